@@ -1,0 +1,42 @@
+#include "runtime/support/decimal.h"
+
+#include <gtest/gtest.h>
+
+using brevant::Decimal;
+
+TEST(Decimal, ParsesAndFormats) {
+  struct Case { const char* in; int places; const char* out; } cases[] = {
+      {"12.5", 2, "12.50"},   {" -0.005 ", 2, "-0.01"}, {"0.004", 2, "0.00"},
+      {"1234567890123.45", 2, "1234567890123.45"},     {"7", -1, "7"},
+      {"0.10000", -1, "0.1"}, {"+3.", 0, "3"},          {"2.5", 0, "3"},
+      {"-2.5", 0, "-3"},      {"999999999999999", 0, "999999999999999"},
+  };
+  for (const auto& c : cases) {
+    auto d = Decimal::parse(c.in);
+    ASSERT_TRUE(d) << c.in;
+    EXPECT_EQ(d->to_string(c.places), c.out) << c.in;
+  }
+  for (const char* bad : {"", "  ", "abc", "1.2.3", "-", "1e3"}) EXPECT_FALSE(Decimal::parse(bad)) << bad;
+}
+
+TEST(Decimal, ArithmeticIsExact) {
+  EXPECT_EQ(Decimal::from_text("0.1") + Decimal::from_text("0.2"), Decimal::from_text("0.3"));
+  EXPECT_EQ((Decimal(10) / Decimal(3)).to_string(4), "3.3333");
+  EXPECT_EQ((Decimal(2) / Decimal(3)).round(2).to_string(), "0.67");
+  EXPECT_EQ((Decimal::from_text("19.99") * Decimal(3)).to_string(), "59.97");
+  EXPECT_EQ(Decimal(5) / Decimal(0), Decimal(0));
+  EXPECT_EQ(Decimal::from_text("123.456").trunc(2).to_string(), "123.45");
+  EXPECT_EQ(Decimal::from_text("-123.456").trunc(2).to_string(), "-123.45");
+  EXPECT_EQ(Decimal::from_text("1234").round(-2).to_string(), "1200");
+  EXPECT_EQ(Decimal::from_text("1.26").round_to_step(Decimal::from_text("0.05")).to_string(), "1.25");
+  EXPECT_EQ(Decimal::from_text("1.275").round_to_step(Decimal::from_text("0.05")).to_string(), "1.3");
+  EXPECT_LT(Decimal(-1), Decimal(0));
+}
+
+TEST(Decimal, FromDoubleTakesTheShortestReading) {
+  EXPECT_EQ(Decimal::from_double(0.1).to_string(), "0.1");
+  EXPECT_EQ(Decimal::from_double(1.005, 2).to_string(), "1.01");  // the text 1.005, not 1.00499...
+  EXPECT_EQ(Decimal::from_double(123456789012345.0).to_string(), "123456789012345");
+  EXPECT_EQ(Decimal::from_double(1e-12).to_string(), "0");
+  EXPECT_DOUBLE_EQ(Decimal::from_text("-42.125").to_double(), -42.125);
+}

@@ -1,0 +1,82 @@
+// Settings from the environment and the installation's settings file.
+#include "runtime/support/settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace brevant {
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+struct FileSettings {
+  std::mutex mutex;
+  bool loaded = false;
+  std::map<std::string, std::string> values;
+
+  void load() {
+    values.clear();
+    std::string path;
+    if (const char* p = std::getenv("BREVANT_SETTINGS")) {
+      path = p;
+    } else if (std::ifstream("brevant.conf")) {
+      path = "brevant.conf";
+    } else {
+      path = "/etc/brevant/brevant.conf";
+    }
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+      line = trim(line);
+      if (line.empty() || line[0] == '#') continue;
+      size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      values[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+    }
+    loaded = true;
+  }
+};
+
+FileSettings& file_settings() {
+  static FileSettings s;
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> setting(const std::string& name) {
+  if (const char* v = std::getenv(name.c_str())) return std::string(v);
+  FileSettings& f = file_settings();
+  std::lock_guard lock(f.mutex);
+  if (!f.loaded) f.load();
+  auto it = f.values.find(name);
+  if (it == f.values.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string setting(const std::string& name, const std::string& fallback) {
+  return setting(name).value_or(fallback);
+}
+
+long setting_number(const std::string& name, long fallback) {
+  auto v = setting(name);
+  if (!v || v->empty()) return fallback;
+  char* end = nullptr;
+  long n = std::strtol(v->c_str(), &end, 10);
+  return end && *end == '\0' ? n : fallback;
+}
+
+void reload_settings() {
+  FileSettings& f = file_settings();
+  std::lock_guard lock(f.mutex);
+  f.loaded = false;
+}
+
+}  // namespace brevant

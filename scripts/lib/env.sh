@@ -1,0 +1,64 @@
+# Sourced by the scripts: a private ODBC set-up and a throwaway PostgreSQL
+# cluster for tests, benchmarks and the demo.
+
+odbc_driver_path() {  # odbc_driver_path FILE: where Debian put an ODBC driver
+  local f
+  for f in /usr/lib/*/odbc/"$1" /usr/lib/odbc/"$1"; do
+    [ -e "$f" ] && { echo "$f"; return 0; }
+  done
+  echo "missing ODBC driver $1" >&2
+  return 1
+}
+
+# write_odbc_ini DIR: private odbcinst.ini/odbc.ini under DIR, exported
+# through ODBCSYSINI/ODBCINI so the machine's own files are never touched.
+write_odbc_ini() {
+  local dir=$1
+  mkdir -p "$dir"
+  cat >"$dir/odbcinst.ini" <<INI
+[SQLite3]
+Description=SQLite3 ODBC driver
+Driver=$(odbc_driver_path libsqlite3odbc.so)
+Threading=2
+
+[PostgreSQL]
+Description=PostgreSQL ODBC driver (Unicode)
+Driver=$(odbc_driver_path psqlodbcw.so)
+INI
+  : >"$dir/odbc.ini"
+  export ODBCSYSINI=$dir ODBCINI=$dir/odbc.ini
+}
+
+PG_DATA=""
+PG_PORT=""
+PG_BIN=""
+
+pg_as() {  # run a PostgreSQL tool as the postgres user when we are root
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+# pg_start: initdb + start on a free private port, socket in the data folder.
+# Sets PG_DATA, PG_PORT and BREVANT_TEST_PG (an ODBC connection string).
+pg_start() {
+  PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  [ -x "$PG_BIN/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; return 1; }
+  PG_DATA=$(mktemp -d /tmp/brevant-pg.XXXXXX)
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$PG_DATA"
+  chmod 700 "$PG_DATA"
+  PG_PORT=${PGPORT_TEST:-$(( 20000 + RANDOM % 20000 ))}
+  pg_as "$PG_BIN/initdb" -D "$PG_DATA/db" -U postgres --auth=trust -E UTF8 --locale=C >"$PG_DATA/initdb.log" 2>&1 \
+    || { cat "$PG_DATA/initdb.log" >&2; return 1; }
+  pg_as "$PG_BIN/pg_ctl" -D "$PG_DATA/db" -l "$PG_DATA/server.log" -w -t 60 \
+    -o "-p $PG_PORT -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null \
+    || { cat "$PG_DATA/server.log" >&2; return 1; }
+  pg_as "$PG_BIN/createdb" -h 127.0.0.1 -p "$PG_PORT" -U postgres brevant
+  export BREVANT_TEST_PG="Driver=PostgreSQL;Server=127.0.0.1;Port=$PG_PORT;Database=brevant;UID=postgres;PWD="
+  export PG_PORT PG_DATA
+}
+
+pg_stop() {
+  [ -n "$PG_DATA" ] || return 0
+  pg_as "$PG_BIN/pg_ctl" -D "$PG_DATA/db" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$PG_DATA"
+  PG_DATA=""
+}
