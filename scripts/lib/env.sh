@@ -22,8 +22,8 @@ Driver=$(odbc_driver_path libsqlite3odbc.so)
 Threading=2
 
 [PostgreSQL]
-Description=PostgreSQL ODBC driver (Unicode)
-Driver=$(odbc_driver_path psqlodbcw.so)
+Description=PostgreSQL ODBC driver (bytes pass as they are, UTF-8)
+Driver=$(odbc_driver_path psqlodbca.so)
 INI
   : >"$dir/odbc.ini"
   export ODBCSYSINI=$dir ODBCINI=$dir/odbc.ini

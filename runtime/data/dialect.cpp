@@ -1,0 +1,251 @@
+// The statement rewriter. It works on tokens so that words inside quoted
+// literals and identifiers that merely contain a keyword are never touched.
+#include "runtime/data/dialect.h"
+
+#include <cctype>
+#include <vector>
+
+namespace brevant {
+namespace {
+
+struct Token {
+  enum Kind { Word, Number, String, Punct, Space } kind;
+  std::string text;
+};
+
+std::vector<Token> tokenize(std::string_view s) {
+  std::vector<Token> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    size_t j = i + 1;
+    Token::Kind kind;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+      kind = Token::Space;
+    } else if (c == '\'' || c == '"') {
+      // Quoted text; a doubled quote stands for itself.
+      while (j < s.size()) {
+        if (s[j] == c) {
+          if (j + 1 < s.size() && s[j + 1] == c) { j += 2; continue; }
+          ++j;
+          break;
+        }
+        ++j;
+      }
+      kind = Token::String;
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_')) ++j;
+      kind = Token::Word;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.')) ++j;
+      kind = Token::Number;
+    } else {
+      kind = Token::Punct;
+    }
+    out.push_back({kind, std::string(s.substr(i, j - i))});
+    i = j;
+  }
+  return out;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool is_word(const Token& t, const char* w) { return t.kind == Token::Word && upper(t.text) == w; }
+
+// Index of the next token that is not blank, from i on (size() when none).
+size_t next_solid(const std::vector<Token>& t, size_t i) {
+  while (i < t.size() && t[i].kind == Token::Space) ++i;
+  return i;
+}
+
+// Tokens from `from` to `to` (exclusive) as text.
+std::string join(const std::vector<Token>& t, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].text;
+  return s;
+}
+
+// DATETIME ( ... ) YEAR TO DAY|SECOND|... : the literal inside as a quoted text.
+// Returns the index after the qualifier, or 0 when the tokens at i are not one.
+size_t datetime_literal(const std::vector<Token>& t, size_t i, std::string& literal, bool& is_date) {
+  size_t p = next_solid(t, i + 1);
+  if (p >= t.size() || t[p].text != "(") return 0;
+  size_t close = p + 1;
+  while (close < t.size() && t[close].text != ")") ++close;
+  if (close >= t.size()) return 0;
+  std::string inner = join(t, p + 1, close);
+  size_t b = inner.find_first_not_of(' '), e = inner.find_last_not_of(' ');
+  inner = b == std::string::npos ? "" : inner.substr(b, e - b + 1);
+  size_t q = next_solid(t, close + 1);
+  if (q >= t.size() || !is_word(t[q], "YEAR")) return 0;
+  size_t to = next_solid(t, q + 1);
+  if (to >= t.size() || !is_word(t[to], "TO")) return 0;
+  size_t unit = next_solid(t, to + 1);
+  if (unit >= t.size() || t[unit].kind != Token::Word) return 0;
+  is_date = is_word(t[unit], "DAY");
+  size_t end = unit + 1;
+  // FRACTION(n)
+  if (is_word(t[unit], "FRACTION")) {
+    size_t f = next_solid(t, end);
+    if (f < t.size() && t[f].text == "(") {
+      while (f < t.size() && t[f].text != ")") ++f;
+      end = f + 1;
+    }
+  }
+  literal = inner;
+  return end;
+}
+
+// CURRENT [YEAR TO unit] : returns the index after it, and whether it asks
+// only for a date.
+size_t current_qualifier(const std::vector<Token>& t, size_t i) {
+  size_t q = next_solid(t, i + 1);
+  if (q < t.size() && is_word(t[q], "YEAR")) {
+    size_t to = next_solid(t, q + 1);
+    if (to < t.size() && is_word(t[to], "TO")) {
+      size_t unit = next_solid(t, to + 1);
+      if (unit < t.size() && t[unit].kind == Token::Word) return unit + 1;
+    }
+  }
+  return i + 1;
+}
+
+struct Frame {
+  std::string limit;  // "n" of SELECT FIRST n, waiting for the end of this query
+};
+
+}  // namespace
+
+std::string first_keyword(std::string_view sql) {
+  for (const Token& t : tokenize(sql))
+    if (t.kind == Token::Word) return upper(t.text);
+  return "";
+}
+
+bool is_lock_read(std::string_view sql) {
+  auto t = tokenize(sql);
+  if (first_keyword(sql) != "SELECT") return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (is_word(t[i], "FOR")) {
+      size_t u = next_solid(t, i + 1);
+      if (u < t.size() && is_word(t[u], "UPDATE")) return true;
+    }
+  }
+  return false;
+}
+
+std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOptions& options) {
+  if (dialect == Dialect::Deployed) return std::string(sql);
+  auto t = tokenize(sql);
+
+  // The lock-mode statement run at connect.
+  {
+    std::string words;
+    for (const Token& k : t)
+      if (k.kind == Token::Word) words += upper(k.text) + " ";
+    if (words == "SET LOCK MODE TO NOT WAIT ") {
+      return dialect == Dialect::PostgreSQL
+                 ? "SET lock_timeout = " + std::to_string(options.lock_timeout_ms)
+                 : "PRAGMA busy_timeout = 0";
+    }
+    if (words.rfind("SET LOCK MODE TO WAIT", 0) == 0)
+      return dialect == Dialect::PostgreSQL ? "SET lock_timeout = 0" : "PRAGMA busy_timeout = 60000";
+  }
+
+  std::string out;
+  std::vector<Frame> frames(1);  // one per parenthesis depth
+  for (size_t i = 0; i < t.size(); ++i) {
+    const Token& k = t[i];
+    if (k.text == "(") {
+      frames.emplace_back();
+      out += k.text;
+      continue;
+    }
+    if (k.text == ")") {
+      if (frames.size() > 1) {
+        if (!frames.back().limit.empty()) {
+          while (!out.empty() && out.back() == ' ') out.pop_back();
+          out += " LIMIT " + frames.back().limit;
+        }
+        frames.pop_back();
+      }
+      out += k.text;
+      continue;
+    }
+    if (k.kind != Token::Word) {
+      out += k.text;
+      continue;
+    }
+    std::string w = upper(k.text);
+    if (w == "SELECT") {
+      out += k.text;
+      size_t f = next_solid(t, i + 1);
+      if (f < t.size() && is_word(t[f], "FIRST")) {
+        size_t n = next_solid(t, f + 1);
+        if (n < t.size() && t[n].kind == Token::Number) {
+          frames.back().limit = t[n].text;
+          i = n;  // drop "FIRST n"; the blank after it stays
+        }
+      }
+      continue;
+    }
+    if (w == "FOR") {
+      size_t u = next_solid(t, i + 1);
+      if (u < t.size() && is_word(t[u], "UPDATE")) {
+        // Skip "FOR UPDATE [OF col, ...]" up to the end of this query.
+        size_t end = u + 1;
+        size_t of = next_solid(t, end);
+        if (of < t.size() && is_word(t[of], "OF")) {
+          end = of + 1;
+          while (end < t.size() && t[end].text != ")" && t[end].text != ";") ++end;
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        if (!frames.back().limit.empty()) {
+          out += " LIMIT " + frames.back().limit;
+          frames.back().limit.clear();
+        }
+        if (dialect == Dialect::PostgreSQL) out += " FOR UPDATE NOWAIT";
+        i = end - 1;
+        continue;
+      }
+    }
+    if (w == "DATETIME") {
+      std::string literal;
+      bool is_date = false;
+      if (size_t end = datetime_literal(t, i, literal, is_date)) {
+        if (dialect == Dialect::PostgreSQL)
+          out += (is_date ? "DATE '" : "TIMESTAMP '") + literal + "'";
+        else
+          out += "'" + literal + "'";
+        i = end - 1;
+        continue;
+      }
+    }
+    if (w == "TODAY") {
+      out += dialect == Dialect::PostgreSQL ? "CURRENT_DATE" : "DATE('now', 'localtime')";
+      continue;
+    }
+    if (w == "CURRENT") {
+      size_t end = current_qualifier(t, i);
+      out += dialect == Dialect::PostgreSQL ? "LOCALTIMESTAMP(0)" : "DATETIME('now', 'localtime')";
+      i = end - 1;
+      continue;
+    }
+    if (w == "NVL") {
+      out += "COALESCE";
+      continue;
+    }
+    out += k.text;
+  }
+  if (!frames.front().limit.empty()) {
+    while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+    out += " LIMIT " + frames.front().limit;
+  }
+  return out;
+}
+
+}  // namespace brevant

@@ -1,0 +1,243 @@
+// Return codes, locking, padding, dates and cursors on the real drivers.
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "runtime/data/qvconnect.h"
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/statement.h"
+#include "runtime/data/test_db.h"
+#include "runtime/support/operator.h"
+
+using namespace brevant;
+using brevant::testing::Backend;
+using brevant::testing::FatalStop;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+namespace {
+
+// Records the boxes a call shows.
+class BoxRecorder : public Operator {
+ public:
+  std::vector<std::string> boxes;
+  void status(const std::string&) override {}
+  Answer message_box(const std::string& text, const std::string&, Icon, Buttons, Answer d) override {
+    boxes.push_back(text);
+    return d;
+  }
+  int poll_key(double) override { return -1; }
+};
+
+const StatementDef k_ins = {"T09992", "INSERT INTO qvt_item (code, name, qty, price, born, seen) VALUES (?, ?, ?, ?, ?, ?)",
+                            {}, {b_long(6), b_char(8), b_int(4), b_dec(12, 2), b_date(), b_datetime()}};
+const StatementDef k_get = {"T09993",
+                            "SELECT FIRST 1 code, name, qty, price, born, seen FROM qvt_item WHERE code = ?",
+                            {b_long(6), b_char(8), b_int(4), b_dec(12, 2), b_date(), b_datetime()},
+                            {b_long(6)}};
+const StatementDef k_by_name = {"T09994", "SELECT code FROM qvt_item WHERE name = ? ORDER BY code", {b_long(6)},
+                                {b_char(8)}, 10};
+const StatementDef k_lock = {"T09995", "SELECT FIRST 1 qty FROM qvt_item WHERE code = ? FOR UPDATE OF qty",
+                             {b_int(4)}, {b_long(6)}};
+const StatementDef k_upd = {"T09996", "UPDATE qvt_item SET qty = qty + ? WHERE code = ?", {}, {b_int(4), b_long(6)}};
+const StatementDef k_missing = {"T09997", "SELECT FIRST 1 a FROM qvt_nowhere WHERE a = ?", {b_long(6)}, {b_long(6)}};
+const StatementDef k_child = {"T09998", "INSERT INTO qvt_child (id, code) VALUES (?, ?)", {}, {b_long(6), b_long(6)}};
+const StatementDef k_all = {"T09999", "SELECT code FROM qvt_item ORDER BY code", {b_long(6)}, {}, 10, true};
+
+const char* k_ddl[] = {
+    "CREATE TABLE qvt_item (code INTEGER NOT NULL, name CHAR(8), qty SMALLINT, price DECIMAL(12,2), "
+    "born DATE, seen TIMESTAMP, PRIMARY KEY (code))",
+    "CREATE TABLE qvt_child (id INTEGER NOT NULL PRIMARY KEY, code INTEGER NOT NULL REFERENCES qvt_item (code))",
+};
+
+class Drivers : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP() << "backend not available";
+    for (const char* ddl : k_ddl) db_->exec(ddl);
+    previous_ = set_operator(boxes_);
+  }
+  void TearDown() override {
+    if (previous_) set_operator(previous_);
+    db_.reset();
+  }
+  int insert(long code, const std::string& name, int qty = 1) {
+    Statement s(k_ins, "TEST", 0);
+    s.set(1, code).set(2, name).set(3, qty).set(4, Decimal::from_text("12.34"));
+    s.set(5, Date(2024, 2, 29)).set(6, DateTime(Date(2024, 5, 1), 10, 20, 30));
+    return s.execute();
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::shared_ptr<BoxRecorder> boxes_ = std::make_shared<BoxRecorder>();
+  std::shared_ptr<Operator> previous_;
+};
+
+TEST_P(Drivers, InsertReadAndNoRow) {
+  ASSERT_EQ(insert(1, "AB"), 0);
+  Statement get(k_get, "TEST");
+  get.set(1, 1L);
+  ASSERT_EQ(get.fetch_first(), 0);
+  EXPECT_EQ(get.i(1), 1);
+  EXPECT_EQ(get.s(2), "AB      ");  // read back padded to the width
+  EXPECT_EQ(get.i(3), 1);
+  EXPECT_EQ(get.d(4), Decimal::from_text("12.34"));
+  EXPECT_EQ(get.date(5), Date(2024, 2, 29));
+  EXPECT_EQ(get.dt(6), DateTime(Date(2024, 5, 1), 10, 20, 30));
+  EXPECT_EQ(get.fetch_next(), 101);
+
+  get.set(1, 2L);
+  EXPECT_EQ(get.fetch_first(), 101);
+  // a padded and an unpadded key find the same row
+  Statement by_name(k_by_name, "TEST");
+  EXPECT_EQ(by_name.set(1, "AB").fetch_first(), 0);
+  EXPECT_EQ(by_name.set(1, "AB      ").fetch_first(), 0);
+  EXPECT_TRUE(boxes_->boxes.empty());
+}
+
+TEST_P(Drivers, DuplicateInsertKeepsEarlierWork) {
+  ASSERT_EQ(insert(1, "FIRST"), 0);
+  ASSERT_EQ(insert(2, "SECOND"), 0);
+  EXPECT_EQ(insert(1, "AGAIN"), 1);  // duplicate key, no message
+  EXPECT_TRUE(boxes_->boxes.empty());
+  ASSERT_EQ(insert(3, "THIRD"), 0);  // the connection goes on
+  ASSERT_EQ(qv_commit(), 0);
+
+  RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  ASSERT_TRUE(other.exec("INSERT INTO qvt_item (code) VALUES (4)")) << other.last_error();
+  Statement all(k_all, "TEST");
+  std::vector<long> codes;
+  for (int rc = all.fetch_first(); rc == 0; rc = all.fetch_next()) codes.push_back(all.i(1));
+  EXPECT_EQ(codes, (std::vector<long>{1, 2, 3, 4}));
+}
+
+TEST_P(Drivers, MissingTableAndReferentialError) {
+  ASSERT_EQ(insert(1, "KEEP"), 0);
+  Statement missing(k_missing, "TEST");
+  EXPECT_EQ(missing.set(1, 1L).fetch_first(), 105);
+  ASSERT_EQ(boxes_->boxes.size(), 1u);
+  EXPECT_EQ(boxes_->boxes[0].rfind("Error:", 0), 0u) << boxes_->boxes[0];
+
+  Statement child(k_child, "TEST");
+  EXPECT_EQ(child.set(1, 1L).set(2, 99L).execute(), 500);  // no item 99
+  EXPECT_EQ(boxes_->boxes.size(), 2u);
+  EXPECT_EQ(child.set(1, 2L).set(2, 1L).execute(), 0);
+  EXPECT_EQ(child.execute(), 1);  // same child again: duplicate, on a table with a foreign key
+
+  // nothing before the failures was lost
+  Statement get(k_get, "TEST");
+  EXPECT_EQ(get.set(1, 1L).fetch_first(), 0);
+  ASSERT_EQ(qv_commit(), 0);
+}
+
+TEST_P(Drivers, CursorSurvivesCommitsInsideTheLoop) {
+  for (long c = 1; c <= 25; ++c) ASSERT_EQ(insert(c, "ROW"), 0);
+  ASSERT_EQ(qv_commit(), 0);
+  Statement all(k_all, "TEST");
+  Statement upd(k_upd, "TEST");
+  long seen = 0;
+  for (int rc = all.fetch_first(); rc == 0; rc = all.fetch_next()) {
+    ++seen;
+    EXPECT_EQ(all.i(1), seen);
+    ASSERT_EQ(upd.set(1, 1).set(2, all.i(1)).execute(), 0);
+    ASSERT_EQ(qv_commit(), 0);
+  }
+  EXPECT_EQ(seen, 25);
+}
+
+TEST_P(Drivers, LockedRowGives103AtOnceOrIsWaitedFor) {
+  ASSERT_EQ(insert(1, "LOCKED"), 0);
+  ASSERT_EQ(qv_commit(), 0);
+  RawConnection other(db_->connect_string(), db_->session_setup(), false);
+  if (GetParam() == Backend::PostgreSQL)
+    ASSERT_TRUE(other.exec("SELECT qty FROM qvt_item WHERE code = 1 FOR UPDATE")) << other.last_error();
+  else
+    ASSERT_TRUE(other.exec("UPDATE qvt_item SET qty = 5 WHERE code = 1")) << other.last_error();
+
+  auto t0 = std::chrono::steady_clock::now();
+  if (GetParam() == Backend::PostgreSQL) {
+    Statement lock(k_lock, "TEST", 0);
+    EXPECT_EQ(lock.set(1, 1L).fetch_first(), 103);
+  } else {
+    // SQLite locks the whole database for the writer.
+    Statement upd(k_upd, "TEST", 0);
+    EXPECT_EQ(upd.set(1, 1).set(2, 1L).execute(), 103);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  EXPECT_TRUE(boxes_->boxes.empty());
+
+  // With lock action 1 the call is repeated until the other side commits.
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    other.commit();
+  });
+  t0 = std::chrono::steady_clock::now();
+  Statement upd(k_upd, "TEST", 1);
+  int rc = upd.set(1, 10).set(2, 1L).execute();
+  auto waited = std::chrono::steady_clock::now() - t0;
+  release.join();
+  EXPECT_EQ(rc, 0);
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  ASSERT_EQ(qv_commit(), 0);
+  Statement get(k_get, "TEST");
+  ASSERT_EQ(get.set(1, 1L).fetch_first(), 0);
+  EXPECT_EQ(get.i(3), GetParam() == Backend::PostgreSQL ? 11 : 15);
+}
+
+TEST_P(Drivers, LockRetryIsBoundedAndEndsAsAnError) {
+  ASSERT_EQ(insert(1, "HELD"), 0);
+  ASSERT_EQ(qv_commit(), 0);
+  RawConnection other(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(other.exec("UPDATE qvt_item SET qty = 5 WHERE code = 1")) << other.last_error();
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  Statement upd(k_upd, "TEST", 1);
+  upd.set(1, 1).set(2, 1L);
+  try {
+    upd.execute();
+    ADD_FAILURE() << "a lock held past the bound must not end as success";
+  } catch (const FatalStop& e) {
+    EXPECT_NE(std::string(e.what()).find(" Aborting."), std::string::npos) << e.what();
+  }
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+}
+
+TEST_P(Drivers, EmptyValuesAndNulls) {
+  Statement ins(k_ins, "TEST");
+  ins.set(1, 7L).set(2, "").set(3, 0).set(4, Decimal()).set(5, Date()).set(6, DateTime(Date::min_date(), 13, 45, 0));
+  ASSERT_EQ(ins.execute(), 0);
+  RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  ASSERT_EQ(qv_commit(), 0);
+  ASSERT_TRUE(other.exec("INSERT INTO qvt_item (code) VALUES (8)"));  // NULLs from another program
+  Statement get(k_get, "TEST");
+  ASSERT_EQ(get.set(1, 7L).fetch_first(), 0);
+  EXPECT_EQ(get.s(2), "        ");
+  EXPECT_TRUE(get.date(5).empty());
+  EXPECT_EQ(get.dt(6), DateTime(Date::min_date(), 13, 45, 0));
+  ASSERT_EQ(get.set(1, 8L).fetch_first(), 0);
+  EXPECT_EQ(get.s(2), "        ");
+  EXPECT_EQ(get.i(3), 0);
+  EXPECT_EQ(get.d(4), Decimal());
+  EXPECT_TRUE(get.date(5).empty());
+  EXPECT_TRUE(get.dt(6).empty());
+}
+
+TEST_P(Drivers, StatementsAreDeclaredOncePerRun) {
+  ASSERT_EQ(insert(1, "ONCE"), 0);
+  int first = -1, again = -1;
+  {
+    Statement a(k_get, "TEST");
+    a.set(1, 1L).fetch_first();
+    first = a.handle();
+  }
+  Statement b(k_get, "TEST");
+  b.set(1, 1L).fetch_first();
+  again = b.handle();
+  EXPECT_EQ(first, again);
+  EXPECT_TRUE(QV_DB_StmtIsDef(hconn_default, "T09993", again));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Drivers, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace

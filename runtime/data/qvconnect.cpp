@@ -1,0 +1,258 @@
+// Connection start-up and end for the data store "Default".
+#include "runtime/data/qvconnect.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/settings.h"
+
+namespace brevant {
+
+bool qvcsrc = false, connid = false, qv_sel = false;
+ArrayCollection* qvdatarc = nullptr;
+
+namespace {
+const char* const k_store = "Default";
+// Run at every connect: a locked row then fails at once and the runtime
+// retries (the dialect layer turns it into the connected server's form).
+const char* const k_lock_mode = "SET LOCK MODE TO NOT WAIT";
+std::map<std::string, int> g_conn_vars;  // "HConn_" + name
+}  // namespace
+
+DataStoreSettings data_store_settings() {
+  DataStoreSettings s;
+  auto connect = setting("BREVANT_CONNECT");
+  s.dsn = connect && !connect->empty() ? *connect : setting("BREVANT_DSN", "qor");
+  s.uid = setting("BREVANT_UID", "");
+  s.pwd = setting("BREVANT_PWD", "");
+  return s;
+}
+
+void qvinclib() {
+  // The procedure libraries (office, dialogs, shell, e-invoice, QR) are part
+  // of the program itself; nothing is loaded at run time.
+}
+
+void qvdatadc() {
+  qvcsrc = false;
+  connid = false;
+  qv_sel = false;
+  if (!qvdatarc) qvdatarc = new ArrayCollection();
+}
+
+void qvdclcon() {
+  DataStoreSettings s = data_store_settings();
+  QV_DB_Init(0);
+  qv_odbc_rc(QV_DB_Declare_Conn(k_store, 1));
+  qv_odbc_rc(QV_DB_ConnSetDSName(k_store, s.dsn));
+  qv_odbc_rc(QV_DB_ConnSetPrompt(k_store, 3));
+  qv_odbc_rc(QV_DB_ConnSetIsolation(k_store, 1));
+  qv_odbc_rc(QV_DB_ConnSetConnData(k_store, ";CB=1"));
+}
+
+void qvconnec() {
+  DataStoreSettings s = data_store_settings();
+  hconn_default = -1;
+  qv_odbc_rc(QV_DB_ConnSetTrnInt(k_store, 1));
+  qv_odbc_rc(QV_DB_ConnSetUserId(k_store, s.uid));
+  qv_odbc_rc(QV_DB_ConnSetPassword(k_store, s.pwd));
+  std::fill(s.pwd.begin(), s.pwd.end(), '\0');
+  // Each is mapped against hconn_default as it stands after the call, so a
+  // connect that leaves it at -1 stops the program.
+  qv_data_call([] {
+    int rc = QV_DB_Connect(k_store, hconn_default);
+    if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectError().empty())
+      op().status(QV_DB_LastConnectError());
+    return rc;
+  });
+  qv_data_call([] { return QV_DB_ExecAtConnect(hconn_default, k_lock_mode); });
+  qv_data_call([] { return QV_DB_OpenConnection(hconn_default); });
+}
+
+void qv_csc01() {
+  if (qvconnected) return;
+  qvconnected = true;
+  qvdatadc();
+  qvdclcon();
+  qvconnec();
+}
+
+void qvprecon() { qv_odbc_rc(QV_DB_ConnSetTrnInt(k_store, 1)); }
+
+void qvinises(const std::string& datastore) {
+  std::string u = datastore;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (u == "DEFAULT" && hconn_default >= 0)
+    qv_data_call([] { return QV_DB_ExecAtConnect(hconn_default, k_lock_mode); });
+}
+
+void qv_csend() {
+  if (qvconnected) QV_DB_End();
+  qvconnected = false;
+}
+
+std::string qvwrkst(int length) {
+  if (length <= 0) length = 10;
+  std::string name = setting("BREVANT_WORKSTATION", "");
+  if (name.empty()) {
+    char buf[256] = {0};
+    gethostname(buf, sizeof buf - 1);
+    name = buf;
+  }
+  name.resize(128, ' ');
+  return name.substr(0, static_cast<size_t>(length));
+}
+
+void qv_sfnm(std::string& name) {
+  // Ten characters "_" + nine letters or digits, from the clock and a counter
+  // so two calls never give the same; characters 5 to 10 follow "QV".
+  static std::atomic<unsigned long long> counter{0};
+  static const char k_digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  unsigned long long t = static_cast<unsigned long long>(
+      std::chrono::steady_clock::now().time_since_epoch().count() / 1000);
+  unsigned long long v = t * 1000 + (counter++ % 1000);
+  std::string unique = "_";
+  for (int i = 0; i < 9; ++i) {
+    unique.insert(1, 1, k_digits[v % 36]);
+    v /= 36;
+  }
+  name = "QV" + unique.substr(4, 6);
+}
+
+bool ArrayCollection::SET(const std::string& id, double value) {
+  for (int i = 0; i < vecsize - 1; ++i)
+    if (vecid[i] == id) {
+      vecdesc[i] = value;
+      return true;
+    }
+  vecid[vecsize - 1] = id;
+  vecdesc[vecsize - 1] = value;
+  vecid.emplace_back();
+  vecdesc.push_back(0.0);
+  ++vecsize;
+  return true;
+}
+
+double ArrayCollection::GET(const std::string& id) const {
+  for (int i = 0; i < vecsize - 1; ++i)
+    if (vecid[i] == id) return vecdesc[i];
+  return -1;
+}
+
+void QvDbConnection::SoftConnect() {
+  if (qvconnected) return;
+  qvdatadc();
+  qvdclcon();
+  qvprecon();
+}
+
+void QvDbConnection::DclConnVar(const std::string& name, int handle) {
+  g_conn_vars["HConn_" + name] = handle;
+  qvconnected = true;
+}
+
+void QvDbConnection::InitDbConn(const std::string& name) {
+  SoftConnect();
+  if (name.empty()) {
+    errcode = 4;
+    connhnd = -1;
+    return;
+  }
+  int handle = -1;
+  bool made = false;
+  if (QV_DB_GetConnId(name, handle) != 0 || handle == -1) {
+    if (QV_DB_Connect(name, handle) != 0) {
+      errcode = 3;
+      connhnd = -1;
+      return;
+    }
+    made = true;
+  }
+  errcode = 0;
+  connhnd = handle;
+  DclConnVar(name, handle);
+  if (made) qvinises(name);
+}
+
+bool QvDbConnection::TestAttached() {
+  if (connhnd == -1) {
+    errcode = 2;
+    return false;
+  }
+  return true;
+}
+
+int QvDbConnection::Connect() {
+  if (!TestAttached()) return errcode;
+  return QV_DB_OpenConnection(connhnd) != 0 ? -1 : 0;
+}
+
+int QvDbConnection::Disconnect() {
+  if (!TestAttached()) return errcode;
+  QV_DB_CloseConnection(connhnd);
+  return 0;
+}
+
+std::string QvDbConnection::errdescription() const {
+  switch (errcode) {
+    case -1: return "Error connecting to DB";
+    case 0: return "No Error";
+    case 1: return "Unknown error";
+    case 2: return "No Quovane datastore atteched";
+    case 3: return "Internal error: Function call failed";
+    case 4: return "Bad Datastore name";
+    default: return "";
+  }
+}
+
+std::string QvDbConnection::read(int (*getter)(const std::string&, std::string&)) {
+  if (!TestAttached()) return "";
+  std::string v;
+  if (getter(datastorename_, v) != 0) errcode = 3;
+  return v.substr(0, 100);
+}
+
+void QvDbConnection::write(int (*setter)(const std::string&, const std::string&), const std::string& v) {
+  if (connhnd == -1) return;
+  setter(datastorename_, v);
+}
+
+std::string QvDbConnection::odbcdatasourcename() { return read(QV_DB_ConnGetDSName); }
+std::string QvDbConnection::odbcfiledatasourcename() { return read(QV_DB_ConnGetFileDSName); }
+std::string QvDbConnection::odbcdrivername() { return read(QV_DB_ConnGetDriverName); }
+std::string QvDbConnection::username() { return read(QV_DB_ConnGetUserId); }
+std::string QvDbConnection::userpassword() { return read(QV_DB_ConnGetPassword); }
+std::string QvDbConnection::connectiondata() { return read(QV_DB_ConnGetConnData); }
+int QvDbConnection::showprompt() {
+  if (!TestAttached()) return 0;
+  int v = 0;
+  if (QV_DB_ConnGetPrompt(datastorename_, v) != 0) errcode = 3;
+  return v;
+}
+void QvDbConnection::set_odbcdatasourcename(const std::string& v) { write(QV_DB_ConnSetDSName, v); }
+void QvDbConnection::set_odbcfiledatasourcename(const std::string& v) { write(QV_DB_ConnSetFileDSName, v); }
+void QvDbConnection::set_odbcdrivername(const std::string& v) { write(QV_DB_ConnSetDriverName, v); }
+void QvDbConnection::set_username(const std::string& v) { write(QV_DB_ConnSetUserId, v); }
+void QvDbConnection::set_userpassword(const std::string& v) { write(QV_DB_ConnSetPassword, v); }
+void QvDbConnection::set_connectiondata(const std::string& v) { write(QV_DB_ConnSetConnData, v); }
+void QvDbConnection::set_showprompt(int v) {
+  if (connhnd != -1) QV_DB_ConnSetPrompt(datastorename_, v);
+}
+
+QvDbConnection GetDataStore(const std::string& name) {
+  QvDbConnection c;
+  std::string trimmed = name;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+  c.InitDbConn(trimmed);
+  c.datastorename_ = trimmed;
+  return c;
+}
+
+}  // namespace brevant

@@ -1,0 +1,378 @@
+// Result mapping, the data call, the fatal stop and the statement wrappers.
+#include "runtime/data/qvdatapr.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "runtime/support/operator.h"
+#include "runtime/support/qvmsg.h"
+#include "runtime/support/settings.h"
+
+namespace brevant {
+
+int hconn_default = -1;
+bool qvconnected = false;
+long qv_dbe = 0;
+std::string qv_dbt;
+int qv_eop = 0;
+std::string qv_ope, qv_etb;
+std::string qvcserh;
+
+namespace {
+
+std::function<void(const std::string&)>& fatal_handler() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool has_word(const std::string& mask, const char* word) {
+  size_t n = std::string(word).size();
+  for (size_t p = mask.find(word); p != std::string::npos; p = mask.find(word, p + 1)) {
+    bool left = p == 0 || mask[p - 1] == ' ' || mask[p - 1] == ',';
+    bool right = p + n == mask.size() || mask[p + n] == ' ' || mask[p + n] == ',';
+    if (left && right) return true;
+  }
+  return false;
+}
+
+bool contains_nocase(const std::string& text, const std::string& what) {
+  auto low = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  return low(text).find(low(what)) != std::string::npos;
+}
+
+bool in(long n, std::initializer_list<long> list) {
+  for (long v : list)
+    if (v == n) return true;
+  return false;
+}
+
+// A classified error: next step 3, or 0 when the mask silences it.
+QvMapped classified(int result, const std::string& mask, const char* word) {
+  return {result, word && has_word(mask, word) ? 0 : 3};
+}
+
+std::string error_line(long native, const std::string& text) {
+  return "Error:" + qv_rjust(native, 5) + ". The text for the message is: \"" + text + "\"";
+}
+
+}  // namespace
+
+std::string qv_rjust(long number, int width) {
+  std::string s = std::to_string(number);
+  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+QvMapped qv_map_error(int kind, long native, const std::string& state, const std::string& text,
+                      const std::string& mask) {
+  const QvMapped fatal{k_qv_other, 2};
+  if (native == 100 || state == "02000") return {k_qv_no_data, 3};
+  switch (kind) {
+    case k_dbms_sqlserver:
+      if (in(native, {2627, 2601})) return classified(k_qv_duplicate, mask, "UDK");
+      if (in(native, {903, 1222})) return classified(k_qv_locked, mask, "ULCK");
+      if (in(native, {3704, 3703, 3701, 4902, 3727, 3728})) return classified(k_qv_not_found, mask, "FNF");
+      return fatal;
+    case k_dbms_oracle:
+      if (native == 1403) return {k_qv_no_data, 3};
+      if (native == 1) return classified(k_qv_duplicate, mask, "UDK");
+      if (native == 54) return classified(k_qv_locked, mask, "ULCK");
+      if (in(native, {942, 950, 1418, 1432, 2443, 2289, 4080})) return classified(k_qv_not_found, mask, "FNF");
+      if (native == 955) return classified(k_qv_exists, mask, "DAE");
+      return fatal;
+    case k_dbms_deployed:
+      if (in(native, {-239, -268, -346})) return classified(k_qv_duplicate, mask, "UDK");
+      if (in(native, {-243, -244, -245, -246})) return classified(k_qv_locked, mask, "ULCK");
+      if (in(native, {-206, -319, -623})) return classified(k_qv_not_found, mask, "FNF");
+      if (native == -691) return classified(k_qv_referential, mask, nullptr);
+      return fatal;
+    case k_dbms_db2:
+    case k_dbms_db2_400:
+      if (native == -803) return classified(k_qv_duplicate, mask, "UDK");
+      if (native == (kind == k_dbms_db2 ? -911 : -913)) return classified(k_qv_locked, mask, "ULCK");
+      if (native == -204) return classified(k_qv_not_found, mask, "FNF");
+      if (native == -601) return classified(k_qv_exists2, mask, "DAE");
+      return fatal;
+    case k_dbms_postgresql:
+      // By SQL state, as the current driver reports them; the old driver's
+      // native numbers with their texts are still understood.
+      if (state == "23505") return classified(k_qv_duplicate, mask, "UDK");
+      if (state == "55P03" || state == "40P01") return classified(k_qv_locked, mask, "ULCK");
+      if (state == "42P01" || state == "42704") return classified(k_qv_not_found, mask, "FNF");
+      if (state == "23503") return classified(k_qv_referential, mask, nullptr);
+      if (native == -1 || native == 110) {
+        if (contains_nocase(text, "Cannot insert a duplicate key into unique index"))
+          return classified(k_qv_duplicate, mask, "UDK");
+        if (((contains_nocase(text, "table") || contains_nocase(text, "Relation")) &&
+             contains_nocase(text, "does not exist")) ||
+            (contains_nocase(text, "index") &&
+             (contains_nocase(text, "nonexistent") || contains_nocase(text, "does not exist"))))
+          return classified(k_qv_not_found, mask, "FNF");
+      }
+      return fatal;
+    case k_dbms_sqlite:
+      if (in(native, {5, 6}) || contains_nocase(text, "database is locked"))
+        return classified(k_qv_locked, mask, "ULCK");
+      if (contains_nocase(text, "FOREIGN KEY constraint")) return classified(k_qv_referential, mask, nullptr);
+      if (contains_nocase(text, "UNIQUE constraint") || contains_nocase(text, "PRIMARY KEY") ||
+          contains_nocase(text, "not unique"))
+        return classified(k_qv_duplicate, mask, "UDK");
+      if (contains_nocase(text, "no such table")) return classified(k_qv_not_found, mask, "FNF");
+      return fatal;
+    case k_dbms_mysql:
+    default:
+      if (kind == k_dbms_mysql || contains_nocase(text, "MYSQL")) {
+        if (native == 4000) return {k_qv_ok, 0};
+        if (native == 1062) return classified(k_qv_duplicate, mask, "UDK");
+        if (in(native, {1051, 1091, 1146, 1064})) return classified(k_qv_not_found, mask, "FNF");
+        return fatal;
+      }
+      // Unclassified server: only login and link failures are fatal.
+      for (const char* w : {"Login failed", "logon denied", "link failure", "incorrect"})
+        if (text.find(w) != std::string::npos) return {k_qv_ok, 2};
+      return {k_qv_ok, native == -10000 ? 2 : 0};
+  }
+}
+
+int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std::string&, int,
+                int lock_action) {
+  if (connection == k_default_connection) connection = hconn_default;
+  qv_eop = 3;
+  qv_dbe = 0;
+  qv_dbt.clear();
+  int result = 0;
+  if (connection < 0) {
+    qv_csabn("Invalid connection handle. (" + qv_rjust(connection, 10) + ")");
+  }
+  if (libcode != 0) {
+    std::string message, state;
+    long native = 0;
+    QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
+    if (native == 0 && trim(message).empty() && trim(state).empty()) {
+      qv_csabn("An error has ocurred. There is no information to display.(" + trim(message) + trim(state) +
+               qv_rjust(native, 10) + qv_rjust(libcode, 10) + ")");
+    }
+    if (native == 0) {
+      native = -10000;
+      qv_dbe = -10000;
+      qv_dbt = qv_bld_errstr(trim(message), trim(state));
+    } else {
+      qv_dbe = native;
+      qv_dbt = trim(message);
+    }
+    int kind = 0;
+    if (!QV_DB_GetDBMS(connection, kind)) {
+      QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
+      qv_csabn("Could not get DBMS information.(" + trim(message) + trim(state) + qv_rjust(native, 10) +
+               qv_rjust(libcode, 10) + ")");
+    }
+    QvMapped m = qv_map_error(kind, native, trim(state), qv_dbt, mask);
+    result = m.result;
+    qv_eop = m.next;
+  } else {
+    qv_eop = 0;
+  }
+  // The error hook names a routine to run after each call; nothing in this
+  // system sets it, and no text from outside is ever run as code.
+  switch (qv_eop) {
+    case 2:
+      qv_csabn(error_line(qv_dbe, trim(qv_dbt)));
+    case 3:
+      qv_eop = 0;
+      if (result == k_qv_duplicate || result == k_qv_no_data) break;
+      if (result == k_qv_locked) {
+        if (lock_action != 0) qv_eop = 1;
+        break;
+      }
+      if (qv_dbt.empty()) QVSQLRETD(connection, qv_dbt);
+      op().message_box(error_line(qv_dbe, qv_dbt), "", Icon::Stop, Buttons::OkCancel, Answer::Ok);
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void qv_odbc_rc(int libcode, const std::string&) {
+  if (libcode != 0) QV_DB_End();
+}
+
+void qv_odbc_end() {
+  if (qvconnected) QV_DB_End();
+  qvconnected = false;
+}
+
+std::string qv_bld_errstr(const std::string& message, const std::string& state) {
+  return message + " SQLState:" + state;
+}
+
+void QVSQLRETD(int connection, std::string& text) {
+  std::string message, state;
+  long native = 0;
+  QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
+  text = qv_bld_errstr(message, state);
+}
+
+int qv_data_call(const std::function<int()>& call, int lock_action, int connection) {
+  const double bound = static_cast<double>(setting_number("BREVANT_LOCK_WAIT_SECONDS", 300));
+  double waited = 0, pause = 0.02;
+  int result = 0;
+  qv_eop = 1;
+  while (qv_eop != 0) {
+    result = qv_odbc_mrc(call(), connection, "", "", 4, lock_action);
+    if (qv_eop == 1) {
+      if (waited >= bound) qv_csabn(error_line(qv_dbe, qv_dbt));
+      clock().sleep(pause);
+      waited += pause;
+      pause = std::min(pause * 2, 0.5);
+    }
+  }
+  return result;
+}
+
+void set_fatal_handler(std::function<void(const std::string&)> handler) {
+  fatal_handler() = std::move(handler);
+}
+
+void qv_csabn(const std::string& message) {
+  std::string shown = message.empty() ? "" : message + " Aborting.";
+  if (!shown.empty()) qv_errmw(shown);
+  // Ends the library without a commit: open work is not made permanent.
+  if (qvconnected) QV_DB_End();
+  qvconnected = false;
+  if (fatal_handler()) fatal_handler()(shown);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+std::string qv_date_to_str(const Date& d) {
+  if (d.is_min()) return "0001-01-01";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return buf;
+}
+
+std::string qv_datetime_to_str(const DateTime& t) {
+  char buf[32];
+  if (t.date.is_min()) {
+    std::snprintf(buf, sizeof buf, "0001-01-01 %02d:%02d:%02d", t.hour, t.minute, t.second);
+  } else {
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.date.year, t.date.month, t.date.day,
+                  t.hour, t.minute, t.second);
+  }
+  return buf;
+}
+
+namespace {
+int digits_at(const std::string& s, size_t from, size_t n) {
+  int v = 0;
+  for (size_t i = from; i < from + n; ++i) {
+    char c = i < s.size() ? s[i] : ' ';
+    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+  }
+  return v;
+}
+bool blank(const std::string& s) {
+  for (char c : s)
+    if (c != ' ' && c != '\0') return false;
+  return true;
+}
+}  // namespace
+
+Date qv_str_to_date(const std::string& text) {
+  std::string s = text.substr(0, 24);
+  if (blank(s)) return Date();
+  int y = digits_at(s, 0, 4), m = digits_at(s, 5, 2), d = digits_at(s, 8, 2);
+  if (y < 100) return Date();
+  return Date(y, m == 0 ? 1 : m, d == 0 ? 1 : d);
+}
+
+DateTime qv_str_to_datetime(const std::string& text) {
+  std::string s = text.substr(0, 24);
+  if (blank(s)) return DateTime();
+  int y = digits_at(s, 0, 4), m = digits_at(s, 5, 2), d = digits_at(s, 8, 2);
+  int hh = digits_at(s, 11, 2), mi = digits_at(s, 14, 2), ss = digits_at(s, 17, 2);
+  if (y < 100) {
+    if (hh == 0 && mi == 0 && ss == 0) return DateTime();
+    return DateTime(Date::min_date(), hh, mi, ss);  // a time of day alone
+  }
+  return DateTime(Date(y, m == 0 ? 1 : m, d == 0 ? 1 : d), hh, mi, ss);
+}
+
+bool qv_is_mindate(const Date& d) { return d.is_min(); }
+bool qv_is_mindatetime(const DateTime& t) { return t.is_min(); }
+
+std::string qv_str_fill(long number, int width) {
+  std::string s = qv_rjust(number, width);
+  for (char& c : s)
+    if (c == ' ') c = '0';
+  return s;
+}
+
+bool qv_cslke(const std::string& text, const std::string& pattern) {
+  // Iterative wildcard match with backtracking to the last "%".
+  size_t t = 0, p = 0, star = std::string::npos, mark = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '_' || pattern[p] == text[t]) && pattern[p] != '%') {
+      ++t;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '%') {
+      star = p++;
+      mark = t;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      t = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '%') ++p;
+  return p == pattern.size();
+}
+
+int QV_DB_SetDate(int stmt, int parm, const Date& value, int null) {
+  return QV_DB_SetStr(stmt, parm, qv_date_to_str(value), 10, null);
+}
+
+int QV_DB_SetDateTime(int stmt, int parm, const DateTime& value, int null) {
+  return QV_DB_SetStr(stmt, parm, qv_datetime_to_str(value), 19, null);
+}
+
+int QV_DB_GetColDate(int stmt, int col, Date& value, int null) {
+  std::string text;
+  int rc = QV_DB_GetColStr(stmt, col, text, null);
+  value = qv_str_to_date(text);
+  return rc;
+}
+
+int QV_DB_GetColDateTime(int stmt, int col, DateTime& value, int null) {
+  std::string text;
+  int rc = QV_DB_GetColStr(stmt, col, text, null);
+  value = qv_str_to_datetime(text);
+  return rc;
+}
+
+std::string qv_lvchar_to_char(const std::string& text) {
+  size_t nul = text.find('\0');
+  return nul == std::string::npos ? text : text.substr(0, nul);
+}
+
+bool QV_DB_StmtIsDef(int connection, const std::string& id, int& stmt) {
+  return QV_DB_DLL_StmtIsDef(connection, id, stmt) != 0;
+}
+
+bool QV_DB_StmtIsBound(int stmt) { return QV_DB_DLL_StmtIsBound(stmt) != 0; }
+
+int QV_DB_SetClosable(int stmt) { return stmt < 0 ? 0 : QV_DB_DLL_SetClosable(stmt); }
+
+}  // namespace brevant

@@ -1,0 +1,97 @@
+// The data-access runtime: result mapping of every data call with the retry
+// while locked, the fatal stop, the statement wrappers (dates and datetimes as
+// texts, long texts cut at NUL) and the in-memory LIKE test.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/data/qvlib.h"
+#include "runtime/support/datetime.h"
+
+namespace brevant {
+
+// Program-wide values of the data layer.
+extern int hconn_default;     // -1 while not connected
+extern bool qvconnected;
+extern long qv_dbe;           // native error number of the last mapped call
+extern std::string qv_dbt;    // its error text
+extern int qv_eop;            // next step: 0 go on, 1 repeat, 2 fatal
+extern std::string qv_ope, qv_etb;
+extern std::string qvcserh;   // error hook; empty in this system
+
+// Result codes.
+enum QvResult {
+  k_qv_ok = 0,
+  k_qv_duplicate = 1,
+  k_qv_no_data = 101,
+  k_qv_locked = 103,
+  k_qv_not_found = 105,
+  k_qv_exists = 106,
+  k_qv_exists2 = 107,
+  k_qv_referential = 500,
+  k_qv_other = 999,
+};
+
+constexpr int k_default_connection = -2;
+
+// Maps a library code; sets qv_eop, qv_dbe and qv_dbt. `connection`
+// k_default_connection means hconn_default.
+int qv_odbc_mrc(int libcode, int connection = k_default_connection, const std::string& mask = "",
+                const std::string& module = "", int server_id = 4, int lock_action = 1);
+// Silent check of set-up calls: a non-zero code ends the data library.
+void qv_odbc_rc(int libcode, const std::string& source = "");
+void qv_odbc_end();
+void QVSQLRETD(int connection, std::string& text);
+std::string qv_bld_errstr(const std::string& message, const std::string& state);
+
+// The map of one server kind: native number (and for PostgreSQL and SQLite
+// the SQL state and text) to result code and next step (0, 2 or 3).
+struct QvMapped {
+  int result;
+  int next;
+};
+QvMapped qv_map_error(int kind, long native, const std::string& state, const std::string& text,
+                      const std::string& mask);
+
+// The data call: makes `call` and repeats it while the mapping says so (a
+// locked row with lock action 1), pausing between attempts. The repeats are
+// bounded by the setting BREVANT_LOCK_WAIT_SECONDS (default 300); at the bound
+// the program stops with the lock's error, since callers with lock action 1
+// take any return as success.
+int qv_data_call(const std::function<int()>& call, int lock_action = 1,
+                 int connection = k_default_connection);
+
+// Fatal stop: shows the message followed by " Aborting.", ends the data
+// library without committing and ends the program with a non-zero status.
+[[noreturn]] void qv_csabn(const std::string& message);
+// Tests replace the program's end with a handler that throws; the handler
+// gets the whole message shown.
+void set_fatal_handler(std::function<void(const std::string&)> handler);
+
+// Statement wrappers.
+int QV_DB_SetDate(int stmt, int parm, const Date& value, int null_indicator);
+int QV_DB_SetDateTime(int stmt, int parm, const DateTime& value, int null_indicator);
+int QV_DB_GetColDate(int stmt, int col, Date& value, int null_indicator);
+int QV_DB_GetColDateTime(int stmt, int col, DateTime& value, int null_indicator);
+std::string qv_lvchar_to_char(const std::string& text);
+bool QV_DB_StmtIsDef(int connection, const std::string& id, int& stmt);
+bool QV_DB_StmtIsBound(int stmt);
+int QV_DB_SetClosable(int stmt);
+
+// Date texts as they travel to and from the server.
+std::string qv_date_to_str(const Date& d);
+std::string qv_datetime_to_str(const DateTime& t);
+Date qv_str_to_date(const std::string& text);
+DateTime qv_str_to_datetime(const std::string& text);
+bool qv_is_mindate(const Date& d);
+bool qv_is_mindatetime(const DateTime& t);
+// The number right-aligned in `width` with every blank turned into "0".
+std::string qv_str_fill(long number, int width);
+// SQL LIKE on a whole text: "%" any run, "_" one character, case counts.
+bool qv_cslke(const std::string& text, const std::string& pattern);
+
+// Right-aligns a number in `width` characters (the messages' number form).
+std::string qv_rjust(long number, int width);
+
+}  // namespace brevant

@@ -1,0 +1,103 @@
+#include "runtime/data/qvdatapr.h"
+
+#include <gtest/gtest.h>
+
+using namespace brevant;
+
+TEST(DateTexts, SentAndReceived) {
+  EXPECT_EQ(qv_date_to_str(Date()), "0001-01-01");
+  EXPECT_EQ(qv_date_to_str(Date::min_date()), "0001-01-01");
+  EXPECT_EQ(qv_date_to_str(Date(2024, 5, 7)), "2024-05-07");
+  EXPECT_EQ(qv_date_to_str(Date(999, 1, 2)), "0999-01-02");
+  EXPECT_EQ(qv_datetime_to_str(DateTime()), "0001-01-01 00:00:00");
+  EXPECT_EQ(qv_datetime_to_str(DateTime(Date::min_date(), 13, 45, 0)), "0001-01-01 13:45:00");
+  EXPECT_EQ(qv_datetime_to_str(DateTime(Date(2024, 12, 31), 23, 59, 9)), "2024-12-31 23:59:09");
+
+  struct In { const char* text; Date date; } dates[] = {
+      {"0001-01-01", Date()},          {"", Date()},
+      {"          ", Date()},          {std::string(10, '\0').c_str(), Date()},
+      {"0099-12-31", Date()},          {"2024-05-07", Date(2024, 5, 7)},
+      {"2024-05-00", Date(2024, 5, 1)}, {"2024-02-29 10:00:00", Date(2024, 2, 29)},
+  };
+  for (const auto& c : dates) EXPECT_EQ(qv_str_to_date(c.text), c.date) << c.text;
+
+  EXPECT_EQ(qv_str_to_datetime("0001-01-01 00:00:00"), DateTime());
+  EXPECT_EQ(qv_str_to_datetime("0001-01-01 13:45:00"), DateTime(Date::min_date(), 13, 45, 0));
+  EXPECT_EQ(qv_str_to_datetime("2024-05-00 10:00:00"), DateTime(Date(2024, 5, 1), 10, 0, 0));
+  EXPECT_EQ(qv_str_to_datetime("2024-00-10 10:00:00.123"), DateTime(Date(2024, 1, 10), 10, 0, 0));
+  EXPECT_TRUE(qv_is_mindatetime(qv_str_to_datetime("")));
+  EXPECT_TRUE(qv_is_mindate(qv_str_to_date("0001-01-01")));
+}
+
+TEST(Wrappers, FillAndLongText) {
+  EXPECT_EQ(qv_str_fill(7, 2), "07");
+  EXPECT_EQ(qv_str_fill(2024, 4), "2024");
+  EXPECT_EQ(qv_str_fill(5, 4), "0005");
+  EXPECT_EQ(qv_lvchar_to_char(std::string("abc\0def", 7)), "abc");
+  EXPECT_EQ(qv_lvchar_to_char("abc"), "abc");
+  EXPECT_EQ(qv_lvchar_to_char(""), "");
+  EXPECT_EQ(QV_DB_SetClosable(-1), 0);
+}
+
+TEST(Wrappers, LikeTest) {
+  struct Case { const char* text; const char* pattern; bool match; } cases[] = {
+      {"ABC   ", "AB%", true},  {"XABC", "AB%", false}, {"ab", "a_", true},    {"abc", "a_", false},
+      {"aaab", "%aab%", true},  {"", "", true},          {"a", "", false},      {"", "%", true},
+      {"abc", "ABC", false},    {"a%c", "a_c", true},    {"abcabd", "%abd", true}, {"ab", "%b_", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv_cslke(c.text, c.pattern), c.match) << c.text << " / " << c.pattern;
+}
+
+TEST(ResultMapping, ByServerKind) {
+  struct Case {
+    int kind;
+    long native;
+    const char* state;
+    const char* text;
+    const char* mask;
+    int result;
+    int next;
+  } cases[] = {
+      {k_dbms_deployed, 100, "", "", "", 101, 3},
+      {k_dbms_deployed, -268, "", "", "", 1, 3},
+      {k_dbms_deployed, -239, "", "", "UDK", 1, 0},
+      {k_dbms_deployed, -244, "", "", "", 103, 3},
+      {k_dbms_deployed, -244, "", "", "ULCK", 103, 0},
+      {k_dbms_deployed, -206, "", "", "", 105, 3},
+      {k_dbms_deployed, -206, "", "", "FNF", 105, 0},
+      {k_dbms_deployed, -691, "", "", "", 500, 3},
+      {k_dbms_deployed, -1213, "", "", "", 999, 2},
+      {k_dbms_deployed, -10000, "", "", "", 999, 2},
+      {k_dbms_postgresql, 7, "23505", "duplicate key", "", 1, 3},
+      {k_dbms_postgresql, 7, "55P03", "could not obtain lock", "", 103, 3},
+      {k_dbms_postgresql, 7, "40P01", "deadlock detected", "", 103, 3},
+      {k_dbms_postgresql, 7, "42P01", "relation \"x\" does not exist", "", 105, 3},
+      {k_dbms_postgresql, 7, "23503", "violates foreign key", "", 500, 3},
+      {k_dbms_postgresql, 7, "22007", "invalid date", "", 999, 2},
+      {k_dbms_postgresql, 7, "25P02", "transaction aborted", "", 999, 2},
+      {k_dbms_postgresql, -1, "", "Cannot insert a duplicate key into unique index t_pk", "", 1, 3},
+      {k_dbms_postgresql, 110, "", "ERROR: Relation 'x' does not exist", "", 105, 3},
+      {k_dbms_sqlite, 5, "HY000", "database is locked", "", 103, 3},
+      {k_dbms_sqlite, 19, "23000", "UNIQUE constraint failed: t.k", "", 1, 3},
+      {k_dbms_sqlite, 19, "23000", "FOREIGN KEY constraint failed", "", 500, 3},
+      {k_dbms_sqlite, 19, "23000", "NOT NULL constraint failed: t.a", "", 999, 2},
+      {k_dbms_sqlite, 1, "HY000", "no such table: t", "", 105, 3},
+      {k_dbms_sqlserver, 2627, "", "", "", 1, 3},
+      {k_dbms_sqlserver, 503, "", "", "", 999, 2},
+      {k_dbms_oracle, 955, "", "", "", 106, 3},
+      {k_dbms_oracle, 955, "", "", "DAE", 106, 0},
+      {k_dbms_db2, -911, "", "", "", 103, 3},
+      {k_dbms_db2_400, -913, "", "", "", 103, 3},
+      {k_dbms_db2_400, -601, "", "", "", 107, 3},
+      {k_dbms_mysql, 4000, "", "", "", 0, 0},
+      {k_dbms_mysql, 1146, "", "", "", 105, 3},
+      {0, 1234, "", "some MySQL error", "", 999, 2},
+      {0, 42, "", "Login failed for user", "", 0, 2},
+      {0, 42, "", "whatever", "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    QvMapped m = qv_map_error(c.kind, c.native, c.state, c.text, c.mask);
+    EXPECT_EQ(m.result, c.result) << c.kind << " " << c.native << " " << c.state << " " << c.text;
+    EXPECT_EQ(m.next, c.next) << c.kind << " " << c.native << " " << c.state << " " << c.text;
+  }
+}

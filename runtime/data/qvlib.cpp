@@ -1,0 +1,899 @@
+// The data library over unixODBC. See qvlib.h for what callers rely on.
+//
+// PostgreSQL aborts the whole transaction when one statement fails, while
+// the callers expect a failed statement to leave earlier uncommitted work in
+// place (a duplicate insert, a locked row, a missing table are answered and
+// the caller goes on). The driver's own remedy, a savepoint before every
+// statement, doubles each round trip. Here a savepoint is set only before the
+// statements that can fail and go on: reads for update, updates, deletes,
+// inserts into tables with foreign keys, and the first run of any statement
+// (a missing table shows there). Other inserts take ON CONFLICT DO NOTHING
+// and report a duplicate from the row count. A failure that no savepoint
+// covered is reported as fatal, since the transaction is gone.
+#include "runtime/data/qvlib.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/data/dialect.h"
+#include "runtime/support/settings.h"
+
+namespace brevant {
+namespace {
+
+constexpr int k_fail = -1;
+constexpr int k_no_data = 100;
+
+struct StoreSettings {
+  std::string dsn, file_dsn, driver, uid, pwd, conn_data;
+  int trn_int = 0, isolation = 0, prompt = 0;
+};
+
+struct ErrorInfo {
+  std::string message, state;
+  long native = 0;
+};
+
+struct Conn {
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT aux = SQL_NULL_HSTMT;  // savepoints and catalogue look-ups
+  std::string store;
+  int kind = 0;
+  Dialect dialect = Dialect::Deployed;
+  DialectOptions options;
+  bool autocommit_off = false;
+  bool preserves_cursors = true;
+  ErrorInfo error;
+  std::unordered_map<std::string, int> ids;
+  std::set<int> open_cursors;
+  QvRoundTrips trips;
+};
+
+enum class Kind { Short, Long, Double, Date, DateTime, Char, LongChar };
+
+struct Column {
+  Kind kind = Kind::Char;
+  int width = 0;
+  std::vector<char> buf;
+  SQLLEN ind = SQL_NULL_DATA;
+};
+
+struct Param {
+  Kind kind = Kind::Char;
+  SQLSMALLINT sqltype = SQL_CHAR;
+  int digits = 0, decimals = 0, width = 0;
+  std::vector<char> buf;
+  SQLBIGINT ival = 0;
+  SQLLEN ind = 0;
+};
+
+using Row = std::vector<std::optional<std::string>>;
+
+struct Stmt {
+  int conn = -1;
+  std::string program, id;
+  int update = 0;
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  std::string sql;       // as written
+  std::string run_sql;   // as sent
+  bool prepared = false;
+  bool verified = false;  // ran once without error
+  bool needs_savepoint = false;
+  bool tolerant_insert = false;
+  bool is_query = false;
+  int fetch_size = 0;
+  std::vector<Column> cols;
+  std::vector<Param> params;
+  bool cursor_open = false;
+  bool from_cache = false;  // current row and the rest come from `cache`
+  Row current;
+  std::deque<Row> cache;
+};
+
+SQLHENV g_env = SQL_NULL_HENV;
+std::map<std::string, StoreSettings> g_stores;
+std::vector<std::unique_ptr<Conn>> g_conns;
+std::vector<std::unique_ptr<Stmt>> g_stmts;
+std::string g_connect_error;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+Conn* conn_of(int h) {
+  return h >= 0 && h < static_cast<int>(g_conns.size()) && g_conns[h] ? g_conns[h].get() : nullptr;
+}
+Stmt* stmt_of(int h) {
+  return h >= 0 && h < static_cast<int>(g_stmts.size()) && g_stmts[h] ? g_stmts[h].get() : nullptr;
+}
+StoreSettings* store_of(const std::string& name) {
+  auto it = g_stores.find(upper(name));
+  return it == g_stores.end() ? nullptr : &it->second;
+}
+
+ErrorInfo read_diag(SQLSMALLINT type, SQLHANDLE h) {
+  ErrorInfo e;
+  SQLCHAR state[8] = {0}, msg[1024] = {0};
+  SQLINTEGER native = 0;
+  SQLSMALLINT len = 0;
+  if (SQL_SUCCEEDED(SQLGetDiagRec(type, h, 1, state, &native, msg, sizeof msg, &len))) {
+    e.state = reinterpret_cast<char*>(state);
+    e.message = reinterpret_cast<char*>(msg);
+    e.native = native;
+  }
+  return e;
+}
+
+int fail(Conn* c, SQLSMALLINT type, SQLHANDLE h) {
+  if (c) c->error = read_diag(type, h);
+  return k_fail;
+}
+
+int fail_with(Conn* c, const std::string& message, const std::string& state, long native) {
+  if (c) c->error = {message, state, native};
+  return k_fail;
+}
+
+int no_data(Conn* c) {
+  if (c) c->error = {"No data found", "02000", 100};
+  return k_no_data;
+}
+
+// Number of UTF-8 characters; fixed-width columns count characters.
+size_t char_count(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char ch : s)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Cut or pad with blanks to `width` characters.
+std::string fit(const std::string& s, int width) {
+  size_t n = 0, i = 0;
+  for (; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (static_cast<int>(n) == width) break;
+      ++n;
+    }
+  }
+  std::string out = s.substr(0, i);
+  if (static_cast<int>(n) < width) out.append(width - n, ' ');
+  return out;
+}
+
+bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
+  c->trips.*counter += 1;
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+}
+
+// The table an INSERT writes, lower case, or "" when it can't be told.
+std::string insert_table(const std::string& sql) {
+  std::string u = upper(sql);
+  size_t p = u.find("INTO");
+  if (p == std::string::npos) return "";
+  p += 4;
+  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+  size_t e = p;
+  while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
+  std::string t = sql.substr(p, e - p);
+  for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return t;
+}
+
+bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
+  std::string q =
+      "SELECT COUNT(*) FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid "
+      "WHERE c.contype = 'f' AND r.relname = ?";
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  SQLFreeStmt(c->aux, SQL_RESET_PARAMS);
+  SQLLEN ind = SQL_NTS, out_ind = 0;
+  SQLBIGINT n = 1;  // when in doubt, protect the insert
+  SQLBindParameter(c->aux, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, table.size(), 0,
+                   const_cast<char*>(table.c_str()), 0, &ind);
+  if (SQL_SUCCEEDED(SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(q.data()), SQL_NTS)) &&
+      SQL_SUCCEEDED(SQLFetch(c->aux)))
+    SQLGetData(c->aux, 1, SQL_C_SBIGINT, &n, 0, &out_ind);
+  c->trips.statements += 1;
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  SQLFreeStmt(c->aux, SQL_RESET_PARAMS);
+  return n != 0;
+}
+
+int prepare(Stmt* s) {
+  Conn* c = conn_of(s->conn);
+  if (!c) return k_fail;
+  s->run_sql = rewrite_sql(s->sql, c->dialect, c->options);
+  std::string kw = first_keyword(s->run_sql);
+  s->is_query = kw == "SELECT";
+  s->needs_savepoint = false;
+  s->tolerant_insert = false;
+  if (c->dialect == Dialect::PostgreSQL) {
+    if (kw == "INSERT" && upper(s->run_sql).find("VALUES") != std::string::npos &&
+        upper(s->run_sql).find("ON CONFLICT") == std::string::npos) {
+      std::string table = insert_table(s->run_sql);
+      if (!table.empty() && !pg_table_has_foreign_keys(c, table)) {
+        s->tolerant_insert = true;
+        s->run_sql += " ON CONFLICT DO NOTHING";
+      } else {
+        s->needs_savepoint = true;
+      }
+    } else if (!(kw == "SELECT" && !is_lock_read(s->sql))) {
+      s->needs_savepoint = true;  // updates, deletes, lock reads, anything else
+    }
+  }
+  SQLFreeStmt(s->h, SQL_CLOSE);
+  SQLFreeStmt(s->h, SQL_UNBIND);
+  SQLFreeStmt(s->h, SQL_RESET_PARAMS);
+  if (!SQL_SUCCEEDED(SQLPrepare(s->h, reinterpret_cast<SQLCHAR*>(s->run_sql.data()), SQL_NTS)))
+    return fail(c, SQL_HANDLE_STMT, s->h);
+  for (size_t i = 0; i < s->cols.size(); ++i) {
+    Column& col = s->cols[i];
+    SQLBindCol(s->h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, col.buf.data(),
+               static_cast<SQLLEN>(col.buf.size()), &col.ind);
+  }
+  for (size_t i = 0; i < s->params.size(); ++i) {
+    Param& p = s->params[i];
+    SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
+    switch (p.kind) {
+      case Kind::Short:
+      case Kind::Long:
+        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_INTEGER, 0, 0, &p.ival, 0, &p.ind);
+        break;
+      case Kind::Double:
+        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, p.digits, p.decimals,
+                         p.buf.data(), static_cast<SQLLEN>(p.buf.size()), &p.ind);
+        break;
+      case Kind::Date:
+        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, p.buf.data(),
+                         static_cast<SQLLEN>(p.buf.size()), &p.ind);
+        break;
+      case Kind::DateTime:
+        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 19, 0, p.buf.data(),
+                         static_cast<SQLLEN>(p.buf.size()), &p.ind);
+        break;
+      case Kind::Char:
+      case Kind::LongChar:
+        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_CHAR,
+                         p.kind == Kind::Char ? SQL_CHAR : SQL_LONGVARCHAR, std::max(p.width, 1), 0,
+                         p.buf.data(), static_cast<SQLLEN>(p.buf.size()), &p.ind);
+        break;
+    }
+  }
+  s->prepared = true;
+  return 0;
+}
+
+Row row_from_buffers(const Stmt* s) {
+  Row r(s->cols.size());
+  for (size_t i = 0; i < s->cols.size(); ++i)
+    if (s->cols[i].ind != SQL_NULL_DATA) r[i] = std::string(s->cols[i].buf.data());
+  return r;
+}
+
+// Runs the prepared statement, under a savepoint where it may fail and go on.
+int run(int handle, Stmt* s) {
+  Conn* c = conn_of(s->conn);
+  if (!c) return k_fail;
+  if (!s->prepared) {
+    int rc = prepare(s);
+    if (rc != 0) return rc;
+  }
+  if (s->cursor_open) {
+    SQLFreeStmt(s->h, SQL_CLOSE);
+    s->cursor_open = false;
+    c->open_cursors.erase(handle);
+  }
+  s->from_cache = false;
+  s->cache.clear();
+  bool savepoint = c->dialect == Dialect::PostgreSQL && (s->needs_savepoint || !s->verified);
+  if (savepoint && !exec_aux(c, "SAVEPOINT qv_sp", &QvRoundTrips::savepoints))
+    return fail(c, SQL_HANDLE_STMT, c->aux);
+  SQLRETURN rc = SQLExecute(s->h);
+  c->trips.statements += 1;
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    fail(c, SQL_HANDLE_STMT, s->h);
+    if (savepoint) {
+      ErrorInfo keep = c->error;
+      exec_aux(c, "ROLLBACK TO SAVEPOINT qv_sp", &QvRoundTrips::rollbacks);
+      c->error = keep;
+    } else if (c->dialect == Dialect::PostgreSQL) {
+      // Nothing protected this statement: the server has aborted the
+      // transaction, so the error can't be answered and gone past.
+      c->error.message = "The transaction was aborted by: " + c->error.message;
+      c->error.state = "25P02";
+    }
+    return k_fail;
+  }
+  s->verified = true;
+  if (s->tolerant_insert) {
+    SQLLEN count = -1;
+    SQLRowCount(s->h, &count);
+    if (count == 0)
+      return fail_with(c, "duplicate key value violates unique constraint", "23505", 7);
+  }
+  return 0;
+}
+
+int fetch_row(int handle, Stmt* s) {
+  Conn* c = conn_of(s->conn);
+  if (s->from_cache) {
+    if (s->cache.empty()) {
+      s->from_cache = false;
+      s->current.clear();
+      return no_data(c);
+    }
+    s->current = std::move(s->cache.front());
+    s->cache.pop_front();
+    return 0;
+  }
+  if (!s->cursor_open) return no_data(c);
+  SQLRETURN rc = SQLFetch(s->h);
+  if (rc == SQL_NO_DATA) {
+    SQLFreeStmt(s->h, SQL_CLOSE);
+    s->cursor_open = false;
+    c->open_cursors.erase(handle);
+    for (auto& col : s->cols) col.ind = SQL_NULL_DATA;
+    return no_data(c);
+  }
+  if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_STMT, s->h);
+  return 0;
+}
+
+// Before a commit on a driver that closes cursors at commit, the rows still
+// to be read are taken into memory so that loops over them go on.
+void hold_open_cursors(Conn* c) {
+  for (int h : std::set<int>(c->open_cursors)) {
+    Stmt* s = stmt_of(h);
+    if (!s || !s->cursor_open) continue;
+    s->current = row_from_buffers(s);
+    while (SQL_SUCCEEDED(SQLFetch(s->h))) s->cache.push_back(row_from_buffers(s));
+    SQLFreeStmt(s->h, SQL_CLOSE);
+    s->cursor_open = false;
+    s->from_cache = true;
+  }
+  c->open_cursors.clear();
+}
+
+const std::optional<std::string>* column_value(Stmt* s, int col, Row& scratch) {
+  if (col < 1 || col > static_cast<int>(s->cols.size())) return nullptr;
+  if (s->from_cache) {
+    if (col > static_cast<int>(s->current.size())) return nullptr;
+    return &s->current[col - 1];
+  }
+  scratch.assign(1, std::nullopt);
+  const Column& c = s->cols[col - 1];
+  if (c.ind != SQL_NULL_DATA) scratch[0] = std::string(c.buf.data());
+  return &scratch[0];
+}
+
+int bind_col(int stmt, int col, Kind kind, int width) {
+  Stmt* s = stmt_of(stmt);
+  if (!s || col < 1) return k_fail;
+  if (static_cast<int>(s->cols.size()) < col) s->cols.resize(col);
+  Column& c = s->cols[col - 1];
+  c.kind = kind;
+  c.width = width;
+  size_t size = kind == Kind::Char || kind == Kind::LongChar ? static_cast<size_t>(width) * 4 + 1 : 64;
+  c.buf.assign(size, '\0');
+  s->prepared = false;
+  return 0;
+}
+
+int bind_parm(int stmt, int parm, Kind kind, int digits, int decimals, int width) {
+  Stmt* s = stmt_of(stmt);
+  if (!s || parm < 1) return k_fail;
+  if (static_cast<int>(s->params.size()) < parm) s->params.resize(parm);
+  Param& p = s->params[parm - 1];
+  p.kind = kind;
+  p.digits = digits;
+  p.decimals = decimals;
+  p.width = width;
+  size_t size = kind == Kind::Char || kind == Kind::LongChar ? static_cast<size_t>(width) * 4 + 1 : 64;
+  p.buf.assign(size, '\0');
+  p.ind = kind == Kind::Short || kind == Kind::Long ? 0 : SQL_NTS;
+  s->prepared = false;
+  return 0;
+}
+
+Param* param_of(int stmt, int parm) {
+  Stmt* s = stmt_of(stmt);
+  if (!s || parm < 1 || parm > static_cast<int>(s->params.size())) return nullptr;
+  return &s->params[parm - 1];
+}
+
+void put_text(Param& p, const std::string& text) {
+  std::string v = p.kind == Kind::Char ? fit(text, p.width) : text;
+  if (v.size() + 1 > p.buf.size()) v.resize(p.buf.size() - 1);
+  std::memcpy(p.buf.data(), v.c_str(), v.size() + 1);
+  p.ind = SQL_NTS;
+}
+
+// The connection string for a store: a setting that already is a whole
+// connection string ("Driver=...;...") is used as it is.
+std::string connection_string(const StoreSettings& st) {
+  auto braced = [](const std::string& v) {
+    return v.find_first_of(";{}=") == std::string::npos ? v : "{" + v + "}";
+  };
+  std::string s;
+  if (st.dsn.find('=') != std::string::npos) {
+    s = st.dsn;
+  } else if (!st.file_dsn.empty()) {
+    s = "FILEDSN=" + braced(st.file_dsn);
+  } else {
+    s = "DSN=" + braced(st.dsn);
+  }
+  if (!s.empty() && s.back() != ';') s += ';';
+  std::string u = upper(s);
+  if (!st.uid.empty() && u.find("UID=") == std::string::npos) s += "UID=" + braced(st.uid) + ";";
+  if (!st.pwd.empty() && u.find("PWD=") == std::string::npos) s += "PWD=" + braced(st.pwd) + ";";
+  // PostgreSQL: no rollback by the driver; savepoints are set here where needed.
+  if (u.find("PROTOCOL=") == std::string::npos) s += "Protocol=7.4-0;";
+  // SQLite: a locked database fails at once (the runtime retries).
+  if (u.find("TIMEOUT=") == std::string::npos) s += "Timeout=1;";
+  return s;
+}
+
+}  // namespace
+
+int QV_DB_Init(int) {
+  if (g_env != SQL_NULL_HENV) return 0;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_env))) return k_fail;
+  SQLSetEnvAttr(g_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  return 0;
+}
+
+int QV_DB_End() {
+  for (auto& s : g_stmts)
+    if (s && s->h != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, s->h);
+  g_stmts.clear();
+  for (auto& c : g_conns) {
+    if (!c || c->dbc == SQL_NULL_HDBC) continue;
+    if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
+    // Ending without a commit leaves the open work uncommitted, as a program
+    // end does; the driver needs the transaction ended before it lets go.
+    if (!SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
+      SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
+      SQLDisconnect(c->dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+  }
+  g_conns.clear();
+  g_stores.clear();
+  if (g_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, g_env);
+  g_env = SQL_NULL_HENV;
+  return 0;
+}
+
+int QV_DB_Declare_Conn(const std::string& name, int) {
+  if (g_env == SQL_NULL_HENV || name.empty()) return k_fail;
+  g_stores[upper(name)] = StoreSettings{};
+  return 0;
+}
+
+#define QV_STORE_SETTER(fn, field, type)            \
+  int fn(const std::string& name, type value) {     \
+    StoreSettings* st = store_of(name);             \
+    if (!st) return k_fail;                         \
+    st->field = value;                              \
+    return 0;                                       \
+  }
+QV_STORE_SETTER(QV_DB_ConnSetDSName, dsn, const std::string&)
+QV_STORE_SETTER(QV_DB_ConnSetFileDSName, file_dsn, const std::string&)
+QV_STORE_SETTER(QV_DB_ConnSetDriverName, driver, const std::string&)
+QV_STORE_SETTER(QV_DB_ConnSetUserId, uid, const std::string&)
+QV_STORE_SETTER(QV_DB_ConnSetPassword, pwd, const std::string&)
+QV_STORE_SETTER(QV_DB_ConnSetConnData, conn_data, const std::string&)
+QV_STORE_SETTER(QV_DB_ConnSetTrnInt, trn_int, int)
+QV_STORE_SETTER(QV_DB_ConnSetIsolation, isolation, int)
+QV_STORE_SETTER(QV_DB_ConnSetPrompt, prompt, int)
+#undef QV_STORE_SETTER
+
+#define QV_STORE_GETTER(fn, field, type)            \
+  int fn(const std::string& name, type& out) {      \
+    StoreSettings* st = store_of(name);             \
+    if (!st) return k_fail;                         \
+    out = st->field;                                \
+    return 0;                                       \
+  }
+QV_STORE_GETTER(QV_DB_ConnGetDSName, dsn, std::string)
+QV_STORE_GETTER(QV_DB_ConnGetFileDSName, file_dsn, std::string)
+QV_STORE_GETTER(QV_DB_ConnGetDriverName, driver, std::string)
+QV_STORE_GETTER(QV_DB_ConnGetUserId, uid, std::string)
+QV_STORE_GETTER(QV_DB_ConnGetPassword, pwd, std::string)
+QV_STORE_GETTER(QV_DB_ConnGetConnData, conn_data, std::string)
+QV_STORE_GETTER(QV_DB_ConnGetPrompt, prompt, int)
+#undef QV_STORE_GETTER
+
+int QV_DB_Connect(const std::string& name, int& handle) {
+  handle = -1;
+  StoreSettings* st = store_of(name);
+  if (!st || g_env == SQL_NULL_HENV) return k_fail;
+  auto c = std::make_unique<Conn>();
+  c->store = upper(name);
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &c->dbc))) return k_fail;
+  SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
+  std::string cs = connection_string(*st);
+  SQLCHAR out[1024];
+  SQLSMALLINT out_len = 0;
+  SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
+                                  sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
+  std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password
+  if (!SQL_SUCCEEDED(rc)) {
+    ErrorInfo e = read_diag(SQL_HANDLE_DBC, c->dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+    // The handle stays -1; the driver's reason is kept for the message.
+    g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
+    return k_fail;
+  }
+  SQLCHAR dbms[128] = {0};
+  SQLGetInfo(c->dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr);
+  std::string d = upper(reinterpret_cast<char*>(dbms));
+  if (d.find("POSTGRES") != std::string::npos) {
+    c->kind = k_dbms_postgresql;
+    c->dialect = Dialect::PostgreSQL;
+  } else if (d.find("SQLITE") != std::string::npos) {
+    c->kind = k_dbms_sqlite;
+    c->dialect = Dialect::SQLite;
+  } else if (d.find("INFORMIX") != std::string::npos) {
+    c->kind = k_dbms_deployed;
+  } else if (d.find("MYSQL") != std::string::npos) {
+    c->kind = k_dbms_mysql;
+  } else if (d.find("ORACLE") != std::string::npos) {
+    c->kind = k_dbms_oracle;
+  } else if (d.find("SQL SERVER") != std::string::npos) {
+    c->kind = k_dbms_sqlserver;
+  } else if (d.find("DB2") != std::string::npos) {
+    c->kind = k_dbms_db2;
+  }
+  c->options.lock_timeout_ms = static_cast<int>(setting_number("BREVANT_LOCK_TIMEOUT_MS", 50));
+  SQLUSMALLINT cb = SQL_CB_PRESERVE;
+  SQLGetInfo(c->dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &cb, sizeof cb, nullptr);
+  c->preserves_cursors = cb == SQL_CB_PRESERVE;
+  SQLAllocHandle(SQL_HANDLE_STMT, c->dbc, &c->aux);
+  if (c->dialect == Dialect::SQLite) {
+    // Readers don't block the writer; foreign keys are enforced when a
+    // table declares them.
+    exec_aux(c.get(), "PRAGMA journal_mode = WAL", &QvRoundTrips::statements);
+    exec_aux(c.get(), "PRAGMA foreign_keys = ON", &QvRoundTrips::statements);
+  }
+  g_conns.push_back(std::move(c));
+  handle = static_cast<int>(g_conns.size()) - 1;
+  return 0;
+}
+
+int QV_DB_GetConnId(const std::string& name, int& handle) {
+  handle = -1;
+  for (size_t i = 0; i < g_conns.size(); ++i)
+    if (g_conns[i] && g_conns[i]->store == upper(name)) {
+      handle = static_cast<int>(i);
+      return 0;
+    }
+  return k_fail;
+}
+
+int QV_DB_ExecAtConnect(int handle, const std::string& sql) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  std::string text = rewrite_sql(sql, c->dialect, c->options);
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  c->trips.statements += 1;
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return fail(c, SQL_HANDLE_STMT, c->aux);
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  return 0;
+}
+
+int QV_DB_OpenConnection(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  StoreSettings* st = store_of(c->store);
+  if (st && st->trn_int == 1 && !c->autocommit_off) {
+    // Work becomes permanent only at the program's commits.
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(c->dbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+      return fail(c, SQL_HANDLE_DBC, c->dbc);
+    c->autocommit_off = true;
+  }
+  return 0;
+}
+
+int QV_DB_CloseConnection(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  for (auto& s : g_stmts)
+    if (s && s->conn == handle) {
+      SQLFreeHandle(SQL_HANDLE_STMT, s->h);
+      s.reset();
+    }
+  if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
+  if (!SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
+    SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
+    SQLDisconnect(c->dbc);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+  g_conns[handle].reset();
+  return 0;
+}
+
+int QV_DB_ConnCommit(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  if (!c->preserves_cursors) hold_open_cursors(c);
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
+  c->trips.commits += 1;
+  if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
+  return 0;
+}
+
+int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int state_len,
+                            std::string& state, long& native) {
+  Conn* c = conn_of(handle);
+  ErrorInfo e = c ? c->error : ErrorInfo{};
+  message = fit(e.message, msg_len);
+  state = fit(e.state, state_len);
+  native = e.native;
+  return c ? 0 : k_fail;
+}
+
+int QV_DB_GetDBMS(int handle, int& kind) {
+  Conn* c = conn_of(handle);
+  kind = c ? c->kind : 0;
+  return c && c->kind != 0 ? 1 : 0;
+}
+
+std::string QV_DB_LastConnectError() { return g_connect_error; }
+
+QvRoundTrips QV_DB_RoundTrips(int handle) {
+  Conn* c = conn_of(handle);
+  return c ? c->trips : QvRoundTrips{};
+}
+
+int QV_DB_Declare_StmtEx(int handle, const std::string& program, const std::string& id,
+                         const std::string&, int update, int& stmt) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  auto s = std::make_unique<Stmt>();
+  s->conn = handle;
+  s->program = program;
+  s->id = id;
+  s->update = update;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, c->dbc, &s->h))) return fail(c, SQL_HANDLE_DBC, c->dbc);
+  g_stmts.push_back(std::move(s));
+  stmt = static_cast<int>(g_stmts.size()) - 1;
+  c->ids[id] = stmt;
+  return 0;
+}
+
+int QV_DB_DLL_StmtIsDef(int handle, const std::string& id, int& stmt) {
+  Conn* c = conn_of(handle);
+  if (!c) return 0;
+  auto it = c->ids.find(id);
+  if (it == c->ids.end() || !stmt_of(it->second)) return 0;
+  stmt = it->second;
+  return 1;
+}
+
+int QV_DB_DLL_StmtIsBound(int stmt) {
+  Stmt* s = stmt_of(stmt);
+  return s && s->prepared ? 1 : 0;
+}
+
+int QV_DB_Set_StmtCmdText(int stmt, const std::string& sql) {
+  Stmt* s = stmt_of(stmt);
+  if (!s) return k_fail;
+  s->sql = sql;
+  s->prepared = false;
+  s->verified = false;
+  return 0;
+}
+
+int QV_DB_Set_StmtFetchSize(int stmt, int rows) {
+  Stmt* s = stmt_of(stmt);
+  if (!s) return k_fail;
+  s->fetch_size = rows;  // the drivers read whole results; kept for callers
+  return 0;
+}
+
+int QV_DB_StmtFetchFirst(int stmt) {
+  Stmt* s = stmt_of(stmt);
+  if (!s) return k_fail;
+  int rc = run(stmt, s);
+  if (rc != 0) return rc;
+  s->cursor_open = true;
+  conn_of(s->conn)->open_cursors.insert(stmt);
+  return fetch_row(stmt, s);
+}
+
+int QV_DB_StmtFetchNext(int stmt) {
+  Stmt* s = stmt_of(stmt);
+  if (!s) return k_fail;
+  return fetch_row(stmt, s);
+}
+
+int QV_DB_StmtExecute(int stmt) {
+  Stmt* s = stmt_of(stmt);
+  if (!s) return k_fail;
+  int rc = run(stmt, s);
+  if (rc != 0) return rc;
+  if (s->is_query) {
+    s->cursor_open = true;
+    conn_of(s->conn)->open_cursors.insert(stmt);
+  } else {
+    SQLFreeStmt(s->h, SQL_CLOSE);
+  }
+  return 0;
+}
+
+int QV_DB_StmtClose(int stmt) {
+  Stmt* s = stmt_of(stmt);
+  if (!s) return k_fail;
+  if (s->cursor_open) SQLFreeStmt(s->h, SQL_CLOSE);
+  s->cursor_open = false;
+  s->from_cache = false;
+  s->cache.clear();
+  if (Conn* c = conn_of(s->conn)) c->open_cursors.erase(stmt);
+  return 0;
+}
+
+int QV_DB_DLL_SetClosable(int stmt) { return QV_DB_StmtClose(stmt); }
+
+int QV_DB_BindColShort(int stmt, int col, int) { return bind_col(stmt, col, Kind::Short, 0); }
+int QV_DB_BindColLong(int stmt, int col, int) { return bind_col(stmt, col, Kind::Long, 0); }
+int QV_DB_BindColDouble(int stmt, int col, int) { return bind_col(stmt, col, Kind::Double, 0); }
+int QV_DB_BindColDate(int stmt, int col, int) { return bind_col(stmt, col, Kind::Date, 0); }
+int QV_DB_BindColDateTime(int stmt, int col, int) { return bind_col(stmt, col, Kind::DateTime, 0); }
+int QV_DB_BindColCharEx(int stmt, int col, int, int width, int) {
+  return bind_col(stmt, col, width > 255 ? Kind::LongChar : Kind::Char, width);
+}
+
+int QV_DB_BindParmShort(int stmt, int parm, int, int, int digits, int, int, int) {
+  return bind_parm(stmt, parm, Kind::Short, digits, 0, 0);
+}
+int QV_DB_BindParmLong(int stmt, int parm, int, int, int digits, int, int, int) {
+  return bind_parm(stmt, parm, Kind::Long, digits, 0, 0);
+}
+int QV_DB_BindParmDouble(int stmt, int parm, int, int, int digits, int decimals, int, int, int) {
+  return bind_parm(stmt, parm, Kind::Double, digits, decimals, 0);
+}
+int QV_DB_BindParmCharEx(int stmt, int parm, int, int sqltype, int, int, int width, int) {
+  return bind_parm(stmt, parm, sqltype == SQL_LONGVARCHAR ? Kind::LongChar : Kind::Char, 0, 0, width);
+}
+int QV_DB_BindParmDate(int stmt, int parm, int, int, int, int, int) {
+  return bind_parm(stmt, parm, Kind::Date, 0, 0, 10);
+}
+int QV_DB_BindParmDateTime(int stmt, int parm, int, int, int, int, int) {
+  return bind_parm(stmt, parm, Kind::DateTime, 0, 0, 19);
+}
+
+int QV_DB_SetInt(int stmt, int parm, long value, int) {
+  Param* p = param_of(stmt, parm);
+  if (!p) return k_fail;
+  if (p->kind == Kind::Short || p->kind == Kind::Long) {
+    p->ival = value;
+    p->ind = 0;
+  } else {
+    put_text(*p, std::to_string(value));
+  }
+  return 0;
+}
+
+int QV_DB_SetLong(int stmt, int parm, long value, int null) { return QV_DB_SetInt(stmt, parm, value, null); }
+
+int QV_DB_SetDouble(int stmt, int parm, const Decimal& value, int) {
+  Param* p = param_of(stmt, parm);
+  if (!p) return k_fail;
+  if (p->kind == Kind::Short || p->kind == Kind::Long) {
+    p->ival = value.round(0).to_integer();
+    p->ind = 0;
+  } else {
+    put_text(*p, value.to_string(p->kind == Kind::Double ? p->decimals : -1));
+  }
+  return 0;
+}
+
+int QV_DB_SetStr(int stmt, int parm, const std::string& value, int length, int) {
+  Param* p = param_of(stmt, parm);
+  if (!p) return k_fail;
+  if (p->kind == Kind::Short || p->kind == Kind::Long) {
+    p->ival = Decimal::from_text(value).to_integer();
+    p->ind = 0;
+    return 0;
+  }
+  std::string v = value;
+  if (length > 0 && p->kind != Kind::Char && char_count(v) > static_cast<size_t>(length)) v = fit(v, length);
+  put_text(*p, v);
+  return 0;
+}
+
+int QV_DB_GetColStr(int stmt, int col, std::string& value, int) {
+  Stmt* s = stmt_of(stmt);
+  if (!s) return k_fail;
+  Row scratch;
+  const auto* v = column_value(s, col, scratch);
+  if (!v) return k_fail;
+  const Column& c = s->cols[col - 1];
+  std::string text = v->value_or("");
+  value = c.kind == Kind::Char ? fit(text, c.width) : text;
+  return 0;
+}
+
+int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int) {
+  Stmt* s = stmt_of(stmt);
+  if (!s) return k_fail;
+  Row scratch;
+  const auto* v = column_value(s, col, scratch);
+  if (!v) return k_fail;
+  value = v->has_value() ? Decimal::from_text(**v) : Decimal();
+  return 0;
+}
+
+int QV_DB_GetColLong(int stmt, int col, long& value, int null) {
+  Decimal d;
+  int rc = QV_DB_GetColDouble(stmt, col, d, null);
+  value = static_cast<long>(d.round(0).to_integer());
+  return rc;
+}
+
+int QV_DB_GetColInt(int stmt, int col, long& value, int null) { return QV_DB_GetColLong(stmt, col, value, null); }
+
+}  // namespace brevant
+
+namespace brevant {
+
+int QV_DB_TableExists(int handle, const std::string& table) {
+  Conn* c = conn_of(handle);
+  if (!c) return 0;
+  std::string lower = table, up = upper(table);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const std::string& name : {lower, up, table}) {
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    SQLCHAR type[] = "TABLE";
+    std::string n = name;
+    if (!SQL_SUCCEEDED(SQLTables(c->aux, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(n.data()),
+                                 SQL_NTS, type, SQL_NTS)))
+      continue;
+    bool found = SQL_SUCCEEDED(SQLFetch(c->aux));
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    if (found) return 1;
+  }
+  return 0;
+}
+
+int QV_DB_ExecDirect(int handle, const std::string& sql) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  std::string text = rewrite_sql(sql, c->dialect, c->options);
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  bool savepoint = c->dialect == Dialect::PostgreSQL;
+  if (savepoint && !exec_aux(c, "SAVEPOINT qv_sp", &QvRoundTrips::savepoints))
+    return fail(c, SQL_HANDLE_STMT, c->aux);
+  SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  c->trips.statements += 1;
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    fail(c, SQL_HANDLE_STMT, c->aux);
+    if (savepoint) {
+      ErrorInfo keep = c->error;
+      exec_aux(c, "ROLLBACK TO SAVEPOINT qv_sp", &QvRoundTrips::rollbacks);
+      c->error = keep;
+    }
+    return k_fail;
+  }
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  return 0;
+}
+
+}  // namespace brevant

@@ -1,0 +1,131 @@
+// The data library: our own thin layer over unixODBC with the entry points
+// the runtime calls. Connections and statements are small integer handles;
+// a statement is declared once per run under its statement id and then
+// executed again and again with new parameter values. Every entry point
+// returns 0 on success; the lookups marked yes/no return non-zero for yes.
+//
+// Behaviour the callers rely on: one connection per data store; work becomes
+// permanent only at QV_DB_ConnCommit; a locked row fails at once with the
+// server's lock error; a failed statement never undoes earlier uncommitted
+// work of the connection; a call's error reads back as message, SQL state and
+// native number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/support/decimal.h"
+
+namespace brevant {
+
+// Server kinds as QV_DB_GetDBMS reports them.
+enum DbmsKind {
+  k_dbms_sqlserver = 1,
+  k_dbms_oracle = 2,
+  k_dbms_db2 = 3,
+  k_dbms_db2_400 = 4,
+  k_dbms_deployed = 5,
+  k_dbms_postgresql = 7,
+  k_dbms_mysql = 8,
+  k_dbms_sqlite = 9,
+};
+
+// start, end
+int QV_DB_Init(int arg);
+int QV_DB_End();
+
+// data store settings, held under the store's name for the next connect
+int QV_DB_Declare_Conn(const std::string& name, int arg);
+int QV_DB_ConnSetDSName(const std::string& name, const std::string& dsn);
+int QV_DB_ConnSetFileDSName(const std::string& name, const std::string& value);
+int QV_DB_ConnSetDriverName(const std::string& name, const std::string& value);
+int QV_DB_ConnSetUserId(const std::string& name, const std::string& uid);
+int QV_DB_ConnSetPassword(const std::string& name, const std::string& pwd);
+int QV_DB_ConnSetConnData(const std::string& name, const std::string& data);
+int QV_DB_ConnSetTrnInt(const std::string& name, int value);
+int QV_DB_ConnSetIsolation(const std::string& name, int value);
+int QV_DB_ConnSetPrompt(const std::string& name, int value);
+// getters (the data-store object); a missing store gives non-zero
+int QV_DB_ConnGetDSName(const std::string& name, std::string& out);
+int QV_DB_ConnGetFileDSName(const std::string& name, std::string& out);
+int QV_DB_ConnGetDriverName(const std::string& name, std::string& out);
+int QV_DB_ConnGetUserId(const std::string& name, std::string& out);
+int QV_DB_ConnGetPassword(const std::string& name, std::string& out);
+int QV_DB_ConnGetConnData(const std::string& name, std::string& out);
+int QV_DB_ConnGetPrompt(const std::string& name, int& out);
+
+// connection
+int QV_DB_Connect(const std::string& name, int& handle);
+int QV_DB_GetConnId(const std::string& name, int& handle);
+int QV_DB_ExecAtConnect(int handle, const std::string& sql);
+int QV_DB_OpenConnection(int handle);
+int QV_DB_CloseConnection(int handle);
+int QV_DB_ConnCommit(int handle);
+
+// errors
+int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int state_len,
+                            std::string& state, long& native);
+int QV_DB_GetDBMS(int handle, int& kind);  // yes/no
+
+// statements
+int QV_DB_Declare_StmtEx(int handle, const std::string& program, const std::string& id,
+                         const std::string& cursor, int update, int& stmt);
+int QV_DB_DLL_StmtIsDef(int handle, const std::string& id, int& stmt);  // yes/no
+int QV_DB_DLL_StmtIsBound(int stmt);                                   // yes/no
+int QV_DB_Set_StmtCmdText(int stmt, const std::string& sql);
+int QV_DB_Set_StmtFetchSize(int stmt, int rows);
+int QV_DB_StmtFetchFirst(int stmt);
+int QV_DB_StmtFetchNext(int stmt);
+int QV_DB_StmtExecute(int stmt);
+int QV_DB_StmtClose(int stmt);
+int QV_DB_DLL_SetClosable(int stmt);
+
+// column bindings, in column order (columns counted from 1)
+int QV_DB_BindColShort(int stmt, int col, int arg);
+int QV_DB_BindColLong(int stmt, int col, int arg);
+int QV_DB_BindColDouble(int stmt, int col, int arg);
+int QV_DB_BindColDate(int stmt, int col, int arg);
+int QV_DB_BindColDateTime(int stmt, int col, int arg);
+int QV_DB_BindColCharEx(int stmt, int col, int arg, int width, int arg2);
+
+// parameter bindings (parameters counted from 1); the type codes after the
+// parameter number are the runtime's own and the ODBC SQL type
+int QV_DB_BindParmShort(int stmt, int parm, int type, int sqltype, int digits, int a, int b, int c);
+int QV_DB_BindParmLong(int stmt, int parm, int type, int sqltype, int digits, int a, int b, int c);
+int QV_DB_BindParmDouble(int stmt, int parm, int type, int sqltype, int digits, int decimals, int a,
+                         int b, int c);
+int QV_DB_BindParmCharEx(int stmt, int parm, int type, int sqltype, int a, int b, int width, int c);
+int QV_DB_BindParmDate(int stmt, int parm, int type, int sqltype, int a, int b, int c);
+int QV_DB_BindParmDateTime(int stmt, int parm, int type, int sqltype, int a, int b, int c);
+
+// values
+int QV_DB_SetInt(int stmt, int parm, long value, int null_indicator);
+int QV_DB_SetLong(int stmt, int parm, long value, int null_indicator);
+int QV_DB_SetDouble(int stmt, int parm, const Decimal& value, int null_indicator);
+int QV_DB_SetStr(int stmt, int parm, const std::string& value, int length, int null_indicator);
+int QV_DB_GetColInt(int stmt, int col, long& value, int null_indicator);
+int QV_DB_GetColLong(int stmt, int col, long& value, int null_indicator);
+int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int null_indicator);
+int QV_DB_GetColStr(int stmt, int col, std::string& value, int null_indicator);
+
+// Round trips to the server since the connection was made: statements run,
+// savepoints set and rolled back to, commits. For the benchmarks.
+struct QvRoundTrips {
+  long statements = 0;
+  long savepoints = 0;
+  long rollbacks = 0;
+  long commits = 0;
+  long total() const { return statements + savepoints + rollbacks + commits; }
+};
+QvRoundTrips QV_DB_RoundTrips(int handle);
+// Why the last QV_DB_Connect failed, as the driver said it (no secrets).
+std::string QV_DB_LastConnectError();
+
+}  // namespace brevant
+
+namespace brevant {
+// Catalogue and DDL for the schema command: whether a table exists, and a
+// statement text run once as it is (our own DDL, never outside input).
+int QV_DB_TableExists(int handle, const std::string& table);  // yes/no
+int QV_DB_ExecDirect(int handle, const std::string& sql);
+}  // namespace brevant

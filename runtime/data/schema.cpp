@@ -1,0 +1,84 @@
+// Creating the schema: idempotent, reporting what it made.
+#include "runtime/data/schema.h"
+
+#include <cctype>
+#include <set>
+#include <sstream>
+
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/statement.h"
+
+namespace brevant {
+namespace {
+
+std::string word_after(const std::string& upper_sql, const std::string& sql, const std::string& key) {
+  size_t p = upper_sql.find(key);
+  if (p == std::string::npos) return "";
+  p += key.size();
+  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+  size_t e = p;
+  while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
+  return sql.substr(p, e - p);
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> split_statements(const std::string& ddl) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quote = false;
+  for (size_t i = 0; i < ddl.size(); ++i) {
+    char c = ddl[i];
+    if (!quote && c == '-' && i + 1 < ddl.size() && ddl[i + 1] == '-') {
+      while (i < ddl.size() && ddl[i] != '\n') ++i;
+      cur += '\n';
+      continue;
+    }
+    if (c == '\'') quote = !quote;
+    if (!quote && c == ';') {
+      if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
+  for (auto& s : out) {
+    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+    s = s.substr(b, e - b + 1);
+  }
+  return out;
+}
+
+SchemaReport create_schema(const std::vector<SchemaFile>& files) {
+  SchemaReport report;
+  std::set<std::string> created;
+  for (const SchemaFile& f : files) {
+    for (const std::string& sql : split_statements(f.text)) {
+      std::string u = upper(sql);
+      if (u.rfind("CREATE TABLE", 0) == 0) {
+        std::string table = word_after(u, sql, "CREATE TABLE");
+        if (QV_DB_TableExists(hconn_default, table)) {
+          report.existing.push_back(table);
+          continue;
+        }
+        qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
+        created.insert(upper(table));
+        report.created.push_back(table);
+      } else if (u.find("INDEX") != std::string::npos) {
+        if (created.count(upper(word_after(u, sql, " ON ")))) qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
+      } else {
+        qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
+      }
+    }
+  }
+  qv_commit();
+  return report;
+}
+
+}  // namespace brevant

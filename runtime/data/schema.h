@@ -1,0 +1,28 @@
+// The schema of the tables this program reads and writes, as DDL files under
+// schema/ compiled into the program, and its creation on the connected store.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brevant {
+
+struct SchemaFile {
+  std::string name;  // "session.sql"
+  std::string text;
+};
+const std::vector<SchemaFile>& schema_files();
+
+struct SchemaReport {
+  std::vector<std::string> created;   // tables made now
+  std::vector<std::string> existing;  // tables left as they were
+};
+
+// Splits DDL text into its statements (";" outside quotes and comments).
+std::vector<std::string> split_statements(const std::string& ddl);
+
+// Runs the DDL on hconn_default: a CREATE TABLE only when the table is not
+// there; a CREATE INDEX only with a table created now. Commits at the end.
+SchemaReport create_schema(const std::vector<SchemaFile>& files);
+
+}  // namespace brevant
