@@ -224,13 +224,13 @@ void QVSQLRETD(int connection, std::string& text) {
 }
 
 int qv_data_call(const std::function<int()>& call, int lock_action, int connection) {
-  const double bound = static_cast<double>(setting_number("BREVANT_LOCK_WAIT_SECONDS", 300));
-  double waited = 0, pause = 0.02;
+  double bound = -1, waited = 0, pause = 0.02;
   int result = 0;
   qv_eop = 1;
   while (qv_eop != 0) {
     result = qv_odbc_mrc(call(), connection, "", "", 4, lock_action);
     if (qv_eop == 1) {
+      if (bound < 0) bound = static_cast<double>(setting_number("BREVANT_LOCK_WAIT_SECONDS", 300));
       if (waited >= bound) qv_csabn(error_line(qv_dbe, qv_dbt));
       clock().sleep(pause);
       waited += pause;

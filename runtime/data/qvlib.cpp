@@ -105,6 +105,7 @@ std::map<std::string, StoreSettings> g_stores;
 std::vector<std::unique_ptr<Conn>> g_conns;
 std::vector<std::unique_ptr<Stmt>> g_stmts;
 std::string g_connect_error;
+long g_generation = 0;
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -368,16 +369,18 @@ void hold_open_cursors(Conn* c) {
   c->open_cursors.clear();
 }
 
-const std::optional<std::string>* column_value(Stmt* s, int col, Row& scratch) {
-  if (col < 1 || col > static_cast<int>(s->cols.size())) return nullptr;
+// The current row's text of a column; nullptr for NULL. `ok` is false for a
+// column that isn't bound.
+const char* column_value(const Stmt* s, int col, bool& ok) {
+  ok = col >= 1 && col <= static_cast<int>(s->cols.size());
+  if (!ok) return nullptr;
   if (s->from_cache) {
     if (col > static_cast<int>(s->current.size())) return nullptr;
-    return &s->current[col - 1];
+    const auto& v = s->current[col - 1];
+    return v ? v->c_str() : nullptr;
   }
-  scratch.assign(1, std::nullopt);
   const Column& c = s->cols[col - 1];
-  if (c.ind != SQL_NULL_DATA) scratch[0] = std::string(c.buf.data());
-  return &scratch[0];
+  return c.ind == SQL_NULL_DATA ? nullptr : c.buf.data();
 }
 
 int bind_col(int stmt, int col, Kind kind, int width) {
@@ -415,10 +418,24 @@ Param* param_of(int stmt, int parm) {
   return &s->params[parm - 1];
 }
 
+// Copies a value into the parameter's buffer; fixed-width texts are cut or
+// padded to the width in characters.
 void put_text(Param& p, const std::string& text) {
-  std::string v = p.kind == Kind::Char ? fit(text, p.width) : text;
-  if (v.size() + 1 > p.buf.size()) v.resize(p.buf.size() - 1);
-  std::memcpy(p.buf.data(), v.c_str(), v.size() + 1);
+  size_t cap = p.buf.size() - 1, n = std::min(text.size(), cap);
+  if (p.kind == Kind::Char) {
+    size_t chars = 0, i = 0;
+    for (; i < text.size(); ++i)
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == static_cast<size_t>(p.width)) break;
+    n = std::min(i, cap);
+    std::memcpy(p.buf.data(), text.data(), n);
+    size_t have = std::min(chars, static_cast<size_t>(p.width));
+    size_t pad = std::min(static_cast<size_t>(p.width) - have, cap - n);
+    std::memset(p.buf.data() + n, ' ', pad);
+    n += pad;
+  } else {
+    std::memcpy(p.buf.data(), text.data(), n);
+  }
+  p.buf[n] = '\0';
   p.ind = SQL_NTS;
 }
 
@@ -451,6 +468,7 @@ std::string connection_string(const StoreSettings& st) {
 
 int QV_DB_Init(int) {
   if (g_env != SQL_NULL_HENV) return 0;
+  ++g_generation;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_env))) return k_fail;
   SQLSetEnvAttr(g_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   return 0;
@@ -655,6 +673,8 @@ int QV_DB_GetDBMS(int handle, int& kind) {
   return c && c->kind != 0 ? 1 : 0;
 }
 
+long QV_DB_Generation() { return g_env == SQL_NULL_HENV ? -1 : g_generation; }
+
 std::string QV_DB_LastConnectError() { return g_connect_error; }
 
 QvRoundTrips QV_DB_RoundTrips(int handle) {
@@ -732,8 +752,6 @@ int QV_DB_StmtExecute(int stmt) {
   if (s->is_query) {
     s->cursor_open = true;
     conn_of(s->conn)->open_cursors.insert(stmt);
-  } else {
-    SQLFreeStmt(s->h, SQL_CLOSE);
   }
   return 0;
 }
@@ -822,22 +840,22 @@ int QV_DB_SetStr(int stmt, int parm, const std::string& value, int length, int) 
 int QV_DB_GetColStr(int stmt, int col, std::string& value, int) {
   Stmt* s = stmt_of(stmt);
   if (!s) return k_fail;
-  Row scratch;
-  const auto* v = column_value(s, col, scratch);
-  if (!v) return k_fail;
+  bool ok = false;
+  const char* v = column_value(s, col, ok);
+  if (!ok) return k_fail;
   const Column& c = s->cols[col - 1];
-  std::string text = v->value_or("");
-  value = c.kind == Kind::Char ? fit(text, c.width) : text;
+  value = v ? v : "";
+  if (c.kind == Kind::Char && char_count(value) != static_cast<size_t>(c.width)) value = fit(value, c.width);
   return 0;
 }
 
 int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int) {
   Stmt* s = stmt_of(stmt);
   if (!s) return k_fail;
-  Row scratch;
-  const auto* v = column_value(s, col, scratch);
-  if (!v) return k_fail;
-  value = v->has_value() ? Decimal::from_text(**v) : Decimal();
+  bool ok = false;
+  const char* v = column_value(s, col, ok);
+  if (!ok) return k_fail;
+  value = v ? Decimal::from_text(v) : Decimal();
   return 0;
 }
 

@@ -118,6 +118,9 @@ struct QvRoundTrips {
   long total() const { return statements + savepoints + rollbacks + commits; }
 };
 QvRoundTrips QV_DB_RoundTrips(int handle);
+// Counts the library's starts; a statement handle kept by a caller is valid
+// only within the start it was declared in.
+long QV_DB_Generation();
 // Why the last QV_DB_Connect failed, as the driver said it (no secrets).
 std::string QV_DB_LastConnectError();
 

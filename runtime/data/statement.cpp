@@ -12,6 +12,9 @@ Statement::Statement(const StatementDef& def, std::string program, int lock_acti
     : def_(def), program_(std::move(program)), lock_action_(lock_action) {}
 
 void Statement::declare() {
+  long generation = QV_DB_Generation();
+  if (handle_ >= 0 && generation_ == generation) return;
+  generation_ = generation;
   if (QV_DB_StmtIsDef(hconn_default, def_.id, handle_)) return;
   std::string kw = first_keyword(def_.sql);
   int update = kw == "INSERT" || kw == "UPDATE" || kw == "DELETE" || is_lock_read(def_.sql) || def_.drives_writes;

@@ -81,11 +81,14 @@ class Statement {
   const StatementDef& def() const { return def_; }
 
  private:
+  // Finds the id or declares it; a handle found once is kept for the rest
+  // of the library's run.
   void declare();
   const StatementDef& def_;
   std::string program_;
   int lock_action_;
   int handle_ = -1;
+  long generation_ = -1;  // the library start the handle belongs to
   int result_ = 0;
 };
 

@@ -14,10 +14,20 @@ enum class Buttons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCa
 // The button pressed; values follow the classic message-box answers.
 enum class Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
+// Key codes of poll_key: a key is its character's code (Enter 10 or 13,
+// Esc 27), or one of these.
+inline constexpr int k_key_none = -1;
+// The program was asked to stop (SIGTERM or SIGINT, see stop_signal.h); every
+// poll reports it until the request is cleared, so the daemon's next wait
+// sees it and runs its leaving steps.
+inline constexpr int k_key_stop = -2;
+inline constexpr int k_key_esc = 27;
+
 class Operator {
  public:
   virtual ~Operator() = default;
-  // The status line (the status toolbar's first panel).
+  // The status line (the status toolbar's first panel). An empty text clears
+  // it and does not show a hidden status bar.
   virtual void status(const std::string& text) = 0;
   // A modal box; returns the button pressed. Without anyone to answer,
   // `default_answer` is taken and the implementation says so.

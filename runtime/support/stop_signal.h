@@ -1,0 +1,14 @@
+// The stop request of SIGTERM and SIGINT: the handlers only set a flag, which
+// the console operator's poll_key reports as k_key_stop, so the daemon leaves
+// through its own leaving steps instead of dying mid-step.
+#pragma once
+
+namespace brevant {
+
+// Installs the handlers for SIGTERM and SIGINT (once; later calls do nothing).
+void install_stop_signals();
+bool stop_requested();
+void request_stop();
+void clear_stop();
+
+}  // namespace brevant
