@@ -1,0 +1,194 @@
+// The XML signature of fiscal documents, checked with xmlsec1 as an
+// independent verifier.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "einvoice/pki/pki.h"
+#include "einvoice/pki/testcerts.h"
+#include "einvoice/pki/xcrypto.h"
+#include "einvoice/pki/xmltext.h"
+
+namespace brevant {
+namespace {
+
+using testing_pki::material;
+using testing_pki::run;
+using testing_pki::Scene;
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+// True when xmlsec1 accepts the signature of the document, the signer's
+// certificate chained to the test CA.
+bool xmlsec_verifies(const std::string& document) {
+  static int counter = 0;
+  std::string file = material().dir + "/verify-" + std::to_string(++counter) + ".xml";
+  testing_pki::write_file(file, document);
+  return run("xmlsec1 --verify --trusted-pem " + q(material().ca_pem) + " " + q(file));
+}
+
+std::string cfe(const std::string& start_tag, const std::string& body) {
+  return start_tag + "<eTck><Encabezado><IdDoc><TipoCFE>101</TipoCFE><Nro>17</Nro></IdDoc></Encabezado>" + body +
+         "</eTck></CFE>";
+}
+
+class XmlSignature : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(xCrypCreate(material().signer + ".pem", "clave").empty()); }
+  Scene scene;
+};
+
+TEST_F(XmlSignature, SignedDocumentVerifiesAndAChangedByteFails) {
+  std::string signed_text = xCryptoSign(1, kDecl + cfe("<CFE version=\"1.0\">", "<Monto>100.50</Monto>"), "CFE", 1);
+  ASSERT_FALSE(signed_text.empty());
+  EXPECT_TRUE(xmlsec_verifies(signed_text));
+  EXPECT_TRUE(_xCryptoPub->includebase64cert);
+
+  std::string changed = signed_text;
+  changed.replace(changed.find("100.50"), 6, "100.51");
+  EXPECT_FALSE(xmlsec_verifies(changed));
+  std::string changed_signature = signed_text;
+  size_t value = changed_signature.find("<SignatureValue>") + 20;
+  changed_signature[value] = changed_signature[value] == 'A' ? 'B' : 'A';
+  EXPECT_FALSE(xmlsec_verifies(changed_signature));
+}
+
+TEST_F(XmlSignature, SignatureCarriesTheCertificateAndItsIssuer) {
+  std::string signed_text = xCryptoSign(1, cfe("<CFE version=\"1.0\">", ""), "CFE", 0);
+  const xCryptoUtils& c = *_xCryptoPub;
+  std::string key_info = pki_text::gettoken(signed_text, "KeyInfo", 1);
+  EXPECT_EQ(key_info, "<KeyInfo><X509Data><X509IssuerSerial><X509IssuerName>CN=Test CA,O=Dirección de Pruebas,C=UY"
+                      "</X509IssuerName><X509SerialNumber>123456</X509SerialNumber></X509IssuerSerial>"
+                      "<X509Certificate>" + c.x509certificate + "</X509Certificate></X509Data></KeyInfo>");
+  EXPECT_FALSE(c.includebase64cert);
+  // The signature is the element's last child.
+  EXPECT_NE(signed_text.find("</KeyInfo></Signature></CFE>"), std::string::npos);
+}
+
+TEST_F(XmlSignature, StartTagIsRewritten) {
+  struct Case {
+    std::string start_tag, expected;
+  };
+  const std::string ns = "<CFE xmlns=\"http://cfe.dgi.gub.uy\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+                         " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+  const Case cases[] = {
+      {"<CFE version=\"2.3\" xmlns=\"urn:other\">", ns + " version=\"1.0\">"},
+      {"<CFE Id=\"x\">", ns + ">"},
+      {"<CFE>", ns + ">"},
+  };
+  for (const Case& c : cases) {
+    std::string signed_text = xCryptoSign(1, cfe(c.start_tag, ""), "CFE", 1);
+    EXPECT_EQ(signed_text.substr(0, c.expected.size()), c.expected) << c.start_tag;
+    EXPECT_TRUE(xmlsec_verifies(signed_text)) << c.start_tag;
+  }
+}
+
+TEST_F(XmlSignature, TextIsCleanedToAsciiBeforeSigning) {
+  struct Case {
+    std::string latin1, expected;
+  };
+  const Case cases[] = {
+      {"\xEA\xCA\xE7\xF4\xE3", "e"},                // ê stays as e; Ê ç ô ã go
+      {"\xD1\xF1", "Nn"},
+      {"\xE0\xE1\xC0\xC1", "aaAA"},
+      {"\xE8\xE9\xC8\xC9", "eeEE"},
+      {"\xEC\xED\xCC\xCD", "iiII"},
+      {"\xF2\xF3\xD2\xD3", "ooOO"},
+      {"\xF9\xFA\xFC\xD9\xDA", "uuuUU"},
+      {"a&amp;b", "aamp;b"},                        // an entity loses its ampersand
+      {"it's ^`\xB4", "its "},
+      {"x\ty\r\nz", "xy\nz"},                       // line feeds stay
+      {"\x80\xA9\xFF\xDF", ""},
+  };
+  for (const Case& c : cases) {
+    std::string signed_text = xCryptoSign(1, cfe("<CFE>", "<Adenda>" + c.latin1 + "</Adenda>"), "CFE", 1);
+    EXPECT_EQ(pki_text::getValue(pki_text::gettoken(signed_text, "Adenda", 1)), c.expected) << c.latin1;
+  }
+}
+
+TEST_F(XmlSignature, EveryElementOfTheTagIsSignedOnItsOwn) {
+  std::string text = "<EnvioCFE><Caratula>c</Caratula>\n" + cfe("<CFE version=\"1.0\">", "<A>1</A>") + "\n  " +
+                     cfe("<CFE version=\"1.0\">", "<A>2</A>") + "</EnvioCFE>";
+  std::string signed_text = xCryptoSign(1, text, "CFE", 1);
+  ASSERT_EQ(signed_text.rfind("<EnvioCFE><Caratula>c</Caratula>\n<CFE ", 0), 0u) << "the head stays";
+  std::string first = pki_text::gettoken(signed_text, "CFE", 1);
+  std::string second = pki_text::gettoken(signed_text, "CFE", 2);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(pki_text::gettoken(signed_text, "CFE", 3), "");
+  // What stood between the two elements is gone.
+  EXPECT_NE(signed_text.find(first + second + "</EnvioCFE>"), std::string::npos);
+  EXPECT_NE(pki_text::gettoken(first, "SignatureValue", 1), pki_text::gettoken(second, "SignatureValue", 1));
+  EXPECT_TRUE(xmlsec_verifies(first));
+  EXPECT_TRUE(xmlsec_verifies(second));
+}
+
+TEST_F(XmlSignature, TextWithoutTheTagGivesNoResult) {
+  EXPECT_EQ(xCryptoSign(1, "<Otro>x</Otro>", "CFE", 1), "");
+}
+
+TEST_F(XmlSignature, ModeTwoSignsTheTextUntouched) {
+  // UTF-8 content outside ASCII, an apostrophe and a nested element of the tag.
+  std::string element = "<CFE version=\"1.0\"><Adenda>Ñandú it's</Adenda><CFE><X>1</X></CFE></CFE>";
+  std::string signed_text = xCryptoSign(2, element, "CFE", 0);
+  EXPECT_NE(signed_text.find("<Adenda>Ñandú it's</Adenda><CFE><X>1</X></CFE><Signature "), std::string::npos);
+  EXPECT_TRUE(xmlsec_verifies(kDecl + signed_text));
+  std::string changed = signed_text;
+  changed.replace(changed.find("Ñ"), 2, "N");
+  EXPECT_FALSE(xmlsec_verifies(kDecl + changed));
+}
+
+TEST(XmlSignatureCertificate, NoValidCertificateNoSignature) {
+  Scene scene(DateTime(Date(2014, 6, 1)));
+  const std::string doc = cfe("<CFE>", "");
+  EXPECT_EQ(xCryptoSign(1, doc, "CFE", 1), "");
+  EXPECT_TRUE(scene.op->boxes.empty()) << "nothing loaded: no message";
+
+  ASSERT_FALSE(xCrypCreate(material().expired + ".pem", "clave").empty());
+  EXPECT_FALSE(xCryptoSign(1, doc, "CFE", 1).empty());
+  scene.clock->set(DateTime(Date(2015, 1, 2)));
+  EXPECT_EQ(xCryptoSign(2, doc, "CFE", 1), "");
+  ASSERT_EQ(scene.op->boxes.size(), 1u);
+  EXPECT_EQ(scene.op->boxes[0], "Este Certificado caducó en 2015-01-01T00:00:00Z");
+  EXPECT_FALSE(_xCryptoPub);
+}
+
+// Fiscal data of the authority's test documents goes encrypted while the
+// authority's certificate is in the working directory.
+TEST(XmlSignatureEncryption, SelectedDocumentsOnly) {
+  struct Case {
+    std::string info;
+    bool certificate_present;
+    bool encrypted;
+  };
+  const Case cases[] = {
+      {"FCREJ A 0000001", true, true},  {"FCREJ A 0000003", true, true},  {"FCREJ A 0000002", true, false},
+      {"FCDOJ A 0000002", true, true},  {"FCDOJ A 0000004", true, true},  {"FCDOJ A 0000003", true, false},
+      {"FCREJ A 0000003", false, false}, {"FCREX A 0000003", true, false}, {"FCRE  A 0000001", true, false},
+      {"", true, false},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    testing_pki::set_setting("BREVANT_CFE_TDES_KEY", "0123456789ABCDEFFEDCBA987654321089ABCDEF01234567");
+    testing_pki::set_setting("BREVANT_CFE_TDES_IV", "1234567890ABCDEF");
+    std::string dir = testing_pki::fresh_dir("select");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    if (c.certificate_present) {
+      ASSERT_TRUE(run("cp " + q(material().dgi_pem) + " dgiprueba.pem"));
+    }
+    ASSERT_FALSE(xCrypCreate(material().signer + ".pem", "clave").empty());
+    std::string doc = cfe("<CFE version=\"1.0\">", "<InfoAdicionalDoc>" + c.info +
+                                                       "</InfoAdicionalDoc><Compl_Fiscal_Data><Dato>secreto</Dato>"
+                                                       "</Compl_Fiscal_Data>");
+    std::string signed_text = xCryptoSign(1, doc, "CFE", 1);
+    ASSERT_FALSE(signed_text.empty());
+    bool encrypted = signed_text.find("<EncryptedData ") != std::string::npos;
+    EXPECT_EQ(encrypted, c.encrypted) << c.info << (c.certificate_present ? " with" : " without") << " certificate";
+    EXPECT_EQ(signed_text.find("secreto") == std::string::npos, c.encrypted) << c.info;
+    // The fiscal data is written to no file in the clear.
+    EXPECT_FALSE(run("grep -rl secreto " + q(dir) + " " + q("c:\\interfaz\\intermedio.xml"))) << c.info;
+  }
+}
+
+}  // namespace
+}  // namespace brevant
