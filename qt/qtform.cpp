@@ -1,0 +1,397 @@
+// The Qt binding of forms: widgets mirror the model's controls; keys, clicks
+// and typing go to the model.
+#include "qt/qtform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvfields.h"
+#include "runtime/forms/qvtoolbar.h"
+
+namespace brevant {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// "\<" marks the access key of a caption; Qt marks it with "&".
+QString caption_text(const std::string& s) {
+  QString q = qs(s);
+  q.replace("&", "&&");
+  q.replace("\\<", "&");
+  return q;
+}
+
+}  // namespace
+
+int model_key(int qt_key, Qt::KeyboardModifiers modifiers) {
+  bool ctrl = modifiers & Qt::ControlModifier;
+  switch (qt_key) {
+    case Qt::Key_Tab: return (modifiers & Qt::ShiftModifier) ? qvkey::k_backtab : qvkey::k_tab;
+    case Qt::Key_Backtab: return qvkey::k_backtab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return qvkey::k_enter;
+    case Qt::Key_Escape: return qvkey::k_esc;
+    case Qt::Key_X: return ctrl ? qvkey::k_ctrl_x : 0;
+    case Qt::Key_C: return ctrl ? qvkey::k_ctrl_c : 0;
+    case Qt::Key_V: return ctrl ? qvkey::k_ctrl_v : 0;
+    default: break;
+  }
+  if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) return qvkey::f(qt_key - Qt::Key_F1 + 1);
+  return 0;
+}
+
+QtFormView::QtFormView(QVForm& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setObjectName(qs(form.Name));
+  setFixedSize(form.Width, form.Height);
+  installEventFilter(this);
+  for (const auto& c : form.controls()) build(*c);
+  bind_timer(form.qvmbtime);
+  form.on_focus = [this](QVControl& c) {
+    if (QWidget* w = widget(c)) w->setFocus(Qt::OtherFocusReason);
+    if (on_focus) on_focus(c);
+  };
+}
+
+QtFormView::~QtFormView() {
+  form_.on_focus = nullptr;
+  form_.qvmbtime.on_changed = nullptr;
+  for (const auto& c : form_.controls()) c->on_changed = nullptr;
+}
+
+QWidget* QtFormView::widget(const std::string& name) const {
+  QVControl* c = form_.find(name);
+  return c ? widget(*c) : nullptr;
+}
+
+QWidget* QtFormView::widget(const QVControl& control) const {
+  auto it = widgets_.find(&control);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+QVControl* QtFormView::control_of(QObject* watched) const {
+  auto it = controls_.find(watched);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void QtFormView::bind_timer(CQVTimer& timer) {
+  auto qt_timer = std::make_unique<QTimer>();
+  QTimer* t = qt_timer.get();
+  timers_.push_back(std::move(qt_timer));
+  CQVTimer* model = &timer;
+  QObject::connect(t, &QTimer::timeout, this, [model] {
+    model->elapsed = 0;
+    model->Timer();
+  });
+  timer.on_changed = [t, model] {
+    if (model->Interval > 0)
+      t->start(model->Interval);
+    else
+      t->stop();
+  };
+  timer.on_changed();
+}
+
+void QtFormView::build(QVControl& c) {
+  QWidget* w = nullptr;
+  if (auto* timer = dynamic_cast<CQVTimer*>(&c)) {
+    bind_timer(*timer);
+    return;
+  }
+  if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
+    auto* edit = new QLineEdit(this);
+    QObject::connect(edit, &QLineEdit::textEdited, this, [this, tb](const QString& text) {
+      syncing_ = true;
+      tb->type_text(text.toStdString());
+      syncing_ = false;
+    });
+    if (std::holds_alternative<Decimal>(tb->Value)) edit->setAlignment(Qt::AlignRight);
+    w = edit;
+  } else if (auto* eb = dynamic_cast<CQVEditBox*>(&c)) {
+    auto* edit = new QPlainTextEdit(this);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this, eb, edit] {
+      if (syncing_) return;
+      syncing_ = true;
+      eb->type_text(edit->toPlainText().toStdString());
+      syncing_ = false;
+    });
+    w = edit;
+  } else if (auto* cb = dynamic_cast<CQvComboBox*>(&c)) {
+    auto* combo = new QComboBox(this);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
+                     [cb](int index) { cb->pick(index + 1); });
+    w = combo;
+  } else if (dynamic_cast<CQvCheckBox*>(&c)) {
+    w = new QCheckBox(this);
+  } else if (auto* rb = dynamic_cast<CQvRadioButton*>(&c)) {
+    auto* group = new QGroupBox(this);
+    for (size_t i = 0; i < rb->buttons.size(); ++i) {
+      auto* r = new QRadioButton(qs(rb->buttons[i].caption), group);
+      r->move(rb->buttons[i].Left, rb->buttons[i].Top);
+      QObject::connect(r, &QRadioButton::clicked, this, [rb, i] { rb->pick(static_cast<int>(i) + 1); });
+    }
+    w = group;
+  } else if (dynamic_cast<CQVCommandButton*>(&c)) {
+    w = new QPushButton(this);
+  } else if (dynamic_cast<CQVLabel*>(&c)) {
+    w = new QLabel(this);
+  } else if (dynamic_cast<CQVRect*>(&c)) {
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    w = frame;
+  } else if (auto* img = dynamic_cast<CQVImage*>(&c)) {
+    auto* pic = new QLabel(this);
+    if (!img->Picture.empty())
+      pic->setPixmap(QPixmap(qs(img->Picture)));
+    else
+      pic->setStyleSheet("background-color: #2f5d8a;");
+    w = pic;
+  }
+  if (!w) return;
+  w->setObjectName(qs(c.Name));
+  // The model moves the focus; Qt may give it only on a click, which the
+  // filter hands to the model first.
+  w->setFocusPolicy(c.CanActivate() || dynamic_cast<QVField*>(&c) ||
+                            dynamic_cast<CQVCommandButton*>(&c)
+                        ? Qt::ClickFocus
+                        : Qt::NoFocus);
+  w->installEventFilter(this);
+  for (QObject* child : w->children())
+    if (auto* cw = qobject_cast<QWidget*>(child)) {
+      cw->installEventFilter(this);
+      controls_[cw] = &c;
+    }
+  widgets_[&c] = w;
+  controls_[w] = &c;
+  c.on_changed = [this, &c] { refresh(c); };
+  refresh(c);
+}
+
+void QtFormView::refresh(QVControl& c) {
+  QWidget* w = widget(c);
+  if (!w) return;
+  w->setGeometry(c.Left, c.Top, c.Width, c.Height);
+  w->setVisible(c.Visible && c.Width > 0);
+  w->setEnabled(c.Enabled);
+  if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
+    auto* edit = static_cast<QLineEdit*>(w);
+    edit->setReadOnly(tb->ReadOnly);
+    QString t = qs(tb->text());
+    if (!syncing_ && edit->text() != t) edit->setText(t);
+  } else if (auto* eb = dynamic_cast<CQVEditBox*>(&c)) {
+    auto* edit = static_cast<QPlainTextEdit*>(w);
+    edit->setReadOnly(eb->ReadOnly);
+    QString t = qs(eb->Value);
+    if (!syncing_ && edit->toPlainText() != t) {
+      syncing_ = true;
+      edit->setPlainText(t);
+      syncing_ = false;
+    }
+  } else if (auto* cb = dynamic_cast<CQvComboBox*>(&c)) {
+    auto* combo = static_cast<QComboBox*>(w);
+    QStringList items;
+    for (const std::string& s : cb->items) items << qs(s);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+    if (shown != items) {
+      combo->clear();
+      combo->addItems(items);
+    }
+    combo->setCurrentIndex(cb->ListIndex - 1);
+  } else if (auto* ck = dynamic_cast<CQvCheckBox*>(&c)) {
+    auto* box = static_cast<QCheckBox*>(w);
+    box->setText(qs(ck->Caption));
+    box->setChecked(ck->state == 1);
+  } else if (auto* rb = dynamic_cast<CQvRadioButton*>(&c)) {
+    auto buttons = w->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(rb->selected == i + 1);
+  } else if (auto* b = dynamic_cast<CQVCommandButton*>(&c)) {
+    static_cast<QPushButton*>(w)->setText(caption_text(b->Caption));
+  } else if (auto* l = dynamic_cast<CQVLabel*>(&c)) {
+    static_cast<QLabel*>(w)->setText(qs(l->Caption));
+  }
+}
+
+bool QtFormView::eventFilter(QObject* watched, QEvent* event) {
+  QVControl* c = control_of(watched);
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      int code = model_key(key->key(), key->modifiers());
+      if (key->key() == Qt::Key_Space && dynamic_cast<CQvCheckBox*>(c)) code = ' ';
+      if (code == 0) return false;
+      // Shift+Enter in an edit box is a line break.
+      if (code == qvkey::k_enter && dynamic_cast<CQVEditBox*>(c) &&
+          (key->modifiers() & Qt::ShiftModifier))
+        return false;
+      if (auto* tb = dynamic_cast<CQVTextBox*>(c)) {
+        auto* edit = qobject_cast<QLineEdit*>(widget(*c));
+        if (edit && (code == qvkey::k_ctrl_x || code == qvkey::k_ctrl_c || code == qvkey::k_ctrl_v)) {
+          tb->SelStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+          tb->SelLength = edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size()) : 0;
+          qv_clipboard() = QGuiApplication::clipboard()->text().toStdString();
+        }
+      }
+      form_.KeyPress(code);
+      if (code == qvkey::k_ctrl_x || code == qvkey::k_ctrl_c)
+        QGuiApplication::clipboard()->setText(qs(qv_clipboard()));
+      return true;
+    }
+    case QEvent::ShortcutOverride: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (model_key(key->key(), key->modifiers()) != 0) {
+        event->accept();
+        return true;
+      }
+      return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      if (!c) return false;
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) return false;
+      bool pressable = dynamic_cast<CQVCommandButton*>(c) || dynamic_cast<CQvCheckBox*>(c);
+      if (pressable) {
+        form_.ClickControl(*c);
+        return true;
+      }
+      if (form_.focused() != c) form_.ClickControl(*c);
+      // The click goes on to the widget (caret, list) only where the focus landed.
+      return form_.focused() != c;
+    }
+    case QEvent::MouseButtonRelease: {
+      return c && (dynamic_cast<CQVCommandButton*>(c) || dynamic_cast<CQvCheckBox*>(c));
+    }
+    default:
+      return false;
+  }
+}
+
+// The main window.
+
+QtMainWindow::QtMainWindow() {
+  stack_ = new QStackedWidget(this);
+  setCentralWidget(stack_);
+  mode_panel_ = new QLabel(this);
+  message_panel_ = new QLabel(this);
+  QFont bold = mode_panel_->font();
+  bold.setBold(true);
+  mode_panel_->setFont(bold);
+  message_panel_->setFont(bold);
+  statusBar()->addWidget(mode_panel_);
+  statusBar()->addWidget(message_panel_, 1);
+  statusBar()->setSizeGripEnabled(false);
+
+  QVApplication& app = QVApplication::get();
+  app.menubar.on_changed = [this] {
+    // Rebuilt once the running event (possibly a menu choice) has ended.
+    if (menu_pending_) return;
+    menu_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      menu_pending_ = false;
+      rebuild_menu();
+    });
+  };
+  app.on_form_released = [this](QVForm& f) { form_released(f); };
+  app.process_events = [] { QApplication::processEvents(); };
+  QVToolBar& tb = qvtb_make();
+  tb.Init(width());
+  tb.on_changed = [this] { refresh_status(); };
+  refresh_status();
+}
+
+QtMainWindow::~QtMainWindow() {
+  QVApplication& app = QVApplication::get();
+  app.menubar.on_changed = nullptr;
+  app.on_form_released = nullptr;
+  app.process_events = nullptr;
+  if (QVToolBar* tb = qvtb()) tb->on_changed = nullptr;
+}
+
+QtFormView* QtMainWindow::show_form(QVForm& form) {
+  QtFormView* v = view(form);
+  if (!v) {
+    v = new QtFormView(form, stack_);
+    stack_->addWidget(v);
+    views_[&form] = v;
+    QVApplication::get().open(form);
+  }
+  stack_->setCurrentWidget(v);
+  setWindowTitle(QString::fromStdString(form.Caption));
+  QVApplication::get().activate(form);
+  return v;
+}
+
+QtFormView* QtMainWindow::view(const QVForm& form) const {
+  auto it = views_.find(&form);
+  return it == views_.end() ? nullptr : it->second;
+}
+
+void QtMainWindow::form_released(QVForm& form) {
+  auto it = views_.find(&form);
+  if (it == views_.end()) return;
+  QtFormView* v = it->second;
+  views_.erase(it);
+  stack_->removeWidget(v);
+  v->deleteLater();
+  if (QVForm* next = QVApplication::get().active) {
+    if (QtFormView* nv = view(*next)) {
+      stack_->setCurrentWidget(nv);
+      QVApplication::get().activate(*next);
+    }
+  }
+}
+
+void QtMainWindow::refresh_status() {
+  QVToolBar* tb = qvtb();
+  if (!tb) return;
+  mode_panel_->setText(QString::fromStdString(tb->qvsb.panel1));
+  mode_panel_->setEnabled(tb->qvsb.panel1_enabled);
+  message_panel_->setText(QString::fromStdString(tb->qvsb.panel2));
+  statusBar()->setVisible(tb->visible);
+}
+
+void QtMainWindow::rebuild_menu() {
+  const AppMenuBar& model = QVApplication::get().menubar;
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  bar->setVisible(model.on);
+  for (const AppMenuBar::Pad& pad : model.pads) {
+    QMenu* menu = bar->addMenu(caption_text(pad.prompt));
+    menu->setEnabled(pad.enabled);
+    menu->setObjectName(QString::fromStdString(pad.popup));
+    const AppMenuBar::Popup* popup = model.popup(pad.popup);
+    if (!popup) continue;
+    for (const AppMenuBar::Item& item : popup->items) {
+      if (item.separator) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* a = menu->addAction(caption_text(item.prompt));
+      a->setEnabled(item.enabled);
+      a->setCheckable(item.checked);
+      a->setChecked(item.checked);
+      a->setObjectName(QString::fromStdString(pad.popup + "/" + item.number));
+      std::string popup_name = pad.popup;
+      std::string number = item.number;
+      QObject::connect(a, &QAction::triggered, this, [popup_name, number] {
+        QVApplication::get().choose(popup_name, number);
+      });
+    }
+  }
+}
+
+}  // namespace brevant

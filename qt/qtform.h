@@ -1,0 +1,78 @@
+// The Qt Widgets binding of the form model: a main window with the
+// application menu bar and the two-panel status bar, and one view per open
+// form with its controls at their absolute positions. Focus moves, keys and
+// clicks are handed to the model, which decides where the focus goes; the
+// view only mirrors the model.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "runtime/forms/qvform.h"
+
+namespace brevant {
+
+class QtFormView : public QWidget {
+ public:
+  QtFormView(QVForm& form, QWidget* parent = nullptr);
+  ~QtFormView() override;
+
+  QVForm& form() { return form_; }
+  QWidget* widget(const std::string& control_name) const;
+  QWidget* widget(const QVControl& control) const;
+  // Called after the model's focus has landed on a control.
+  std::function<void(QVControl&)> on_focus;
+  // Mirrors one control's state into its widget.
+  void refresh(QVControl& control);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build(QVControl& control);
+  void bind_timer(CQVTimer& timer);
+  QVControl* control_of(QObject* watched) const;
+
+  QVForm& form_;
+  std::map<const QVControl*, QWidget*> widgets_;
+  std::map<QObject*, QVControl*> controls_;
+  std::vector<std::unique_ptr<QTimer>> timers_;
+  bool syncing_ = false;
+};
+
+// The application window: menu bar, forms, status bar with the mode panel
+// and the message panel.
+class QtMainWindow : public QMainWindow {
+ public:
+  QtMainWindow();
+  ~QtMainWindow() override;
+
+  // Shows an open form in front and activates it.
+  QtFormView* show_form(QVForm& form);
+  QtFormView* view(const QVForm& form) const;
+  QLabel* mode_panel() const { return mode_panel_; }
+  QLabel* message_panel() const { return message_panel_; }
+  void refresh_status();
+  void rebuild_menu();
+
+ private:
+  void form_released(QVForm& form);
+
+  QStackedWidget* stack_;
+  QLabel* mode_panel_;
+  QLabel* message_panel_;
+  std::map<const QVForm*, QtFormView*> views_;
+  bool menu_pending_ = false;
+};
+
+// The model's key code of a Qt key event; 0 for a key the model leaves to
+// the widget (typing).
+int model_key(int qt_key, Qt::KeyboardModifiers modifiers);
+
+}  // namespace brevant

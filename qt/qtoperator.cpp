@@ -1,0 +1,107 @@
+// The Qt operator.
+#include "qt/qtoperator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+#include "qt/qtform.h"
+#include "runtime/forms/qvtoolbar.h"
+
+namespace brevant {
+
+namespace {
+
+QMessageBox::StandardButton to_qt(Answer a) {
+  switch (a) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Abort: return QMessageBox::Abort;
+    case Answer::Retry: return QMessageBox::Retry;
+    case Answer::Ignore: return QMessageBox::Ignore;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButtons buttons_of(Buttons b) {
+  switch (b) {
+    case Buttons::Ok: return QMessageBox::Ok;
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::Icon icon_of(Icon i) {
+  switch (i) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Stop: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+Answer from_qt(int button, Answer fallback) {
+  switch (button) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Abort: return Answer::Abort;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Ignore: return Answer::Ignore;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return fallback;
+  }
+}
+
+// Catches the keys typed while the operator polls the keyboard.
+class KeyCatcher : public QObject {
+ public:
+  int key = -1;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || key != -1) return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    int code = model_key(k->key(), k->modifiers());
+    if (code == 0 && !k->text().isEmpty()) code = k->text().at(0).unicode();
+    if (code == 0) return false;
+    key = code;
+    return true;
+  }
+};
+
+}  // namespace
+
+void QtOperator::status(const std::string& text) { qvtb_status(text); }
+
+Answer QtOperator::message_box(const std::string& text, const std::string& title, Icon icon,
+                               Buttons buttons, Answer default_answer) {
+  QMessageBox box(icon_of(icon), QString::fromStdString(title), QString::fromStdString(text),
+                  buttons_of(buttons), QApplication::activeWindow());
+  box.setDefaultButton(to_qt(default_answer));
+  int pressed = box.exec();
+  // Closing the box without a button counts as its escape answer.
+  Answer fallback = buttons == Buttons::YesNo ? Answer::No : default_answer;
+  return from_qt(pressed, fallback);
+}
+
+int QtOperator::poll_key(double seconds) {
+  KeyCatcher catcher;
+  qApp->installEventFilter(&catcher);
+  QElapsedTimer t;
+  t.start();
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  } while (catcher.key == -1 && t.elapsed() < seconds * 1000.0);
+  qApp->removeEventFilter(&catcher);
+  return catcher.key;
+}
+
+}  // namespace brevant

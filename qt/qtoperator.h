@@ -1,0 +1,18 @@
+// The operator of the windowed programs: status messages in the status
+// toolbar's message panel, message boxes as QMessageBox, and a keyboard poll
+// that keeps the window responsive while it waits.
+#pragma once
+
+#include "runtime/support/operator.h"
+
+namespace brevant {
+
+class QtOperator : public Operator {
+ public:
+  void status(const std::string& text) override;
+  Answer message_box(const std::string& text, const std::string& title, Icon icon,
+                     Buttons buttons, Answer default_answer) override;
+  int poll_key(double seconds) override;
+};
+
+}  // namespace brevant
