@@ -77,11 +77,12 @@ void BM_LibraryInsert(benchmark::State& state, Backend backend) {
 }
 
 // Bare ODBC: the same statements prepared once, parameters and columns bound
-// once, on a connection of its own with the same settings.
+// once, on a connection of its own with the same transaction behaviour (on
+// SQLite reads run outside a transaction, so they see other commits).
 struct Bare {
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
-  explicit Bare(const std::string& connect, const std::string& setup) {
+  Bare(const std::string& connect, const std::string& setup, bool autocommit) {
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
@@ -95,7 +96,8 @@ struct Bare {
       SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS);
       SQLFreeHandle(SQL_HANDLE_STMT, st);
     }
-    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    if (!autocommit)
+      SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   }
   ~Bare() {
     SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
@@ -109,7 +111,7 @@ void BM_BareSelect(benchmark::State& state, Backend backend) {
   testing::TestDatabase db(backend);
   if (!db.available()) return state.SkipWithError("backend not available");
   fill(db);
-  Bare bare(db.connect_string(), db.session_setup());
+  Bare bare(db.connect_string(), db.session_setup(), backend == Backend::SQLite);
   SQLHSTMT st;
   SQLAllocHandle(SQL_HANDLE_STMT, bare.dbc, &st);
   std::string sql = "SELECT code, name, price FROM bench_item WHERE code = ? LIMIT 1";
@@ -137,7 +139,7 @@ void BM_BareInsert(benchmark::State& state, Backend backend) {
   testing::TestDatabase db(backend);
   if (!db.available()) return state.SkipWithError("backend not available");
   fill(db);
-  Bare bare(db.connect_string(), db.session_setup());
+  Bare bare(db.connect_string(), db.session_setup(), false);
   SQLHSTMT st;
   SQLAllocHandle(SQL_HANDLE_STMT, bare.dbc, &st);
   std::string sql = "INSERT INTO bench_log (id, code, name, price) VALUES (?, ?, ?, ?)";

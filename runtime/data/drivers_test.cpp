@@ -222,6 +222,19 @@ TEST_P(Drivers, EmptyValuesAndNulls) {
   EXPECT_TRUE(get.dt(6).empty());
 }
 
+// A poller that only reads must see what other programs commit meanwhile
+// (the daemon reads the tills' queue this way between its own commits).
+TEST_P(Drivers, ReadsSeeOtherConnectionsCommits) {
+  Statement all(k_all, "TEST");
+  EXPECT_EQ(all.fetch_first(), 101);
+  all.closable();
+  RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  ASSERT_TRUE(other.exec("INSERT INTO qvt_item (code) VALUES (5)")) << other.last_error();
+  EXPECT_EQ(all.fetch_first(), 0);
+  EXPECT_EQ(all.i(1), 5);
+  all.closable();
+}
+
 TEST_P(Drivers, StatementsAreDeclaredOncePerRun) {
   ASSERT_EQ(insert(1, "ONCE"), 0);
   int first = -1, again = -1;

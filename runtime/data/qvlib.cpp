@@ -53,9 +53,28 @@ struct Conn {
   DialectOptions options;
   bool autocommit_off = false;
   bool preserves_cursors = true;
+  // SQLite: transactions of our own (the driver stays in autocommit), begun
+  // at the first write so that reads outside a write see other programs'
+  // commits instead of a snapshot held since the last commit.
+  bool own_transactions = false;
+  bool in_transaction = false;
   ErrorInfo error;
   std::unordered_map<std::string, int> ids;
-  std::set<int> open_cursors;
+  // Statements with an open cursor; few at a time, so a plain list.
+  struct CursorList {
+    std::vector<int> items;
+    void insert(int h) {
+      if (std::find(items.begin(), items.end(), h) == items.end()) items.push_back(h);
+    }
+    void erase(int h) {
+      auto it = std::find(items.begin(), items.end(), h);
+      if (it != items.end()) {
+        *it = items.back();
+        items.pop_back();
+      }
+    }
+    void clear() { items.clear(); }
+  } open_cursors;
   QvRoundTrips trips;
 };
 
@@ -91,6 +110,7 @@ struct Stmt {
   bool needs_savepoint = false;
   bool tolerant_insert = false;
   bool is_query = false;
+  bool writes = false;  // a write or a read for update
   int fetch_size = 0;
   std::vector<Column> cols;
   std::vector<Param> params;
@@ -220,6 +240,7 @@ int prepare(Stmt* s) {
   s->run_sql = rewrite_sql(s->sql, c->dialect, c->options);
   std::string kw = first_keyword(s->run_sql);
   s->is_query = kw == "SELECT";
+  s->writes = !s->is_query || is_lock_read(s->sql);
   s->needs_savepoint = false;
   s->tolerant_insert = false;
   if (c->dialect == Dialect::PostgreSQL) {
@@ -285,6 +306,26 @@ Row row_from_buffers(const Stmt* s) {
   return r;
 }
 
+// SQLite: takes the write lock at the first write of a transaction; a busy
+// database fails here with its lock error and the call is retried.
+int begin_write(Conn* c) {
+  if (!c->own_transactions || c->in_transaction) return 0;
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  SQLCHAR sql[] = "BEGIN IMMEDIATE";
+  SQLRETURN rc = SQLExecDirect(c->aux, sql, SQL_NTS);
+  c->trips.statements += 1;
+  if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_STMT, c->aux);
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  c->in_transaction = true;
+  return 0;
+}
+
+// Ends an open transaction of our own without keeping its work.
+void abandon_transaction(Conn* c) {
+  if (c->own_transactions && c->in_transaction) exec_aux(c, "ROLLBACK", &QvRoundTrips::statements);
+  c->in_transaction = false;
+}
+
 // Runs the prepared statement, under a savepoint where it may fail and go on.
 int run(int handle, Stmt* s) {
   Conn* c = conn_of(s->conn);
@@ -300,6 +341,10 @@ int run(int handle, Stmt* s) {
   }
   s->from_cache = false;
   s->cache.clear();
+  if (s->writes) {
+    int rc = begin_write(c);
+    if (rc != 0) return rc;
+  }
   bool savepoint = c->dialect == Dialect::PostgreSQL && (s->needs_savepoint || !s->verified);
   if (savepoint && !exec_aux(c, "SAVEPOINT qv_sp", &QvRoundTrips::savepoints))
     return fail(c, SQL_HANDLE_STMT, c->aux);
@@ -357,7 +402,7 @@ int fetch_row(int handle, Stmt* s) {
 // Before a commit on a driver that closes cursors at commit, the rows still
 // to be read are taken into memory so that loops over them go on.
 void hold_open_cursors(Conn* c) {
-  for (int h : std::set<int>(c->open_cursors)) {
+  for (int h : std::vector<int>(c->open_cursors.items)) {
     Stmt* s = stmt_of(h);
     if (!s || !s->cursor_open) continue;
     s->current = row_from_buffers(s);
@@ -480,6 +525,7 @@ int QV_DB_End() {
   g_stmts.clear();
   for (auto& c : g_conns) {
     if (!c || c->dbc == SQL_NULL_HDBC) continue;
+    abandon_transaction(c.get());
     if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
     // Ending without a commit leaves the open work uncommitted, as a program
     // end does; the driver needs the transaction ended before it lets go.
@@ -619,6 +665,11 @@ int QV_DB_OpenConnection(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
   StoreSettings* st = store_of(c->store);
+  if (st && st->trn_int == 1 && c->dialect == Dialect::SQLite) {
+    c->own_transactions = true;
+    c->preserves_cursors = false;  // read loops are held in memory across our COMMIT
+    return 0;
+  }
   if (st && st->trn_int == 1 && !c->autocommit_off) {
     // Work becomes permanent only at the program's commits.
     if (!SQL_SUCCEEDED(SQLSetConnectAttr(c->dbc, SQL_ATTR_AUTOCOMMIT,
@@ -637,6 +688,7 @@ int QV_DB_CloseConnection(int handle) {
       SQLFreeHandle(SQL_HANDLE_STMT, s->h);
       s.reset();
     }
+  abandon_transaction(c);
   if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
   if (!SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
     SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
@@ -650,6 +702,18 @@ int QV_DB_CloseConnection(int handle) {
 int QV_DB_ConnCommit(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
+  if (c->own_transactions) {
+    if (!c->in_transaction) return 0;
+    hold_open_cursors(c);
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    SQLCHAR sql[] = "COMMIT";
+    SQLRETURN rc = SQLExecDirect(c->aux, sql, SQL_NTS);
+    c->trips.commits += 1;
+    if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_STMT, c->aux);
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    c->in_transaction = false;
+    return 0;
+  }
   if (!c->preserves_cursors) hold_open_cursors(c);
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
   c->trips.commits += 1;
@@ -895,6 +959,7 @@ int QV_DB_ExecDirect(int handle, const std::string& sql) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
   std::string text = rewrite_sql(sql, c->dialect, c->options);
+  if (int rc = begin_write(c); rc != 0) return rc;
   SQLFreeStmt(c->aux, SQL_CLOSE);
   bool savepoint = c->dialect == Dialect::PostgreSQL;
   if (savepoint && !exec_aux(c, "SAVEPOINT qv_sp", &QvRoundTrips::savepoints))
