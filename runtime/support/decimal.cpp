@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 
 namespace brevant {
 namespace {
@@ -130,5 +131,7 @@ Decimal& Decimal::operator/=(const Decimal& o) {
   raw_ = o.raw_ == 0 ? 0 : div_round(raw_ * unit(), o.raw_);
   return *this;
 }
+
+std::ostream& operator<<(std::ostream& out, const Decimal& d) { return out << d.to_string(); }
 
 }  // namespace brevant

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <compare>
+#include <iosfwd>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,5 +68,8 @@ class Decimal {
   static constexpr Decimal from_raw(__int128 r) { Decimal d; d.raw_ = r; return d; }
   __int128 raw_ = 0;
 };
+
+// Writes the plain text (tests print values this way).
+std::ostream& operator<<(std::ostream& out, const Decimal& d);
 
 }  // namespace brevant

@@ -1,0 +1,47 @@
+-- The product master as far as the stock posting and the costing read and
+-- write it: products, their subfamilies and families.
+
+-- A product's stock over all depots, its weighted-average unit costs and its
+-- last purchase, kept by the stock posting. ProdMult/ProdFactor make a pack
+-- product: ProdFactor units of ProdMult in one unit of this product.
+CREATE TABLE PRODUC (
+  Cod_prod DECIMAL(15,0) NOT NULL,
+  Cod_famili SMALLINT,
+  SFamCod INTEGER,
+  ProdMult DECIMAL(15,0),
+  ProdFactor DECIMAL(8,3),
+  Stkmin_pro DECIMAL(11,2),
+  Stk_prod DECIMAL(11,3),
+  Cosmn_prod DECIMAL(13,4),
+  Cosme_prod DECIMAL(13,4),
+  Cosdo_prod DECIMAL(13,4),
+  ProdUCOMFe DATE,
+  Ucomn_prod DECIMAL(13,4),
+  Ucodo_prod DECIMAL(13,4),
+  Ucomo_prod DECIMAL(13,4),
+  PRIMARY KEY (Cod_prod)
+);
+
+CREATE TABLE FAMILI (
+  Cod_famili SMALLINT NOT NULL,
+  PRIMARY KEY (Cod_famili)
+);
+
+-- What a subfamily's products do: keep stock, update sales, purchases and
+-- costs, track lots or pieces ("S" yes); Com_imputa is the purchase
+-- imputation whose account's currency is its products' own currency;
+-- Ven_Imputa and ProdIva the sales account and tax code of its products.
+CREATE TABLE SUBFAM (
+  Cod_famili SMALLINT NOT NULL,
+  SFamCod INTEGER NOT NULL,
+  StkActua CHAR(1),
+  VenActua CHAR(1),
+  ComActua CHAR(1),
+  CstActua CHAR(1),
+  LoteActua CHAR(1),
+  PiezActua CHAR(1),
+  Com_imputa DECIMAL(8,3),
+  Ven_Imputa DECIMAL(8,3),
+  ProdIva SMALLINT,
+  PRIMARY KEY (Cod_famili, SFamCod)
+);
