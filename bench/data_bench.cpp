@@ -173,4 +173,4 @@ BENCHMARK_CAPTURE(BM_LibraryInsert, postgres, Backend::PostgreSQL)->Iterations(k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

@@ -4,6 +4,7 @@
 CREATE TABLE RUBROS (
   Cod_rubro INTEGER NOT NULL,
   Cod_moneda SMALLINT,
+  CarpTip CHAR(4),
   PRIMARY KEY (Cod_rubro)
 );
 

@@ -24,3 +24,11 @@ CREATE TABLE COTIZA (
   MoneIndice DECIMAL(15,5),
   PRIMARY KEY (Cod_moneda, Fecha_coti)
 );
+
+-- The outside accounting system's currencies, filled by that system; a
+-- MONEDA row points to one through its YMoneCod.
+CREATE TABLE YMONEDA (
+  MonCod CHAR(3) NOT NULL,
+  Mondes CHAR(30),
+  PRIMARY KEY (MonCod)
+);

@@ -19,6 +19,7 @@ CREATE TABLE PRODUC (
   Ucomn_prod DECIMAL(13,4),
   Ucodo_prod DECIMAL(13,4),
   Ucomo_prod DECIMAL(13,4),
+  Des_prod CHAR(40),
   PRIMARY KEY (Cod_prod)
 );
 
@@ -30,7 +31,8 @@ CREATE TABLE FAMILI (
 -- What a subfamily's products do: keep stock, update sales, purchases and
 -- costs, track lots or pieces ("S" yes); Com_imputa is the purchase
 -- imputation whose account's currency is its products' own currency;
--- Ven_Imputa and ProdIva the sales account and tax code of its products.
+-- Ven_Imputa and ProdIva the sales account and tax code of its products;
+-- SFamPrior the collection priority that leads its lines' instalment class.
 CREATE TABLE SUBFAM (
   Cod_famili SMALLINT NOT NULL,
   SFamCod INTEGER NOT NULL,
@@ -43,5 +45,8 @@ CREATE TABLE SUBFAM (
   Com_imputa DECIMAL(8,3),
   Ven_Imputa DECIMAL(8,3),
   ProdIva SMALLINT,
+  SFamPrior CHAR(1),
+  SFamTipo CHAR(2),
+  Cst_Imputa DECIMAL(8,3),
   PRIMARY KEY (Cod_famili, SFamCod)
 );

@@ -33,10 +33,12 @@ CREATE TABLE USUARI (
   PRIMARY KEY (UsuaCod)
 );
 
--- Branches.
+-- Branches. SucuTime: when the daemon last finished confirming a queued
+-- document of the branch.
 CREATE TABLE SUCU (
   SucuCod SMALLINT NOT NULL,
   SucuNom CHAR(25),
+  SucuTime TIMESTAMP,
   PRIMARY KEY (SucuCod)
 );
 

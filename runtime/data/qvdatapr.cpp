@@ -1,7 +1,9 @@
 // Result mapping, the data call, the fatal stop and the statement wrappers.
 #include "runtime/data/qvdatapr.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <vector>
 
@@ -232,7 +234,8 @@ int qv_data_call(const std::function<int()>& call, int lock_action, int connecti
     if (qv_eop == 1) {
       if (bound < 0) bound = static_cast<double>(setting_number("BREVANT_LOCK_WAIT_SECONDS", 300));
       if (waited >= bound) qv_csabn(error_line(qv_dbe, qv_dbt));
-      clock().sleep(pause);
+      // Real time: the other connection lives outside the program's clock.
+      std::this_thread::sleep_for(std::chrono::duration<double>(pause));
       waited += pause;
       pause = std::min(pause * 2, 0.5);
     }

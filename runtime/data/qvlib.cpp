@@ -633,6 +633,8 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     // table declares them.
     exec_aux(c.get(), "PRAGMA journal_mode = WAL", &QvRoundTrips::statements);
     exec_aux(c.get(), "PRAGMA foreign_keys = ON", &QvRoundTrips::statements);
+    // LIKE tells capitals apart, as on the other servers.
+    exec_aux(c.get(), "PRAGMA case_sensitive_like = ON", &QvRoundTrips::statements);
   }
   g_conns.push_back(std::move(c));
   handle = static_cast<int>(g_conns.size()) - 1;
@@ -797,8 +799,20 @@ int QV_DB_StmtFetchFirst(int stmt) {
   if (!s) return k_fail;
   int rc = run(stmt, s);
   if (rc != 0) return rc;
+  Conn* c = conn_of(s->conn);
+  if (c->own_transactions) {
+    // SQLite: the rows are read at once, so that no read stays open on the
+    // database while the caller's loop writes (a pending read would keep an
+    // old snapshot and stall the write lock).
+    std::deque<Row> rows;
+    while (SQL_SUCCEEDED(SQLFetch(s->h))) rows.push_back(row_from_buffers(s));
+    SQLFreeStmt(s->h, SQL_CLOSE);
+    s->cache = std::move(rows);
+    s->from_cache = true;
+    return fetch_row(stmt, s);
+  }
   s->cursor_open = true;
-  conn_of(s->conn)->open_cursors.insert(stmt);
+  c->open_cursors.insert(stmt);
   return fetch_row(stmt, s);
 }
 

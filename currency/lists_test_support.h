@@ -1,0 +1,88 @@
+// What the tests of the currency lists share: a throwaway database with the
+// schema on either server, and the steps of an operator on a list (the
+// headless driver's steps and the grid's moves).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/testing/formdriver.h"
+
+namespace brevant::lists_testing {
+
+using brevant::testing::Backend;
+using brevant::testing::TestDatabase;
+
+class ListTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    create_schema(schema_files());
+    // The deployed server's LIKE counts capitals; SQLite's does only when
+    // asked to (the data layer does not ask yet).
+    if (GetParam() == Backend::SQLite) db_->exec("PRAGMA case_sensitive_like = ON");
+  }
+  void TearDown() override {
+    QVApplication::get().reset();
+    set_modal_runner(nullptr);
+  }
+  // Many rows at once: `select` names the values of row i (1..n).
+  void generate(const std::string& table, const std::string& columns, const std::string& select, int n) {
+    db_->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+              std::to_string(n) + ") INSERT INTO " + table + " (" + columns + ") SELECT " + select +
+              " FROM n");
+  }
+  std::unique_ptr<TestDatabase> db_;
+};
+
+// Runs "down", "up", "pgdn", "ctrlend", "ctrlhome" and "dblclick <row>" on
+// the list's grid, the headless driver's steps otherwise.
+inline void run_steps(FormDriver& d, QVWorkPanel& list, const std::string& script) {
+  for (const ScriptStep& s : parse_script(script)) {
+    if (s.command == "down") list.KeyPress(qvkey::k_down);
+    else if (s.command == "up") list.KeyPress(qvkey::k_up);
+    else if (s.command == "pgdn") list.KeyPress(qvkey::k_pgdn);
+    else if (s.command == "ctrlend") list.KeyPress(qvkey::k_ctrl_end);
+    else if (s.command == "ctrlhome") list.KeyPress(qvkey::k_ctrl_home);
+    else if (s.command == "dblclick") list.grid->DblClickRow(std::stoi(s.argument));
+    else if (s.command == "menu") QVApplication::get().choose("_mp1", s.argument);
+    else d.run(s.command + " " + s.argument);
+  }
+}
+
+// The values of one work-table field down the grid's live rows, as text
+// (numbers without decimals, texts without trailing blanks).
+inline std::vector<std::string> column(const CQvSubFile& grid, const std::string& field) {
+  std::vector<std::string> out;
+  int f = grid.table->field_index(field);
+  for (int r = 1; r <= grid.live_rows(); ++r) {
+    const QVValue& v = grid.table->cell(r, f);
+    if (const auto* d = std::get_if<Decimal>(&v))
+      out.push_back(d->to_string(0));
+    else
+      out.push_back(qv_rtrim(std::get<std::string>(v)));
+  }
+  return out;
+}
+
+inline std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) out.push_back(part);
+  return out;
+}
+
+}  // namespace brevant::lists_testing

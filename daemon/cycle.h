@@ -1,0 +1,53 @@
+// The daemon: its polling cycle over the sales queue, the heartbeat and
+// alarm steps it calls, and the main panel's run around it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/support/datetime.h"
+
+namespace brevant {
+
+// The steps the cycle hands work to; the daemon binds the real ones, tests
+// their own.
+struct CycleSteps {
+  // Confirms one queued document; error 0 when it was confirmed.
+  std::function<void(const std::string& type, long number, long& error)> confirm;
+  // The nightly price activation.
+  std::function<void()> nightly_prices;
+  // Told the start time of every pass (tests follow the moving start).
+  std::function<void(const DateTime& start_time)> on_pass;
+};
+
+// The polling cycle: runs passes until the heartbeat is refused (the mode
+// comes back "FUGAZ"), the operator stops it, a one-shot run ("FUGAZ...")
+// has an idle pass, or a reconnection fails. `day`, when not empty, is the
+// day to work on and is handed back advanced by one day.
+void pdem2015(std::string& mode, Date& day, const CycleSteps& steps);
+
+// This daemon's heartbeat (user 666): today and the tenths of a second
+// since midnight in its USUARI row; `abort` -1 when another daemon holds the
+// daemon's registration, which stops this one. Commits.
+void pdaemts(int user, long& abort);
+// Stores a watched daemon's new escalation code. Commits.
+void pdaemts_escalation(int user, long code);
+// Records an alarm event (an audit record under the raising user).
+void pevento(const std::string& kind, int user, const std::string& a, long b, int raised_by,
+             const std::string& message, const std::string& c);
+// Sets a queued document's status (-6 rejected) so no later pass selects it.
+void pkfixstat(const std::string& type, long number, long status, const std::string& text);
+
+// The alarm text for a late daemon.
+std::string late_daemon_message(int user, const std::string& name, double minutes);
+// Minutes a watched daemon is late (0: not late) from its heartbeat date and
+// time of day in tenths, at `today` and `now_tenths`.
+double daemon_delay_minutes(const Date& beat_date, double beat_tenths, const Date& today, double now_tenths);
+
+// The main panel's start event: refuses to run beside another daemon,
+// registers this workstation under 666, runs the cycle again and again with
+// the operator's question between runs, and gives the workstation back.
+// Returns 0 after a run, 1 when another daemon was found.
+int run_daemon(const CycleSteps& steps);
+
+}  // namespace brevant

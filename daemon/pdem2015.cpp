@@ -1,0 +1,239 @@
+// pdem2015: the daemon's polling cycle. Each pass stamps this daemon's
+// heartbeat, watches the two sibling daemons, hands the pending queued
+// documents to the confirmation, then pauses, rests, activates the night's
+// prices or steps away from the data store on Sunday daytimes.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "daemon/cycle.h"
+#include "daemon/session.h"
+#include "runtime/data/procedure.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/qvdates.h"
+#include "runtime/support/qvmsg.h"
+#include "runtime/support/switches.h"
+
+namespace brevant {
+namespace {
+
+const StatementDef P08492 = {
+    "P08492",
+    "SELECT UsuaCod, UsuaPwdFec, Escalon, UsuaNom, EscaCod FROM USUARI "
+    "WHERE UsuaCod >= 666 AND UsuaCod <= 668 ORDER BY UsuaCod",
+    {b_short(3), b_date(), b_dec(9, 2), b_char(10), b_short(4)},
+    {},
+    10};
+// Pending rows by time stamp; the lower bound keeps the scan to recent rows.
+const StatementDef P08493 = {
+    "P08493",
+    "SELECT kvenstatus, kvenTimeSt, kventip, kvennro FROM KVENTA "
+    "WHERE kvenTimeSt >= ? AND kvenstatus = 0 ORDER BY kvenTimeSt",
+    {b_long(5), b_datetime(), b_char(7), b_long(7)},
+    {b_datetime()},
+    10};
+
+constexpr long long k_lookback = 28800;          // 8 hours
+constexpr long long k_oneshot_lookback = 57600;  // 16 hours
+
+bool one_shot(const std::string& mode) { return mode.rfind("FUGAZ", 0) == 0; }
+
+double tenths_of(const DateTime& t) { return t.seconds_of_day() * 10.0 + t.millisecond / 100; }
+
+std::string hhmmss(const DateTime& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return buf;
+}
+
+// Waits up to `seconds` for a key; true when the operator asked to stop (the
+// digit 6 three times, each within a second of the one before, or a stop
+// signal).
+bool wait_with_stop(double seconds) {
+  int key = op().poll_key(seconds);
+  if (key == k_key_stop) return true;
+  if (key != '6') return false;
+  for (int i = 0; i < 2; ++i) {
+    key = op().poll_key(1);
+    if (key == k_key_stop) return true;
+    if (key != '6') return false;
+  }
+  return true;
+}
+
+// A number right-aligned in `width` with up to two decimals, fewer when it
+// would not fit.
+std::string number_text(double v, int width) {
+  char buf[64];
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+    if (static_cast<int>(std::string(buf).size()) <= width) return buf;
+  }
+  return std::string(width, '*');
+}
+
+bool sunday_window(const DateTime& t) {
+  std::string hh = hhmmss(t).substr(0, 2);
+  return t.date.weekday() == 0 && hh > "08" && hh < "23";
+}
+
+}  // namespace
+
+std::string late_daemon_message(int user, const std::string& name, double minutes) {
+  char code[8];
+  std::snprintf(code, sizeof code, "%3d", user);
+  return "Detectado Atraso de Demonio " + std::string(code) + " " + fit_width(name, 10) + " de " +
+         number_text(minutes, 6) + " Minutos.";
+}
+
+double daemon_delay_minutes(const Date& beat_date, double beat_tenths, const Date& today, double now_tenths) {
+  long days = today.days() - beat_date.days();
+  if (days > 1) return days * 1440.0 + now_tenths / 600.0;
+  if (days == 1) return now_tenths > 18000 ? (864000.0 - beat_tenths + now_tenths) / 600.0 : 0;
+  if (days == 0 && now_tenths - beat_tenths > 18000) return (now_tenths - beat_tenths) / 600.0;
+  return 0;
+}
+
+void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
+  Procedure p("PDEM2015", {});
+  const long sunday_off = pestinex();
+
+  DateTime now = clock().now();
+  DateTime start_time;
+  if (one_shot(mode)) {
+    const char* ts = std::getenv("TIMESTART");
+    DateTime given = ts && *ts ? qvdtctot(ts) : DateTime();
+    start_time = given.empty() ? now.add_seconds(-k_oneshot_lookback) : given;
+  } else {
+    start_time = now.add_seconds(-k_lookback);
+  }
+  DateTime end_of_day;
+  const bool day_given = !day.empty();
+  if (day_given) {
+    start_time = DateTime(day);
+    end_of_day = DateTime(day.add_days(1));
+    day = day.add_days(1);
+  }
+  // A pending row is never left behind by the moving start time: every pass
+  // also reaches back over the whole look-back (the index on status and time
+  // stamp keeps that cheap, confirmed rows are not read).
+  const DateTime oneshot_floor = start_time;
+
+  for (;;) {
+    const DateTime pass_start = clock().now();
+    if (steps.on_pass) steps.on_pass(start_time);
+    DateTime first_confirmed, last_confirmed;
+    qv_msgw("El Demonio Despierta . . .");
+    const Date today = pass_start.date;
+    const double now_tenths = tenths_of(pass_start);
+
+    // Daemon watch.
+    bool refused = false;
+    struct Late {
+      int user;
+      std::string name;
+      long code;
+      double delay;
+    };
+    std::vector<Late> late;
+    Statement watch = p.statement(P08492);
+    p.for_each(watch, [&](Statement& r) {
+      int user = static_cast<int>(r.i(1));
+      if (user == 666) {
+        long abort = 0;
+        pdaemts(666, abort);
+        if (abort == -1) {
+          refused = true;
+          return Row::Leave;
+        }
+        return Row::Next;
+      }
+      double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
+      if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
+      return Row::Next;
+    });
+    if (refused) {
+      mode = "FUGAZ";
+      return;
+    }
+    for (const Late& l : late) {
+      std::string message = late_daemon_message(l.user, l.name, l.delay);
+      qv_msgw(message);
+      long code;
+      if (l.code > 9990) {
+        code = 1;
+      } else {
+        if (l.code % 10 == 6) pevento("DEMONIO", l.user, "", 0, 666, message, "");
+        code = l.code + 1;
+      }
+      pdaemts_escalation(l.user, code);
+      op().poll_key(2);
+      qv_msgw("");
+    }
+
+    // Queue.
+    DateTime floor = one_shot(mode) || day_given ? oneshot_floor : pass_start.add_seconds(-k_lookback);
+    Statement queue = p.statement(P08493);
+    queue.set(1, std::min(start_time, floor));
+    p.for_each(queue, [&](Statement& r) {
+      std::string type = r.s(3);
+      std::string prefix = type.substr(0, 2);
+      if (prefix != "FC" && prefix != "TI" && prefix != "NC") return Row::Next;
+      DateTime stamp = r.dt(2);
+      if (one_shot(mode) && day_given && stamp > end_of_day) return Row::Next;
+      long number = r.i(4);
+      long error = 0;
+      if (steps.confirm) steps.confirm(type, number, error);
+      if (error == 0) {
+        last_confirmed = stamp;
+        if (first_confirmed.empty()) first_confirmed = stamp.add_seconds(-1);
+      } else {
+        char err[8], nro[16];
+        std::snprintf(err, sizeof err, "%2ld", error);
+        std::snprintf(nro, sizeof nro, "%8ld", number);
+        std::string text = "Error Demonio POS: " + std::string(err) + " " + fit_width(type, 7) + nro;
+        pkfixstat(type, number, -6, text);
+        paudit(666, text);
+      }
+      return Row::Next;
+    });
+
+    const DateTime pass_end = clock().now();
+    long long elapsed = pass_end.epoch_seconds() - pass_start.epoch_seconds();
+    long long span = first_confirmed.empty() ? 0 : last_confirmed.epoch_seconds() - first_confirmed.epoch_seconds();
+    if (span > 0 && elapsed > span) {
+      start_time = first_confirmed.add_seconds(-300);
+      continue;
+    }
+    if (span > 0) {
+      qv_msgw("El Demonio hace una Pausa . . .");
+      bool stop = wait_with_stop(10);
+      start_time = first_confirmed.add_seconds(-600);
+      if (stop) return;
+      continue;
+    }
+    qv_msgw("El Demonio Descansa . . .");
+    if (wait_with_stop(60)) return;
+    if (one_shot(mode)) return;
+    DateTime t = clock().now();
+    std::string time = hhmmss(t);
+    if (time > "02:00:00" && time < "05:00:00") {
+      qv_msgw("El Demonio 6 está actualizando Precios Vigentes");
+      if (steps.nightly_prices) steps.nightly_prices();
+    }
+    if (sunday_off == 0 && sunday_window(t)) {
+      qv_msgw("El Demonio ha Cerrado la Conexión al Servidor . . .");
+      // The session really ends here and a new one is made afterwards.
+      qv_csend();
+      bool stop = false;
+      while (!stop && sunday_window(clock().now())) stop = wait_with_stop(600);
+      if (stop) return;
+      qv_csc01();
+      if (!qvconnected) return;
+    }
+    start_time = pass_end.add_seconds(-300);
+  }
+}
+
+}  // namespace brevant

@@ -1,0 +1,311 @@
+// The polling cycle on a fake clock and keyboard: sibling delays, escalation,
+// the queue, the moving start time, the price and Sunday windows, the
+// operator's stop and the main panel's run around it.
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "daemon/cycle.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/statement.h"
+#include "runtime/data/test_db.h"
+#include "testing/scripted_operator.h"
+
+using namespace brevant;
+using brevant::testing::Backend;
+using brevant::testing::TestDatabase;
+
+namespace {
+
+TEST(DaemonWatch, DelaysOfTheSiblings) {
+  const Date today(2026, 3, 11);
+  struct Case { Date beat; double beat_tenths; double now_tenths; double minutes; } cases[] = {
+      {today, 100000, 118000, 0},                         // exactly 30 minutes: not late
+      {today, 100000, 118001, 30.0016666},                 // a tenth more
+      {today.add_days(-1), 23 * 36000 + 50 * 600, 20 * 600, 0},   // yesterday 23:50, now 00:20
+      {today.add_days(-1), 23 * 36000 + 50 * 600, 40 * 600, 50},  // now 00:40
+      {today.add_days(-3), 18 * 36000, 6 * 36000, 4680},          // three days, now 06:00
+      {today.add_days(1), 0, 36000, 0},                           // a date after today
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(daemon_delay_minutes(c.beat, c.beat_tenths, today, c.now_tenths), c.minutes, 1e-4)
+        << qv_date_to_str(c.beat) << " " << c.now_tenths;
+  EXPECT_EQ(late_daemon_message(667, "CAJAS", 30.0), "Detectado Atraso de Demonio 667 CAJAS      de  30.00 Minutos.");
+  EXPECT_EQ(late_daemon_message(668, "STOCK", 4680), "Detectado Atraso de Demonio 668 STOCK      de 4680.0 Minutos.");
+}
+
+// A queued document for the fixture.
+struct Queued {
+  const char* type;
+  long number;
+  DateTime stamp;
+};
+
+class Cycle : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    create_schema(schema_files());
+    db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, EscaCod) VALUES (666, 'DEMONIO', 0)");
+    clock_ = std::make_shared<ManualClock>(DateTime(Date(2026, 3, 11), 10, 1, 0));  // a Wednesday
+    operator_ = std::make_shared<ScriptedOperator>(clock_);
+    scope_ = std::make_unique<OperatorScope>(operator_, clock_);
+    steps_.confirm = [this](const std::string& type, long number, long& error) {
+      confirmed_.push_back(type.substr(0, 2) + std::to_string(number));
+      clock_->advance(work_seconds_);
+      if (refuse_ == number) {
+        error = 3;
+        return;
+      }
+      static const StatementDef done = {"T09961", "UPDATE KVENTA SET kvenstatus = 2 WHERE kventip = ? AND kvennro = ?",
+                                        {}, {b_char(7), b_long(7)}};
+      Statement(done, "TEST").set(1, type).set(2, number).execute();
+      qv_commit();
+    };
+    steps_.nightly_prices = [this] { ++nightly_; };
+    steps_.on_pass = [this](const DateTime& t) { starts_.push_back(t); };
+  }
+  void TearDown() override {
+    scope_.reset();
+    db_.reset();
+    unsetenv("BREVANT_WORKSTATION");
+    unsetenv("TIMESTART");
+  }
+  void queue(const Queued& q) {
+    db_->exec(std::string("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('") + q.type +
+              "', " + std::to_string(q.number) + ", 0, '" + qv_datetime_to_str(q.stamp) + "')");
+  }
+  long status_of(const char* type, long number) {
+    static const StatementDef q = {"T09962", "SELECT kvenstatus FROM KVENTA WHERE kventip = ? AND kvennro = ?",
+                                   {b_long(5)}, {b_char(7), b_long(7)}};
+    Statement s(q, "TEST");
+    s.set(1, type).set(2, number).fetch_first();
+    long v = s.i(1);
+    s.closable();
+    return v;
+  }
+  std::vector<std::string> audits() {
+    static const StatementDef q = {"T09963", "SELECT AudiTexto FROM AUDITO ORDER BY AudiFecha, AudiHora",
+                                   {b_char(80)}, {}};
+    Statement s(q, "TEST");
+    std::vector<std::string> out;
+    for (int rc = s.fetch_first(); rc == 0; rc = s.fetch_next()) out.push_back(s.s(1));
+    return out;
+  }
+  bool saw_status(const std::string& text) {
+    for (const auto& s : operator_->statuses())
+      if (s == text) return true;
+    return false;
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::shared_ptr<ManualClock> clock_;
+  std::shared_ptr<ScriptedOperator> operator_;
+  std::unique_ptr<OperatorScope> scope_;
+  CycleSteps steps_;
+  std::vector<std::string> confirmed_;
+  std::vector<DateTime> starts_;
+  double work_seconds_ = 0;
+  long refuse_ = -1;
+  int nightly_ = 0;
+};
+
+DateTime at(int h, int m, int s) { return DateTime(Date(2026, 3, 11), h, m, s); }
+
+TEST_P(Cycle, OneShotRunConfirmsHandledTypesInStampOrderAndEnds) {
+  queue({"NCA", 3, at(9, 0, 2)});
+  queue({"FCA", 1, at(9, 0, 0)});
+  queue({"DEVO", 9, at(9, 0, 1)});
+  queue({"TICK", 4, at(9, 0, 3)});
+  queue({"FCA", 5, at(9, 0, 4)});
+  queue({"FCA", 6, DateTime(Date(2026, 3, 10), 17, 0, 0)});  // older than 16 hours: not seen
+  refuse_ = 5;
+  std::string mode = "FUGAZ2";
+  Date day;
+  pdem2015(mode, day, steps_);
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1", "NC3", "TI4", "FC5"}));
+  EXPECT_EQ(status_of("DEVO", 9), 0);
+  EXPECT_EQ(status_of("FCA", 5), -6);
+  EXPECT_EQ(status_of("FCA", 6), 0);
+  auto a = audits();
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(a[0].substr(0, 37), "Error Demonio POS:  3 FCA           5");
+  EXPECT_TRUE(saw_status("El Demonio Despierta . . ."));
+  EXPECT_TRUE(saw_status("El Demonio Descansa . . ."));
+  EXPECT_EQ(mode, "FUGAZ2");
+  EXPECT_EQ(starts_.front(), at(10, 1, 0).add_seconds(-57600));
+}
+
+TEST_P(Cycle, MovingStartTimeAfterBusyPasses) {
+  struct Case {
+    double work_per_document;  // three documents stamped 10:00:00, :15 and :30
+    DateTime next_start;
+    bool paused;
+  } cases[] = {
+      {15, at(9, 54, 59), false},  // 45 seconds of work over a span of 31: at once, 5 minutes back
+      {5, at(9, 49, 59), true},    // 15 seconds: a pause, then 10 minutes back
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    db_->exec("DELETE FROM KVENTA");
+    confirmed_.clear();
+    starts_.clear();
+    clock_->set(at(10, 1, 0));
+    long base = 10 * ++n;
+    queue({"FCA", base + 1, at(10, 0, 0)});
+    queue({"FCA", base + 2, at(10, 0, 15)});
+    queue({"FCA", base + 3, at(10, 0, 30)});
+    work_seconds_ = c.work_per_document;
+    size_t statuses_before = operator_->statuses().size();
+    std::string mode = "FUGAZ";
+    Date day;
+    pdem2015(mode, day, steps_);
+    ASSERT_GE(starts_.size(), 2u);
+    EXPECT_EQ(starts_[1], c.next_start) << c.work_per_document;
+    bool paused = false;
+    for (size_t i = statuses_before; i < operator_->statuses().size(); ++i)
+      paused = paused || operator_->statuses()[i] == "El Demonio hace una Pausa . . .";
+    EXPECT_EQ(paused, c.paused);
+  }
+}
+
+TEST_P(Cycle, LateRowStampedBeforeTheStartTimeIsStillConfirmed) {
+  queue({"FCA", 1, at(10, 0, 0)});
+  work_seconds_ = 1;
+  // A till whose clock is behind queues a row stamped an hour back while the
+  // daemon rests after its first pass.
+  bool queued = false;
+  steps_.on_pass = [&](const DateTime&) {
+    if (!queued && !confirmed_.empty()) {
+      queue({"FCB", 2, at(9, 0, 0)});
+      queued = true;
+    }
+  };
+  // stops the continuous run during a later rest
+  operator_->key('6', 100);
+  operator_->keys("66", 0.5);
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  EXPECT_EQ(status_of("FCB", 2), 2);
+}
+
+TEST_P(Cycle, HeartbeatWatchAndEscalation) {
+  db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon, EscaCod) VALUES (667, 'CAJAS', '2026-03-08', 0, 6)");
+  db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon, EscaCod) VALUES (668, 'STOCK', '2026-03-11', 360000, 9991)");
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps_);
+  // three days back at any time of day: 3 x 1440 + the 601 minutes since midnight
+  EXPECT_TRUE(saw_status("Detectado Atraso de Demonio 667 CAJAS      de 4921.0 Minutos."));
+  // 668 stamped 10:00:00 today, now 10:01: not late
+  static const StatementDef q = {"T09964", "SELECT UsuaCod, EscaCod, UsuaPwdFec, Escalon FROM USUARI ORDER BY UsuaCod",
+                                 {b_short(3), b_short(4), b_date(), b_dec(9, 2)}, {}};
+  Statement s(q, "TEST");
+  std::map<long, std::pair<long, Date>> rows;
+  Decimal own_beat;
+  for (int rc = s.fetch_first(); rc == 0; rc = s.fetch_next()) {
+    rows[s.i(1)] = {s.i(2), s.date(3)};
+    if (s.i(1) == 666) own_beat = s.d(4);
+  }
+  EXPECT_EQ(rows[666].second, Date(2026, 3, 11));  // this daemon's heartbeat
+  EXPECT_EQ(own_beat, Decimal(10 * 36000 + 600));
+  EXPECT_EQ(rows[667].first, 7);     // 6 raised the event and became 7
+  EXPECT_EQ(rows[668].first, 9991);  // not late: unchanged
+  auto a = audits();
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_NE(a[0].find("DEMONIO 667"), std::string::npos) << a[0];
+}
+
+TEST_P(Cycle, HeartbeatRefusedWhenAnotherDaemonIsRegistered) {
+  db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('OTRO', 666)");
+  queue({"FCA", 1, at(10, 0, 0)});
+  std::string mode = "continuo";
+  Date day;
+  pdem2015(mode, day, steps_);
+  EXPECT_EQ(mode, "FUGAZ");
+  EXPECT_TRUE(confirmed_.empty());
+}
+
+TEST_P(Cycle, PriceAndSundayWindowsAndTheOperatorsStop) {
+  struct Case {
+    DateTime start;  // the pass starts here; the check comes after the 60-second rest
+    int nightly;
+    bool sunday_pause;
+  } cases[] = {
+      {at(1, 59, 0), 0, false},                                  // 02:00:00 exactly: no
+      {at(1, 59, 1), 1, false},                                  // 02:00:01
+      {at(4, 58, 59), 1, false},                                 // 04:59:59
+      {DateTime(Date(2026, 3, 15), 8, 29, 0), 0, false},         // Sunday 08:30
+      {DateTime(Date(2026, 3, 15), 8, 59, 0), 0, true},          // Sunday 09:00
+  };
+  for (const auto& c : cases) {
+    nightly_ = 0;
+    clock_->set(c.start);
+    size_t statuses_before = operator_->statuses().size();
+    // The first rest passes without a key; the stop comes in the next wait.
+    operator_->key('6', 61);
+    operator_->keys("66", 0.3);
+    std::string mode;
+    Date day;
+    pdem2015(mode, day, steps_);
+    bool sunday = false;
+    for (size_t i = statuses_before; i < operator_->statuses().size(); ++i)
+      sunday = sunday || operator_->statuses()[i] == "El Demonio ha Cerrado la Conexión al Servidor . . .";
+    EXPECT_EQ(nightly_, c.nightly) << qv_datetime_to_str(c.start);
+    EXPECT_EQ(sunday, c.sunday_pause) << qv_datetime_to_str(c.start);
+    if (!qvconnected) qv_csc01();
+  }
+}
+
+TEST_P(Cycle, SixThenAnotherKeyOnlyShortensTheRest) {
+  operator_->keys("65", 0.2);
+  operator_->key('6', 120);  // the real stop comes in a later rest
+  operator_->keys("66", 0.2);
+  std::string mode;
+  Date day;
+  DateTime before = clock_->now();
+  pdem2015(mode, day, steps_);
+  EXPECT_GE(starts_.size(), 2u);
+  EXPECT_GT(clock_->now().epoch_seconds() - before.epoch_seconds(), 60);
+}
+
+TEST_P(Cycle, PanelRefusesASecondDaemonAndRegistersOtherwise) {
+  db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
+  EXPECT_EQ(run_daemon(steps_), 1);
+  ASSERT_FALSE(operator_->boxes().empty());
+  EXPECT_EQ(operator_->boxes().back().text, "El demonio ha sido detectado en Puesto CAJA7     ");
+  EXPECT_EQ(operator_->boxes().back().title, "Demonio");
+  db_->exec("DELETE FROM LOGIN");
+
+  setenv("DAEMON", "FUGAZ", 1);
+  queue({"FCA", 1, at(10, 0, 0)});
+  EXPECT_EQ(run_daemon(steps_), 0);
+  unsetenv("DAEMON");
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
+  EXPECT_TRUE(saw_status("El Demonio es Expulsado..."));
+  static const StatementDef q = {"T09965", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = 'DEMONIO01'", {b_short(4)}, {}};
+  Statement s(q, "TEST");
+  ASSERT_EQ(s.fetch_first(), 0);
+  EXPECT_EQ(s.i(1), 0);  // given back
+}
+
+TEST_P(Cycle, ContinuousPanelAsksAfterEachRun) {
+  operator_->keys("666", 1);
+  operator_->answer(Answer::Yes);
+  operator_->keys("666", 1);
+  operator_->answer(Answer::No);
+  EXPECT_EQ(run_daemon(steps_), 0);
+  int questions = 0;
+  for (const auto& b : operator_->boxes())
+    if (b.text == "Este Programa no debe ser Detenido\rContinuar ?") ++questions;
+  EXPECT_EQ(questions, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Cycle, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace

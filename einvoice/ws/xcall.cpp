@@ -1,0 +1,231 @@
+// SignSoap, xcall and the query questions.
+#include "einvoice/ws/xcall.h"
+
+#include <unistd.h>
+
+#include <cctype>
+
+#include "einvoice/pki/pki.h"
+#include "einvoice/ws/dgiws.h"
+#include "library/elements.h"
+#include "library/text.h"
+#include "runtime/support/settings.h"
+
+namespace brevant {
+namespace {
+
+constexpr const char* k_dsig = "http://www.w3.org/2000/09/xmldsig#";
+constexpr const char* k_soap = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr const char* k_wsu =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
+constexpr const char* k_wsse =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+constexpr const char* k_x509v3 =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509v3";
+constexpr const char* k_base64 =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary";
+constexpr const char* k_xsd = "http://www.w3.org/2001/XMLSchema";
+constexpr const char* k_xsi = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* k_exc_c14n = "http://www.w3.org/2001/10/xml-exc-c14n#";
+constexpr const char* k_rsa_sha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+constexpr const char* k_sha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
+
+constexpr const char* k_datain_open = "<dgi:Datain><dgi:xmlData>";
+constexpr const char* k_datain_close = "</dgi:xmlData></dgi:Datain>";
+
+// The query service's SOAP actions end in ">", and "statcfe" names its
+// operation differently in the action and in the element: both are what the
+// service expects.
+const DgiAction k_actions[] = {
+    {"sobre", false, "dgi:WS_eFactura.EFACRECEPCIONSOBRE", k_datain_open, k_datain_close,
+     "action/AWS_EFACTURA.EFACRECEPCIONSOBRE", "xmlData"},
+    {"reporte", false, "dgi:WS_eFactura.EFACRECEPCIONREPORTE", k_datain_open, k_datain_close,
+     "action/AWS_EFACTURA.EFACRECEPCIONREPORTE", "xmlData"},
+    {"estado", false, "dgi:WS_eFactura.EFACCONSULTARESTADOENVIO", k_datain_open, k_datain_close,
+     "action/AWS_EFACTURA.EFACCONSULTARESTADOENVIO", "xmlData"},
+    {"ruc", true, "dgi:WS_eFactura_Consultas.EFACCONSULTARRUCEMISORES", "<dgi:Consultarucemisores>",
+     "</dgi:Consultarucemisores>", "action/AWS_eFactura_Consultas.EFACCONSULTARRUCEMISORES>", "Rucemisoresmail"},
+    {"statcfe", true, "dgi:WS_eFactura_Consultas.EFACCONSULTARESTADOCFE", "<dgi:Cfeid>", "</dgi:Cfeid>",
+     "action/AWS_eFactura_Consultas.EFACCONSULTAESTADOCFE>", "Ackconsultaestadocfe"},
+    {"envios", true, "dgi:WS_eFactura_Consultas.EFACCONSULTARENVIOSCFE", "<dgi:Cfeid>", "</dgi:Cfeid>",
+     "action/AWS_eFactura_Consultas.EFACCONSULTARENVIOSCFE>", "Ackconsultaenvioscfe"},
+    {"statrep", true, "dgi:WS_eFactura_Consultas.EFACCONSULTARENVIOSREPORTE", "<dgi:Consultaenviosreporte>",
+     "</dgi:Consultaenviosreporte>", "action/AWS_eFactura_Consultas.EFACCONSULTARENVIOSREPORTE>",
+     "Ackconsultaenviosreporte"},
+    {"resprep", true, "dgi:WS_eFactura_Consultas.EFACCONSULTARRESPUESTAREPORTE", "<dgi:Consultarespuestareporte>",
+     "</dgi:Consultarespuestareporte>", "action/AWS_eFactura_Consultas.EFACCONSULTARRESPUESTAREPORTE>",
+     "Ackrepdiario"},
+    {"diacfe", true, "dgi:WS_eFactura_Consultas.EFACCONSULTARCFERECIBIDOS", "<dgi:Consultacferecibidos>",
+     "</dgi:Consultacferecibidos>", "action/AWS_eFactura_Consultas.EFACCONSULTARCFERECIBIDOS>",
+     "Ackconsultacferecibidos"},
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string service_namespace() { return setting("BREVANT_DGI_NAMESPACE", "http://dgi.gub.uy"); }
+
+std::string url(const std::string& port_setting, const std::string& default_port, const std::string& path_setting,
+                const std::string& default_path) {
+  std::string port = xkernel::trim_blanks(setting(port_setting, default_port));
+  return "https://" + setting("BREVANT_DGI_HOST", "efactura.dgi.gub.uy") + (port.empty() ? "" : ":" + port) +
+         setting(path_setting, default_path);
+}
+
+bool exists(const char* file) { return access(file, F_OK) == 0; }
+
+std::string element(const std::string& name, const std::string& value) {
+  return "<" + name + ">" + value + "</" + name + ">";
+}
+
+std::string integer_text(const Decimal& n) { return std::to_string(n.round(0).to_integer()); }
+
+}  // namespace
+
+const DgiAction* dgi_action(const std::string& action) {
+  std::string name = lower(action);
+  for (const DgiAction& a : k_actions)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+std::string SignSoap(const xCryptoUtils& crypto, const std::string& body, const std::string& action) {
+  const DgiAction* a = dgi_action(action);
+  if (!a) return "";
+  std::string ns = service_namespace();
+  std::string payload = a->query ? body : replace_all(replace_all(body, ">", "&gt;"), "<", "&lt;");
+  std::string body_text = std::string("<s:Body xmlns=\"") + k_dsig + "\" xmlns:dgi=\"" + ns + "\" xmlns:s=\"" +
+                          k_soap + "\" xmlns:u=\"" + k_wsu + "\" xmlns:xsd=\"" + k_xsd + "\" xmlns:xsi=\"" + k_xsi +
+                          "\" u:Id=\"TheBody\"><" + a->operation + ">" + a->inner_open + payload + a->inner_close +
+                          "</" + a->operation + "></s:Body>";
+
+  std::string digest;
+  HASH_Bytes(digest, body_text);
+  std::string signed_info = std::string("<SignedInfo xmlns=\"") + k_dsig +
+                            "\"><CanonicalizationMethod Algorithm=\"" + k_exc_c14n +
+                            "\"></CanonicalizationMethod><SignatureMethod Algorithm=\"" + k_rsa_sha1 +
+                            "\"></SignatureMethod><Reference URI=\"#TheBody\"><DigestMethod Algorithm=\"" + k_sha1 +
+                            "\"></DigestMethod><DigestValue>" + cnvB64StrFromBytes(digest) +
+                            "</DigestValue></Reference></SignedInfo>";
+
+  // A signing step that fails would leave a value that only looks like a
+  // signature; nothing is sent then.
+  long modulus = RSA_KeyBytes(crypto.privatekey);
+  std::string block;
+  if (modulus <= 0 || RSA_EncodeMsg(block, modulus, signed_info, kPkiEncodeForSignature) != kPkiOk ||
+      RSA_RawPrivate(block, crypto.privatekey) != kPkiOk) {
+    return "";
+  }
+
+  std::string lf = "\n";
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + lf +
+         "<s:Envelope xmlns:dgi=\"" + ns + "\" xmlns:s=\"" + k_soap + "\" xmlns:u=\"" + k_wsu + "\">" + lf +
+         "<s:Header><o:Security s:mustUnderstand=\"1\" xmlns:o=\"" + k_wsse + "\">" + lf +
+         "<o:BinarySecurityToken u:Id=\"TheX509Certificate\" ValueType=\"" + k_x509v3 + "\" EncodingType=\"" +
+         k_base64 + "\">" + crypto.x509certificate + "</o:BinarySecurityToken>" + lf +
+         "<Signature xmlns=\"" + k_dsig + "\">" + signed_info + lf +
+         "<SignatureValue>" + cnvB64StrFromBytes(block) + "</SignatureValue>" + lf +
+         "<KeyInfo><o:SecurityTokenReference><o:Reference ValueType=\"" + k_x509v3 +
+         "\" URI=\"#TheX509Certificate\"/>" + lf +
+         "</o:SecurityTokenReference></KeyInfo></Signature>" + lf +
+         "</o:Security></s:Header>" + lf +
+         (a->query ? body_text : ConvertLatin1(body_text)) + lf +
+         "</s:Envelope>";
+}
+
+std::optional<std::string> dgi_endpoint(const std::string& action) {
+  const DgiAction* a = dgi_action(action);
+  if (!a) return std::string();
+  if (a->query) return url("BREVANT_DGI_QUERY_PORT", "6440", "BREVANT_DGI_QUERY_PATH", "/efactura/ws_consultas");
+  std::string service = lower(xkernel::trim_blanks(setting("BREVANT_DGI_SERVICE", "markers")));
+  bool certification = service == "certification" ||
+                       (service != "production" && exists("_dgihomologacion.txt"));
+  if (certification)
+    return url("BREVANT_DGI_CERT_PORT", "6443", "BREVANT_DGI_CERT_PATH", "/efactura/ws_certificacion");
+  if (service == "production" || !exists("_dgiprueba.txt"))
+    return url("BREVANT_DGI_PROD_PORT", "", "BREVANT_DGI_PROD_PATH", "/efactura/ws_efactura");
+  return std::nullopt;
+}
+
+std::string dgi_soap_action(const std::string& action) {
+  const DgiAction* a = dgi_action(action);
+  return a ? service_namespace() + a->action_suffix : "";
+}
+
+std::string xcall(const std::string& action, const std::string& body) {
+  if (!_xCryptoPub || !certificate_valid()) return "";
+  const DgiAction* a = dgi_action(action);
+  std::string envelope = a ? SignSoap(*_xCryptoPub, body, action) : "";
+  // Nothing is sent for an unknown action or an envelope that could not be
+  // signed.
+  if (envelope.empty()) return "";
+  std::string taxid = _xCryptoPub->_rut;
+  auto component = create_dgiws();
+  if (!component) return "";
+  if (auto endpoint = dgi_endpoint(action)) component->wsurl = *endpoint;
+  std::string answer = component->callws(dgi_soap_action(action), taxid, envelope);
+  if (a->query) return xkernel::gettoken(answer, a->answer_element, 1);
+  std::string unescaped = replace_all(answer, "&lt;", "<");
+  return ConvertUTF8(xkernel::gettoken(unescaped, a->answer_element, 1));
+}
+
+std::string xRutMail(const std::string& taxid) {
+  std::string id = xkernel::trim_blanks(taxid);
+  if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0]))) return "";
+  std::string answer = xcall("ruc", element("dgi:Filtro_eFacDocNro", id) + element("dgi:Filtro_eFacDenominacion", "") +
+                                        element("dgi:Filtro_eFacRUCEmisorAudFchHora", "2013-05-20T15:18:58Z"));
+  if (answer.empty()) return "";
+  return xkernel::getValue(xkernel::gettoken(answer, "MAIL", 1));
+}
+
+Date xRutFecha(const std::string& taxid) {
+  std::string id = xkernel::trim_blanks(taxid);
+  if (id.empty() || !std::isdigit(static_cast<unsigned char>(id[0]))) return Date();
+  std::string answer = xcall("ruc", element("dgi:Filtro_eFacDocNro", id) + element("dgi:Filtro_eFacDenominacion", "") +
+                                        element("dgi:Filtro_eFacRUCEmisorAudFchHora", "2013-05-20T15:18:58Z"));
+  std::string value = xkernel::getValue(xkernel::gettoken(answer, "FECHA_INICIO", 1));
+  if (value.size() < 10 || !std::isdigit(static_cast<unsigned char>(value[0]))) return Date();
+  auto part = [&](size_t from, size_t n) { return static_cast<int>(xkernel::leading_number(value.substr(from, n)).to_integer()); };
+  Date d(part(0, 4), part(5, 2), part(8, 2));
+  return d.valid() ? d : Date();
+}
+
+std::string xStatCFE(const Decimal& type, const std::string& series, const Decimal& number) {
+  return xcall("statcfe", element("dgi:TipoCFE", integer_text(type)) +
+                              element("dgi:Serie", xkernel::trim_blanks(series)) +
+                              element("dgi:Nro", integer_text(number)));
+}
+
+std::string xEnviosCFE(const Decimal& type, const std::string& series, const Decimal& number) {
+  return xcall("envios", element("dgi:TipoCFE", integer_text(type)) +
+                             element("dgi:Serie", xkernel::trim_blanks(series)) +
+                             element("dgi:Nro", integer_text(number)));
+}
+
+std::string xStatRep(const std::string& date, const std::string& sequence) {
+  return xcall("statrep", element("dgi:FechaResumen", xkernel::trim_blanks(date)) +
+                              element("dgi:Secuencia", xkernel::trim_blanks(sequence)) +
+                              element("dgi:IdEmisor", "0"));
+}
+
+std::string xRespRep(const std::string& receipt_id) {
+  return xcall("resprep", element("dgi:IdReceptor", receipt_id));
+}
+
+std::string xDiaCFE(const std::string& issuer_taxid, const Decimal& type, const std::string& from,
+                    const std::string& to) {
+  return xcall("diacfe", element("dgi:RUCEmisor", issuer_taxid) + element("dgi:TipoCFE", integer_text(type)) +
+                             element("dgi:Serie", "") + element("dgi:Nro", "0") +
+                             element("dgi:FechaDesde", xkernel::trim_blanks(from)) +
+                             element("dgi:FechaHasta", xkernel::trim_blanks(to)));
+}
+
+}  // namespace brevant

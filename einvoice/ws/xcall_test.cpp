@@ -1,0 +1,314 @@
+// Signed calls against a loopback HTTPS server: the endpoint choice, the
+// envelope and its signature (checked by xmlsec1), the SOAP action on the
+// wire, and the answers.
+#include "einvoice/ws/xcall.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "einvoice/pki/pki.h"
+#include "einvoice/pki/testcerts.h"
+#include "einvoice/ws/mock_soap_server_test.h"
+#include "library/elements.h"
+
+namespace brevant {
+namespace {
+
+using testing_pki::fresh_dir;
+using testing_pki::material;
+using testing_pki::run;
+using testing_pki::Scene;
+using testing_pki::set_setting;
+using testing_ws::MockSoapServer;
+using testing_ws::server_cert;
+
+const char* k_soap_ns = "http://schemas.xmlsoap.org/soap/envelope/";
+const char* k_settings[] = {"BREVANT_DGI_HOST", "BREVANT_DGI_NAMESPACE", "BREVANT_DGI_SERVICE",
+                            "BREVANT_DGI_CERT_PORT", "BREVANT_DGI_PROD_PORT", "BREVANT_DGI_QUERY_PORT",
+                            "BREVANT_WS_CA_BUNDLE", "BREVANT_WS_TIMEOUT", "BREVANT_WS_CONNECT_TIMEOUT"};
+
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+// True when xmlsec1 accepts the envelope's signature with the signer's key;
+// the body's u:Id is declared to it as an ID.
+bool xmlsec_verifies(const std::string& envelope) {
+  static int counter = 0;
+  std::string file = material().dir + "/soap-" + std::to_string(++counter) + ".xml";
+  testing_pki::write_file(file, envelope);
+  return run("xmlsec1 --verify --pubkey-cert-pem " + q(material().signer + ".pem") + " --id-attr:Id " +
+             q(std::string(k_soap_ns) + ":Body") + " " + q(file));
+}
+
+int line_feeds(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+// Each test runs in a folder of its own, where the marker files go.
+class InFolder : public ::testing::Test {
+ protected:
+  InFolder() {
+    if (chdir(fresh_dir("calls").c_str()) != 0) ADD_FAILURE() << "chdir";
+  }
+  ~InFolder() override {
+    for (const char* s : k_settings) set_setting(s, nullptr);
+  }
+  static void marker(const char* name) { testing_pki::write_file(name, ""); }
+  Scene scene;
+};
+
+struct EndpointCase {
+  bool homologacion, prueba;
+  const char* service;
+  const char* action;
+  std::optional<std::string> expected;
+};
+
+TEST_F(InFolder, EndpointFollowsMarkerFilesAndTheServiceSetting) {
+  const std::string cert = "https://efactura.dgi.gub.uy:6443/efactura/ws_certificacion";
+  const std::string prod = "https://efactura.dgi.gub.uy/efactura/ws_efactura";
+  const std::string query = "https://efactura.dgi.gub.uy:6440/efactura/ws_consultas";
+  const EndpointCase cases[] = {
+      {false, false, nullptr, "sobre", prod},
+      {true, false, nullptr, "SOBRE", cert},
+      {true, true, nullptr, "reporte", cert},
+      {false, true, nullptr, "estado", std::nullopt},
+      {true, true, nullptr, "ruc", query},
+      {false, true, nullptr, "diacfe", query},
+      {false, false, nullptr, "StatCFE", query},
+      {true, false, "production", "sobre", prod},
+      {false, true, "production", "sobre", prod},
+      {false, false, "certification", "estado", cert},
+      {false, false, nullptr, "otra", std::string()},
+  };
+  for (const EndpointCase& c : cases) {
+    unlink("_dgihomologacion.txt");
+    unlink("_dgiprueba.txt");
+    if (c.homologacion) marker("_dgihomologacion.txt");
+    if (c.prueba) marker("_dgiprueba.txt");
+    set_setting("BREVANT_DGI_SERVICE", c.service);
+    EXPECT_EQ(dgi_endpoint(c.action), c.expected)
+        << c.action << " homologacion " << c.homologacion << " prueba " << c.prueba;
+  }
+  set_setting("BREVANT_DGI_HOST", "dgi.example");
+  set_setting("BREVANT_DGI_QUERY_PORT", "9440");
+  EXPECT_EQ(dgi_endpoint("ruc"), "https://dgi.example:9440/efactura/ws_consultas");
+}
+
+class Envelope : public InFolder {
+ protected:
+  void SetUp() override { ASSERT_FALSE(xCrypCreate(material().signer + ".pem", "clave").empty()); }
+};
+
+TEST_F(Envelope, ElevenLinesSignedOverTheBodyAsBuilt) {
+  std::string env = SignSoap(*_xCryptoPub, "<CFE a=\"1\">x &amp; y</CFE>", "Sobre");
+  ASSERT_FALSE(env.empty());
+  EXPECT_EQ(line_feeds(env), 10);
+  EXPECT_NE(env.back(), '\n');
+  EXPECT_EQ(env.rfind("</s:Envelope>"), env.size() - 13);
+  // Only the markup characters of the payload are escaped.
+  EXPECT_NE(env.find("<dgi:Datain><dgi:xmlData>&lt;CFE a=\"1\"&gt;x &amp; y&lt;/CFE&gt;</dgi:xmlData></dgi:Datain>"),
+            std::string::npos);
+  EXPECT_NE(env.find("<o:BinarySecurityToken u:Id=\"TheX509Certificate\""), std::string::npos);
+  EXPECT_NE(env.find(_xCryptoPub->x509certificate), std::string::npos);
+  EXPECT_TRUE(xmlsec_verifies(env));
+
+  std::string changed = env;
+  changed.replace(changed.find("x &amp; y"), 1, "z");
+  EXPECT_FALSE(xmlsec_verifies(changed));
+
+  // A query payload goes in as it is.
+  std::string query = SignSoap(*_xCryptoPub, "<dgi:IdReceptor>77</dgi:IdReceptor>", "resprep");
+  EXPECT_NE(query.find("<dgi:Consultarespuestareporte><dgi:IdReceptor>77</dgi:IdReceptor>"), std::string::npos);
+  EXPECT_TRUE(xmlsec_verifies(query));
+
+  EXPECT_EQ(SignSoap(*_xCryptoPub, "<a/>", "desconocida"), "");
+}
+
+TEST_F(Envelope, BodyThatIsNotUtf8LeavesLineTenEmpty) {
+  std::string env = SignSoap(*_xCryptoPub, "<CFE>Pe\xF1" "a</CFE>", "sobre");
+  ASSERT_EQ(line_feeds(env), 10);
+  size_t line10 = 0;
+  for (int i = 0; i < 9; ++i) line10 = env.find('\n', line10) + 1;
+  EXPECT_EQ(env.substr(line10), "\n</s:Envelope>");
+}
+
+// The calls, against the loopback server.
+class Calls : public Envelope {
+ protected:
+  Calls() : server(server_cert().cert, server_cert().key) {
+    std::string port = std::to_string(server.port());
+    set_setting("BREVANT_DGI_HOST", "127.0.0.1");
+    for (const char* s : {"BREVANT_DGI_CERT_PORT", "BREVANT_DGI_PROD_PORT", "BREVANT_DGI_QUERY_PORT"})
+      set_setting(s, port.c_str());
+    set_setting("BREVANT_WS_CA_BUNDLE", material().ca_pem.c_str());
+    set_setting("BREVANT_WS_TIMEOUT", "10");
+  }
+  MockSoapServer server;
+};
+
+std::string soap(const std::string& inner) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><SOAP-ENV:Envelope "
+         "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>" +
+         inner + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+struct ActionCase {
+  const char* action;
+  const char* path;
+  const char* soap_action;
+  const char* operation;
+};
+
+TEST_F(Calls, EveryActionGoesSignedToItsPathUnderItsSoapAction) {
+  marker("_dgihomologacion.txt");
+  const ActionCase cases[] = {
+      {"sobre", "/efactura/ws_certificacion", "http://dgi.gub.uyaction/AWS_EFACTURA.EFACRECEPCIONSOBRE",
+       "<dgi:WS_eFactura.EFACRECEPCIONSOBRE><dgi:Datain><dgi:xmlData>"},
+      {"reporte", "/efactura/ws_certificacion", "http://dgi.gub.uyaction/AWS_EFACTURA.EFACRECEPCIONREPORTE",
+       "<dgi:WS_eFactura.EFACRECEPCIONREPORTE><dgi:Datain><dgi:xmlData>"},
+      {"Estado", "/efactura/ws_certificacion", "http://dgi.gub.uyaction/AWS_EFACTURA.EFACCONSULTARESTADOENVIO",
+       "<dgi:WS_eFactura.EFACCONSULTARESTADOENVIO><dgi:Datain><dgi:xmlData>"},
+      {"ruc", "/efactura/ws_consultas", "http://dgi.gub.uyaction/AWS_eFactura_Consultas.EFACCONSULTARRUCEMISORES>",
+       "<dgi:WS_eFactura_Consultas.EFACCONSULTARRUCEMISORES><dgi:Consultarucemisores>"},
+      {"statcfe", "/efactura/ws_consultas", "http://dgi.gub.uyaction/AWS_eFactura_Consultas.EFACCONSULTAESTADOCFE>",
+       "<dgi:WS_eFactura_Consultas.EFACCONSULTARESTADOCFE><dgi:Cfeid>"},
+      {"envios", "/efactura/ws_consultas", "http://dgi.gub.uyaction/AWS_eFactura_Consultas.EFACCONSULTARENVIOSCFE>",
+       "<dgi:WS_eFactura_Consultas.EFACCONSULTARENVIOSCFE><dgi:Cfeid>"},
+      {"statrep", "/efactura/ws_consultas",
+       "http://dgi.gub.uyaction/AWS_eFactura_Consultas.EFACCONSULTARENVIOSREPORTE>",
+       "<dgi:WS_eFactura_Consultas.EFACCONSULTARENVIOSREPORTE><dgi:Consultaenviosreporte>"},
+      {"resprep", "/efactura/ws_consultas",
+       "http://dgi.gub.uyaction/AWS_eFactura_Consultas.EFACCONSULTARRESPUESTAREPORTE>",
+       "<dgi:WS_eFactura_Consultas.EFACCONSULTARRESPUESTAREPORTE><dgi:Consultarespuestareporte>"},
+      {"diacfe", "/efactura/ws_consultas",
+       "http://dgi.gub.uyaction/AWS_eFactura_Consultas.EFACCONSULTARCFERECIBIDOS>",
+       "<dgi:WS_eFactura_Consultas.EFACCONSULTARCFERECIBIDOS><dgi:Consultacferecibidos>"},
+  };
+  for (const ActionCase& c : cases) xcall(c.action, "<Dato>1</Dato>");
+  auto got = server.requests();
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(cases[i].action);
+    EXPECT_EQ(got[i].method, "POST");
+    EXPECT_EQ(got[i].path, cases[i].path);
+    EXPECT_EQ(got[i].soap_action, cases[i].soap_action);
+    EXPECT_NE(got[i].content_type.find("text/xml"), std::string::npos);
+    EXPECT_NE(got[i].body.find(cases[i].operation), std::string::npos);
+    EXPECT_TRUE(xmlsec_verifies(got[i].body));
+  }
+}
+
+TEST_F(Calls, EnvelopeWithAccentsArrivesAsUtf8AndVerifies) {
+  xcall("sobre", "<CFE><Nombre>Pe\xC3\xB1" "a</Nombre></CFE>");
+  auto got = server.requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].body.find("Pe\xC3\xB1" "a"), std::string::npos);
+  EXPECT_TRUE(xmlsec_verifies(got[0].body));
+}
+
+struct AnswerCase {
+  const char* name;
+  const char* action;
+  int status;
+  std::string answer;
+  std::string expected;
+};
+
+TEST_F(Calls, AnswerElementOrEmpty) {
+  const AnswerCase cases[] = {
+      {"escaped document comes back unescaped, in UTF-8", "sobre", 200,
+       soap("<Dataout><xmlData>&lt;ACKSobre&gt;&lt;Estado&gt;AS&lt;/Estado&gt;&lt;Motivo&gt;Recib\xC3\xAD"
+            "do&lt;/Motivo&gt;&lt;/ACKSobre&gt;</xmlData></Dataout>"),
+       "<xmlData><ACKSobre&gt;<Estado&gt;AS</Estado&gt;<Motivo&gt;Recib\xC3\xAD" "do</Motivo&gt;</ACKSobre&gt;"
+       "</xmlData>"},
+      {"query answer element taken whole", "statcfe", 200,
+       soap("<Resp><Ackconsultaestadocfe><Estado>AE</Estado></Ackconsultaestadocfe></Resp>"),
+       "<Ackconsultaestadocfe><Estado>AE</Estado></Ackconsultaestadocfe>"},
+      {"SOAP fault", "estado", 500,
+       soap("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode><faultstring>Firma invalida</faultstring>"
+            "</SOAP-ENV:Fault>"),
+       ""},
+      {"query fault", "envios", 500, soap("<SOAP-ENV:Fault><faultstring>x</faultstring></SOAP-ENV:Fault>"), ""},
+      {"answer without its element", "reporte", 200, soap("<Dataout><Otro>1</Otro></Dataout>"), ""},
+      {"empty answer", "diacfe", 200, "", ""},
+  };
+  for (const AnswerCase& c : cases) {
+    server.answer(c.status, c.answer);
+    EXPECT_EQ(xcall(c.action, "<X>1</X>"), c.expected) << c.name;
+  }
+  EXPECT_EQ(server.requests().size(), std::size(cases));
+}
+
+TEST_F(Calls, NoCallWithoutAValidCertificateOrForAnUnknownAction) {
+  EXPECT_EQ(xcall("otra", "<X/>"), "");
+  scene.clock->set(DateTime(Date(2100, 1, 1), 0, 0, 0));
+  EXPECT_EQ(xcall("sobre", "<X/>"), "");
+  ASSERT_EQ(scene.op->boxes.size(), 1u);
+  EXPECT_EQ(scene.op->boxes[0].rfind("Este Certificado caduc", 0), 0u);
+  EXPECT_EQ(xcall("sobre", "<X/>"), "");  // released with the message
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(Calls, ServerNotTrustedByTheCaBundleGetsNothing) {
+  MockSoapServer stranger(testing_ws::untrusted_server_cert().cert, testing_ws::untrusted_server_cert().key);
+  set_setting("BREVANT_DGI_QUERY_PORT", std::to_string(stranger.port()).c_str());
+  stranger.answer(200, soap("<Ackconsultaestadocfe>1</Ackconsultaestadocfe>"));
+  EXPECT_EQ(xStatCFE(101, "A", 1), "");
+  EXPECT_TRUE(stranger.requests().empty());
+}
+
+TEST_F(Calls, QueryPayloads) {
+  xStatCFE(Decimal::from_text("101"), " A ", Decimal::from_text("1234.4"));
+  xEnviosCFE(111, "B", 7);
+  xStatRep(" 2024-03-05 ", " 2 ");
+  xRespRep(" 55 ");
+  xDiaCFE(" 210000000017", 101, " 2024-03-01", "2024-03-05 ");
+  auto got = server.requests();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_NE(got[0].body.find("<dgi:Cfeid><dgi:TipoCFE>101</dgi:TipoCFE><dgi:Serie>A</dgi:Serie><dgi:Nro>1234"
+                             "</dgi:Nro></dgi:Cfeid>"),
+            std::string::npos);
+  EXPECT_NE(got[1].body.find("<dgi:TipoCFE>111</dgi:TipoCFE><dgi:Serie>B</dgi:Serie><dgi:Nro>7</dgi:Nro>"),
+            std::string::npos);
+  EXPECT_NE(got[2].body.find("<dgi:FechaResumen>2024-03-05</dgi:FechaResumen><dgi:Secuencia>2</dgi:Secuencia>"
+                             "<dgi:IdEmisor>0</dgi:IdEmisor>"),
+            std::string::npos);
+  EXPECT_NE(got[3].body.find("<dgi:IdReceptor> 55 </dgi:IdReceptor>"), std::string::npos);
+  EXPECT_NE(got[4].body.find("<dgi:RUCEmisor> 210000000017</dgi:RUCEmisor><dgi:TipoCFE>101</dgi:TipoCFE>"
+                             "<dgi:Serie></dgi:Serie><dgi:Nro>0</dgi:Nro><dgi:FechaDesde>2024-03-01</dgi:FechaDesde>"
+                             "<dgi:FechaHasta>2024-03-05</dgi:FechaHasta>"),
+            std::string::npos);
+}
+
+TEST_F(Calls, TaxIdentifierQuestions) {
+  EXPECT_EQ(xRutMail("RUC210000000017"), "");
+  EXPECT_EQ(xRutFecha("  "), Date());
+  EXPECT_TRUE(server.requests().empty());
+
+  auto ruc = [](const std::string& inner) { return soap("<Rucemisoresmail>" + inner + "</Rucemisoresmail>"); };
+  server.answer(200, ruc("<RUC>210000000017</RUC><MAIL>fe@empresa.com.uy</MAIL><MAIL>otro@x</MAIL>"));
+  EXPECT_EQ(xRutMail(" 210000000017 "), "fe@empresa.com.uy");
+  auto got = server.requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].body.find("<dgi:Consultarucemisores><dgi:Filtro_eFacDocNro>210000000017</dgi:Filtro_eFacDocNro>"
+                             "<dgi:Filtro_eFacDenominacion></dgi:Filtro_eFacDenominacion>"
+                             "<dgi:Filtro_eFacRUCEmisorAudFchHora>2013-05-20T15:18:58Z"
+                             "</dgi:Filtro_eFacRUCEmisorAudFchHora></dgi:Consultarucemisores>"),
+            std::string::npos);
+
+  const std::pair<std::string, Date> dates[] = {
+      {"2015-07-01T00:00:00", Date(2015, 7, 1)},
+      {"2009-12-31", Date(2009, 12, 31)},
+      {"sin fecha", Date()},
+      {"", Date()},
+  };
+  for (const auto& [text, date] : dates) {
+    server.answer(200, ruc("<FECHA_INICIO>" + text + "</FECHA_INICIO>"));
+    EXPECT_EQ(xRutFecha("210000000017"), date) << text;
+  }
+  server.answer(500, "");
+  EXPECT_EQ(xRutFecha("210000000017"), Date());
+}
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,212 @@
+// The Qt view of grids and the modal run of work panels.
+#include "qt/qtsubfile.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "runtime/forms/qvworkpanel.h"
+
+namespace brevant {
+
+QtGridModel::QtGridModel(CQvSubFile& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
+
+int QtGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : grid_.live_rows();
+}
+
+int QtGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : grid_.ColumnCount();
+}
+
+QVariant QtGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || !grid_.table) return QVariant();
+  const QVGridColumn& col = grid_.columns[static_cast<size_t>(index.column())];
+  int f = grid_.table->field_index(col.field);
+  const QVValue& v = grid_.table->cell(index.row() + 1, f);
+  if (role == Qt::TextAlignmentRole)
+    return std::holds_alternative<Decimal>(v) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                              : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return QVariant();
+  if (const auto* d = std::get_if<Decimal>(&v))
+    return QString::fromStdString(d->to_string(grid_.table->fields()[static_cast<size_t>(f)].decimals));
+  if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(qv_rtrim(*s));
+  return QVariant();
+}
+
+QVariant QtGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QVariant();
+  if (orientation == Qt::Vertical) return QVariant();
+  if (section < 0 || section >= grid_.ColumnCount()) return QVariant();
+  return QString::fromStdString(qv_trim(grid_.columns[static_cast<size_t>(section)].Header1.Caption));
+}
+
+void QtGridModel::reload() {
+  beginResetModel();
+  endResetModel();
+}
+
+namespace {
+
+int grid_key(int qt_key, Qt::KeyboardModifiers modifiers) {
+  bool ctrl = modifiers & Qt::ControlModifier;
+  switch (qt_key) {
+    case Qt::Key_Up: return qvkey::k_up;
+    case Qt::Key_Down: return qvkey::k_down;
+    case Qt::Key_PageUp: return ctrl ? qvkey::k_ctrl_pgup : qvkey::k_pgup;
+    case Qt::Key_PageDown: return ctrl ? qvkey::k_ctrl_pgdn : qvkey::k_pgdn;
+    case Qt::Key_Home: return ctrl ? qvkey::k_ctrl_home : 0;
+    case Qt::Key_End: return ctrl ? qvkey::k_ctrl_end : 0;
+    default: return model_key(qt_key, modifiers);
+  }
+}
+
+}  // namespace
+
+QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view)
+    : QTableView(&form_view), grid_(grid), form_view_(form_view) {
+  model_ = new QtGridModel(grid, this);
+  setModel(model_);
+  setObjectName(QString::fromStdString(grid.Name));
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setFocusPolicy(Qt::ClickFocus);
+  verticalHeader()->setVisible(false);
+  verticalHeader()->setDefaultSectionSize(grid.RowHeight);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setFixedHeight(grid.HeaderHeight + 4);
+  horizontalHeader()->setStretchLastSection(true);
+  setGeometry(grid.Left, grid.Top, grid.Width, grid.Height);
+  for (int c = 0; c < grid.ColumnCount(); ++c) setColumnWidth(c, grid.columns[static_cast<size_t>(c)].Width);
+  installEventFilter(this);
+  viewport()->installEventFilter(this);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+    if (section >= 0 && section < grid_.ColumnCount()) grid_.columns[static_cast<size_t>(section)].Header1.Click();
+  });
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+    if (syncing_) return;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub: grid_.Scrolled(0); break;
+      case QAbstractSlider::SliderSingleStepAdd: grid_.Scrolled(1); break;
+      case QAbstractSlider::SliderPageStepSub: grid_.Scrolled(2); break;
+      case QAbstractSlider::SliderPageStepAdd: grid_.Scrolled(3); break;
+      default: break;
+    }
+  });
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+    if (!syncing_ && !grid_.qv_all_loaded) grid_.Scrolled(3);
+  });
+  grid.on_rows_changed = [this] {
+    model_->reload();
+    sync();
+  };
+  grid.on_row_moved = [this] { sync(); };
+  grid.on_changed = [this] {
+    setVisible(grid_.Visible);
+    setEnabled(grid_.Enabled);
+  };
+  sync();
+  show();
+}
+
+QtGridView::~QtGridView() {
+  grid_.on_rows_changed = nullptr;
+  grid_.on_row_moved = nullptr;
+  grid_.on_changed = nullptr;
+}
+
+void QtGridView::sync() {
+  syncing_ = true;
+  if (model_->rowCount() != grid_.live_rows()) model_->reload();
+  int row = grid_.ActiveRow();
+  if (row > 0) {
+    QModelIndex index = model_->index(row - 1, std::max(0, grid_.ActiveColumn - 1));
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+  } else {
+    selectionModel()->clearSelection();
+  }
+  syncing_ = false;
+}
+
+bool QtGridView::eventFilter(QObject* watched, QEvent* event) {
+  QVForm* form = grid_.form;
+  if (!form) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      int code = grid_key(key->key(), key->modifiers());
+      if (code == 0) return true;  // the cells are read-only
+      form->KeyPress(code);
+      return true;
+    }
+    case QEvent::ShortcutOverride: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (grid_key(key->key(), key->modifiers()) != 0) {
+        event->accept();
+        return true;
+      }
+      return false;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      if (watched != viewport()) return false;
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) return true;
+      int row = rowAt(static_cast<int>(mouse->position().y()));
+      if (form->focused() != &grid_) form->ClickControl(grid_);
+      if (row >= 0) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+          grid_.DblClickRow(row + 1);
+        else
+          grid_.ClickRow(row + 1);
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      return watched == viewport();
+    default:
+      return false;
+  }
+}
+
+std::vector<QtGridView*> attach_grids(QtFormView& view) {
+  std::vector<QtGridView*> made;
+  QVForm& form = view.form();
+  for (const auto& c : form.controls())
+    if (auto* grid = dynamic_cast<CQvSubFile*>(c.get())) made.push_back(new QtGridView(*grid, view));
+  if (auto* panel = dynamic_cast<QVWorkPanel*>(&form))
+    for (const auto& [name, tip] : panel->tooltips)
+      if (QWidget* w = view.widget(name)) w->setToolTip(QString::fromStdString(tip));
+  std::vector<QtGridView*> views = made;
+  view.on_focus = [views](QVControl& c) {
+    for (QtGridView* g : views)
+      if (&g->grid() == &c) g->setFocus(Qt::OtherFocusReason);
+  };
+  if (QVControl* focused = form.focused()) view.on_focus(*focused);
+  return made;
+}
+
+void install_qt_modal_runner(QtMainWindow& window) {
+  set_modal_runner([&window](QVForm& form) {
+    QtFormView* view = window.show_form(form);
+    attach_grids(*view);
+    if (form.released) return;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (form.released) loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    // The released form's view goes before the form itself does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  });
+}
+
+}  // namespace brevant

@@ -1,0 +1,275 @@
+// The due-date planner: splits one document line's amount over the lines of
+// its payment profile into instalment rows of VENCIM, dated by the profile's
+// plan type, with an optional down-payment row and monthly interest; a credit
+// note against another document writes the same split as payment rows on it.
+#include <vector>
+
+#include "receivables/receivables.h"
+#include "runtime/data/procedure.h"
+#include "runtime/support/qvdates.h"
+
+namespace brevant {
+
+namespace {
+
+const StatementDef k_affected = {
+    "P20012",
+    "SELECT FIRST 1 DocuNro, DocuTip, DocuPend, DocuFchEmi, DocuTotal FROM DOCUME "
+    "WHERE DocuTip = ? AND DocuNro = ? ORDER BY DocuTip, DocuNro",
+    {b_long(7), b_char(7), b_dec(12, 2), b_date(), b_dec(12, 2)},
+    {b_char(7), b_long(7)}};
+const StatementDef k_issue_rows = {
+    "P20013",
+    "SELECT DocuTip, DocuNro, DocuFchVto, VencPlazCo, DocuPagado, DocuAsoTip, DocuAsoNro, VencTipo "
+    "FROM VENCIM WHERE DocuTip = ? AND DocuNro = ? AND DocuFchVto = ? "
+    "ORDER BY DocuTip, DocuNro, DocuFchVto",
+    {b_char(7), b_long(7), b_date(), b_int(3), b_dec(12, 2), b_char(7), b_long(7), b_char(3)},
+    {b_char(7), b_long(7), b_date()},
+    10};
+const StatementDef k_profile = {
+    "P20014",
+    "SELECT T2.MPagCod, T1.PlazCod, T1.PlazPorcen, T3.MPagClase, T2.PlazTip, T1.PlazDias "
+    "FROM PLAZOS T1 INNER JOIN PERFIL T2 ON T1.PlazCod = T2.PlazCod "
+    "LEFT OUTER JOIN KMPAG T3 ON T2.MPagCod = T3.MPagCod "
+    "WHERE T1.PlazCod = ? ORDER BY T1.PlazCod, T1.PlazDias",
+    {b_int(3), b_int(3), b_dec(8, 4), b_char(1), b_char(1), b_int(4)},
+    {b_int(3)},
+    10};
+// The closing code's own statement offset is read as well: it serves the
+// months that have no calendar row.
+const StatementDef k_closing = {
+    "P20015",
+    "SELECT FIRST 1 T1.HabiCod, T1.Nro_deudor, T2.CierCod, T3.CierDay, T3.CierMVen "
+    "FROM DEUDOR T1 LEFT OUTER JOIN HABILI T2 ON T1.HabiCod = T2.HabiCod "
+    "LEFT OUTER JOIN CIERRES T3 ON T2.CierCod = T3.CierCod WHERE T1.Nro_deudor = ?",
+    {b_long(6), b_long(6), b_int(3), b_short(), b_short()},
+    {b_long(6)}};
+const StatementDef k_calendar = {
+    "P20016",
+    "SELECT FIRST 1 T1.CierFch, T1.CierCod, T1.CierFDay, T2.CierMVen "
+    "FROM CIEFCH T1 INNER JOIN CIERRES T2 ON T1.CierCod = T2.CierCod "
+    "WHERE T1.CierCod = ? AND T1.CierFch = ?",
+    {b_date(), b_int(3), b_short(), b_short()},
+    {b_int(3), b_date()}};
+const StatementDef k_insert_down = {
+    "P20017",
+    "INSERT INTO VENCIM (DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo, DocuMonto, "
+    "DocuPagado, VencPlazCo, VencOrden, VencDocum, VencEfect) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0, 0)",
+    {},
+    {b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3), b_dec(12, 2), b_int(3)}};
+const StatementDef k_add_down = {
+    "P20018",
+    "UPDATE VENCIM SET DocuMonto = DocuMonto + ? WHERE DocuTip = ? AND DocuNro = ? AND DocuFchVto = ? "
+    "AND DocuAsoTip = ? AND DocuAsoNro = ? AND VencTipo = ?",
+    {},
+    {b_dec(12, 2), b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3)}};
+const StatementDef k_insert_row = {
+    "P20019",
+    "INSERT INTO VENCIM (DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo, DocuMonto, "
+    "DocuPagado, VencPlazCo, VencOrden, VencDocum, VencEfect) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)",
+    {},
+    {b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3), b_dec(12, 2), b_dec(12, 2), b_int(3)}};
+const StatementDef k_lock_row = {
+    "P200110",
+    "SELECT FIRST 1 DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo, DocuPagado, DocuMonto "
+    "FROM VENCIM WHERE DocuTip = ? AND DocuNro = ? AND DocuFchVto = ? AND DocuAsoTip = ? "
+    "AND DocuAsoNro = ? AND VencTipo = ? FOR UPDATE OF DocuPagado, DocuMonto",
+    {b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3), b_dec(12, 2), b_dec(12, 2)},
+    {b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3)}};
+const StatementDef k_update_row = {
+    "P200111",
+    "UPDATE VENCIM SET DocuPagado = ?, DocuMonto = ? WHERE DocuTip = ? AND DocuNro = ? "
+    "AND DocuFchVto = ? AND DocuAsoTip = ? AND DocuAsoNro = ? AND VencTipo = ?",
+    {},
+    {b_dec(12, 2), b_dec(12, 2), b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3)}};
+
+constexpr size_t k_max_profile_lines = 200;
+
+struct ProfileLine {
+  long days;
+  Decimal percent;
+};
+
+Date last_day_of_previous_month(const Date& d) { return qvymdtd5(d.year, d.month, 1).add_days(-1); }
+
+}  // namespace
+
+void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, long profile,
+              std::string& instalment_class, const Date& doc_date, std::string& affected_type,
+              long& affected_number, const Decimal& down_payment, const Decimal& annual_rate,
+              long client) {
+  Procedure p("PKPLANIF", {.commits = false, .cancellable = false});
+
+  const bool credit_note = doc_type.rfind("NC", 0) == 0 && affected_number != 0;
+  if (!credit_note) {
+    affected_type = doc_type;
+    affected_number = doc_number;
+  }
+
+  // What the credited document already received on its issue date under this
+  // profile; its same-day entries are not paid twice.
+  Decimal issue_payments;
+  if (credit_note) {
+    Statement doc = p.statement(k_affected);
+    doc.set(1, affected_type).set(2, affected_number);
+    bool found = false;
+    Decimal pending, total;
+    Date issued;
+    p.first_row(doc, [&](Statement& s) {
+      found = true;
+      pending = s.d(3);
+      issued = s.date(4);
+      total = s.d(5);
+    });
+    if (found) {
+      if (pending.round(1) + Decimal(1) < amount.round(1)) {
+        amount = Decimal();
+        return;
+      }
+      if (pending.round(1) < total.round(1)) {
+        Statement rows = p.statement(k_issue_rows);
+        rows.set(1, affected_type).set(2, affected_number).set(3, issued);
+        p.for_each(rows, [&](Statement& s) {
+          if (s.d(5) > Decimal() && s.i(4) == profile) issue_payments += s.d(5);
+          return Row::Next;
+        });
+      }
+    }
+  }
+
+  std::vector<ProfileLine> lines;
+  std::string plan_type = " ", payment_class = " ";
+  {
+    Statement s = p.statement(k_profile);
+    s.set(1, profile);
+    p.for_each(s, [&](Statement& row) {
+      if (lines.size() >= k_max_profile_lines) return Row::Leave;
+      lines.push_back({row.i(6), row.d(3)});
+      payment_class = row.s(4).substr(0, 1);
+      plan_type = row.s(5).substr(0, 1);
+      return Row::Next;
+    });
+  }
+  if (lines.empty()) lines.push_back({0, Decimal(100)});
+  if (payment_class.empty()) payment_class = " ";
+  if (plan_type.empty()) plan_type = " ";
+
+  // Card plans place instalments by the customer's statement closing.
+  Date closing_date;
+  long statement_offset = 0;
+  if (plan_type == "T") {
+    long closing_code = 0, closing_day = 0;
+    Statement s = p.statement(k_closing);
+    s.set(1, client);
+    p.first_row(s, [&](Statement& row) {
+      closing_code = row.i(3);
+      closing_day = row.i(4);
+      statement_offset = row.i(5);
+    });
+    const Date month_end = qvfeomvf(doc_date);
+    Statement cal = p.statement(k_calendar);
+    cal.set(1, closing_code).set(2, month_end);
+    p.first_row(cal, [&](Statement& row) {
+      closing_day = row.i(3);
+      statement_offset = row.i(4);
+    });
+    closing_date = closing_day == 0 || closing_day >= 28 ? month_end
+                                                         : qvymdtd5(doc_date.year, doc_date.month, closing_day);
+  }
+
+  instalment_class.resize(3, ' ');
+  if (instalment_class[2] == ' ') instalment_class = instalment_class.substr(0, 1) + " " + payment_class;
+
+  const Decimal zero;
+  if (down_payment > zero && down_payment < amount && plan_type != "X") {
+    if (!credit_note) {
+      const std::string down_class = instalment_class.substr(0, 1) + "  ";
+      Statement ins = p.statement(k_insert_down);
+      ins.set(1, doc_type).set(2, doc_number).set(3, doc_date).set(4, doc_type).set(5, doc_number);
+      ins.set(6, down_class).set(7, down_payment).set(8, k_down_payment_profile);
+      if (p.insert(ins) == k_qv_duplicate) {
+        Statement add = p.statement(k_add_down);
+        add.set(1, down_payment).set(2, doc_type).set(3, doc_number).set(4, doc_date);
+        add.set(5, doc_type).set(6, doc_number).set(7, down_class);
+        add.execute();
+      }
+    }
+    amount -= down_payment;
+  }
+
+  // A fixed-day plan takes the down payment as its first instalment and
+  // spreads what remains over the later lines in proportion to their shares.
+  const bool fixed_day_down = plan_type == "X" && down_payment > zero;
+  Decimal spread;  // the factor of the later lines' shares
+  const Decimal hundred(100);
+
+  Decimal running, written;
+  bool first = true;
+  for (size_t n = 0; n < lines.size() && lines[n].percent > zero; ++n) {
+    const ProfileLine& line = lines[n];
+    if (credit_note && line.days == 0 && issue_payments > zero) continue;
+
+    const long months = line.days / 30;
+    const long rest = line.days - 30 * months;
+    const Date base = qvfaddmw(doc_date, static_cast<int>(months));
+    Date due;
+    if (plan_type == "T") {
+      Date month_end = doc_date <= closing_date ? last_day_of_previous_month(base) : qvfeomvf(base);
+      due = qvfeomvf(qvfaddmw(month_end, static_cast<int>(statement_offset)));
+    } else if (plan_type == "C") {
+      due = qvfeomvf(base);
+    } else if (plan_type == "X") {
+      due = base.add_days(rest - base.day);
+      if (due < doc_date) due = line.days == 0 ? doc_date : qvfaddmw(due, 1);
+    } else {
+      due = base.add_days(rest);
+    }
+
+    Decimal share;
+    if (fixed_day_down) {
+      if (first) {
+        share = down_payment;
+        spread = (amount - down_payment) * hundred / ((hundred - line.percent) * amount);
+      } else {
+        share = amount * line.percent / hundred * spread;
+      }
+    } else {
+      share = amount * line.percent / hundred;
+    }
+    first = false;
+    Decimal interest;
+    if (annual_rate > zero) {
+      interest = share * Decimal(months) * annual_rate / Decimal(1200);
+      amount += interest;
+    }
+    running += line.percent;
+    if (running >= hundred && amount.round(0) != written.round(0)) {
+      share = amount - written;
+      interest = Decimal();
+    }
+    // Each row holds cents; the total counts what the rows hold, so the row
+    // that takes the rest makes the rows add up to the amount to the cent.
+    const Decimal value = (share + interest).round(2);
+    written += value;
+
+    Statement ins = p.statement(k_insert_row);
+    ins.set(1, affected_type).set(2, affected_number).set(3, due).set(4, doc_type).set(5, doc_number);
+    ins.set(6, instalment_class).set(7, credit_note ? zero : value).set(8, credit_note ? value : zero);
+    ins.set(9, profile);
+    if (p.insert(ins) == k_qv_duplicate) {
+      Statement lock = p.statement(k_lock_row);
+      lock.set(1, affected_type).set(2, affected_number).set(3, due).set(4, doc_type).set(5, doc_number);
+      lock.set(6, instalment_class);
+      p.first_row(lock, [&](Statement& row) {
+        Decimal paid = row.d(7), owed = row.d(8);
+        (credit_note ? paid : owed) += value;
+        Statement upd = p.statement(k_update_row);
+        upd.set(1, paid).set(2, owed).set(3, affected_type).set(4, affected_number).set(5, due);
+        upd.set(6, doc_type).set(7, doc_number).set(8, instalment_class);
+        upd.execute();
+      });
+    }
+  }
+}
+
+}  // namespace brevant

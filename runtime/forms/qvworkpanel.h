@@ -1,0 +1,205 @@
+// The work panel of a selection list: a modal form with a banner, the
+// company name, a few filter fields, a grid of the rows of one query and the
+// buttons Confirmar, Salir, Renovar, Ayuda and Agregar. A list declares its
+// texts, filters, query and columns; the pattern loads the grid a page at a
+// time (at most 10,000 rows), reloads it after a filter changed, returns the
+// key of the confirmed row, or the caller's value when closed without a
+// choice, and runs the owning screen from "Agregar".
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/data/statement.h"
+#include "runtime/forms/qvfields.h"
+#include "runtime/forms/qvform.h"
+#include "runtime/forms/qvsubfile.h"
+#include "runtime/forms/qvtoolbar.h"
+
+namespace brevant {
+
+// Most rows a list holds.
+inline constexpr int k_qv_row_cap = 10000;
+inline const char* k_qv_row_cap_text = "Número de lineas excedió el límite de10000";
+inline const char* k_qv_no_rows_text = "No hay registros que cumplan la condición";
+
+// A name filter as the query compares it: trailing blanks removed, then
+// padded on the right with "%" to the column's width; a text longer than
+// the width is cut. Whatever the operator typed stays a parameter value.
+std::string qv_like_prefix(const std::string& typed, int width);
+
+// The company name for the list headers (40 characters). The session
+// services register their procedure here; until then the header stays blank.
+void set_company_name_source(std::function<void(std::string&)> source);
+void qv_company_name(std::string& name);
+
+// Screens that lists open from "Agregar", registered by name ("tpmoned").
+using QVScreenRunner = std::function<void(const QVValue& key)>;
+void qv_register_screen(const std::string& module, QVScreenRunner runner);
+// Runs the screen and waits until it is closed; false when none is registered.
+bool qv_run_screen(const std::string& module, const QVValue& key);
+
+// How a modal panel is shown and waited for: the Qt binding runs an event
+// loop until the form is released; headless, the form is opened and
+// activated and the call returns at once. Returns the previous runner.
+using QVModalRunner = std::function<void(QVForm&)>;
+QVModalRunner set_modal_runner(QVModalRunner runner);
+void qv_run_modal(QVForm& form);
+
+// A filter field of a list.
+struct QVListFilter {
+  enum class Kind { CodeFrom, Prefix, Context };
+  std::string var;    // form variable, "av16codmon"
+  std::string label;  // "Código >="
+  Kind kind = Kind::CodeFrom;
+  QVValue initial;    // 0 or blanks
+  int width = 10;     // characters of a text, digits of a number
+  bool upper = false; // typed in capitals
+  int field_width = 80;
+};
+
+// An attribute of a row: its form variable, work-table field and, when it is
+// a column of the grid, its header.
+struct QVListAttr {
+  std::string var;    // "a65cod_mon"
+  std::string field;  // "sA65Cod_mo"
+  char type = 'C';
+  int width = 10;
+  int decimals = 0;
+  int query_column = 0;  // result column of the query filling it; 0 none
+  std::string caption;   // grid header; empty for a hidden attribute
+  int column_width = 80;
+};
+
+struct QVListDefinition {
+  int object = 0;                // 1386
+  std::string module;            // "WSELMONE", the statements' program name
+  std::string program_name;      // "WSelMone", shown by 'PANEL ID ON/OFF'
+  std::string caption;           // "Seleccionar Monedas"
+  int help_context = 0;
+  std::string event_tag;         // "elMon": events DoU12elMon, DoU13elMon
+  std::string program_field;     // "V22" in some lists, "V21" in others
+  const StatementDef* query = nullptr;
+  std::vector<QVListFilter> filters;
+  std::vector<QVListAttr> attrs;
+  std::string return_attr;       // the attribute ENTER returns
+  std::string owner_screen;      // opened by 'AGREGAR' with 0
+  bool agregar_button = true;
+};
+
+class QVWorkPanel;
+
+// The list's grid: rows from the panel's query, copied to and from the
+// panel's attribute variables.
+class QVPanelGrid : public CQvSubFile {
+ public:
+  QVPanelGrid(std::string name, QVWorkPanel& panel);
+  void LoadRec(int oper, int& err) override;
+  void SaveTemp() override;
+  void LoadVar() override;
+  void ClearRow() override;
+  void QVReposSf() override;
+  void NoDataMsg() override;
+
+ private:
+  QVWorkPanel& panel_;
+};
+
+// A filter field: capitals when the list asks for them; leaving it after a
+// change asks for a reload.
+class QVFilterBox : public CQVTextBox {
+ public:
+  QVFilterBox(std::string name, QVValue value, bool upper);
+  bool upper;
+  void type_text(const std::string& text) override;
+  bool LostFocus() override;
+};
+
+class QVWorkPanel : public QVForm {
+ public:
+  // `key` is the caller's value, handed back unless a row is confirmed.
+  QVWorkPanel(QVListDefinition definition, QVValue key);
+  ~QVWorkPanel() override;
+
+  const QVListDefinition& definition() const { return def_; }
+
+  // Form variables: the return variable `av15codigo`, the title `av18tit`,
+  // the program name and the row's attributes.
+  std::map<std::string, QVValue> av;
+  QVValue& av15codigo() { return av["av15codigo"]; }
+  // What the caller's variable holds after the list closed.
+  QVValue result() const;
+  bool qv_refkeep = false;
+  int qv_sfload = 0;
+  bool usercancel = false;
+  std::map<std::string, std::string> tooltips;  // by control name
+
+  // Controls.
+  CQVImage* banner = nullptr;
+  CQVTextBox* title = nullptr;                 // V18
+  std::vector<QVFilterBox*> filter_fields;     // V16, V17, ...
+  QVPanelGrid* grid = nullptr;                 // S14
+  CQVTextBox* program_field = nullptr;         // V21 / V22
+  CQVCommandButton* confirm = nullptr;         // B4
+  CQVCommandButton* close_button = nullptr;    // B5
+  CQVCommandButton* help = nullptr;            // B6
+  CQVCommandButton* renew = nullptr;           // B7
+  CQVCommandButton* add = nullptr;             // B8
+  QVValue filter_value(size_t index) const;
+
+  // The pattern's life cycle.
+  void Activate() override;
+  void SetFocus() override;
+  void FormRefresh(bool setfocus, bool refreshform) override;
+  void LoadMenuBar() override;
+  void SetFKeys() override;
+  void ResetFKeys() override;
+  void DoEscape() override;
+  void ReleaseAll() override;
+  void DoRefresh() override;
+  void DoEnter() override;
+  void DoFirst() override;
+  void DoPrevious() override;
+  void DoNext() override;
+  void DoLast() override;
+  void DoSelect() override { RestoreFocus(); }
+  void DoHelp() override {}
+  void SetMode(const std::string&, const std::string&) override {}
+  void EnterKey();
+
+  // Events; a list overrides the ones it changes.
+  virtual void StartEvent();
+  virtual void PanelIdEvent();
+  virtual void AgregarEvent();
+  virtual void EnterEvent();
+  virtual void LoadEvent();
+  // A fetched row that the list tests once more; false skips it.
+  virtual bool AcceptRow() { return true; }
+  // Sets the query's parameters: the filters in order (a code as a number,
+  // a prefix through qv_like_prefix, a context value as it is).
+  virtual void BindQuery(Statement& query);
+
+  // The query's row loader (the grid's LoadRec).
+  void LoadRec(int oper, int& err);
+  // Closes the query for the data library (the close routine).
+  void CDel();
+
+ protected:
+  // The frame of every event: its code, then the refresh.
+  void RunEvent(const std::string& name, const std::function<void()>& code);
+  void row_from_query(const Statement& s);
+
+ private:
+  void build();
+  QVListDefinition def_;
+  std::optional<Statement> query_;
+  int query_result_ = 0;
+  bool unloaded_ = false;
+  QVValue returned_;
+};
+
+}  // namespace brevant
