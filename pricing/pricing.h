@@ -49,3 +49,26 @@ void pgetpriz(long list, const Decimal& product, long wanted_currency, const Dat
 void pgetprc2(long list, const Decimal& product, std::string& price_text);
 
 }  // namespace brevant
+
+namespace brevant {
+
+// The last unit cost of a product in national currency and in dollars, 0
+// each when not known (the product's last purchase as the stock posting
+// keeps it).
+void pbrlgetuco(const Decimal& product, Date& date, long a, long b, Decimal& cost_national, Decimal& cost_dollars,
+                long c, const std::string& d);
+
+// The dialog that shows a typed sales price against the last cost and
+// margin; programs without a screen leave it empty and nothing is shown.
+using PriceControlDialog =
+    std::function<void(const Decimal& product, const std::string& description, const Decimal& compared_price,
+                       const Decimal& cost, const Decimal& difference, const Decimal& margin,
+                       const Decimal& cost_plus_margin, const std::string& list_text)>;
+void set_price_control_dialog(PriceControlDialog dialog);
+
+// Checks a price typed for a product in a list against its last cost plus
+// margin; out of the tolerance it opens the dialog. Advisory: refuses nothing.
+void pctrpvpc(long list, const Decimal& product, const std::string& description, const Decimal& entered_price,
+              const Decimal& margin);
+
+}  // namespace brevant

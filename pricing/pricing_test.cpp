@@ -222,3 +222,75 @@ INSTANTIATE_TEST_SUITE_P(Backends, Pricing, ::testing::ValuesIn(brevant::testing
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
 }  // namespace
+
+namespace {
+
+struct Shown {
+  Decimal compared, cost, difference, cost_plus;
+  std::string list_text;
+};
+
+class PriceControl : public Pricing {
+ protected:
+  std::vector<Shown> shown;
+  void SetUp() override {
+    Pricing::SetUp();
+    if (IsSkipped()) return;
+    set_price_control_dialog([this](const Decimal&, const std::string&, const Decimal& compared, const Decimal& cost,
+                                    const Decimal& difference, const Decimal&, const Decimal& cost_plus,
+                                    const std::string& text) {
+      shown.push_back({compared, cost, difference, cost_plus, text});
+    });
+    db_->exec("UPDATE PRODUC SET Ucomn_prod = 100, Ucodo_prod = 2.5 WHERE Cod_prod = 100000000000123");
+    db_->exec("UPDATE LISTA SET Des_lista = 'MAYORISTA' WHERE Cod_lista = 1");
+    db_->exec("UPDATE LISTA SET Des_lista = 'PROVEEDOR' WHERE Cod_lista = 9");
+  }
+  void TearDown() override {
+    set_price_control_dialog(nullptr);
+    unsetenv("BREVANT_SWITCH_BRULO");
+    Pricing::TearDown();
+  }
+  bool opens(long list, const char* price, const char* margin) {
+    size_t before = shown.size();
+    pctrpvpc(list, k_prod, "PRODUCTO", dec(price), dec(margin));
+    return shown.size() > before;
+  }
+};
+
+TEST_P(PriceControl, ToleranceBandAroundCostPlusMargin) {
+  // cost 100 in pesos, margin 30: 130, tolerance 1.02
+  struct Case { const char* price; bool opens; } cases[] = {
+      {"132.60", false}, {"127.46", false}, {"132.61", true}, {"127.45", true}, {"130", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(opens(1, c.price, "30"), c.opens) << c.price;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].difference, dec("2.61"));
+  EXPECT_EQ(shown[1].difference, dec("-2.55"));
+  EXPECT_EQ(shown[0].list_text, "MAYORISTA - Para Ventas  ");
+  setenv("BREVANT_SWITCH_BRULO", "1", 1);
+  EXPECT_FALSE(opens(1, "123.81", "30"));
+  EXPECT_FALSE(opens(1, "136.50", "30"));
+  EXPECT_TRUE(opens(1, "136.51", "30"));
+}
+
+TEST_P(PriceControl, SupplierListsDollarListsAndUnknownCosts) {
+  EXPECT_FALSE(opens(9, "100", "25"));  // 125 against 125
+  EXPECT_TRUE(opens(9, "103", "25"));
+  EXPECT_EQ(shown.back().compared, dec("128.75"));
+  EXPECT_EQ(shown.back().cost_plus, dec("125"));
+  EXPECT_EQ(shown.back().difference, dec("3.75"));
+  EXPECT_EQ(shown.back().list_text, "PROVEEDOR - Para Compras ");
+  // list 2 is in dollars: the dollar cost 2.5 with no conversion
+  EXPECT_FALSE(opens(2, "2.5", "0"));
+  EXPECT_TRUE(opens(2, "3", "0"));
+  EXPECT_EQ(shown.back().cost, dec("2.5"));
+  // no cost known: any positive price opens the dialog with cost 0
+  db_->exec("UPDATE PRODUC SET Ucomn_prod = 0, Ucodo_prod = 0");
+  EXPECT_TRUE(opens(1, "1", "30"));
+  EXPECT_EQ(shown.back().cost, Decimal());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PriceControl, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
