@@ -80,6 +80,12 @@ TestDatabase::~TestDatabase() {
   }
 }
 
+void TestDatabase::reconnect() {
+  qvconnected = false;
+  qv_csc01();
+  if (!setup_.empty()) exec(setup_);
+}
+
 void TestDatabase::exec(const std::string& sql) {
   qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
   qv_commit();

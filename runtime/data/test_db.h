@@ -37,6 +37,9 @@ class TestDatabase {
   void exec(const std::string& sql);
   // Text run first on any second connection (the schema search path).
   const std::string& session_setup() const { return setup_; }
+  // Connects the program anew to the same database (in a child process, or
+  // after the program ended its connection).
+  void reconnect();
 
  private:
   Backend backend_;

@@ -10,7 +10,14 @@ namespace {
 std::atomic<bool> g_stop{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
 
-extern "C" void on_stop_signal(int) { g_stop.store(true); }
+// The first signal asks for an orderly stop; a second one, while the leaving
+// steps run or hang, ends the program at once.
+extern "C" void on_stop_signal(int sig) {
+  if (g_stop.exchange(true)) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+  }
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The stop request of SIGTERM and SIGINT: the handlers only set a flag, which
 // the console operator's poll_key reports as k_key_stop, so the daemon leaves
-// through its own leaving steps instead of dying mid-step.
+// through its own leaving steps instead of dying mid-step. A second signal
+// ends the program at once.
 #pragma once
 
 namespace brevant {
