@@ -275,6 +275,14 @@ bool QtFormView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease: {
       return c && (dynamic_cast<CQVCommandButton*>(c) || dynamic_cast<CQvCheckBox*>(c));
     }
+    case QEvent::ContextMenu: {
+      // The model's right click (the calendar and calculator of date and
+      // number fields) replaces the line edit's own menu.
+      if (!c) return false;
+      c->RightClick();
+      refresh(*c);
+      return true;
+    }
     default:
       return false;
   }

@@ -11,9 +11,7 @@
 
 namespace brevant {
 
-namespace {
-
-QMessageBox::StandardButton to_qt(Answer a) {
+QMessageBox::StandardButton qt_button(Answer a) {
   switch (a) {
     case Answer::Ok: return QMessageBox::Ok;
     case Answer::Cancel: return QMessageBox::Cancel;
@@ -26,7 +24,7 @@ QMessageBox::StandardButton to_qt(Answer a) {
   return QMessageBox::Ok;
 }
 
-QMessageBox::StandardButtons buttons_of(Buttons b) {
+QMessageBox::StandardButtons qt_buttons(Buttons b) {
   switch (b) {
     case Buttons::Ok: return QMessageBox::Ok;
     case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
@@ -38,7 +36,7 @@ QMessageBox::StandardButtons buttons_of(Buttons b) {
   return QMessageBox::Ok;
 }
 
-QMessageBox::Icon icon_of(Icon i) {
+QMessageBox::Icon qt_icon(Icon i) {
   switch (i) {
     case Icon::None: return QMessageBox::NoIcon;
     case Icon::Stop: return QMessageBox::Critical;
@@ -49,7 +47,7 @@ QMessageBox::Icon icon_of(Icon i) {
   return QMessageBox::NoIcon;
 }
 
-Answer from_qt(int button, Answer fallback) {
+Answer qt_answer(int button, Answer fallback) {
   switch (button) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Cancel: return Answer::Cancel;
@@ -61,6 +59,8 @@ Answer from_qt(int button, Answer fallback) {
     default: return fallback;
   }
 }
+
+namespace {
 
 // Catches the keys typed while the operator polls the keyboard.
 class KeyCatcher : public QObject {
@@ -83,13 +83,13 @@ void QtOperator::status(const std::string& text) { qvtb_status(text); }
 
 Answer QtOperator::message_box(const std::string& text, const std::string& title, Icon icon,
                                Buttons buttons, Answer default_answer) {
-  QMessageBox box(icon_of(icon), QString::fromStdString(title), QString::fromStdString(text),
-                  buttons_of(buttons), QApplication::activeWindow());
-  box.setDefaultButton(to_qt(default_answer));
+  QMessageBox box(qt_icon(icon), QString::fromStdString(title), QString::fromStdString(text),
+                  qt_buttons(buttons), QApplication::activeWindow());
+  box.setDefaultButton(qt_button(default_answer));
   int pressed = box.exec();
   // Closing the box without a button counts as its escape answer.
   Answer fallback = buttons == Buttons::YesNo ? Answer::No : default_answer;
-  return from_qt(pressed, fallback);
+  return qt_answer(pressed, fallback);
 }
 
 int QtOperator::poll_key(double seconds) {

@@ -3,9 +3,17 @@
 // that keeps the window responsive while it waits.
 #pragma once
 
+#include <QMessageBox>
+
 #include "runtime/support/operator.h"
 
 namespace brevant {
+
+// The operator interface's buttons, icons and answers in Qt's terms.
+QMessageBox::StandardButtons qt_buttons(Buttons b);
+QMessageBox::StandardButton qt_button(Answer a);
+QMessageBox::Icon qt_icon(Icon i);
+Answer qt_answer(int button, Answer fallback);
 
 class QtOperator : public Operator {
  public:

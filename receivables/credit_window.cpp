@@ -1,12 +1,12 @@
-// The window rules that the customer balance asks, installed by the
-// card-calendar rules. While none are installed the whole document counts.
+// The window rules that the customer balance asks: the card-calendar rules of
+// pwindebe and pwincred unless others are installed.
 #include "receivables/receivables.h"
 
 namespace brevant {
 
 namespace {
 CreditWindowParts& installed() {
-  static CreditWindowParts parts;
+  static CreditWindowParts parts{pwindebe, pwincred};
   return parts;
 }
 }  // namespace

@@ -26,11 +26,13 @@ class Balance : public ReceivablesDb {
     ReceivablesDb::SetUp();
     if (IsSkipped()) return;
     previous_clock_ = set_clock(std::make_shared<ManualClock>(k_now));
+    // The whole document counts here; the window rules have tests of their own.
+    previous_parts_ = set_credit_window_parts({});
     exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz) VALUES (2, '2026-03-01', 40)");
     exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz) VALUES (2, '2026-03-10', 42)");
   }
   void TearDown() override {
-    set_credit_window_parts({});
+    set_credit_window_parts(previous_parts_);
     if (previous_clock_) set_clock(previous_clock_);
     ReceivablesDb::TearDown();
   }
@@ -76,6 +78,7 @@ class Balance : public ReceivablesDb {
     return out;
   }
   std::shared_ptr<Clock> previous_clock_;
+  CreditWindowParts previous_parts_;
 };
 
 TEST_P(Balance, MovesBalanceAndWindowByTheDocumentsSide) {

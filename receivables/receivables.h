@@ -1,12 +1,15 @@
 // The receivables: instalment planning from payment profiles, pending amounts
-// and status of documents, the customer's balance and credit window, customer
-// notes, coupon settlement and the accounts of financial instruments. Each is
-// a procedure: results come back through its reference parameters, none
-// reports an error, and only those that say so commit.
+// and status of documents, the customer's balance and credit window with the
+// card calendar, customer notes, the rows of refunds and collections, the
+// application of payments and the settlement of collections, coupon
+// settlement and the accounts of financial instruments. Each is a procedure:
+// results come back through its reference parameters, none reports an error,
+// and only those that say so commit.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/support/datetime.h"
 #include "runtime/support/decimal.h"
@@ -45,12 +48,12 @@ void pesdeb(const std::string& doc_type, int& flag);
 void psaldos(const std::string& doc_type, long doc_number);
 
 // The part of a document that enters (debit documents) or frees (credit
-// documents) the customer's credit window, in the document's currency, as the
-// card-calendar window rules compute it: `debit` comes back as the part that
-// enters; `credit` arrives with the amount to test and comes back as the part
-// that frees, and `date` comes back as the document's issue date. While no
-// rules are installed (an empty function) the whole document counts, and a
-// credit moves the window at its issue date.
+// documents) the customer's credit window, in the document's currency:
+// `debit` comes back as the part that enters; `credit` arrives with the
+// amount to test and comes back as the part that frees, and `date` comes back
+// as the document's issue date. In force from the start: pwindebe and
+// pwincred. With an empty function the whole document counts, and a credit
+// moves the window at its issue date.
 struct CreditWindowParts {
   std::function<void(const std::string& doc_type, long doc_number, Decimal& debit)> debit;
   std::function<void(const std::string& doc_type, long doc_number, Date& date, Decimal& credit)> credit;
@@ -75,5 +78,98 @@ void pofstimp(long state, const std::string& instrument_type, long currency, lon
               const std::string& bank_account, Decimal& account);
 // A bank's name; unchanged when the bank does not exist.
 void pgetbcod(long bank, std::string& name);
+
+// One closing rule of a card's closing code, with its window worked out
+// against a reference date.
+struct ClosingRule {
+  long currency = 0;        // 0 serves every currency
+  std::string kind;         // "@", "G", "X", "N" or any other
+  std::string pattern;      // instalment-type pattern, "?" matches any character
+  std::string start_mode;
+  long start_number = 0;
+  std::string end_mode;
+  long end_number = 0;
+  Date start, end;          // the window, both days included
+};
+// The closing rules of a closing code in ascending rule number, each with its
+// window against `reference` (a month's last day): rule set "A" is rules 101
+// to 200, any other 1 to 100. `rules` and `count` are replaced; a code without
+// a CIERRES row gives none. A cancelled run keeps the rules read so far, each
+// with its window.
+void pcieinfo(long closing_code, const Date& reference, const std::string& rule_set,
+              std::vector<ClosingRule>& rules, long& count);
+
+// The plan type of a payment profile ("T" a card plan); blank when the
+// profile does not exist.
+void pgetplaztip(long profile, std::string& plan_type);
+
+// The part of a debit document that enters the customer's credit window: its
+// ordinary instalments due within a month of its date and its card
+// instalments that a closing rule of its statement takes. Never below 0.
+void pwindebe(const std::string& doc_type, long doc_number, Decimal& debit);
+// The part of a credit document's amount (`credit` as passed) that frees the
+// window: the amount less what the document paid on instalments beyond the
+// window. Comes back between 0 and the amount passed; `date` comes back as
+// the document's issue date when the document exists.
+void pwincred(const std::string& doc_type, long doc_number, Date& date, Decimal& credit);
+
+// Records what a collection, payment or refund does to a document: the own
+// row of the affected document, a payment row on a debit document (capped at
+// its pending, `amount` comes back as what was recorded, with the withholding
+// credit) or a payment row of a credit-side document; and the capital
+// instalment of a capital folder. No commit (the capital posting commits).
+void pvencim(const std::string& affected_type, long affected_number, const std::string& doc_type,
+             long doc_number, const Date& date, Decimal& amount, long profile, const std::string& instalment_type,
+             const Date& capital_date);
+
+// Applies `amount` of the applied document to the target's instalments from
+// `date` on, writes the payment rows, lowers the target's pending amount,
+// recomputes the applied document and hands back in `amount` what was not
+// applied. Commits.
+void pdaemon3(const std::string& target_type, long target_number, const std::string& applied_type,
+              long applied_number, const Date& date, Decimal& amount);
+
+// Lowers a document's pending amount by an amount settled and sets its status
+// to 0 (still pending) or 2 (settled). Commits.
+void pdaemon4(const std::string& doc_type, long doc_number, const Decimal& amount);
+
+// Settles up to ten collection documents (type in characters 1 to 7, number
+// in 8 to 14 of each entry; the first empty entry ends the list) against the
+// paying document, for the rows of owing documents in `currency`; `amount` is
+// lowered by what was recorded. Commits.
+void pdaemon8(const std::string& paying_type, long paying_number, const std::vector<std::string>& collections,
+              long currency, Decimal& amount);
+
+// The services of other subsystems that these procedures reach without
+// depending on them; the program installs them. An empty member does nothing
+// (or, where it gives a date or a status, keeps the value passed in, except
+// `limit_date`, which then gives the date plus one month and one day).
+struct ReceivablesServices {
+  // Capital instalment of a folder (the accounting's capital posting).
+  std::function<void(const std::string& folder_type, long folder_number, const Decimal& amount, const Date& date,
+                     const std::string& doc_type, long doc_number)>
+      capital_instalment;
+  // One audit record (the session's audit).
+  std::function<void(int user, const std::string& text)> audit;
+  // The sales accounting entry of a document.
+  std::function<void(const std::string& doc_type, long doc_number)> sale_entry;
+  // Confirms a document not yet confirmed; `status` arrives -1 and comes
+  // back 0 when the document is confirmed.
+  std::function<void(const std::string& doc_type, long doc_number, int user, long& status)> confirm;
+  // Applies a payment to a target flagged -9, handing back what it left.
+  std::function<void(const std::string& target_type, long target_number, const std::string& applied_type,
+                     long applied_number, const Date& date, Decimal& amount)>
+      flagged_application;
+  // The dates of a client's last collection, as the card window rules test
+  // them (empty when the client has none).
+  std::function<void(long client, Date& date)> last_collection;
+  std::function<void(long client, Date& date)> last_collection_closing;
+  // The limit from which payments on ordinary instalments no longer free
+  // the window, for installations whose switch asks for it.
+  std::function<void(long client, const Date& doc_date, const std::string& kind, Date& limit)> limit_date;
+};
+// Installs the services; returns the ones in force before.
+ReceivablesServices set_receivables_services(ReceivablesServices services);
+const ReceivablesServices& receivables_services();
 
 }  // namespace brevant

@@ -48,5 +48,6 @@ CREATE TABLE SUBFAM (
   SFamPrior CHAR(1),
   SFamTipo CHAR(2),
   Cst_Imputa DECIMAL(8,3),
+  ElabCod INTEGER,
   PRIMARY KEY (Cod_famili, SFamCod)
 );

@@ -159,3 +159,54 @@ CREATE TABLE DBBANC (
   Bco_des CHAR(25),
   PRIMARY KEY (Bco_cod)
 );
+
+-- Closing rules of a closing code: rules 1 to 100 are the general set, 101
+-- to 200 the alternative one.
+CREATE TABLE CIEPAU (
+  CierCod SMALLINT NOT NULL,
+  CiePCod SMALLINT NOT NULL,
+  CiePMone SMALLINT,
+  CiePTipo CHAR(1),
+  CiePVTip CHAR(3),
+  CiePDMod CHAR(1),
+  CiePDNro SMALLINT,
+  CiePHMod CHAR(1),
+  CiePHNro SMALLINT,
+  PRIMARY KEY (CierCod, CiePCod)
+);
+
+-- Withholdings: the header, the documents they cover (with the running total
+-- of the payments credited) and the instalments of those documents.
+CREATE TABLE RETENC (
+  ReteFEmi DATE NOT NULL,
+  HabiCod INTEGER NOT NULL,
+  ReteCoti DECIMAL(12,4),
+  PRIMARY KEY (ReteFEmi, HabiCod)
+);
+
+CREATE TABLE RETDOC (
+  ReteFEmi DATE NOT NULL,
+  HabiCod INTEGER NOT NULL,
+  CliNro INTEGER NOT NULL,
+  VDocTip CHAR(7) NOT NULL,
+  VDocNro INTEGER NOT NULL,
+  RetDMonto DECIMAL(12,2),
+  RetDOrig DECIMAL(12,2),
+  RetDPrior CHAR(3),
+  PRIMARY KEY (ReteFEmi, HabiCod, CliNro, VDocTip, VDocNro)
+);
+
+CREATE TABLE RETVEN (
+  ReteFEmi DATE NOT NULL,
+  HabiCod INTEGER NOT NULL,
+  CliNro INTEGER NOT NULL,
+  VDocTip CHAR(7) NOT NULL,
+  VDocNro INTEGER NOT NULL,
+  VenRFVto DATE NOT NULL,
+  VenrATip CHAR(7) NOT NULL,
+  VenrANro INTEGER NOT NULL,
+  VenRVTip CHAR(3) NOT NULL,
+  VenRMone SMALLINT,
+  PRIMARY KEY (ReteFEmi, HabiCod, CliNro, VDocTip, VDocNro, VenRFVto, VenrATip, VenrANro, VenRVTip)
+);
+CREATE INDEX RETVEN_DOC ON RETVEN (VDocTip, VDocNro, VenRFVto, VenrATip, VenrANro);

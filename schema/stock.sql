@@ -101,6 +101,7 @@ CREATE TABLE PALLETS (
 
 CREATE TABLE DEPOSI (
   Cod_deposi SMALLINT NOT NULL,
+  Des_deposi CHAR(30),
   PRIMARY KEY (Cod_deposi)
 );
 

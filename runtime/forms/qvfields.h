@@ -43,6 +43,8 @@ class CQVTextBox : public QVField {
   void LoadOld() override;
   void LoadObj(int type) override;
   void InteractiveChange() override;
+  // Opens the calendar on a date, the calculator on a number.
+  void RightClick() override;
   void GetSelected() override;
   void CutSelected() override;
   void PutSelected() override;

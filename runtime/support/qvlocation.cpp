@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "runtime/support/settings.h"
+
 namespace brevant {
 
 long qv_nsoaperr = 0;
@@ -159,10 +161,18 @@ void read_locations(const xmlNode* parent) {
 
 }  // namespace
 
+std::string location_file() {
+  std::string dir = setting("BREVANT_CONFIG_DIR", "/etc/brevant");
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + "/location.xml";
+}
+
 void initLocations(const char* file) {
   qv_nlocread = 1;
   qv_collocations = std::make_shared<QVCollection>();
-  // A file cut short still yields what stands before the cut.
+  // A file cut short still yields what stands before the cut. Entities are
+  // left unexpanded and no DTD or other outside resource is loaded, so the
+  // file cannot pull in another file's contents.
   xmlDoc* doc = xmlReadFile(file, nullptr, XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
                                                XML_PARSE_NOWARNING);
   if (!doc) return;
@@ -193,7 +203,7 @@ void assigngroupproperties(QVLocation* l) {
 }
 
 std::shared_ptr<QVLocation> getLocation(const std::string& name) {
-  if (qv_nlocread == 0) initLocations("location.xml");
+  if (qv_nlocread == 0) initLocations(location_file().c_str());
   qv_nsoaperr = 0;
   std::shared_ptr<QVLocation> found = qv_collocations ? qv_collocations->Item(name) : nullptr;
   assigngroupproperties(found.get());

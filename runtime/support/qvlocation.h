@@ -1,6 +1,8 @@
 // Web-service locations: named records of a service's address and connection
-// settings, read from "location.xml" in the current directory on the first
-// request of a run, and their copy into an HTTP client.
+// settings, read from "location.xml" in the installation's configuration
+// folder (setting BREVANT_CONFIG_DIR, default /etc/brevant; never the folder
+// the program was started from) on the first request of a run, and their copy
+// into an HTTP client. The passwords in it are never logged or shown.
 //
 // The file: a root QVLocations holding QVLocation elements (attribute
 // "name"), each holding sections ("Common", "HTTP", any name) of setting
@@ -99,6 +101,12 @@ class QVHttpClient {
 // empty, numbers only when not -1; credentials as the location asks. A name
 // not in the file leaves the client as it was.
 void AssignLocationProperties(const std::string& name, QVHttpClient& client);
+
+// The file the locations are read from.
+std::string location_file();
+// Reads the locations of `file` (the first request does it with
+// location_file()).
+void initLocations(const char* file);
 
 // Forgets the locations read, as at the start of a run (tests).
 void qv_reset_locations();

@@ -1,4 +1,5 @@
-// Web-service locations read from location.xml in a folder of the test's own.
+// Web-service locations read from location.xml in a configuration folder of
+// the test's own; the test runs in another folder.
 #include "runtime/support/qvlocation.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,20 @@ class Locations : public ::testing::Test {
     cwd_ = getcwd(buf, sizeof buf) ? buf : ".";
     dir_ = std::filesystem::temp_directory_path() /
            ("brevant-loc-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
-    std::filesystem::create_directories(dir_);
-    if (chdir(dir_.c_str()) != 0) ADD_FAILURE() << "chdir";
+    std::filesystem::create_directories(dir_ / "etc");
+    std::filesystem::create_directories(dir_ / "work");
+    setenv("BREVANT_CONFIG_DIR", (dir_ / "etc").c_str(), 1);
+    if (chdir((dir_ / "work").c_str()) != 0) ADD_FAILURE() << "chdir";
     qv_reset_locations();
   }
   ~Locations() override {
     if (chdir(cwd_.c_str()) != 0) ADD_FAILURE() << "chdir back";
     std::filesystem::remove_all(dir_);
+    unsetenv("BREVANT_CONFIG_DIR");
     qv_reset_locations();
   }
-  static void file(const std::string& text) { std::ofstream("location.xml") << text; }
+  void file(const std::string& text) const { std::ofstream(dir_ / "etc" / "location.xml") << text; }
+  const std::filesystem::path& dir() const { return dir_; }
   static std::string locations(const std::string& inner) {
     return "<?xml version=\"1.0\"?>\n<QVLocations>" + inner + "</QVLocations>";
   }
@@ -36,6 +41,30 @@ class Locations : public ::testing::Test {
   std::string cwd_;
   std::filesystem::path dir_;
 };
+
+// A file planted in the folder the program runs in is not read; the
+// configuration folder's is.
+TEST_F(Locations, FileComesFromTheConfigurationFolderOnly) {
+  std::ofstream("location.xml") << locations("<QVLocation name=\"planted\"><C><host>evil</host></C></QVLocation>");
+  file(locations("<QVLocation name=\"real\"><C><host>good</host></C></QVLocation>"));
+  EXPECT_EQ(location_file(), (dir() / "etc" / "location.xml").string());
+  EXPECT_EQ(QvGetLocation("planted")->host, "");
+  EXPECT_EQ(GetSoapErr(), -20007);
+  EXPECT_EQ(QvGetLocation("real")->host, "good");
+  EXPECT_EQ(GetSoapErr(), 0);
+}
+
+// An entity that names another file is not expanded into a setting.
+TEST_F(Locations, ExternalEntitiesAreNotRead) {
+  std::ofstream(dir() / "secret.txt") << "topsecret";
+  file("<?xml version=\"1.0\"?>\n<!DOCTYPE QVLocations [<!ENTITY x SYSTEM \"file://" +
+       (dir() / "secret.txt").string() +
+       "\">]>\n<QVLocations><QVLocation name=\"a\"><C><host>&x;</host>"
+       "<authenticationpassword>p</authenticationpassword></C></QVLocation></QVLocations>");
+  auto l = QvGetLocation("a");
+  EXPECT_EQ(GetSoapErr(), 0);
+  EXPECT_EQ(l->host.find("topsecret"), std::string::npos);
+}
 
 TEST_F(Locations, ReadingDefaultsAndMissingNames) {
   file(locations("<QVLocation name=\"dgi\"/>"));

@@ -23,14 +23,10 @@ struct FileSettings {
 
   void load() {
     values.clear();
-    std::string path;
-    if (const char* p = std::getenv("BREVANT_SETTINGS")) {
-      path = p;
-    } else if (std::ifstream("brevant.conf")) {
-      path = "brevant.conf";
-    } else {
-      path = "/etc/brevant/brevant.conf";
-    }
+    // Never the folder the program was started from: a file planted there
+    // must not redirect the data store or the services.
+    const char* named = std::getenv("BREVANT_SETTINGS");
+    std::string path = named ? named : "/etc/brevant/brevant.conf";
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {

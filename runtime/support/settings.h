@@ -1,7 +1,7 @@
 // Installation settings: an environment variable of the same name wins over
 // the settings file. The file is the one named by BREVANT_SETTINGS, else
-// ./brevant.conf, else /etc/brevant/brevant.conf; lines "NAME = value", "#"
-// starts a comment. Values of secrets are never logged or shown.
+// /etc/brevant/brevant.conf; lines "NAME = value", "#" starts a comment.
+// Values of secrets are never logged or shown.
 #pragma once
 
 #include <optional>

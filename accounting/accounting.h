@@ -1,0 +1,158 @@
+// Accounting entries: the day's journal entry of a journal, journal line
+// posting with its totals, numbering and monthly balances, the account
+// look-ups, the sales account and tax table of a sale, and the entries of a
+// confirmed sale, of a sale settled by financial instruments and of a capital
+// instalment. Each is a procedure: results come back through reference
+// parameters and nothing is reported to the caller.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/support/datetime.h"
+#include "runtime/support/decimal.h"
+
+namespace brevant {
+
+// Journal types of CABAST.Tipo_diari.
+constexpr long k_journal_general = 1;  // "GEN"
+constexpr long k_journal_cash = 2;     // "CYF"
+constexpr long k_journal_sales = 3;    // "VEN"
+constexpr long k_journal_stock = 4;    // "COM"
+constexpr long k_journal_cost = 5;     // "CDV"
+
+// A day's entry stops being reused once its line counter passes this.
+constexpr long k_entry_reuse_limit = 99800;
+
+// Finds the day's entry of a journal (system code), kind, date, branch and
+// user, or opens a new one numbered from NUMAST; `entry` comes back as its
+// number. `form` is replaced by the journal's preference row when there is
+// one; `user` 0 means the user logged on here (1 when none) and comes back as
+// the user used. Commits.
+void pcassis(const std::string& system, const std::string& kind, const Date& date, long branch, long& entry,
+             std::string& form, long& user);
+// Inserts a new entry header with zero totals. Commits.
+void pgencab(long entry, const Date& date, long journal_type, long user, long branch, const std::string& kind);
+
+// The auxiliary account of a party in a currency replaces `account` when one
+// above 0 is recorded.
+void pauxrub(const std::string& type, long number, long currency, Decimal& account);
+// The associated folder of a folder; both outputs unchanged when the folder
+// is missing.
+void pcarpaso(const std::string& type, long number, std::string& assoc_type, long& assoc_number);
+// The sales account of a product's subfamily (0 without a subfamily row);
+// unchanged when the product is missing.
+void pgetvenimp(long product, Decimal& account);
+// The folder's own account; 0 when the folder has none or is missing.
+void pcarpimpu(const std::string& type, long number, Decimal& account);
+
+// One posting into a journal entry, the values pgrlinew takes.
+struct LinePosting {
+  long entry = 0;
+  Decimal account;
+  Decimal amount;     // signed, in `currency`
+  Date rate_date;
+  long currency = 1;
+  std::string side = "D";  // "D" debit, "H" credit
+  std::string description;  // the line concept, kept to 30 characters
+  std::string voucher;     // kept to 22 characters
+  long branch = 0;         // in/out: 100 or more comes back as 99
+  std::string folder_type;
+  long folder_number = 0;
+  long sector = 0;
+  long section = 0;
+  std::string form;  // "R" merges into an equal line of the entry
+  // Amounts the caller computed, used when other_currency is not 0 (nor 90)
+  // and given_mn is not 0.
+  Decimal given_mn;
+  Decimal given_us;
+  Decimal given_other;
+  long other_currency = 0;  // 90: no given amounts, and the line is accrued
+};
+// Posts one line: the header totals, the line (new or merged), the line
+// counter and the monthly balance; audits a blocked period and lines without
+// a balance. Writes nothing when every amount is 0. Only `line.branch` comes
+// back changed. Commits.
+void pgrlinew(LinePosting& line);
+// The next line number of an entry, recorded in CABAST.Cult_numer; `line`
+// unchanged without a header. Commits.
+void psumras(long entry, long& line);
+// CONPRE.DeFecAS of row 0; unchanged without the row.
+void pfecbloq(Date& blocked);
+
+// The sales account and tax code of a document line. `tax_code` 100 marks
+// the list as certain; otherwise the sales lists holding the product are
+// scored against the list, currency and line rate. A doubtful choice is
+// audited when `entry` is above 0.
+void pgetivli(long list, long product, long& tax_code, long currency, long entry, Decimal& account,
+              const Date& date, const Decimal& line_rate);
+
+// The tax table of a sale: rows 1 to 20 by tax code, columns 1 to 10 (1 rate,
+// 2 base, 4 "IV" account, 5 "IC" account, 9 and 10 partial rates); rows 21
+// and 23 column 10 the basic and minimum second rates.
+class TaxTable {
+ public:
+  static constexpr int k_rows = 23;
+  static constexpr int k_cols = 10;
+  Decimal& at(int row, int col) { return cells_[row - 1][col - 1]; }
+  const Decimal& at(int row, int col) const { return cells_[row - 1][col - 1]; }
+  void clear();
+
+ private:
+  Decimal cells_[k_rows][k_cols];
+};
+// The accounts table handed along with the tax table; only cleared here.
+class ZrnTable {
+ public:
+  static constexpr int k_rows = 23;
+  static constexpr int k_cols = 8;
+  std::string& at(int row, int col) { return cells_[row - 1][col - 1]; }
+  void clear();
+
+ private:
+  std::string cells_[k_rows][k_cols];
+};
+// Clears both tables and loads every tax code up to 20 in force at `date`.
+void pcargar2(TaxTable& table, ZrnTable& zrn, const Date& date);
+
+// The unit costs the cost-of-sales lines are valued with: national, own
+// currency and dollars.
+struct UnitCosts {
+  Decimal mn, mo, us;
+};
+// Where the cost of a sold line comes from: first in first out for a
+// quantity at a date, and a product's cost at a date by a criterion (cost
+// list, labour flag, recipe date handed from line to line). The defaults are
+// the costing subsystem's pgetfifk and pgetcosz.
+struct SaleCostSource {
+  std::function<UnitCosts(long product, const Date& date, const Decimal& quantity)> fifo;
+  std::function<UnitCosts(long product, const std::string& criterion, long cost_list, const Date& date,
+                          const std::string& labour, Date& recipe_date)>
+      by_criterion;
+};
+// Installs a source (an empty member keeps the default); returns the one in
+// force before.
+SaleCostSource set_sale_cost_source(SaleCostSource source);
+UnitCosts sale_fifo_costs(long product, const Date& date, const Decimal& quantity);
+UnitCosts sale_criterion_costs(long product, const std::string& criterion, long cost_list, const Date& date,
+                               const std::string& labour, Date& recipe_date);
+
+// Posts the accounting entry of one confirmed sales document once: revenue,
+// discount and cost-of-sales lines per document line (or one line for the
+// document), the customer, tax and rounding lines; stores the entry number
+// in DOCUME.DocuNAsie. Commits.
+void pasiven2(const std::string& doc_type, long doc_number);
+
+// Posts a document settled by financial instruments into `entry`: the
+// customer line, one line per movement and, with `exchange_switch` "S", the
+// exchange difference. Commits nothing itself.
+void pjasiven(const std::string& doc_type, long doc_number, long entry, long previous_status,
+              const Decimal& previous_pending, const std::string& form, const std::string& exchange_switch);
+
+// Records the capital part of an instalment on a capital folder: the
+// customer's paid-in capital and, for a payment, four lines of the day's cash
+// entry; a return leaves a customer note instead. Commits.
+void pjasicuca(const std::string& folder_type, long folder_number, const Decimal& amount, const Date& entry_date,
+               const std::string& doc_type, long doc_number);
+
+}  // namespace brevant

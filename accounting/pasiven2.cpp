@@ -1,0 +1,566 @@
+// pasiven2: posts the accounting entry of one confirmed sales document into
+// the day's sales entry: revenue and discount lines per document line with
+// their cost of sales in the day's cost-of-sales entry (or one line for the
+// whole document), then the customer line, the tax lines by tax code and the
+// rounding line; finally the document keeps the entry's number.
+#include "accounting/accounting.h"
+
+#include <vector>
+
+#include "accounting/texts.h"
+#include "costing/costing.h"
+#include "currency/currency.h"
+#include "daemon/session.h"
+#include "runtime/data/procedure.h"
+#include "runtime/support/switches.h"
+
+namespace brevant {
+namespace {
+
+using accounting::begins;
+using accounting::other_side;
+using accounting::right;
+
+const StatementDef P01142 = {"P01142",
+                             "SELECT ConNroPant, Con_pre, Cod_imputa FROM CONAUT WHERE Con_pre = 0 AND ConNroPant > 6 "
+                             "ORDER BY Con_pre, ConNroPant",
+                             {b_short(2), b_short(4), b_dec(8, 3)}, {}, 10};
+const StatementDef P01143 = {"P01143", "SELECT PrefCod, PrefSepDes, PrefCstVta FROM PREFVE WHERE PrefCod = 0",
+                             {b_short(4), b_char(1), b_char(1)}, {}};
+const StatementDef P01144 = {"P01144",
+                             "SELECT Nro_deudor, DocuMoneda, CarpTipo, CarpNro, DocuStatus FROM DOCUME "
+                             "WHERE DocuTip = ? AND DocuNro = ?",
+                             {b_long(6), b_short(2), b_char(4), b_long(9), b_short(4)},
+                             {b_char(7), b_long(7)}};
+const StatementDef P011414 = {"P011414", "SELECT CarpDepo FROM FOLDER WHERE CarpTipo = ? AND CarpNro = ?",
+                              {b_short(4)}, {b_char(4), b_long(9)}};
+const StatementDef P01145 = {"P01145",
+                             "SELECT D.Cod_imputa, R.CarpTip FROM DEUDOR D "
+                             "LEFT OUTER JOIN IMPUTA I ON I.Cod_imputa = D.Cod_imputa "
+                             "LEFT OUTER JOIN RUBROS R ON R.Cod_rubro = I.Cod_rubro WHERE D.Nro_deudor = ?",
+                             {b_dec(8, 3), b_char(4)}, {b_long(6)}};
+const StatementDef P01146 = {
+    "P01146",
+    "SELECT FIRST 1 DocuTip, DocuNro, Nro_deudor, Cod_seccio, Cod_sector, DocuMoneda, DocuNAsie, SucuCod, "
+    "DocuFchEmi, DocuDto2, DocuDto1, DocuAfcFch, CarpTipo, CarpNro, DocuIva, DocuTotal, DocuDUA, DocuCodIva "
+    "FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? FOR UPDATE OF DocuNAsie, DocuDUA",
+    {b_char(7), b_long(7), b_long(6), b_short(3), b_short(3), b_short(2), b_long(6), b_short(3), b_date(),
+     b_dec(5, 2), b_dec(5, 2), b_date(), b_char(4), b_long(9), b_dec(12, 2), b_dec(12, 2), b_char(10), b_short(3)},
+    {b_char(7), b_long(7)}};
+const StatementDef P01147 = {"P01147", "SELECT Cod_lista, Nom_deudor FROM DEUDOR WHERE Nro_deudor = ?",
+                             {b_long(6), b_char(30)}, {b_long(6)}};
+// The lines in line-number order, so the sales account handed from line to
+// line and the lines' order in the entry are the same on every store.
+const StatementDef P01149 = {"P01149",
+                             "SELECT DocuNroLin FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? "
+                             "ORDER BY DocuTip, DocuNro, DocuNroLin",
+                             {b_short(3)}, {b_char(7), b_long(7)}, 10, true};
+const StatementDef P01148 = {
+    "P01148",
+    "SELECT FIRST 1 Cod_prod, DLinList, Por_iva, DLinPlazo, DocuBoniLi, DocuDescLi, Precio, DocuCantid, "
+    "DocuNetoLi, Precio2, LogCosMN, LogCosMO, LogCosUS FROM DOCULI "
+    "WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ? FOR UPDATE OF Precio2",
+    {b_dec(15, 0), b_long(6), b_dec(5, 2), b_short(3), b_dec(5, 2), b_dec(5, 2), b_dec(14, 5), b_dec(14, 4),
+     b_dec(12, 2), b_dec(14, 5), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
+    {b_char(7), b_long(7), b_short(3)}};
+const StatementDef P011410 = {"P011410", "SELECT Cod_famili, SFamCod, Des_prod FROM PRODUC WHERE Cod_prod = ?",
+                              {b_short(3), b_long(6), b_char(40)}, {b_dec(15, 0)}};
+const StatementDef P011411 = {"P011411",
+                              "SELECT SFamTipo, Com_imputa, Cst_Imputa FROM SUBFAM WHERE Cod_famili = ? AND SFamCod = ?",
+                              {b_char(2), b_dec(8, 3), b_dec(8, 3)}, {b_short(3), b_long(6)}};
+const StatementDef P011415 = {"P011415", "SELECT Cod_imputa FROM IMPUTA WHERE Cod_imputa = ?", {b_dec(8, 3)},
+                              {b_dec(8, 3)}};
+const StatementDef P011412 = {"P011412",
+                              "UPDATE DOCULI SET Precio2 = ? WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
+                              {}, {b_dec(14, 5), b_char(7), b_long(7), b_short(3)}};
+const StatementDef P011413 = {"P011413",
+                              "UPDATE DOCUME SET DocuNAsie = ?, DocuDUA = ? WHERE DocuTip = ? AND DocuNro = ?",
+                              {}, {b_long(6), b_char(10), b_char(7), b_long(7)}};
+
+// Automatic-entry items the sales entry uses.
+struct Items {
+  Decimal surcharge;  // 7
+  Decimal discount;   // 8
+  Decimal rounding;   // 11
+  Decimal ifiv;       // 50
+  Decimal reserve;    // 70
+  Decimal eresg;      // 75
+};
+
+struct Document {
+  std::string type;
+  long number = 0;
+  long customer = 0;
+  long section = 0;
+  long sector = 0;
+  long currency = 0;
+  long posted_entry = 0;
+  long branch = 0;
+  Date issued;
+  Decimal dto1, dto2;
+  Date affected_date;
+  std::string folder_type;
+  long folder_number = 0;
+  Decimal tax;
+  Decimal total;
+  std::string dua;
+  long tax_code = 0;
+};
+
+struct DocLine {
+  long product = 0;
+  long list = 0;
+  Decimal rate;
+  long plazo = 0;
+  Decimal bonus, discount, price, quantity, net, precio2, cost_mn, cost_mo, cost_us;
+};
+
+// One call's working values; `post` writes a line of the sales entry.
+class SalesEntry {
+ public:
+  SalesEntry(Procedure& p, const std::string& type, long number) : p_(p), type_(type), number_(number) {}
+  void run();
+
+ private:
+  void start();
+  bool read_document();
+  void open_entry();
+  void folder_rules();
+  void post_lines();
+  void post_line(long line_number, const DocLine& dl);
+  void post_single_line();
+  void post_customer_line();
+  void post_tax_and_rounding();
+  void post(const Decimal& account, const Decimal& amount, const std::string& side, const std::string& description,
+            const std::string& folder_type, long folder_number, long sector, long section, const std::string& form);
+
+  Procedure& p_;
+  std::string type_;
+  long number_;
+
+  std::string criterion_ = "    ";
+  long brulo_ = 0, tinex_ = 0;
+  Items items_;
+  std::string sep_des_ = " ", cost_switch_ = " ";
+
+  long customer_ = 0, currency_ = 0, auxiliary_ = 0;
+  std::string folder_type_;
+  long folder_number_ = 0;
+  Decimal customer_account_;
+  std::string customer_folder_type_;
+  long customer_folder_number_ = 0;
+
+  int user_ = 0;
+  Document doc_;
+  long customer_list_ = 0;
+  std::string customer_name_;
+
+  long sales_entry_ = 0, cost_entry_ = 0;
+  std::string form_ = " ";
+  long line_branch_ = 0;
+  Decimal doc_factor_;
+  Date accounting_date_;
+  TaxTable taxes_;
+  ZrnTable zrn_;
+  std::string voucher_;
+  Decimal sales_account_;
+  // What the lines against the customer line post, each at the cents its
+  // journal line keeps, so the rounding line closes the entry to the cent.
+  Decimal posted_;
+  Date recipe_date_;
+};
+
+void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::string& side,
+                      const std::string& description, const std::string& folder_type, long folder_number, long sector,
+                      long section, const std::string& form) {
+  LinePosting l;
+  l.entry = sales_entry_;
+  l.account = account;
+  l.amount = amount;
+  l.rate_date = accounting_date_;
+  l.currency = doc_.currency;
+  l.side = side;
+  l.description = description;
+  l.voucher = voucher_;
+  l.branch = line_branch_;
+  l.folder_type = folder_type;
+  l.folder_number = folder_number;
+  l.sector = sector;
+  l.section = section;
+  l.form = form;
+  pgrlinew(l);
+  line_branch_ = l.branch;
+}
+
+void SalesEntry::start() {
+  pgetcrit(criterion_);
+  pesbrulo(brulo_);
+  pestinex(tinex_);
+  Statement conaut = p_.statement(P01142);
+  p_.for_each(conaut, [&](Statement& row) {
+    switch (row.i(1)) {
+      case 7: items_.surcharge = row.d(3); break;
+      case 8: items_.discount = row.d(3); break;
+      case 11: items_.rounding = row.d(3); break;
+      case 50: items_.ifiv = row.d(3); break;
+      case 70: items_.reserve = row.d(3); break;
+      case 75: items_.eresg = row.d(3); break;
+      default: break;
+    }
+    return Row::Next;
+  });
+  Statement prefs = p_.statement(P01143);
+  p_.first_row(prefs, [&](Statement& row) {
+    sep_des_ = row.s(2);
+    cost_switch_ = row.s(3);
+  });
+}
+
+// Steps 2 to 4: false when nothing is to be posted.
+bool SalesEntry::read_document() {
+  Statement first = p_.statement(P01144);
+  first.set(1, type_).set(2, number_);
+  long status = 0;
+  bool found = p_.first_row(first, [&](Statement& row) {
+    customer_ = row.i(1);
+    currency_ = row.i(2);
+    folder_type_ = row.s(3);
+    folder_number_ = row.i(4);
+    status = row.i(5);
+  });
+  if (found) {
+    if (status < 0) return false;
+    if (begins(folder_type_, "CO")) {
+      Statement folder = p_.statement(P011414);
+      folder.set(1, folder_type_).set(2, folder_number_);
+      p_.first_row(folder, [&](Statement& row) { auxiliary_ = row.i(1); });
+    }
+    Statement customer = p_.statement(P01145);
+    customer.set(1, customer_);
+    p_.first_row(customer, [&](Statement& row) {
+      customer_account_ = row.d(1);
+      customer_folder_type_ = row.s(2);
+    });
+    pauxrub("DXV", customer_, currency_, customer_account_);
+    customer_folder_number_ = customer_folder_type_ == "CLIE" ? customer_ : 0;
+  }
+
+  std::string name = " ";
+  pgetusua(user_, name);
+  Statement locked = p_.statement(P01146);
+  locked.set(1, type_).set(2, number_);
+  found = p_.first_row(locked, [&](Statement& row) {
+    doc_.type = row.s(1);
+    doc_.number = row.i(2);
+    doc_.customer = row.i(3);
+    doc_.section = row.i(4);
+    doc_.sector = row.i(5);
+    doc_.currency = row.i(6);
+    doc_.posted_entry = row.i(7);
+    doc_.branch = row.i(8);
+    doc_.issued = row.date(9);
+    doc_.dto2 = row.d(10);
+    doc_.dto1 = row.d(11);
+    doc_.affected_date = row.date(12);
+    doc_.folder_type = row.s(13);
+    doc_.folder_number = row.i(14);
+    doc_.tax = row.d(15);
+    doc_.total = row.d(16);
+    doc_.dua = row.s(17);
+    doc_.tax_code = row.i(18);
+  });
+  if (!found) return false;
+  Statement customer = p_.statement(P01147);
+  customer.set(1, doc_.customer);
+  p_.first_row(customer, [&](Statement& row) {
+    customer_list_ = row.i(1);
+    customer_name_ = row.s(2);
+  });
+
+  if (doc_.posted_entry != 0) {
+    if (doc_.posted_entry > 0) {
+      paudit(user_, "(V)Asiento Existente: " + doc_.type + " " + right(doc_.number, 6) + " " +
+                        right(doc_.customer, 6));
+    }
+    return false;
+  }
+  return true;
+}
+
+void SalesEntry::open_entry() {
+  long user = 0;
+  pcassis("VEN", "V", doc_.issued, doc_.branch, sales_entry_, form_, user);
+  line_branch_ = doc_.branch;
+  if (line_branch_ == 0) {
+    int branch = 0;
+    pgetsucu(branch);
+    line_branch_ = branch != 0 ? branch : 1;
+  }
+  doc_factor_ = Decimal(1) - (doc_.dto1 + doc_.dto2) / Decimal(100) + doc_.dto1 * doc_.dto2 / Decimal(10000);
+  accounting_date_ = begins(doc_.type, "N") && !doc_.affected_date.empty() ? doc_.affected_date : doc_.issued;
+  pcargar2(taxes_, zrn_, accounting_date_);
+  voucher_ = fit_width(doc_.type, 7) + " " + right(doc_.number, 7) + " " + right(doc_.customer, 6);
+}
+
+void SalesEntry::folder_rules() {
+  const std::string type = accounting::rtrim(doc_.folder_type);
+  if (type == "ORDT") {
+    std::string assoc_type = " ";
+    long assoc_number = 0;
+    pcarpaso(doc_.folder_type, doc_.folder_number, assoc_type, assoc_number);
+    doc_.folder_type = assoc_type;
+    doc_.folder_number = assoc_number;
+  } else if (begins(type, "GE") || type == "PACK") {
+    doc_.folder_number = 0;
+  } else if (begins(type, "CO")) {
+    Decimal account;
+    pauxrub(doc_.folder_type.substr(1, 3), auxiliary_, doc_.currency, account);
+    if (account > Decimal(0)) customer_account_ = account;
+    doc_.folder_type = "";
+    doc_.folder_number = 0;
+  }
+}
+
+bool line_by_line(const std::string& type, long brulo) {
+  if (begins(type, "F")) return true;
+  if (begins(type, "NC") && !begins(type, "NCRF")) return true;
+  return brulo == 1 && (begins(type, "ERESG") || begins(type, "ERDEV"));
+}
+
+void SalesEntry::post_lines() {
+  if (cost_switch_ == "S" && !begins(doc_.folder_type, "CE")) {
+    long user = 0;
+    pcassis("CDV", "X", doc_.issued, doc_.branch, cost_entry_, form_, user);
+  }
+  // The line numbers are read first: every posting commits.
+  std::vector<long> numbers;
+  Statement list = p_.statement(P01149);
+  list.set(1, type_).set(2, number_);
+  p_.for_each(list, [&](Statement& row) {
+    numbers.push_back(row.i(1));
+    return Row::Next;
+  });
+  for (long n : numbers) {
+    Statement line = p_.statement(P01148);
+    line.set(1, type_).set(2, number_).set(3, n);
+    DocLine dl;
+    bool found = p_.first_row(line, [&](Statement& row) {
+      dl.product = row.i(1);
+      dl.list = row.i(2);
+      dl.rate = row.d(3);
+      dl.plazo = row.i(4);
+      dl.bonus = row.d(5);
+      dl.discount = row.d(6);
+      dl.price = row.d(7);
+      dl.quantity = row.d(8);
+      dl.net = row.d(9);
+      dl.precio2 = row.d(10);
+      dl.cost_mn = row.d(11);
+      dl.cost_mo = row.d(12);
+      dl.cost_us = row.d(13);
+    });
+    if (!found) continue;
+    post_line(n, dl);
+  }
+  for (int code = 1; code <= 20; ++code) taxes_.at(code, 2) = taxes_.at(code, 2) * doc_factor_;
+}
+
+void SalesEntry::post_line(long line_number, const DocLine& dl) {
+  // A missing product or subfamily leaves the line without description and
+  // cost accounts.
+  long family = 0, subfamily = 0;
+  std::string description;
+  Statement product = p_.statement(P011410);
+  product.set(1, dl.product);
+  p_.first_row(product, [&](Statement& row) {
+    family = row.i(1);
+    subfamily = row.i(2);
+    description = row.s(3);
+  });
+  std::string subfamily_type;
+  Decimal merchandise_account, cost_account;
+  Statement sub = p_.statement(P011411);
+  sub.set(1, family).set(2, subfamily);
+  p_.first_row(sub, [&](Statement& row) {
+    subfamily_type = row.s(1);
+    merchandise_account = row.d(2);
+    cost_account = row.d(3);
+  });
+
+  long list = dl.list;
+  long tax_code = 100;
+  if (dl.list == 0) {
+    list = customer_list_;
+    tax_code = 0;
+  }
+  if (accounting::rtrim(doc_.folder_type) == "CUCO") {
+    list = 1;
+    tax_code = 100;
+  }
+  pgetivli(list, dl.product, tax_code, doc_.currency, sales_entry_, sales_account_, accounting_date_, dl.rate);
+
+  if (brulo_ == 1) {
+    if (begins(doc_.type, "ERESG") || begins(doc_.type, "ERDEV")) sales_account_ = items_.eresg;
+    if (sales_account_ <= Decimal(0)) {
+      Decimal account;
+      pgetvenimp(dl.product, account);
+      sales_account_ = account;
+    }
+    if (dl.plazo == 999 && tinex_ == 0) {
+      const Decimal next = sales_account_ + Decimal(1);
+      Statement exists = p_.statement(P011415);
+      exists.set(1, next);
+      if (p_.first_row(exists, [](Statement&) {})) sales_account_ = next;
+    }
+  }
+  if (brulo_ == 1 && tinex_ == 0 && accounting::rtrim(doc_.folder_type) == "GECT" && begins(doc_.type, "ERESG")) {
+    Decimal account;
+    pgetvenimp(dl.product, account);
+    customer_account_ = account;
+  }
+
+  const Decimal revenue = sep_des_ == "S" ? dl.quantity * dl.price : dl.net * doc_factor_;
+  const std::string side = begins(doc_.type, "F") ? "H" : "D";
+  post(sales_account_, revenue, side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
+       doc_.section, form_);
+  posted_ += revenue.round(2);
+
+  Decimal precio2 = dl.precio2;
+  const bool qualifies = cost_switch_ == "S" && !begins(doc_.folder_type, "CE") && subfamily_type != "CT" &&
+                         subfamily_type != "OF";
+  if (qualifies) {
+    UnitCosts unit;
+    if (criterion_.substr(0, 4) == "FIFO") {
+      unit = sale_fifo_costs(dl.product, accounting_date_, dl.quantity);
+      if (unit.mn > Decimal(0) && precio2 <= Decimal(0)) precio2 = unit.mn;
+    } else if (dl.cost_mn <= Decimal(0)) {
+      unit = sale_criterion_costs(dl.product, criterion_, 0, accounting_date_, "N", recipe_date_);
+    } else {
+      unit.mn = dl.cost_mn;
+      unit.us = dl.cost_us;
+    }
+    const Decimal total_mn = unit.mn * dl.quantity;
+    const Decimal total_us = unit.us * dl.quantity;
+    for (int i = 0; i < 2; ++i) {
+      LinePosting l;
+      l.entry = cost_entry_;
+      l.account = i == 0 ? merchandise_account : cost_account;
+      l.rate_date = accounting_date_;
+      l.currency = doc_.currency;
+      l.side = i == 0 ? side : other_side(side);
+      l.description = description;
+      l.voucher = voucher_;
+      l.branch = line_branch_;
+      l.folder_type = doc_.folder_type;
+      l.folder_number = doc_.folder_number;
+      l.sector = doc_.sector;
+      l.section = doc_.section;
+      l.form = form_;
+      l.given_mn = total_mn;
+      l.given_us = total_us;
+      l.given_other = total_us;
+      l.other_currency = k_dollar;
+      pgrlinew(l);
+    }
+  }
+
+  if (tax_code >= 1 && tax_code <= 20) taxes_.at(static_cast<int>(tax_code), 2) += dl.net;
+
+  if (sep_des_ == "S") {
+    const Decimal line_factor =
+        Decimal(1) - (dl.discount + dl.bonus) / Decimal(100) + dl.discount * dl.bonus / Decimal(10000);
+    const Decimal line_discount = revenue * (Decimal(1) - doc_factor_ * line_factor);
+    if (line_discount.sign() < 0) {
+      post(items_.surcharge, -line_discount, side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
+           doc_.section, form_);
+      posted_ += (-line_discount).round(2);
+    } else if (line_discount.sign() > 0) {
+      post(items_.discount, line_discount, other_side(side), description, doc_.folder_type, doc_.folder_number,
+           doc_.sector, doc_.section, form_);
+      posted_ -= line_discount.round(2);
+    }
+  }
+
+  p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, line_number).execute();
+}
+
+void SalesEntry::post_single_line() {
+  const Decimal amount = doc_.total - doc_.tax;
+  Decimal account = begins(doc_.type, "D") ? items_.surcharge : items_.discount;
+  const std::string side = begins(doc_.type, "D") ? "H" : "D";
+  const std::string folder = accounting::rtrim(doc_.folder_type);
+  if (folder == "IFIV") account = items_.ifiv;
+  if (folder != "IFIV" && !folder.empty() && doc_.folder_number > 0) {
+    Decimal own;
+    pcarpimpu(doc_.folder_type, doc_.folder_number, own);
+    if (own > Decimal(0)) account = own;
+  }
+  if (begins(doc_.dua, "RESERVA")) {
+    account = items_.reserve;
+    const std::string text = items_.reserve.to_string(3);
+    doc_.dua = std::string(text.size() < 8 ? 8 - text.size() : 0, ' ') + text;
+  }
+  post(account, amount, side, customer_name_, doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section,
+       form_);
+  posted_ += amount.round(2);
+  if (doc_.tax_code >= 1 && doc_.tax_code <= 15) taxes_.at(static_cast<int>(doc_.tax_code), 2) = amount;
+}
+
+void SalesEntry::post_customer_line() {
+  const std::string side = begins(doc_.type, "F") || begins(doc_.type, "D") ? "D" : "H";
+  post(customer_account_, doc_.total, side, customer_name_, customer_folder_type_, customer_folder_number_, 0, 0,
+       form_);
+}
+
+void SalesEntry::post_tax_and_rounding() {
+  const bool debit_type = begins(doc_.type, "F") || begins(doc_.type, "D");
+  if (!begins(doc_.type, "ERESG") && !begins(doc_.type, "ERDEV")) {
+    for (int code = 1; code <= 20; ++code) {
+      const Decimal base = taxes_.at(code, 2);
+      const Decimal account = taxes_.at(code, 4);
+      if (base <= Decimal(0) || account.is_zero()) continue;
+      const Decimal tax = (base * taxes_.at(code, 10) / Decimal(100)).round(2);
+      post(account, tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_);
+      posted_ += tax;
+    }
+  }
+  const Decimal posted = posted_.round(2);
+  const Decimal total = doc_.total.round(2);
+  if (posted == total || items_.rounding <= Decimal(0)) return;
+  std::string side;
+  Decimal amount;
+  if (posted > total) {
+    side = debit_type ? "D" : "H";
+    amount = posted - total;
+  } else {
+    side = debit_type ? "H" : "D";
+    amount = total - posted;
+  }
+  post(items_.rounding, amount, side, "Redondeo", doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section,
+       "R");
+}
+
+void SalesEntry::run() {
+  start();
+  if (!read_document()) return;
+  open_entry();
+  folder_rules();
+  if (line_by_line(doc_.type, brulo_)) {
+    post_lines();
+  } else {
+    post_single_line();
+  }
+  post_customer_line();
+  post_tax_and_rounding();
+  p_.statement(P011413).set(1, sales_entry_).set(2, doc_.dua).set(3, type_).set(4, number_).execute();
+}
+
+}  // namespace
+
+void pasiven2(const std::string& doc_type, long doc_number) {
+  Procedure p("PASIVEN2", {.commits = true});
+  SalesEntry entry(p, doc_type, doc_number);
+  entry.run();
+}
+
+}  // namespace brevant

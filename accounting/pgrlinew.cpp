@@ -1,0 +1,284 @@
+// pgrlinew: posts one journal line. It turns the posting into the three
+// ledger amounts, keeps the entry header's totals, merges into an equal line
+// of a summarised entry or inserts a numbered line, keeps the account's
+// monthly balance in its branch, and audits postings into the blocked period
+// and lines that cannot have a balance.
+#include "accounting/accounting.h"
+
+#include <cstdio>
+
+#include "accounting/texts.h"
+#include "currency/currency.h"
+#include "daemon/session.h"
+#include "runtime/data/procedure.h"
+#include "runtime/support/qvdates.h"
+
+namespace brevant {
+namespace {
+
+using accounting::digits;
+using accounting::rtrim;
+
+const StatementDef P16792 = {
+    "P16792",
+    "SELECT FIRST 1 Nro_asient, Tmn_debe, Tda_debe, Tmn_haber, Tda_haber, Fecha_asie, Asto_actua FROM CABAST "
+    "WHERE Nro_asient = ? FOR UPDATE OF Tmn_debe, Tda_debe, Tmn_haber, Tda_haber",
+    {b_long(6), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_date(), b_char(1)},
+    {b_long(6)}};
+const StatementDef P16793 = {"P16793",
+                             "UPDATE CABAST SET Tmn_debe = ?, Tda_debe = ?, Tmn_haber = ?, Tda_haber = ? "
+                             "WHERE Nro_asient = ?",
+                             {},
+                             {b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_long(6)}};
+// Lines of equal side and account, lowest line number first.
+const StatementDef P16795 = {"P16795",
+                             "SELECT Nro_renglo, Nro_asient, Debe_haber, Cod_imputa FROM LINAST "
+                             "WHERE Nro_asient = ? AND Debe_haber = ? AND Cod_imputa = ? "
+                             "ORDER BY Nro_asient, Debe_haber, Cod_imputa, Nro_renglo",
+                             {b_long(5), b_long(6), b_char(1), b_dec(8, 3)},
+                             {b_long(6), b_char(1), b_dec(8, 3)},
+                             10,
+                             true};
+const StatementDef P16794 = {
+    "P16794",
+    "SELECT FIRST 1 Cod_imputa, Debe_haber, Nro_asient, Cod_seccio, Cod_sector, CarpTipo, CarpNro, RengSucu, "
+    "Fec_cotiza, Imp_mn, Imp_me, Dol_ajusta, Line_conce, Asto_compr, Nro_renglo FROM LINAST "
+    "WHERE Nro_asient = ? AND Nro_renglo = ? FOR UPDATE OF Imp_mn, Imp_me, Dol_ajusta, Line_conce, Asto_compr",
+    {b_dec(8, 3), b_char(1), b_long(6), b_short(3), b_short(3), b_char(4), b_long(9), b_short(3), b_date(),
+     b_dec(14, 2), b_dec(12, 2), b_dec(12, 2), b_char(30), b_char(22), b_long(5)},
+    {b_long(6), b_long(5)}};
+const StatementDef P16796 = {"P16796",
+                             "UPDATE LINAST SET Imp_mn = ?, Imp_me = ?, Dol_ajusta = ?, Line_conce = ?, "
+                             "Asto_compr = ? WHERE Nro_asient = ? AND Nro_renglo = ?",
+                             {},
+                             {b_dec(14, 2), b_dec(12, 2), b_dec(12, 2), b_char(30), b_char(22), b_long(6),
+                              b_long(5)}};
+const StatementDef P16798 = {
+    "P16798",
+    "INSERT INTO LINAST (Nro_asient, Nro_renglo, Cod_imputa, Imp_mn, Imp_me, Debe_haber, Fec_cotiza, Dol_ajusta, "
+    "Asto_compr, Line_conce, RengSucu, FechaAsien, CarpTipo, CarpNro, SinCotAuto, Cod_sector, Cod_seccio, "
+    "AstoDeveng, Imp_mh, LNroAsAn) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)",
+    {},
+    {b_long(6), b_long(5), b_dec(8, 3), b_dec(14, 2), b_dec(12, 2), b_char(1), b_date(), b_dec(12, 2),
+     b_char(22), b_char(30), b_short(3), b_date(), b_char(4), b_long(9), b_short(1), b_short(3), b_short(3),
+     b_char(1)}};
+const StatementDef P16799 = {
+    "P16799",
+    "SELECT FIRST 1 SucuCod, RubFecha, Cod_imputa, RubMnD, RubMeD, RubDaD, RubMnC, RubMeC, RubDaC FROM COSAME "
+    "WHERE Cod_imputa = ? AND RubFecha = ? AND SucuCod = ? "
+    "FOR UPDATE OF RubMnD, RubMeD, RubDaD, RubMnC, RubMeC, RubDaC",
+    {b_short(3), b_date(), b_dec(8, 3), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2),
+     b_dec(14, 2)},
+    {b_dec(8, 3), b_date(), b_short(3)}};
+const StatementDef P167910 = {"P167910",
+                              "UPDATE COSAME SET RubMnD = ?, RubMeD = ?, RubDaD = ?, RubMnC = ?, RubMeC = ?, "
+                              "RubDaC = ? WHERE Cod_imputa = ? AND RubFecha = ? AND SucuCod = ?",
+                              {},
+                              {b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2),
+                               b_dec(14, 2), b_dec(8, 3), b_date(), b_short(3)}};
+const StatementDef P167911 = {
+    "P167911",
+    "INSERT INTO COSAME (Cod_imputa, RubFecha, SucuCod, RubMnD, RubMnC, RubMeD, RubMeC, RubDaD, RubDaC, RubIPMD, "
+    "RubIPMC, RubMhD, RubMhC, RubIPMH) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0)",
+    {},
+    {b_dec(8, 3), b_date(), b_short(3), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2),
+     b_dec(14, 2)}};
+
+// The three ledger amounts of a posting, in national currency, the account's
+// own currency and dollars.
+struct LedgerAmounts {
+  Decimal mn, me, us;
+};
+
+Decimal convert(const Decimal& amount, long from, long to, const Date& date) {
+  Decimal out;
+  pxchange(amount, from, to, date, "<", out);
+  return out;
+}
+
+LedgerAmounts ledger_amounts(const LinePosting& l, long account_currency) {
+  LedgerAmounts a;
+  if (l.other_currency == 0 || l.given_mn.is_zero()) {
+    a.mn = convert(l.amount, l.currency, k_national_currency, l.rate_date);
+    a.us = convert(l.amount, l.currency, k_dollar, l.rate_date);
+    if (account_currency != k_national_currency) a.me = convert(l.amount, l.currency, account_currency, l.rate_date);
+  } else {
+    a.mn = l.given_mn;
+    a.us = l.given_us;
+    if (account_currency == k_national_currency) {
+      a.me = Decimal(0);
+    } else if (account_currency == k_dollar && l.given_other <= Decimal(0) && l.given_us > Decimal(0)) {
+      a.me = l.given_us;
+    } else if (account_currency == l.other_currency && l.given_other > Decimal(0)) {
+      a.me = l.given_other;
+    } else {
+      a.me = convert(l.given_mn, k_national_currency, account_currency, l.rate_date);
+    }
+  }
+  a.mn = a.mn.round(2);
+  a.me = a.me.round(2);
+  a.us = a.us.round(2);
+  return a;
+}
+
+// The account as the "Null A:" record writes it: 7 characters, 2 decimals
+// unless the number needs the room.
+std::string account_text(const Decimal& account) {
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    std::string t = account.round(decimals).to_string(decimals);
+    if (t.size() <= 7 || decimals == 0) return std::string(t.size() < 7 ? 7 - t.size() : 0, ' ') + t;
+  }
+  return account.to_string(0);
+}
+
+}  // namespace
+
+void pgrlinew(LinePosting& posting) {
+  Procedure p("PGRLINEW", {});
+  // Only the branch goes back to the caller.
+  if (posting.branch >= 100) posting.branch = 99;
+  LinePosting l = posting;
+
+  // The workstation's user signs this call's audit records; it is looked up
+  // when the first one is written.
+  int user = 0;
+  bool user_known = false;
+  auto audit = [&](const std::string& text) {
+    if (!user_known) {
+      std::string user_name = " ";
+      pgetusua(user, user_name);
+      user_known = true;
+    }
+    paudit(user, text);
+  };
+  Date blocked;
+  pfecbloq(blocked);
+
+  std::string accrued = " ";
+  if (l.other_currency == 90) {
+    l.other_currency = 0;
+    accrued = "A";
+  }
+
+  if (l.amount.is_zero() && l.given_mn.is_zero() && l.given_us.is_zero() && l.given_other.is_zero()) return;
+
+  if (l.amount.sign() < 0 || l.given_mn.sign() < 0 || l.given_us.sign() < 0 || l.given_other.sign() < 0) {
+    l.amount = l.amount.abs();
+    l.given_mn = l.given_mn.abs();
+    l.given_us = l.given_us.abs();
+    l.given_other = l.given_other.abs();
+    l.side = l.side == "D" ? "H" : "D";
+  }
+  const bool debit = l.side == "D";
+
+  long account_currency = k_national_currency;
+  pgetmone(l.account, account_currency);
+  const LedgerAmounts a = ledger_amounts(l, account_currency);
+
+  // Entry header totals.
+  Date entry_date;
+  std::string entry_kind;
+  {
+    Statement header = p.statement(P16792);
+    header.set(1, l.entry);
+    Decimal mn_d, us_d, mn_h, us_h;
+    bool found = p.first_row(header, [&](Statement& row) {
+      mn_d = row.d(2);
+      us_d = row.d(3);
+      mn_h = row.d(4);
+      us_h = row.d(5);
+      entry_date = row.date(6);
+      entry_kind = row.s(7);
+    });
+    if (found) {
+      if (debit) {
+        mn_d += a.mn;
+        us_d += a.us;
+      } else {
+        mn_h += a.mn;
+        us_h += a.us;
+      }
+      p.statement(P16793).set(1, mn_d).set(2, us_d).set(3, mn_h).set(4, us_h).set(5, l.entry).execute();
+    }
+  }
+
+  Date stored_rate_date = l.rate_date;
+  if (entry_kind != "D" &&
+      (l.rate_date.month != entry_date.month || l.rate_date.year != entry_date.year)) {
+    stored_rate_date = entry_date;
+  }
+
+  auto blocked_rule = [&](long line_number) {
+    if (!blocked.empty() && entry_date < blocked) {
+      audit("Violación de Bloqueo Asto. " + digits(l.entry) + " Lin. " + digits(line_number));
+    }
+  };
+
+  const std::string folder_type = rtrim(l.folder_type);
+  bool merged = false;
+  if (l.form == "R" && !l.account.is_zero() && !entry_date.empty() && l.branch != 0) {
+    Statement lines = p.statement(P16795);
+    lines.set(1, l.entry).set(2, l.side).set(3, l.account);
+    p.for_each(lines, [&](Statement& candidate) {
+      Statement line = p.statement(P16794);
+      line.set(1, l.entry).set(2, candidate.i(1));
+      p.first_row(line, [&](Statement& row) {
+        if (row.date(9) == stored_rate_date && row.i(8) == l.branch && row.i(7) == l.folder_number &&
+            rtrim(row.s(6)) == folder_type && row.i(5) == l.sector && row.i(4) == l.section) {
+          const long number = row.i(15);
+          const Decimal mn = row.d(10) + a.mn;
+          const Decimal me = row.d(11) + a.me;
+          const Decimal us = row.d(12) + a.us;
+          blocked_rule(number);
+          p.statement(P16796).set(1, mn).set(2, me).set(3, us).set(4, "").set(5, "").set(6, l.entry).set(7, number)
+              .execute();
+          merged = true;
+        }
+      });
+      return merged ? Row::Leave : Row::Next;
+    });
+  }
+
+  if (!merged) {
+    long number = 0;
+    psumras(l.entry, number);
+    blocked_rule(number);
+    Statement ins = p.statement(P16798);
+    ins.set(1, l.entry).set(2, number).set(3, l.account).set(4, a.mn).set(5, a.me).set(6, l.side)
+        .set(7, stored_rate_date).set(8, a.us).set(9, fit_width(l.voucher, 22)).set(10, fit_width(l.description, 30))
+        .set(11, l.branch).set(12, entry_date).set(13, l.folder_type).set(14, l.folder_number).set(15, 1L)
+        .set(16, l.sector).set(17, l.section).set(18, accrued);
+    p.insert(ins);
+  }
+
+  if (l.account.is_zero() || entry_date.empty() || l.branch == 0) {
+    audit("Null A:" + digits(l.entry) + " I:" + account_text(l.account) + " F:" + qvdtoc(entry_date) +
+                     " S:" + digits(l.branch));
+  } else {
+    const Date month_end = qvfeomvf(entry_date);
+    Statement balance = p.statement(P16799);
+    balance.set(1, l.account).set(2, month_end).set(3, l.branch);
+    Decimal sums[6];  // MnD, MeD, DaD, MnC, MeC, DaC
+    bool found = p.first_row(balance, [&](Statement& row) {
+      for (int i = 0; i < 6; ++i) sums[i] = row.d(4 + i);
+    });
+    const int base = debit ? 0 : 3;
+    sums[base] += a.mn;
+    sums[base + 1] += a.me;
+    sums[base + 2] += a.us;
+    if (found) {
+      Statement up = p.statement(P167910);
+      for (int i = 0; i < 6; ++i) up.set(i + 1, sums[i]);
+      up.set(7, l.account).set(8, month_end).set(9, l.branch).execute();
+    } else {
+      Statement ins = p.statement(P167911);
+      // Insert order: MnD, MnC, MeD, MeC, DaD, DaC.
+      ins.set(1, l.account).set(2, month_end).set(3, l.branch).set(4, sums[0]).set(5, sums[3]).set(6, sums[1])
+          .set(7, sums[4]).set(8, sums[2]).set(9, sums[5]);
+      p.insert(ins);
+    }
+  }
+  p.commit();
+}
+
+}  // namespace brevant

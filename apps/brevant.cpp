@@ -1,0 +1,96 @@
+// brevant: the suite's desktop program.
+//   brevant            the main menu
+//   brevant MODULE     that screen or list (tpmoned, wselmone, wsmonzrn)
+#include <QApplication>
+
+#include <cstdio>
+#include <memory>
+
+#include "currency/tpmoned.h"
+#include "currency/wselmone.h"
+#include "currency/wsmonzrn.h"
+#include "daemon/session.h"
+#include "qt/qtcalendar.h"
+#include "qt/qtform.h"
+#include "qt/qtmainmenu.h"
+#include "qt/qtoperator.h"
+#include "qt/qtsubfile.h"
+#include "runtime/data/procedure.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/forms/qvmainmenu.h"
+#include "runtime/forms/qvworkpanel.h"
+#include "runtime/support/qvmsg.h"
+
+namespace {
+
+using namespace brevant;
+
+// The modules this program can open, registered under their names and
+// listed in the main menu in this order.
+struct Module {
+  const char* name;
+  const char* title;
+};
+const Module k_modules[] = {
+    {"tpmoned", "Monedas"},
+    {"wselmone", "Selección de Monedas"},
+    {"wsmonzrn", "Monedas del Sistema Externo"},
+};
+
+void register_modules() {
+  register_tpmoned();
+  qv_register_screen("wselmone", [](const QVValue&) {
+    long code = 0;
+    wselmone(code);
+  });
+  qv_register_screen("wsmonzrn", [](const QVValue&) {
+    long code = 0;
+    wsmonzrn(code);
+  });
+}
+
+std::vector<QVMenuRow> menu_rows() {
+  std::vector<QVMenuRow> rows = {{"_MAIN", "MN", "BREVANT", "Brevant"}};
+  for (const Module& m : k_modules) rows.push_back({"BREVANT", "", m.name, m.title});
+  return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: brevant [MODULE]\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  set_operator(std::make_shared<QtOperator>());
+  qvtoreadevents = true;
+  qvreadevents = false;
+  set_qv_msgl("spa");
+  qvconnected = false;
+  qv_csc01();
+  set_company_name_source([](std::string& name) { pgetnemp(name); });
+  install_qt_popups();
+  qv_install_shutdown();
+  register_modules();
+
+  QtMainWindow window;
+  install_qt_modal_runner(window);
+  window.show();
+  int rc = 0;
+  if (argc == 2) {
+    if (!qv_run_screen(argv[1], QVValue(Decimal()))) {
+      std::fprintf(stderr, "brevant: no module %s\n", argv[1]);
+      rc = 2;
+    }
+  } else {
+    QVMainForm menu;
+    menu.Load(menu_rows());
+    QtMainMenu view(menu);
+    view.show();
+    rc = app.exec();
+  }
+  QVDestroyAll();
+  qv_csend();
+  return rc;
+}

@@ -1,0 +1,93 @@
+// udemonio: the back-office daemon. Confirms the tills' queued documents
+// until stopped; DAEMON=FUGAZ runs one pass of work and ends.
+//   udemonio             the panel "Demonio del Brevant" in a window
+//   udemonio --console   status lines on the terminal, keys from it
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "daemon/confirmation.h"
+#include "daemon/cycle.h"
+#include "daemon/services.h"
+#include "qt/daemon_panel.h"
+#include "runtime/data/procedure.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/data/qvdatapr.h"
+#include "runtime/support/console_operator.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/qvmsg.h"
+#include "runtime/support/stop_signal.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: udemonio [--console]\n"
+               "  Runs the daemon in its window, or with --console on this terminal. DAEMON=FUGAZ makes\n"
+               "  one run that ends by itself; TIMESTART (dd/mm/yyyy hh:mm:ss) is then where its scan of\n"
+               "  the queue starts. Typing 6 three times during a wait, SIGINT or SIGTERM stop it.\n");
+  return 2;
+}
+
+// The daemon's own work, the same on the console and behind the window.
+void run(bool connect_here) {
+  using namespace brevant;
+  // This program owns the event loop: the procedures it calls are called ones.
+  qvtoreadevents = true;
+  qvreadevents = false;
+  set_qv_msgl("spa");
+  if (connect_here) {
+    qvconnected = false;
+    qv_csc01();
+  }
+  qv_dbe = 0;
+  qv_dbt.clear();
+  qv_eop = 0;
+  install_back_office_services();
+  CycleSteps steps;
+  steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
+  steps.nightly_prices = [] { pdaemon6(); };
+  run_daemon(steps);
+  qv_csend();
+}
+
+bool has_display() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool console = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--console") == 0) console = true;
+    else return usage();
+  }
+  using namespace brevant;
+  install_stop_signals();
+  if (console) {
+    set_operator(std::make_shared<ConsoleOperator>());
+    run(true);
+    return 0;
+  }
+  if (!has_display()) {
+    std::fprintf(stderr, "udemonio: no display; use --console on a terminal\n");
+    return usage();
+  }
+  QApplication app(argc, argv);
+  DaemonPanel panel;
+  set_operator(panel.worker_operator());
+  panel.show();
+  // The worker owns the connection from its start to its end.
+  panel.start([] { run(true); });
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!panel.isVisible()) app.quit();
+  });
+  watch.start(100);
+  return app.exec();
+}

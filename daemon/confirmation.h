@@ -1,0 +1,70 @@
+// The confirmation of the tills' queued documents into the back office: the
+// confirmation itself, its line writer, the payment-mode class of a line, the
+// steps it hands credit notes, tickets and freight invoices to, and the
+// nightly activation of dated prices.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/support/datetime.h"
+
+namespace brevant {
+
+// Confirms one queued document (KVENTA row `doc_type`/`doc_number`) into
+// DOCUME and DOCULI with its stock, due dates, customer balance and
+// accounting entry, or hands a ticket to the ticket posting; then marks the
+// queue row 2. The whole document is one unit of work: the commits of the
+// steps inside are held and made once at its end, so a stop before that
+// leaves nothing of it. `error` comes back 0 (confirmed, or no such queue
+// row), 1 (branch 0), 2 ("TICK" ticket paid without payment rows), 3 (already
+// in DOCUME) or a value the line writer left (the document is confirmed all
+// the same). The refusals commit their audit record and write nothing else.
+void pdaem2015(const std::string& doc_type, long doc_number, long& error);
+
+// The line writer: writes the DOCULI row of the queued product line
+// `till_line` as document line `doc_line`, in `depot` at `doc_date`, with the
+// line's unit costs. `error` is left as it came unless the line cannot be
+// written. No commit.
+void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,
+              const Date& doc_date, long& error);
+
+// The class of the payment mode of due-date profile `profile`: MPagClase of
+// its KMPAG row, a blank when the mode has no row, unchanged when the profile
+// does not exist. Reads only.
+void pgetclase(long profile, std::string& payment_class);
+
+// The return step of a credit note that became a document, called with the
+// document it credits. The confirmation relies on nothing from it.
+void pdaemdevoreal(const std::string& affected_type, long affected_number, const std::string& doc_type,
+                   long doc_number);
+// The ticket posting: the back-office work of a queued ticket, which gets no
+// document of its own: the stock of its product lines leaves the branch's
+// sales depot. No commit.
+void pdaemon919(const std::string& doc_type, long doc_number, const Date& doc_date);
+// Freight forwarding of an invoice whose addendum begins "FLETE:", after the
+// confirmation's commit. No commit of its own.
+void penvipos2(const std::string& doc_type, long doc_number);
+
+// The steps the confirmation hands documents on to. Each defaults to the
+// procedure of the same name above; an installation (or a test) may put its
+// own in place. Returns the steps in force before.
+struct ConfirmationSteps {
+  std::function<void(const std::string&, long, const std::string&, long)> devoreal;
+  std::function<void(const std::string&, long, const Date&)> ticket;
+  std::function<void(const std::string&, long)> freight;
+};
+ConfirmationSteps set_confirmation_steps(ConfirmationSteps steps);
+
+// Called by the confirmation at each point where the work so far would
+// commit ("pending", "audit", "entry", "commit", "done"), so tests can stop
+// the program there. Returns the hook in force before.
+using ConfirmationCheckpoint = std::function<void(const std::string& point)>;
+ConfirmationCheckpoint set_confirmation_checkpoint(ConfirmationCheckpoint hook);
+
+// The nightly price activation: hands every dated price of yesterday and
+// today to the price step, until past 05:30:00 or cancelled. No commit of
+// its own.
+void pdaemon6();
+
+}  // namespace brevant

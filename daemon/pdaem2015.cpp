@@ -1,0 +1,447 @@
+// pdaem2015: the confirmation of one queued point-of-sale document. Checks
+// the queue row, posts each line's stock, document line and due dates, then
+// writes the document with its pending amount, customer balance and
+// accounting entry (or, for a total of cents, only notes the rounding), hands
+// tickets and freight invoices on, and marks the queue row confirmed.
+#include "accounting/accounting.h"
+#include "costing/costing.h"
+#include "daemon/confirmation.h"
+#include "daemon/session.h"
+#include "receivables/receivables.h"
+#include "runtime/data/procedure.h"
+#include "runtime/data/qvdatapr.h"
+#include "runtime/support/qvdates.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant {
+
+namespace {
+
+const StatementDef P07432 = {"P07432",
+                             "SELECT FIRST 1 DocuNro, DocuTip FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? "
+                             "ORDER BY DocuTip, DocuNro",
+                             {b_long(7), b_char(7)},
+                             {b_char(7), b_long(7)}};
+
+const StatementDef P07433 = {
+    "P07433",
+    "SELECT kventip, kvennro, kvenstatus, kvenTimeSt, kvensucu, kvenmoneda, Nro_deudor, ksescod, LogiWkSt, "
+    "kvenpagomn, kvenafctip, kvenafcnro, kvenobs, SCliNro, kvenCedula, kvenDir, kvenCotiza, kvenStatDG, "
+    "kvenFirmaT, kvenFirmaF, kvenIdResp, kvenSobre, kvenProvee, KvenDigest, kvenAdenda, kvenXML "
+    "FROM KVENTA WHERE kventip = ? AND kvennro = ? FOR UPDATE OF kvenstatus",
+    {b_char(7), b_long(7), b_int(5), b_datetime(), b_short(4), b_long(9), b_long(6), b_char(12), b_char(10),
+     b_dec(12, 2), b_char(7), b_long(7), b_char(60), b_short(4), b_char(14), b_char(80), b_dec(12, 4), b_short(4),
+     b_char(25), b_date(), b_dec(18, 0), b_char(40), b_long(9), b_char(30), b_text(2500), b_text(120832)},
+    {b_char(7), b_long(7)}};
+
+const StatementDef P07434 = {"P07434", "SELECT FIRST 1 Cod_seccio, Cod_sector FROM LOGIN WHERE LogiWkSt = ?",
+                             {b_int(3), b_int(3)},
+                             {b_char(10)}};
+
+const StatementDef P07435 = {"P07435", "SELECT FIRST 1 SucuCod, ksesini, UsuaCod FROM KSESION WHERE ksescod = ?",
+                             {b_int(3), b_datetime(), b_int(3)},
+                             {b_char(12)}};
+
+const StatementDef P07436 = {"P07436", "SELECT FIRST 1 SucuTime FROM SUCU WHERE SucuCod = ? FOR UPDATE OF SucuTime",
+                             {b_datetime()},
+                             {b_int(3)}};
+
+const StatementDef P07437 = {"P07437",
+                             "SELECT kventip, kvennro, kOpFiImpor, OpFiTipo, kOpFiNro, kOpFiEmitN FROM KPAGO "
+                             "WHERE kventip = ? AND kvennro = ? ORDER BY kventip, kvennro, OpFiTipo",
+                             {b_char(7), b_long(7), b_dec(12, 2), b_char(7), b_char(14), b_long(9)},
+                             {b_char(7), b_long(7)},
+                             10};
+
+const StatementDef P07438 = {"P07438",
+                             "SELECT FIRST 1 SucuCod, SisCod, Global, Cod_deposi FROM SISUC "
+                             "WHERE Global = 0 AND SisCod = 'VEN' AND SucuCod = ? ORDER BY Global, SisCod, SucuCod",
+                             {b_int(3), b_char(3), b_short(4), b_int(3)},
+                             {b_int(3)}};
+
+// Lines whose product or subfamily is missing still come back, with those
+// columns empty.
+const StatementDef P07439 = {
+    "P07439",
+    "SELECT T2.Cod_famili, T2.SFamCod, T1.kventip, T1.kvennro, T1.kvencantid, T1.kvenusuali, T1.kvenlista, "
+    "T1.MesaCod, T1.MozoCod, T1.MediCod, T1.Cod_prod, T1.kvenflag, T1.kvenplazo, T3.SFamPrior, T1.kvenprecio, "
+    "T1.kvendtolin, T1.kvenbonili, T1.kPor_iva, T1.kvenreclin, T1.kvenasotip, T1.kvenasonro, T1.klinPagoHo, "
+    "T1.kvennrolin FROM KVENTA1 T1 LEFT OUTER JOIN (PRODUC T2 LEFT OUTER JOIN SUBFAM T3 "
+    "ON T2.Cod_famili = T3.Cod_famili AND T2.SFamCod = T3.SFamCod) ON T1.Cod_prod = T2.Cod_prod "
+    "WHERE T1.kventip = ? AND T1.kvennro = ? ORDER BY T1.kventip, T1.kvennro, T1.kvennrolin",
+    {b_short(4), b_long(9), b_char(7), b_long(7), b_dec(14, 4), b_short(4), b_long(9), b_int(6), b_int(6),
+     b_int(6), b_dec(15, 0), b_char(1), b_long(9), b_char(1), b_dec(12, 2), b_dec(6, 2), b_dec(7, 3),
+     b_dec(5, 2), b_dec(6, 2), b_char(7), b_long(9), b_dec(12, 2), b_short(4)},
+    {b_char(7), b_long(7)},
+    10};
+
+const StatementDef P074310 = {
+    "P074310",
+    "INSERT INTO DOCULI (DocuTip, DocuNro, DocuNroLin, Cod_prod, Cod_deposi, DocuCantid, DocuNetoLi, Por_iva, "
+    "Precio, DocuORDEN, MediCod, MozoCod, MesaCod, LogFecha, DLinVend, DLinList, DLinIndFac, LogCantida, "
+    "LogCriteri, DocuCantBl, DocuBoniLi, DocuDescLi, DocuBrutoL, PrPrFlag, DLinPlazo, DLinCapita, DLinRecarg, "
+    "DLinFami, DLinPacien, DLinMinuta, DocuCantFa, Precio2, LogCosMN, LogCosMO, LogCosUS, DLinDevoPr, "
+    "DLinDevoRe, DLinPagoHo) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+    {},
+    {b_char(7), b_long(7), b_int(3), b_dec(15, 0), b_int(3), b_dec(12, 4), b_dec(10, 2), b_dec(14, 5), b_int(6),
+     b_int(6), b_int(6), b_int(6), b_date(), b_int(3), b_int(6), b_int(4), b_dec(11, 3), b_char(4)}};
+
+const StatementDef P074311 = {
+    "P074311",
+    "INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, DocuAfcTip, DocuAfcNro, DocuAfcFch, DocuMoneda, "
+    "Nro_deudor, DocuStatus, DocuComent, DocuEntrDi, DocuCotiza, SucuCod, DocuDeposi, DocuUltLin, DocuDto1, "
+    "DocuDto2, DocuNeto, DocuIva, DocuMerca, DocuPend, DocuTotal, LinTUltNro, DocuCorr, DocuSCli, Cod_sector, "
+    "Cod_seccio, DocuCedula, DocuStatDG, DocuFirmaT, DocuFirmaF, DocuIdResp, DocuSobre, DocuProvee, "
+    "DocuDigest, DocuAdenda, DocuXML, DocuAtados, DocuPaquet, DocuCajas, PediFch, PediNro, DocuForm, "
+    "DocuRecarg, CarpTipo, CarpNro, DocuRango, DocuDUA, DocuBROU, DocuNAsie, DocuTipoRe, DocuFmaPag, "
+    "DocuViaTra, DocuModVen, DocuDepoDe, DocuSector, DocuSeccD, DocuCodIva, DocuPorIva) VALUES (?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, "
+    "DATETIME(0001-01-01) YEAR TO DAY, 0, 0, 0, ' ', 0, ' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+    {},
+    {b_char(7),  b_long(7),   b_date(),     b_char(7),  b_long(7),  b_date(),   b_int(2),   b_long(6),
+     b_int(2),   b_char(60),  b_char(80),   b_dec(12, 4), b_int(3), b_int(3),   b_int(3),   b_dec(5, 2),
+     b_dec(5, 2), b_dec(12, 2), b_dec(12, 2), b_dec(12, 2), b_dec(12, 2), b_dec(12, 2), b_int(3), b_int(3),
+     b_int(3),   b_int(3),    b_int(3),     b_char(14), b_int(2),   b_char(25), b_date(),   b_dec(10, 0),
+     b_char(40), b_long(6),   b_char(30),   b_text(2500), b_text(120832)}};
+
+const StatementDef P074312 = {"P074312", "DELETE FROM DOCULI WHERE DocuTip = ? AND DocuNro = ?", {},
+                              {b_char(7), b_long(7)}};
+const StatementDef P074313 = {"P074313", "UPDATE SUCU SET SucuTime = ? WHERE SucuCod = ?", {},
+                              {b_datetime(), b_int(3)}};
+const StatementDef P074314 = {"P074314", "UPDATE KVENTA SET kvenstatus = ? WHERE kventip = ? AND kvennro = ?", {},
+                              {b_int(5), b_char(7), b_long(7)}};
+
+ConfirmationSteps& steps() {
+  static ConfirmationSteps s{pdaemdevoreal, pdaemon919, penvipos2};
+  return s;
+}
+
+ConfirmationCheckpoint& checkpoint_hook() {
+  static ConfirmationCheckpoint hook;
+  return hook;
+}
+
+void checkpoint(const char* point) {
+  if (checkpoint_hook()) checkpoint_hook()(point);
+}
+
+bool begins(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The queue row's columns that the document row copies.
+struct QueueRow {
+  long status = 0;
+  DateTime stamp;
+  long branch = 0, currency = 0, customer = 0;
+  std::string session, station;
+  Decimal paid_mn;
+  std::string sale_type;
+  long sale_number = 0;
+  std::string observation;
+  long sub_customer = 0;
+  std::string id_number, address;
+  Decimal rate;
+  long fiscal_status = 0;
+  std::string signature;
+  Date signature_date;
+  Decimal response_id;
+  std::string envelope;
+  long provider = 0;
+  std::string digest, addendum, xml;
+};
+
+QueueRow read_queue_row(const Statement& s) {
+  QueueRow q;
+  q.status = s.i(3);
+  q.stamp = s.dt(4);
+  q.branch = s.i(5);
+  q.currency = s.i(6);
+  q.customer = s.i(7);
+  q.session = s.s(8);
+  q.station = s.s(9);
+  q.paid_mn = s.d(10);
+  q.sale_type = s.s(11);
+  q.sale_number = s.i(12);
+  q.observation = s.s(13);
+  q.sub_customer = s.i(14);
+  q.id_number = s.s(15);
+  q.address = s.s(16);
+  q.rate = s.d(17);
+  q.fiscal_status = s.i(18);
+  q.signature = s.s(19);
+  q.signature_date = s.date(20);
+  q.response_id = s.d(21);
+  q.envelope = s.s(22);
+  q.provider = s.i(23);
+  q.digest = s.s(24);
+  q.addendum = s.s(25);
+  q.xml = s.s(26);
+  return q;
+}
+
+bool is_product_kind(const std::string& kind) {
+  static const std::string kinds = "VCMEKF0";
+  return kind.size() == 1 && kinds.find(kind[0]) != std::string::npos;
+}
+
+// Characters 9 to 11 of the session code, read as a number.
+long cashier_of_session(const std::string& session) {
+  if (session.size() < 9) return 0;
+  return static_cast<long>(Decimal::from_text(session.substr(8, 3)).to_integer());
+}
+
+}  // namespace
+
+ConfirmationSteps set_confirmation_steps(ConfirmationSteps s) {
+  ConfirmationSteps before = steps();
+  steps() = std::move(s);
+  return before;
+}
+
+ConfirmationCheckpoint set_confirmation_checkpoint(ConfirmationCheckpoint hook) {
+  ConfirmationCheckpoint before = checkpoint_hook();
+  checkpoint_hook() = std::move(hook);
+  return before;
+}
+
+void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
+  // The unit of work below commits on every way out; the exit commits only
+  // what the freight forwarding did after it.
+  Procedure p("PDAEM2015", {.commits = false});
+  const std::string doc_type = fit_width(doc_type_in, 7);
+  const bool tick = begins(doc_type, "TICK");
+  const bool ticket = begins(doc_type, "TI");
+  const bool invoice = begins(doc_type, "FC");
+  const bool credit_note = begins(doc_type, "NC");
+  std::string addendum;
+  {
+    // One document, one transaction: the steps' own commits are held and
+    // made once below, so a stop anywhere before leaves nothing of it and
+    // the next pass confirms it from the start.
+    HeldCommits unit;
+
+    if (!tick) {
+      Statement dup = p.statement(P07432);
+      dup.set(1, doc_type).set(2, doc_number);
+      if (p.first_row(dup, [](Statement&) {})) {
+        paudit(666, "No se procesó " + doc_type + qv_rjust(doc_number, 8) + " DUPLICADO");
+        error = 3;
+        unit.release(true);
+        return;
+      }
+    }
+
+    std::string criterion(4, ' ');
+    pgetcrit(criterion);
+    error = 0;
+    std::string comment(60, ' ');
+
+    QueueRow q;
+    {
+      Statement s = p.statement(P07433);
+      s.set(1, doc_type).set(2, doc_number);
+      if (!p.first_row(s, [&](Statement& row) { q = read_queue_row(row); })) {
+        unit.release(true);
+        return;
+      }
+    }
+
+    long sector = 0, section = 0;
+    {
+      Statement s = p.statement(P07434);
+      s.set(1, q.station);
+      p.first_row(s, [&](Statement& row) {
+        section = row.i(1);
+        sector = row.i(2);
+      });
+    }
+    long session_branch = 0, session_user = 0;
+    DateTime session_start;
+    {
+      Statement s = p.statement(P07435);
+      s.set(1, q.session);
+      p.first_row(s, [&](Statement& row) {
+        session_branch = row.i(1);
+        session_start = row.dt(2);
+        session_user = row.i(3);
+      });
+    }
+    {
+      Statement s = p.statement(P07436);
+      s.set(1, session_branch);
+      p.first_row(s, [](Statement&) {});
+    }
+
+    if (q.branch == 0) {
+      error = 1;
+      unit.release(true);
+      return;
+    }
+
+    const Date doc_date = session_start.is_min()
+                              ? q.stamp.date
+                              : qvymdtd5(session_start.date.year, session_start.date.month, session_start.date.day);
+    if (session_user == 0) session_user = cashier_of_session(q.session);
+
+    if (tick && q.paid_mn > Decimal()) {
+      Statement s = p.statement(P07437);
+      s.set(1, doc_type).set(2, doc_number);
+      if (!p.first_row(s, [](Statement&) {})) {
+        paudit(static_cast<int>(session_user), "El Demonio NO procesó " + doc_type + " " + qv_rjust(doc_number, 7) +
+                                                   " " + qv_rjust(q.customer, 6) + " Sin KPAGO");
+        error = 2;
+        unit.release(true);
+        return;
+      }
+    }
+
+    const std::string sale_type = ticket ? doc_type : q.sale_type;
+    const long sale_number = ticket ? doc_number : q.sale_number;
+
+    long depot = 0, stamp_branch = session_branch;
+    {
+      Statement s = p.statement(P07438);
+      s.set(1, q.branch);
+      p.first_row(s, [&](Statement& row) {
+        stamp_branch = row.i(1);
+        depot = row.i(4);
+      });
+    }
+
+    long line_count = 0;
+    bool stock_moved = false;
+    Decimal net_total, vat_total;
+    std::string affected_type(7, ' ');
+    long affected_number = 0;
+    const Decimal hundred(100), one(1);
+
+    if (invoice || credit_note) {
+      qv_msgw("Qor Confirmando Comprobante  " + doc_type + " " + qv_rjust(doc_number, 7));
+      Statement lines = p.statement(P07439);
+      lines.set(1, doc_type).set(2, doc_number);
+      p.for_each(lines, [&](Statement& l) {
+        const std::string kind = l.s(12);
+        const bool direct = kind == "R";
+        if (!direct && !is_product_kind(kind)) return Row::Next;
+
+        const Decimal quantity = l.d(5), price = l.d(15);
+        const Decimal product = l.d(11);
+        const long profile = l.i(13);
+        const Decimal net = price * (one - l.d(17) / hundred) * (one - l.d(16) / hundred) * quantity;
+        const Decimal vat = net * l.d(18) / hundred;
+        const std::string priority = fit_width(l.s(14), 1);
+
+        std::string payment_class = " ";
+        pgetclase(profile, payment_class);
+        const long doc_line = ++line_count;
+        std::string instalment_class = priority + " " + fit_width(payment_class, 1);
+
+        Decimal amount;
+        Decimal down_payment;
+        if (direct) {
+          amount = net * (one + l.d(19) / hundred);
+          Statement ins = p.statement(P074310);
+          ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, product).set(5, depot);
+          ins.set(6, quantity).set(7, amount).set(8, price).set(9, profile).set(10, l.i(10));
+          ins.set(11, l.i(9)).set(12, l.i(8)).set(13, doc_date).set(14, l.i(6)).set(15, l.i(7));
+          ins.set(16, price > Decimal() ? 6L : 7L).set(17, quantity).set(18, criterion);
+          p.insert(ins);  // a duplicate line is noted and passed over
+          net_total += amount;
+          if (credit_note) {
+            affected_type = l.s(20);
+            affected_number = l.i(21);
+          } else {
+            affected_type = std::string(7, ' ');
+            affected_number = 0;
+          }
+        } else {
+          if (!quantity.is_zero()) {
+            Decimal cost_mn, cost_mo, cost_us;
+            pstock2015(doc_line, "VEN", criterion, static_cast<long>(product.to_integer()), net / quantity,
+                       q.currency, doc_date, depot, credit_note ? quantity : -quantity, 0, doc_type, doc_number,
+                       q.customer, cost_mn, cost_mo, cost_us);
+            stock_moved = true;
+          }
+          pidoculi(doc_type, doc_number, l.i(23), doc_line, depot, doc_date, error);
+          net_total += net;
+          vat_total += vat;
+          if (credit_note) {
+            affected_type = l.s(20);
+            affected_number = l.i(21);
+            comment = fit_width("Anulación de Venta " + affected_type + qv_rjust(affected_number, 8) + " (" +
+                                    fit_width(sale_type, 7) + qv_rjust(sale_number, 8) + ")",
+                                60);
+          } else {
+            affected_type = std::string(7, ' ');
+            affected_number = 0;
+          }
+          if (kind == "E") return Row::Next;
+          amount = net + vat;
+          down_payment = l.d(22).abs();
+        }
+        pkplanif(doc_type, doc_number, amount, profile, instalment_class, doc_date, affected_type, affected_number,
+                 down_payment, Decimal(), q.customer);
+        return Row::Next;
+      });
+    }
+
+    if (line_count > 0) {
+      const Decimal total = net_total + vat_total;
+      if (total > Decimal(1) / Decimal(10) || stock_moved) {
+        if (comment.find_first_not_of(' ') == std::string::npos) comment = q.observation;
+        Decimal pending;
+        long status = 0;
+        if (credit_note && begins(affected_type, "FC")) {
+          pajust2(affected_type, affected_number);
+          checkpoint("pending");
+          Decimal paid;
+          pgetpagad(doc_type, doc_number, paid);
+          pending = (total - paid).round(1);
+          status = pending.is_zero() ? 2 : 0;
+        } else {
+          pending = total;
+          affected_type = q.sale_type;
+          affected_number = q.sale_number;
+        }
+        if (credit_note && steps().devoreal) steps().devoreal(affected_type, affected_number, doc_type, doc_number);
+
+        Statement ins = p.statement(P074311);
+        ins.set(1, doc_type).set(2, doc_number).set(3, doc_date).set(4, affected_type).set(5, affected_number);
+        ins.set(6, doc_date).set(7, q.currency).set(8, q.customer).set(9, status).set(10, comment);
+        ins.set(11, q.address).set(12, q.rate).set(13, q.branch).set(14, depot).set(15, line_count);
+        ins.set(16, 0).set(17, 0).set(18, net_total).set(19, vat_total).set(20, net_total).set(21, pending);
+        ins.set(22, total).set(23, 0).set(24, session_user).set(25, q.sub_customer <= 999 ? q.sub_customer : 0L);
+        ins.set(26, sector).set(27, section).set(28, q.id_number).set(29, q.fiscal_status).set(30, q.signature);
+        ins.set(31, q.signature_date).set(32, q.response_id).set(33, q.envelope).set(34, q.provider);
+        ins.set(35, q.digest).set(36, q.addendum).set(37, q.xml);
+        p.insert(ins);  // a duplicate is noted; the steps below work on the row already there
+
+        paudit(static_cast<int>(session_user),
+               "Confirma: " + doc_type + " " + qv_rjust(doc_number, 7) + " " + qv_rjust(q.customer, 6));
+        checkpoint("audit");
+        if (invoice) psaldos(doc_type, doc_number);
+        pasiven2(doc_type, doc_number);
+        checkpoint("entry");
+      } else {
+        p.statement(P074312).set(1, doc_type).set(2, doc_number).execute();
+        paudit(static_cast<int>(session_user), "Solo Redondeo: " + doc_type + " " + qv_rjust(doc_number, 7));
+        checkpoint("audit");
+      }
+    }
+
+    if (ticket && q.status == 0 && steps().ticket) steps().ticket(doc_type, doc_number, doc_date);
+    qv_msgw(" ");
+    p.statement(P074313).set(1, clock().now()).set(2, stamp_branch).execute();
+    p.statement(P074314).set(1, 2).set(2, doc_type).set(3, doc_number).execute();
+    checkpoint("commit");
+    unit.release(true);
+    addendum = q.addendum;
+  }
+  checkpoint("done");
+  if (invoice && addendum.rfind("FLETE:", 0) == 0 && steps().freight) {
+    steps().freight(doc_type, doc_number);
+    p.commit();
+  }
+}
+
+}  // namespace brevant

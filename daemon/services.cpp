@@ -1,0 +1,25 @@
+// The receivables' and the costing's calls into accounting and the session
+// services.
+#include "daemon/services.h"
+
+#include "accounting/accounting.h"
+#include "costing/costing.h"
+#include "daemon/session.h"
+#include "receivables/receivables.h"
+
+namespace brevant {
+
+void install_back_office_services() {
+  ReceivablesServices s = receivables_services();
+  s.capital_instalment = [](const std::string& folder_type, long folder_number, const Decimal& amount,
+                            const Date& date, const std::string& doc_type, long doc_number) {
+    pjasicuca(folder_type, folder_number, amount, date, doc_type, doc_number);
+  };
+  s.audit = [](int user, const std::string& text) { paudit(user, text); };
+  s.sale_entry = [](const std::string& doc_type, long doc_number) { pasiven2(doc_type, doc_number); };
+  set_receivables_services(s);
+  // The recipe explosion leaves its audit record under the workstation's user.
+  set_recipe_audit([](const std::string& text) { paudit(0, text); });
+}
+
+}  // namespace brevant

@@ -1,0 +1,71 @@
+// The daemon's panel under the offscreen platform: the daemon runs on its
+// worker, the window shows its status lines and ends with the run.
+#include "qt/daemon_panel.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "daemon/cycle.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/stop_signal.h"
+
+using namespace brevant;
+
+TEST(DaemonPanel, RunsTheDaemonOffTheWindowThread) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("BREVANT_WORKSTATION", "PANEL01", 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  int argc = 1;
+  char name[] = "qt_daemon_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  brevant::testing::TestDatabase db(brevant::testing::Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  create_schema(schema_files());
+  db.exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FCA', 1, 0, CURRENT_TIMESTAMP)");
+
+  DaemonPanel panel;
+  auto previous = set_operator(panel.worker_operator());
+  int confirmed = 0;
+  CycleSteps steps;
+  steps.confirm = [&](const std::string&, long, long& error) {
+    ++confirmed;
+    error = 1;  // refused: marked -6, not picked up again
+  };
+  panel.show();
+  panel.start([&] { run_daemon(steps); });
+  // Keys typed into the window end the daemon's waits early.
+  QTimer keys;
+  QObject::connect(&keys, &QTimer::timeout, [&] { panel.push_key('.'); });
+  keys.start(20);
+  bool grabbed = false;
+  QObject::connect(&keys, &QTimer::timeout, [&] {
+    if (!grabbed && panel.status_text() == "El Demonio Descansa . . .") {
+      grabbed = panel.grab().save(QString(BREVANT_SOURCE_DIR) + "/docs/screens/daemon-panel.png");
+    }
+  });
+  QTimer::singleShot(30000, &app, [&] { request_stop(); });  // never hang the suite
+  QObject::connect(&panel, &QObject::destroyed, &app, &QApplication::quit);
+  panel.setAttribute(Qt::WA_DeleteOnClose, false);
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!panel.isVisible()) app.quit();
+  });
+  watch.start(50);
+  app.exec();
+  set_operator(previous);
+
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_TRUE(panel.shown().contains("El Demonio es Convocado..."));
+  EXPECT_TRUE(panel.shown().contains("El Demonio Despierta . . ."));
+  EXPECT_TRUE(panel.shown().contains("El Demonio es Expulsado..."));
+  EXPECT_FALSE(stop_requested());
+  EXPECT_TRUE(grabbed);
+  unsetenv("DAEMON");
+}

@@ -1,0 +1,30 @@
+// The Qt view of the transaction screens.
+#include "qt/qttransaction.h"
+
+#include <QLineEdit>
+
+namespace brevant {
+
+void attach_transaction(QtFormView& view, QVTransaction& screen) {
+  for (const auto& [name, tip] : screen.tooltips)
+    if (QWidget* w = view.widget(name)) w->setToolTip(QString::fromStdString(tip));
+  for (QVControl* c : {static_cast<QVControl*>(screen.first_button), static_cast<QVControl*>(screen.previous_button),
+                       static_cast<QVControl*>(screen.next_button), static_cast<QVControl*>(screen.last_button)})
+    if (QWidget* w = view.widget(*c)) w->setFocusPolicy(Qt::NoFocus);
+  // Fields in capitals show them as they are typed.
+  for (const auto& c : screen.controls()) {
+    auto* field = dynamic_cast<QVTrnText*>(c.get());
+    auto* edit = field && field->upper ? qobject_cast<QLineEdit*>(view.widget(*field)) : nullptr;
+    if (!edit) continue;
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+      QString up = text.toUpper();
+      if (up == text) return;
+      int cursor = edit->cursorPosition();
+      edit->setText(up);
+      edit->setCursorPosition(cursor);
+    });
+  }
+  if (!screen.released && !screen.focused()) screen.SetFocus();
+}
+
+}  // namespace brevant

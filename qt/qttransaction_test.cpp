@@ -1,0 +1,127 @@
+// The currency screen in the Qt binding under the offscreen platform: a
+// currency typed through real widgets and keys is inserted and committed,
+// and a screenshot of the screen goes to the documentation.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "currency/tpmoned.h"
+#include "qt/qtform.h"
+#include "qt/qtoperator.h"
+#include "qt/qttransaction.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/statement.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvworkpanel.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::TestDatabase;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "qt_screens_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  QApplication* app_ = nullptr;
+};
+
+const auto* const k_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+const StatementDef k_read = {"QTTEST1",
+                             "SELECT Nom_moneda, Simbolo_mo, Redondeo_m, MoneCotiza FROM MONEDA WHERE Cod_moneda = ?",
+                             {b_char(15), b_char(5), b_dec(6, 3), b_char(1)},
+                             {b_short(2)}};
+
+void save_shot(QWidget& window) {
+  QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(window.grab().save(dir + "/tpmoned.png"));
+}
+
+TEST(QtCurrencyScreen, InsertThroughWidgetsAndScreenshot) {
+  QVApplication::get().reset();
+  qvtb_release();
+  auto previous = set_operator(std::make_shared<QtOperator>());
+  {
+    TestDatabase db(Backend::SQLite);
+    ASSERT_TRUE(db.available());
+    create_schema(schema_files());
+    db.exec("INSERT INTO MONEDA VALUES (1, 'PESO URUGUAYO', '$', 'UYU', 1.000, 0.010, 0.000, 'C', 'UYU')");
+    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+
+    CT395 screen(0);
+    QtMainWindow window;
+    window.resize(560, 460);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(80);
+    EXPECT_EQ(screen.qv_mode, "UPD");  // on the lowest currency
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT395A496"))->text().trimmed(), "PESO URUGUAYO");
+    EXPECT_EQ(view->widget("cCT395B3")->toolTip(), "Confirma la Información Ingresada");
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT395A65"));
+
+    auto type = [](QWidget* w, const char* text) {
+      QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(w, text);
+    };
+    type(view->widget("CT395A65"), "3");
+    QTest::keyClick(view->widget("CT395A65"), Qt::Key_Tab);
+    EXPECT_EQ(screen.qv_mode, "INS");
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT395A496"));
+    type(view->widget("CT395A496"), "euro");
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT395A496"))->text(), "EURO");
+    QTest::keyClick(view->widget("CT395A496"), Qt::Key_Tab);
+    type(view->widget("CT395A70"), "E");
+    QTest::keyClick(view->widget("CT395A70"), Qt::Key_Tab);
+    QTest::keyClick(view->widget("CT395A2333"), Qt::Key_Tab);
+    type(view->widget("CT395A2334"), "0.05");
+    QTest::keyClick(view->widget("CT395A2334"), Qt::Key_Tab);
+    QTest::keyClick(view->widget("CT395A2336"), Qt::Key_Tab);
+    auto* combo = static_cast<QComboBox*>(view->widget("CT395A1418"));
+    EXPECT_EQ(combo->itemText(1), "Arbitraje");
+    QTest::keyClick(combo, Qt::Key_Down);  // "Arbitraje"
+    ASSERT_EQ(QApplication::focusWidget(), combo);
+    QTest::keyClick(combo, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT395A2335"));
+    save_shot(window);
+    QTest::keyClick(view->widget("CT395A2335"), Qt::Key_Tab);  // over the write to Confirmar
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::focusWidget(), view->widget("CT395A65"));
+    EXPECT_EQ(screen.qv_mode, "INS");  // a new empty record follows
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT395A496"))->text().trimmed(), "");
+
+    Statement read(k_read, "TEST");
+    ASSERT_EQ(read.set(1, 3L).fetch_first(), 0);
+    EXPECT_EQ(qv_rtrim(read.s(1)), "EURO");
+    EXPECT_EQ(qv_rtrim(read.s(2)), "E");
+    EXPECT_EQ(read.d(3), *Decimal::parse("0.05"));
+    EXPECT_EQ(read.s(4), "A");
+    EXPECT_FALSE(screen.holds_lock());
+
+    QTest::keyClick(view->widget("CT395A65"), Qt::Key_Escape);
+    EXPECT_TRUE(screen.released);
+    set_company_name_source(nullptr);
+  }
+  QVApplication::get().reset();
+  set_operator(previous);
+}
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,141 @@
+// The tab page frame on a small form: a field before it, three pages and a
+// field after it. Every rule logs its control, so the tests see what was
+// validated, in which order, and where the focus went.
+#include "runtime/forms/qvtab.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvfields.h"
+#include "runtime/forms/testing/formdriver.h"
+
+namespace brevant {
+namespace {
+
+class TabForm : public QVForm {
+ public:
+  std::vector<std::string> log;
+  std::set<std::string> failing;
+  CQVTab* frame = nullptr;
+
+  TabForm() : QVForm("CTTAB", "Páginas") {
+    DeclareLevel(1, 0);
+    qv_curr_level = 1;
+    qv_mode = "UPD";
+    field(Add<CQVTextBox>("before", std::string()));
+    frame = &Add<CQVTab>("frame");
+    frame->Width = 300;
+    const std::vector<std::vector<std::string>> pages = {{"p1a", "p1b"}, {"p2a", "p2b", "p2off"}, {"p3a"}};
+    for (size_t p = 0; p < pages.size(); ++p) {
+      CQVTabPage& page = frame->QvAddPage(static_cast<int>(p) + 1, "Page" + std::to_string(p + 1));
+      for (const std::string& n : pages[p]) {
+        CQVTextBox& box = page.Add<CQVTextBox>(n, std::string());
+        field(box);
+        if (n == "p2off") box.Enabled = false;  // passed over, still validated
+      }
+    }
+    field(Add<CQVTextBox>("after", std::string()));
+    Init();
+  }
+
+ private:
+  void field(CQVTextBox& box) {
+    box.qv_level = 1;
+    box.Width = 80;
+    box.rules.valid = [this, name = box.Name] {
+      log.push_back(name);
+      return failing.count(name) == 0;
+    };
+  }
+};
+
+class Tab : public ::testing::Test {
+ protected:
+  void SetUp() override { QVApplication::get().reset(); }
+  void TearDown() override { QVApplication::get().reset(); }
+  static std::string joined(const std::vector<std::string>& v) {
+    std::string out;
+    for (const std::string& s : v) out += (out.empty() ? "" : ",") + s;
+    return out;
+  }
+};
+
+TEST_F(Tab, TabWalksThePagesValidatingInSequence) {
+  TabForm form;
+  FormDriver d(form);
+  d.open();
+  ASSERT_EQ(d.focused(), "before");
+  struct Step {
+    const char* key;
+    const char* focus;
+    int page;
+  };
+  const Step steps[] = {{"tab", "p1a", 1}, {"tab", "p1b", 1}, {"tab", "p2a", 2}, {"tab", "p2b", 2},
+                        {"tab", "p3a", 3}, {"tab", "after", 3}, {"backtab", "p3a", 3}};
+  for (const Step& s : steps) {
+    d.run(s.key);
+    EXPECT_EQ(d.focused(), s.focus) << s.key;
+    EXPECT_EQ(form.frame->ActivePage, s.page) << s.focus;
+  }
+  // Every control once, in page order; the disabled one when passed over.
+  EXPECT_EQ(joined(form.log), "before,p1a,p1b,p2a,p2b,p2off,p3a");
+}
+
+TEST_F(Tab, JumpsValidateWhatTheyPass) {
+  struct Case {
+    const char* what;
+    const char* target;
+    const char* failing;
+    const char* log;
+    const char* focus;
+    int page;
+  };
+  const Case cases[] = {
+      {"over the frame", "after", "", "before,p1a,p1b,p2a,p2b,p2off,p3a", "after", 1},
+      {"over the frame, stopped on page 2", "after", "p2b", "before,p1a,p1b,p2a,p2b", "p2b", 2},
+      {"into page 2", "p2b", "", "before,p1a,p1b,p2a", "p2b", 2},
+      {"into page 2, stopped on page 1", "p2b", "p1b", "before,p1a,p1b", "p1b", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    TabForm form;
+    if (*c.failing) form.failing.insert(c.failing);
+    FormDriver d(form);
+    d.open();
+    QVControl* target = form.find(c.target);
+    if (!target) target = form.frame->QvPages(2).at(2);
+    form.focus_control(*target);
+    EXPECT_EQ(joined(form.log), c.log);
+    EXPECT_EQ(d.focused(), c.focus);
+    EXPECT_EQ(form.frame->ActivePage, c.page);
+  }
+}
+
+TEST_F(Tab, PagesTurnAndRememberTheirFocus) {
+  TabForm form;
+  FormDriver d(form);
+  d.open();
+  d.run("tab; tab; tab; tab; tab");  // to p3a
+  ASSERT_EQ(d.focused(), "p3a");
+  form.KeyPress(qvkey::k_ctrl_tab);  // the last page wraps to the first
+  EXPECT_EQ(form.frame->ActivePage, 1);
+  EXPECT_EQ(d.focused(), "p1b");     // back from a later page: its last control
+  EXPECT_TRUE(form.frame->QvPages(1).bold);
+  EXPECT_FALSE(form.frame->QvPages(3).bold);
+
+  form.qv_insert = true;  // inserting: the first control instead
+  form.frame->Activate(3);
+  form.frame->Activate(1);
+  EXPECT_EQ(d.focused(), "p1a");
+
+  EXPECT_EQ(form.frame->PageExist("page2"), 2);
+  EXPECT_EQ(form.frame->PageExist("Page9"), 0);
+  EXPECT_TRUE(form.frame->ValidObj());  // the frame's own check: every page
+  EXPECT_EQ(form.frame->qv_lastpgvld, 3);
+}
+
+}  // namespace
+}  // namespace brevant

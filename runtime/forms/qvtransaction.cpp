@@ -1,0 +1,770 @@
+// The transaction screen: key read with lock, modes, level write, commit
+// points, moves, delete with reference checks, keys, menu and closing.
+#include "runtime/forms/qvtransaction.h"
+
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvsubfile.h"
+#include "runtime/forms/qvworkpanel.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant {
+
+namespace {
+
+QVValue from_column(const Statement& s, int col, const QVTrnAttr& at) {
+  if (at.type == 'N') return at.decimals > 0 ? QVValue(s.d(col)) : QVValue(Decimal(s.i(col)));
+  return qv_rtrim(s.s(col));
+}
+
+void bind_value(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) {
+  if (at.type == 'N') {
+    Decimal d = std::holds_alternative<Decimal>(v) ? std::get<Decimal>(v) : Decimal(0);
+    if (at.decimals > 0)
+      s.set(parm, d);
+    else
+      s.set(parm, static_cast<long>(d.to_integer()));
+    return;
+  }
+  s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
+}
+
+bool nav_key(int key) {
+  return key == qvkey::k_ctrl_home || key == qvkey::k_ctrl_pgup || key == qvkey::k_ctrl_pgdn ||
+         key == qvkey::k_ctrl_end;
+}
+
+// Ctrl+Home, Ctrl+PgUp, Ctrl+PgDn and Ctrl+End move between records.
+bool run_nav_key(QVTransaction& trn, int key) {
+  switch (key) {
+    case qvkey::k_ctrl_home: trn.DoFirst(); return true;
+    case qvkey::k_ctrl_pgup: trn.DoPrevious(); return true;
+    case qvkey::k_ctrl_pgdn: trn.DoNext(); return true;
+    case qvkey::k_ctrl_end: trn.DoLast(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// Fields.
+
+QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValue initial, bool up)
+    : CQVTextBox(std::move(name), std::move(initial)), var(std::move(v)), upper(up), trn_(trn) {}
+
+bool QVTrnText::GotFocus() {
+  if (!CQVTextBox::GotFocus()) return false;
+  trn_.CommitPoint(*this);
+  return true;
+}
+
+void QVTrnText::WriteObj(const std::string&) { trn_.a[var] = Value; }
+void QVTrnText::LoadLocalVar() { trn_.a[var] = Value; }
+
+void QVTrnText::type_text(const std::string& t) {
+  if (int_digits >= 0) {
+    // A number wider than the mask is not taken: the column could not hold it.
+    QVValue v = parse(t);
+    if (const auto* d = std::get_if<Decimal>(&v)) {
+      Decimal limit(1);
+      for (int i = 0; i < int_digits; ++i) limit = limit * Decimal(10);
+      Decimal magnitude = *d < Decimal(0) ? Decimal(0) - *d : *d;
+      if (magnitude >= limit) {
+        changed();
+        return;
+      }
+    }
+  }
+  CQVTextBox::type_text(upper ? qv_upper(t) : t);
+  trn_.qvinlvl = true;
+}
+
+int QVTrnText::KeyPress(int key) {
+  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
+  return CQVTextBox::KeyPress(key);
+}
+
+bool QVTrnText::ValidObj() {
+  WriteObj(trn_.qv_mode);
+  if (trn_.qv_mode == "DSP" || !trn_.qvinlvl) return true;
+  return rules.valid ? rules.valid() : true;
+}
+
+// Looking only, leaving the key shows the record at or after it.
+bool QVTrnKey::LostFocus() {
+  bool left = QVTrnText::LostFocus();
+  if (left && trn_.qv_mode == "DSP" && !trn_.released) trn_.ValidKey();
+  return left;
+}
+
+bool QVTrnKey::ValidObj() {
+  WriteObj(trn_.qv_mode);
+  return trn_.ValidKey();
+}
+
+QVTrnCombo::QVTrnCombo(std::string name, QVTransaction& trn, std::string v)
+    : CQvComboBox(std::move(name)), var(std::move(v)), trn_(trn) {}
+
+bool QVTrnCombo::GotFocus() {
+  if (!CQvComboBox::GotFocus()) return false;
+  trn_.CommitPoint(*this);
+  return true;
+}
+
+void QVTrnCombo::WriteObj(const std::string&) { trn_.a[var] = GetValue(); }
+void QVTrnCombo::LoadLocalVar() { trn_.a[var] = GetValue(); }
+
+int QVTrnCombo::KeyPress(int key) {
+  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
+  return CQvComboBox::KeyPress(key);
+}
+
+bool QVTrnCombo::ValidObj() {
+  WriteObj(trn_.qv_mode);
+  if (trn_.qv_mode == "DSP" || !trn_.qvinlvl) return true;
+  return rules.valid ? rules.valid() : true;
+}
+
+QVTrnWrite::QVTrnWrite(std::string name, QVTransaction& trn)
+    : CQVTextBox(std::move(name), std::string()), trn_(trn) {}
+
+bool QVTrnWrite::ValidObj() { return trn_.WriteLevel(); }
+
+QVTrnConfirm::QVTrnConfirm(std::string name, QVTransaction& trn)
+    : CQVCommandButton(std::move(name)), trn_(trn) {}
+
+bool QVTrnConfirm::GotFocus() {
+  // The mouse only gives the button the focus; its click confirms.
+  if (!form || (form->qv_frmreadkey != qvkey::k_tab && form->qv_frmreadkey != qvkey::k_enter))
+    return CQVCommandButton::GotFocus();
+  form->qv_frmreadkey = 0;
+  trn_.ConfirmAll();
+  return false;
+}
+
+// The form.
+
+QVTransaction::QVTransaction(QVTrnDefinition definition)
+    : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)) {
+  build();
+}
+
+QVTransaction::~QVTransaction() {
+  if (!released) ReleaseAll();
+}
+
+Decimal QVTransaction::number(const std::string& var) const {
+  auto it = a.find(var);
+  if (it == a.end()) return Decimal(0);
+  const auto* d = std::get_if<Decimal>(&it->second);
+  return d ? *d : Decimal(0);
+}
+
+std::string QVTransaction::text(const std::string& var) const {
+  auto it = a.find(var);
+  if (it == a.end()) return std::string();
+  const auto* s = std::get_if<std::string>(&it->second);
+  return s ? *s : std::string();
+}
+
+void QVTransaction::build() {
+  Width = def_.width;
+  Height = def_.height;
+  DeclareLevel(def_.level, 0);
+  qv_curr_level = def_.level;
+  for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
+  const std::string obj = "CT" + std::to_string(def_.object);
+
+  banner = &Add<CQVImage>("Image1", "trnchica.bmp");
+  banner->Left = 0;
+  banner->Top = 0;
+  banner->Width = def_.width;
+  banner->Height = 36;
+  CQVRect& frame = Add<CQVRect>("Shape1");
+  frame.Left = def_.width - 96;
+  frame.Top = 44;
+  frame.Width = 88;
+  frame.Height = def_.height - 60;
+  qvctrlskip = 2;
+
+  auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
+    for (const QVTrnAttr& at : def_.attrs)
+      if (at.var == var) return at;
+    return def_.attrs.front();
+  };
+  auto place = [](QVControl& c, const QVTrnField& f) {
+    c.Left = f.left;
+    c.Top = f.top;
+    c.Width = f.width;
+    c.Height = 23;
+  };
+  std::vector<std::pair<std::string, const QVTrnField*>> labels;
+  bool first = true;
+  for (const QVTrnField& f : def_.fields) {
+    const QVTrnAttr& at = attr_of(f.var);
+    QVControl* c = nullptr;
+    if (first) {
+      key_field = &Add<QVTrnKey>(f.control, *this, f.var, at.initial, f.upper);
+      key_field->decimals = at.type == 'N' ? at.decimals : -1;
+      if (at.type == 'N') key_field->int_digits = at.width - at.decimals;
+      key_field->MaxLength = at.type == 'C' ? at.width : 0;
+      c = key_field;
+      // The header's company name follows the key in validation order.
+      title_field = &Add<CQVTextBox>(def_.title_control, std::string());
+      title_field->qv_level = def_.level;
+      title_field->Enabled = false;
+      title_field->Left = 8;
+      title_field->Top = 8;
+      title_field->Width = 300;
+      title_field->Height = 20;
+    } else if (!f.entries.empty()) {
+      auto& combo = Add<QVTrnCombo>(f.control, *this, f.var);
+      for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
+      combo.InitControl();
+      combo.SetValue(at.initial);
+      c = &combo;
+    } else {
+      auto& box = Add<QVTrnText>(f.control, *this, f.var, at.initial, f.upper);
+      box.decimals = at.type == 'N' ? at.decimals : -1;
+      if (at.type == 'N') box.int_digits = at.width - at.decimals;
+      box.MaxLength = at.type == 'C' ? at.width : 0;
+      c = &box;
+    }
+    c->qv_level = def_.level;
+    place(*c, f);
+    if (f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
+    if (!first) fields.push_back(c);
+    if (!f.label.empty()) labels.emplace_back(f.control, &f);
+    first = false;
+  }
+  program_field = &Add<QVTrnWrite>(def_.program_control, *this);
+  program_field->qv_level = def_.level;
+  program_field->Enabled = false;
+  program_field->Visible = false;
+  program_field->Left = 8;
+  program_field->Top = def_.height - 30;
+  program_field->Width = 200;
+  program_field->Height = 20;
+
+  for (const auto& [control, f] : labels) {
+    CQVLabel& l = Add<CQVLabel>("lbl" + control, f->label);
+    l.Left = 8;
+    l.Top = f->top + 3;
+    l.Width = f->left - 14;
+    l.Height = 18;
+  }
+
+  auto button = [&](auto* b, const std::string& caption, int top, std::function<void()> click) {
+    b->Caption = caption;
+    b->Left = def_.width - 90;
+    b->Top = top;
+    b->Width = 76;
+    b->Height = 26;
+    b->rules.click = std::move(click);
+    return b;
+  };
+  confirm = button(&Add<QVTrnConfirm>("c" + obj + "B3", *this), "Confirmar", 50, [this] { DoEnter(); });
+  close_button = button(&Add<CQVCommandButton>("c" + obj + "B4"), "Salir", 80,
+                        [this] { KeyPress(qvkey::k_esc); });
+  delete_button = button(&Add<CQVCommandButton>("c" + obj + "B5"), "Eliminar", 110, [this] { DoDelete(); });
+  help_button = button(&Add<CQVCommandButton>("c" + obj + "B6"), "Ayuda", 140, [this] { DoHelp(); });
+  select_button = button(&Add<CQVCommandButton>("c" + obj + "B9"), "Selección", 170, [this] { DoSelect(); });
+  auto nav = [&](const std::string& n, const std::string& caption, int left, std::function<void()> go) {
+    auto& b = Add<CQVCommandButton>("c" + obj + n, caption);
+    b.Left = left;
+    b.Top = def_.height - 36;
+    b.Width = 32;
+    b.Height = 26;
+    b.rules.click = std::move(go);
+    return &b;
+  };
+  int nl = def_.width - 300;
+  first_button = nav("B13", "|<", nl, [this] { DoFirst(); });
+  previous_button = nav("B12", "<", nl + 34, [this] { DoPrevious(); });
+  next_button = nav("B11", ">", nl + 68, [this] { DoNext(); });
+  last_button = nav("B10", ">|", nl + 102, [this] { DoLast(); });
+  actions["DoU122"] = [this] { PanelIdEvent(); };
+  Init();
+}
+
+// Opening and events.
+
+void QVTransaction::StartEvent() {
+  qv_company_name(title);
+  title_field->Value = qv_rtrim(title);
+  title_field->changed();
+  program_field->Visible = false;
+  tooltips[def_.title_control] = "Nombre de la Empresa";
+  tooltips[help_button->Name] = "Ayuda sobre este Dialogo";
+  tooltips[confirm->Name] = "Confirma la Información Ingresada";
+  tooltips[close_button->Name] = "Vuelve al Dialogo Anterior";
+  tooltips[delete_button->Name] = "Elimina Información";
+  tooltips[first_button->Name] = "Va al Primer Registro";
+  tooltips[next_button->Name] = "Va al Siguiente Registro";
+  tooltips[previous_button->Name] = "Va al Registro Anterior";
+  tooltips[last_button->Name] = "Va al Ultimo Registro";
+  tooltips[select_button->Name] = "Panel de Selección";
+}
+
+void QVTransaction::Activate() {
+  if (qv_init_activate) {
+    program_field->Value = def_.program_name;
+    SetEvent("START");
+    StartEvent();
+    EndEvent();
+    if (released) return;
+    InitLevels(def_.level);
+    if (def_.display_only) {
+      // Only the key, Close and the moves stay usable.
+      qv_mode = "DSP";
+      for (QVControl* c : fields) c->Enabled = false;
+      for (QVControl* c : {static_cast<QVControl*>(confirm), static_cast<QVControl*>(delete_button),
+                           static_cast<QVControl*>(help_button)})
+        c->Enabled = false;
+    }
+    // The record at or after the given key, or a new one with that key.
+    if (MV(5) == 0) {
+      MV(6);
+      SaveMode(qv_mode == "DSP" ? "DSP" : "UPD", "");
+      if (def_.on_load) def_.on_load(*this);
+    } else {
+      new_record(key());
+      SaveMode(qv_mode == "DSP" ? "DSP" : "INS", "");
+    }
+    ShowRecord();
+    QVForm::Activate();
+  }
+  SetFKeys();
+  qvtb_make().ShowMode();
+  qvtb_status("");
+}
+
+void QVTransaction::PanelIdEvent() {
+  if (qv_mode == "DSP") return;
+  program_field->Visible = !program_field->Visible;
+  program_field->changed();
+}
+
+void QVTransaction::SetFKeys() {
+  auto& keys = QVApplication::get().key_bindings;
+  keys["F2"] = "DoU122";
+  keys["F5"] = "DoRefresh";
+  keys["F7"] = "DoPrevious";
+  keys["F8"] = "DoNext";
+  for (const char* swallowed : {"F3", "F4", "F6", "F9", "F10", "F11", "F12"}) keys[swallowed] = "";
+  for (const QVTrnField& f : def_.fields)
+    if (f.prompt) keys["F4"] = "DoPrompt";
+}
+
+void QVTransaction::ResetFKeys() {
+  auto& keys = QVApplication::get().key_bindings;
+  for (const char* swallowed : {"F2", "F4", "F5", "F7", "F8"}) keys[swallowed] = "";
+}
+
+void QVTransaction::LoadMenuBar() { LoadStandardMenu(qvmenubar, true, {{"Panel Id On/Off", "U122"}}); }
+
+// Records.
+
+void QVTransaction::new_record(const QVValue& key_value) {
+  for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
+  key() = key_value;
+}
+
+void QVTransaction::take_row(const Statement& s) {
+  for (size_t i = 0; i < def_.attrs.size(); ++i)
+    a[def_.attrs[i].var] = from_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
+}
+
+void QVTransaction::ShowRecord() {
+  for (const auto& c : controls()) {
+    if (auto* t = dynamic_cast<QVTrnText*>(c.get())) {
+      t->Value = a[t->var];
+    } else if (auto* combo = dynamic_cast<QVTrnCombo*>(c.get())) {
+      combo->SetValue(a[combo->var]);
+    } else {
+      continue;
+    }
+    c->LoadOld();
+    c->qv_field_saved = true;
+    c->qv_ctrl_modif = false;
+    c->changed();
+  }
+  program_field->Value = def_.program_name;
+  program_field->changed();
+  qv_is_updated = false;
+  // Whatever is shown now, the key is validated (and read with its lock)
+  // before any other field is.
+  qv_lastvld = key_field->qvobjorder - 1;
+}
+
+void QVTransaction::SetMode(const std::string&, const std::string&) {
+  qv_mode_not_set = false;
+  if (qv_mode == "DSP") return;
+  Statement exists(*def_.existence, def_.module, 0);
+  bind_value(exists, 1, def_.attrs.front(), key());
+  int r = exists.fetch_first();
+  exists.closable();
+  SaveMode(r == k_qv_no_data ? "INS" : "UPD", "");
+}
+
+int QVTransaction::lock_read() {
+  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, 0);
+  bind_value(*lock_, 1, def_.attrs.front(), key());
+  int r = lock_->fetch_first();
+  // Found or not, the read opened a transaction that holds locks (all of
+  // SQLite's database) until the next commit.
+  if (r != k_qv_locked) lock_held_ = true;
+  return r;
+}
+
+bool QVTransaction::ValidKey() {
+  if (qv_mode == "DSP") {
+    // Looking only: the record at or after the typed key, without a lock.
+    if (MV(5) == 0) MV(6);
+    ShowRecord();
+    return true;
+  }
+  program_field->Value = def_.program_name;
+  QVValue typed = key();
+  int r = lock_read();
+  if (r == k_qv_locked) {
+    qv_errmw(k_trn_locked_text);
+    return false;
+  }
+  if (r == k_qv_ok) {
+    // The key itself is no unsaved change: only the other fields count.
+    key_field->qv_field_saved = true;
+    if (!CanExitRec(def_.level, k_trn_discard_text, false)) {
+      key() = key_field->qv_oldvalue();
+      key_field->Value = key();
+      key_field->LoadOld();
+      key_field->changed();
+      return true;
+    }
+    SaveMode("UPD", "");
+    take_row(*lock_);
+    if (def_.on_load) def_.on_load(*this);
+  } else if (r == k_qv_no_data) {
+    // A new record with the typed key; a record on screen with unsaved
+    // changes is left only when the user agrees.
+    key_field->qv_field_saved = true;
+    if (!CanExitRec(def_.level, k_trn_discard_text, false)) {
+      key() = key_field->qv_oldvalue();
+      key_field->Value = key();
+      key_field->LoadOld();
+      key_field->changed();
+      return true;
+    }
+    new_record(typed);
+    SetMode("EOF", "1");
+  } else {
+    return false;  // the data layer has shown its error
+  }
+  ShowRecord();
+  qvinlvl = true;
+  return def_.key_rule ? def_.key_rule(*this) : true;
+}
+
+// The level write and commits.
+
+bool QVTransaction::WriteLevel() {
+  if (qv_mode == "DSP" || !qvinlvl) return true;
+  for (QVControl* c : fields) c->WriteObj(qv_mode);
+  qv_level_insert = qv_insert = qv_mode == "INS";
+  qv_after_trn = 1;
+  qv_atrn_mode = qv_mode;
+  if (!WriteToTbl(qv_mode)) {
+    qv_level_insert = qv_insert = false;
+    qv_lastvld = 0;
+    qv_after_trn = 0;
+    UpdForm();
+    return false;
+  }
+  UpdForm();
+  for (const auto& c : controls()) c->qv_field_saved = true;
+  return true;
+}
+
+bool QVTransaction::WriteToTbl(const std::string& mode) {
+  const auto& attrs = def_.attrs;
+  if (mode == "INS") {
+    Statement s(*def_.insert, def_.module, 0);
+    for (size_t i = 0; i < attrs.size(); ++i) bind_value(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+    int r = s.execute();
+    s.closable();
+    if (r != k_qv_ok) {
+      qv_errmw(k_trn_exists_text);
+      return false;
+    }
+    return true;
+  }
+  if (mode == "UPD") {
+    Statement s(*def_.update, def_.module, 0);
+    for (size_t i = 1; i < attrs.size(); ++i) bind_value(s, static_cast<int>(i), attrs[i], a[attrs[i].var]);
+    bind_value(s, static_cast<int>(attrs.size()), attrs.front(), key());
+    int r = s.execute();
+    s.closable();
+    // A refused update is no write: the user is told and the record stays unsaved.
+    if (r != k_qv_ok) {
+      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
+      return false;
+    }
+    return true;
+  }
+  if (mode == "DLT") {
+    int r = delete_row();
+    if (r != k_qv_ok) {
+      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+int QVTransaction::delete_row() {
+  Statement s(*def_.remove, def_.module, 0);
+  bind_value(s, 1, def_.attrs.front(), key());
+  int r = s.execute();
+  s.closable();
+  return r;
+}
+
+void QVTransaction::commit() {
+  qv_commit();
+  lock_held_ = false;
+}
+
+void QVTransaction::CommitPoint(QVControl& arriving) {
+  if (released) return;
+  if (qv_after_trn != 0) {
+    commit();
+    if (qv_atrn_mode != "DLT") SaveMode(qv_atrn_mode, "");
+    qv_after_trn = 0;
+  }
+  if (qv_level_insert) {
+    // Every inserted record is followed by a new empty one.
+    qv_level_insert = qv_insert = false;
+    new_record(def_.attrs.front().initial);
+    SaveMode("INS", "");
+    ShowRecord();
+    qv_lastvld = arriving.qvobjorder - 1;
+  }
+}
+
+bool QVTransaction::ConfirmAll() {
+  int r = ValidObj2(qv_lastvld, confirm->qvobjorder, confirm->qvobjorder);
+  if (r >= 0) {
+    SetFocusEnabled(r, 0, -1, true, false);
+    return false;
+  }
+  qv_lastvld = 0;
+  key_field->SetFocus();
+  return true;
+}
+
+void QVTransaction::DoEnter() { ConfirmAll(); }
+
+// Moves.
+
+int QVTransaction::MV(int op) {
+  const QVTrnAttr& key_attr = def_.attrs.front();
+  if (op == 6) {
+    if (nav_found_) a = nav_row_;
+    return nav_found_ ? 0 : k_qv_no_data;
+  }
+  if (!nav_) nav_.emplace(*def_.navigation, def_.module, 0);
+  Statement& s = *nav_;
+  auto keyval = [&](const QVValue& v) { return qv_trim_text(v); };
+  auto row = [&] {
+    std::map<std::string, QVValue> r = a;
+    for (size_t i = 0; i < def_.attrs.size(); ++i)
+      r[def_.attrs[i].var] = from_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
+    return r;
+  };
+  auto less = [&](const QVValue& x, const QVValue& y) {
+    if (key_attr.type == 'N') return std::get<Decimal>(x) < std::get<Decimal>(y);
+    return qv_rtrim(std::get<std::string>(x)) < qv_rtrim(std::get<std::string>(y));
+  };
+  QVValue current = keyval(key());
+  bool found = false;
+  std::map<std::string, QVValue> taken;
+  QVValue from = op == 1 || op == 3 || op == 4 ? key_attr.initial : current;
+  bind_value(s, 1, key_attr, from);
+  for (int r = s.fetch_first(); r == k_qv_ok; r = s.fetch_next()) {
+    QVValue k = from_column(s, 1, key_attr);
+    if (op == 2 && !less(current, k)) continue;
+    // Previous: the last key below the current one, read forward.
+    if (op == 3 && !less(k, current)) break;
+    taken = row();
+    found = true;
+    if (op == 1 || op == 2 || op == 5) break;
+  }
+  s.closable();
+  if (found) {
+    nav_row_ = taken;
+    nav_found_ = true;
+    return 0;
+  }
+  return k_qv_no_data;
+}
+
+bool QVTransaction::move(int op) {
+  key_field->SetFocus();
+  if (!CanExitRec(def_.level, k_trn_discard_text, false)) return false;
+  if (MV(op) != 0) return false;
+  MV(6);
+  SaveMode("UPD", "");
+  if (def_.on_load) def_.on_load(*this);
+  ShowRecord();
+  return true;
+}
+
+void QVTransaction::DoFirst() { move(1); }
+void QVTransaction::DoNext() { move(2); }
+void QVTransaction::DoPrevious() { move(3); }
+void QVTransaction::DoLast() { move(4); }
+void QVTransaction::DoSelect() {
+  if (def_.select && qv_mode != "DSP") {
+    QVValue chosen = key();
+    def_.select(chosen);
+    key_field->Value = chosen;
+    key_field->changed();
+    key_field->InteractiveChange();
+    key() = chosen;
+    key_field->qv_field_saved = true;
+    // The chosen record is shown when it exists.
+    if (MV(5) == 0 && qv_equal_trimmed(nav_row_[def_.attrs.front().var], chosen) &&
+        CanExitRec(def_.level, k_trn_discard_text, false)) {
+      MV(6);
+      SaveMode("UPD", "");
+      if (def_.on_load) def_.on_load(*this);
+      ShowRecord();
+    }
+  }
+  key_field->SetFocus();
+}
+
+void QVTransaction::DoPrompt() {
+  if (qv_mode == "DSP") return;
+  QVControl* at = focused();
+  if (!at) return;
+  for (const QVTrnField& f : def_.fields) {
+    if (f.control != at->Name || !f.prompt) continue;
+    auto* box = dynamic_cast<QVTrnText*>(at);
+    if (!box) return;
+    QVValue value = box->Value;
+    qv_load_key = false;
+    f.prompt(value);
+    qv_load_key = true;
+    // The field takes the answer; its rule runs when the focus leaves it.
+    box->Value = value;
+    box->changed();
+    box->InteractiveChange();
+    box->LoadLocalVar();
+    return;
+  }
+}
+
+// Deleting.
+
+void QVTransaction::DoDelete() {
+  delete_record();
+  if (!released) key_field->SetFocus();
+}
+
+bool QVTransaction::delete_record() {
+  if (qv_mode == "DSP") return false;
+  if (qv_mode == "INS") return false;
+  SaveMode("DLT", "");
+  int r = lock_read();
+  if (r == k_qv_locked) {
+    SaveMode("UPD", "");
+    qv_errmw(k_trn_locked_text);
+    return false;
+  }
+  if (r != k_qv_ok) {
+    // Deleted meanwhile by another workstation: nothing to delete here.
+    qv_errmw(k_trn_not_found_text);
+    SetMode("EOF", "1");
+    return false;
+  }
+  auto reload = [this] {
+    take_row(*lock_);
+    ShowRecord();
+  };
+  reload();
+  for (const QVTrnCheck& check : def_.checks) {
+    Statement s(*check.statement, def_.module, 0);
+    bind_value(s, 1, def_.attrs.front(), key());
+    int found = s.fetch_first();
+    if (found != k_qv_no_data) {
+      SaveMode("UPD", "");
+      s.close();
+      qv_errmw(std::string(k_trn_refused_text) + check.display);
+      return false;
+    }
+    s.closable();
+  }
+  bool yes = false;
+  qv_confw(k_trn_delete_question, yes);
+  if (!yes) {
+    SaveMode("UPD", "");
+    reload();
+    return false;
+  }
+  // The row may be held elsewhere: the user is told, and may wait for it
+  // or give up the delete.
+  for (;;) {
+    r = delete_row();
+    if (r == k_qv_ok) break;
+    if (r == k_qv_locked) {
+      Answer a = op().message_box(def_.table + "   reservado por otro", active_window_title(),
+                                  Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
+      if (a == Answer::Retry) continue;
+    } else {
+      qv_errmw(k_trn_delete_failed_text);
+    }
+    SaveMode("UPD", "");
+    reload();
+    return false;
+  }
+  UpdForm();
+  qv_after_trn = 1;
+  qv_atrn_mode = "DLT";
+  commit();
+  qv_after_trn = 0;
+  // The record that followed the deleted one, or a new blank one.
+  if (MV(5) == 0) {
+    MV(6);
+  } else {
+    new_record(def_.attrs.front().initial);
+  }
+  SetMode("EOF", "1");
+  if (qv_mode == "UPD" && def_.on_load) def_.on_load(*this);
+  ShowRecord();
+  return true;
+}
+
+// Closing.
+
+void QVTransaction::DoEscape() { close(); }
+
+void QVTransaction::close() {
+  if (released) return;
+  if (!AfterLevel2(qv_curr_level, -1)) return;
+  // A pending write is committed; a record only read for update is let go
+  // too, so that no lock outlives the screen.
+  if (qv_after_trn != 0 || lock_held_) {
+    commit();
+    qv_after_trn = 0;
+  }
+  if (lock_) lock_->closable();
+  if (nav_) nav_->closable();
+  ResetFKeys();
+  qv_exit_gotfocus = true;
+  ReleaseAll();
+}
+
+}  // namespace brevant

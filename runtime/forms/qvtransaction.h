@@ -1,0 +1,258 @@
+// The transaction screen: a data-entry form over one table, its record
+// found by key. A screen declares its level (table, columns in statement
+// order, the key first), its fields in tab order, its statements by role,
+// the tables checked before a delete and its own rules; the pattern reads
+// the key with a lock, decides insert or update, writes the level when the
+// focus passes its last field, commits at the pattern's commit points, moves
+// first/previous/next/last, deletes after the reference checks and closes.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/data/statement.h"
+#include "runtime/forms/qvfields.h"
+#include "runtime/forms/qvform.h"
+#include "runtime/forms/qvtoolbar.h"
+
+namespace brevant {
+
+inline const char* k_trn_locked_text = "Registro reservado por otro";
+inline const char* k_trn_exists_text = "Ya existe el registro";
+inline const char* k_trn_discard_text = "¿Descarta modificaciones? (S/N)";
+inline const char* k_trn_refused_text = "Eliminación no válida, hay información en %1";
+inline const char* k_trn_delete_question = "Realmente desea eliminar estos datos?";
+inline const char* k_trn_not_found_text = "No se encontró el registro";
+// Our own texts for a write the data store refused.
+inline const char* k_trn_update_failed_text = "No se pudo grabar el registro";
+inline const char* k_trn_delete_failed_text = "No se pudo eliminar el registro";
+
+class QVTransaction;
+
+// A column of the level's row, in the order the statements read and insert.
+struct QVTrnAttr {
+  std::string var;  // "A65Cod_mon"
+  char type = 'C';  // 'C' text, 'N' number
+  int width = 1;    // characters, or digits of a number
+  int decimals = 0;
+  QVValue initial;  // the value of a new record
+};
+
+// A field of the level, in tab order.
+struct QVTrnField {
+  std::string control;  // "CT395A496"
+  std::string var;      // the attribute it edits
+  std::string label;    // caption beside it, "" none
+  int left = 0, top = 0, width = 80;
+  bool upper = false;   // letters forced to capitals
+  // A drop-down list: value and shown text, in order.
+  std::vector<std::pair<QVValue, std::string>> entries;
+  // The field's rule after its value is taken; shows its own message.
+  std::function<bool(QVTransaction&)> rule;
+  // The selection list of a related table (F4): gets the field's value and
+  // hands back the chosen key, or the value unchanged.
+  std::function<void(QVValue&)> prompt;
+};
+
+// A table examined before a delete.
+struct QVTrnCheck {
+  const StatementDef* statement;
+  std::string display;  // " Valor Reposicion ", blanks included
+};
+
+struct QVTrnDefinition {
+  int object = 0;            // 395
+  std::string module;        // "TPMONED", the statements' program name
+  std::string program_name;  // "TpMoned", the program-name field
+  std::string caption;       // "Moneda Parametrizada"
+  int level = 0;             // 258
+  std::string table;         // "MONEDA", named when a row stays locked
+  int width = 500, height = 360;
+  std::vector<QVTrnAttr> attrs;  // the key first
+  std::vector<QVTrnField> fields;  // the key field first
+  std::string title_control;       // "CT395V22", the company name
+  std::string program_control;     // "CT395V24", the level's write field
+  const StatementDef* lock_read = nullptr;   // key = ?, for update
+  const StatementDef* navigation = nullptr;  // key >= ?, in key order
+  const StatementDef* existence = nullptr;   // key = ?, no lock
+  const StatementDef* insert = nullptr;      // every column
+  const StatementDef* update = nullptr;      // non-key columns, then the key
+  const StatementDef* remove = nullptr;      // by key
+  std::vector<QVTrnCheck> checks;
+  // The key's own rule, after the lock read decided the mode.
+  std::function<bool(QVTransaction&)> key_rule;
+  // The screen's own selection list (Select): the key by reference.
+  std::function<void(QVValue&)> select;
+  // Opened only to look: "DSP".
+  bool display_only = false;
+  // Loading a stored record (not a new one): the screen's checks of the
+  // values read; runs in update mode only.
+  std::function<void(QVTransaction&)> on_load;
+};
+
+// A text field bound to an attribute of the screen.
+class QVTrnText : public CQVTextBox {
+ public:
+  QVTrnText(std::string name, QVTransaction& trn, std::string var, QVValue initial, bool upper);
+  std::string var;
+  bool upper;
+  // A number field holds at most this many digits before the point, as
+  // its input mask does ("99.999"); -1 any.
+  int int_digits = -1;
+  bool GotFocus() override;
+  void WriteObj(const std::string& mode) override;
+  void LoadLocalVar() override;
+  void type_text(const std::string& text) override;
+  int KeyPress(int key) override;
+  bool ValidObj() override;
+
+ protected:
+  QVTransaction& trn_;
+};
+
+// The key field: its rule reads the record.
+class QVTrnKey : public QVTrnText {
+ public:
+  using QVTrnText::QVTrnText;
+  bool ValidObj() override;
+  bool LostFocus() override;
+};
+
+// A drop-down list bound to an attribute.
+class QVTrnCombo : public CQvComboBox {
+ public:
+  QVTrnCombo(std::string name, QVTransaction& trn, std::string var);
+  std::string var;
+  bool GotFocus() override;
+  void WriteObj(const std::string& mode) override;
+  void LoadLocalVar() override;
+  int KeyPress(int key) override;
+  bool ValidObj() override;
+
+ private:
+  QVTransaction& trn_;
+};
+
+// The level's last control, hidden: passing it writes the level.
+class QVTrnWrite : public CQVTextBox {
+ public:
+  QVTrnWrite(std::string name, QVTransaction& trn);
+  bool ValidObj() override;
+
+ private:
+  QVTransaction& trn_;
+};
+
+// The Confirm button: reached by Tab or Enter it validates, and so writes,
+// everything before it, then hands the focus to the key.
+class QVTrnConfirm : public CQVCommandButton {
+ public:
+  QVTrnConfirm(std::string name, QVTransaction& trn);
+  bool GotFocus() override;
+
+ private:
+  QVTransaction& trn_;
+};
+
+class QVTransaction : public QVForm {
+ public:
+  explicit QVTransaction(QVTrnDefinition definition);
+  ~QVTransaction() override;
+
+  const QVTrnDefinition& definition() const { return def_; }
+
+  // The attributes of the record on screen, by variable name.
+  std::map<std::string, QVValue> a;
+  QVValue& attr(const std::string& var) { return a[var]; }
+  Decimal number(const std::string& var) const;
+  std::string text(const std::string& var) const;
+  QVValue& key() { return a[def_.attrs.front().var]; }
+
+  // Header variables.
+  std::string title;                 // the company name
+  bool qv_level_insert = false;      // qv_<L>insert
+  bool qvinlvl = true;               // the level has been entered
+  std::map<std::string, std::string> tooltips;
+
+  // Controls.
+  CQVImage* banner = nullptr;
+  QVTrnKey* key_field = nullptr;
+  CQVTextBox* title_field = nullptr;
+  std::vector<QVControl*> fields;    // in tab order, the key excluded
+  QVTrnWrite* program_field = nullptr;
+  CQVCommandButton* confirm = nullptr;
+  CQVCommandButton* close_button = nullptr;
+  CQVCommandButton* delete_button = nullptr;
+  CQVCommandButton* help_button = nullptr;
+  CQVCommandButton* select_button = nullptr;
+  CQVCommandButton* first_button = nullptr;
+  CQVCommandButton* previous_button = nullptr;
+  CQVCommandButton* next_button = nullptr;
+  CQVCommandButton* last_button = nullptr;
+  QVControl* control(const std::string& name) const { return find(name); }
+
+  // The pattern.
+  void Activate() override;
+  void SetFKeys() override;
+  void ResetFKeys() override;
+  void LoadMenuBar() override;
+  void SetMode(const std::string& type, const std::string& level) override;
+  void DoFirst() override;
+  void DoPrevious() override;
+  void DoNext() override;
+  void DoLast() override;
+  void DoSelect() override;
+  void DoEnter() override;
+  void DoDelete() override;
+  void DoEscape() override;
+  void DoHelp() override {}
+  void DoRefresh() override {}
+  void DoPrompt() override;
+  void QueryUnload() override { close(); }
+  void PanelIdEvent();
+  // Validates up to the Confirm button; on success the key takes the focus.
+  bool ConfirmAll();
+
+  // The key's rule, the level write and the commit point.
+  bool ValidKey();
+  bool WriteLevel();
+  bool WriteToTbl(const std::string& mode);
+  // The commit point of a field taking the focus.
+  void CommitPoint(QVControl& arriving);
+  // Loads the level (the pattern's types 0 to 4).
+  void LoadLevel(int type);
+  // The navigation: 1 first, 2 next, 3 previous, 4 last, 5 at or after the
+  // key, 6 copy. 0 moved, 101 no such row.
+  int MV(int op);
+  // Shows every attribute in its field.
+  void ShowRecord();
+  // Whether a row read for update is held by this screen since the last commit.
+  bool holds_lock() const { return lock_held_; }
+
+ protected:
+  // A screen's own actions after the pattern's START.
+  virtual void StartEvent();
+
+ private:
+  void build();
+  void new_record(const QVValue& key_value);
+  void take_row(const Statement& s);
+  bool move(int op);
+  int lock_read();
+  bool delete_record();
+  int delete_row();
+  void close();
+  void commit();
+
+  QVTrnDefinition def_;
+  std::optional<Statement> lock_;
+  std::optional<Statement> nav_;
+  std::map<std::string, QVValue> nav_row_;
+  bool nav_found_ = false;
+  bool lock_held_ = false;
+};
+
+}  // namespace brevant

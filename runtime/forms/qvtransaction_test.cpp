@@ -1,0 +1,247 @@
+// The transaction pattern on a small table of two columns, where a second
+// connection holds rows: refused updates and deletes are reported and not
+// taken as written, a delete waiting on a held row can be given up, and a
+// record only looked at is not left locked when its screen closes.
+#include "runtime/forms/qvtransaction.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/data/statement.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/testing/formdriver.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+const StatementDef k_lock = {"T09992", "SELECT Code, Name FROM QVT_CUR WHERE Code = ? FOR UPDATE OF Name",
+                             {b_short(2), b_char(10)}, {b_short(2)}};
+// A key read that takes no lock: the row can be held elsewhere while shown.
+const StatementDef k_plain = {"T099930", "SELECT Code, Name FROM QVT_CUR WHERE Code = ?",
+                              {b_short(2), b_char(10)}, {b_short(2)}};
+const StatementDef k_nav = {"T09993", "SELECT Code, Name FROM QVT_CUR WHERE Code >= ? ORDER BY Code",
+                            {b_short(2), b_char(10)}, {b_short(2)}, 10};
+const StatementDef k_ins = {"T09994", "INSERT INTO QVT_CUR (Code, Name) VALUES (?, ?)", {},
+                            {b_short(2), b_char(10)}};
+const StatementDef k_upd = {"T09995", "UPDATE QVT_CUR SET Name = ? WHERE Code = ?", {}, {b_char(10), b_short(2)}};
+const StatementDef k_del = {"T09996", "DELETE FROM QVT_CUR WHERE Code = ?", {}, {b_short(2)}};
+const StatementDef k_get = {"T09997", "SELECT Name FROM QVT_CUR WHERE Code = ?", {b_char(10)}, {b_short(2)}};
+
+QVTrnDefinition small_screen(bool locking_key_read) {
+  QVTrnDefinition d;
+  d.object = 999;
+  d.module = "TPRUEBA";
+  d.program_name = "TPrueba";
+  d.caption = "Prueba";
+  d.level = 300;
+  d.table = "QVT_CUR";
+  d.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A2Name", 'C', 10, 0, std::string()}};
+  d.title_control = "CT999V1";
+  d.program_control = "CT999V2";
+  d.fields = {{"CT999A1", "A1Code", "Código", 120, 50, 40, false, {}, nullptr, nullptr},
+              {"CT999A2", "A2Name", "Nombre", 120, 80, 100, false, {}, nullptr, nullptr}};
+  d.lock_read = locking_key_read ? &k_lock : &k_plain;
+  d.navigation = &k_nav;
+  d.existence = &k_plain;
+  d.insert = &k_ins;
+  d.update = &k_upd;
+  d.remove = &k_del;
+  return d;
+}
+
+class Transaction : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    db_ = std::make_unique<TestDatabase>(Backend::PostgreSQL);
+    if (!db_->available()) GTEST_SKIP();
+    db_->exec("CREATE TABLE QVT_CUR (Code SMALLINT NOT NULL, Name CHAR(10), PRIMARY KEY (Code))");
+    db_->exec("INSERT INTO QVT_CUR VALUES (1, 'UNO')");
+    db_->exec("INSERT INTO QVT_CUR VALUES (2, 'DOS')");
+    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
+  }
+  void TearDown() override {
+    other_.reset();
+    db_.reset();
+    QVApplication::get().reset();
+  }
+  void hold(int code) {
+    ASSERT_TRUE(other_->exec("SELECT Name FROM QVT_CUR WHERE Code = " + std::to_string(code) + " FOR UPDATE"))
+        << other_->last_error();
+  }
+  static std::string name_of(long code) {
+    Statement s(k_get, "TEST");
+    return s.set(1, code).fetch_first() == 0 ? qv_rtrim(s.s(1)) : "";
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<RawConnection> other_;
+};
+
+TEST_F(Transaction, RefusedUpdateIsReportedNotTakenAsWritten) {
+  QVTransaction screen(small_screen(false));
+  FormDriver d(screen);
+  d.open();
+  ASSERT_EQ(screen.qv_mode, "UPD");
+  hold(1);
+  d.run("tab; type OTRO; click cCT999B3");
+  // Validation starts again at the key, which asks before dropping the change.
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro", "¿Descarta modificaciones? (S/N)"}));
+  EXPECT_EQ(screen.qv_after_trn, 0);
+  EXPECT_EQ(d.focused(), "CT999A2");  // back on the last field, the change kept
+  EXPECT_EQ(screen.text("A2Name"), "OTRO");
+
+  other_->commit();
+  EXPECT_EQ(name_of(1), "UNO");
+}
+
+TEST_F(Transaction, DeleteWaitingOnAHeldRowCanBeGivenUp) {
+  QVTransaction screen(small_screen(false));
+  FormDriver d(screen);
+  d.open();
+  hold(1);
+  d.answer(Answer::Yes);
+  d.answer(Answer::Retry);
+  d.answer(Answer::Cancel);
+  d.run("click cCT999B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Realmente desea eliminar estos datos?", "QVT_CUR   reservado por otro",
+                                                 "QVT_CUR   reservado por otro"}));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(d.focused(), "CT999A1");
+  other_->commit();
+  EXPECT_EQ(name_of(1), "UNO");
+
+  // Retried once the row is free, the delete goes on and is committed.
+  d.recorder().shown.clear();
+  hold(1);
+  d.recorder().on_shown = [this](const Shown& s) {
+    if (s.text == "QVT_CUR   reservado por otro") other_->commit();
+  };
+  d.answer(Answer::Yes);
+  d.answer(Answer::Retry);
+  d.run("click cCT999B5");
+  EXPECT_EQ(d.boxes().size(), 2u);
+  EXPECT_EQ(name_of(1), "");
+  EXPECT_EQ(screen.number("A1Code"), Decimal(2));  // the next record
+  EXPECT_FALSE(screen.holds_lock());
+}
+
+TEST_F(Transaction, ClosingLetsGoOfAViewedRecordAndCommitsAWrite) {
+  {
+    QVTransaction screen(small_screen(true));
+    FormDriver d(screen);
+    d.open();
+    d.run("type 2; tab");
+    EXPECT_TRUE(screen.holds_lock());
+    d.esc();
+    EXPECT_TRUE(screen.released);
+  }
+  EXPECT_TRUE(other_->exec("SELECT Name FROM QVT_CUR WHERE Code = 2 FOR UPDATE NOWAIT")) << other_->last_error();
+  other_->commit();
+  {
+    // Written, then closed before any commit point: the close commits.
+    QVTransaction screen(small_screen(true));
+    FormDriver d(screen);
+    d.open();
+    d.run("type 2; tab; type CAMBIO; tab; click cCT999B4");
+    EXPECT_TRUE(screen.released);
+  }
+  RawConnection reader(db_->connect_string(), db_->session_setup(), true);
+  EXPECT_TRUE(reader.exec("UPDATE QVT_CUR SET Name = Name WHERE Code = 2 AND Name = 'CAMBIO'"));
+  EXPECT_EQ(name_of(2), "CAMBIO");
+}
+
+// Selection lists, display mode and the keys, on either server.
+class TransactionActions : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    db_->exec("CREATE TABLE QVT_CUR (Code SMALLINT NOT NULL, Name CHAR(10), PRIMARY KEY (Code))");
+    for (const char* row : {"1, 'UNO'", "2, 'DOS'", "5, 'CINCO'"})
+      db_->exec(std::string("INSERT INTO QVT_CUR VALUES (") + row + ")");
+  }
+  void TearDown() override {
+    db_.reset();
+    QVApplication::get().reset();
+  }
+  std::unique_ptr<TestDatabase> db_;
+};
+
+TEST_P(TransactionActions, PromptAndSelectHandTheValueBack) {
+  QVTrnDefinition def = small_screen(true);
+  std::vector<std::string> asked;
+  def.fields[1].prompt = [&asked](QVValue& v) {
+    asked.push_back(std::get<std::string>(v));
+    v = std::string("ELEGIDO");
+  };
+  struct Case {
+    const char* what;
+    long chosen;   // what the screen's list answers; 0 closed without a choice
+    long shown;    // the key afterwards
+    const char* name;
+  };
+  const Case cases[] = {{"a stored key is shown", 5, 5, "CINCO"},
+                        {"closed without a choice", 0, 1, "UNO"},
+                        {"a key with no record stays typed", 4, 4, "UNO"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    QVTrnDefinition with_select = def;
+    with_select.select = [&c](QVValue& key) {
+      if (c.chosen != 0) key = Decimal(c.chosen);
+    };
+    QVTransaction screen(with_select);
+    FormDriver d(screen);
+    d.open();
+    d.run("click cCT999B9");
+    EXPECT_EQ(d.focused(), "CT999A1");
+    EXPECT_EQ(screen.number("A1Code"), Decimal(c.shown));
+    EXPECT_EQ(screen.text("A2Name"), c.name);
+    d.esc();
+  }
+  // F4 on the name hands the list's answer to the field; on the key nothing.
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  d.run("key F4");
+  EXPECT_TRUE(asked.empty());
+  d.run("tab; key F4");
+  EXPECT_EQ(asked, (std::vector<std::string>{"UNO"}));
+  EXPECT_EQ(screen.text("A2Name"), "ELEGIDO");
+  EXPECT_FALSE(screen.control("CT999A2")->qv_field_saved);
+  d.run("key F5");  // no action on a transaction
+  EXPECT_TRUE(d.boxes().empty());
+}
+
+TEST_P(TransactionActions, DisplayOnlyNeverWrites) {
+  QVTrnDefinition def = small_screen(true);
+  def.display_only = true;
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  EXPECT_EQ(screen.qv_mode, "DSP");
+  EXPECT_FALSE(screen.control("CT999A2")->Enabled);
+  d.run("type 3; tab");  // at or after 3
+  EXPECT_EQ(screen.number("A1Code"), Decimal(5));
+  EXPECT_FALSE(screen.holds_lock());
+  d.run("click cCT999B5; key F2");
+  EXPECT_FALSE(screen.program_field->Visible);
+  EXPECT_TRUE(d.boxes().empty());
+  d.esc();
+  Statement s(k_get, "TEST");
+  ASSERT_EQ(s.set(1, 5L).fetch_first(), 0);
+  EXPECT_EQ(qv_rtrim(s.s(1)), "CINCO");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TransactionActions, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
+}  // namespace brevant

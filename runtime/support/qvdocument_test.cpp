@@ -1,0 +1,81 @@
+// Document conversion: the arguments soffice gets (through a stand-in on
+// PATH that records them), missing sources and installations without it;
+// and a real conversion when LibreOffice is installed.
+#include "runtime/support/qvdocument.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace brevant {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Convert : public ::testing::Test {
+ protected:
+  Convert() : dir_(fs::temp_directory_path() / ("brevant-doc-" + std::to_string(getpid()))) {
+    fs::create_directories(dir_ / "bin");
+    const char* p = std::getenv("PATH");
+    path_ = p ? p : "";
+  }
+  ~Convert() override {
+    setenv("PATH", path_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+  // A stand-in soffice: writes its arguments, one a line, and the output file.
+  void stand_in(bool writes) {
+    fs::path s = dir_ / "bin" / "soffice";
+    std::ofstream(s) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir_ / "args").string()
+                     << "\"\n"
+                     << (writes ? "touch \"$6/$(basename \"$7\" .txt).pdf\"\n" : "")
+                     << "exit 0\n";
+    fs::permissions(s, fs::perms::owner_all);
+    setenv("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+  }
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(Convert, ArgumentsReachSofficeUnchanged) {
+  stand_in(true);
+  fs::path source = dir_ / "carta \"de\" venta's.txt";
+  std::ofstream(source) << "hola";
+  std::string target;
+  ASSERT_EQ(qv_convert_document(source.string(), "pdf", dir_.string(), target), k_qv_doc_ok);
+  EXPECT_EQ(target, (dir_ / "carta \"de\" venta's.pdf").string());
+  std::ifstream in(dir_ / "args");
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), "--headless\n--norestore\n--convert-to\npdf\n--outdir\n" + dir_.string() + "\n" +
+                           source.string() + "\n");
+}
+
+TEST_F(Convert, FailuresAreReported) {
+  std::string target = "x";
+  EXPECT_EQ(qv_convert_document((dir_ / "none.txt").string(), "pdf", dir_.string(), target), k_qv_doc_no_source);
+  std::ofstream(dir_ / "a.txt") << "hola";
+  setenv("PATH", (dir_ / "bin").string().c_str(), 1);  // no soffice there
+  EXPECT_EQ(qv_convert_document((dir_ / "a.txt").string(), "pdf", dir_.string(), target), k_qv_doc_no_office);
+  stand_in(false);  // runs but writes nothing
+  EXPECT_EQ(qv_convert_document((dir_ / "a.txt").string(), "pdf", dir_.string(), target), k_qv_doc_failed);
+  EXPECT_TRUE(target.empty());
+}
+
+TEST_F(Convert, RealConversionWhenInstalled) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  std::ofstream(dir_ / "nota.txt") << "Texto de prueba";
+  std::string target;
+  ASSERT_EQ(qv_convert_document((dir_ / "nota.txt").string(), "pdf", dir_.string(), target), k_qv_doc_ok);
+  std::ifstream pdf(target);
+  std::string head(4, '\0');
+  pdf.read(head.data(), 4);
+  EXPECT_EQ(head, "%PDF");
+}
+
+}  // namespace
+}  // namespace brevant

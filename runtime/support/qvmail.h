@@ -1,0 +1,27 @@
+// Mail sent over SMTP with libcurl: a login (server, sender, credentials)
+// kept for the run, then messages with To, Cc, Bcc, subject, text and file
+// attachments. With a user name the connection must be encrypted (SMTPS or
+// STARTTLS), so a password never crosses the network in the clear; the
+// server's certificate is checked. The password is never logged or shown.
+#pragma once
+
+#include <string>
+
+namespace brevant {
+
+// server: "host", "host:port", "smtp://host:port" or "smtps://host:port".
+// Returns the error code (0 when stored).
+int qvMLoginSMTP(const std::string& server, const std::string& name, const std::string& address,
+                 const std::string& user = "", const std::string& password = "", int timeout = 30);
+int qvMLogout();
+// Addresses and attachments are separated by ";" or ","; an address with a
+// line break is refused (it would add headers of its own). 0 when the
+// server took the message, else the error code, also in qvMError.
+int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc, const std::string& subject,
+            const std::string& text, const std::string& attachments = "");
+// The last operation's error code (0 none) in `error` and as the result;
+// its text in qvMErrorText.
+int qvMError(int& error);
+std::string qvMErrorText();
+
+}  // namespace brevant

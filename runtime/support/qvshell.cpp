@@ -1,0 +1,93 @@
+// Shell helpers over posix_spawn and the desktop's xdg-open and lp.
+#include "runtime/support/qvshell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+
+extern char** environ;
+
+namespace brevant {
+namespace {
+
+bool start(const std::vector<std::string>& argv, pid_t& pid) {
+  if (argv.empty() || argv[0].empty()) return false;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0;
+}
+
+}  // namespace
+
+int QVShellModal(const std::vector<std::string>& argv) {
+  pid_t pid = 0;
+  if (!start(argv, pid)) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool qv_spawn_detached(const std::vector<std::string>& argv) {
+  // The child starts the program in a grandchild and ends at once, so no
+  // zombie is left and the caller does not wait for the program.
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    pid_t inner = 0;
+    _exit(start(argv, inner) ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int Shell(const std::string& file, int modal) {
+  std::error_code ec;
+  if (modal == 1) {
+    QVShellModal({file});
+    return 0;
+  }
+  if (!std::filesystem::exists(file, ec)) return 1;
+  qv_spawn_detached({"xdg-open", file});
+  return 0;
+}
+
+void OpenDocument(const std::string& file) { qv_spawn_detached({"xdg-open", file}); }
+void ExploreFolder(const std::string& folder) { qv_spawn_detached({"xdg-open", folder}); }
+void PrintDocument(const std::string& file) { qv_spawn_detached({"lp", "--", file}); }
+void ShellDoc(const std::string& file) { qv_spawn_detached({"xdg-open", file}); }
+
+int QVCOPYFILE(const std::string& source, const std::string& target, int& qverror) {
+  std::error_code ec;
+  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+  qverror = ec ? 0 : 1;
+  return qverror;
+}
+
+int QVCOPYFI(const std::string& source, const std::string& target, int& qverror) {
+  return QVCOPYFILE(source, target, qverror);
+}
+
+std::string long2str(long number) {
+  auto v = static_cast<uint32_t>(number);
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+long str2long(const std::string& bytes) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4 && i < bytes.size(); ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  return static_cast<long>(static_cast<int32_t>(v));
+}
+
+}  // namespace brevant

@@ -1,0 +1,37 @@
+// Shell helpers: starting programs with an argument list (never through a
+// command line a shell would read, so no file name can become a command),
+// opening, printing and exploring files with the desktop's handler, copying
+// files, and the four-byte packing of whole numbers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brevant {
+
+// Starts argv[0] (looked up in PATH) with the arguments as they are and
+// waits for it to end. The exit status, or -1 when it could not be started
+// or ended by a signal.
+int QVShellModal(const std::vector<std::string>& argv);
+// Starts it without waiting; false when it could not be started.
+bool qv_spawn_detached(const std::vector<std::string>& argv);
+
+// Opens the file with its associated application: 1 when the file does not
+// exist, else 0. With modal 1 the file is run as a program and waited for.
+int Shell(const std::string& file, int modal = 0);
+void OpenDocument(const std::string& file);
+void ExploreFolder(const std::string& folder);
+void PrintDocument(const std::string& file);
+// Opens the file with its application; the desktop's handler offers the
+// choice of one when none is associated.
+void ShellDoc(const std::string& file);
+
+// Copies source to target; 1, or 0 when the copy failed.
+int QVCOPYFILE(const std::string& source, const std::string& target, int& qverror);
+int QVCOPYFI(const std::string& source, const std::string& target, int& qverror);
+
+// A number's four bytes, least significant first, and back.
+std::string long2str(long number);
+long str2long(const std::string& bytes);
+
+}  // namespace brevant
