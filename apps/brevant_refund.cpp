@@ -1,0 +1,97 @@
+// brevant-refund: makes the refund document ("DEVO") of each queued sale
+// named on the command line, dated the given day or today.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "daemon/refund.h"
+#include "daemon/services.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/support/console_operator.h"
+#include "runtime/support/operator.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: brevant-refund [--date YYYY-MM-DD] TYPE NUMBER [TYPE NUMBER ...]\n"
+               "  makes the refund document of each queued sale TYPE NUMBER\n");
+  return 2;
+}
+
+bool parse_number(const std::string& text, long& number) {
+  if (text.empty() || text.size() > 7) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  number = std::strtol(text.c_str(), nullptr, 10);
+  return number > 0;
+}
+
+bool parse_date(const std::string& text, brevant::Date& date) {
+  int y = 0, m = 0, d = 0;
+  char tail = 0;
+  if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (y < 100 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) return false;
+  if (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return false;
+  date = brevant::Date(y, m, d);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  brevant::Date date;
+  size_t at = 0;
+  if (args.size() >= 2 && args[0] == "--date") {
+    if (!parse_date(args[1], date)) {
+      std::fprintf(stderr, "brevant-refund: not a date: %s\n", args[1].c_str());
+      return 2;
+    }
+    at = 2;
+  }
+  if (args.size() <= at || (args.size() - at) % 2 != 0) return usage();
+  struct Sale {
+    std::string type;
+    long number;
+  };
+  std::vector<Sale> sales;
+  for (size_t n = at; n < args.size(); n += 2) {
+    long number = 0;
+    if (args[n].empty() || args[n].size() > 7 || !parse_number(args[n + 1], number)) {
+      std::fprintf(stderr, "brevant-refund: not a sale: %s %s\n", args[n].c_str(), args[n + 1].c_str());
+      return 2;
+    }
+    sales.push_back({args[n], number});
+  }
+
+  brevant::set_operator(std::make_shared<brevant::ConsoleOperator>());
+  brevant::qv_csc01();
+  brevant::install_back_office_services();
+  if (date.empty()) date = brevant::clock().now().date;
+
+  int failures = 0;
+  for (const Sale& sale : sales) {
+    const brevant::RefundOutcome r = brevant::pdaem98(sale.type, sale.number, date);
+    if (r.error != 0) {
+      ++failures;
+      std::printf("%s %ld: %s\n", sale.type.c_str(), sale.number, r.message.c_str());
+    } else if (r.refund_number == 0) {
+      std::printf("%s %ld: no refund (%s)%s\n", sale.type.c_str(), sale.number, r.message.c_str(),
+                  r.payment_order_marked ? "; payment order marked confirmed" : "");
+    } else {
+      std::string refunded = r.refunded_type;
+      refunded.erase(refunded.find_last_not_of(' ') + 1);
+      std::printf("%s %ld: DEVO %ld for %s %ld (%s), amount %s, %ld instrument movement(s), cash entry %ld%s\n",
+                  sale.type.c_str(), sale.number, r.refund_number, refunded.c_str(), r.refunded_number,
+                  r.settled_by == "COBR" ? "collection" : "payment order", r.amount.to_string(2).c_str(),
+                  r.movements, r.entry, r.payment_order_marked ? "; payment order marked confirmed" : "");
+    }
+  }
+  brevant::qv_csend();
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,46 @@
+// Refund documents: a "DEVO" document that takes back the credit of the
+// document a queued sale was settled against, through a collection ("COBR"
+// payment row) or a payment order ("OPAG..." line), with its instalments,
+// instrument movements and the day's cash entry.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/support/datetime.h"
+#include "runtime/support/decimal.h"
+
+namespace brevant {
+
+// What one refund did, for the program that started it to report.
+struct RefundOutcome {
+  std::string settled_by;  // "COBR" collection, "OPAG" payment order, empty when neither
+  std::string refunded_type;  // the document whose credit is refunded
+  long refunded_number = 0;
+  long refund_number = 0;  // the "DEVO" number drawn; 0 when none was drawn
+  Decimal amount;          // the refund amount
+  long entry = 0;          // the day's cash entry posted into; 0 when none
+  long movements = 0;      // instrument movements written for the refund
+  bool payment_order_marked = false;
+  long error = 0;          // 1: the refund's DOCUME row already existed
+  std::string message;     // the error's text, empty on success
+};
+
+// Makes the refund of the queued sale `sale_type`/`sale_number` dated
+// `refund_date`. Nothing is drawn or posted when there is nothing to refund;
+// a payment order found for the sale is still marked confirmed. Commits on
+// the way (the receivables recomputation and the cash entry commit) and at
+// its end.
+RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date& refund_date);
+
+// Draws the next number of document type `type` (the highest DOCUME number
+// of the type plus one, read under a lock on that row), or 0 when none can
+// be given. `branch` is left as it came. No commit.
+void pkgetnro(std::string& type, long& number, long& branch);
+
+// Where the refund draws its number: pkgetnro unless an installation (or a
+// test) puts another source in place. Returns the source in force before.
+using RefundNumberSource = std::function<void(std::string& type, long& number, long& branch)>;
+RefundNumberSource set_refund_number_source(RefundNumberSource source);
+
+}  // namespace brevant
