@@ -14,6 +14,8 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "qt/qt_test_environment.h"
+
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
 #include "runtime/forms/qvapp.h"
@@ -24,22 +26,6 @@
 namespace brevant {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-const auto* const k_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // The Qt operator with a tap: what it shows is written to a transcript.
 class TappedOperator : public Operator {

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "qt/qt_test_environment.h"
+
 #include "currency/wselmone.h"
 #include "currency/wsmonzrn.h"
 #include "qt/qtform.h"
@@ -26,22 +28,6 @@ namespace {
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_lists_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-const auto* const k_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 class QtLists : public ::testing::Test {
  protected:

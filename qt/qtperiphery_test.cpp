@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include "qt/qt_test_environment.h"
 #include <unistd.h>
 
 #include "qt/qtcalendar.h"
@@ -31,22 +33,6 @@
 
 namespace brevant {
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_periphery_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-const auto* const k_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void save(QWidget& w, const char* file) {
   QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";

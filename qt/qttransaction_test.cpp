@@ -8,6 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "qt/qt_test_environment.h"
+
 #include "currency/tpmoned.h"
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
@@ -25,22 +27,6 @@ namespace {
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_screens_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  void TearDown() override { delete app_; }
-
- private:
-  QApplication* app_ = nullptr;
-};
-
-const auto* const k_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const StatementDef k_read = {"QTTEST1",
                              "SELECT Nom_moneda, Simbolo_mo, Redondeo_m, MoneCotiza FROM MONEDA WHERE Cod_moneda = ?",
