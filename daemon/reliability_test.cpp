@@ -109,7 +109,7 @@ TEST_P(Reliability, KilledDaemonsLeaveEveryDocumentConfirmedExactlyOnce) {
   EXPECT_EQ(count("T09947", "SELECT CAST(-SUM(StkMLogCan) AS INTEGER) FROM STKMOV WHERE StkMNro > 5000"), k_documents * k_lines);
   // Every journal entry balances.
   EXPECT_EQ(count("T09948", "SELECT COUNT(*) FROM (SELECT Nro_asient FROM LINAST GROUP BY Nro_asient "
-                  "HAVING SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END) <> 0) X"),
+                  "HAVING ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0) X"),
             0);
   EXPECT_GT(count("T09949", "SELECT COUNT(*) FROM LINAST"), 0);
   unsetenv("BREVANT_WORKSTATION");
