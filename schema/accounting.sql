@@ -26,6 +26,9 @@ CREATE TABLE CABAST (
   PRIMARY KEY (Nro_asient)
 );
 
+-- The day's entry is looked up by journal type and date.
+CREATE INDEX CABAST_DAY ON CABAST (Tipo_diari, Fecha_asie, Nro_asient);
+
 -- Journal lines: three non-negative amounts (national, the account's own
 -- currency, dollars) on side "D" or "H".
 CREATE TABLE LINAST (
@@ -51,6 +54,9 @@ CREATE TABLE LINAST (
   LNroAsAn INTEGER,
   PRIMARY KEY (Nro_asient, Nro_renglo)
 );
+
+-- The line posting looks for an equal line of the entry by side and account.
+CREATE INDEX LINAST_MERGE ON LINAST (Nro_asient, Debe_haber, Cod_imputa, Nro_renglo);
 
 -- Footer lines of an entry.
 CREATE TABLE PIEAST (
