@@ -167,6 +167,34 @@ void credit_withholding(Procedure& p, const std::string& affected_type, long aff
     break;
   }
 }
+// Writes a payment row of VENCIM under its key (owing document, due date,
+// paying document, kind), or adds the amount to the paid amount of the row
+// that already has that key.
+void write_or_add_payment(Procedure& p, const StatementDef& insert, const StatementDef& add,
+                          const std::string& owing_type, long owing_number, const Date& due,
+                          const std::string& paying_type, long paying_number, const std::string& kind,
+                          const Decimal& amount, long profile) {
+  Statement ins = p.statement(insert);
+  ins.set(1, owing_type)
+      .set(2, owing_number)
+      .set(3, due)
+      .set(4, paying_type)
+      .set(5, paying_number)
+      .set(6, kind)
+      .set(7, amount)
+      .set(8, profile);
+  if (p.insert(ins) != 1) return;
+  Statement more = p.statement(add);
+  more.set(1, amount)
+      .set(2, owing_type)
+      .set(3, owing_number)
+      .set(4, due)
+      .set(5, paying_type)
+      .set(6, paying_number)
+      .set(7, kind);
+  more.execute();
+}
+
 }  // namespace
 
 void pvencim(const std::string& affected_type, long affected_number, const std::string& doc_type, long doc_number,
@@ -268,50 +296,14 @@ void pvencim(const std::string& affected_type, long affected_number, const std::
       if (pending < amount) amount = pending > zero ? pending : zero;
     }
     if (amount <= zero) return;
-    Statement ins = p.statement(k_insert_payment);
-    ins.set(1, affected_type)
-        .set(2, affected_number)
-        .set(3, due)
-        .set(4, doc_type)
-        .set(5, doc_number)
-        .set(6, instalment_type)
-        .set(7, amount)
-        .set(8, profile);
-    if (p.insert(ins) == 1) {
-      Statement add = p.statement(k_add_payment);
-      add.set(1, amount)
-          .set(2, affected_type)
-          .set(3, affected_number)
-          .set(4, due)
-          .set(5, doc_type)
-          .set(6, doc_number)
-          .set(7, instalment_type);
-      add.execute();
-    }
+    write_or_add_payment(p, k_insert_payment, k_add_payment, affected_type, affected_number, due, doc_type,
+                         doc_number, instalment_type, amount, profile);
     credit_withholding(p, affected_type, affected_number, date, amount, instalment_type);
     return;
   }
 
-  Statement ins = p.statement(k_insert_credit_side);
-  ins.set(1, doc_type)
-      .set(2, doc_number)
-      .set(3, date)
-      .set(4, affected_type)
-      .set(5, affected_number)
-      .set(6, instalment_type)
-      .set(7, amount)
-      .set(8, profile);
-  if (p.insert(ins) == 1) {
-    Statement add = p.statement(k_add_credit_side);
-    add.set(1, amount)
-        .set(2, doc_type)
-        .set(3, doc_number)
-        .set(4, date)
-        .set(5, affected_type)
-        .set(6, affected_number)
-        .set(7, instalment_type);
-    add.execute();
-  }
+  write_or_add_payment(p, k_insert_credit_side, k_add_credit_side, doc_type, doc_number, date, affected_type,
+                       affected_number, instalment_type, amount, profile);
 }
 
 }  // namespace brevant

@@ -224,10 +224,9 @@ Pkey read_private_key_file(const std::string& file, const std::string* password,
   return key;
 }
 
-}  // namespace
-
-long RSA_ReadPrivateKeyFromPFX(std::string& out, const std::string& pfx_file,
-                               const std::string& password) {
+// Opens a PKCS#12 file with its password into its key and certificate: 0,
+// or the failure code as the length functions return it.
+long open_pfx(const std::string& pfx_file, const std::string& password, Pkey& key, Cert& cert) {
   load_providers();
   std::string bytes;
   if (!read_file(pfx_file, bytes)) return fail(kPkiOpenFile, pfx_file);
@@ -238,9 +237,19 @@ long RSA_ReadPrivateKeyFromPFX(std::string& out, const std::string& pfx_file,
   X509* raw_cert = nullptr;
   std::string pass = password_utf8(password);
   int ok = PKCS12_parse(p12.get(), pass.c_str(), &raw_key, &raw_cert, nullptr);
-  Pkey key(raw_key);
-  Cert cert(raw_cert);
+  key.reset(raw_key);
+  cert.reset(raw_cert);
   if (!ok) return fail(kPkiBadPassword, pfx_file);
+  return 0;
+}
+
+}  // namespace
+
+long RSA_ReadPrivateKeyFromPFX(std::string& out, const std::string& pfx_file,
+                               const std::string& password) {
+  Pkey key;
+  Cert cert;
+  if (long rc = open_pfx(pfx_file, password, key, cert)) return rc;
   if (!is_rsa(key.get())) return fail(kPkiNotFound, "no RSA private key in " + pfx_file);
   return done(out, der_private(key.get()));
 }
@@ -433,19 +442,9 @@ long X509_QueryCert(std::string& out, const std::string& cert_file, const std::s
 
 long X509_GetCertFromPFX(const std::string& der_file, const std::string& pfx_file,
                          const std::string& password) {
-  load_providers();
-  std::string bytes;
-  if (!read_file(pfx_file, bytes)) return fail(kPkiOpenFile, pfx_file);
-  Bio bio = mem_bio(bytes);
-  Pkcs12 p12(d2i_PKCS12_bio(bio.get(), nullptr));
-  if (!p12) return fail(kPkiBadFormat, pfx_file);
-  EVP_PKEY* raw_key = nullptr;
-  X509* raw_cert = nullptr;
-  std::string pass = password_utf8(password);
-  int ok = PKCS12_parse(p12.get(), pass.c_str(), &raw_key, &raw_cert, nullptr);
-  Pkey key(raw_key);
-  Cert cert(raw_cert);
-  if (!ok) return fail(kPkiBadPassword, pfx_file);
+  Pkey key;
+  Cert cert;
+  if (long rc = open_pfx(pfx_file, password, key, cert)) return rc;
   if (!cert) return fail(kPkiNotFound, "no certificate in " + pfx_file);
   unsigned char* der = nullptr;
   int n = i2d_X509(cert.get(), &der);
