@@ -127,6 +127,23 @@ bool RawConnection::exec(const std::string& sql) {
   return ok;
 }
 
+std::string RawConnection::query(const std::string& sql) {
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &st);
+  std::string text = sql, out;
+  SQLRETURN rc = SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) {
+    error_ = diag(SQL_HANDLE_STMT, st);
+  } else if (SQL_SUCCEEDED(SQLFetch(st))) {
+    char buf[512] = {};
+    SQLLEN len = 0;
+    if (SQL_SUCCEEDED(SQLGetData(st, 1, SQL_C_CHAR, buf, sizeof buf, &len)) && len != SQL_NULL_DATA) out = buf;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return out;
+}
+
 bool RawConnection::commit() {
   return SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), SQL_COMMIT));
 }

@@ -57,6 +57,9 @@ class RawConnection {
   // Runs a statement; false on error (with the error kept in last_error()).
   bool exec(const std::string& sql);
   bool commit();
+  // The first column of the first row as text (trailing blanks cut), ""
+  // when there is no row; what another workstation sees.
+  std::string query(const std::string& sql);
   const std::string& last_error() const { return error_; }
 
  private:

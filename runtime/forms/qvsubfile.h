@@ -221,7 +221,7 @@ class CQvSubFile : public QVControl {
   bool GridValidObj(int upto);
   void SetFocusBackEnabled(int column);
   int ToSetFocusEnabled(int column, int step);
-  void LoadGridRows();
+  virtual void LoadGridRows();
   int NeedLoad() const;
   double SfLines() const;
   int Page() const;  // the rows of one screenful, a partly visible row counted
@@ -239,8 +239,8 @@ class CQvSubFile : public QVControl {
   void DeleteTemp();
 
   // Toolkit events.
-  bool BeforeRowColChange(bool row_change);
-  void AfterRowColChange();
+  virtual bool BeforeRowColChange(bool row_change);
+  virtual void AfterRowColChange();
   // The grid scrolled: 0 a line up, 1 a line down, 2 a page up, 3 a page down.
   void Scrolled(int direction);
   // The user pressed the mouse on a row (live position), or double-clicked it.
@@ -268,7 +268,7 @@ class CQvSubFile : public QVControl {
 
  protected:
   // Moves the active row by a key, with the row-change steps around it.
-  void MoveRow(int key);
+  virtual void MoveRow(int key);
   void MoveTo(int row);
   void notify_rows();
   void notify_move();

@@ -5,6 +5,7 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
 #include "runtime/forms/qvsubfile.h"
+#include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
@@ -12,23 +13,6 @@
 namespace brevant {
 
 namespace {
-
-QVValue from_column(const Statement& s, int col, const QVTrnAttr& at) {
-  if (at.type == 'N') return at.decimals > 0 ? QVValue(s.d(col)) : QVValue(Decimal(s.i(col)));
-  return qv_rtrim(s.s(col));
-}
-
-void bind_value(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) {
-  if (at.type == 'N') {
-    Decimal d = std::holds_alternative<Decimal>(v) ? std::get<Decimal>(v) : Decimal(0);
-    if (at.decimals > 0)
-      s.set(parm, d);
-    else
-      s.set(parm, static_cast<long>(d.to_integer()));
-    return;
-  }
-  s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
-}
 
 bool nav_key(int key) {
   return key == qvkey::k_ctrl_home || key == qvkey::k_ctrl_pgup || key == qvkey::k_ctrl_pgdn ||
@@ -48,12 +32,30 @@ bool run_nav_key(QVTransaction& trn, int key) {
 
 }  // namespace
 
+QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
+  if (at.type == 'N') return at.decimals > 0 ? QVValue(s.d(col)) : QVValue(Decimal(s.i(col)));
+  return qv_rtrim(s.s(col));
+}
+
+void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) {
+  if (at.type == 'N') {
+    Decimal d = std::holds_alternative<Decimal>(v) ? std::get<Decimal>(v) : Decimal(0);
+    if (at.decimals > 0)
+      s.set(parm, d);
+    else
+      s.set(parm, static_cast<long>(d.to_integer()));
+    return;
+  }
+  s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
+}
+
 // Fields.
 
 QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValue initial, bool up)
     : CQVTextBox(std::move(name), std::move(initial)), var(std::move(v)), upper(up), trn_(trn) {}
 
 bool QVTrnText::GotFocus() {
+  if (!trn_.EnterHeader(*this)) return false;
   if (!CQVTextBox::GotFocus()) return false;
   trn_.CommitPoint(*this);
   return true;
@@ -107,6 +109,7 @@ QVTrnCombo::QVTrnCombo(std::string name, QVTransaction& trn, std::string v)
     : CQvComboBox(std::move(name)), var(std::move(v)), trn_(trn) {}
 
 bool QVTrnCombo::GotFocus() {
+  if (!trn_.EnterHeader(*this)) return false;
   if (!CQvComboBox::GotFocus()) return false;
   trn_.CommitPoint(*this);
   return true;
@@ -247,6 +250,12 @@ void QVTransaction::build() {
   program_field->Width = 200;
   program_field->Height = 20;
 
+  // The grid levels follow the header's write field.
+  for (const QVTrnGridDefinition& g : def_.grids) {
+    DeclareLevel(g.level, def_.level);
+    grids.push_back(&Add<CQvSubTrn>(*this, g));
+  }
+
   for (const auto& [control, f] : labels) {
     CQVLabel& l = Add<CQVLabel>("lbl" + control, f->label);
     l.Left = 8;
@@ -265,8 +274,9 @@ void QVTransaction::build() {
     return b;
   };
   confirm = button(&Add<QVTrnConfirm>("c" + obj + "B3", *this), "Confirmar", 50, [this] { DoEnter(); });
-  close_button = button(&Add<CQVCommandButton>("c" + obj + "B4"), "Salir", 80,
-                        [this] { KeyPress(qvkey::k_esc); });
+  // The Close button closes from any level (Esc at a grid level only goes
+  // back to the header).
+  close_button = button(&Add<CQVCommandButton>("c" + obj + "B4"), "Salir", 80, [this] { close(); });
   delete_button = button(&Add<CQVCommandButton>("c" + obj + "B5"), "Eliminar", 110, [this] { DoDelete(); });
   help_button = button(&Add<CQVCommandButton>("c" + obj + "B6"), "Ayuda", 140, [this] { DoHelp(); });
   select_button = button(&Add<CQVCommandButton>("c" + obj + "B9"), "Selección", 170, [this] { DoSelect(); });
@@ -355,6 +365,9 @@ void QVTransaction::SetFKeys() {
   for (const char* swallowed : {"F3", "F4", "F6", "F9", "F10", "F11", "F12"}) keys[swallowed] = "";
   for (const QVTrnField& f : def_.fields)
     if (f.prompt) keys["F4"] = "DoPrompt";
+  for (const QVTrnGridDefinition& g : def_.grids)
+    for (const QVTrnGridColumn& c : g.columns)
+      if (c.prompt) keys["F4"] = "DoPrompt";
 }
 
 void QVTransaction::ResetFKeys() {
@@ -373,7 +386,7 @@ void QVTransaction::new_record(const QVValue& key_value) {
 
 void QVTransaction::take_row(const Statement& s) {
   for (size_t i = 0; i < def_.attrs.size(); ++i)
-    a[def_.attrs[i].var] = from_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
+    a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
 }
 
 void QVTransaction::ShowRecord() {
@@ -392,6 +405,8 @@ void QVTransaction::ShowRecord() {
   }
   program_field->Value = def_.program_name;
   program_field->changed();
+  // The grid levels show the rows of the record now on screen.
+  for (CQvSubTrn* g : grids) g->LoadObj(3);
   qv_is_updated = false;
   // Whatever is shown now, the key is validated (and read with its lock)
   // before any other field is.
@@ -402,7 +417,7 @@ void QVTransaction::SetMode(const std::string&, const std::string&) {
   qv_mode_not_set = false;
   if (qv_mode == "DSP") return;
   Statement exists(*def_.existence, def_.module, 0);
-  bind_value(exists, 1, def_.attrs.front(), key());
+  qv_trn_bind(exists, 1, def_.attrs.front(), key());
   int r = exists.fetch_first();
   exists.closable();
   SaveMode(r == k_qv_no_data ? "INS" : "UPD", "");
@@ -410,7 +425,7 @@ void QVTransaction::SetMode(const std::string&, const std::string&) {
 
 int QVTransaction::lock_read() {
   if (!lock_) lock_.emplace(*def_.lock_read, def_.module, 0);
-  bind_value(*lock_, 1, def_.attrs.front(), key());
+  qv_trn_bind(*lock_, 1, def_.attrs.front(), key());
   int r = lock_->fetch_first();
   // Found or not, the read opened a transaction that holds locks (all of
   // SQLite's database) until the next commit.
@@ -490,7 +505,7 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
   const auto& attrs = def_.attrs;
   if (mode == "INS") {
     Statement s(*def_.insert, def_.module, 0);
-    for (size_t i = 0; i < attrs.size(); ++i) bind_value(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+    for (size_t i = 0; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
     int r = s.execute();
     s.closable();
     if (r != k_qv_ok) {
@@ -501,8 +516,8 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
   }
   if (mode == "UPD") {
     Statement s(*def_.update, def_.module, 0);
-    for (size_t i = 1; i < attrs.size(); ++i) bind_value(s, static_cast<int>(i), attrs[i], a[attrs[i].var]);
-    bind_value(s, static_cast<int>(attrs.size()), attrs.front(), key());
+    for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i), attrs[i], a[attrs[i].var]);
+    qv_trn_bind(s, static_cast<int>(attrs.size()), attrs.front(), key());
     int r = s.execute();
     s.closable();
     // A refused update is no write: the user is told and the record stays unsaved.
@@ -525,7 +540,7 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
 
 int QVTransaction::delete_row() {
   Statement s(*def_.remove, def_.module, 0);
-  bind_value(s, 1, def_.attrs.front(), key());
+  qv_trn_bind(s, 1, def_.attrs.front(), key());
   int r = s.execute();
   s.closable();
   return r;
@@ -564,7 +579,45 @@ bool QVTransaction::ConfirmAll() {
   return true;
 }
 
-void QVTransaction::DoEnter() { ConfirmAll(); }
+void QVTransaction::DoEnter() {
+  if (CQvSubTrn* g = current_grid()) {
+    g->ConfirmRow();
+    return;
+  }
+  ConfirmAll();
+}
+
+// Grid levels.
+
+CQvSubTrn* QVTransaction::current_grid() const {
+  for (CQvSubTrn* g : grids)
+    if (g->qv_level == qv_curr_level) return g;
+  return nullptr;
+}
+
+bool QVTransaction::AfterAllLevels(int level) {
+  for (CQvSubTrn* g : grids)
+    if (g->qv_level == level) return g->AfterLevel();
+  return true;
+}
+
+bool QVTransaction::EnterHeader(QVControl&) {
+  if (qv_curr_level == def_.level || released) return true;
+  if (!AfterLevel2(qv_curr_level, def_.level)) return false;
+  qv_curr_level = def_.level;
+  qv_last_fld_lvl = def_.level;
+  // The rows written at the grid level are committed as the focus reaches
+  // the header.
+  if (qv_after_trn != 0) {
+    commit();
+    if (qv_atrn_mode != "DLT") SaveMode(qv_atrn_mode, "");
+    qv_after_trn = 0;
+  }
+  if (!qv_level_insert) SetMode("EOF", "1");
+  // The header is validated again from its key.
+  qv_lastvld = key_field->qvobjorder - 1;
+  return true;
+}
 
 // Moves.
 
@@ -580,7 +633,7 @@ int QVTransaction::MV(int op) {
   auto row = [&] {
     std::map<std::string, QVValue> r = a;
     for (size_t i = 0; i < def_.attrs.size(); ++i)
-      r[def_.attrs[i].var] = from_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
+      r[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
     return r;
   };
   auto less = [&](const QVValue& x, const QVValue& y) {
@@ -591,9 +644,9 @@ int QVTransaction::MV(int op) {
   bool found = false;
   std::map<std::string, QVValue> taken;
   QVValue from = op == 1 || op == 3 || op == 4 ? key_attr.initial : current;
-  bind_value(s, 1, key_attr, from);
+  qv_trn_bind(s, 1, key_attr, from);
   for (int r = s.fetch_first(); r == k_qv_ok; r = s.fetch_next()) {
-    QVValue k = from_column(s, 1, key_attr);
+    QVValue k = qv_trn_column(s, 1, key_attr);
     if (op == 2 && !less(current, k)) continue;
     // Previous: the last key below the current one, read forward.
     if (op == 3 && !less(k, current)) break;
@@ -650,6 +703,10 @@ void QVTransaction::DoPrompt() {
   if (qv_mode == "DSP") return;
   QVControl* at = focused();
   if (!at) return;
+  if (auto* g = dynamic_cast<CQvSubTrn*>(at)) {
+    g->Prompt();
+    return;
+  }
   for (const QVTrnField& f : def_.fields) {
     if (f.control != at->Name || !f.prompt) continue;
     auto* box = dynamic_cast<QVTrnText*>(at);
@@ -670,6 +727,10 @@ void QVTransaction::DoPrompt() {
 // Deleting.
 
 void QVTransaction::DoDelete() {
+  if (CQvSubTrn* g = current_grid()) {
+    g->DeleteRow();
+    return;
+  }
   delete_record();
   if (!released) key_field->SetFocus();
 }
@@ -697,7 +758,7 @@ bool QVTransaction::delete_record() {
   reload();
   for (const QVTrnCheck& check : def_.checks) {
     Statement s(*check.statement, def_.module, 0);
-    bind_value(s, 1, def_.attrs.front(), key());
+    qv_trn_bind(s, 1, def_.attrs.front(), key());
     int found = s.fetch_first();
     if (found != k_qv_no_data) {
       SaveMode("UPD", "");
@@ -713,6 +774,21 @@ bool QVTransaction::delete_record() {
     SaveMode("UPD", "");
     reload();
     return false;
+  }
+  // The rows of the grid levels that go with the record.
+  for (const QVTrnGridDefinition& g : def_.grids) {
+    if (!g.remove_all) continue;
+    Statement rows(*g.remove_all, def_.module, 0);
+    qv_trn_bind(rows, 1, def_.attrs.front(), key());
+    int done = rows.execute();
+    rows.closable();
+    if (done != k_qv_ok && done != k_qv_no_data) {
+      // The record stays: its rows could not go.
+      qv_errmw(done == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
+      SaveMode("UPD", "");
+      reload();
+      return false;
+    }
   }
   // The row may be held elsewhere: the user is told, and may wait for it
   // or give up the delete.
@@ -749,7 +825,14 @@ bool QVTransaction::delete_record() {
 
 // Closing.
 
-void QVTransaction::DoEscape() { close(); }
+void QVTransaction::DoEscape() {
+  // At a grid level Esc goes back to the header's key.
+  if (current_grid()) {
+    key_field->SetFocus();
+    return;
+  }
+  close();
+}
 
 void QVTransaction::close() {
   if (released) return;

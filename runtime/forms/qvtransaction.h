@@ -31,6 +31,7 @@ inline const char* k_trn_update_failed_text = "No se pudo grabar el registro";
 inline const char* k_trn_delete_failed_text = "No se pudo eliminar el registro";
 
 class QVTransaction;
+class CQvSubTrn;
 
 // A column of the level's row, in the order the statements read and insert.
 struct QVTrnAttr {
@@ -40,6 +41,11 @@ struct QVTrnAttr {
   int decimals = 0;
   QVValue initial;  // the value of a new record
 };
+
+// A column of a level's statement read as the attribute's value, and an
+// attribute's value sent as a statement's parameter.
+QVValue qv_trn_column(const Statement& s, int column, const QVTrnAttr& attr);
+void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& attr, const QVValue& value);
 
 // A field of the level, in tab order.
 struct QVTrnField {
@@ -61,6 +67,47 @@ struct QVTrnField {
 struct QVTrnCheck {
   const StatementDef* statement;
   std::string display;  // " Valor Reposicion ", blanks included
+};
+
+// A column of a grid level.
+struct QVTrnGridColumn {
+  std::string var;      // the row attribute it edits, "A529ModeAn"
+  std::string caption;  // header text
+  int width = 80;
+  bool upper = false;   // letters forced to capitals
+  bool output = false;  // shown only (a looked-up value): never entered
+  // The column's rules and lookups once its value is taken; shows its own
+  // message and answers false to keep the focus on the column.
+  std::function<bool(CQvSubTrn&)> rule;
+  // The selection list of a related table (F4), the value by reference.
+  std::function<void(QVValue&)> prompt;
+};
+
+// A grid level under the header: every row of one table that belongs to the
+// header's record, edited in a grid and written row by row.
+struct QVTrnGridDefinition {
+  std::string control;  // "cCT330S32"
+  int level = 0;        // 257
+  std::string table;    // "ANIOS", named when a row stays locked
+  // The row's columns in statement order: first the header's key, then the
+  // row's own key, then the others.
+  std::vector<QVTrnAttr> attrs;
+  int key_columns = 1;  // the row's own key, after the header's key
+  std::vector<QVTrnGridColumn> columns;  // the key column first
+  int left = 8, top = 120, width = 300, height = 190;
+  const StatementDef* query = nullptr;      // the header's key twice, in key order
+  const StatementDef* lock_read = nullptr;  // by the full key, for update
+  const StatementDef* insert = nullptr;     // every column
+  const StatementDef* update = nullptr;     // non-key columns, then the full key
+  const StatementDef* remove = nullptr;     // by the full key
+  // Deletes every row of a header record with it (by the header's key);
+  // without it the header's delete leaves the rows alone.
+  const StatementDef* remove_all = nullptr;
+  std::vector<QVTrnCheck> checks;           // tables referring to a row, by the full key
+  // A new row's values beyond its key, set when its key is accepted.
+  std::function<void(CQvSubTrn&)> defaults;
+  // After a row's last column: false keeps the row unwritten.
+  std::function<bool(CQvSubTrn&)> after_confirm;
 };
 
 struct QVTrnDefinition {
@@ -91,6 +138,8 @@ struct QVTrnDefinition {
   // Loading a stored record (not a new one): the screen's checks of the
   // values read; runs in update mode only.
   std::function<void(QVTransaction&)> on_load;
+  // The grid levels under the header, in validation order after its fields.
+  std::vector<QVTrnGridDefinition> grids;
 };
 
 // A text field bound to an attribute of the screen.
@@ -183,6 +232,7 @@ class QVTransaction : public QVForm {
   CQVTextBox* title_field = nullptr;
   std::vector<QVControl*> fields;    // in tab order, the key excluded
   QVTrnWrite* program_field = nullptr;
+  std::vector<CQvSubTrn*> grids;     // the grid levels, in validation order
   CQVCommandButton* confirm = nullptr;
   CQVCommandButton* close_button = nullptr;
   CQVCommandButton* delete_button = nullptr;
@@ -212,6 +262,7 @@ class QVTransaction : public QVForm {
   void DoRefresh() override {}
   void DoPrompt() override;
   void QueryUnload() override { close(); }
+  bool AfterAllLevels(int level) override;
   void PanelIdEvent();
   // Validates up to the Confirm button; on success the key takes the focus.
   bool ConfirmAll();
@@ -231,6 +282,14 @@ class QVTransaction : public QVForm {
   void ShowRecord();
   // Whether a row read for update is held by this screen since the last commit.
   bool holds_lock() const { return lock_held_; }
+  // A read for update was made (by a grid level too): the next commit lets it go.
+  void note_lock() { lock_held_ = true; }
+  // A header field taking the focus from a grid level: the grid's level is
+  // ended, pending writes committed and the header's mode read again.
+  // False keeps the focus where it was.
+  bool EnterHeader(QVControl& arriving);
+  // The grid level the screen is at, or none at the header.
+  CQvSubTrn* current_grid() const;
 
  protected:
   // A screen's own actions after the pattern's START.

@@ -1,0 +1,754 @@
+// The grid level: loading the rows of the header's record, the cells'
+// validation with the key look-up, row writes, row changes, deletes and
+// leaving the level.
+#include "runtime/forms/qvsubtrn.h"
+
+#include "runtime/data/qvdatapr.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant {
+
+namespace {
+
+QVValue blank_of(const QVTrnAttr& at) {
+  if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
+  return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
+                                                         : std::string();
+}
+
+// The value held in the work table, as the row's variables keep it.
+QVValue from_table(const QVValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return qv_rtrim(*s);
+  return v;
+}
+
+}  // namespace
+
+CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
+    : CQvSubFile(definition.control), trn_(trn), def_(definition) {
+  qv_loadall = true;
+  qv_allowclicksort = false;
+  qv_auto_go_top = true;
+  qv_level = def_.level;
+  Left = def_.left;
+  Top = def_.top;
+  Width = def_.width;
+  Height = def_.height;
+  for (const QVTrnAttr& at : def_.attrs) {
+    a[at.var] = blank_of(at);
+    fields.push_back({at.var, at.type == 'N' ? 'N' : 'C', at.width, at.decimals});
+  }
+  for (size_t i = 0; i < def_.columns.size(); ++i) {
+    const QVTrnGridColumn& c = def_.columns[i];
+    QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
+    col.ReadOnly = c.output;
+    col.Enabled = !c.output;
+    col.noacc = c.output;
+    int n = static_cast<int>(i) + 1;
+    col.valid = [this, n] { return ValidCell(n); };
+  }
+}
+
+Decimal CQvSubTrn::number(const std::string& var) const {
+  auto it = a.find(var);
+  if (it == a.end()) return Decimal(0);
+  const auto* d = std::get_if<Decimal>(&it->second);
+  return d ? *d : Decimal(0);
+}
+
+std::string CQvSubTrn::text(const std::string& var) const {
+  auto it = a.find(var);
+  if (it == a.end()) return std::string();
+  const auto* s = std::get_if<std::string>(&it->second);
+  return s ? *s : std::string();
+}
+
+const std::string& CQvSubTrn::attr_var(int column) const {
+  return def_.columns[static_cast<size_t>(column - 1)].var;
+}
+
+int CQvSubTrn::last_column() const { return ColumnCount(); }
+
+int CQvSubTrn::first_enterable() const {
+  int c = next_enterable(1, 1);
+  return c > 0 ? c : 1;
+}
+
+int CQvSubTrn::next_enterable(int column, int step) const {
+  for (int c = column; c >= 1 && c <= ColumnCount(); c += step) {
+    const QVGridColumn& col = columns[static_cast<size_t>(c - 1)];
+    if (col.Enabled && !col.noacc) return c;
+  }
+  return 0;
+}
+
+std::vector<QVValue> CQvSubTrn::row_key() const {
+  std::vector<QVValue> key;
+  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(def_.attrs[static_cast<size_t>(i)].var));
+  return key;
+}
+
+bool CQvSubTrn::on_insert_row() const {
+  return table && qv_all_loaded && !table->eof() && table->position() == table->live_count();
+}
+
+// The work table.
+
+void CQvSubTrn::CreateTemp() { CQvSubFile::CreateTemp(); }
+
+void CQvSubTrn::LoadRec(int oper, int& err) {
+  const QVTrnAttr& header_key = def_.attrs.front();
+  if (oper == 1) {
+    if (!query_) query_.emplace(*def_.query, trn_.definition().module, 0);
+    // The level's query names the header's key twice.
+    qv_trn_bind(*query_, 1, header_key, trn_.key());
+    qv_trn_bind(*query_, 2, header_key, trn_.key());
+    query_result_ = query_->fetch_first();
+  } else {
+    if (!query_ || query_result_ == k_qv_no_data) {
+      err = 100;
+      return;
+    }
+    query_result_ = query_->fetch_next();
+  }
+  if (query_result_ != k_qv_ok) {
+    query_result_ = k_qv_no_data;
+    query_->closable();
+    err = 100;
+    return;
+  }
+  for (size_t i = 0; i < def_.attrs.size(); ++i)
+    a[def_.attrs[i].var] = qv_trn_column(*query_, static_cast<int>(i) + 1, def_.attrs[i]);
+  table->append();
+  SaveTemp();
+  ++qv_rec_loaded;
+  err = 0;
+}
+
+void CQvSubTrn::SaveTemp() {
+  if (!table || table->eof()) return;
+  for (const QVTrnAttr& at : def_.attrs) table->set(at.var, a[at.var]);
+}
+
+void CQvSubTrn::LoadVar() {
+  if (!table) return;
+  for (const QVTrnAttr& at : def_.attrs)
+    a[at.var] = table->eof() ? blank_of(at) : from_table(table->get(at.var));
+}
+
+void CQvSubTrn::ClearRow() {
+  for (size_t i = 1; i < def_.attrs.size(); ++i) a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
+  SaveTemp();
+  notify_rows();
+}
+
+void CQvSubTrn::AppendRow() {
+  if (!table) return;
+  table->append();
+  for (size_t i = 1; i < def_.attrs.size(); ++i) table->set(def_.attrs[i].var, blank_of(def_.attrs[i]));
+}
+
+void CQvSubTrn::ClearOutCtrls() {}
+
+void CQvSubTrn::SaveKey() {
+  saved_key_.clear();
+  for (int i = 1; i <= def_.key_columns; ++i) {
+    const std::string& var = def_.attrs[static_cast<size_t>(i)].var;
+    saved_key_[var] = a[var];
+  }
+  saved_row_ = a;
+}
+
+void CQvSubTrn::RestoreKey() {
+  for (const auto& [var, value] : saved_key_) {
+    a[var] = value;
+    if (table && !table->eof()) table->set(var, value);
+  }
+  notify_rows();
+}
+
+void CQvSubTrn::restore_row() {
+  if (saved_row_.empty()) return;
+  a = saved_row_;
+  SaveTemp();
+  notify_rows();
+}
+
+void CQvSubTrn::LoadObj(int type) {
+  if (type == 3 || type == 4) {
+    LoadSf(0);
+    ClearOutCtrls();
+    qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+    qv_lastvld1 = 0;
+    qvinlvl = false;
+    qv_field_saved = true;
+    ActiveColumn = first_enterable();
+    SaveKey();
+    notify_move();
+    return;
+  }
+  SaveTemp();
+}
+
+void CQvSubTrn::QVRefreshSf() {
+  std::string mode = trn_.qv_mode;
+  trn_.qv_mode = "UPD";
+  LoadSf(0);
+  trn_.qv_mode = mode;
+  SaveKey();
+}
+
+void CQvSubTrn::LoadGridRows() { CalcSfMode(); }
+
+void CQvSubTrn::CalcSfMode() {
+  if (!qv_all_loaded) return;
+  qv_in_last_row = on_insert_row();
+  trn_.SaveMode(qv_in_last_row ? "INS" : "UPD", "SubFile");
+}
+
+void CQvSubTrn::UpdObj(const std::string&) {
+  qvinlvl = false;
+  qv_field_saved = true;
+}
+
+// Rows.
+
+bool CQvSubTrn::BeforeRowColChange(bool row_change) {
+  if (qv_destroy || !row_change) return true;
+  SetInLvl(true);
+  ResetGoto();
+  qv_intchngfired = false;
+  if (!on_insert_row() || trn_.qv_force_grid_vld) {
+    // A key typed over on an existing row is undone; otherwise the row is
+    // completed and written before the move.
+    RestoreKey();
+    if (!qv_key_modif) {
+      if (!GridValidObj(ColumnCount() + 1)) {
+        notify_move();
+        return false;
+      }
+    } else {
+      // Nothing of the edit is written: the row shows again what is stored.
+      restore_row();
+      qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+    }
+  } else {
+    // Leaving an unfinished new row drops what was typed.
+    qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+    if (trn_.qv_mode == "INS") ClearRow();
+  }
+  qv_can_changerow = false;
+  BeforeRowChange();
+  return true;
+}
+
+void CQvSubTrn::AfterRowColChange() {
+  if (qv_destroy) return;
+  qv_activerow = ActiveRow();
+  AfterRowColChange1();
+  qv_same_row = true;
+}
+
+void CQvSubTrn::AfterRowColChange1() {
+  if (ActiveRow() != qv_old_row || qv_sf_delete) {
+    qv_can_changerow = true;
+    SF(3);
+    SaveKey();
+    LoadGridRows();
+    qv_lastvld1 = 0;
+    OnLineActivate();
+  }
+  AfterRowChange();
+  SaveOldRow(ActiveRow());
+  qv_sf_delete = false;
+  notify_move();
+}
+
+// Cells.
+
+QVValue CQvSubTrn::column_value(int column) const {
+  auto it = a.find(attr_var(column));
+  return it == a.end() ? QVValue(std::string()) : it->second;
+}
+
+bool CQvSubTrn::takes_text() const {
+  if (trn_.qv_mode == "DSP" || !table || table->eof() || ColumnCount() == 0) return false;
+  return !def_.columns[static_cast<size_t>(ActiveColumn - 1)].output;
+}
+
+std::string CQvSubTrn::text() const {
+  if (ColumnCount() == 0) return std::string();
+  for (const QVTrnAttr& at : def_.attrs) {
+    if (at.var != attr_var(ActiveColumn)) continue;
+    QVValue v = column_value(ActiveColumn);
+    if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  }
+  return std::string();
+}
+
+void CQvSubTrn::InteractiveChange() {
+  qv_validfailed = false;
+  bool key_column = ActiveColumn == 1;
+  // A key typed anew is always looked up again before the row goes on.
+  if (key_column) qv_lastvld1 = 0;
+  if (!qv_ctrl_modif && !qv_key_modif && !qv_intchngfired) {
+    qv_rec_modif = true;
+    qv_lastvld1 = 0;
+    SetInLvl(true);
+    bool event_running = form && form->qv_in_event;
+    if (form && !event_running) form->qv_cf_load_enabled = false;
+    bool ok = GridValidObj(ActiveColumn);
+    if (form) form->qv_cf_load_enabled = true;
+    if (!ok) return;
+    qv_intchngfired = true;
+    if (!key_column) qv_key_modif = false;
+  }
+  qv_rec_modif = true;
+  if (key_column)
+    qv_key_modif = true;
+  else
+    qv_ctrl_modif = true;
+  qv_field_saved = false;
+  if (form) form->qv_is_updated = true;
+}
+
+void CQvSubTrn::type_text(const std::string& typed) {
+  if (!takes_text()) return;
+  const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
+  const QVTrnAttr* at = nullptr;
+  for (const QVTrnAttr& x : def_.attrs)
+    if (x.var == gc.var) at = &x;
+  if (!at) return;
+  QVValue value;
+  if (at->type == 'N') {
+    if (qv_trim(typed).empty()) {
+      value = Decimal(0);
+    } else {
+      auto n = Decimal::parse(qv_trim(typed));
+      if (!n) return;  // no number: the cell keeps its value
+      value = *n;
+    }
+  } else {
+    std::string t = gc.upper ? qv_upper(typed) : typed;
+    if (static_cast<int>(t.size()) > at->width) t.resize(static_cast<size_t>(at->width));
+    value = qv_rtrim(t);
+  }
+  InteractiveChange();
+  if (qv_validfailed) return;
+  a[gc.var] = value;
+  if (table && !table->eof()) table->set(gc.var, value);
+  notify_rows();
+}
+
+void CQvSubTrn::arrive(int column) {
+  ActiveColumn = column;
+  // The columns before this one are validated on arrival.
+  GridValidObj(column);
+  notify_move();
+}
+
+int CQvSubTrn::KeyPress(int key) {
+  if (form) form->qv_ctrreadkey = key;
+  switch (key) {
+    case qvkey::k_tab:
+    case qvkey::k_enter: {
+      qv_lastkey = qvkey::k_tab;
+      qv_intchngfired = false;
+      int column = ActiveColumn;
+      if (column == 1) qv_goto = true;
+      int next = next_enterable(column + 1, 1);
+      if (next > 0) {
+        arrive(next);
+        return 0;
+      }
+      // Past the row's end: the rest of the row is validated, which writes it.
+      bool was_insert_row = on_insert_row();
+      if (!GridValidObj(ColumnCount() + 1)) {
+        notify_move();
+        return 0;
+      }
+      if (!was_insert_row && table && table->position() < table->live_count()) {
+        MoveRow(qvkey::k_down);
+        qv_lastkey = qvkey::k_tab;
+      }
+      ActiveColumn = first_enterable();
+      qv_lastvld1 = 0;
+      notify_move();
+      return 0;
+    }
+    case qvkey::k_backtab: {
+      qv_lastkey = key;
+      qv_intchngfired = false;
+      if (ActiveColumn == 1) qv_goto = true;
+      int previous = next_enterable(ActiveColumn - 1, -1);
+      if (previous > 0) {
+        ActiveColumn = previous;
+        notify_move();
+        return 0;
+      }
+      return key;
+    }
+    default: return CQvSubFile::KeyPress(key);
+  }
+}
+
+bool CQvSubTrn::GotFocus() {
+  if (!form) return true;
+  if (trn_.qv_curr_level != def_.level) {
+    if (!form->qv_exit_gotfocus) {
+      // Arriving from another level: everything before the grid is
+      // validated (the header is written) and the level left is ended.
+      int r = form->ValidObj2(form->qv_lastvld, qvobjorder, qvobjorder);
+      if (r >= 0) {
+        form->qv_exit_gotfocus = true;
+        if (!form->SetFocusEnabled(r, 0, -1, true, false)) form->ReleaseAll();
+        return false;
+      }
+      if (r == -2) return false;
+    }
+    form->qv_exit_gotfocus = false;
+    if (!form->AfterLevel2(trn_.qv_curr_level, def_.level)) return false;
+    trn_.qv_curr_level = def_.level;
+    form->qv_last_fld_lvl = def_.level;
+    qv_lastvld1 = 0;
+    qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+    qv_old_row = -1;
+    if (table && table->eof() && table->live_count() > 0) table->go_top();
+    SF(3);
+    SaveKey();
+    CalcSfMode();
+    if (next_enterable(ActiveColumn, 1) != ActiveColumn) ActiveColumn = first_enterable();
+    SaveOldRow(ActiveRow());
+  }
+  form->qv_exit_gotfocus = false;
+  qv_focusingrid = true;
+  qvsubf() = qv_sfalias;
+  form->qv_cursor = attr_var(ActiveColumn);
+  QVGotFocus();
+  if (rules.got_focus) rules.got_focus();
+  notify_move();
+  return true;
+}
+
+// Validation and writes.
+
+bool CQvSubTrn::ValidCell(int column) {
+  if (trn_.qv_mode == "DSP" || !qvinlvl || !qv_rec_modif) return true;
+  if (column == 1) {
+    if (!valid_key()) return false;
+  } else {
+    const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(column - 1)];
+    if (gc.rule && !gc.rule(*this)) return false;
+    SaveTemp();
+    notify_rows();
+  }
+  if (column == last_column()) return write_row();
+  return true;
+}
+
+bool CQvSubTrn::sf_goto() {
+  std::vector<QVValue> typed = row_key();
+  int here = table->position();
+  // The row being edited gets its saved key back so that it does not match itself.
+  for (const auto& [var, value] : saved_key_) table->set(var, value);
+  int found = 0;
+  for (int p = 1; p <= table->live_count() && found == 0; ++p) {
+    if (p == here) continue;
+    bool same = true;
+    for (int i = 1; i <= def_.key_columns && same; ++i) {
+      int f = table->field_index(def_.attrs[static_cast<size_t>(i)].var);
+      same = qv_equal_trimmed(table->cell(p, f), typed[static_cast<size_t>(i - 1)]);
+    }
+    if (same) found = p;
+  }
+  if (found > 0) {
+    // The typed key is that of another row: it becomes the current one.
+    if (on_insert_row()) ClearRow();
+    table->go_position(found);
+    AfterRowColChange1();
+    for (int i = 1; i <= def_.key_columns; ++i) a[def_.attrs[static_cast<size_t>(i)].var] = typed[static_cast<size_t>(i - 1)];
+    trn_.SaveMode("UPD", "SubFile");
+    return true;
+  }
+  for (int i = 1; i <= def_.key_columns; ++i) a[def_.attrs[static_cast<size_t>(i)].var] = typed[static_cast<size_t>(i - 1)];
+  trn_.SaveMode("INS", "SubFile");
+  return false;
+}
+
+void CQvSubTrn::bind_key(Statement& s, int first_parm) {
+  qv_trn_bind(s, first_parm, def_.attrs.front(), trn_.key());
+  for (int i = 1; i <= def_.key_columns; ++i) {
+    const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
+    qv_trn_bind(s, first_parm + i, at, a[at.var]);
+  }
+}
+
+int CQvSubTrn::lock_read() {
+  if (!lock_) lock_.emplace(*def_.lock_read, trn_.definition().module, 0);
+  bind_key(*lock_, 1);
+  int r = lock_->fetch_first();
+  if (r != k_qv_locked) trn_.note_lock();
+  return r;
+}
+
+void CQvSubTrn::take_lock_row() {
+  for (size_t i = 0; i < def_.attrs.size(); ++i)
+    a[def_.attrs[i].var] = qv_trn_column(*lock_, static_cast<int>(i) + 1, def_.attrs[i]);
+}
+
+void CQvSubTrn::blank_non_key() {
+  for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < def_.attrs.size(); ++i)
+    a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
+}
+
+bool CQvSubTrn::valid_key() {
+  if (qv_goto) {
+    qv_goto = false;
+    sf_goto();
+  }
+  int r = lock_read();
+  if (r == k_qv_locked) {
+    qv_errmw(k_trn_locked_text);
+    return false;
+  }
+  if (r == k_qv_ok) {
+    take_lock_row();
+    trn_.SaveMode("UPD", "SubFile");
+  } else if (r == k_qv_no_data) {
+    trn_.SaveMode("INS", "SubFile");
+    blank_non_key();
+    if (def_.defaults) def_.defaults(*this);
+  } else {
+    return false;  // the data layer has shown its error
+  }
+  SaveTemp();
+  notify_rows();
+  const QVTrnGridColumn& key_column = def_.columns.front();
+  if (key_column.rule && !key_column.rule(*this)) return false;
+  SaveTemp();
+  return true;
+}
+
+bool CQvSubTrn::write_row() {
+  SaveTemp();
+  if (def_.after_confirm && !def_.after_confirm(*this)) return false;
+  trn_.qv_after_trn = 1;
+  bool was_insert_row = on_insert_row();
+  std::string mode = trn_.qv_mode;
+  if (!write_to_tbl(mode)) return false;
+  UpdObj(mode);
+  qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+  qv_intchngfired = false;
+  if (mode == "INS") {
+    if (was_insert_row) {
+      // Every inserted row is followed by a new insert row.
+      AppendRow();
+      notify_rows();
+      AfterRowColChange1();
+    } else {
+      // A key typed over on an existing row wrote a new row: the grid shows
+      // the stored rows again, the new one current.
+      std::vector<QVValue> written = row_key();
+      QVRefreshSf();
+      for (int p = 1; p <= table->live_count(); ++p) {
+        bool same = true;
+        for (int i = 1; i <= def_.key_columns && same; ++i) {
+          int f = table->field_index(def_.attrs[static_cast<size_t>(i)].var);
+          same = qv_equal_trimmed(table->cell(p, f), written[static_cast<size_t>(i - 1)]);
+        }
+        if (same) {
+          table->go_position(p);
+          break;
+        }
+      }
+      qv_old_row = -1;
+      AfterRowColChange1();
+    }
+  } else {
+    SaveKey();
+  }
+  qv_lastvld1 = 0;
+  return true;
+}
+
+bool CQvSubTrn::write_to_tbl(const std::string& mode) {
+  const std::string& module = trn_.definition().module;
+  const auto& attrs = def_.attrs;
+  if (mode == "INS") {
+    Statement s(*def_.insert, module, 0);
+    qv_trn_bind(s, 1, attrs.front(), trn_.key());
+    for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+    int r = s.execute();
+    s.closable();
+    if (r != k_qv_ok) {
+      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_exists_text);
+      return false;
+    }
+    return true;
+  }
+  if (mode == "UPD") {
+    // A row of key columns only has nothing to update.
+    if (!def_.update) return true;
+    Statement s(*def_.update, module, 0);
+    int parm = 1;
+    for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+      qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
+    bind_key(s, parm);
+    int r = s.execute();
+    s.closable();
+    if (r != k_qv_ok) {
+      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
+      return false;
+    }
+    return true;
+  }
+  if (mode == "DLT") {
+    Statement s(*def_.remove, module, 0);
+    bind_key(s, 1);
+    int r = s.execute();
+    s.closable();
+    if (r != k_qv_ok) {
+      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+// Actions.
+
+void CQvSubTrn::Prompt() {
+  if (trn_.qv_mode == "DSP" || !table || table->eof()) return;
+  const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
+  if (!gc.prompt || gc.output) return;
+  InteractiveChange();
+  if (qv_validfailed) return;
+  QVValue value = a[gc.var];
+  if (form) form->qv_load_key = false;
+  gc.prompt(value);
+  if (form) form->qv_load_key = true;
+  a[gc.var] = value;
+  SaveTemp();
+  SetInLvl(true);
+  qv_rec_modif = true;
+  // The column is validated again with the value chosen.
+  qv_lastvld1 = ActiveColumn - 1;
+  if (ActiveColumn == 1) qv_key_modif = true;
+  notify_rows();
+}
+
+void CQvSubTrn::ConfirmRow() {
+  if (trn_.qv_mode == "DSP") return;
+  qv_lastkey = qvkey::k_tab;
+  if (!GridValidObj(ColumnCount() + 1)) {
+    notify_move();
+    return;
+  }
+  ActiveColumn = first_enterable();
+  qv_lastvld1 = 0;
+  if (form) form->focus_control(*this);
+  notify_move();
+}
+
+void CQvSubTrn::DeleteRow() {
+  if (trn_.qv_mode == "DSP" || !table) return;
+  auto back_to_grid = [this] {
+    if (form) form->focus_control(*this);
+    notify_move();
+  };
+  if (trn_.qv_mode == "INS" || on_insert_row() || table->eof()) {
+    back_to_grid();
+    return;
+  }
+  RestoreKey();
+  trn_.SaveMode("DLT", "");
+  int r = lock_read();
+  if (r == k_qv_locked) {
+    trn_.SaveMode("UPD", "");
+    qv_errmw(k_trn_locked_text);
+    back_to_grid();
+    return;
+  }
+  if (r != k_qv_ok) {
+    // Deleted meanwhile elsewhere: the grid shows what is stored.
+    trn_.SaveMode("UPD", "");
+    qv_errmw(k_trn_not_found_text);
+    QVRefreshSf();
+    back_to_grid();
+    return;
+  }
+  take_lock_row();
+  SaveTemp();
+  notify_rows();
+  const std::string& module = trn_.definition().module;
+  for (const QVTrnCheck& check : def_.checks) {
+    Statement s(*check.statement, module, 0);
+    bind_key(s, 1);
+    int found = s.fetch_first();
+    if (found != k_qv_no_data) {
+      s.close();
+      trn_.SaveMode("UPD", "");
+      qv_errmw(std::string(k_trn_refused_text) + check.display);
+      back_to_grid();
+      return;
+    }
+    s.closable();
+  }
+  bool yes = false;
+  qv_confw(k_trn_delete_question, yes);
+  if (!yes) {
+    trn_.SaveMode("UPD", "");
+    take_lock_row();
+    SaveTemp();
+    back_to_grid();
+    return;
+  }
+  // The row may be held elsewhere: the user may wait for it or give up.
+  for (;;) {
+    r = lock_read();
+    if (r != k_qv_locked) break;
+    Answer answer = op().message_box(def_.table + "   reservado por otro", active_window_title(),
+                                     Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
+    if (answer != Answer::Retry) {
+      trn_.SaveMode("UPD", "");
+      back_to_grid();
+      return;
+    }
+  }
+  if (!write_to_tbl("DLT")) {
+    trn_.SaveMode("UPD", "");
+    back_to_grid();
+    return;
+  }
+  // The delete is committed at the screen's next commit point, closing included.
+  trn_.qv_after_trn = 1;
+  SF(10);
+  qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+  qv_lastvld1 = 0;
+  AfterRowColChange1();
+  qv_need_load = true;
+  back_to_grid();
+}
+
+bool CQvSubTrn::AfterLevel() {
+  if (trn_.qv_mode != "DSP") {
+    // An edit not written is dropped: the row shows what is stored.
+    if (qv_rec_modif && table && !table->eof()) {
+      if (on_insert_row())
+        ClearRow();
+      else
+        restore_row();
+    }
+    ClearOutCtrls();
+    qv_lastvld1 = 0;
+    qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+    qv_lastkey = 0;
+  }
+  return true;
+}
+
+}  // namespace brevant

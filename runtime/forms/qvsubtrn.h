@@ -1,0 +1,111 @@
+// A grid level of a transaction screen: the grid shows every row of one
+// table that belongs to the header's record, with a blank insert row after
+// them on which a new row is typed. A row is validated column by column as
+// the focus moves along it and written when its last column is validated;
+// the write joins the screen's open transaction, which the screen commits
+// at its commit points. Leaving a row completes and writes it (an existing
+// row) or drops what was typed (the insert row); a key typed over on an
+// existing row is put back when the row is left.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/data/statement.h"
+#include "runtime/forms/qvsubfile.h"
+#include "runtime/forms/qvtransaction.h"
+
+namespace brevant {
+
+class CQvSubTrn : public CQvSubFile {
+ public:
+  CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition);
+
+  const QVTrnGridDefinition& definition() const { return def_; }
+  QVTransaction& screen() { return trn_; }
+
+  // The row's attribute variables, by name.
+  std::map<std::string, QVValue> a;
+  QVValue& attr(const std::string& var) { return a[var]; }
+  Decimal number(const std::string& var) const;
+  std::string text(const std::string& var) const;
+
+  bool qv_intchngfired = false;
+  int qv_activerow = 0;
+  bool qv_in_last_row = false;
+  bool qvinlvl = false;  // the level flag: its cells validate only while set
+  bool qv_goto = false;  // the key column was left since the row became current
+
+  // The grid's work.
+  void CreateTemp() override;
+  void LoadRec(int oper, int& err) override;
+  void SaveTemp() override;
+  void LoadVar() override;
+  void ClearRow() override;
+  void AppendRow() override;
+  void ClearOutCtrls() override;
+  void SaveKey() override;
+  void RestoreKey() override;
+  void LoadObj(int type) override;
+  void LoadGridRows() override;
+  void UpdObj(const std::string& mode) override;
+  bool BeforeRowColChange(bool row_change) override;
+  void AfterRowColChange() override;
+  void AfterRowColChange1();
+  void CalcSfMode();
+  void SetInLvl(bool flag) { qvinlvl = flag; }
+  void ResetGoto() { qv_goto = false; }
+  void QVRefreshSf();
+
+  // The cells: typing into the active cell, Tab, Enter and the moves.
+  bool takes_text() const override;
+  std::string text() const override;
+  void type_text(const std::string& text) override;
+  int KeyPress(int key) override;
+  bool GotFocus() override;
+  void InteractiveChange() override;
+  // The validation of one column's cell (1-based); the last column writes.
+  bool ValidCell(int column);
+  // F4 in a cell: the column's selection list.
+  void Prompt();
+  // Confirm at the grid level: completes and writes the current row.
+  void ConfirmRow();
+  // The screen's delete at the grid level.
+  void DeleteRow();
+  // The level's end rule when the focus leaves it.
+  bool AfterLevel();
+  // The row currently active is the insert row.
+  bool on_insert_row() const;
+  // The attribute a column edits (1-based).
+  const std::string& attr_var(int column) const;
+
+ private:
+  bool valid_key();
+  bool write_row();
+  bool write_to_tbl(const std::string& mode);
+  bool sf_goto();
+  int lock_read();
+  void bind_key(Statement& s, int first_parm);
+  void take_lock_row();
+  void blank_non_key();
+  void restore_row();
+  void arrive(int column);
+  int last_column() const;
+  int first_enterable() const;
+  int next_enterable(int column, int step) const;
+  QVValue column_value(int column) const;
+  std::vector<QVValue> row_key() const;
+
+  QVTransaction& trn_;
+  const QVTrnGridDefinition& def_;
+  std::map<std::string, QVValue> saved_key_;
+  // The row as it was when it became current: an edit dropped puts it back.
+  std::map<std::string, QVValue> saved_row_;
+  std::optional<Statement> query_;
+  int query_result_ = 0;
+  std::optional<Statement> lock_;
+};
+
+}  // namespace brevant

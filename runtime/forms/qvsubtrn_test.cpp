@@ -1,0 +1,493 @@
+// Grid levels on a small header table with lines under it, driven headless
+// on either server: rows inserted on the insert row and committed when the
+// focus reaches the header again, a typed key found among the rows, a key
+// typed over and undone, an unfinished new row dropped, changed rows written
+// on the row change, rules, deletes with their checks and the commit of a
+// delete at closing, and rows another workstation holds.
+#include "runtime/forms/qvsubtrn.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+const StatementDef k_lock = {"T09982", "SELECT Code, Name FROM QVT_HDR WHERE Code = ? FOR UPDATE OF Name",
+                             {b_short(2), b_char(20)}, {b_short(2)}};
+const StatementDef k_exists = {"T09988", "SELECT Code, Name FROM QVT_HDR WHERE Code = ?",
+                               {b_short(2), b_char(20)}, {b_short(2)}};
+const StatementDef k_nav = {"T09983", "SELECT Code, Name FROM QVT_HDR WHERE Code >= ? ORDER BY Code",
+                            {b_short(2), b_char(20)}, {b_short(2)}, 10};
+const StatementDef k_ins = {"T09984", "INSERT INTO QVT_HDR (Code, Name) VALUES (?, ?)", {}, {b_short(2), b_char(20)}};
+const StatementDef k_upd = {"T09985", "UPDATE QVT_HDR SET Name = ? WHERE Code = ?", {}, {b_char(20), b_short(2)}};
+const StatementDef k_del = {"T09986", "DELETE FROM QVT_HDR WHERE Code = ?", {}, {b_short(2)}};
+
+// The lines: the header's key, the line number, a text and a quantity.
+const StatementDef k_lines = {
+    "T098810",
+    "SELECT Code, Line, Descr, Qty FROM QVT_LIN WHERE Code = ? AND Code = ? ORDER BY Code, Line",
+    {b_short(2), b_short(3), b_char(10), b_dec(8, 2)}, {b_short(2), b_short(2)}, 5};
+const StatementDef k_line_lock = {
+    "T098811", "SELECT Code, Line, Descr, Qty FROM QVT_LIN WHERE Code = ? AND Line = ? FOR UPDATE OF Descr, Qty",
+    {b_short(2), b_short(3), b_char(10), b_dec(8, 2)}, {b_short(2), b_short(3)}};
+const StatementDef k_line_ins = {"T098812", "INSERT INTO QVT_LIN (Code, Line, Descr, Qty) VALUES (?, ?, ?, ?)", {},
+                                 {b_short(2), b_short(3), b_char(10), b_dec(8, 2)}};
+const StatementDef k_line_upd = {"T098813", "UPDATE QVT_LIN SET Descr = ?, Qty = ? WHERE Code = ? AND Line = ?", {},
+                                 {b_char(10), b_dec(8, 2), b_short(2), b_short(3)}};
+const StatementDef k_line_del = {"T098814", "DELETE FROM QVT_LIN WHERE Code = ? AND Line = ?", {},
+                                 {b_short(2), b_short(3)}};
+const StatementDef k_line_all = {"T098815", "DELETE FROM QVT_LIN WHERE Code = ?", {}, {b_short(2)}};
+const StatementDef k_line_ref = {"T098816", "SELECT Code FROM QVT_REF WHERE Code = ? AND Line = ?", {b_short(2)},
+                                 {b_short(2), b_short(3)}};
+
+QVTrnDefinition screen_with_lines() {
+  QVTrnDefinition d;
+  d.object = 998;
+  d.module = "TLINEAS";
+  d.program_name = "TLineas";
+  d.caption = "Lineas";
+  d.level = 256;
+  d.table = "QVT_HDR";
+  d.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A2Name", 'C', 20, 0, std::string()}};
+  d.title_control = "CT998V1";
+  d.program_control = "CT998V2";
+  d.fields = {{"CT998A1", "A1Code", "Código", 120, 50, 40, false, {}, nullptr, nullptr},
+              {"CT998A2", "A2Name", "Nombre", 120, 80, 160, true, {}, nullptr, nullptr}};
+  d.lock_read = &k_lock;
+  d.navigation = &k_nav;
+  d.existence = &k_exists;
+  d.insert = &k_ins;
+  d.update = &k_upd;
+  d.remove = &k_del;
+
+  QVTrnGridDefinition g;
+  g.control = "cCT998S9";
+  g.level = 257;
+  g.table = "QVT_LIN";
+  g.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)},
+             {"A3Line", 'N', 3, 0, Decimal(0)},
+             {"A4Descr", 'C', 10, 0, std::string()},
+             {"A5Qty", 'N', 8, 2, Decimal(0)}};
+  g.key_columns = 1;
+  QVTrnGridColumn line;
+  line.var = "A3Line";
+  line.caption = "Línea";
+  line.width = 50;
+  line.rule = [](CQvSubTrn& grid) {
+    if (grid.number("A3Line") > Decimal(0)) return true;
+    qv_errmw("Campo Línea fuera de rango");
+    return false;
+  };
+  QVTrnGridColumn descr;
+  descr.var = "A4Descr";
+  descr.caption = "Descripción";
+  descr.width = 100;
+  descr.upper = true;
+  QVTrnGridColumn qty;
+  qty.var = "A5Qty";
+  qty.caption = "Cantidad";
+  qty.width = 80;
+  qty.rule = [](CQvSubTrn& grid) {
+    if (grid.number("A5Qty") > Decimal(0)) return true;
+    qv_errmw("Campo Cantidad fuera de rango");
+    return false;
+  };
+  g.columns = {line, descr, qty};
+  g.query = &k_lines;
+  g.lock_read = &k_line_lock;
+  g.insert = &k_line_ins;
+  g.update = &k_line_upd;
+  g.remove = &k_line_del;
+  g.remove_all = &k_line_all;
+  g.checks = {{&k_line_ref, " Referencias "}};
+  g.defaults = [](CQvSubTrn& grid) { grid.attr("A5Qty") = Decimal(1); };
+  d.grids.push_back(g);
+  return d;
+}
+
+class GridLevel : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    db_->exec("CREATE TABLE QVT_HDR (Code SMALLINT NOT NULL, Name CHAR(20), PRIMARY KEY (Code))");
+    db_->exec(
+        "CREATE TABLE QVT_LIN (Code SMALLINT NOT NULL, Line SMALLINT NOT NULL, Descr CHAR(10), "
+        "Qty DECIMAL(8,2), PRIMARY KEY (Code, Line))");
+    db_->exec("CREATE TABLE QVT_REF (Code SMALLINT NOT NULL, Line SMALLINT NOT NULL)");
+    db_->exec("INSERT INTO QVT_HDR VALUES (1, 'UNO')");
+    db_->exec("INSERT INTO QVT_HDR VALUES (2, 'SIN LINEAS')");
+    db_->exec("INSERT INTO QVT_LIN VALUES (1, 10, 'DIEZ', 1.50)");
+    db_->exec("INSERT INTO QVT_LIN VALUES (1, 20, 'VEINTE', 2.00)");
+    db_->exec("INSERT INTO QVT_REF VALUES (1, 20)");
+    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+  }
+  void TearDown() override {
+    other_.reset();
+    db_.reset();
+    QVApplication::get().reset();
+  }
+  // The lines of a header as another workstation sees them: "10 DIEZ 1.50, 20 …".
+  std::string stored(int code) {
+    std::string out;
+    for (int line = 1; line <= 99; ++line) {
+      std::string where = " FROM QVT_LIN WHERE Code = " + std::to_string(code) + " AND Line = " +
+                          std::to_string(line);
+      std::string descr = other_->query("SELECT Descr" + where);
+      if (descr.empty() && other_->query("SELECT Line" + where).empty()) continue;
+      std::string qty = other_->query("SELECT Qty" + where);
+      if (!out.empty()) out += ", ";
+      out += std::to_string(line) + " " + descr + " " + Decimal::from_text(qty).to_string(2);
+    }
+    return out;
+  }
+  // The grid's rows on screen, the insert row as "_".
+  static std::string shown(CQvSubTrn& g) {
+    std::string out;
+    int fl = g.table->field_index("A3Line"), fd = g.table->field_index("A4Descr"), fq = g.table->field_index("A5Qty");
+    for (int p = 1; p <= g.live_rows(); ++p) {
+      if (!out.empty()) out += ", ";
+      Decimal line = std::get<Decimal>(g.table->cell(p, fl));
+      if (line == Decimal(0) && p == g.live_rows()) {
+        out += "_";
+        continue;
+      }
+      out += line.to_string(0) + " " + qv_rtrim(std::get<std::string>(g.table->cell(p, fd))) + " " +
+             std::get<Decimal>(g.table->cell(p, fq)).to_string(2);
+    }
+    return out;
+  }
+  // Opens the screen on header `code` and puts the focus in its grid.
+  void into_grid(FormDriver& d, QVTransaction& screen, int code) {
+    d.open();
+    d.run("type " + std::to_string(code) + "; tab; tab");
+    ASSERT_EQ(d.focused(), "cCT998S9") << (d.boxes().empty() ? "" : d.boxes().front());
+    ASSERT_EQ(screen.qv_curr_level, 257);
+  }
+  static void down(QVTransaction& screen, int times = 1) {
+    for (int i = 0; i < times; ++i) screen.KeyPress(qvkey::k_down);
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<RawConnection> other_;
+};
+
+TEST_P(GridLevel, RowsLoadWithTheHeaderAndNewRowsAreCommittedAtTheHeader) {
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  EXPECT_EQ(shown(g), "10 DIEZ 1.50, 20 VEINTE 2.00, _");
+  EXPECT_EQ(screen.qv_mode, "UPD");  // on the first row
+
+  down(screen, 2);
+  EXPECT_TRUE(g.on_insert_row());
+  EXPECT_EQ(screen.qv_mode, "INS");
+  // A new key gets the screen's defaults; the quantity typed replaces it.
+  d.run("type 30; tab");
+  EXPECT_EQ(g.number("A5Qty"), Decimal(1));
+  d.run("type treinta; tab; type 3.25; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(shown(g), "10 DIEZ 1.50, 20 VEINTE 2.00, 30 TREINTA 3.25, _");
+  EXPECT_TRUE(g.on_insert_row());  // a new insert row follows
+  EXPECT_EQ(g.ActiveColumn, 1);
+  EXPECT_EQ(screen.qv_after_trn, 1);
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00");  // not committed yet
+
+  d.esc();  // back to the header's key: the commit point
+  EXPECT_EQ(d.focused(), "CT998A1");
+  EXPECT_EQ(screen.qv_after_trn, 0);
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00, 30 TREINTA 3.25");
+}
+
+TEST_P(GridLevel, AHeaderWithoutRowsShowsTheInsertRowOnly) {
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  into_grid(d, screen, 2);
+  CQvSubTrn& g = *screen.grids.front();
+  EXPECT_EQ(shown(g), "_");
+  EXPECT_EQ(screen.qv_mode, "INS");
+}
+
+TEST_P(GridLevel, ANewHeaderIsWrittenBeforeItsRows) {
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  d.open();
+  d.run("type 7; tab; type siete; tab");
+  ASSERT_EQ(d.focused(), "cCT998S9");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  d.run("type 1; tab; type a; tab; type 2; tab; type 2; tab; type b; tab; type 1; tab; esc");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(other_->query("SELECT Name FROM QVT_HDR WHERE Code = 7"), "SIETE");
+  EXPECT_EQ(stored(7), "1 A 2.00, 2 B 1.00");
+  // Every inserted record is followed by a new empty one.
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(screen.number("A1Code"), Decimal(0));
+  EXPECT_EQ(shown(*screen.grids.front()), "_");
+}
+
+TEST_P(GridLevel, RowMovesUndoOrDropUnfinishedEditsAndWriteChangedRows) {
+  struct Case {
+    const char* what;
+    int start_row;       // 1-based
+    const char* script;  // typed in the grid, then Up or Down
+    int key;             // qvkey::k_up or k_down
+    const char* shown;   // the grid afterwards
+    const char* stored;  // the lines once committed
+    int active_row;
+  };
+  const Case cases[] = {
+      {"a key typed over is put back, nothing written", 1, "type 99", qvkey::k_down,
+       "10 DIEZ 1.50, 20 VEINTE 2.00, _", "10 DIEZ 1.50, 20 VEINTE 2.00", 2},
+      {"a changed column is written as the row is left", 1, "tab; type otro", qvkey::k_down,
+       "10 OTRO 1.50, 20 VEINTE 2.00, _", "10 OTRO 1.50, 20 VEINTE 2.00", 2},
+      {"an unfinished new row is dropped", 3, "type 40; tab; type x", qvkey::k_up,
+       "10 DIEZ 1.50, 20 VEINTE 2.00, _", "10 DIEZ 1.50, 20 VEINTE 2.00", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("UPDATE QVT_LIN SET Descr = 'DIEZ' WHERE Code = 1 AND Line = 10");
+    QVApplication::get().reset();
+    QVTransaction screen(screen_with_lines());
+    FormDriver d(screen);
+    into_grid(d, screen, 1);
+    CQvSubTrn& g = *screen.grids.front();
+    down(screen, c.start_row - 1);
+    d.run(c.script);
+    screen.KeyPress(c.key);
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(shown(g), c.shown);
+    EXPECT_EQ(g.ActiveRow(), c.active_row);
+    d.run("esc; esc");
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(stored(1), c.stored);
+  }
+}
+
+TEST_P(GridLevel, AKeyTypedOnTheInsertRowThatExistsGoesToItsRow) {
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  down(screen, 2);
+  d.run("type 20; tab");
+  EXPECT_EQ(g.ActiveRow(), 2);
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(g.text("A4Descr"), "VEINTE");
+  EXPECT_EQ(shown(g), "10 DIEZ 1.50, 20 VEINTE 2.00, _");
+  // The row goes on as an update of that row.
+  d.run("type cambio; tab; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.run("esc");
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 CAMBIO 2.00");
+}
+
+TEST_P(GridLevel, RulesKeepTheFocusOnTheFailingColumn) {
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  down(screen, 2);
+  d.run("type 50; tab; type x; tab; type 0; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Cantidad fuera de rango"}));
+  EXPECT_EQ(g.ActiveColumn, 3);
+  EXPECT_TRUE(g.on_insert_row());
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00");
+  // Mended, the row is written.
+  d.run("type 5; tab; esc");
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00, 50 X 5.00");
+}
+
+TEST_P(GridLevel, DeletesAreCheckedAskedAndCommittedWhenTheScreenCloses) {
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+
+  // On the insert row nothing happens.
+  down(screen, 2);
+  d.run("click cCT998B5");
+  EXPECT_TRUE(d.boxes().empty());
+  EXPECT_EQ(d.focused(), "cCT998S9");
+
+  // A row another table refers to stays.
+  screen.KeyPress(qvkey::k_up);
+  ASSERT_EQ(g.ActiveRow(), 2);
+  d.run("click cCT998B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminación no válida, hay información en %1 Referencias "}));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+
+  // Answered No, nothing goes; answered Yes, the row goes.
+  screen.KeyPress(qvkey::k_up);
+  d.recorder().shown.clear();
+  d.answer(Answer::No);
+  d.run("click cCT998B5");
+  EXPECT_EQ(shown(g), "10 DIEZ 1.50, 20 VEINTE 2.00, _");
+  d.answer(Answer::Yes);
+  d.run("click cCT998B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Realmente desea eliminar estos datos?",
+                                                 "Realmente desea eliminar estos datos?"}));
+  EXPECT_EQ(shown(g), "20 VEINTE 2.00, _");
+  EXPECT_EQ(g.ActiveRow(), 1);
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00");
+
+  // Closed straight from the grid, the delete is committed.
+  d.run("click cCT998B4");
+  EXPECT_TRUE(screen.released);
+  EXPECT_EQ(stored(1), "20 VEINTE 2.00");
+}
+
+TEST_P(GridLevel, TheRowAboveTheInsertRowDeletedLeavesThePointerOnTheRowBefore) {
+  db_->exec("DELETE FROM QVT_REF");
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  down(screen, 1);
+  d.answer(Answer::Yes);
+  d.run("click cCT998B5");
+  EXPECT_EQ(shown(g), "10 DIEZ 1.50, _");
+  EXPECT_EQ(g.ActiveRow(), 1);
+  EXPECT_EQ(g.text("A4Descr"), "DIEZ");
+}
+
+TEST_P(GridLevel, DeletingTheHeaderTakesItsRows) {
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::Yes);
+  d.run("type 1; tab; click cCT998B5");
+  EXPECT_EQ(other_->query("SELECT Name FROM QVT_HDR WHERE Code = 1"), "");
+  EXPECT_EQ(stored(1), "");
+  EXPECT_EQ(screen.number("A1Code"), Decimal(2));
+  EXPECT_EQ(shown(*screen.grids.front()), "_");
+}
+
+TEST_P(GridLevel, PromptInACellHandsTheValueToTheRow) {
+  QVTrnDefinition def = screen_with_lines();
+  def.grids[0].columns[1].prompt = [](QVValue& v) { v = std::string("ELEGIDO"); };
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  d.run("tab; key F4; tab; tab");
+  EXPECT_EQ(g.ActiveRow(), 2);
+  d.run("esc");
+  EXPECT_EQ(stored(1), "10 ELEGIDO 1.50, 20 VEINTE 2.00");
+}
+
+TEST_P(GridLevel, AKeyTypedOverAndCompletedWritesANewRowAndKeepsTheOld) {
+  QVTransaction screen(screen_with_lines());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  d.run("type 15; tab; type quince; tab; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // The grid shows the stored rows again, the new one current.
+  EXPECT_EQ(shown(g), "10 DIEZ 1.50, 15 QUINCE 1.00, 20 VEINTE 2.00, _");
+  EXPECT_EQ(g.ActiveRow(), 3);  // Tab past the row's end goes on to the next row
+  d.run("esc");
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 15 QUINCE 1.00, 20 VEINTE 2.00");
+}
+
+// A grid of one column: the key is also the row's last column.
+const StatementDef k_years = {"T098820",
+                              "SELECT Code, Yr FROM QVT_YR WHERE Code = ? AND Code = ? ORDER BY Code, Yr",
+                              {b_short(2), b_short(4)}, {b_short(2), b_short(2)}, 11};
+const StatementDef k_year_lock = {"T098821", "SELECT Code, Yr FROM QVT_YR WHERE Code = ? AND Yr = ? FOR UPDATE OF Code",
+                                  {b_short(2), b_short(4)}, {b_short(2), b_short(4)}};
+const StatementDef k_year_ins = {"T098822", "INSERT INTO QVT_YR (Code, Yr) VALUES (?, ?)", {}, {b_short(2), b_short(4)}};
+const StatementDef k_year_del = {"T098824", "DELETE FROM QVT_YR WHERE Code = ? AND Yr = ?", {}, {b_short(2), b_short(4)}};
+
+TEST_P(GridLevel, AOneColumnGridWritesEachKeyAsItIsAccepted) {
+  db_->exec("CREATE TABLE QVT_YR (Code SMALLINT NOT NULL, Yr SMALLINT NOT NULL, PRIMARY KEY (Code, Yr))");
+  db_->exec("INSERT INTO QVT_YR VALUES (1, 2019)");
+  QVTrnDefinition def = screen_with_lines();
+  QVTrnGridDefinition& g = def.grids.front();
+  g.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A6Yr", 'N', 4, 0, Decimal(0)}};
+  QVTrnGridColumn year;
+  year.var = "A6Yr";
+  year.caption = "Año";
+  g.columns = {year};
+  g.query = &k_years;
+  g.lock_read = &k_year_lock;
+  g.insert = &k_year_ins;
+  g.update = nullptr;
+  g.remove = &k_year_del;
+  g.remove_all = nullptr;
+  g.checks.clear();
+  g.defaults = nullptr;
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& grid = *screen.grids.front();
+  down(screen);
+  d.run("type 2021; tab; type 2019; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(grid.live_rows(), 3);    // 2019, 2021 and the insert row
+  EXPECT_EQ(grid.ActiveRow(), 1);    // the typed year is found among the rows
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  d.run("esc");
+  EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVT_YR WHERE Code = 1"), "2");
+  EXPECT_EQ(other_->query("SELECT Yr FROM QVT_YR WHERE Code = 1 AND Yr = 2021"), "2021");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GridLevel, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+// Rows held by another workstation (PostgreSQL answers a held row at once).
+class GridLevelLocks : public GridLevel {};
+
+TEST_P(GridLevelLocks, AHeldRowIsReportedAndAViewedOneIsNotLeftLocked) {
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT Descr FROM QVT_LIN WHERE Code = 1 AND Line = 10 FOR UPDATE"))
+      << holder.last_error();
+  {
+    QVTransaction screen(screen_with_lines());
+    FormDriver d(screen);
+    into_grid(d, screen, 1);
+    CQvSubTrn& g = *screen.grids.front();
+    d.run("tab; type otro");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+    EXPECT_EQ(g.ActiveColumn, 1);
+
+    // The delete of a held row is refused the same way.
+    d.recorder().shown.clear();
+    screen.KeyPress(qvkey::k_down);
+    screen.KeyPress(qvkey::k_up);
+    d.run("click cCT998B5");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+    holder.commit();
+
+    // Row 20 is read for update by its key's validation, then the screen closes.
+    d.recorder().shown.clear();
+    screen.KeyPress(qvkey::k_down);
+    d.run("tab; type visto");
+    EXPECT_TRUE(screen.holds_lock());
+    d.run("click cCT998B4");
+    EXPECT_TRUE(screen.released);
+  }
+  EXPECT_TRUE(holder.exec("SELECT Descr FROM QVT_LIN WHERE Code = 1 AND Line = 20 FOR UPDATE NOWAIT"))
+      << holder.last_error();
+  holder.commit();
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00");  // the unwritten edit was dropped
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, GridLevelLocks, ::testing::Values(Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
+}  // namespace brevant
