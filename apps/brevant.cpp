@@ -10,6 +10,7 @@
 #include "currency/wselmone.h"
 #include "currency/wsmonzrn.h"
 #include "daemon/session.h"
+#include "qt/qtbrowse.h"
 #include "qt/qtcalendar.h"
 #include "qt/qtform.h"
 #include "qt/qtmainmenu.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   qv_csc01();
   set_company_name_source([](std::string& name) { pgetnemp(name); });
   install_qt_popups();
+  install_qt_browse();
   qv_install_shutdown();
   register_modules();
 

@@ -19,6 +19,7 @@
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvfields.h"
+#include "runtime/forms/qvtab.h"
 #include "runtime/forms/qvtoolbar.h"
 
 namespace brevant {
@@ -40,7 +41,9 @@ QString caption_text(const std::string& s) {
 int model_key(int qt_key, Qt::KeyboardModifiers modifiers) {
   bool ctrl = modifiers & Qt::ControlModifier;
   switch (qt_key) {
-    case Qt::Key_Tab: return (modifiers & Qt::ShiftModifier) ? qvkey::k_backtab : qvkey::k_tab;
+    case Qt::Key_Tab:
+      if (ctrl && !(modifiers & Qt::ShiftModifier)) return qvkey::k_ctrl_tab;
+      return (modifiers & Qt::ShiftModifier) ? qvkey::k_backtab : qvkey::k_tab;
     case Qt::Key_Backtab: return qvkey::k_backtab;
     case Qt::Key_Return:
     case Qt::Key_Enter: return qvkey::k_enter;
@@ -58,7 +61,7 @@ QtFormView::QtFormView(QVForm& form, QWidget* parent) : QWidget(parent), form_(f
   setObjectName(qs(form.Name));
   setFixedSize(form.Width, form.Height);
   installEventFilter(this);
-  for (const auto& c : form.controls()) build(*c);
+  for (const auto& c : form.controls()) build(*c, this);
   bind_timer(form.qvmbtime);
   form.on_focus = [this](QVControl& c) {
     if (QWidget* w = widget(c)) w->setFocus(Qt::OtherFocusReason);
@@ -70,11 +73,15 @@ QtFormView::~QtFormView() {
   form_.on_focus = nullptr;
   form_.qvmbtime.on_changed = nullptr;
   for (const auto& c : form_.controls()) c->on_changed = nullptr;
+  for (const auto& [object, c] : controls_) c->on_changed = nullptr;
 }
 
 QWidget* QtFormView::widget(const std::string& name) const {
-  QVControl* c = form_.find(name);
-  return c ? widget(*c) : nullptr;
+  if (QVControl* c = form_.find(name)) return widget(*c);
+  // A control a container owns is not in the form's collection.
+  for (const auto& [c, w] : widgets_)
+    if (c->Name == name) return w;
+  return nullptr;
 }
 
 QWidget* QtFormView::widget(const QVControl& control) const {
@@ -105,14 +112,18 @@ void QtFormView::bind_timer(CQVTimer& timer) {
   timer.on_changed();
 }
 
-void QtFormView::build(QVControl& c) {
+QWidget* QtFormView::build_into(QVControl& control, QWidget* parent) {
+  return build(control, parent ? parent : this);
+}
+
+QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
   QWidget* w = nullptr;
   if (auto* timer = dynamic_cast<CQVTimer*>(&c)) {
     bind_timer(*timer);
-    return;
+    return nullptr;
   }
   if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
-    auto* edit = new QLineEdit(this);
+    auto* edit = new QLineEdit(parent);
     QObject::connect(edit, &QLineEdit::textEdited, this, [this, tb](const QString& text) {
       syncing_ = true;
       tb->type_text(text.toStdString());
@@ -121,7 +132,7 @@ void QtFormView::build(QVControl& c) {
     if (std::holds_alternative<Decimal>(tb->Value)) edit->setAlignment(Qt::AlignRight);
     w = edit;
   } else if (auto* eb = dynamic_cast<CQVEditBox*>(&c)) {
-    auto* edit = new QPlainTextEdit(this);
+    auto* edit = new QPlainTextEdit(parent);
     QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this, eb, edit] {
       if (syncing_) return;
       syncing_ = true;
@@ -130,14 +141,14 @@ void QtFormView::build(QVControl& c) {
     });
     w = edit;
   } else if (auto* cb = dynamic_cast<CQvComboBox*>(&c)) {
-    auto* combo = new QComboBox(this);
+    auto* combo = new QComboBox(parent);
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
                      [cb](int index) { cb->pick(index + 1); });
     w = combo;
   } else if (dynamic_cast<CQvCheckBox*>(&c)) {
-    w = new QCheckBox(this);
+    w = new QCheckBox(parent);
   } else if (auto* rb = dynamic_cast<CQvRadioButton*>(&c)) {
-    auto* group = new QGroupBox(this);
+    auto* group = new QGroupBox(parent);
     for (size_t i = 0; i < rb->buttons.size(); ++i) {
       auto* r = new QRadioButton(qs(rb->buttons[i].caption), group);
       r->move(rb->buttons[i].Left, rb->buttons[i].Top);
@@ -145,22 +156,22 @@ void QtFormView::build(QVControl& c) {
     }
     w = group;
   } else if (dynamic_cast<CQVCommandButton*>(&c)) {
-    w = new QPushButton(this);
+    w = new QPushButton(parent);
   } else if (dynamic_cast<CQVLabel*>(&c)) {
-    w = new QLabel(this);
+    w = new QLabel(parent);
   } else if (dynamic_cast<CQVRect*>(&c)) {
-    auto* frame = new QFrame(this);
+    auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::Box);
     w = frame;
   } else if (auto* img = dynamic_cast<CQVImage*>(&c)) {
-    auto* pic = new QLabel(this);
+    auto* pic = new QLabel(parent);
     if (!img->Picture.empty())
       pic->setPixmap(QPixmap(qs(img->Picture)));
     else
       pic->setStyleSheet("background-color: #2f5d8a;");
     w = pic;
   }
-  if (!w) return;
+  if (!w) return nullptr;
   w->setObjectName(qs(c.Name));
   // The model moves the focus; Qt may give it only on a click, which the
   // filter hands to the model first.
@@ -178,6 +189,7 @@ void QtFormView::build(QVControl& c) {
   controls_[w] = &c;
   c.on_changed = [this, &c] { refresh(c); };
   refresh(c);
+  return w;
 }
 
 void QtFormView::refresh(QVControl& c) {

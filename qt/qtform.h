@@ -30,12 +30,17 @@ class QtFormView : public QWidget {
   std::function<void(QVControl&)> on_focus;
   // Mirrors one control's state into its widget.
   void refresh(QVControl& control);
+  // Builds the widget of a control that a container of the form owns (the
+  // pages of a tab frame) into `parent`, at the control's place there, with
+  // the same keys, clicks and mirroring as the form's own controls. Null
+  // for a control that has no widget.
+  QWidget* build_into(QVControl& control, QWidget* parent);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void build(QVControl& control);
+  QWidget* build(QVControl& control, QWidget* parent);
   void bind_timer(CQVTimer& timer);
   QVControl* control_of(QObject* watched) const;
 

@@ -1,6 +1,7 @@
 // The Qt view of grids and the modal run of work panels.
 #include "qt/qtsubfile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -101,6 +102,19 @@ QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view)
   connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
     if (!syncing_ && !grid_.qv_all_loaded) grid_.Scrolled(3);
   });
+  // The cell editor: typing replaces the cell's text in the model, and the
+  // keys that move (Tab, Enter, arrows, Esc, function keys) go to the form.
+  editor_ = new QLineEdit(viewport());
+  editor_->setObjectName(objectName() + "_editor");
+  editor_->setFrame(false);
+  editor_->hide();
+  editor_->installEventFilter(this);
+  connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (syncing_) return;
+    typing_ = true;
+    grid_.type_text(text.toStdString());
+    typing_ = false;
+  });
   grid.on_rows_changed = [this] {
     model_->reload();
     sync();
@@ -131,7 +145,39 @@ void QtGridView::sync() {
   } else {
     selectionModel()->clearSelection();
   }
+  place_editor();
   syncing_ = false;
+}
+
+void QtGridView::place_editor() {
+  bool editing = grid_.form && grid_.form->focused() == &grid_ && grid_.takes_text() && grid_.ActiveRow() > 0;
+  if (!editing) {
+    if (editor_->isVisible()) {
+      bool had_focus = editor_->hasFocus();
+      editor_->hide();
+      if (had_focus) setFocus(Qt::OtherFocusReason);
+    }
+    return;
+  }
+  QModelIndex index = model_->index(grid_.ActiveRow() - 1, std::max(0, grid_.ActiveColumn - 1));
+  editor_->setGeometry(visualRect(index));
+  QString text = QString::fromStdString(grid_.text());
+  std::pair<int, int> cell{grid_.ActiveRow(), grid_.ActiveColumn};
+  if (cell != editor_cell_ || !editor_->isVisible()) {
+    // Arriving in a cell selects its text, so that typing replaces it.
+    editor_cell_ = cell;
+    editor_->setText(text);
+    editor_->selectAll();
+  } else if (editor_->text() != text && (!typing_ || editor_->text().toUpper() == text.toUpper())) {
+    // While typing only a change of case shows at once (a number keeps the
+    // digits as typed until the cell is left).
+    int cursor = editor_->cursorPosition();
+    editor_->setText(text);
+    editor_->setCursorPosition(std::min(cursor, static_cast<int>(text.size())));
+  }
+  editor_->show();
+  if (hasFocus() || editor_->hasFocus() || (QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())))
+    editor_->setFocus(Qt::OtherFocusReason);
 }
 
 bool QtGridView::eventFilter(QObject* watched, QEvent* event) {
@@ -141,7 +187,8 @@ bool QtGridView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       int code = grid_key(key->key(), key->modifiers());
-      if (code == 0) return true;  // the cells are read-only
+      // Typing goes to the cell editor; a read-only grid takes none.
+      if (code == 0) return watched != editor_;
       form->KeyPress(code);
       return true;
     }
@@ -186,7 +233,12 @@ std::vector<QtGridView*> attach_grids(QtFormView& view) {
   std::vector<QtGridView*> views = made;
   view.on_focus = [views](QVControl& c) {
     for (QtGridView* g : views)
-      if (&g->grid() == &c) g->setFocus(Qt::OtherFocusReason);
+      if (&g->grid() == &c) {
+        g->setFocus(Qt::OtherFocusReason);
+        g->sync();
+      } else {
+        g->sync();  // a grid that lost the focus hides its editor
+      }
   };
   if (QVControl* focused = form.focused()) view.on_focus(*focused);
   return made;

@@ -1,12 +1,15 @@
 // The Qt view of a grid subfile: a QTableView over the grid's work table,
-// placed where the model puts the grid. Keys, clicks, double clicks, header
+// placed where the model puts the grid. A grid whose cells take typing
+// gets an editor over its active cell; what is typed goes to the model. Keys, clicks, double clicks, header
 // clicks and scrolling go to the grid model, which loads pages, moves the
 // active row and sorts; the view only mirrors it. Also the modal run of a
 // work panel in the main window.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QLineEdit>
 #include <QTableView>
+#include <utility>
 #include <vector>
 
 #include "qt/qtform.h"
@@ -34,6 +37,9 @@ class QtGridView : public QTableView {
   CQvSubFile& grid() { return grid_; }
   // Puts the model's active row and rows on screen.
   void sync();
+  // The editor over the active cell of a grid whose cells take typing
+  // (a grid level); hidden on a read-only grid.
+  QLineEdit* editor() const { return editor_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,7 +48,11 @@ class QtGridView : public QTableView {
   CQvSubFile& grid_;
   QtFormView& form_view_;
   QtGridModel* model_;
+  QLineEdit* editor_;
+  std::pair<int, int> editor_cell_{0, 0};  // row and column the editor stands on
   bool syncing_ = false;
+  bool typing_ = false;
+  void place_editor();
 };
 
 // Binds every grid of the form shown in `view`, and the tooltips of a work

@@ -3,9 +3,14 @@
 
 #include <QLineEdit>
 
+#include "qt/qtsubfile.h"
+#include "qt/qttab.h"
+
 namespace brevant {
 
 void attach_transaction(QtFormView& view, QVTransaction& screen) {
+  // The tab frames first: the widgets of their pages' fields are made there.
+  attach_tabs(view);
   for (const auto& [name, tip] : screen.tooltips)
     if (QWidget* w = view.widget(name)) w->setToolTip(QString::fromStdString(tip));
   for (QVControl* c : {static_cast<QVControl*>(screen.first_button), static_cast<QVControl*>(screen.previous_button),
@@ -24,6 +29,8 @@ void attach_transaction(QtFormView& view, QVTransaction& screen) {
       edit->setCursorPosition(cursor);
     });
   }
+  // The grid levels, with their cell editors.
+  if (!screen.grids.empty()) attach_grids(view);
   if (!screen.released && !screen.focused()) screen.SetFocus();
 }
 

@@ -1,6 +1,7 @@
-// The currency screen in the Qt binding under the offscreen platform: a
+// The transaction screens in the Qt binding under the offscreen platform: a
 // currency typed through real widgets and keys is inserted and committed,
-// and a screenshot of the screen goes to the documentation.
+// rows typed into a grid level's cell editor are written, and screenshots
+// go to the documentation.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -13,11 +14,13 @@
 #include "currency/tpmoned.h"
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
+#include "qt/qtsubfile.h"
 #include "qt/qttransaction.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
+#include "runtime/forms/testing/linesscreen.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
 
@@ -33,10 +36,10 @@ const StatementDef k_read = {"QTTEST1",
                              {b_char(15), b_char(5), b_dec(6, 3), b_char(1)},
                              {b_short(2)}};
 
-void save_shot(QWidget& window) {
+void save_shot(QWidget& window, const char* name) {
   QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
   QDir().mkpath(dir);
-  EXPECT_TRUE(window.grab().save(dir + "/tpmoned.png"));
+  EXPECT_TRUE(window.grab().save(dir + "/" + name));
 }
 
 TEST(QtCurrencyScreen, InsertThroughWidgetsAndScreenshot) {
@@ -86,7 +89,7 @@ TEST(QtCurrencyScreen, InsertThroughWidgetsAndScreenshot) {
     ASSERT_EQ(QApplication::focusWidget(), combo);
     QTest::keyClick(combo, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT395A2335"));
-    save_shot(window);
+    save_shot(window, "tpmoned.png");
     QTest::keyClick(view->widget("CT395A2335"), Qt::Key_Tab);  // over the write to Confirmar
     QTest::qWait(20);
     EXPECT_EQ(QApplication::focusWidget(), view->widget("CT395A65"));
@@ -102,6 +105,68 @@ TEST(QtCurrencyScreen, InsertThroughWidgetsAndScreenshot) {
     EXPECT_FALSE(screen.holds_lock());
 
     QTest::keyClick(view->widget("CT395A65"), Qt::Key_Escape);
+    EXPECT_TRUE(screen.released);
+    set_company_name_source(nullptr);
+  }
+  QVApplication::get().reset();
+  set_operator(previous);
+}
+
+TEST(QtGridLevel, RowsTypedThroughTheCellEditorAreWritten) {
+  QVApplication::get().reset();
+  qvtb_release();
+  auto previous = set_operator(std::make_shared<QtOperator>());
+  {
+    TestDatabase db(Backend::SQLite);
+    ASSERT_TRUE(db.available());
+    create_lines_tables(db);
+    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    QVTrnDefinition def = lines_screen();
+    def.height = 360;
+    QVTransaction screen(def);
+    QtMainWindow window;
+    window.resize(560, 460);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT998A1"));
+    QTest::keyClick(view->widget("CT998A1"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->widget("CT998A1"), "1");
+    QTest::keyClick(view->widget("CT998A1"), Qt::Key_Tab);
+    QTest::keyClick(view->widget("CT998A2"), Qt::Key_Tab);
+
+    auto* grid = view->findChild<QtGridView*>("cCT998S9");
+    ASSERT_NE(grid, nullptr);
+    QLineEdit* editor = grid->editor();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(grid->model()->rowCount(), 3);  // two lines and the insert row
+    EXPECT_EQ(editor->text(), "10");
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(screen.qv_mode, "INS");
+    QTest::keyClicks(editor, "30");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, "treinta");
+    EXPECT_EQ(editor->text(), "TREINTA");  // the column takes capitals
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(editor->text(), "1.00");     // the new row's default
+    QTest::keyClicks(editor, "3.25");  // typing replaces the text of the cell arrived in
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->model()->rowCount(), 4);  // written; a new insert row follows
+    EXPECT_EQ(grid->model()->index(2, 1).data().toString(), "TREINTA");
+    EXPECT_EQ(grid->model()->index(2, 2).data().toString(), "3.25");
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    save_shot(window, "grid-level.png");
+
+    QTest::keyClick(editor, Qt::Key_Escape);  // back to the header: committed
+    EXPECT_EQ(QApplication::focusWidget(), view->widget("CT998A1"));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(screen.qv_after_trn, 0);
+    testing::RawConnection other(db.connect_string(), db.session_setup(), true);
+    EXPECT_EQ(other.query("SELECT Descr FROM QVT_LIN WHERE Code = 1 AND Line = 30"), "TREINTA") << other.last_error();
+    QTest::keyClick(view->widget("CT998A1"), Qt::Key_Escape);
     EXPECT_TRUE(screen.released);
     set_company_name_source(nullptr);
   }

@@ -14,6 +14,7 @@
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "runtime/forms/testing/linesscreen.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -23,115 +24,13 @@ using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
-const StatementDef k_lock = {"T09982", "SELECT Code, Name FROM QVT_HDR WHERE Code = ? FOR UPDATE OF Name",
-                             {b_short(2), b_char(20)}, {b_short(2)}};
-const StatementDef k_exists = {"T09988", "SELECT Code, Name FROM QVT_HDR WHERE Code = ?",
-                               {b_short(2), b_char(20)}, {b_short(2)}};
-const StatementDef k_nav = {"T09983", "SELECT Code, Name FROM QVT_HDR WHERE Code >= ? ORDER BY Code",
-                            {b_short(2), b_char(20)}, {b_short(2)}, 10};
-const StatementDef k_ins = {"T09984", "INSERT INTO QVT_HDR (Code, Name) VALUES (?, ?)", {}, {b_short(2), b_char(20)}};
-const StatementDef k_upd = {"T09985", "UPDATE QVT_HDR SET Name = ? WHERE Code = ?", {}, {b_char(20), b_short(2)}};
-const StatementDef k_del = {"T09986", "DELETE FROM QVT_HDR WHERE Code = ?", {}, {b_short(2)}};
-
-// The lines: the header's key, the line number, a text and a quantity.
-const StatementDef k_lines = {
-    "T098810",
-    "SELECT Code, Line, Descr, Qty FROM QVT_LIN WHERE Code = ? AND Code = ? ORDER BY Code, Line",
-    {b_short(2), b_short(3), b_char(10), b_dec(8, 2)}, {b_short(2), b_short(2)}, 5};
-const StatementDef k_line_lock = {
-    "T098811", "SELECT Code, Line, Descr, Qty FROM QVT_LIN WHERE Code = ? AND Line = ? FOR UPDATE OF Descr, Qty",
-    {b_short(2), b_short(3), b_char(10), b_dec(8, 2)}, {b_short(2), b_short(3)}};
-const StatementDef k_line_ins = {"T098812", "INSERT INTO QVT_LIN (Code, Line, Descr, Qty) VALUES (?, ?, ?, ?)", {},
-                                 {b_short(2), b_short(3), b_char(10), b_dec(8, 2)}};
-const StatementDef k_line_upd = {"T098813", "UPDATE QVT_LIN SET Descr = ?, Qty = ? WHERE Code = ? AND Line = ?", {},
-                                 {b_char(10), b_dec(8, 2), b_short(2), b_short(3)}};
-const StatementDef k_line_del = {"T098814", "DELETE FROM QVT_LIN WHERE Code = ? AND Line = ?", {},
-                                 {b_short(2), b_short(3)}};
-const StatementDef k_line_all = {"T098815", "DELETE FROM QVT_LIN WHERE Code = ?", {}, {b_short(2)}};
-const StatementDef k_line_ref = {"T098816", "SELECT Code FROM QVT_REF WHERE Code = ? AND Line = ?", {b_short(2)},
-                                 {b_short(2), b_short(3)}};
-
-QVTrnDefinition screen_with_lines() {
-  QVTrnDefinition d;
-  d.object = 998;
-  d.module = "TLINEAS";
-  d.program_name = "TLineas";
-  d.caption = "Lineas";
-  d.level = 256;
-  d.table = "QVT_HDR";
-  d.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A2Name", 'C', 20, 0, std::string()}};
-  d.title_control = "CT998V1";
-  d.program_control = "CT998V2";
-  d.fields = {{"CT998A1", "A1Code", "Código", 120, 50, 40, false, {}, nullptr, nullptr},
-              {"CT998A2", "A2Name", "Nombre", 120, 80, 160, true, {}, nullptr, nullptr}};
-  d.lock_read = &k_lock;
-  d.navigation = &k_nav;
-  d.existence = &k_exists;
-  d.insert = &k_ins;
-  d.update = &k_upd;
-  d.remove = &k_del;
-
-  QVTrnGridDefinition g;
-  g.control = "cCT998S9";
-  g.level = 257;
-  g.table = "QVT_LIN";
-  g.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)},
-             {"A3Line", 'N', 3, 0, Decimal(0)},
-             {"A4Descr", 'C', 10, 0, std::string()},
-             {"A5Qty", 'N', 8, 2, Decimal(0)}};
-  g.key_columns = 1;
-  QVTrnGridColumn line;
-  line.var = "A3Line";
-  line.caption = "Línea";
-  line.width = 50;
-  line.rule = [](CQvSubTrn& grid) {
-    if (grid.number("A3Line") > Decimal(0)) return true;
-    qv_errmw("Campo Línea fuera de rango");
-    return false;
-  };
-  QVTrnGridColumn descr;
-  descr.var = "A4Descr";
-  descr.caption = "Descripción";
-  descr.width = 100;
-  descr.upper = true;
-  QVTrnGridColumn qty;
-  qty.var = "A5Qty";
-  qty.caption = "Cantidad";
-  qty.width = 80;
-  qty.rule = [](CQvSubTrn& grid) {
-    if (grid.number("A5Qty") > Decimal(0)) return true;
-    qv_errmw("Campo Cantidad fuera de rango");
-    return false;
-  };
-  g.columns = {line, descr, qty};
-  g.query = &k_lines;
-  g.lock_read = &k_line_lock;
-  g.insert = &k_line_ins;
-  g.update = &k_line_upd;
-  g.remove = &k_line_del;
-  g.remove_all = &k_line_all;
-  g.checks = {{&k_line_ref, " Referencias "}};
-  g.defaults = [](CQvSubTrn& grid) { grid.attr("A5Qty") = Decimal(1); };
-  d.grids.push_back(g);
-  return d;
-}
-
 class GridLevel : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     QVApplication::get().reset();
     db_ = std::make_unique<TestDatabase>(GetParam());
     if (!db_->available()) GTEST_SKIP();
-    db_->exec("CREATE TABLE QVT_HDR (Code SMALLINT NOT NULL, Name CHAR(20), PRIMARY KEY (Code))");
-    db_->exec(
-        "CREATE TABLE QVT_LIN (Code SMALLINT NOT NULL, Line SMALLINT NOT NULL, Descr CHAR(10), "
-        "Qty DECIMAL(8,2), PRIMARY KEY (Code, Line))");
-    db_->exec("CREATE TABLE QVT_REF (Code SMALLINT NOT NULL, Line SMALLINT NOT NULL)");
-    db_->exec("INSERT INTO QVT_HDR VALUES (1, 'UNO')");
-    db_->exec("INSERT INTO QVT_HDR VALUES (2, 'SIN LINEAS')");
-    db_->exec("INSERT INTO QVT_LIN VALUES (1, 10, 'DIEZ', 1.50)");
-    db_->exec("INSERT INTO QVT_LIN VALUES (1, 20, 'VEINTE', 2.00)");
-    db_->exec("INSERT INTO QVT_REF VALUES (1, 20)");
+    create_lines_tables(*db_);
     other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
   }
   void TearDown() override {
@@ -184,7 +83,7 @@ class GridLevel : public ::testing::TestWithParam<Backend> {
 };
 
 TEST_P(GridLevel, RowsLoadWithTheHeaderAndNewRowsAreCommittedAtTheHeader) {
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   into_grid(d, screen, 1);
   CQvSubTrn& g = *screen.grids.front();
@@ -213,7 +112,7 @@ TEST_P(GridLevel, RowsLoadWithTheHeaderAndNewRowsAreCommittedAtTheHeader) {
 }
 
 TEST_P(GridLevel, AHeaderWithoutRowsShowsTheInsertRowOnly) {
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   into_grid(d, screen, 2);
   CQvSubTrn& g = *screen.grids.front();
@@ -222,7 +121,7 @@ TEST_P(GridLevel, AHeaderWithoutRowsShowsTheInsertRowOnly) {
 }
 
 TEST_P(GridLevel, ANewHeaderIsWrittenBeforeItsRows) {
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   d.open();
   d.run("type 7; tab; type siete; tab");
@@ -260,7 +159,7 @@ TEST_P(GridLevel, RowMovesUndoOrDropUnfinishedEditsAndWriteChangedRows) {
     SCOPED_TRACE(c.what);
     db_->exec("UPDATE QVT_LIN SET Descr = 'DIEZ' WHERE Code = 1 AND Line = 10");
     QVApplication::get().reset();
-    QVTransaction screen(screen_with_lines());
+    QVTransaction screen(lines_screen());
     FormDriver d(screen);
     into_grid(d, screen, 1);
     CQvSubTrn& g = *screen.grids.front();
@@ -277,7 +176,7 @@ TEST_P(GridLevel, RowMovesUndoOrDropUnfinishedEditsAndWriteChangedRows) {
 }
 
 TEST_P(GridLevel, AKeyTypedOnTheInsertRowThatExistsGoesToItsRow) {
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   into_grid(d, screen, 1);
   CQvSubTrn& g = *screen.grids.front();
@@ -295,7 +194,7 @@ TEST_P(GridLevel, AKeyTypedOnTheInsertRowThatExistsGoesToItsRow) {
 }
 
 TEST_P(GridLevel, RulesKeepTheFocusOnTheFailingColumn) {
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   into_grid(d, screen, 1);
   CQvSubTrn& g = *screen.grids.front();
@@ -311,7 +210,7 @@ TEST_P(GridLevel, RulesKeepTheFocusOnTheFailingColumn) {
 }
 
 TEST_P(GridLevel, DeletesAreCheckedAskedAndCommittedWhenTheScreenCloses) {
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   into_grid(d, screen, 1);
   CQvSubTrn& g = *screen.grids.front();
@@ -352,7 +251,7 @@ TEST_P(GridLevel, DeletesAreCheckedAskedAndCommittedWhenTheScreenCloses) {
 
 TEST_P(GridLevel, TheRowAboveTheInsertRowDeletedLeavesThePointerOnTheRowBefore) {
   db_->exec("DELETE FROM QVT_REF");
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   into_grid(d, screen, 1);
   CQvSubTrn& g = *screen.grids.front();
@@ -365,7 +264,7 @@ TEST_P(GridLevel, TheRowAboveTheInsertRowDeletedLeavesThePointerOnTheRowBefore) 
 }
 
 TEST_P(GridLevel, DeletingTheHeaderTakesItsRows) {
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   d.open();
   d.answer(Answer::Yes);
@@ -377,7 +276,7 @@ TEST_P(GridLevel, DeletingTheHeaderTakesItsRows) {
 }
 
 TEST_P(GridLevel, PromptInACellHandsTheValueToTheRow) {
-  QVTrnDefinition def = screen_with_lines();
+  QVTrnDefinition def = lines_screen();
   def.grids[0].columns[1].prompt = [](QVValue& v) { v = std::string("ELEGIDO"); };
   QVTransaction screen(def);
   FormDriver d(screen);
@@ -390,7 +289,7 @@ TEST_P(GridLevel, PromptInACellHandsTheValueToTheRow) {
 }
 
 TEST_P(GridLevel, AKeyTypedOverAndCompletedWritesANewRowAndKeepsTheOld) {
-  QVTransaction screen(screen_with_lines());
+  QVTransaction screen(lines_screen());
   FormDriver d(screen);
   into_grid(d, screen, 1);
   CQvSubTrn& g = *screen.grids.front();
@@ -415,7 +314,7 @@ const StatementDef k_year_del = {"T098824", "DELETE FROM QVT_YR WHERE Code = ? A
 TEST_P(GridLevel, AOneColumnGridWritesEachKeyAsItIsAccepted) {
   db_->exec("CREATE TABLE QVT_YR (Code SMALLINT NOT NULL, Yr SMALLINT NOT NULL, PRIMARY KEY (Code, Yr))");
   db_->exec("INSERT INTO QVT_YR VALUES (1, 2019)");
-  QVTrnDefinition def = screen_with_lines();
+  QVTrnDefinition def = lines_screen();
   QVTrnGridDefinition& g = def.grids.front();
   g.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A6Yr", 'N', 4, 0, Decimal(0)}};
   QVTrnGridColumn year;
@@ -456,7 +355,7 @@ TEST_P(GridLevelLocks, AHeldRowIsReportedAndAViewedOneIsNotLeftLocked) {
   ASSERT_TRUE(holder.exec("SELECT Descr FROM QVT_LIN WHERE Code = 1 AND Line = 10 FOR UPDATE"))
       << holder.last_error();
   {
-    QVTransaction screen(screen_with_lines());
+    QVTransaction screen(lines_screen());
     FormDriver d(screen);
     into_grid(d, screen, 1);
     CQvSubTrn& g = *screen.grids.front();

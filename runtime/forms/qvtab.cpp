@@ -134,7 +134,8 @@ int CQVTab::ValidContainer(const std::string& mode, int page, int field, int) {
       QVControl* c = pg.at(pos);
       if (!c) continue;
       if (!c->ValidObj()) {
-        ActivePage = p;
+        // The failing control's page becomes the active one, shown as such.
+        if (ActivePage != p) page_shown(p);
         if (form && form->qv_setfocus_allowed) {
           if (!SetFocusEnabled(c->TabIndex, p, 0, -1)) return -3;
         }
@@ -188,8 +189,12 @@ void CQVTab::RestoreFocus() {
 }
 
 bool CQVTab::GotFocus() {
-  // The frame hands the focus on to a control of its active page.
-  SetFocus();
+  // The frame hands the focus on to a control of its active page: its last
+  // one that can take it when Shift+Tab came back into the frame.
+  if (form && form->qv_ctrreadkey == qvkey::k_backtab && qvpagecount > 0)
+    SetFocusEnabled(QvPages(ActivePage).count(), ActivePage, 0, -1);
+  else
+    SetFocus();
   return false;
 }
 
@@ -262,9 +267,11 @@ void CQVTab::Activate(int n) {
     else
       SetFocusEnabled(1, n, 0, 1);
   }
-  if (form && !form->qv_init_activate) qvoldpage = n;
-  qv_lastpgvld = n - 1;
-  pg.bold = true;
+  // The focus move may have failed on an earlier page and made that one
+  // active; what follows is for the page active now.
+  if (form && !form->qv_init_activate) qvoldpage = ActivePage;
+  qv_lastpgvld = ActivePage - 1;
+  QvPages(ActivePage).bold = true;
   changed();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "runtime/forms/qvapp.h"
@@ -135,6 +136,59 @@ TEST_F(Tab, PagesTurnAndRememberTheirFocus) {
   EXPECT_EQ(form.frame->PageExist("Page9"), 0);
   EXPECT_TRUE(form.frame->ValidObj());  // the frame's own check: every page
   EXPECT_EQ(form.frame->qv_lastpgvld, 3);
+}
+
+
+TEST_F(Tab, ShiftTabFromAfterTheFrameLandsOnTheLastFieldOfTheActivePage) {
+  TabForm form;
+  FormDriver d(form);
+  d.open();
+  d.run("tab; tab; tab; tab");  // to p2b
+  ASSERT_EQ(d.focused(), "p2b");
+  form.focus_control(*form.find("after"));
+  ASSERT_EQ(d.focused(), "after");
+  ASSERT_EQ(form.frame->ActivePage, 2);
+  d.run("backtab");  // p2off cannot take the focus
+  EXPECT_EQ(d.focused(), "p2b");
+  EXPECT_EQ(form.frame->ActivePage, 2);
+}
+
+TEST_F(Tab, FailureOnAnEarlierPageMakesThatPageTheActiveOne) {
+  struct Case {
+    const char* what;
+    std::function<void(TabForm&, FormDriver&)> act;
+  };
+  const Case cases[] = {
+      {"turning to page 2", [](TabForm& f, FormDriver&) { f.frame->Activate(2); }},
+      {"Ctrl+Tab", [](TabForm& f, FormDriver&) { f.KeyPress(qvkey::k_ctrl_tab); }},
+      {"jumping over the frame while page 2 is active",
+       [](TabForm& f, FormDriver& d) {
+         f.failing.clear();
+         d.run("tab; tab; tab");  // to p2a
+         f.focus_control(*f.find("before"));
+         f.failing.insert("p1b");
+         f.focus_control(*f.find("after"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    TabForm form;
+    form.failing.insert("p1b");
+    FormDriver d(form);
+    d.open();
+    d.run("tab");  // to p1a
+    std::vector<int> notified;  // the active page each time the view is told
+    form.frame->on_changed = [&] { notified.push_back(form.frame->ActivePage); };
+    c.act(form, d);
+    EXPECT_EQ(d.focused(), "p1b");
+    EXPECT_EQ(form.frame->ActivePage, 1);
+    EXPECT_TRUE(form.frame->QvPages(1).bold);
+    EXPECT_FALSE(form.frame->QvPages(2).bold);
+    EXPECT_EQ(form.frame->qvoldpage, 1);
+    ASSERT_FALSE(notified.empty());
+    EXPECT_EQ(notified.back(), 1);
+  }
 }
 
 }  // namespace
