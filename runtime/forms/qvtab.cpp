@@ -2,6 +2,7 @@
 // moves among their controls.
 #include "runtime/forms/qvtab.h"
 
+#include "runtime/forms/qvsubfile.h"
 #include "runtime/forms/qvvalue.h"
 
 namespace brevant {
@@ -35,6 +36,20 @@ bool CQVTabPage::InitLevel(int level) {
   for (const auto& c : controls_)
     if (!c->InitLevel(level)) return false;
   return true;
+}
+
+void CQVTabPage::RefreshPageGrids() {
+  QVForm* form = frame_.form;
+  if (!form || form->qv_refresh == 0) return;
+  form->qv_refresh = 0;
+  for (const auto& c : controls_) {
+    auto* grid = dynamic_cast<CQvSubFile*>(c.get());
+    if (!grid) continue;
+    std::string mode = form->qv_mode;
+    form->qv_mode = "UPD";
+    grid->QVRefreshSf(false, true);
+    form->qv_mode = mode;
+  }
 }
 
 CQVTab::CQVTab(std::string name) : QVControl(std::move(name), "pageframe") { qv_container_ctrl = true; }
@@ -261,6 +276,8 @@ void CQVTab::Activate(int n) {
   QvPages(ActivePage).bold = false;
   ActivePage = n;
   CQVTabPage& pg = QvPages(n);
+  // The user turned the page: a pending refresh reloads its grids.
+  if (form && !form->qv_init_activate && qvoldpage != n && !qv_tab_init) pg.RefreshPageGrids();
   if (form && !form->qv_init_activate && qvoldpage != n && !qv_tab_init && pg.ThereAreActiveControls()) {
     if (pg.qv_last_focus >= 1 && pg.qv_last_focus <= pg.count() && qvoldpage > n && !form->qv_insert)
       SetFocusEnabled(pg.qv_last_focus, n, 0, -1);

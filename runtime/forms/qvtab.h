@@ -39,6 +39,9 @@ class CQVTabPage {
   void SaveFocus(int position) { qv_last_focus = position; }
   bool ThereAreActiveControls() const;
   bool InitLevel(int level);
+  // A refresh the form has pending reloads the grids of this page (and of
+  // no other page), with the mode "UPD" for the reload.
+  void RefreshPageGrids();
 
  private:
   CQVTab& frame_;

@@ -10,6 +10,7 @@
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvfields.h"
+#include "runtime/forms/qvsubfile.h"
 #include "runtime/forms/testing/formdriver.h"
 
 namespace brevant {
@@ -189,6 +190,46 @@ TEST_F(Tab, FailureOnAnEarlierPageMakesThatPageTheActiveOne) {
     ASSERT_FALSE(notified.empty());
     EXPECT_EQ(notified.back(), 1);
   }
+}
+
+// A grid on a page that counts its reloads.
+class CountingGrid : public CQvSubFile {
+ public:
+  explicit CountingGrid(std::string name) : CQvSubFile(std::move(name)) {
+    fields = {{"n", 'N', 3, 0}};
+    AddColumn("N", "n", 40);
+  }
+  int loads = 0;
+  std::string mode_seen;
+  void LoadRec(int oper, int& err) override {
+    if (oper == 1) {
+      ++loads;
+      if (form) mode_seen = form->qv_mode;
+    }
+    err = 100;
+  }
+};
+
+TEST_F(Tab, APendingRefreshReloadsTheGridsOfTheFirstPageTurnedTo) {
+  TabForm form;
+  CountingGrid& on2 = form.frame->QvPages(2).Add<CountingGrid>("grid2");
+  CountingGrid& on3 = form.frame->QvPages(3).Add<CountingGrid>("grid3");
+  on2.Init();
+  on3.Init();
+  FormDriver d(form);
+  d.open();
+  form.qv_mode = "INS";
+  form.qv_refresh = 1;
+  form.frame->Activate(2);
+  EXPECT_EQ(on2.loads, 1);
+  EXPECT_EQ(on2.mode_seen, "UPD");
+  EXPECT_EQ(form.qv_mode, "INS");  // given back after the reload
+  EXPECT_EQ(form.qv_refresh, 0);
+  form.frame->Activate(3);
+  EXPECT_EQ(on3.loads, 0);  // the refresh was used up on page 2
+  form.qv_refresh = 1;
+  form.frame->Activate(3);  // already the page shown: not a turn
+  EXPECT_EQ(on3.loads, 0);
 }
 
 }  // namespace
