@@ -68,8 +68,8 @@ int grid_key(int qt_key, Qt::KeyboardModifiers modifiers) {
 
 }  // namespace
 
-QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view)
-    : QTableView(&form_view), grid_(grid), form_view_(form_view) {
+QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent)
+    : QTableView(parent ? parent : &form_view), grid_(grid), form_view_(form_view) {
   model_ = new QtGridModel(grid, this);
   setModel(model_);
   setObjectName(QString::fromStdString(grid.Name));
@@ -222,11 +222,13 @@ bool QtGridView::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-std::vector<QtGridView*> attach_grids(QtFormView& view) {
+std::vector<QtGridView*> attach_grids(QtFormView& view,
+                                      const std::vector<std::pair<CQvSubFile*, QWidget*>>& placed) {
   std::vector<QtGridView*> made;
   QVForm& form = view.form();
   for (const auto& c : form.controls())
     if (auto* grid = dynamic_cast<CQvSubFile*>(c.get())) made.push_back(new QtGridView(*grid, view));
+  for (const auto& [grid, parent] : placed) made.push_back(new QtGridView(*grid, view, parent));
   if (auto* panel = dynamic_cast<QVWorkPanel*>(&form))
     for (const auto& [name, tip] : panel->tooltips)
       if (QWidget* w = view.widget(name)) w->setToolTip(QString::fromStdString(tip));

@@ -32,7 +32,8 @@ class QtGridModel : public QAbstractTableModel {
 
 class QtGridView : public QTableView {
  public:
-  QtGridView(CQvSubFile& grid, QtFormView& form_view);
+  // `parent` is where the grid stands (a tab page); the form's view when none.
+  QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent = nullptr);
   ~QtGridView() override;
   CQvSubFile& grid() { return grid_; }
   // Puts the model's active row and rows on screen.
@@ -56,8 +57,10 @@ class QtGridView : public QTableView {
 };
 
 // Binds every grid of the form shown in `view`, and the tooltips of a work
-// panel's controls. Returns the grid views made.
-std::vector<QtGridView*> attach_grids(QtFormView& view);
+// panel's controls; `placed` are further grids with the widgets they stand
+// in (the grids on tab pages). Returns the grid views made.
+std::vector<QtGridView*> attach_grids(QtFormView& view,
+                                      const std::vector<std::pair<CQvSubFile*, QWidget*>>& placed = {});
 
 // Makes the work panels (selection lists) run modal in `window`: each is
 // shown in front, its grids bound, and the call waits in an event loop until

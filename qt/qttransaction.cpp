@@ -9,8 +9,18 @@
 namespace brevant {
 
 void attach_transaction(QtFormView& view, QVTransaction& screen) {
-  // The tab frames first: the widgets of their pages' fields are made there.
-  attach_tabs(view);
+  // The tab frames first: the widgets of their pages' fields are made there,
+  // and the grids on their pages stand in the pages' widgets.
+  std::vector<std::pair<CQvSubFile*, QWidget*>> page_grids;
+  for (QtTabView* tabs : attach_tabs(view)) {
+    CQVTab& frame = tabs->frame();
+    for (int n = 1; n <= static_cast<int>(frame.qvpagemapa.size()); ++n) {
+      CQVTabPage* page = frame.QvPagesPublic(n);
+      if (!page) continue;
+      for (int i = 1; i <= page->count(); ++i)
+        if (auto* grid = dynamic_cast<CQvSubFile*>(page->at(i))) page_grids.emplace_back(grid, tabs->page_widget(n));
+    }
+  }
   for (const auto& [name, tip] : screen.tooltips)
     if (QWidget* w = view.widget(name)) w->setToolTip(QString::fromStdString(tip));
   for (QVControl* c : {static_cast<QVControl*>(screen.first_button), static_cast<QVControl*>(screen.previous_button),
@@ -30,7 +40,7 @@ void attach_transaction(QtFormView& view, QVTransaction& screen) {
     });
   }
   // The grid levels, with their cell editors.
-  if (!screen.grids.empty()) attach_grids(view);
+  if (!screen.grids.empty() || !page_grids.empty()) attach_grids(view, page_grids);
   if (!screen.released && !screen.focused()) screen.SetFocus();
 }
 

@@ -15,11 +15,13 @@
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
 #include "qt/qtsubfile.h"
+#include "qt/qttab.h"
 #include "qt/qttransaction.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvtab.h"
 #include "runtime/forms/testing/linesscreen.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
@@ -172,6 +174,73 @@ TEST(QtGridLevel, RowsTypedThroughTheCellEditorAreWritten) {
   }
   QVApplication::get().reset();
   set_operator(previous);
+}
+
+// A grid of three rows held in memory.
+class ThreeRows : public CQvSubFile {
+ public:
+  explicit ThreeRows(std::string name) : CQvSubFile(std::move(name)) {
+    fields = {{"n", 'N', 3, 0}};
+    AddColumn("N", "n", 60);
+  }
+  void LoadRec(int oper, int& err) override {
+    if (oper == 1) next_ = 0;
+    if (next_ >= 3) {
+      err = 100;
+      return;
+    }
+    table->append();
+    table->set("n", Decimal(++next_));
+    err = 0;
+  }
+
+ private:
+  int next_ = 0;
+};
+
+TEST(QtGridLevel, AGridOnATabPageStandsInItsPage) {
+  QVApplication::get().reset();
+  qvtb_release();
+  {
+    TestDatabase db(Backend::SQLite);
+    ASSERT_TRUE(db.available());
+    create_lines_tables(db);
+    QVTrnDefinition def = lines_screen();
+    def.grids.clear();
+    QVTransaction screen(def);
+    CQVTab& frame = screen.Add<CQVTab>("frame");
+    frame.Left = 8;
+    frame.Top = 120;
+    frame.Width = 300;
+    frame.Height = 160;
+    frame.QvAddPage(1, "Page1").Caption = "Uno";
+    CQVTabPage& second = frame.QvAddPage(2, "Page2");
+    second.Caption = "Dos";
+    ThreeRows& grid = second.Add<ThreeRows>("gridp2");
+    grid.Width = 200;
+    grid.Height = 100;
+    grid.Init();
+    grid.LoadSf(0);
+    frame.Init();
+    QtMainWindow window;
+    window.resize(560, 460);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    auto* tabs = view->findChild<QtTabView*>("frame");
+    auto* grid_view = view->findChild<QtGridView*>("gridp2");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_NE(grid_view, nullptr);
+    EXPECT_EQ(grid_view->parentWidget(), tabs->page_widget(2));
+    EXPECT_EQ(grid_view->model()->rowCount(), 3);
+    EXPECT_FALSE(grid_view->isVisible());  // page 1 is shown
+    frame.Activate(2);
+    QTest::qWait(10);
+    EXPECT_TRUE(grid_view->isVisible());
+    screen.ReleaseAll();
+  }
+  QVApplication::get().reset();
 }
 
 }  // namespace
