@@ -27,8 +27,8 @@ void attach_transaction(QtFormView& view, QVTransaction& screen) {
                        static_cast<QVControl*>(screen.next_button), static_cast<QVControl*>(screen.last_button)})
     if (QWidget* w = view.widget(*c)) w->setFocusPolicy(Qt::NoFocus);
   // Fields in capitals show them as they are typed.
-  for (const auto& c : screen.controls()) {
-    auto* field = dynamic_cast<QVTrnText*>(c.get());
+  for (QVControl* c : screen.all_controls()) {
+    auto* field = dynamic_cast<QVTrnText*>(c);
     auto* edit = field && field->upper ? qobject_cast<QLineEdit*>(view.widget(*field)) : nullptr;
     if (!edit) continue;
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {

@@ -108,6 +108,8 @@ class QVControl {
   virtual int active_page() const { return 0; }
   virtual void RestoreFocus() { SetFocus(); }
   virtual bool is_grid_or_frame() const { return false; }
+  // The controls a container holds (the fields on a tab frame's pages).
+  virtual std::vector<QVControl*> children() const { return {}; }
   int qv_lastpgvld = 0;
 
   // Toolkit events. GotFocus answers false when the control refuses the

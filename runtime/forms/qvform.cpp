@@ -58,6 +58,10 @@ QVControl* QVForm::at(int index) const {
 QVControl* QVForm::find(const std::string& name) const {
   for (const auto& c : controls_)
     if (qv_upper(c->Name) == qv_upper(name)) return c.get();
+  // A control held by a container (a field on a tab page).
+  for (const auto& c : controls_)
+    for (QVControl* child : c->children())
+      if (qv_upper(child->Name) == qv_upper(name)) return child;
   return nullptr;
 }
 
@@ -318,6 +322,15 @@ void QVForm::SaveMode(const std::string& mode, const std::string& type) {
   if (redraw) tb.RefreshMode();
 }
 
+std::vector<QVControl*> QVForm::all_controls() const {
+  std::vector<QVControl*> all;
+  for (const auto& c : controls_) {
+    all.push_back(c.get());
+    for (QVControl* child : c->children()) all.push_back(child);
+  }
+  return all;
+}
+
 bool QVForm::CanExitRec(int level, const std::string& message, bool force) {
   if (qv_mode == "DLT") return true;
   std::string mode = qv_mode;
@@ -325,7 +338,7 @@ bool QVForm::CanExitRec(int level, const std::string& message, bool force) {
   std::vector<int> levels{level};
   for (int sub : SubLevels(level)) levels.push_back(sub);
   bool asked = false;
-  for (const auto& c : controls_) {
+  for (QVControl* c : all_controls()) {
     if (std::find(levels.begin(), levels.end(), c->qv_level) == levels.end()) continue;
     if (!c->qv_field_saved && !force && !asked) {
       asked = true;
@@ -343,7 +356,7 @@ bool QVForm::CanExitRec(int level, const std::string& message, bool force) {
 }
 
 void QVForm::UpdForm() {
-  for (const auto& c : controls_) c->UpdObj(qv_mode);
+  for (QVControl* c : all_controls()) c->UpdObj(qv_mode);
 }
 
 void QVForm::ReloadAll() {

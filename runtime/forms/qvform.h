@@ -93,6 +93,9 @@ class QVForm {
   QVControl* find(const std::string& name) const;
   QVControl* by_tab_index(int tabindex) const { return at(tabindex + qvctrlskip); }
   const std::vector<std::unique_ptr<QVControl>>& controls() const { return controls_; }
+  // Every control of the form, those held by its containers included, in
+  // order (a container's controls right after it).
+  std::vector<QVControl*> all_controls() const;
 
   // Level tree: `parent` 0 for the top level.
   void DeclareLevel(int level, int parent);

@@ -187,6 +187,13 @@ int CQVTab::CompleteLevel(int level, int page, int field) {
   return 0;
 }
 
+std::vector<QVControl*> CQVTab::children() const {
+  std::vector<QVControl*> all;
+  for (const auto& page : pages_)
+    for (int i = 1; i <= page->count(); ++i) all.push_back(page->at(i));
+  return all;
+}
+
 bool CQVTab::InitLevel(int level) {
   for (int p = 1; p <= qvpagecount; ++p)
     if (!QvPages(p).InitLevel(level)) return false;

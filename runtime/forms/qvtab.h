@@ -98,6 +98,7 @@ class CQVTab : public QVControl {
   bool IsActive() override { return true; }
   int active_page() const override { return ActivePage; }
   bool is_grid_or_frame() const override { return true; }
+  std::vector<QVControl*> children() const override;
   void RestoreFocus() override;
   void SetFocus() override { SetFocusEnabled(1, ActivePage, 0, 1); }
   bool GotFocus() override;

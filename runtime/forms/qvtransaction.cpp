@@ -171,6 +171,19 @@ std::string QVTransaction::text(const std::string& var) const {
   return s ? *s : std::string();
 }
 
+CQVTabPage& QVTransaction::frame_page(int page) {
+  if (!frame) {
+    frame = &Add<CQVTab>("pgfCT" + std::to_string(def_.object));
+    frame->Left = def_.frame_left;
+    frame->Top = def_.frame_top;
+    frame->Width = def_.frame_width;
+    frame->Height = def_.frame_height;
+    for (size_t i = 0; i < def_.pages.size(); ++i)
+      frame->QvAddPage(static_cast<int>(i) + 1, "Page" + std::to_string(i + 1)).Caption = def_.pages[i];
+  }
+  return frame->QvPages(page);
+}
+
 void QVTransaction::build() {
   Width = def_.width;
   Height = def_.height;
@@ -222,13 +235,13 @@ void QVTransaction::build() {
       title_field->Width = 300;
       title_field->Height = 20;
     } else if (!f.entries.empty()) {
-      auto& combo = Add<QVTrnCombo>(f.control, *this, f.var);
+      auto& combo = add_field<QVTrnCombo>(f.page, f.control, *this, f.var);
       for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
       combo.InitControl();
       combo.SetValue(at.initial);
       c = &combo;
     } else {
-      auto& box = Add<QVTrnText>(f.control, *this, f.var, at.initial, f.upper);
+      auto& box = add_field<QVTrnText>(f.page, f.control, *this, f.var, at.initial, f.upper);
       box.decimals = at.type == 'N' ? at.decimals : -1;
       if (at.type == 'N') box.int_digits = at.width - at.decimals;
       box.MaxLength = at.type == 'C' ? at.width : 0;
@@ -257,7 +270,8 @@ void QVTransaction::build() {
   }
 
   for (const auto& [control, f] : labels) {
-    CQVLabel& l = Add<CQVLabel>("lbl" + control, f->label);
+    // A field's caption stands beside it, on its page when it has one.
+    CQVLabel& l = add_field<CQVLabel>(f->page, "lbl" + control, f->label);
     l.Left = 8;
     l.Top = f->top + 3;
     l.Width = f->left - 14;
@@ -390,10 +404,10 @@ void QVTransaction::take_row(const Statement& s) {
 }
 
 void QVTransaction::ShowRecord() {
-  for (const auto& c : controls()) {
-    if (auto* t = dynamic_cast<QVTrnText*>(c.get())) {
+  for (QVControl* c : all_controls()) {
+    if (auto* t = dynamic_cast<QVTrnText*>(c)) {
       t->Value = a[t->var];
-    } else if (auto* combo = dynamic_cast<QVTrnCombo*>(c.get())) {
+    } else if (auto* combo = dynamic_cast<QVTrnCombo*>(c)) {
       combo->SetValue(a[combo->var]);
     } else {
       continue;
@@ -405,6 +419,13 @@ void QVTransaction::ShowRecord() {
   }
   program_field->Value = def_.program_name;
   program_field->changed();
+  // A record shown starts on the first page of the tab frame.
+  if (frame && frame->ActivePage != 1) {
+    frame->qv_tab_init = true;
+    frame->page_shown(1);
+    frame->qvoldpage = 1;
+    frame->qv_tab_init = false;
+  }
   // The grid levels show the rows of the record now on screen.
   for (CQvSubTrn* g : grids) g->LoadObj(3);
   qv_is_updated = false;
@@ -497,7 +518,7 @@ bool QVTransaction::WriteLevel() {
     return false;
   }
   UpdForm();
-  for (const auto& c : controls()) c->qv_field_saved = true;
+  for (QVControl* c : all_controls()) c->qv_field_saved = true;
   return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvfields.h"
+#include "runtime/forms/qvtab.h"
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvtoolbar.h"
 
@@ -61,6 +62,9 @@ struct QVTrnField {
   // The selection list of a related table (F4): gets the field's value and
   // hands back the chosen key, or the value unchanged.
   std::function<void(QVValue&)> prompt;
+  // The page of the screen's tab frame the field stands on; 0 on the form.
+  // Its place is then within the page.
+  int page = 0;
 };
 
 // A table examined before a delete.
@@ -140,6 +144,10 @@ struct QVTrnDefinition {
   std::function<void(QVTransaction&)> on_load;
   // The grid levels under the header, in validation order after its fields.
   std::vector<QVTrnGridDefinition> grids;
+  // The captions of the tab frame's pages, in order, for fields with a page;
+  // the frame stands where its first field is in tab order.
+  std::vector<std::string> pages;
+  int frame_left = 8, frame_top = 110, frame_width = 380, frame_height = 160;
 };
 
 // A text field bound to an attribute of the screen.
@@ -232,6 +240,7 @@ class QVTransaction : public QVForm {
   CQVTextBox* title_field = nullptr;
   std::vector<QVControl*> fields;    // in tab order, the key excluded
   QVTrnWrite* program_field = nullptr;
+  CQVTab* frame = nullptr;           // the tab frame, when fields stand on pages
   std::vector<CQvSubTrn*> grids;     // the grid levels, in validation order
   CQVCommandButton* confirm = nullptr;
   CQVCommandButton* close_button = nullptr;
@@ -297,6 +306,13 @@ class QVTransaction : public QVForm {
 
  private:
   void build();
+  // A field added to the form, or to page `page` of the tab frame.
+  template <class T, class... Args>
+  T& add_field(int page, Args&&... args) {
+    if (page <= 0) return Add<T>(std::forward<Args>(args)...);
+    return frame_page(page).template Add<T>(std::forward<Args>(args)...);
+  }
+  CQVTabPage& frame_page(int page);
   void new_record(const QVValue& key_value);
   void take_row(const Statement& s);
   bool move(int op);

@@ -240,6 +240,85 @@ TEST_P(TransactionActions, DisplayOnlyNeverWrites) {
   EXPECT_EQ(qv_rtrim(s.s(1)), "CINCO");
 }
 
+// Fields on the pages of a tab frame: the code on the form, the name on the
+// first page and the city on the second.
+const StatementDef k_pg_lock = {"T09972", "SELECT Code, Name, City FROM QVT_PAG WHERE Code = ? FOR UPDATE OF Name, City",
+                                {b_short(2), b_char(10), b_char(10)}, {b_short(2)}};
+const StatementDef k_pg_nav = {"T09973", "SELECT Code, Name, City FROM QVT_PAG WHERE Code >= ? ORDER BY Code",
+                               {b_short(2), b_char(10), b_char(10)}, {b_short(2)}, 10};
+const StatementDef k_pg_exists = {"T09978", "SELECT Code, Name, City FROM QVT_PAG WHERE Code = ?",
+                                  {b_short(2), b_char(10), b_char(10)}, {b_short(2)}};
+const StatementDef k_pg_ins = {"T09974", "INSERT INTO QVT_PAG (Code, Name, City) VALUES (?, ?, ?)", {},
+                               {b_short(2), b_char(10), b_char(10)}};
+const StatementDef k_pg_upd = {"T09975", "UPDATE QVT_PAG SET Name = ?, City = ? WHERE Code = ?", {},
+                               {b_char(10), b_char(10), b_short(2)}};
+const StatementDef k_pg_del = {"T09976", "DELETE FROM QVT_PAG WHERE Code = ?", {}, {b_short(2)}};
+const StatementDef k_pg_get = {"T09977", "SELECT Name, City FROM QVT_PAG WHERE Code = ?", {b_char(10), b_char(10)},
+                               {b_short(2)}};
+
+QVTrnDefinition paged_screen() {
+  QVTrnDefinition d;
+  d.object = 997;
+  d.module = "TPAGINAS";
+  d.program_name = "TPaginas";
+  d.caption = "Paginas";
+  d.level = 300;
+  d.table = "QVT_PAG";
+  d.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A2Name", 'C', 10, 0, std::string()},
+             {"A3City", 'C', 10, 0, std::string()}};
+  d.title_control = "CT997V1";
+  d.program_control = "CT997V2";
+  d.fields = {{"CT997A1", "A1Code", "Código", 120, 50, 40, false, {}, nullptr, nullptr, 0},
+              {"CT997A2", "A2Name", "Nombre", 120, 10, 100, false, {}, nullptr, nullptr, 1},
+              {"CT997A3", "A3City", "Ciudad", 120, 10, 100, false, {}, nullptr, nullptr, 2}};
+  d.pages = {"General", "Dirección"};
+  d.lock_read = &k_pg_lock;
+  d.navigation = &k_pg_nav;
+  d.existence = &k_pg_exists;
+  d.insert = &k_pg_ins;
+  d.update = &k_pg_upd;
+  d.remove = &k_pg_del;
+  return d;
+}
+
+TEST_P(TransactionActions, FieldsOnTabPagesAreShownValidatedAndWritten) {
+  db_->exec("CREATE TABLE QVT_PAG (Code SMALLINT NOT NULL, Name CHAR(10), City CHAR(10), PRIMARY KEY (Code))");
+  db_->exec("INSERT INTO QVT_PAG VALUES (1, 'UNO', 'SALTO')");
+  QVTransaction screen(paged_screen());
+  FormDriver d(screen);
+  d.open();
+  ASSERT_NE(screen.frame, nullptr);
+  EXPECT_EQ(screen.frame->QvPages(2).Caption, "Dirección");
+  EXPECT_EQ(screen.control("CT997A3")->text(), "SALTO");  // the record reaches the pages' fields
+  EXPECT_EQ(screen.control("lblCT997A3") != nullptr, true);
+
+  d.run("type 4; tab");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(d.focused(), "CT997A2");
+  EXPECT_EQ(screen.frame->ActivePage, 1);
+  d.run("type cuatro; tab");
+  EXPECT_EQ(d.focused(), "CT997A3");
+  EXPECT_EQ(screen.frame->ActivePage, 2);
+  d.run("type rivera; tab");  // past the last page: the level is written
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(d.focused(), "CT997A1");
+  Statement s(k_pg_get, "TEST");
+  ASSERT_EQ(s.set(1, 4L).fetch_first(), 0);
+  EXPECT_EQ(qv_rtrim(s.s(1)), "cuatro");
+  EXPECT_EQ(qv_rtrim(s.s(2)), "rivera");
+  s.closable();
+
+  // A change on a page counts as unsaved when another key is typed.
+  d.run("type 1; tab; type otro; backtab");
+  ASSERT_EQ(d.focused(), "CT997A1");
+  d.answer(Answer::No);
+  d.run("type 4; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"¿Descarta modificaciones? (S/N)"}));
+  EXPECT_EQ(screen.number("A1Code"), Decimal(1));
+  EXPECT_EQ(screen.control("CT997A2")->text(), "otro");
+  d.esc();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TransactionActions, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
