@@ -19,6 +19,7 @@
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/forms/qvmainmenu.h"
+#include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
   qvconnected = false;
   qv_csc01();
   set_company_name_source([](std::string& name) { pgetnemp(name); });
+  set_user_panel_source([](QVUserPanel& p) {
+    puspusu(p.user, p.user_name, p.workstation, p.branch, p.branch_name, p.company);
+  });
   install_qt_popups();
   install_qt_browse();
   qv_install_shutdown();

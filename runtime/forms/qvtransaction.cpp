@@ -49,6 +49,24 @@ void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) 
   s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
 }
 
+namespace {
+
+std::function<void(QVUserPanel&)>& user_panel_source() {
+  static std::function<void(QVUserPanel&)> source;
+  return source;
+}
+
+}  // namespace
+
+void set_user_panel_source(std::function<void(QVUserPanel&)> source) { user_panel_source() = std::move(source); }
+
+void fill_user_panel(QVUserPanel& panel) {
+  if (user_panel_source())
+    user_panel_source()(panel);
+  else
+    qv_company_name(panel.company);
+}
+
 // Fields.
 
 QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValue initial, bool up)
@@ -234,6 +252,7 @@ void QVTransaction::build() {
       title_field->Top = 8;
       title_field->Width = 300;
       title_field->Height = 20;
+      add_user_panel();
     } else if (!f.entries.empty()) {
       auto& combo = add_field<QVTrnCombo>(f.page, f.control, *this, f.var);
       for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
@@ -269,6 +288,14 @@ void QVTransaction::build() {
     grids.push_back(&Add<CQvSubTrn>(*this, g));
   }
 
+  for (const auto& [control, caption] : panel_labels_) {
+    const QVControl* field = find(control);
+    CQVLabel& l = Add<CQVLabel>("lbl" + control, caption);
+    l.Left = field->Left - 58;
+    l.Top = field->Top + 2;
+    l.Width = 54;
+    l.Height = 18;
+  }
   for (const auto& [control, f] : labels) {
     // A field's caption stands beside it, on its page when it has one.
     CQVLabel& l = add_field<CQVLabel>(f->page, "lbl" + control, f->label);
@@ -314,8 +341,57 @@ void QVTransaction::build() {
 
 // Opening and events.
 
+void QVTransaction::add_user_panel() {
+  const QVTrnUserPanelControls& names = def_.user_panel;
+  if (!names.shown()) return;
+  struct Place {
+    const std::string& name;
+    QVValue initial;
+    const char* label;
+    int left, width;
+    bool visible;
+  };
+  const Place places[] = {{names.user_code, Decimal(0), "", 0, 30, false},
+                          {names.branch_code, Decimal(0), "", 0, 30, false},
+                          {names.user_name, std::string(), "Usuario", 70, 90, true},
+                          {names.workstation, std::string(), "Puesto", 215, 90, true},
+                          {names.branch_name, std::string(), "Sucursal", 370, 120, true},
+                          {names.date, Date(), "Fecha", 545, 80, true}};
+  for (const Place& p : places) {
+    CQVTextBox& box = Add<CQVTextBox>(p.name, p.initial);
+    box.qv_level = def_.level;
+    box.Enabled = false;
+    box.Visible = p.visible;
+    box.Left = p.left;
+    box.Top = 34;
+    box.Width = p.width;
+    box.Height = 20;
+    if (std::holds_alternative<Decimal>(p.initial)) box.decimals = 0;
+    panel_fields.push_back(&box);
+    if (*p.label) panel_labels_.emplace_back(p.name, p.label);
+  }
+}
+
 void QVTransaction::StartEvent() {
-  qv_company_name(title);
+  if (def_.user_panel.shown()) {
+    // The panel: who works where, today's date, and the company.
+    panel = QVUserPanel();
+    fill_user_panel(panel);
+    title = panel.company;
+    qv_date = clock().now().date;
+    const QVValue values[] = {Decimal(panel.user), Decimal(panel.branch), panel.user_name,
+                              panel.workstation, panel.branch_name, qv_date};
+    for (size_t i = 0; i < panel_fields.size(); ++i) {
+      panel_fields[i]->Value = values[i];
+      panel_fields[i]->changed();
+    }
+    tooltips[def_.user_panel.workstation] = "Nombre de la Estación de Trabajo";
+    tooltips[def_.user_panel.user_name] = "Nombre de Usuario para Qor";
+    tooltips[def_.user_panel.branch_name] = "Sucursal Activa";
+    tooltips[def_.user_panel.date] = "Fecha del Puesto";
+  } else {
+    qv_company_name(title);
+  }
   title_field->Value = qv_rtrim(title);
   title_field->changed();
   program_field->Visible = false;

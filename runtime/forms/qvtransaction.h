@@ -114,6 +114,33 @@ struct QVTrnGridDefinition {
   std::function<bool(CQvSubTrn&)> after_confirm;
 };
 
+// The user panel of a screen's header: who works where.
+struct QVUserPanel {
+  int user = 0;
+  std::string user_name;
+  std::string workstation;
+  int branch = 0;
+  std::string branch_name;
+  std::string company;
+};
+// Where the screens' user panels get their values (the session's header
+// names); without one only the company name is filled.
+void set_user_panel_source(std::function<void(QVUserPanel&)> source);
+// Fills the panel from that source.
+void fill_user_panel(QVUserPanel& panel);
+
+// The controls of a header's user panel; a screen without the panel leaves
+// the names empty.
+struct QVTrnUserPanelControls {
+  std::string user_code;    // hidden
+  std::string branch_code;  // hidden
+  std::string user_name;
+  std::string workstation;
+  std::string branch_name;
+  std::string date;
+  bool shown() const { return !user_name.empty(); }
+};
+
 struct QVTrnDefinition {
   int object = 0;            // 395
   std::string module;        // "TPMONED", the statements' program name
@@ -125,6 +152,7 @@ struct QVTrnDefinition {
   std::vector<QVTrnAttr> attrs;  // the key first
   std::vector<QVTrnField> fields;  // the key field first
   std::string title_control;       // "CT395V22", the company name
+  QVTrnUserPanelControls user_panel;  // the header's user panel, when it has one
   std::string program_control;     // "CT395V24", the level's write field
   const StatementDef* lock_read = nullptr;   // key = ?, for update
   const StatementDef* navigation = nullptr;  // key >= ?, in key order
@@ -230,6 +258,8 @@ class QVTransaction : public QVForm {
 
   // Header variables.
   std::string title;                 // the company name
+  QVUserPanel panel;                 // the user panel's values
+  Date qv_date;                      // the workstation's date, shown in the panel
   bool qv_level_insert = false;      // qv_<L>insert
   bool qvinlvl = true;               // the level has been entered
   std::map<std::string, std::string> tooltips;
@@ -238,6 +268,7 @@ class QVTransaction : public QVForm {
   CQVImage* banner = nullptr;
   QVTrnKey* key_field = nullptr;
   CQVTextBox* title_field = nullptr;
+  std::vector<CQVTextBox*> panel_fields;  // user code, branch code, user, workstation, branch, date
   std::vector<QVControl*> fields;    // in tab order, the key excluded
   QVTrnWrite* program_field = nullptr;
   CQVTab* frame = nullptr;           // the tab frame, when fields stand on pages
@@ -306,6 +337,8 @@ class QVTransaction : public QVForm {
 
  private:
   void build();
+  void add_user_panel();
+  std::vector<std::pair<std::string, std::string>> panel_labels_;  // control, caption
   // A field added to the form, or to page `page` of the tab frame.
   template <class T, class... Args>
   T& add_field(int page, Args&&... args) {

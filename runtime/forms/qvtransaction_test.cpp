@@ -319,6 +319,51 @@ TEST_P(TransactionActions, FieldsOnTabPagesAreShownValidatedAndWritten) {
   d.esc();
 }
 
+TEST_P(TransactionActions, TheUserPanelShowsWhoWorksWhere) {
+  QVTrnDefinition def = small_screen(true);
+  def.user_panel = {"CT999V17", "CT999V18", "CT999V19", "CT999V20", "CT999V21", "CT999V25"};
+  set_user_panel_source([](QVUserPanel& p) {
+    p.user = 7;
+    p.user_name = "ANA";
+    p.workstation = "CAJA2";
+    p.branch = 3;
+    p.branch_name = "SUCURSAL CENTRO";
+    p.company = "BREVANT DEMOSTRACION S.A.";
+  });
+  auto previous = set_clock(std::make_shared<ManualClock>(DateTime{Date(2026, 12, 21), 9, 30, 0, 0}));
+  {
+    QVTransaction screen(def);
+    FormDriver d(screen);
+    d.open();
+    struct Shown {
+      const char* control;
+      const char* text;
+      bool visible;
+    };
+    const Shown shown[] = {{"CT999V1", "BREVANT DEMOSTRACION S.A.", true}, {"CT999V17", "7", false},
+                           {"CT999V18", "3", false},       {"CT999V19", "ANA", true},
+                           {"CT999V20", "CAJA2", true},    {"CT999V21", "SUCURSAL CENTRO", true}};
+    for (const Shown& s : shown) {
+      SCOPED_TRACE(s.control);
+      ASSERT_NE(screen.control(s.control), nullptr);
+      EXPECT_EQ(screen.control(s.control)->text(), s.text);
+      EXPECT_EQ(screen.control(s.control)->Visible, s.visible);
+      EXPECT_FALSE(screen.control(s.control)->Enabled);
+    }
+    EXPECT_EQ(screen.qv_date, Date(2026, 12, 21));
+    EXPECT_EQ(screen.tooltips["CT999V20"], "Nombre de la Estación de Trabajo");
+    EXPECT_EQ(screen.tooltips["CT999V25"], "Fecha del Puesto");
+    ASSERT_NE(screen.control("lblCT999V21"), nullptr);
+    EXPECT_EQ(screen.control("lblCT999V21")->Caption, "Sucursal");
+    // The panel is never in the way: Tab goes from the key to the name.
+    d.run("tab");
+    EXPECT_EQ(d.focused(), "CT999A2");
+    d.esc();
+  }
+  set_clock(previous);
+  set_user_panel_source(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TransactionActions, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
