@@ -208,6 +208,7 @@ void QVTransaction::build() {
   DeclareLevel(def_.level, 0);
   qv_curr_level = def_.level;
   for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
+  for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
   const std::string obj = "CT" + std::to_string(def_.object);
 
   banner = &Add<CQVImage>("Image1", "trnchica.bmp");
@@ -224,6 +225,8 @@ void QVTransaction::build() {
 
   auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
     for (const QVTrnAttr& at : def_.attrs)
+      if (at.var == var) return at;
+    for (const QVTrnAttr& at : def_.looked_up)
       if (at.var == var) return at;
     return def_.attrs.front();
   };
@@ -267,6 +270,7 @@ void QVTransaction::build() {
       c = &box;
     }
     c->qv_level = def_.level;
+    if (f.output) c->Enabled = false;
     place(*c, f);
     if (f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
     if (!first) fields.push_back(c);
@@ -471,6 +475,7 @@ void QVTransaction::LoadMenuBar() { LoadStandardMenu(qvmenubar, true, {{"Panel I
 
 void QVTransaction::new_record(const QVValue& key_value) {
   for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
+  for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
   key() = key_value;
 }
 
@@ -671,6 +676,12 @@ bool QVTransaction::ConfirmAll() {
     SetFocusEnabled(r, 0, -1, true, false);
     return false;
   }
+  // Written: a screen with grid levels goes on to its first grid, any other
+  // back to the key.
+  if (!grids.empty() && grids.front()->CanActivate()) {
+    grids.front()->SetFocus();
+    return true;
+  }
   qv_lastvld = 0;
   key_field->SetFocus();
   return true;
@@ -761,6 +772,8 @@ int QVTransaction::MV(int op) {
 }
 
 bool QVTransaction::move(int op) {
+  // The moves are the header's: at a grid level they do nothing.
+  if (current_grid()) return false;
   key_field->SetFocus();
   if (!CanExitRec(def_.level, k_trn_discard_text, false)) return false;
   if (MV(op) != 0) return false;

@@ -65,6 +65,8 @@ struct QVTrnField {
   // The page of the screen's tab frame the field stands on; 0 on the form.
   // Its place is then within the page.
   int page = 0;
+  // Shown only (a looked-up name): never entered.
+  bool output = false;
 };
 
 // A table examined before a delete.
@@ -150,6 +152,9 @@ struct QVTrnDefinition {
   std::string table;         // "MONEDA", named when a row stays locked
   int width = 500, height = 360;
   std::vector<QVTrnAttr> attrs;  // the key first
+  // Values shown beside the record that are no columns of its table (a
+  // related record's name); blank on a new record, set by the screen's rules.
+  std::vector<QVTrnAttr> looked_up;
   std::vector<QVTrnField> fields;  // the key field first
   std::string title_control;       // "CT395V22", the company name
   QVTrnUserPanelControls user_panel;  // the header's user panel, when it has one
