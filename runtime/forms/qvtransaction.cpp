@@ -515,6 +515,14 @@ void QVTransaction::ShowRecord() {
   qv_lastvld = key_field->qvobjorder - 1;
 }
 
+void QVTransaction::ShowField(const std::string& control) {
+  auto* t = dynamic_cast<QVTrnText*>(find(control));
+  if (!t) return;
+  t->Value = a[t->var];
+  t->LoadOld();
+  t->changed();
+}
+
 void QVTransaction::SetMode(const std::string&, const std::string&) {
   qv_mode_not_set = false;
   if (qv_mode == "DSP") return;

@@ -325,6 +325,8 @@ class QVTransaction : public QVForm {
   int MV(int op);
   // Shows every attribute in its field.
   void ShowRecord();
+  // Shows one field's attribute again (a value a rule has looked up).
+  void ShowField(const std::string& control);
   // Whether a row read for update is held by this screen since the last commit.
   bool holds_lock() const { return lock_held_; }
   // A read for update was made (by a grid level too): the next commit lets it go.
