@@ -473,7 +473,8 @@ void QVTransaction::LoadMenuBar() { LoadStandardMenu(qvmenubar, true, {{"Panel I
 
 // Records.
 
-void QVTransaction::new_record(const QVValue& key_value) {
+void QVTransaction::new_record(const QVValue& given) {
+  QVValue key_value = given;  // may be the key attribute itself, blanked below
   for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
   for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
   key() = key_value;
