@@ -297,7 +297,7 @@ void QVTransaction::build() {
     CQVLabel& l = Add<CQVLabel>("lbl" + control, caption);
     l.Left = field->Left - 58;
     l.Top = field->Top + 2;
-    l.Width = 54;
+    l.Width = 56;
     l.Height = 18;
   }
   for (const auto& [control, f] : labels) {
@@ -357,10 +357,10 @@ void QVTransaction::add_user_panel() {
   };
   const Place places[] = {{names.user_code, Decimal(0), "", 0, 30, false},
                           {names.branch_code, Decimal(0), "", 0, 30, false},
-                          {names.user_name, std::string(), "Usuario", 70, 90, true},
-                          {names.workstation, std::string(), "Puesto", 215, 90, true},
-                          {names.branch_name, std::string(), "Sucursal", 370, 120, true},
-                          {names.date, Date(), "Fecha", 545, 80, true}};
+                          {names.user_name, std::string(), "Usuario", 66, 90, true},
+                          {names.workstation, std::string(), "Puesto", 222, 90, true},
+                          {names.branch_name, std::string(), "Sucursal", 384, 120, true},
+                          {names.date, Date(), "Fecha", 572, 70, true}};
   for (const Place& p : places) {
     CQVTextBox& box = Add<CQVTextBox>(p.name, p.initial);
     box.qv_level = def_.level;
