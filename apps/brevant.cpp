@@ -1,6 +1,7 @@
 // brevant: the suite's desktop program.
 //   brevant            the main menu
-//   brevant MODULE     that screen or list (tpmoned, wselmone, wsmonzrn)
+//   brevant MODULE     that screen or list (tpmoned, wselmone, wsmonzrn,
+//                      tmarcas, wselmark, wselmode, wselctipo)
 #include <QApplication>
 
 #include <cstdio>
@@ -22,6 +23,11 @@
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
+#include "screens/models/tmarcas.h"
+#include "screens/models/tmodelo.h"
+#include "screens/models/wselctipo.h"
+#include "screens/models/wselmark.h"
+#include "screens/models/wselmode.h"
 
 namespace {
 
@@ -37,6 +43,10 @@ const Module k_modules[] = {
     {"tpmoned", "Monedas"},
     {"wselmone", "Selección de Monedas"},
     {"wsmonzrn", "Monedas del Sistema Externo"},
+    {"tmarcas", "Marcas"},
+    {"wselmark", "Selección de Marcas"},
+    {"wselmode", "Selección de Modelos"},
+    {"wselctipo", "Selección de Tipo de Carpeta"},
 };
 
 void register_modules() {
@@ -48,6 +58,20 @@ void register_modules() {
   qv_register_screen("wsmonzrn", [](const QVValue&) {
     long code = 0;
     wsmonzrn(code);
+  });
+  register_tmarcas();
+  register_tmodelo();
+  qv_register_screen("wselmark", [](const QVValue&) {
+    std::string code(10, ' ');
+    wselmark(code);
+  });
+  qv_register_screen("wselmode", [](const QVValue&) {
+    std::string code(15, ' ');
+    wselmode(code);
+  });
+  qv_register_screen("wselctipo", [](const QVValue&) {
+    std::string type(4, ' ');
+    wselctipo(type);
   });
 }
 

@@ -23,6 +23,7 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvtab.h"
 #include "runtime/forms/testing/linesscreen.h"
+#include "screens/models/tmodelo.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
 
@@ -241,6 +242,47 @@ TEST(QtGridLevel, AGridOnATabPageStandsInItsPage) {
     screen.ReleaseAll();
   }
   QVApplication::get().reset();
+}
+
+TEST(QtModelsScreen, AModelWithItsYearsAndTheUserPanel) {
+  QVApplication::get().reset();
+  qvtb_release();
+  auto previous = set_operator(std::make_shared<QtOperator>());
+  {
+    TestDatabase db(Backend::SQLite);
+    ASSERT_TRUE(db.available());
+    create_schema(schema_files());
+    db.exec("INSERT INTO MARCAS (MarkCod, MarkDes) VALUES ('HONDA', 'HONDA MOTOR')");
+    db.exec("INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('CIVIC', 'CIVIC SEDAN', 'HONDA')");
+    for (int year : {2018, 2019, 2020}) db.exec("INSERT INTO ANIOS VALUES ('CIVIC', " + std::to_string(year) + ")");
+    set_user_panel_source([](QVUserPanel& p) {
+      p.user_name = "ANA";
+      p.workstation = "CAJA1";
+      p.branch_name = "CENTRO";
+      p.company = "BREVANT DEMOSTRACION S.A.";
+    });
+    CT330 screen(" ");
+    QtMainWindow window;
+    window.resize(820, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT330A704"))->text(), "HONDA MOTOR");
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT330V19"))->text(), "ANA");
+    EXPECT_EQ(view->widget("CT330V20")->toolTip(), "Nombre de la Estación de Trabajo");
+    EXPECT_FALSE(view->widget("CT330V18")->isVisible());
+    auto* years = view->findChild<QtGridView*>("CT330S32");
+    ASSERT_NE(years, nullptr);
+    EXPECT_EQ(years->model()->rowCount(), 4);  // three years and the insert row
+    save_shot(window, "tmodelo.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(screen.released);
+    set_user_panel_source(nullptr);
+  }
+  QVApplication::get().reset();
+  set_operator(previous);
 }
 
 }  // namespace

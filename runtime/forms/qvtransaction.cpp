@@ -74,6 +74,7 @@ QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValu
 
 bool QVTrnText::GotFocus() {
   if (!trn_.EnterHeader(*this)) return false;
+  if (trn_.fixed_mode() && !trn_.released) trn_.SetMode("", "");
   if (!CQVTextBox::GotFocus()) return false;
   trn_.CommitPoint(*this);
   return true;
@@ -128,6 +129,7 @@ QVTrnCombo::QVTrnCombo(std::string name, QVTransaction& trn, std::string v)
 
 bool QVTrnCombo::GotFocus() {
   if (!trn_.EnterHeader(*this)) return false;
+  if (trn_.fixed_mode() && !trn_.released) trn_.SetMode("", "");
   if (!CQvComboBox::GotFocus()) return false;
   trn_.CommitPoint(*this);
   return true;
@@ -376,6 +378,8 @@ void QVTransaction::add_user_panel() {
   }
 }
 
+QVValue QVTransaction::NewRecordKey() const { return def_.attrs.front().initial; }
+
 void QVTransaction::StartEvent() {
   if (def_.user_panel.shown()) {
     // The panel: who works where, today's date, and the company.
@@ -426,6 +430,22 @@ void QVTransaction::Activate() {
       for (QVControl* c : {static_cast<QVControl*>(confirm), static_cast<QVControl*>(delete_button),
                            static_cast<QVControl*>(help_button)})
         c->Enabled = false;
+    }
+    if (fixed_mode()) {
+      // The caller's mode: no record is loaded; the given key stands ready.
+      amode = false;
+      new_record(key());
+      SaveMode(def_.entry_mode, "");
+      ShowRecord();
+      if (def_.entry_mode == "DLT") {
+        DeleteAtOpening();
+        return;
+      }
+      QVForm::Activate();
+      SetFKeys();
+      qvtb_make().ShowMode();
+      qvtb_status("");
+      return;
     }
     // The record at or after the given key, or a new one with that key.
     if (MV(5) == 0) {
@@ -527,6 +547,10 @@ void QVTransaction::ShowField(const std::string& control) {
 void QVTransaction::SetMode(const std::string&, const std::string&) {
   qv_mode_not_set = false;
   if (qv_mode == "DSP") return;
+  if (fixed_mode()) {
+    SaveMode(def_.entry_mode, "EOF");
+    return;
+  }
   Statement exists(*def_.existence, def_.module, 0);
   qv_trn_bind(exists, 1, def_.attrs.front(), key());
   int r = exists.fetch_first();
@@ -557,6 +581,41 @@ bool QVTransaction::ValidKey() {
   if (r == k_qv_locked) {
     qv_errmw(k_trn_locked_text);
     return false;
+  }
+  if (fixed_mode() && r != k_qv_locked) {
+    // The caller's mode decides what a key may do.
+    const std::string& mode = def_.entry_mode;
+    if (r == k_qv_ok && mode == "INS") {
+      take_row(*lock_);
+      ShowRecord();
+      qv_errmw(k_trn_exists_text);
+      return false;
+    }
+    if (r == k_qv_no_data && mode != "INS") {
+      qv_errmw(k_trn_not_found_text);
+      return false;
+    }
+    if (r == k_qv_no_data) {
+      key_field->qv_field_saved = true;
+      new_record(typed);
+      ShowRecord();
+    } else if (mode == "UPD") {
+      key_field->qv_field_saved = true;
+      if (CanExitRec(def_.level, k_trn_discard_text, false)) {
+        take_row(*lock_);
+        if (def_.on_load) def_.on_load(*this);
+        ShowRecord();
+      } else {
+        key() = key_field->qv_oldvalue();
+        key_field->Value = key();
+        key_field->LoadOld();
+        key_field->changed();
+      }
+    } else if (r != k_qv_ok) {
+      return false;  // the data layer has shown its error
+    }
+    qvinlvl = true;
+    return def_.key_rule ? def_.key_rule(*this) : true;
   }
   if (r == k_qv_ok) {
     // The key itself is no unsaved change: only the other fields count.
@@ -597,6 +656,12 @@ bool QVTransaction::ValidKey() {
 bool QVTransaction::WriteLevel() {
   if (qv_mode == "DSP" || !qvinlvl) return true;
   for (QVControl* c : fields) c->WriteObj(qv_mode);
+  if (def_.after_confirm && !def_.after_confirm(*this)) return false;
+  // A mode other than the three writes nothing.
+  if (qv_mode != "INS" && qv_mode != "UPD" && qv_mode != "DLT") {
+    UpdForm();
+    return true;
+  }
   qv_level_insert = qv_insert = qv_mode == "INS";
   qv_after_trn = 1;
   qv_atrn_mode = qv_mode;
@@ -668,11 +733,17 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
     commit();
     if (qv_atrn_mode != "DLT") SaveMode(qv_atrn_mode, "");
     qv_after_trn = 0;
+    // Working in the caller's mode, a committed update or delete ends the screen.
+    if (fixed_mode() && (qv_atrn_mode == "UPD" || qv_atrn_mode == "DLT")) {
+      qv_exit_gotfocus = true;
+      ReleaseAll();
+      return;
+    }
   }
   if (qv_level_insert) {
     // Every inserted record is followed by a new empty one.
     qv_level_insert = qv_insert = false;
-    new_record(def_.attrs.front().initial);
+    new_record(NewRecordKey());
     SaveMode("INS", "");
     ShowRecord();
     qv_lastvld = arriving.qvobjorder - 1;
@@ -850,8 +921,33 @@ void QVTransaction::DoDelete() {
     g->DeleteRow();
     return;
   }
+  if (fixed_mode()) {
+    // Only a screen opened to delete deletes; whatever comes of it, it closes.
+    if (def_.entry_mode == "DLT" && qv_mode != "DSP") {
+      delete_record();
+      close();
+    } else if (!released) {
+      key_field->SetFocus();
+    }
+    return;
+  }
   delete_record();
   if (!released) key_field->SetFocus();
+}
+
+void QVTransaction::DeleteAtOpening() {
+  qv_init_activate = false;
+  int r = lock_read();
+  if (r != k_qv_ok) {
+    qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_not_found_text);
+    close();
+    return;
+  }
+  take_row(*lock_);
+  if (def_.on_load) def_.on_load(*this);
+  ShowRecord();
+  delete_record();
+  close();
 }
 
 bool QVTransaction::delete_record() {

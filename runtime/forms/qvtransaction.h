@@ -175,6 +175,16 @@ struct QVTrnDefinition {
   // Loading a stored record (not a new one): the screen's checks of the
   // values read; runs in update mode only.
   std::function<void(QVTransaction&)> on_load;
+  // A screen that works in the one mode its caller gives ("INS", "UPD",
+  // "DLT", or any other text, which writes nothing); empty: the key decides
+  // between "INS" and "UPD". ("DSP" is `display_only`.) In a given mode the
+  // screen opens without a record, a key only loads what the mode can use,
+  // a committed update or delete closes the screen, and "DLT" deletes the
+  // record of the given key as the screen opens.
+  std::string entry_mode;
+  // Before the header's write: false keeps the record unwritten (the rule
+  // shows its own message).
+  std::function<bool(QVTransaction&)> after_confirm;
   // The grid levels under the header, in validation order after its fields.
   std::vector<QVTrnGridDefinition> grids;
   // The captions of the tab frame's pages, in order, for fields with a page;
@@ -327,6 +337,10 @@ class QVTransaction : public QVForm {
   void ShowRecord();
   // Shows one field's attribute again (a value a rule has looked up).
   void ShowField(const std::string& control);
+  // The screen works in its caller's mode.
+  bool fixed_mode() const { return !def_.entry_mode.empty(); }
+  // The delete a screen opened in "DLT" runs as it opens.
+  void DeleteAtOpening();
   // Whether a row read for update is held by this screen since the last commit.
   bool holds_lock() const { return lock_held_; }
   // A read for update was made (by a grid level too): the next commit lets it go.
@@ -341,6 +355,9 @@ class QVTransaction : public QVForm {
  protected:
   // A screen's own actions after the pattern's START.
   virtual void StartEvent();
+  // The key of the new record that follows an insert; the key's empty value
+  // unless the screen is held on a key.
+  virtual QVValue NewRecordKey() const;
 
  private:
   void build();

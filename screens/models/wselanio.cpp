@@ -1,0 +1,64 @@
+// wselanio: the selection list of a model's years.
+#include "screens/models/wselanio.h"
+
+#include "screens/models/list_values.h"
+
+namespace brevant {
+namespace {
+
+// The model alone orders the rows: the years come as the data store
+// delivers them until the operator sorts the grid.
+const StatementDef W12632 = {"W12632",
+                             "SELECT Cod_modelo, ModeAnio FROM ANIOS WHERE Cod_modelo = ? ORDER BY Cod_modelo",
+                             {b_char(15), b_short(4)},
+                             {b_char(15)},
+                             10};
+
+QVListDefinition list_definition(const std::string& model) {
+  QVListDefinition d;
+  d.object = 1263;
+  d.module = "WSELANIO";
+  d.program_name = "WSelAnio";
+  d.caption = "Seleccionar Año de Variante";
+  d.help_context = 263407;
+  d.event_tag = "elAni";
+  d.program_field = "V20";
+  d.query = &W12632;
+  // The model stands where a list has its filters, but is never entered.
+  d.filters = {{"a532cod_mo", "", QVListFilter::Kind::Context, model, 15, true, 130}};
+  d.attrs = {{"a529modean", "sA529ModeA", 'N', 4, 0, 2, " Año de Variante del Modelo ", 162}};
+  d.return_attr = "a529modean";
+  d.owner_screen = "tmodelo";
+  return d;
+}
+
+}  // namespace
+
+CW1263::CW1263(const std::string& model, long year)
+    : QVWorkPanel(list_definition(model), Decimal(year)), model_(model) {
+  QVFilterBox& box = *filter_fields.front();
+  box.Name = "ccw1263a532";
+  box.Enabled = false;
+  // Eleven rows show fully, and a twelfth in part.
+  grid->Height = 207;
+}
+
+std::string CW1263::model() const { return model_; }
+
+long CW1263::year() const { return list_number(result()); }
+
+void CW1263::AgregarEvent() {
+  grid->SaveGridPos();
+  qv_run_screen(definition().owner_screen, model_);
+  grid->RestoreGridPos();
+  qv_refresh = 1;
+}
+
+void wselanio(std::string& model, long& year) {
+  CW1263 list(model, year);
+  qv_run_modal(list);
+  model = list.model();
+  year = list.year();
+}
+
+}  // namespace brevant
