@@ -215,6 +215,21 @@ CREATE TABLE CARPTI (
   CarpTipoDe CHAR(30),
   CTipImputa DECIMAL(8,3),
   CTiPrC1 DECIMAL(15,0),
+  CTiPrC3 DECIMAL(15,0),
+  CTiPrC2 DECIMAL(15,0),
+  CTiPct2 DECIMAL(12,2),
+  CTiPct3 DECIMAL(12,2),
+  CTiDef3 CHAR(1),
+  CTiCodIVA INTEGER,
+  CTiPlazCod INTEGER,
+  CTiTolImp DECIMAL(12,2),
+  CTiPriorid CHAR(1),
+  CTiNCred CHAR(1),
+  CTiAjusPre CHAR(1),
+  CTiPagParP CHAR(1),
+  CTimnPago DECIMAL(12,2),
+  CTidoPago DECIMAL(12,2),
+  CTiMaestro CHAR(4),
   PRIMARY KEY (CarpTipo)
 );
 

@@ -234,6 +234,7 @@ int QVForm::ValidContainer(int index, int from, int current, int target) {
 
 bool QVForm::SetFocusEnabled(int field, int offset, int step, bool validate, bool wrap,
                              bool keep_level) {
+  if (released) return false;  // a closed form validates nothing more
   if (!qv_setfocus_allowed) return true;
   FocusGuard guard{qv_setfocus_allowed};
   if (!validate) qv_setfocus_allowed = false;
