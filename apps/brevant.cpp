@@ -17,6 +17,7 @@
 #include "qt/qtmainmenu.h"
 #include "qt/qtoperator.h"
 #include "qt/qtsubfile.h"
+#include "qt/qttransaction.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/forms/qvmainmenu.h"
@@ -105,7 +106,14 @@ int main(int argc, char** argv) {
   register_modules();
 
   QtMainWindow window;
-  install_qt_modal_runner(window);
+  // Transaction screens get their whole binding (tooltips, capitals as
+  // typed, tab frames, grid levels); lists their grids.
+  install_qt_modal_runner(window, [](QtFormView& view, QVForm& form) {
+    if (auto* screen = dynamic_cast<QVTransaction*>(&form))
+      attach_transaction(view, *screen);
+    else
+      attach_grids(view);
+  });
   window.show();
   int rc = 0;
   if (argc == 2) {

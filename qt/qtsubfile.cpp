@@ -246,10 +246,13 @@ std::vector<QtGridView*> attach_grids(QtFormView& view,
   return made;
 }
 
-void install_qt_modal_runner(QtMainWindow& window) {
-  set_modal_runner([&window](QVForm& form) {
+void install_qt_modal_runner(QtMainWindow& window, std::function<void(QtFormView&, QVForm&)> attach) {
+  set_modal_runner([&window, attach](QVForm& form) {
     QtFormView* view = window.show_form(form);
-    attach_grids(*view);
+    if (attach)
+      attach(*view, form);
+    else
+      attach_grids(*view);
     if (form.released) return;
     QEventLoop loop;
     QTimer poll;

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QLineEdit>
 #include <QTableView>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,9 @@ std::vector<QtGridView*> attach_grids(QtFormView& view,
 // Makes the work panels (selection lists) run modal in `window`: each is
 // shown in front, its grids bound, and the call waits in an event loop until
 // the panel is released.
-void install_qt_modal_runner(QtMainWindow& window);
+// `attach` binds what the form view alone does not show (its grids by
+// default; a program with transaction screens passes their binding).
+void install_qt_modal_runner(QtMainWindow& window,
+                             std::function<void(QtFormView&, QVForm&)> attach = nullptr);
 
 }  // namespace brevant
