@@ -1,7 +1,6 @@
 // brevant: the suite's desktop program.
 //   brevant            the main menu
-//   brevant MODULE     that screen or list (tpmoned, wselmone, wsmonzrn,
-//                      tmarcas, wselmark, wselmode, wselctipo)
+//   brevant MODULE     that screen or list (the names in the menu below)
 #include <QApplication>
 
 #include <cstdio>
@@ -24,11 +23,31 @@
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
+#include "screens/catalogue/tcolor.h"
+#include "screens/catalogue/telabor.h"
+#include "screens/catalogue/tempaqu.h"
+#include "screens/catalogue/tmedida.h"
+#include "screens/catalogue/torigen.h"
+#include "screens/catalogue/tprodgr.h"
+#include "screens/catalogue/ttalles.h"
+#include "screens/catalogue/tvarian.h"
+#include "screens/catalogue/wselcolr.h"
+#include "screens/catalogue/wselelab.h"
+#include "screens/catalogue/wselempa.h"
+#include "screens/catalogue/wselfami.h"
+#include "screens/catalogue/wselgrup.h"
+#include "screens/catalogue/wselmedi.h"
+#include "screens/catalogue/wselorig.h"
+#include "screens/catalogue/wselsfam.h"
+#include "screens/catalogue/wseltalle.h"
+#include "screens/catalogue/wselvari.h"
 #include "screens/models/tmarcas.h"
 #include "screens/models/tmodelo.h"
 #include "screens/models/wselctipo.h"
 #include "screens/models/wselmark.h"
 #include "screens/models/wselmode.h"
+#include "screens/terms/tkplazo.h"
+#include "screens/terms/wselplaz.h"
 
 namespace {
 
@@ -48,20 +67,57 @@ const Module k_modules[] = {
     {"wselmark", "Selección de Marcas"},
     {"wselmode", "Selección de Modelos"},
     {"wselctipo", "Selección de Tipo de Carpeta"},
+    {"wselgrup", "Seleccionar Grupos"},
+    {"wselorig", "Selección de Orígenes"},
+    {"wseltalle", "Selección de Talles"},
+    {"wselvari", "Selección de Variantes"},
+    {"wselcolr", "Selección de Colores"},
+    {"wselfami", "Seleccionar Familias"},
+    {"wselsfam", "Seleccionar SubFamilia"},
+    {"wselmedi", "Selección de Medidas"},
+    {"wselelab", "Selección de Elaboración"},
+    {"wselempa", "Selección de Empaque"},
+    {"tkplazo", "Perfiles de Vencimientos"},
+    {"wselplaz", "Selección de Perfiles"},
+};
+
+// Lists keyed by a number, opened from the menu with nothing chosen.
+struct NumberList {
+  const char* name;
+  void (*run)(long&);
+};
+const NumberList k_number_lists[] = {
+    {"wselmone", wselmone}, {"wsmonzrn", wsmonzrn}, {"wselgrup", wselgrup}, {"wselorig", wselorig},
+    {"wseltalle", wseltalle}, {"wselvari", wselvari}, {"wselcolr", wselcolr}, {"wselfami", wselfami},
+    {"wselmedi", wselmedi}, {"wselelab", wselelab}, {"wselempa", wselempa},
 };
 
 void register_modules() {
   register_tpmoned();
-  qv_register_screen("wselmone", [](const QVValue&) {
-    long code = 0;
-    wselmone(code);
-  });
-  qv_register_screen("wsmonzrn", [](const QVValue&) {
-    long code = 0;
-    wsmonzrn(code);
+  for (const NumberList& list : k_number_lists)
+    qv_register_screen(list.name, [run = list.run](const QVValue&) {
+      long code = 0;
+      run(code);
+    });
+  qv_register_screen("wselsfam", [](const QVValue&) {
+    long family = 0, subfamily = 0;
+    wselsfam(family, subfamily);
   });
   register_tmarcas();
   register_tmodelo();
+  register_tprodgr();
+  register_torigen();
+  register_ttalles();
+  register_tvarian();
+  register_tcolor();
+  register_tmedida();
+  register_telabor();
+  register_tempaqu();
+  register_tkplazo();
+  qv_register_screen("wselplaz", [](const QVValue&) {
+    int code = 0;
+    wselplaz(code);
+  });
   qv_register_screen("wselmark", [](const QVValue&) {
     std::string code(10, ' ');
     wselmark(code);

@@ -20,11 +20,20 @@ CREATE TABLE PRODUC (
   Ucodo_prod DECIMAL(13,4),
   Ucomo_prod DECIMAL(13,4),
   Des_prod CHAR(40),
+  ProdGrupCo SMALLINT,
+  OrigNro SMALLINT,
+  TalleNro SMALLINT,
+  VariNro SMALLINT,
+  ColrCod SMALLINT,
   PRIMARY KEY (Cod_prod)
 );
 
 CREATE TABLE FAMILI (
   Cod_famili SMALLINT NOT NULL,
+  Des_famili CHAR(30),
+  FamiMastPi DECIMAL(10,0),
+  FamiMastTe DECIMAL(10,0),
+  FamiLiFiTe CHAR(1),
   PRIMARY KEY (Cod_famili)
 );
 
@@ -49,5 +58,10 @@ CREATE TABLE SUBFAM (
   SFamTipo CHAR(2),
   Cst_Imputa DECIMAL(8,3),
   ElabCod INTEGER,
+  SFamAbrv CHAR(6),
+  SFamDesc CHAR(30),
+  PdxActua CHAR(1),
+  Cod_medida SMALLINT,
+  EmpaCod SMALLINT,
   PRIMARY KEY (Cod_famili, SFamCod)
 );

@@ -27,6 +27,21 @@ CREATE TABLE PERFIL (
   PlazCod SMALLINT NOT NULL,
   PlazTip CHAR(1),
   MPagCod SMALLINT,
+  PlazDesc CHAR(30),
+  MPagCuot SMALLINT,
+  PlazDesFvs CHAR(1),
+  PlazObs CHAR(60),
+  PlazBoniPc DECIMAL(6,2),
+  PlazMoraPc DECIMAL(6,2),
+  PlazMoraDo DECIMAL(6,2),
+  PlazGracia SMALLINT,
+  PlazLunes CHAR(1),
+  PlazMartes CHAR(1),
+  PlazMierco CHAR(1),
+  PlazJJueve CHAR(1),
+  PlazVierne CHAR(1),
+  PlazSabado CHAR(1),
+  PlazDoming CHAR(1),
   PRIMARY KEY (PlazCod)
 );
 

@@ -38,6 +38,7 @@ CREATE TABLE CDOCUM (
   CDocuNro INTEGER NOT NULL,
   Nro_acreed INTEGER NOT NULL,
   CDocuMoned SMALLINT,
+  cOrdPerfil SMALLINT,
   PRIMARY KEY (CDocuTip, CDocuNro, Nro_acreed)
 );
 

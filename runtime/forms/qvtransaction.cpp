@@ -691,6 +691,8 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
     return true;
   }
   if (mode == "UPD") {
+    // A record of key columns only has nothing to update.
+    if (!def_.update) return true;
     Statement s(*def_.update, def_.module, 0);
     for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i), attrs[i], a[attrs[i].var]);
     qv_trn_bind(s, static_cast<int>(attrs.size()), attrs.front(), key());

@@ -163,7 +163,7 @@ struct QVTrnDefinition {
   const StatementDef* navigation = nullptr;  // key >= ?, in key order
   const StatementDef* existence = nullptr;   // key = ?, no lock
   const StatementDef* insert = nullptr;      // every column
-  const StatementDef* update = nullptr;      // non-key columns, then the key
+  const StatementDef* update = nullptr;      // non-key columns, then the key; none: nothing to update
   const StatementDef* remove = nullptr;      // by key
   std::vector<QVTrnCheck> checks;
   // The key's own rule, after the lock read decided the mode.

@@ -1,0 +1,102 @@
+-- Product classifications: groups, origins, sizes, variants and colours,
+-- and the tables that name them which no program here writes (supplier
+-- families, the classifications of product masters, the correspondences
+-- of the size, variant and colour maps).
+
+CREATE TABLE GRUPOS (
+  ProdGrupCo SMALLINT NOT NULL,
+  ProdGrupDe CHAR(30),
+  PRIMARY KEY (ProdGrupCo)
+);
+
+CREATE TABLE ORIGEN (
+  OrigNro SMALLINT NOT NULL,
+  OrigCod CHAR(2),
+  OrigDes CHAR(20),
+  PRIMARY KEY (OrigNro)
+);
+
+CREATE TABLE TALLES (
+  TalleNro SMALLINT NOT NULL,
+  TalleCod CHAR(3),
+  TalleDes CHAR(20),
+  PRIMARY KEY (TalleNro)
+);
+
+CREATE TABLE VARIAN (
+  VariNro SMALLINT NOT NULL,
+  VariCod CHAR(3),
+  VariDes CHAR(20),
+  PRIMARY KEY (VariNro)
+);
+
+CREATE TABLE COLOR (
+  ColrCod SMALLINT NOT NULL,
+  ColrAbrv CHAR(4),
+  ColrDes CHAR(30),
+  ColrRed SMALLINT,
+  ColrBlue SMALLINT,
+  ColrGreen SMALLINT,
+  PRIMARY KEY (ColrCod)
+);
+
+-- A product group paired with a creditor.
+CREATE TABLE FAMPRO (
+  ProdGrupCo SMALLINT NOT NULL,
+  Nro_acreed INTEGER NOT NULL,
+  PRIMARY KEY (ProdGrupCo, Nro_acreed)
+);
+
+-- Product masters and the origins, sizes, variants and colours each allows.
+CREATE TABLE MASTER (
+  MastCod DECIMAL(15,0) NOT NULL,
+  ProdGrupCo SMALLINT,
+  PRIMARY KEY (MastCod)
+);
+
+CREATE TABLE MASORI (
+  MastCod DECIMAL(15,0) NOT NULL,
+  OrigNro SMALLINT NOT NULL,
+  PRIMARY KEY (MastCod, OrigNro)
+);
+
+CREATE TABLE MASTAL (
+  MastCod DECIMAL(15,0) NOT NULL,
+  TalleNro SMALLINT NOT NULL,
+  PRIMARY KEY (MastCod, TalleNro)
+);
+
+CREATE TABLE MASVAR (
+  MastCod DECIMAL(15,0) NOT NULL,
+  VariNro SMALLINT NOT NULL,
+  PRIMARY KEY (MastCod, VariNro)
+);
+
+CREATE TABLE MASCOL (
+  MastCod DECIMAL(15,0) NOT NULL,
+  ColrCod SMALLINT NOT NULL,
+  PRIMARY KEY (MastCod, ColrCod)
+);
+
+-- What size, variant and colour of an input corresponds to each of the
+-- product made, per map (origin 1, destination 2).
+CREATE TABLE MAPTAL (
+  MapaCod INTEGER NOT NULL,
+  TalleNro1 SMALLINT NOT NULL,
+  TalleNro2 SMALLINT,
+  PRIMARY KEY (MapaCod, TalleNro1)
+);
+
+CREATE TABLE MAPVAR (
+  MapaCod INTEGER NOT NULL,
+  VariNro1 SMALLINT NOT NULL,
+  VariNro2 SMALLINT,
+  PRIMARY KEY (MapaCod, VariNro1)
+);
+
+CREATE TABLE MAPCOL (
+  MapaCod INTEGER NOT NULL,
+  ColrCod1 SMALLINT NOT NULL,
+  ColrCod2 SMALLINT,
+  PRIMARY KEY (MapaCod, ColrCod1)
+);

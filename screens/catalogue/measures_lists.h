@@ -1,0 +1,52 @@
+// The selection lists of measures, elaborations and packagings share one
+// shape: a three-digit code and a name, listed from a lowest code and by a
+// name prefix; the confirmed row's code goes back to the caller, and
+// "Agregar" opens the catalogue's screen. A small member table says what
+// differs from one list to the next.
+#pragma once
+
+#include <string>
+
+#include "runtime/forms/qvworkpanel.h"
+
+namespace brevant {
+
+struct CatalogueListMember {
+  int object = 0;            // 1382
+  std::string module;        // "WSELMEDI"
+  std::string program_name;  // "WSelMedi"
+  std::string caption;       // "Seleccionar Medidas"
+  int help_context = 0;
+  std::string event_tag;     // "elMed"
+  std::string code_filter;   // "av16codmed"
+  std::string name_filter;   // "av17nommed"
+  std::string code_var;      // "a764cod_me"
+  std::string code_field;    // "sA764Cod_m"
+  std::string name_var;      // "a765des_me"
+  std::string name_field;    // "sA765Des_m"
+  int name_width = 10;
+  const StatementDef* query = nullptr;  // name, code; code >= ?, name LIKE ?
+  std::string owner_screen;  // "tmedida"
+};
+
+class CatalogueList : public QVWorkPanel {
+ public:
+  CatalogueList(const CatalogueListMember& member, long code);
+  ~CatalogueList() override;
+  // The confirmed code (0 from an empty list), or the code passed when the
+  // list closed without a choice.
+  long code() const;
+
+ private:
+  int object_;
+};
+
+// The list of `object` while its form is open, else none.
+CatalogueList* open_catalogue_list(int object);
+
+// Runs the member's list modal on `code`; when its form is already open (a
+// screen it opened asks for it again) that form stays the only one and
+// `code` comes back as it was.
+void run_catalogue_list(const CatalogueListMember& member, long& code);
+
+}  // namespace brevant

@@ -1,0 +1,29 @@
+// tprodgr: the product groups screen. It keeps the GRUPOS rows one at a time: a
+// code and a description in capitals; a group that a product, a product master
+// or a supplier family names is not deleted.
+#pragma once
+
+#include "runtime/forms/qvtransaction.h"
+
+namespace brevant {
+
+class CT423 : public QVTransaction {
+ public:
+  explicit CT423(long dummy);
+  long av16dumy = 0;  // kept and handed back
+  void DoSelect() override;
+};
+
+// Runs the screen modal; `dummy` comes back as it was given.
+void tprodgr(long& dummy);
+
+// Registers the screen as "tprodgr" for its selection list's "Agregar".
+void register_tprodgr();
+
+// The record a selection list handed back, or the one at or after it when
+// it no longer exists, shown for update without asking about unwritten
+// changes; with none at or after it only the key shows the value. The
+// focus ends on the key.
+void show_selected(QVTransaction& screen);
+
+}  // namespace brevant

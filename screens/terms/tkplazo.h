@@ -1,0 +1,78 @@
+// tkplazo: the due-date profiles screen. It keeps the PERFIL rows (plan
+// type, payment mode, payment days, instalments, rates, grace and notes) on
+// the transaction pattern, with the user panel in its header, and the term
+// lines of each profile (PLAZOS: days of term and percentage of the amount)
+// in a grid level under it. The lines of a profile must add up to 100 before
+// the grid is left; leaving it also stores the profile's instalment count.
+// A profile that due dates, purchase documents, folders, customers,
+// creditors or policy items still name is not deleted.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/forms/qvtransaction.h"
+#include "runtime/support/decimal.h"
+
+namespace brevant {
+
+inline const char* k_plazo_sum_text = "Los Porcentajes Deben Sumar 100";
+
+// The sum of a profile's line percentages and its instalment count (the
+// number of its lines), as they stand in this connection's transaction.
+void psumapor(int code, Decimal& sum, int& instalments);
+
+// The step every committed profile is handed to (its code, 0 and "V"); the
+// code comes back unchanged. Without one registered nothing happens.
+using ProfileCommitStep = std::function<void(int& code, int zero, const std::string& kind)>;
+void set_profile_commit_step(ProfileCommitStep step);
+void pintc9a10(int& code, int zero, const std::string& kind);
+
+// The payment-mode selection list (F4 on the payment mode): the code by
+// reference, the chosen code or the one given. Without one registered the
+// code stays as it was.
+using PaymentModeList = std::function<void(int& code)>;
+void set_payment_mode_list(PaymentModeList list);
+void wselmpag(int& code);
+
+class CT284 : public QVTransaction {
+ public:
+  // 0 leaves the screen free; another code holds it on that profile.
+  explicit CT284(int code);
+  int av23cod;  // the entry code, given back unchanged
+
+  Decimal av16sumpor;  // the last percentage sum
+  int av24cuotas = 0;  // the last instalment count
+  // The profile on screen was stored with a plan type the list lacks.
+  bool stored_plan_invalid = false;
+
+  bool AfterAllLevels(int level) override;
+  void SetMode(const std::string& type, const std::string& level) override;
+  void DoDelete() override;
+  void ReleaseAll() override;
+
+  // The payment mode's lookup: false (and no change) when KMPAG lacks it.
+  bool LookUpPaymentMode(bool quiet);
+  // Modality "T" takes the instalment count as typed; any other skips it.
+  void SetCountEntry();
+  // A write joined the open transaction: its commit is handed on.
+  void NoteWrite();
+  // Hands the profile on once its writes were committed.
+  void ReportCommit();
+  int code() const;
+  // Deletes the profile on screen with its lines once nothing names it.
+  bool DeleteProfile();
+
+ private:
+  bool wrote_ = false;
+  long commits_at_write_ = 0;
+  int written_code_ = 0;
+};
+
+// Runs the screen modal; `code` comes back as it was given.
+void tkplazo(int& code);
+
+// Registers the screen as "tkplazo" for the "Agregar" of the profile list.
+void register_tkplazo();
+
+}  // namespace brevant

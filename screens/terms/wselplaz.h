@@ -1,0 +1,36 @@
+// wselplaz: the selection list of due-date profiles. It lists PERFIL by code
+// from a lowest code and by a description prefix, with each profile's plan
+// type, hands back the code of the confirmed profile, and opens the profiles
+// screen from "Agregar" for users who may add profiles.
+#pragma once
+
+#include "runtime/forms/qvworkpanel.h"
+
+namespace brevant {
+
+inline const char* k_plaz_no_right_text = "No tiene permiso para agregar Perfiles de Vencimientos";
+
+class CW1420 : public QVWorkPanel {
+ public:
+  // `code` is the caller's profile; it neither filters nor positions the list.
+  explicit CW1420(int code);
+  // The confirmed code, or the code passed when the list closed without one.
+  int code() const;
+  int av19kpermi = 0;  // 1 when the user may add profiles
+
+  void StartEvent() override;
+  void LoadEvent() override;
+  // Opens the profiles screen with the code 0, then reloads; refused
+  // without the right.
+  void AgregarEvent() override;
+};
+
+// The text the list shows for a plan type; empty for the types it does not name.
+std::string plan_type_text(const std::string& type);
+
+// Opens the list modal; afterwards `code` holds the confirmed profile (0
+// from an empty list), or what it held before when the list was closed
+// without a choice.
+void wselplaz(int& code);
+
+}  // namespace brevant
