@@ -266,3 +266,20 @@ TEST_F(FieldTest, PromptButtonFollowsItsField) {
 
 }  // namespace
 }  // namespace brevant
+
+namespace brevant {
+namespace {
+
+TEST(Capitals, SpanishLettersTakeTheirCapitals) {
+  struct Case {
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {{"niño", "NIÑO"},           {"camión", "CAMIÓN"},   {"pingüino", "PINGÜINO"},
+                        {"ÁÉÍÓÚ ya", "ÁÉÍÓÚ YA"},   {"a÷b", "A÷B"},         {"año 2020", "AÑO 2020"},
+                        {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(qv_upper(c.typed), c.shown) << c.typed;
+}
+
+}  // namespace
+}  // namespace brevant

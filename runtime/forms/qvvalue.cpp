@@ -28,7 +28,18 @@ std::string qv_trim(const std::string& s) {
 }
 
 std::string qv_upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      s[i] = static_cast<char>(std::toupper(c));
+    } else if (c == 0xC3 && i + 1 < s.size()) {
+      // UTF-8 letters of the Latin-1 range (á, é, ñ, ü ...): their capitals
+      // are 0x20 below them; the division sign and ÿ have none there.
+      auto next = static_cast<unsigned char>(s[i + 1]);
+      if (next >= 0xA0 && next <= 0xBE && next != 0xB7) s[i + 1] = static_cast<char>(next - 0x20);
+      ++i;
+    }
+  }
   return s;
 }
 
