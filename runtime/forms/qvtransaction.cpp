@@ -729,12 +729,18 @@ void QVTransaction::commit() {
   lock_held_ = false;
 }
 
+void QVTransaction::commit_write() {
+  commit();
+  qv_after_trn = 0;
+  if (def_.after_trn) def_.after_trn(*this, qv_atrn_mode);
+}
+
 void QVTransaction::CommitPoint(QVControl& arriving) {
   if (released) return;
   if (qv_after_trn != 0) {
-    commit();
+    commit_write();
+    if (released) return;
     if (qv_atrn_mode != "DLT") SaveMode(qv_atrn_mode, "");
-    qv_after_trn = 0;
     // Working in the caller's mode, a committed update or delete ends the screen.
     if (fixed_mode() && (qv_atrn_mode == "UPD" || qv_atrn_mode == "DLT")) {
       qv_exit_gotfocus = true;
@@ -799,9 +805,9 @@ bool QVTransaction::EnterHeader(QVControl&) {
   // The rows written at the grid level are committed as the focus reaches
   // the header.
   if (qv_after_trn != 0) {
-    commit();
+    commit_write();
+    if (released) return false;
     if (qv_atrn_mode != "DLT") SaveMode(qv_atrn_mode, "");
-    qv_after_trn = 0;
   }
   if (!qv_level_insert) SetMode("EOF", "1");
   // The header is validated again from its key.
@@ -1026,8 +1032,8 @@ bool QVTransaction::delete_record() {
   UpdForm();
   qv_after_trn = 1;
   qv_atrn_mode = "DLT";
-  commit();
-  qv_after_trn = 0;
+  commit_write();
+  if (released) return true;
   // The record that followed the deleted one, or a new blank one.
   if (MV(5) == 0) {
     MV(6);
@@ -1056,9 +1062,11 @@ void QVTransaction::close() {
   if (!AfterLevel2(qv_curr_level, -1)) return;
   // A pending write is committed; a record only read for update is let go
   // too, so that no lock outlives the screen.
-  if (qv_after_trn != 0 || lock_held_) {
+  if (qv_after_trn != 0) {
+    commit_write();
+    if (released) return;
+  } else if (lock_held_) {
     commit();
-    qv_after_trn = 0;
   }
   if (lock_) lock_->closable();
   if (nav_) nav_->closable();

@@ -185,6 +185,9 @@ struct QVTrnDefinition {
   // Before the header's write: false keeps the record unwritten (the rule
   // shows its own message).
   std::function<bool(QVTransaction&)> after_confirm;
+  // After each commit of a write (insert, update, delete, grid rows), with
+  // the mode the write was made in; it may close the screen.
+  std::function<void(QVTransaction&, const std::string& mode)> after_trn;
   // The grid levels under the header, in validation order after its fields.
   std::vector<QVTrnGridDefinition> grids;
   // The captions of the tab frame's pages, in order, for fields with a page;
@@ -378,6 +381,8 @@ class QVTransaction : public QVForm {
   int delete_row();
   void close();
   void commit();
+  // Commits a pending write and runs the screen's step after it.
+  void commit_write();
 
   QVTrnDefinition def_;
   std::optional<Statement> lock_;

@@ -364,6 +364,23 @@ TEST_P(TransactionActions, TheUserPanelShowsWhoWorksWhere) {
   set_user_panel_source(nullptr);
 }
 
+TEST_P(TransactionActions, TheStepAfterEachCommitGetsTheWritesMode) {
+  QVTrnDefinition def = small_screen(true);
+  std::vector<std::string> after;
+  def.after_trn = [&after](QVTransaction&, const std::string& mode) { after.push_back(mode); };
+  {
+    QVTransaction screen(def);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 7; tab; type siete; tab");  // inserted, committed as the key takes the focus
+    d.run("type 1; tab; type otro; tab");   // updated, the same
+    d.answer(Answer::Yes);
+    d.run("type 7; tab; click cCT999B5");  // deleted and committed at once
+    d.run("type 2; tab; type cambio; tab; click cCT999B4");  // committed by the close
+  }
+  EXPECT_EQ(after, (std::vector<std::string>{"INS", "UPD", "DLT", "UPD"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TransactionActions, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
