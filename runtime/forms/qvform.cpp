@@ -171,8 +171,14 @@ int QVForm::LvlSup(int level) const {
 bool QVForm::AfterLevel2(int from, int to) {
   if (from == 0 || from == to) return true;
   if (InBranch(from, to) != -1) {
-    std::vector<int> subs = SubLevels(from);
-    if (!subs.empty()) AfterLevel2(subs.front(), to);
+    // Going down: the walk goes on in the sub-level whose branch holds the
+    // target (with two grids under one header, starting again from the
+    // first one would come back here for ever).
+    for (int sub : SubLevels(from))
+      if (sub == to || InBranch(sub, to) != -1) {
+        AfterLevel2(sub, to);
+        break;
+      }
     return true;
   }
   if (!AfterAllLevels(from)) {

@@ -307,6 +307,7 @@ class RefusingLevels : public QVForm {
     DeclareLevel(1, 0);
     DeclareLevel(2, 1);
     DeclareLevel(3, 2);
+    DeclareLevel(4, 1);  // a second level under the top one (two grids under a header)
   }
   std::vector<int> asked;
   int refuse = 0;
@@ -328,6 +329,9 @@ TEST_F(FormTest, EndOfLevelWalk) {
            {3, -1, 2, false, {3, 2}},     // a refusal keeps the form open
            {1, 3, 0, true, {}},           // going down asks nothing
            {2, 2, 0, true, {}},
+           {2, 4, 0, true, {2}},          // from one grid to the other under the same header
+           {4, 2, 0, true, {4}},
+           {3, 4, 0, true, {3, 2}},
            {0, 1, 0, true, {}}}) {
     RefusingLevels form;
     form.refuse = c.refuse;
