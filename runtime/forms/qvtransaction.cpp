@@ -135,8 +135,13 @@ bool QVTrnCombo::GotFocus() {
   return true;
 }
 
-void QVTrnCombo::WriteObj(const std::string&) { trn_.a[var] = GetValue(); }
-void QVTrnCombo::LoadLocalVar() { trn_.a[var] = GetValue(); }
+void QVTrnCombo::Show(const QVValue& value) { shows_stored_ = SetValue(value); }
+void QVTrnCombo::WriteObj(const std::string&) {
+  if (taken()) trn_.a[var] = GetValue();
+}
+void QVTrnCombo::LoadLocalVar() {
+  if (taken()) trn_.a[var] = GetValue();
+}
 
 int QVTrnCombo::KeyPress(int key) {
   if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
@@ -510,7 +515,7 @@ void QVTransaction::ShowRecord() {
     if (auto* t = dynamic_cast<QVTrnText*>(c)) {
       t->Value = a[t->var];
     } else if (auto* combo = dynamic_cast<QVTrnCombo*>(c)) {
-      combo->SetValue(a[combo->var]);
+      combo->Show(a[combo->var]);
     } else {
       continue;
     }

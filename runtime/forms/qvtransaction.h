@@ -229,6 +229,9 @@ class QVTrnCombo : public CQvComboBox {
  public:
   QVTrnCombo(std::string name, QVTransaction& trn, std::string var);
   std::string var;
+  // Shows the attribute's value: one that is none of the entries can't be
+  // shown, and is kept as stored until the user picks an entry.
+  void Show(const QVValue& value);
   bool GotFocus() override;
   void WriteObj(const std::string& mode) override;
   void LoadLocalVar() override;
@@ -236,7 +239,9 @@ class QVTrnCombo : public CQvComboBox {
   bool ValidObj() override;
 
  private:
+  bool taken() const { return shows_stored_ || qv_ctrl_modif; }
   QVTransaction& trn_;
+  bool shows_stored_ = true;
 };
 
 // The level's last control, hidden: passing it writes the level.

@@ -381,6 +381,35 @@ TEST_P(TransactionActions, TheStepAfterEachCommitGetsTheWritesMode) {
   EXPECT_EQ(after, (std::vector<std::string>{"INS", "UPD", "DLT", "UPD"}));
 }
 
+TEST_P(TransactionActions, AStoredValueNoEntryShowsIsKeptUnlessAnEntryIsPicked) {
+  QVTrnDefinition def = small_screen(true);
+  def.fields[1].entries = {{std::string("UNO"), "Uno"}, {std::string("DOS"), "Dos"}};
+  {
+    QVTransaction screen(def);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 5; tab; tab");  // CINCO is none of the entries; passing the list writes the record
+    EXPECT_EQ(d.focused(), "CT999A1");
+    d.esc();
+  }
+  Statement s(k_get, "TEST");
+  ASSERT_EQ(s.set(1, 5L).fetch_first(), 0);
+  EXPECT_EQ(qv_rtrim(s.s(1)), "CINCO");
+  s.closable();
+  {
+    QVTransaction screen(def);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 5; tab");
+    auto* list = dynamic_cast<CQvComboBox*>(screen.control("CT999A2"));
+    ASSERT_NE(list, nullptr);
+    list->pick(2);  // the user chooses "Dos"
+    d.run("tab; esc");
+  }
+  ASSERT_EQ(s.set(1, 5L).fetch_first(), 0);
+  EXPECT_EQ(qv_rtrim(s.s(1)), "DOS");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TransactionActions, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
