@@ -23,6 +23,13 @@
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
+#include "screens/accounts/tivas.h"
+#include "screens/accounts/tplanct.h"
+#include "screens/accounts/wselimpu.h"
+#include "screens/accounts/wseliva.h"
+#include "screens/accounts/wselrubro.h"
+#include "screens/accounts/wsrubzrn.h"
+#include "screens/accounts/wwalimpu.h"
 #include "screens/catalogue/tcolor.h"
 #include "screens/catalogue/telabor.h"
 #include "screens/catalogue/tempaqu.h"
@@ -42,6 +49,7 @@
 #include "screens/catalogue/wseltalle.h"
 #include "screens/catalogue/wselvari.h"
 #include "screens/models/tmarcas.h"
+#include "screens/models/tcarpti.h"
 #include "screens/models/tmodelo.h"
 #include "screens/models/wselctipo.h"
 #include "screens/models/wselmark.h"
@@ -79,6 +87,10 @@ const Module k_modules[] = {
     {"wselempa", "Selección de Empaque"},
     {"tkplazo", "Perfiles de Vencimientos"},
     {"wselplaz", "Selección de Perfiles"},
+    {"tplanct", "Plan de cuentas"},
+    {"wselrubro", "Selección de un Rubro"},
+    {"wseliva", "Selección de Ivas"},
+    {"wsrubzrn", "Seleccionar Rubro ZRN"},
 };
 
 // Lists keyed by a number, opened from the menu with nothing chosen.
@@ -90,6 +102,7 @@ const NumberList k_number_lists[] = {
     {"wselmone", wselmone}, {"wsmonzrn", wsmonzrn}, {"wselgrup", wselgrup}, {"wselorig", wselorig},
     {"wseltalle", wseltalle}, {"wselvari", wselvari}, {"wselcolr", wselcolr}, {"wselfami", wselfami},
     {"wselmedi", wselmedi}, {"wselelab", wselelab}, {"wselempa", wselempa},
+    {"wselrubro", wselrubro}, {"wseliva", wseliva},
 };
 
 void register_modules() {
@@ -114,6 +127,18 @@ void register_modules() {
   register_telabor();
   register_tempaqu();
   register_tkplazo();
+  register_tplanct();
+  register_tivas();
+  qv_register_screen("wsrubzrn", [](const QVValue&) {
+    Decimal code;
+    wsrubzrn(code);
+  });
+  // The lists the screens of one folder open in another's.
+  set_chart_of_accounts_links({[](long& currency) { wselmone(currency); },
+                               [](std::string& type) { wselctipo(type); },
+                               [](long& account, std::string& name) { wwalimpu(account, name); }});
+  set_tivas_imputation_prompt([](Decimal& code) { wselimpu(code); });
+  set_tcarpti_imputation_list([](Decimal& code) { wselimpu(code); });
   qv_register_screen("wselplaz", [](const QVValue&) {
     int code = 0;
     wselplaz(code);

@@ -99,6 +99,7 @@ CREATE TABLE CONPRE (
   Con_pre SMALLINT NOT NULL,
   DeFecAS DATE,
   Cod_moneda SMALLINT,
+  AuxZRN CHAR(1),
   PRIMARY KEY (Con_pre)
 );
 

@@ -52,6 +52,9 @@ CREATE TABLE IVAS2 (
   Cod_iva SMALLINT NOT NULL,
   ItemIVA CHAR(2) NOT NULL,
   Cod_imputa DECIMAL(8,3),
+  IvaEqDGI SMALLINT,
+  TipoZRN CHAR(2),
+  CtaZRN CHAR(6),
   PRIMARY KEY (Cod_iva, ItemIVA)
 );
 

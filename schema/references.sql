@@ -39,6 +39,7 @@ CREATE TABLE CDOCUM (
   Nro_acreed INTEGER NOT NULL,
   CDocuMoned SMALLINT,
   cOrdPerfil SMALLINT,
+  CDocuCodIv SMALLINT,
   PRIMARY KEY (CDocuTip, CDocuNro, Nro_acreed)
 );
 

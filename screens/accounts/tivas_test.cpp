@@ -1,0 +1,457 @@
+// The tax-code screen driven headless over a real database: a code loaded
+// with its account lines and rates, the key's range rules, a new code
+// written with its lines and rates and committed as the focus comes back to
+// the header, the line and rate rules, the deletes with their checks and
+// cascade, and a code that another workstation holds.
+#include "screens/accounts/tivas.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/testing/formdriver.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+class Tivas : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    create_schema(schema_files());
+    for (const char* sql : {
+             "INSERT INTO RUBROS (Cod_rubro) VALUES (211010001)",
+             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2102, 211010001)",
+             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2103, 211010001)",
+             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (3000, 999999999)",
+             "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'MINIMO')",
+             "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (3, 'BASICO')",
+             "INSERT INTO IVAS2 (Cod_iva, ItemIVA, IvaEqDGI, TipoZRN, CtaZRN, Cod_imputa) "
+             "VALUES (2, 'IV', 2, 'AB', 'CTA001', 2102)",
+             "INSERT INTO IVAS2 (Cod_iva, ItemIVA, IvaEqDGI, TipoZRN, CtaZRN, Cod_imputa) "
+             "VALUES (2, 'IC', 2, '  ', '      ', 2103)",
+             "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2026-01-01', 9, 1, 10)",
+             "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2026-07-01', 12, 0, 12)",
+             "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2025-01-01', 8, 0, 8)",
+         })
+      db_->exec(sql);
+    set_user_panel_source([](QVUserPanel& p) {
+      p.user_name = "ANA";
+      p.workstation = "CAJA1";
+      p.company = "BREVANT DEMOSTRACION S.A.";
+    });
+    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+  }
+  void TearDown() override {
+    other_.reset();
+    set_user_panel_source(nullptr);
+    set_tivas_imputation_prompt(nullptr);
+    db_.reset();
+    QVApplication::get().reset();
+  }
+  std::string seen(const std::string& sql) { return other_->query(sql); }
+  // One work-table field down the grid's rows, "IV IC " (the insert row last).
+  static std::string shown(CQvSubTrn& g, const std::string& field, int decimals = 0) {
+    std::string out;
+    int f = g.table->field_index(field);
+    for (int p = 1; p <= g.live_rows(); ++p) {
+      const QVValue& v = g.table->cell(p, f);
+      if (p > 1) out += " ";
+      if (const auto* d = std::get_if<Decimal>(&v))
+        out += d->to_string(decimals);
+      else
+        out += qv_rtrim(std::get<std::string>(v));
+    }
+    return out;
+  }
+  static std::string value(QVTransaction& t, const std::string& control) {
+    return t.control(control) ? t.control(control)->text() : "?";
+  }
+  // Into the account lines of the code on screen.
+  static void into_lines(FormDriver& d) { d.run("tab; tab"); }
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<RawConnection> other_;
+};
+
+TEST_P(Tivas, OpensOnTheLowestCodeWithItsLinesAndRates) {
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(value(screen, "CT268A2020"), "2");
+  EXPECT_EQ(value(screen, "CT268A2014"), "MINIMO");
+  EXPECT_EQ(value(screen, "CT268V15"), "BREVANT DEMOSTRACION S.A.");
+  ASSERT_EQ(screen.grids.size(), 2u);
+  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IC IV ");
+  EXPECT_EQ(shown(*screen.grids[0], "A119Cod_i", 3), "2103.000 2102.000 0.000");
+  // Rates oldest first; the total always shows the row's rate.
+  EXPECT_EQ(shown(*screen.grids[1], "A2022IvaF"), "2025-01-01 2026-01-01 2026-07-01 ");
+  EXPECT_EQ(shown(*screen.grids[1], "A1042IvaP", 2), "8.00 10.00 12.00 0.00");
+  d.run("click cCT268B11");  // next
+  EXPECT_EQ(value(screen, "CT268A2020"), "3");
+  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "");
+}
+
+TEST_P(Tivas, AnEmptyTableOpensOnANewCode) {
+  db_->exec("DELETE FROM IVAHIS");
+  db_->exec("DELETE FROM IVAS2");
+  db_->exec("DELETE FROM IVAS");
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(value(screen, "CT268A2020"), "0");
+}
+
+TEST_P(Tivas, TheKeyStaysWithinOneToTwenty) {
+  struct Case {
+    const char* typed;
+    const char* message;  // "" accepted
+    const char* mode;
+  };
+  const Case cases[] = {
+      {"21", "Campo Código IVA fuera de rango", "INS"},
+      {"0", "El IVA debe ser mayor que cero", "INS"},
+      {"20", "", "INS"},
+      {"3", "", "UPD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    d.run(std::string("type ") + c.typed + "; tab");
+    if (*c.message) {
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+      EXPECT_EQ(d.focused(), "CT268A2020");
+    } else {
+      EXPECT_TRUE(d.boxes().empty());
+      EXPECT_EQ(d.focused(), "CT268A2014");
+    }
+    EXPECT_EQ(screen.qv_mode, c.mode);
+  }
+}
+
+TEST_P(Tivas, ANewCodeItsLinesAndRatesAreCommittedTogether) {
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 5; tab; type exento; tab");
+  ASSERT_EQ(d.focused(), "CT268S29");
+  // Entering the grid wrote the code, not yet committed.
+  EXPECT_EQ(seen("SELECT Des_res_iv FROM IVAS WHERE Cod_iva = 5"), "");
+  d.run("type iv; tab; type 2102; tab");
+  EXPECT_EQ(shown(*screen.grids[0], "A2017IvaE"), "1");  // a new line starts "Exento de IVA"
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IV ");
+  d.esc();  // on to the rates
+  ASSERT_EQ(d.focused(), "CT268S34");
+  d.run("type 2026-03-01; tab; type 22; tab");
+  EXPECT_EQ(shown(*screen.grids[1], "A1042IvaP", 2), "22.00");  // the total follows the rate
+  d.run("tab");
+  d.run("type 2026-09-01; tab; type 22; tab; type 10; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.esc();  // back to the key: the commit point
+  EXPECT_EQ(seen("SELECT Des_res_iv FROM IVAS WHERE Cod_iva = 5"), "EXENTO");
+  EXPECT_EQ(seen("SELECT IvaEqDGI FROM IVAS2 WHERE Cod_iva = 5 AND ItemIVA = 'IV'"), "1");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 5 AND IvaPor = 22 AND IvaPct2 = 22 AND IvaPct1 = 0"),
+            "1");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 5 AND IvaPor = 10"), "1");
+  // No column of a new row is left NULL.
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 5 AND TipoZRN IS NOT NULL AND CtaZRN IS NOT NULL"), "1");
+  EXPECT_EQ(screen.qv_mode, "INS");  // a new empty code follows
+  EXPECT_EQ(value(screen, "CT268A2020"), "0");
+}
+
+TEST_P(Tivas, AccountLineRules) {
+  struct Case {
+    const char* steps;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"type XX; tab", "Campo ItemIVA fuera de rango"},
+      {"type CV; tab; type 7777; tab", "No existe \"Imputacion\".."},
+      {"type CV; tab; type 3000; tab", "No existe \"Rubro\".."},
+      {"type CV; tab; type 0; tab", "No existe \"Imputacion\".."},
+      {"type CV; tab; type 2102; tab; type 13; tab", "Campo Equivalente DGI fuera de rango"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    into_lines(d);
+    ASSERT_EQ(d.focused(), "CT268S29");
+    screen.KeyPress(qvkey::k_down);
+    screen.KeyPress(qvkey::k_down);
+    d.run(c.steps);
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+    d.recorder().shown.clear();
+    d.esc();
+    d.esc();
+  }
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2"), "2");
+}
+
+TEST_P(Tivas, ChangingALineKeepsItsOutsideAccount) {
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  into_lines(d);
+  screen.KeyPress(qvkey::k_down);  // IV
+  d.run("type IV; tab; type 2103; tab; type 3; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.esc();
+  d.esc();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IV' AND Cod_imputa = 2103"), "1");
+  EXPECT_EQ(seen("SELECT CtaZRN FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IV'"), "CTA001");
+  EXPECT_EQ(seen("SELECT IvaEqDGI FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IV'"), "3");
+}
+
+TEST_P(Tivas, F4OnTheImputationOpensTheImputationList) {
+  set_tivas_imputation_prompt([](Decimal& code) { code = Decimal(2103); });
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.fkey(4);  // nothing on the key
+  EXPECT_EQ(value(screen, "CT268A2020"), "2");
+  into_lines(d);
+  screen.KeyPress(qvkey::k_down);
+  screen.KeyPress(qvkey::k_down);
+  d.run("type CC; tab");
+  d.fkey(4);
+  EXPECT_EQ(shown(*screen.grids[0], "A119Cod_i", 3), "2103.000 2102.000 2103.000");
+}
+
+TEST_P(Tivas, ATotalTypedOverTheRateIsStoredAsTyped) {
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  into_lines(d);
+  d.esc();
+  ASSERT_EQ(d.focused(), "CT268S34");
+  d.run("type 2025-01-01; tab; type 9; tab; type 7.5; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.esc();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2 AND IvaPct2 = 9 AND IvaPor = 7.5"), "1");
+  // A total that could not be stored is refused.
+  into_lines(d);
+  d.esc();
+  d.run("type 2027-01-01; tab; type 150; tab; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo % Total fuera de rango"}));
+  // An updated rate keeps its second percentage.
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2 AND IvaPct2 = 10 AND IvaPct1 = 1"), "1");
+}
+
+TEST_P(Tivas, ACodeThatAnotherTableNamesStays) {
+  struct Case {
+    std::vector<const char*> rows;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"INSERT INTO DOCUME (DocuTip, DocuNro, DocuCodIva) VALUES ('FC', 1, 2)",
+        "INSERT INTO SUBFAM (Cod_famili, SFamCod, ProdIva) VALUES (1, 1, 2)"},
+       "Eliminación no válida, hay información en %1 Docume "},
+      {{"INSERT INTO DGIRLIN (DGIRForm, DGIRLin, DGIRIVA) VALUES (1, 1, 2)"},
+       "Eliminación no válida, hay información en %1 Linea de Retención DGI "},
+      {{"INSERT INTO CDOCUM (CDocuTip, CDocuNro, Nro_acreed, CDocuCodIv) VALUES ('FC', 1, 1, 2)"},
+       "Eliminación no válida, hay información en %1 Comprobante de Compra "},
+      {{"INSERT INTO SUBFAM (Cod_famili, SFamCod, ProdIva) VALUES (1, 1, 2)"},
+       "Eliminación no válida, hay información en %1 SubFamilia "},
+      {{"INSERT INTO PRODPR (Cod_lista, Cod_prod, Pcod_iva) VALUES (1, 100, 2)"},
+       "Eliminación no válida, hay información en %1 Producto en Lista "},
+      {{"INSERT INTO CDOCUL (CDocuTip, CDocuNro, Nro_acreed, CDocuNroLi, CDocuIvaLi) VALUES ('FC', 1, 1, 1, 2)"},
+       "Eliminación no válida, hay información en %1 Linea de Compra "},
+      {{"INSERT INTO CARPTI (CarpTipo, CTiCodIVA) VALUES ('IMP', 2)"},
+       "Eliminación no válida, hay información en %1 Tipo de Carpeta "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (const char* sql : c.rows) db_->exec(sql);
+    {
+      CT268 screen(0);
+      FormDriver d(screen);
+      d.open();
+      d.answer(Answer::Yes);
+      d.run("click cCT268B5");
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+      EXPECT_EQ(screen.qv_mode, "UPD");
+      d.esc();
+    }
+    for (const char* t : {"DOCUME", "SUBFAM", "DGIRLIN", "CDOCUM", "PRODPR", "CDOCUL", "CARPTI"})
+      db_->exec(std::string("DELETE FROM ") + t);
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2"), "3");
+  }
+}
+
+TEST_P(Tivas, ADeletedCodeTakesItsRatesAndLinesAlong) {
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::No);
+  d.run("click cCT268B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminar toda la información en Ivas ?"}));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS WHERE Cod_iva = 2"), "1");
+  d.answer(Answer::Yes);
+  d.run("click cCT268B5");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2"), "0");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2"), "0");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS WHERE Cod_iva = 2"), "0");
+  EXPECT_EQ(value(screen, "CT268A2020"), "3");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  // The highest code gone, a new code is offered.
+  d.answer(Answer::Yes);
+  d.run("click cCT268B5");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS"), "0");
+  EXPECT_EQ(value(screen, "CT268A2020"), "0");
+  EXPECT_EQ(screen.qv_mode, "INS");
+}
+
+TEST_P(Tivas, ALineDeleteWaitsForTheNextCommit) {
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  into_lines(d);
+  screen.KeyPress(qvkey::k_down);
+  screen.KeyPress(qvkey::k_down);
+  d.run("click cCT268B5");  // the insert row: nothing
+  EXPECT_TRUE(d.boxes().empty());
+  screen.KeyPress(qvkey::k_up);
+  screen.KeyPress(qvkey::k_up);
+  d.answer(Answer::Yes);
+  d.run("click cCT268B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Realmente desea eliminar estos datos?"}));
+  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IV ");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2"), "2");
+  d.esc();
+  d.esc();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2"), "1");
+}
+
+TEST_P(Tivas, HeldOnAnEntryCode) {
+  struct Case {
+    long entry;
+    const char* mode;
+    const char* description;
+    const char* message;  // "" none; with a message the screen closes
+  };
+  const Case cases[] = {
+      {3, "UPD", "BASICO", ""},
+      {7, "INS", "", ""},
+      {25, "INS", "", "Campo Código IVA fuera de rango"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    CT268 screen(c.entry);
+    FormDriver d(screen);
+    d.open();
+    EXPECT_EQ(value(screen, "CT268A2020"), std::to_string(c.entry));
+    EXPECT_EQ(value(screen, "CT268A2014"), c.description);
+    if (*c.message) {
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+      EXPECT_TRUE(screen.released);
+      continue;
+    }
+    EXPECT_EQ(screen.qv_mode, c.mode);
+    EXPECT_EQ(d.focused(), "CT268A2014");  // the key is passed over
+    d.esc();
+    EXPECT_EQ(screen.av16cod, c.entry);
+  }
+}
+
+TEST_P(Tivas, TheSelectListPutsItsCodeIntoTheKey) {
+  // The operator confirms the second row of the list.
+  set_modal_runner([](QVForm& form) {
+    FormDriver d(form);
+    d.open();
+    form.KeyPress(qvkey::k_down);
+    d.run("click ccw1366b4");
+  });
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("click cCT268B9");
+  EXPECT_EQ(value(screen, "CT268A2020"), "3");
+  EXPECT_EQ(value(screen, "CT268A2014"), "BASICO");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(d.focused(), "CT268A2020");
+  // Closed without a choice: the first code not below the key is shown.
+  set_modal_runner([](QVForm& form) {
+    FormDriver d(form);
+    d.open();
+    d.esc();
+  });
+  d.run("type 1; click cCT268B9");
+  EXPECT_EQ(value(screen, "CT268A2020"), "2");
+  set_modal_runner(nullptr);
+  d.esc();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Tivas, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+class TivasLocks : public Tivas {};
+
+TEST_P(TivasLocks, ACodeHeldElsewhereIsRefused) {
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT Des_res_iv FROM IVAS WHERE Cod_iva = 3 FOR UPDATE")) << holder.last_error();
+  {
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 3; tab");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+    EXPECT_EQ(d.focused(), "CT268A2020");
+  }
+  {
+    CT268 screen(3);
+    FormDriver d(screen);
+    d.open();
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+    EXPECT_TRUE(screen.released);
+  }
+  holder.commit();
+  // A rate row held elsewhere is neither taken up nor deleted.
+  ASSERT_TRUE(holder.exec("SELECT IvaPor FROM IVAHIS WHERE Cod_iva = 2 AND IvaFchVig = '2026-01-01' FOR UPDATE"))
+      << holder.last_error();
+  {
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    into_lines(d);
+    d.esc();
+    ASSERT_EQ(d.focused(), "CT268S34");
+    d.run("type 2026-01-01; tab");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+    d.recorder().shown.clear();
+    ASSERT_EQ(screen.grids[1]->ActiveRow(), 2);  // the held row
+    d.answer(Answer::Yes);
+    d.run("click cCT268B5");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+    d.esc();
+    d.esc();
+  }
+  holder.commit();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2"), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, TivasLocks, ::testing::Values(Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
+}  // namespace brevant

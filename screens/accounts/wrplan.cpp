@@ -1,0 +1,101 @@
+// wrplan: the imputation list by account.
+#include "screens/accounts/wrplan.h"
+
+#include "runtime/forms/qvvalue.h"
+
+namespace brevant {
+namespace {
+
+const StatementDef W12282 = {
+    "W12282",
+    "SELECT RUBROS.Cod_moneda, MONEDA.Simbolo_mo, RUBROS.Nom_rubro, IMPUTA.Cod_rubro, IMPUTA.Cod_imputa "
+    "FROM IMPUTA LEFT OUTER JOIN RUBROS ON RUBROS.Cod_rubro = IMPUTA.Cod_rubro "
+    "LEFT OUTER JOIN MONEDA ON MONEDA.Cod_moneda = RUBROS.Cod_moneda "
+    "WHERE IMPUTA.Cod_rubro >= ? and RUBROS.Nom_rubro like ? ORDER BY IMPUTA.Cod_rubro",
+    {b_short(2), b_char(5), b_char(30), b_long(), b_dec(8, 3)},
+    {b_long(), b_char(30)},
+    11};
+
+std::string text(const QVValue& v) {
+  const auto* s = std::get_if<std::string>(&v);
+  return s ? *s : std::string();
+}
+
+Decimal number(const QVValue& v) {
+  const auto* d = std::get_if<Decimal>(&v);
+  return d ? *d : Decimal(0);
+}
+
+}  // namespace
+
+QVListDefinition imputation_list_definition() {
+  QVListDefinition d;
+  d.event_tag = "2";
+  d.program_field = "V23";
+  d.attrs = {
+      {"a119cod_im", "sA119Cod_i", 'N', 8, 3, 5, " Imputación ", 80},
+      {"a147cod_ru", "sA147Cod_r", 'N', 9, 0, 4, " Rubro ", 100},
+      {"a148nom_ru", "sA148Nom_r", 'C', 30, 0, 3, " Nombre Rubro ", 220},
+      {"a70simbolo", "sA70Simbol", 'C', 5, 0, 2, " Moneda ", 60},
+      {"a65cod_mon", "sA65Cod_mo", 'N', 2, 0, 1, "", 0},
+  };
+  d.return_attr = "a119cod_im";
+  d.owner_screen = "tplanct";
+  return d;
+}
+
+ImputationList::ImputationList(QVListDefinition definition, long account_in, const Decimal& imputation_in,
+                               std::string name_in)
+    : QVWorkPanel(std::move(definition), Decimal(0)),
+      account(account_in),
+      imputation(imputation_in),
+      name(std::move(name_in)) {}
+
+void ImputationList::StartEvent() {
+  QVWorkPanel::StartEvent();
+  account_bound_ = account;
+  imputation_bound_ = imputation;
+  account = 0;
+  imputation = Decimal(0);
+}
+
+void ImputationList::EnterEvent() {
+  // An empty grid has no current row: 0 and 0 go back.
+  if (grid->live_rows() > 0) {
+    account = static_cast<long>(number(av["a147cod_ru"]).to_integer());
+    imputation = number(av["a119cod_im"]);
+  }
+  av15codigo() = imputation;
+  ReleaseAll();
+}
+
+CW1228::CW1228(long account_in, const Decimal& imputation_in, std::string name_in)
+    : ImputationList(
+          [] {
+            QVListDefinition d = imputation_list_definition();
+            d.object = 1228;
+            d.module = "WRPLAN";
+            d.program_name = "WRPlan";
+            d.caption = "Seleccionar por Rubros";
+            d.help_context = 263372;
+            d.query = &W12282;
+            return d;
+          }(),
+          account_in, imputation_in, std::move(name_in)) {}
+
+// An account without a name is not offered.
+bool CW1228::AcceptRow() { return !qv_trim(text(av["a148nom_ru"])).empty(); }
+
+void CW1228::BindQuery(Statement& query) {
+  query.set(1, account_bound_).set(2, qv_like_prefix(name, 30));
+}
+
+void wrplan(long& account, Decimal& imputation, std::string& name) {
+  CW1228 list(account, imputation, name);
+  qv_run_modal(list);
+  account = list.account;
+  imputation = list.imputation;
+  name = list.name;
+}
+
+}  // namespace brevant
