@@ -45,25 +45,46 @@ void save_shot(QWidget& window, const char* name) {
   EXPECT_TRUE(window.grab().save(dir + "/" + name));
 }
 
-TEST(QtCurrencyScreen, InsertThroughWidgetsAndScreenshot) {
-  QVApplication::get().reset();
-  qvtb_release();
-  auto previous = set_operator(std::make_shared<QtOperator>());
+// Each test: a fresh SQLite database, the Qt operator, and a
+// main window in which the screen is shown with its whole binding.
+class QtScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    previous_ = set_operator(std::make_shared<QtOperator>());
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    ASSERT_TRUE(db_->available());
+  }
+  void TearDown() override {
+    set_company_name_source(nullptr);
+    set_user_panel_source(nullptr);
+    QVApplication::get().reset();
+    set_operator(previous_);
+  }
+  QtFormView* show(QtMainWindow& window, QVTransaction& screen, int width, int height) {
+    window.resize(width, height);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    return view;
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::shared_ptr<Operator> previous_;
+};
+
+TEST_F(QtScreens, CurrencyInsertedThroughWidgetsWithAScreenshot) {
   {
-    TestDatabase db(Backend::SQLite);
-    ASSERT_TRUE(db.available());
     create_schema(schema_files());
-    db.exec("INSERT INTO MONEDA VALUES (1, 'PESO URUGUAYO', '$', 'UYU', 1.000, 0.010, 0.000, 'C', 'UYU')");
+    db_->exec("INSERT INTO MONEDA VALUES (1, 'PESO URUGUAYO', '$', 'UYU', 1.000, 0.010, 0.000, 'C', 'UYU')");
     set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
 
     CT395 screen(0);
     QtMainWindow window;
-    window.resize(560, 460);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
-    QTest::qWait(80);
+    QtFormView* view = show(window, screen, 560, 460);
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(screen.qv_mode, "UPD");  // on the lowest currency
     EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT395A496"))->text().trimmed(), "PESO URUGUAYO");
     EXPECT_EQ(view->widget("cCT395B3")->toolTip(), "Confirma la Información Ingresada");
@@ -109,31 +130,19 @@ TEST(QtCurrencyScreen, InsertThroughWidgetsAndScreenshot) {
 
     QTest::keyClick(view->widget("CT395A65"), Qt::Key_Escape);
     EXPECT_TRUE(screen.released);
-    set_company_name_source(nullptr);
   }
-  QVApplication::get().reset();
-  set_operator(previous);
 }
 
-TEST(QtGridLevel, RowsTypedThroughTheCellEditorAreWritten) {
-  QVApplication::get().reset();
-  qvtb_release();
-  auto previous = set_operator(std::make_shared<QtOperator>());
+TEST_F(QtScreens, GridRowsTypedThroughTheCellEditorAreWritten) {
   {
-    TestDatabase db(Backend::SQLite);
-    ASSERT_TRUE(db.available());
-    create_lines_tables(db);
+    create_lines_tables(*db_);
     set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
     QVTrnDefinition def = lines_screen();
     def.height = 360;
     QVTransaction screen(def);
     QtMainWindow window;
-    window.resize(560, 460);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
-    QTest::qWait(50);
+    QtFormView* view = show(window, screen, 560, 460);
+    ASSERT_NE(view, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT998A1"));
     QTest::keyClick(view->widget("CT998A1"), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(view->widget("CT998A1"), "1");
@@ -167,14 +176,11 @@ TEST(QtGridLevel, RowsTypedThroughTheCellEditorAreWritten) {
     EXPECT_EQ(QApplication::focusWidget(), view->widget("CT998A1"));
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(screen.qv_after_trn, 0);
-    testing::RawConnection other(db.connect_string(), db.session_setup(), true);
+    testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
     EXPECT_EQ(other.query("SELECT Descr FROM QVT_LIN WHERE Code = 1 AND Line = 30"), "TREINTA") << other.last_error();
     QTest::keyClick(view->widget("CT998A1"), Qt::Key_Escape);
     EXPECT_TRUE(screen.released);
-    set_company_name_source(nullptr);
   }
-  QVApplication::get().reset();
-  set_operator(previous);
 }
 
 // A grid of three rows held in memory.
@@ -199,13 +205,9 @@ class ThreeRows : public CQvSubFile {
   int next_ = 0;
 };
 
-TEST(QtGridLevel, AGridOnATabPageStandsInItsPage) {
-  QVApplication::get().reset();
-  qvtb_release();
+TEST_F(QtScreens, AGridOnATabPageStandsInItsPage) {
   {
-    TestDatabase db(Backend::SQLite);
-    ASSERT_TRUE(db.available());
-    create_lines_tables(db);
+    create_lines_tables(*db_);
     QVTrnDefinition def = lines_screen();
     def.grids.clear();
     QVTransaction screen(def);
@@ -224,11 +226,8 @@ TEST(QtGridLevel, AGridOnATabPageStandsInItsPage) {
     grid.LoadSf(0);
     frame.Init();
     QtMainWindow window;
-    window.resize(560, 460);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
+    QtFormView* view = show(window, screen, 560, 460);
+    ASSERT_NE(view, nullptr);
     auto* tabs = view->findChild<QtTabView*>("frame");
     auto* grid_view = view->findChild<QtGridView*>("gridp2");
     ASSERT_NE(tabs, nullptr);
@@ -241,20 +240,14 @@ TEST(QtGridLevel, AGridOnATabPageStandsInItsPage) {
     EXPECT_TRUE(grid_view->isVisible());
     screen.ReleaseAll();
   }
-  QVApplication::get().reset();
 }
 
-TEST(QtModelsScreen, AModelWithItsYearsAndTheUserPanel) {
-  QVApplication::get().reset();
-  qvtb_release();
-  auto previous = set_operator(std::make_shared<QtOperator>());
+TEST_F(QtScreens, AModelWithItsYearsAndTheUserPanel) {
   {
-    TestDatabase db(Backend::SQLite);
-    ASSERT_TRUE(db.available());
     create_schema(schema_files());
-    db.exec("INSERT INTO MARCAS (MarkCod, MarkDes) VALUES ('HONDA', 'HONDA MOTOR')");
-    db.exec("INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('CIVIC', 'CIVIC SEDAN', 'HONDA')");
-    for (int year : {2018, 2019, 2020}) db.exec("INSERT INTO ANIOS VALUES ('CIVIC', " + std::to_string(year) + ")");
+    db_->exec("INSERT INTO MARCAS (MarkCod, MarkDes) VALUES ('HONDA', 'HONDA MOTOR')");
+    db_->exec("INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('CIVIC', 'CIVIC SEDAN', 'HONDA')");
+    for (int year : {2018, 2019, 2020}) db_->exec("INSERT INTO ANIOS VALUES ('CIVIC', " + std::to_string(year) + ")");
     set_user_panel_source([](QVUserPanel& p) {
       p.user_name = "ANA";
       p.workstation = "CAJA1";
@@ -263,12 +256,8 @@ TEST(QtModelsScreen, AModelWithItsYearsAndTheUserPanel) {
     });
     CT330 screen(" ");
     QtMainWindow window;
-    window.resize(820, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
-    QTest::qWait(50);
+    QtFormView* view = show(window, screen, 820, 600);
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT330A704"))->text(), "HONDA MOTOR");
     EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT330V19"))->text(), "ANA");
     EXPECT_EQ(view->widget("CT330V20")->toolTip(), "Nombre de la Estación de Trabajo");
@@ -279,10 +268,7 @@ TEST(QtModelsScreen, AModelWithItsYearsAndTheUserPanel) {
     save_shot(window, "tmodelo.png");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(screen.released);
-    set_user_panel_source(nullptr);
   }
-  QVApplication::get().reset();
-  set_operator(previous);
 }
 
 }  // namespace
