@@ -31,6 +31,7 @@
 #include "screens/accounts/wsrubzrn.h"
 #include "screens/accounts/wwalimpu.h"
 #include "screens/catalogue/tcolor.h"
+#include "screens/catalogue/tmapa.h"
 #include "screens/catalogue/telabor.h"
 #include "screens/catalogue/tempaqu.h"
 #include "screens/catalogue/tmedida.h"
@@ -48,8 +49,16 @@
 #include "screens/catalogue/wselsfam.h"
 #include "screens/catalogue/wseltalle.h"
 #include "screens/catalogue/wselvari.h"
+#include "screens/catalogue/wselmapa.h"
 #include "screens/models/tmarcas.h"
+#include "screens/creditors/geography_lists.h"
+#include "screens/creditors/tramos.h"
+#include "screens/creditors/wselcpre.h"
+#include "screens/creditors/wselloc.h"
+#include "screens/creditors/wselramo.h"
+#include "screens/creditors/wselzona.h"
 #include "screens/models/tcarpti.h"
+#include "screens/products/wselprod.h"
 #include "screens/models/tmodelo.h"
 #include "screens/models/wselctipo.h"
 #include "screens/models/wselmark.h"
@@ -91,6 +100,16 @@ const Module k_modules[] = {
     {"wselrubro", "Selección de un Rubro"},
     {"wseliva", "Selección de Ivas"},
     {"wsrubzrn", "Seleccionar Rubro ZRN"},
+    {"wselmapa", "Selección de Mapas"},
+    {"wselprod", "Selección de Productos"},
+    {"tramos", "Ramos"},
+    {"wselramo", "Selección de Ramos"},
+    {"wselzona", "Selección de Zonas"},
+    {"wselloc", "Selección de Localidades"},
+    {"wselcpre", "Selección de Listas de Proveedor"},
+    {"wseldpto", "Selección de Departamentos"},
+    {"wselpais", "Selección de Países"},
+    {"wselcust", "Selección de Estados de Cuenta"},
 };
 
 // Lists keyed by a number, opened from the menu with nothing chosen.
@@ -102,7 +121,9 @@ const NumberList k_number_lists[] = {
     {"wselmone", wselmone}, {"wsmonzrn", wsmonzrn}, {"wselgrup", wselgrup}, {"wselorig", wselorig},
     {"wseltalle", wseltalle}, {"wselvari", wselvari}, {"wselcolr", wselcolr}, {"wselfami", wselfami},
     {"wselmedi", wselmedi}, {"wselelab", wselelab}, {"wselempa", wselempa},
-    {"wselrubro", wselrubro}, {"wseliva", wseliva},
+    {"wselrubro", wselrubro}, {"wseliva", wseliva}, {"wselmapa", wselmapa},
+    {"wselramo", wselramo}, {"wselloc", wselloc}, {"wselcpre", wselcpre}, {"wseldpto", wseldpto},
+    {"wselpais", wselpais}, {"wselcust", wselcust},
 };
 
 void register_modules() {
@@ -129,6 +150,16 @@ void register_modules() {
   register_tkplazo();
   register_tplanct();
   register_tivas();
+  register_tmapa();
+  register_tramos();
+  qv_register_screen("wselzona", [](const QVValue&) {
+    std::string code;
+    wselzona(code);
+  });
+  qv_register_screen("wselprod", [](const QVValue&) {
+    Decimal code(0);
+    wselprod(code, "   ");
+  });
   qv_register_screen("wsrubzrn", [](const QVValue&) {
     Decimal code;
     wsrubzrn(code);

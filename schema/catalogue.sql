@@ -1,7 +1,8 @@
 -- Product classifications: groups, origins, sizes, variants and colours,
--- and the tables that name them which no program here writes (supplier
--- families, the classifications of product masters, the correspondences
--- of the size, variant and colour maps).
+-- the tables that name them which no program here writes (supplier
+-- families, the classifications of product masters), and the
+-- correspondences of the size, variant and colour maps, which the map
+-- screen writes.
 
 CREATE TABLE GRUPOS (
   ProdGrupCo SMALLINT NOT NULL,
@@ -84,6 +85,8 @@ CREATE TABLE MAPTAL (
   MapaCod INTEGER NOT NULL,
   TalleNro1 SMALLINT NOT NULL,
   TalleNro2 SMALLINT,
+  TallePct DECIMAL(7,2),
+  TalleSeq INTEGER,
   PRIMARY KEY (MapaCod, TalleNro1)
 );
 
@@ -91,6 +94,8 @@ CREATE TABLE MAPVAR (
   MapaCod INTEGER NOT NULL,
   VariNro1 SMALLINT NOT NULL,
   VariNro2 SMALLINT,
+  VariPct DECIMAL(7,2),
+  VariSeq INTEGER,
   PRIMARY KEY (MapaCod, VariNro1)
 );
 
@@ -98,5 +103,7 @@ CREATE TABLE MAPCOL (
   MapaCod INTEGER NOT NULL,
   ColrCod1 SMALLINT NOT NULL,
   ColrCod2 SMALLINT,
+  ColrPct DECIMAL(7,2),
+  ColrSeq INTEGER,
   PRIMARY KEY (MapaCod, ColrCod1)
 );

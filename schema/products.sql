@@ -25,6 +25,9 @@ CREATE TABLE PRODUC (
   TalleNro SMALLINT,
   VariNro SMALLINT,
   ColrCod SMALLINT,
+  ProdCodAlt CHAR(15),
+  DSTK_COD_P CHAR(16),
+  DSTK_BAJA_ CHAR(1),
   PRIMARY KEY (Cod_prod)
 );
 

@@ -19,6 +19,11 @@ CREATE INDEX CVENCI_PLAZ ON CVENCI (CVencPlazC);
 CREATE TABLE ACREED (
   Nro_acreed INTEGER NOT NULL,
   PlazCod SMALLINT,
+  ProvLst1 INTEGER,
+  ProvLst2 INTEGER,
+  Ruc_acreed CHAR(14),
+  Cod_ramo SMALLINT,
+  Acr_ult_li SMALLINT,
   PRIMARY KEY (Nro_acreed)
 );
 

@@ -1,0 +1,10 @@
+-- Correspondence maps: a map's code, name and type ("S" simple, "E" scale,
+-- "P" custom). Its size, variant and colour correspondences are MAPTAL,
+-- MAPVAR and MAPCOL.
+
+CREATE TABLE MAPA (
+  MapaCod INTEGER NOT NULL,
+  MapaDes CHAR(30),
+  MapaTipo CHAR(1),
+  PRIMARY KEY (MapaCod)
+);

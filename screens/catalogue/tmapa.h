@@ -1,0 +1,31 @@
+// tmapa: the correspondence map screen. Its header keeps a MAPA row (code,
+// name in capitals, type simple, scale or custom); three grid levels keep
+// the map's size, variant and colour correspondences (MAPTAL, MAPVAR,
+// MAPCOL). Deleting a map deletes its correspondences with it, and turning
+// a scale or custom map into a simple one empties them after a warning.
+#pragma once
+
+#include "runtime/forms/qvtransaction.h"
+
+namespace brevant {
+
+// Deletes every size, variant and colour correspondence of a map.
+void pmapasimple(long map);
+
+class CT311 : public QVTransaction {
+ public:
+  CT311();
+  // The type the map on screen was read with; blank for a new map.
+  std::string o2283mapat;
+  // The warning the type field shows before a map loses its breakdown.
+  std::string av14mensaj;
+  // The map list's choice, shown at once.
+  void DoSelect() override;
+};
+
+void tmapa();
+
+// Registers the screen as "tmapa" for the map list's "Agregar".
+void register_tmapa();
+
+}  // namespace brevant

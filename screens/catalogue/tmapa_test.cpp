@@ -1,0 +1,202 @@
+// The map screen driven headless over a real database: the lowest map
+// shown with its correspondences, a new map and its rows committed, the
+// key and origin rules, the delete with its checks and its
+// correspondences, a scale map turned simple, and a map held elsewhere.
+#include "screens/catalogue/tmapa.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/testing/formdriver.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+class Tmapa : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    create_schema(schema_files());
+    for (const char* sql : {
+             "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+             "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
+             "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (3, 'L', 'GRANDE')",
+             "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (10, 'ADULTOS', 'E')",
+             "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (20, 'NINOS', 'S')",
+             "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 1, 2, 50, 0)",
+             "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 2, 3, 25.5, 0)",
+             "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, VariSeq) VALUES (10, 1, 2, 0, 0)",
+             "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, ColrSeq) VALUES (10, 4, 5, 0, 0)",
+         })
+      db_->exec(sql);
+    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+  }
+  void TearDown() override {
+    other_.reset();
+    db_.reset();
+    QVApplication::get().reset();
+  }
+  std::string seen(const std::string& sql) { return other_->query(sql); }
+  static std::string value(QVTransaction& t, const std::string& control) {
+    return t.control(control) ? t.control(control)->text() : "?";
+  }
+  // One numeric column down a grid's rows, insert row included.
+  static std::string shown(CQvSubTrn& g, const std::string& field, int decimals = 0) {
+    std::string out;
+    int f = g.table->field_index(field);
+    for (int p = 1; p <= g.live_rows(); ++p)
+      out += (p > 1 ? " " : "") + std::get<Decimal>(g.table->cell(p, f)).to_string(decimals);
+    return out;
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<RawConnection> other_;
+};
+
+TEST_P(Tmapa, OpensOnTheLowestMapWithItsCorrespondences) {
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(value(screen, "CT311A857"), "10");
+  EXPECT_EQ(value(screen, "CT311A859"), "ADULTOS");
+  ASSERT_EQ(screen.grids.size(), 3u);
+  EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), "1 2 0");
+  EXPECT_EQ(shown(*screen.grids[0], "A2287Talle", 2), "50.00 25.50 0.00");
+  EXPECT_EQ(shown(*screen.grids[1], "A2296VariN"), "1 0");
+  EXPECT_EQ(shown(*screen.grids[2], "A2297ColrC"), "4 0");
+  d.run("click cCT311B11");
+  EXPECT_EQ(value(screen, "CT311A857"), "20");
+  EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), "0");
+}
+
+TEST_P(Tmapa, ASimpleMapTakesNoCorrespondences) {
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.run("type 20; tab; tab; tab");
+  EXPECT_NE(d.focused(), "cCT311S33");
+  for (CQvSubTrn* g : screen.grids) EXPECT_FALSE(g->Enabled);
+}
+
+TEST_P(Tmapa, TheCodeMustBeAboveZero) {
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.run("type 0; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Debe ingresar un código mayor que cero"}));
+  EXPECT_EQ(d.focused(), "CT311A857");
+}
+
+TEST_P(Tmapa, ANewMapAndItsSizesAreCommittedTogether) {
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.run("type 30; tab");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  d.run("type juveniles; tab");
+  auto* type = dynamic_cast<CQvComboBox*>(screen.control("CT311A2283"));
+  ASSERT_NE(type, nullptr);
+  type->pick(2);  // a scale map: its grids take entry
+  d.run("tab");
+  ASSERT_EQ(d.focused(), "cCT311S33") << (d.boxes().empty() ? "" : d.boxes().front());
+  // An origin that is no size is refused.
+  d.run("type 9; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe Talle"}));
+  d.recorder().shown.clear();
+  d.run("type 1; tab; type 3; tab; type 12.5; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "");  // not yet
+  d.esc();  // back to the header: the commit point
+  EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "JUVENILES");
+  EXPECT_EQ(seen("SELECT TalleNro2 FROM MAPTAL WHERE MapaCod = 30 AND TalleNro1 = 1"), "3");
+  EXPECT_EQ(seen("SELECT TalleSeq FROM MAPTAL WHERE MapaCod = 30 AND TalleNro1 = 1"), "0");
+}
+
+TEST_P(Tmapa, DeleteIsCheckedAndTakesTheCorrespondences) {
+  db_->exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, PrecioMapa) VALUES (1, 100, 10)");
+  {
+    CT311 screen;
+    FormDriver d(screen);
+    d.open();
+    d.run("click cCT311B5");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminación no válida, hay información en %1 Producto en Lista "}));
+    EXPECT_EQ(seen("SELECT MapaTipo FROM MAPA WHERE MapaCod = 10"), "E");
+  }
+  db_->exec("DELETE FROM PRODPR");
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::Yes);
+  d.run("click cCT311B5");
+  EXPECT_EQ(seen("SELECT MapaCod FROM MAPA WHERE MapaCod = 10"), "");
+  for (const char* table : {"MAPTAL", "MAPVAR", "MAPCOL"})
+    EXPECT_EQ(seen(std::string("SELECT MapaCod FROM ") + table + " WHERE MapaCod = 10"), "") << table;
+  EXPECT_EQ(value(screen, "CT311A857"), "20");
+}
+
+// A scale map turned simple: Cancel keeps the type and the rows, OK empties
+// the map's correspondences.
+TEST_P(Tmapa, TurningAMapSimpleAsksBeforeEmptyingIt) {
+  struct Case {
+    Answer answer;
+    const char* type;
+    const char* sizes;
+    const char* stored_sizes;  // once the screen has closed
+  };
+  for (const Case& c : {Case{Answer::Cancel, "E", "1 2 0", "2"}, Case{Answer::Ok, "S", "0", "0"}}) {
+    SCOPED_TRACE(c.type);
+    CT311 screen;
+    FormDriver d(screen);
+    d.open();
+    d.answer(c.answer);
+    d.run("tab; tab");
+    auto* type = dynamic_cast<CQvComboBox*>(screen.control("CT311A2283"));
+    ASSERT_NE(type, nullptr);
+    type->pick(1);
+    d.run("tab");
+    ASSERT_EQ(d.recorder().shown.size() > 0, true);
+    EXPECT_EQ(d.boxes().front().substr(0, 30), std::string(screen.av14mensaj).substr(0, 30));
+    EXPECT_EQ(screen.text("A2283MapaT"), c.type);
+    EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), c.sizes);
+    d.run("click cCT311B4");
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(seen("SELECT MapaTipo FROM MAPA WHERE MapaCod = 10"), c.type);
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), c.stored_sizes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Tmapa, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+class TmapaLocks : public Tmapa {};
+
+TEST_P(TmapaLocks, AMapHeldElsewhereIsRefused) {
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT MapaDes FROM MAPA WHERE MapaCod = 20 FOR UPDATE")) << holder.last_error();
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.run("type 20; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+  EXPECT_EQ(d.focused(), "CT311A857");
+  holder.commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, TmapaLocks, ::testing::Values(Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,370 @@
+// The product selection over a real database: which products each list
+// shows for the module, family and criteria it was given, what goes back to
+// the caller, "Agregar" under forced sales prices, and how the selection
+// dialog routes its criteria to a list.
+#include <cstdlib>
+#include <functional>
+
+#include "currency/lists_test_support.h"
+#include "runtime/data/qvdatapr.h"
+#include "runtime/support/qvmsg.h"
+#include "screens/products/pvprepre.h"
+#include "screens/products/wselprd2.h"
+#include "screens/products/wselprd3.h"
+#include "screens/products/wselprod.h"
+
+namespace brevant {
+namespace {
+
+using lists_testing::column;
+using lists_testing::ListTest;
+using lists_testing::run_steps;
+
+const char* k_no_rows = "No hay registros que cumplan la condición";
+
+std::string joined(const std::vector<std::string>& values) {
+  std::string out;
+  for (const std::string& v : values) out += (out.empty() ? "" : ",") + v;
+  return out;
+}
+
+TEST(ProductAttributes, StringAndModulePresets) {
+  EXPECT_EQ(attribute_string("S", "S", "N", "S", "N"), "CV P ");
+  EXPECT_EQ(attribute_string("N", "N", "S", "N", "S"), "  S T");
+  EXPECT_EQ(attribute_string("", "", "", "", ""), "     ");
+  EXPECT_EQ(attribute_string("s", "S", "S", "S", "S"), " VSPT");  // only a capital S counts
+  const std::vector<std::pair<const char*, const char*>> presets = {
+      {"VEN", "V"}, {"COM", "C"}, {"STK", "S"}, {"PDX", "P"}, {"   ", " "}, {"XYZ", "C"}, {"ven", "C"}};
+  for (const auto& [module, attribute] : presets) EXPECT_EQ(attribute_for_module(module), attribute) << module;
+}
+
+class ProductLists : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    if (IsSkipped()) return;
+    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    for (const char* row : {"1, 'UNIDAD'", "2, 'KILO'"})
+      db_->exec(std::string("INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (") + row + ")");
+    for (const char* row : {"1, 'FERRETERIA'", "2, 'ALIMENTOS'"})
+      db_->exec(std::string("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (") + row + ")");
+    for (const char* row : {"1, 1, 'S', 'S', 'N', 'S', 'N', 'TORNILLOS', 1",
+                            "1, 2, 'S', 'N', 'S', 'N', 'S', 'HERRAMIENTAS', 1",
+                            "2, 1, 'N', 'S', 'S', 'N', 'N', 'LACTEOS', 2"})
+      db_->exec(std::string("INSERT INTO SUBFAM (Cod_famili, SFamCod, ComActua, VenActua, StkActua, PdxActua, "
+                            "CstActua, SFamDesc, Cod_medida) VALUES (") +
+                row + ")");
+    for (const char* row : {"10, 'TORNILLO 1/4', 'AB100', 1, 1, 'P-10', ' '",
+                            "20, 'MARTILLO', 'ZX200', 1, 2, ' ', ' '",
+                            "30, 'LECHE', 'AB050', 2, 1, ' ', ' '",
+                            "40, 'TORNILLO 3/8', 'AB300', 1, 1, ' ', 'S'",
+                            "50, 'SIN SUBFAMILIA', 'CC500', 1, 9, ' ', ' '",
+                            "60, 'ABC EXACTO', 'ABCDEFGHIJKLMNO', 1, 1, ' ', ' '"})
+      product(row);
+  }
+  void TearDown() override {
+    set_company_name_source(nullptr);
+    for (const char* m : {"tprdnew", "tbrlprdnew"}) qv_register_screen(m, nullptr);
+    set_supplier_product_lists({});
+    unsetenv("BREVANT_SWITCH_BRULO");
+    ListTest::TearDown();
+  }
+  void product(const std::string& row) {
+    db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdCodAlt, Cod_famili, SFamCod, DSTK_COD_P, DSTK_BAJA_) "
+              "VALUES (" + row + ")");
+  }
+  void forced_prices(const char* behaviour) {
+    db_->exec(std::string("INSERT INTO PREFVE (PrefCod, PrefBeHave) VALUES (0, '") + behaviour + "')");
+  }
+  static ProductCriteria criteria(const char* module, long code = 0, const char* alternative = "",
+                                  const char* name = "") {
+    ProductCriteria c;
+    c.module = module;
+    c.code = Decimal(code);
+    c.alternative = alternative;
+    c.alternative.resize(15, ' ');
+    c.name = name;
+    c.name.resize(40, ' ');
+    return c;
+  }
+};
+
+TEST_P(ProductLists, PreferenceReadsRowZeroOnly) {
+  std::string value = " ";
+  pvprepre(value);
+  EXPECT_EQ(value, " ") << "no row keeps what came in";
+  db_->exec("INSERT INTO PREFVE (PrefCod, PrefBeHave) VALUES (1, 'F')");
+  pvprepre(value);
+  EXPECT_EQ(value, " ");
+  forced_prices("f");
+  pvprepre(value);
+  EXPECT_EQ(value, "f");
+}
+
+struct ListCase {
+  const char* what;
+  const char* module;
+  long code;
+  const char* name;
+  const char* script;
+  const char* rows;
+  long returned;
+  bool no_rows_message;
+};
+
+TEST_P(ProductLists, ListByCodeSelection) {
+  const std::vector<ListCase> cases = {
+      {"all behaviours, withdrawn left out", "   ", 0, "", "", "10,20,30,50,60", -1, false},
+      {"sales", "VEN", 0, "", "", "10,30,60", -1, false},
+      {"purchases", "COM", 0, "", "", "10,20,60", -1, false},
+      {"stock", "STK", 0, "", "", "20,30", -1, false},
+      {"production", "PDX", 0, "", "", "10,60", -1, false},
+      {"an unknown module lists purchases", "XYZ", 0, "", "", "10,20,60", -1, false},
+      {"costs typed as the attribute", "   ", 0, "", "click ccw1428v19; type T; tab; tab", "20", -1, false},
+      {"a family", "   ", 0, "", "click ccw1428v20; type 2; tab", "30", -1, false},
+      {"a family without products", "   ", 0, "", "click ccw1428v20; type 7; tab", "", -1, true},
+      {"a lowest code", "   ", 25, "", "", "30,50,60", -1, false},
+      {"a name prefix", "   ", 0, "TORNILLO", "", "10", -1, false},
+      {"a _ in the name is a wildcard", "   ", 0, "_ECHE", "", "30", -1, false},
+      {"confirming the second row hands back its code", "   ", 0, "", "down; enter", "10,20,30,50,60", 20, false},
+      {"a double click confirms", "   ", 0, "", "dblclick 3", "10,20,30,50,60", 30, false},
+      {"esc hands back what came", "   ", 0, "", "down; esc", "10,20,30,50,60", -1, false},
+      {"confirming an empty list hands back 0", "   ", 0, "NADA", "enter", "", 0, true},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    qvtb_release();
+    CW1428 list(criteria(c.module, c.code, "", c.name));
+    FormDriver d(list);
+    d.open();
+    run_steps(d, list, c.script);
+    EXPECT_EQ(joined(column(*list.grid, "sA333Cod_p")), c.rows);
+    EXPECT_EQ(list.criteria().chosen, Decimal(c.returned));
+    EXPECT_EQ(list.criteria().module, c.module);
+    EXPECT_EQ(qvtb() && qvtb()->GetMessageValue() == k_no_rows, c.no_rows_message);
+    EXPECT_TRUE(d.boxes().empty());
+  }
+}
+
+TEST_P(ProductLists, ListByCodeRowContents) {
+  qvtb_make();  // the status bar, as the main window has it
+  CW1428 list(criteria("   "));
+  FormDriver d(list);
+  d.open();
+  EXPECT_EQ(joined(column(*list.grid, "VAV21Atrib")), "CV P,C S T, VS,,CV P");
+  EXPECT_EQ(joined(column(*list.grid, "sA765Des_m")), "UNIDAD,UNIDAD,KILO,,UNIDAD");
+  EXPECT_EQ(joined(column(*list.grid, "sA1130DSTK")), "P-10,,,,");
+  // The status line names the family (as wide as stored) and subfamily.
+  run_steps(d, list, "down");
+  ASSERT_NE(qvtb(), nullptr);
+  EXPECT_EQ(qvtb()->GetMessageValue(), "FERRETERIA                     HERRAMIENTAS");
+}
+
+TEST_P(ProductLists, ListByAlternativeCodeSelection) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"AB", "30,10,60"},                       // a prefix, in alternative-code order
+      {"ABCDEFGHIJKLMNO", "60"},                // the whole width matches that code only
+      {"AB300", ""},                            // withdrawn
+      {"A_1", "10"},                            // _ is a wildcard
+      {"", "30,10,60,50,20"},                   // every code
+  };
+  for (const auto& [alternative, rows] : cases) {
+    SCOPED_TRACE(alternative);
+    QVApplication::get().reset();
+    qvtb_release();
+    // The code handed over filters nothing.
+    CW1429 list(criteria("   ", 999, alternative));
+    FormDriver d(list);
+    d.open();
+    EXPECT_EQ(joined(column(*list.grid, "sA333Cod_p")), rows);
+    run_steps(d, list, "esc");
+    EXPECT_EQ(list.criteria().chosen, Decimal(-1));
+    EXPECT_EQ(list.criteria().code, Decimal(999));
+  }
+  CW1429 list(criteria("VEN", 0, "AB"));
+  FormDriver d(list);
+  d.open();
+  EXPECT_EQ(joined(column(*list.grid, "sA333Cod_p")), "30,10,60");
+  run_steps(d, list, "down; enter");
+  EXPECT_EQ(list.criteria().chosen, Decimal(10)) << "the product code, not the alternative one";
+}
+
+struct AddCase {
+  const char* what;
+  const char* behaviour;  // PREFVE row 0; empty for none
+  const char* module;
+  const char* brulo;      // the installation switch
+  const char* opened;     // the screen run, empty for none
+};
+
+TEST_P(ProductLists, AddUnderForcedPrices) {
+  const std::vector<AddCase> cases = {
+      {"forced sales prices refuse", "F", "VEN", "0", ""},
+      {"forced prices allow purchases", "F", "COM", "0", "tprdnew"},
+      {"forced prices allow every module", "F", "   ", "0", "tprdnew"},
+      {"a small f is not forced", "f", "VEN", "0", "tprdnew"},
+      {"no preference row", "", "VEN", "0", "tprdnew"},
+      {"the installation variant", "", "VEN", "1", "tbrlprdnew"},
+  };
+  for (const AddCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("DELETE FROM PREFVE");
+    db_->exec("DELETE FROM PRODUC WHERE Cod_prod = 70");
+    if (*c.behaviour) forced_prices(c.behaviour);
+    setenv("BREVANT_SWITCH_BRULO", c.brulo, 1);
+    std::string opened;
+    for (const char* m : {"tprdnew", "tbrlprdnew"})
+      qv_register_screen(m, [this, m, &opened](const QVValue&) {
+        opened = m;
+        product("70, 'TORNILLO NUEVO', 'AB070', 1, 1, ' ', ' '");
+      });
+    for (int which = 0; which < 2; ++which) {
+      opened.clear();
+      db_->exec("DELETE FROM PRODUC WHERE Cod_prod = 70");
+      QVApplication::get().reset();
+      qvtb_release();
+      std::unique_ptr<ProductList> list;
+      if (which == 0)
+        list = std::make_unique<CW1428>(criteria(c.module));
+      else
+        list = std::make_unique<CW1429>(criteria(c.module, 0, "AB"));
+      FormDriver d(*list);
+      d.open();
+      run_steps(d, *list, "key F6");
+      EXPECT_EQ(opened, c.opened);
+      bool refused = !d.boxes().empty();
+      EXPECT_EQ(refused, std::string(c.opened).empty());
+      if (refused) {
+        EXPECT_NE(d.boxes().front().find(k_forced_price_refusal), std::string::npos);
+      }
+      // A product added that meets the filters is listed at once.
+      std::string rows = joined(column(*list->grid, "sA333Cod_p"));
+      EXPECT_EQ(rows.find("70") != std::string::npos, !refused) << rows;
+    }
+  }
+}
+
+
+// What a list opened by the selection dialog was given, and how it ends.
+struct Routed {
+  std::string list;  // the list class, or the supplier list's name
+  ProductCriteria given;
+  std::string assigned;
+  Decimal supplier;
+};
+
+struct RouteCase {
+  const char* what;
+  const char* script;     // on the dialog
+  const char* list_does;  // "enter" confirms its first row, "esc" closes it
+  const char* routed;     // the list opened, empty for none
+  bool dialog_open;       // the dialog still open after the script
+  long code;              // what the caller holds once the dialog closed
+};
+
+TEST_P(ProductLists, SelectionDialogRoutes) {
+  const std::vector<RouteCase> cases = {
+      {"nothing given: the list by code", "click ccw1440b4", "esc", "CW1428", true, -1},
+      {"a list closed without a choice, then the dialog", "click ccw1440b4; esc", "esc", "CW1428", false, -1},
+      {"closed before any confirmation", "click ccw1440v16; type LECHE; esc", "esc", "", false, 123},
+      {"a name and a confirmed row", "click ccw1440v16; type leche; click ccw1440b4", "enter", "CW1428", false,
+       30},
+      {"a lowest code", "click ccw1440v17; type 55; click ccw1440b4", "enter", "CW1428", false, 60},
+      {"an empty list's 0 is a choice", "click ccw1440v16; type NADA; click ccw1440b4", "enter", "CW1428", false,
+       0},
+      {"an alternative code", "click ccw1440v17; tab; type ab; click ccw1440b4", "enter", "CW1429", false, 30},
+      {"an alternative code wins over a supplier",
+       "click ccw1440v17; tab; type ab; click ccw1440v20; type 5; click ccw1440b4", "enter", "CW1429", false, 30},
+      {"an assigned code with a supplier", "click ccw1440v19; type P-10; click ccw1440v20; type 5; click ccw1440b4",
+       "", "wselprd5", true, -1},
+      {"a supplier alone", "click ccw1440v20; type 5; click ccw1440b4", "", "wselprdacr", true, -1},
+  };
+  for (const RouteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    qvtb_release();
+    Routed routed;
+    set_supplier_product_lists(
+        {[&](Decimal&, std::string& assigned, Decimal& supplier, std::string&, std::string&, Decimal&) {
+           routed.list = "wselprd5";
+           routed.assigned = assigned;
+           routed.supplier = supplier;
+         },
+         [&](Decimal&, Decimal& supplier, std::string&, std::string&, Decimal&) {
+           routed.list = "wselprdacr";
+           routed.supplier = supplier;
+         },
+         nullptr});
+    set_modal_runner([&](QVForm& form) {
+      QVApplication::get().open(form);
+      QVApplication::get().activate(form);
+      auto* list = dynamic_cast<ProductList*>(&form);
+      ASSERT_NE(list, nullptr);
+      routed.list = form.Name;
+      routed.given = list->criteria();
+      if (std::string(c.list_does) == "enter")
+        list->EnterKey();
+      else
+        list->DoEscape();
+    });
+    CW1440 dialog(Decimal(123), "   ");
+    FormDriver d(dialog);
+    d.open();
+    run_steps(d, dialog, c.script);
+    EXPECT_EQ(routed.list, c.routed);
+    EXPECT_EQ(!dialog.released, c.dialog_open);
+    if (!dialog.released) run_steps(d, dialog, "esc");
+    EXPECT_EQ(dialog.code(), Decimal(c.code));
+    if (routed.list.rfind("CW", 0) == 0) {
+      EXPECT_EQ(routed.given.chosen, Decimal(-1));
+      EXPECT_EQ(routed.given.module, "   ");
+    }
+    if (routed.list == "wselprd5") {
+      EXPECT_EQ(routed.assigned, "P-10            ");
+      EXPECT_EQ(routed.supplier, Decimal(5));
+    }
+    set_modal_runner(nullptr);
+  }
+}
+
+TEST_P(ProductLists, SelectionDialogAddAndSupplierPick) {
+  forced_prices("F");
+  std::string opened;
+  qv_register_screen("tprdnew", [&](const QVValue&) { opened = "tprdnew"; });
+  for (const char* module : {"VEN", "   "}) {
+    SCOPED_TRACE(module);
+    opened.clear();
+    QVApplication::get().reset();
+    qvtb_release();
+    CW1440 dialog(Decimal(123), module);
+    FormDriver d(dialog);
+    d.open();
+    run_steps(d, dialog, "key F6");
+    bool sales = std::string(module) == "VEN";
+    EXPECT_EQ(opened.empty(), sales);
+    EXPECT_EQ(d.boxes().empty(), !sales);
+    EXPECT_FALSE(dialog.released) << "adding never closes the dialog";
+    run_steps(d, dialog, "esc");
+    EXPECT_EQ(dialog.code(), Decimal(123));
+  }
+  // F4 picks a supplier only on the supplier field; a pick without a choice
+  // leaves 0, not the supplier typed before.
+  bool asked = false;
+  set_supplier_product_lists({nullptr, nullptr, [&](Decimal&) { asked = true; }});
+  QVApplication::get().reset();
+  qvtb_release();
+  CW1440 dialog(Decimal(123), "   ");
+  FormDriver d(dialog);
+  d.open();
+  run_steps(d, dialog, "click ccw1440v16; key F4");
+  EXPECT_FALSE(asked);
+  run_steps(d, dialog, "click ccw1440v20; type 7; key F4");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(dialog.filter_value(CW1440::k_supplier), QVValue(Decimal(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ProductLists, ::testing::ValuesIn(testing::all_backends()));
+
+}  // namespace
+}  // namespace brevant

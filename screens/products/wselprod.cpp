@@ -1,0 +1,187 @@
+// wselprod: the product selection dialog.
+#include "screens/products/wselprod.h"
+
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvmenubar.h"
+#include "runtime/support/qvmsg.h"
+#include "runtime/support/switches.h"
+#include "screens/products/pvprepre.h"
+#include "screens/products/wselprd2.h"
+#include "screens/products/wselprd3.h"
+
+namespace brevant {
+namespace {
+
+SupplierProductLists& supplier_lists() {
+  static SupplierProductLists lists;
+  return lists;
+}
+
+QVListDefinition dialog_definition() {
+  QVListDefinition d;
+  d.object = 1440;
+  d.module = "WSELPROD";
+  d.program_name = "WSelProd";
+  d.caption = "Seleccionar Productos";
+  d.help_context = 263584;
+  d.event_tag = "elPro";
+  d.program_field = "V31";
+  d.owner_screen = "tprdnew";
+  d.filters = {
+      {"av17nompro", "Nombre ::", QVListFilter::Kind::Context, std::string(40, ' '), 40, true, 300},
+      {"av16codpro", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 15, false, 130},
+      {"av18alter", "Alternativo ::", QVListFilter::Kind::Context, std::string(15, ' '), 15, true, 120},
+      {"av27prodor", "Asignado >=", QVListFilter::Kind::Context, std::string(16, ' '), 16, false, 130},
+      {"av28dstk_p", "Proveedor =", QVListFilter::Kind::CodeFrom, Decimal(0), 6, false, 70},
+      {"av20modulo", "Modulo", QVListFilter::Kind::Context, std::string("   "), 3, false, 40},
+  };
+  return d;
+}
+
+bool filled_in(const std::string& text) { return !text.empty() && text[0] != ' '; }
+
+std::string padded(std::string text, size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+}  // namespace
+
+void set_supplier_product_lists(SupplierProductLists lists) { supplier_lists() = std::move(lists); }
+
+CW1440::CW1440(const Decimal& code, const std::string& module)
+    : QVWorkPanel(dialog_definition(), code), module_(padded(module, 3)) {
+  // No rows of its own: the grid stays out of sight and out of reach.
+  grid->Visible = false;
+  grid->Enabled = false;
+  put(k_module, module_);
+  filter_fields[k_module]->Enabled = false;
+  actions["DoU14elPro"] = [this] {
+    if (qv_mode == "DSP") return;
+    RunEvent("ELEGIR", [this] { ElegirEvent(); });
+  };
+}
+
+Decimal CW1440::code() const {
+  QVValue r = result();
+  const auto* d = std::get_if<Decimal>(&r);
+  return d ? *d : Decimal(-1);
+}
+
+std::string CW1440::text(size_t filter) const { return value_text(filter_value(filter)); }
+
+Decimal CW1440::number(size_t filter) const {
+  QVValue v = filter_value(filter);
+  const auto* d = std::get_if<Decimal>(&v);
+  return d ? *d : Decimal(0);
+}
+
+void CW1440::put(size_t filter, const QVValue& value) {
+  filter_fields[filter]->Value = value;
+  filter_fields[filter]->LoadOld();
+  filter_fields[filter]->changed();
+  av[definition().filters[filter].var] = value;
+}
+
+void CW1440::SetFocus() { focus_control(*filter_fields[k_name]); }
+
+void CW1440::StartEvent() {
+  QVWorkPanel::StartEvent();
+  preference_ = " ";
+  pvprepre(preference_);
+  pesbrulo(switch_answer_);
+  tooltips[filter_fields[k_code]->Name] = "Seleccionar por código de producto";
+  tooltips[filter_fields[k_alternative]->Name] = "Seleccionar por código alternativo";
+  tooltips[filter_fields[k_assigned]->Name] = "Seleccionar por Codigo Asignado por Proveedor";
+  tooltips[filter_fields[k_supplier]->Name] = "Seleccionar por Proveedor Predeterminado";
+  tooltips[confirm->Name] = "Ir a Panel de Selección";
+  tooltips[add->Name] = "Ingresar Datos";
+}
+
+void CW1440::EnterEvent() {
+  Decimal result(-1);
+  Decimal code = number(k_code);
+  std::string name_filter = padded(text(k_name), 40);
+  std::string alternative = padded(text(k_alternative), 15);
+  std::string assigned = padded(text(k_assigned), 16);
+  Decimal supplier = number(k_supplier);
+  std::string module = module_;
+  // The first rule that holds picks the list.
+  auto product_list = [&](void (*list)(ProductCriteria&), const char* name) {
+    routed_to_ = name;
+    ProductCriteria c{code, alternative, name_filter, module, result};
+    list(c);
+    code = c.code;
+    alternative = c.alternative;
+    name_filter = c.name;
+    module = c.module;
+    result = c.chosen;
+  };
+  if (filled_in(alternative)) {
+    product_list(wselprd3, "wselprd3");
+  } else if (filled_in(assigned)) {
+    routed_to_ = "wselprd5";
+    if (supplier_lists().by_assigned)
+      supplier_lists().by_assigned(code, assigned, supplier, name_filter, module, result);
+  } else if (supplier > Decimal(0)) {
+    routed_to_ = "wselprdacr";
+    if (supplier_lists().by_supplier) supplier_lists().by_supplier(code, supplier, name_filter, module, result);
+  } else {
+    product_list(wselprd2, "wselprd2");
+  }
+  put(k_code, code);
+  put(k_name, name_filter);
+  put(k_alternative, alternative);
+  put(k_assigned, assigned);
+  put(k_supplier, supplier);
+  module_ = module;
+  put(k_module, module_);
+  av15codigo() = result;
+  if (result != Decimal(-1)) {
+    qv_msgw("");
+    ReleaseAll();
+  }
+}
+
+void CW1440::AgregarEvent() {
+  if (preference_ == "F" && module_ == "VEN") {
+    qv_errmw(k_forced_price_refusal);
+    return;
+  }
+  qv_run_screen(switch_answer_ == 1 ? "tbrlprdnew" : "tprdnew", Decimal(0));
+}
+
+void CW1440::ElegirEvent() {
+  if (focused() != filter_fields[k_supplier]) return;
+  Decimal creditor(0);
+  if (supplier_lists().creditors) supplier_lists().creditors(creditor);
+  put(k_supplier, creditor);
+}
+
+void CW1440::LoadMenuBar() {
+  LoadStandardMenu(qvmenubar, false,
+                   {{"Panel Id On/Off", "U12elPro"}, {"Agregar", "U13elPro"}, {"Elegir", "U14elPro"}});
+}
+
+void CW1440::SetFKeys() {
+  QVWorkPanel::SetFKeys();
+  if (qv_in_event) return;
+  auto& keys = QVApplication::get().key_bindings;
+  keys["F4"] = "DoU14elPro";
+  keys.erase("F5");
+  keys.erase("F7");
+  keys.erase("F8");
+}
+
+void CW1440::ResetFKeys() {
+  QVWorkPanel::ResetFKeys();
+  QVApplication::get().key_bindings.erase("F4");
+}
+
+void wselprod(Decimal& code, const std::string& module) {
+  CW1440 dialog(code, module);
+  qv_run_modal(dialog);
+  code = dialog.code();
+}
+
+}  // namespace brevant
