@@ -902,6 +902,28 @@ void QVTransaction::DoSelect() {
   key_field->SetFocus();
 }
 
+bool QVTransaction::ShowSelected() {
+  bool shown = false;
+  if (qv_mode != "DSP" && def_.select) {
+    QVValue chosen = key();
+    def_.select(chosen);
+    key_field->Value = chosen;
+    key_field->changed();
+    key_field->InteractiveChange();
+    key() = chosen;
+    key_field->qv_field_saved = true;
+    if (MV(5) == 0) {
+      MV(6);
+      SaveMode("UPD", "");
+      if (def_.on_load) def_.on_load(*this);
+      ShowRecord();
+      shown = true;
+    }
+  }
+  key_field->SetFocus();
+  return shown;
+}
+
 void QVTransaction::DoPrompt() {
   if (qv_mode == "DSP") return;
   QVControl* at = focused();

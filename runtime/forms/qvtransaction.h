@@ -327,6 +327,11 @@ class QVTransaction : public QVForm {
   void QueryUnload() override { close(); }
   bool AfterAllLevels(int level) override;
   void PanelIdEvent();
+  // The screen's selection list, then the record at or after the key it
+  // hands back, shown without asking about changes on screen; the key takes
+  // the focus. True when a record was shown. (DoSelect shows only the very
+  // record chosen, and asks first.)
+  bool ShowSelected();
   // Validates up to the Confirm button; on success the key takes the focus.
   bool ConfirmAll();
 

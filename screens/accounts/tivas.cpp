@@ -369,20 +369,7 @@ int CT268::NextInStructure(int level) {
 
 void CT268::DoSelect() {
   if (current_grid() || released) return;
-  if (qv_mode != "DSP") {
-    QVValue chosen = key();
-    definition().select(chosen);
-    key() = chosen;
-    key_field->Value = chosen;
-    key_field->changed();
-    if (MV(5) == 0) {
-      MV(6);
-      SaveMode("UPD", "");
-      if (definition().on_load) definition().on_load(*this);
-      ShowRecord();
-    }
-  }
-  key_field->SetFocus();
+  ShowSelected();
 }
 
 void CT268::DoEscape() {

@@ -128,24 +128,7 @@ long CatalogueScreen::code() const {
   return it == a.end() ? 0 : as_code(it->second);
 }
 
-void CatalogueScreen::DoSelect() {
-  if (qv_mode != "DSP") {
-    QVValue chosen = key();
-    definition().select(chosen);
-    key_field->Value = chosen;
-    key_field->changed();
-    key_field->InteractiveChange();
-    key() = chosen;
-    key_field->qv_field_saved = true;
-    if (MV(5) == 0) {
-      MV(6);
-      SaveMode("UPD", "");
-      if (definition().on_load) definition().on_load(*this);
-      ShowRecord();
-    }
-  }
-  key_field->SetFocus();
-}
+void CatalogueScreen::DoSelect() { ShowSelected(); }
 
 CatalogueScreen* open_catalogue_screen(int object) { return OpenScreens::find(object); }
 

@@ -304,24 +304,7 @@ void pmapasimple(long map) {
 
 CT311::CT311() : QVTransaction(map_screen(*this)), av14mensaj(k_type_warning) {}
 
-void CT311::DoSelect() {
-  if (qv_mode != "DSP") {
-    QVValue chosen = key();
-    definition().select(chosen);
-    key_field->Value = chosen;
-    key_field->changed();
-    key_field->InteractiveChange();
-    key() = chosen;
-    key_field->qv_field_saved = true;
-    if (MV(5) == 0) {
-      MV(6);
-      SaveMode("UPD", "");
-      ShowRecord();
-      o2283mapat = text("A2283MapaT");
-    }
-  }
-  key_field->SetFocus();
-}
+void CT311::DoSelect() { ShowSelected(); }
 
 void tmapa() {
   CT311 screen;

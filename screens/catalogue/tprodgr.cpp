@@ -77,25 +77,7 @@ QVTrnDefinition screen_definition() {
 
 CT423::CT423(long dummy) : QVTransaction(screen_definition()), av16dumy(dummy) {}
 
-void CT423::DoSelect() { show_selected(*this); }
-
-void show_selected(QVTransaction& screen) {
-  if (screen.qv_mode != "DSP" && screen.definition().select) {
-    QVValue chosen = screen.key();
-    screen.definition().select(chosen);
-    screen.key_field->Value = chosen;
-    screen.key_field->changed();
-    screen.key_field->InteractiveChange();
-    screen.key() = chosen;
-    screen.key_field->qv_field_saved = true;
-    if (screen.MV(5) == 0) {
-      screen.MV(6);
-      screen.SaveMode("UPD", "");
-      screen.ShowRecord();
-    }
-  }
-  screen.key_field->SetFocus();
-}
+void CT423::DoSelect() { ShowSelected(); }
 
 void tprodgr(long& dummy) {
   CT423 screen(dummy);

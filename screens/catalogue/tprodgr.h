@@ -20,10 +20,4 @@ void tprodgr(long& dummy);
 // Registers the screen as "tprodgr" for its selection list's "Agregar".
 void register_tprodgr();
 
-// The record a selection list handed back, or the one at or after it when
-// it no longer exists, shown for update without asking about unwritten
-// changes; with none at or after it only the key shows the value. The
-// focus ends on the key.
-void show_selected(QVTransaction& screen);
-
 }  // namespace brevant

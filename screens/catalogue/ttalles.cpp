@@ -3,7 +3,6 @@
 
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/catalogue/tprodgr.h"
 #include "screens/catalogue/wseltalle.h"
 #include "screens/models/list_values.h"
 
@@ -82,7 +81,7 @@ QVTrnDefinition screen_definition() {
 
 CT507::CT507() : QVTransaction(screen_definition()) {}
 
-void CT507::DoSelect() { show_selected(*this); }
+void CT507::DoSelect() { ShowSelected(); }
 
 void ttalles() {
   CT507 screen;

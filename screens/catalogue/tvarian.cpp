@@ -3,7 +3,6 @@
 
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/catalogue/tprodgr.h"
 #include "screens/catalogue/wselvari.h"
 #include "screens/models/list_values.h"
 
@@ -87,7 +86,7 @@ QVTrnDefinition screen_definition() {
 
 CT522::CT522() : QVTransaction(screen_definition()) {}
 
-void CT522::DoSelect() { show_selected(*this); }
+void CT522::DoSelect() { ShowSelected(); }
 
 void tvarian() {
   CT522 screen;

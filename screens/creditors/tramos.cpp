@@ -80,23 +80,7 @@ CT447::CT447(long code) : QVTransaction(lines_of_business_screen(code)), av15cod
   }
 }
 
-void CT447::DoSelect() {
-  if (qv_mode != "DSP") {
-    QVValue chosen = key();
-    definition().select(chosen);
-    key_field->Value = chosen;
-    key_field->changed();
-    key_field->InteractiveChange();
-    key() = chosen;
-    key_field->qv_field_saved = true;
-    if (MV(5) == 0) {
-      MV(6);
-      SaveMode("UPD", "");
-      ShowRecord();
-    }
-  }
-  key_field->SetFocus();
-}
+void CT447::DoSelect() { ShowSelected(); }
 
 void tramos(long& code) {
   long entry = code;

@@ -61,23 +61,7 @@ QVTrnDefinition brands_screen() {
 
 CT315::CT315(long dummy) : QVTransaction(brands_screen()), av16dumy(dummy) {}
 
-void CT315::DoSelect() {
-  if (qv_mode != "DSP") {
-    QVValue chosen = key();
-    definition().select(chosen);
-    key_field->Value = chosen;
-    key_field->changed();
-    key_field->InteractiveChange();
-    key() = chosen;
-    key_field->qv_field_saved = true;
-    if (MV(5) == 0) {
-      MV(6);
-      SaveMode("UPD", "");
-      ShowRecord();
-    }
-  }
-  key_field->SetFocus();
-}
+void CT315::DoSelect() { ShowSelected(); }
 
 void tmarcas(long& dummy) {
   CT315 screen(dummy);
