@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -83,6 +84,45 @@ inline std::vector<std::string> split(const std::string& text) {
   std::string part;
   while (std::getline(in, part, ',')) out.push_back(part);
   return out;
+}
+
+inline const char* k_no_rows = "No hay registros que cumplan la condición";
+
+inline std::string joined(const std::vector<std::string>& values) {
+  std::string out;
+  for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + values[i];
+  return out;
+}
+
+// One run of a list: the steps after it opened, what the caller's variable
+// holds afterwards, the grid's rows by key (comma separated) and whether the
+// no-rows message shows.
+struct ListCase {
+  const char* what;
+  const char* script;
+  const char* returned;
+  const char* rows;
+  bool no_rows_message;
+};
+
+// Runs every case on a fresh list; `returned` reads the caller's value as text.
+template <class List>
+void check_cases(const std::vector<ListCase>& cases, const std::function<std::unique_ptr<List>()>& make,
+                 const std::string& key_field, const std::function<std::string(const List&)>& returned) {
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    qvtb_release();
+    std::unique_ptr<List> list = make();
+    FormDriver d(*list);
+    d.open();
+    run_steps(d, *list, c.script);
+    EXPECT_EQ(joined(column(*list->grid, key_field)), c.rows);
+    EXPECT_EQ(returned(*list), c.returned);
+    bool shown = qvtb() && qvtb()->GetMessageValue() == k_no_rows;
+    EXPECT_EQ(shown, c.no_rows_message);
+    EXPECT_TRUE(d.boxes().empty());
+  }
 }
 
 }  // namespace brevant::lists_testing

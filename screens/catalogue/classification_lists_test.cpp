@@ -20,11 +20,12 @@
 namespace brevant {
 namespace {
 
+using lists_testing::joined;
+using lists_testing::k_no_rows;
+
 using lists_testing::column;
 using lists_testing::ListTest;
 using lists_testing::run_steps;
-
-const char* k_no_rows = "No hay registros que cumplan la condición";
 
 struct Case {
   const char* what;
@@ -32,12 +33,6 @@ struct Case {
   long returned;       // what the caller's variable holds afterwards
   const char* rows;    // the grid's rows, by key, comma separated
 };
-
-std::string joined(const std::vector<std::string>& values) {
-  std::string out;
-  for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + values[i];
-  return out;
-}
 
 template <class List>
 void check_cases(const std::vector<Case>& cases, const std::function<std::unique_ptr<List>()>& make,

@@ -17,42 +17,12 @@ using lists_testing::column;
 using lists_testing::ListTest;
 using lists_testing::run_steps;
 
-const char* k_no_rows = "No hay registros que cumplan la condición";
-
-struct Case {
-  const char* what;
-  const char* script;
-  const char* returned;
-  const char* rows;
-  bool no_rows_message;
-};
+using Case = lists_testing::ListCase;
+using lists_testing::check_cases;
+using lists_testing::joined;
+using lists_testing::k_no_rows;
 
 std::string key_text(const QVValue& v) { return std::get<Decimal>(v).to_string(0); }
-
-std::string joined(const std::vector<std::string>& values) {
-  std::string out;
-  for (const std::string& v : values) out += (out.empty() ? "" : ",") + v;
-  return out;
-}
-
-template <class List>
-void check_cases(const std::vector<Case>& cases, const std::function<std::unique_ptr<List>()>& make,
-                 const std::string& key_field, const std::function<std::string(const List&)>& returned) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QVApplication::get().reset();
-    qvtb_release();
-    std::unique_ptr<List> list = make();
-    FormDriver d(*list);
-    d.open();
-    run_steps(d, *list, c.script);
-    EXPECT_EQ(joined(column(*list->grid, key_field)), c.rows);
-    EXPECT_EQ(returned(*list), c.returned);
-    bool shown = qvtb() && qvtb()->GetMessageValue() == k_no_rows;
-    EXPECT_EQ(shown, c.no_rows_message);
-    EXPECT_TRUE(d.boxes().empty());
-  }
-}
 
 class CreditorLists : public ListTest {
  protected:

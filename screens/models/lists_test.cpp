@@ -18,41 +18,10 @@ using lists_testing::column;
 using lists_testing::ListTest;
 using lists_testing::run_steps;
 
-const char* k_no_rows = "No hay registros que cumplan la condición";
-
-struct Case {
-  const char* what;
-  const char* script;    // after the list has opened
-  const char* returned;  // what the caller's variable holds afterwards
-  const char* rows;      // the grid's rows, by key, comma separated
-  bool no_rows_message;
-};
-
-std::string joined(const std::vector<std::string>& values) {
-  std::string out;
-  for (const std::string& v : values) out += (out.empty() ? "" : ",") + v;
-  return out;
-}
-
-// Runs every case on a fresh list; `returned` reads the caller's value as text.
-template <class List>
-void check_cases(const std::vector<Case>& cases, const std::function<std::unique_ptr<List>()>& make,
-                 const std::string& key_field, const std::function<std::string(const List&)>& returned) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QVApplication::get().reset();
-    qvtb_release();
-    std::unique_ptr<List> list = make();
-    FormDriver d(*list);
-    d.open();
-    run_steps(d, *list, c.script);
-    EXPECT_EQ(joined(column(*list->grid, key_field)), c.rows);
-    EXPECT_EQ(returned(*list), c.returned);
-    bool shown = qvtb() && qvtb()->GetMessageValue() == k_no_rows;
-    EXPECT_EQ(shown, c.no_rows_message);
-    EXPECT_TRUE(d.boxes().empty());
-  }
-}
+using Case = lists_testing::ListCase;
+using lists_testing::check_cases;
+using lists_testing::joined;
+using lists_testing::k_no_rows;
 
 class ModelLists : public ListTest {
  protected:
