@@ -1,7 +1,6 @@
 // Type tests and comparisons of field values.
 #include "runtime/forms/qvvalue.h"
 
-#include <cctype>
 
 namespace brevant {
 
@@ -17,32 +16,6 @@ char qv_type_code(const QVValue& v) {
 
 bool qv_same_type(const QVValue& a, const QVValue& b) { return a.index() == b.index(); }
 
-std::string qv_rtrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-std::string qv_trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : qv_rtrim(s.substr(b));
-}
-
-std::string qv_upper(std::string s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      s[i] = static_cast<char>(std::toupper(c));
-    } else if (c == 0xC3 && i + 1 < s.size()) {
-      // UTF-8 letters of the Latin-1 range (á, é, ñ, ü ...): their capitals
-      // are 0x20 below them; the division sign and ÿ have none there.
-      auto next = static_cast<unsigned char>(s[i + 1]);
-      if (next >= 0xA0 && next <= 0xBE && next != 0xB7) s[i + 1] = static_cast<char>(next - 0x20);
-      ++i;
-    }
-  }
-  return s;
-}
-
 QVValue qv_trim_text(const QVValue& v) {
   if (const auto* s = std::get_if<std::string>(&v)) return qv_rtrim(*s);
   return v;
@@ -54,5 +27,17 @@ bool qv_equal_trimmed(const QVValue& a, const QVValue& b) {
 }
 
 bool qv_equal_exact(const QVValue& a, const QVValue& b) { return qv_same_type(a, b) && a == b; }
+
+Decimal qv_number(const QVValue& v) {
+  const auto* d = std::get_if<Decimal>(&v);
+  return d ? *d : Decimal(0);
+}
+
+long qv_long(const QVValue& v) { return static_cast<long>(qv_number(v).to_integer()); }
+
+std::string qv_text(const QVValue& v) {
+  const auto* s = std::get_if<std::string>(&v);
+  return s ? *s : std::string();
+}
 
 }  // namespace brevant

@@ -8,6 +8,7 @@
 
 #include "runtime/support/datetime.h"
 #include "runtime/support/decimal.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -23,8 +24,10 @@ bool qv_equal_exact(const QVValue& a, const QVValue& b);
 // The text value with trailing blanks removed; other values unchanged.
 QVValue qv_trim_text(const QVValue& v);
 
-std::string qv_rtrim(const std::string& s);
-std::string qv_trim(const std::string& s);
-std::string qv_upper(std::string s);
+// A value read as the type its user wants: a number (0 when the value is no
+// number), a whole number, a text ("" when it is no text).
+Decimal qv_number(const QVValue& v);
+long qv_long(const QVValue& v);
+std::string qv_text(const QVValue& v);
 
 }  // namespace brevant
