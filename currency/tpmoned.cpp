@@ -116,21 +116,21 @@ QVTrnDefinition currency_screen(long entry_code) {
   d.width = 520;
   d.height = 380;
   d.attrs = {
-      {"A65Cod_mon", 'N', 2, 0, Decimal(0)},      {"A496Nom_mo", 'C', 15, 0, k_blank},
-      {"A70Simbolo", 'C', 5, 0, k_blank},         {"A2333MonEq", 'C', 3, 0, k_blank},
-      {"A2334Redon", 'N', 6, 3, Decimal(0)}, {"A2335Lista", 'N', 6, 3, Decimal(0)},
-      {"A2336Difer", 'N', 6, 3, Decimal(0)}, {"A1418MoneC", 'C', 1, 0, std::string("C")},
-      {"A2337YMone", 'C', 3, 0, k_blank},
+      {"A65Cod_mon", {}, 'N', 2, 0, Decimal(0)},      {"A496Nom_mo", {}, 'C', 15, 0, k_blank},
+      {"A70Simbolo", {}, 'C', 5, 0, k_blank},         {"A2333MonEq", {}, 'C', 3, 0, k_blank},
+      {"A2334Redon", {}, 'N', 6, 3, Decimal(0)}, {"A2335Lista", {}, 'N', 6, 3, Decimal(0)},
+      {"A2336Difer", {}, 'N', 6, 3, Decimal(0)}, {"A1418MoneC", {}, 'C', 1, 0, std::string("C")},
+      {"A2337YMone", {}, 'C', 3, 0, k_blank},
   };
   d.title_control = "CT395V22";
   d.program_control = "CT395V24";
   d.fields = {
-      {"CT395A65", "A65Cod_mon", "Moneda", 200, 50, 40, false, {}, nullptr, nullptr},
-      {"CT395A496", "A496Nom_mo", "Nombre de Moneda", 200, 80, 150, true, {}, nullptr, nullptr},
-      {"CT395A70", "A70Simbolo", "Símbolo Moneda", 200, 110, 60, false, {}, nullptr, nullptr},
-      {"CT395A2333", "A2333MonEq", "Equivale a DGI", 200, 140, 50, false, {}, nullptr, nullptr},
-      {"CT395A2334", "A2334Redon", "Redondeo moneda", 200, 170, 70, false, {}, nullptr, nullptr},
-      {"CT395A2336", "A2336Difer", "Diferencia Moneda", 200, 200, 70, false, {}, nullptr, nullptr},
+      {.control = "CT395A65", .var = "A65Cod_mon", .label = "Moneda", .left = 200, .top = 50, .width = 40},
+      {.control = "CT395A496", .var = "A496Nom_mo", .label = "Nombre de Moneda", .left = 200, .top = 80, .width = 150, .upper = true},
+      {.control = "CT395A70", .var = "A70Simbolo", .label = "Símbolo Moneda", .left = 200, .top = 110, .width = 60},
+      {.control = "CT395A2333", .var = "A2333MonEq", .label = "Equivale a DGI", .left = 200, .top = 140, .width = 50},
+      {.control = "CT395A2334", .var = "A2334Redon", .label = "Redondeo moneda", .left = 200, .top = 170, .width = 70},
+      {.control = "CT395A2336", .var = "A2336Difer", .label = "Diferencia Moneda", .left = 200, .top = 200, .width = 70},
       {"CT395A1418",
        "A1418MoneC",
        "Cotiza por",
@@ -141,7 +141,7 @@ QVTrnDefinition currency_screen(long entry_code) {
        {{std::string("C"), "Cotización"}, {std::string("A"), "Arbitraje"}, {std::string("I"), "Indice o Tasa"}},
        nullptr,
        nullptr},
-      {"CT395A2335", "A2335Lista", "Redondeo Lista de Precios", 200, 260, 70, false, {}, nullptr, nullptr},
+      {.control = "CT395A2335", .var = "A2335Lista", .label = "Redondeo Lista de Precios", .left = 200, .top = 260, .width = 70},
   };
   d.lock_read = &T03952;
   d.navigation = &T03953;

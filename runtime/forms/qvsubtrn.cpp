@@ -441,6 +441,7 @@ bool CQvSubTrn::ValidCell(int column) {
     if (!valid_key()) return false;
   } else {
     const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(column - 1)];
+    if (gc.range.declared() && !qv_check_range(gc.range, number(gc.var), gc.caption)) return false;
     if (gc.rule && !gc.rule(*this)) return false;
     SaveTemp();
     notify_rows();
@@ -509,6 +510,8 @@ bool CQvSubTrn::valid_key() {
     qv_goto = false;
     sf_goto();
   }
+  const QVTrnGridColumn& kc = def_.columns.front();
+  if (kc.range.declared() && !qv_check_range(kc.range, number(kc.var), kc.caption)) return false;
   int r = lock_read();
   if (r == k_qv_locked) {
     qv_errmw(k_trn_locked_text);

@@ -316,7 +316,7 @@ TEST_P(GridLevel, AOneColumnGridWritesEachKeyAsItIsAccepted) {
   db_->exec("INSERT INTO QVT_YR VALUES (1, 2019)");
   QVTrnDefinition def = lines_screen();
   QVTrnGridDefinition& g = def.grids.front();
-  g.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A6Yr", 'N', 4, 0, Decimal(0)}};
+  g.attrs = {{"A1Code", {}, 'N', 2, 0, Decimal(0)}, {"A6Yr", {}, 'N', 4, 0, Decimal(0)}};
   QVTrnGridColumn year;
   year.var = "A6Yr";
   year.caption = "Año";

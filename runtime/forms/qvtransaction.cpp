@@ -49,6 +49,62 @@ void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) 
   s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
 }
 
+bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label) {
+  if ((!range.min || value >= *range.min) && (!range.max || value <= *range.max)) return true;
+  qv_errmw("Campo " + (range.name.empty() ? qv_trim(label) : range.name) + " fuera de rango");
+  return false;
+}
+
+void qv_trn_complete(QVTrnDefinition& d) {
+  const QVTrnStatementIds& ids = d.ids;
+  if (!d.lock_read && ids.lock_read) d.lock_read = &qv_trn_select(ids.lock_read, d.table, d.attrs, 1, true);
+  if (!d.navigation && ids.navigation)
+    d.navigation = &qv_trn_navigation(ids.navigation, d.table, d.attrs, ids.navigation_rows);
+  if (!d.existence && ids.existence) d.existence = &qv_trn_select(ids.existence, d.table, d.attrs, 1, false);
+  if (!d.insert && ids.insert) d.insert = &qv_trn_insert(ids.insert, d.table, d.attrs);
+  if (!d.update && ids.update) d.update = qv_trn_update(ids.update, d.table, d.attrs, 1);
+  if (!d.remove && ids.remove) d.remove = &qv_trn_delete(ids.remove, d.table, d.attrs, 1);
+  for (QVTrnGridDefinition& g : d.grids) {
+    const QVTrnGridStatementIds& gi = g.ids;
+    size_t keys = static_cast<size_t>(g.key_columns) + 1;
+    if (!g.query && gi.query) g.query = &qv_trn_rows_of(gi.query, g.table, g.attrs, keys, gi.query_rows);
+    if (!g.lock_read && gi.lock_read) g.lock_read = &qv_trn_select(gi.lock_read, g.table, g.attrs, keys, true);
+    if (!g.insert && gi.insert) g.insert = &qv_trn_insert(gi.insert, g.table, g.attrs);
+    if (!g.update && gi.update) g.update = qv_trn_update(gi.update, g.table, g.attrs, keys);
+    if (!g.remove && gi.remove) g.remove = &qv_trn_delete(gi.remove, g.table, g.attrs, keys);
+    if (!g.remove_all && gi.remove_all) g.remove_all = &qv_trn_delete(gi.remove_all, g.table, g.attrs, 1);
+  }
+}
+
+std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statements() const {
+  std::vector<std::pair<std::string, const StatementDef*>> all;
+  auto add = [&all](const std::string& role, const StatementDef* s) {
+    if (s) all.emplace_back(role, s);
+  };
+  add("lock read", lock_read);
+  add("navigation", navigation);
+  add("existence", existence);
+  add("insert", insert);
+  add("update", update);
+  add("delete", remove);
+  for (const QVTrnCheck& c : checks) add("check" + c.display, c.statement);
+  for (const QVTrnCascade& c : cascades) {
+    add(c.table + " rows", c.rows);
+    add(c.table + " lock read", c.lock_read);
+    add(c.table + " delete", c.remove);
+  }
+  for (const QVTrnGridDefinition& g : grids) {
+    add(g.table + " query", g.query);
+    add(g.table + " lock read", g.lock_read);
+    add(g.table + " insert", g.insert);
+    add(g.table + " update", g.update);
+    add(g.table + " delete", g.remove);
+    add(g.table + " delete all", g.remove_all);
+    for (const QVTrnCheck& c : g.checks) add(g.table + " check" + c.display, c.statement);
+  }
+  return all;
+}
+
 namespace {
 
 std::function<void(QVUserPanel&)>& user_panel_source() {
@@ -175,7 +231,35 @@ bool QVTrnConfirm::GotFocus() {
 
 QVTransaction::QVTransaction(QVTrnDefinition definition)
     : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)) {
+  qv_trn_complete(def_);
+  if (!def_.fields.empty() && def_.fields.front().range.declared()) {
+    // The key's range comes before the key's own rule.
+    const QVTrnField& k = def_.fields.front();
+    def_.key_rule = [range = k.range, var = k.var, label = k.label,
+                     rule = std::move(def_.key_rule)](QVTransaction& t) {
+      if (!qv_check_range(range, t.number(var), label)) return false;
+      return rule ? rule(t) : true;
+    };
+  }
+  if (def_.held_key) {
+    // Every key rule and load sees the held key, whatever a move or a typed
+    // value put there: another key would carry one record's values under
+    // another's.
+    QVValue held = *def_.held_key;
+    def_.key_rule = [held, rule = std::move(def_.key_rule)](QVTransaction& t) {
+      t.key() = held;
+      return rule ? rule(t) : true;
+    };
+    def_.on_load = [held, load = std::move(def_.on_load)](QVTransaction& t) {
+      t.key() = held;
+      if (load) load(t);
+    };
+  }
   build();
+  if (def_.held_key) {
+    key() = *def_.held_key;
+    key_field->ReadOnly = true;
+  }
 }
 
 QVTransaction::~QVTransaction() {
@@ -279,7 +363,13 @@ void QVTransaction::build() {
     c->qv_level = def_.level;
     if (f.output) c->Enabled = false;
     place(*c, f);
-    if (f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
+    if (first && f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
+    if (!first && (f.rule || f.range.declared())) {
+      c->rules.valid = [this, rule = f.rule, range = f.range, var = f.var, label = f.label] {
+        if (range.declared() && !qv_check_range(range, number(var), label)) return false;
+        return rule ? rule(*this) : true;
+      };
+    }
     if (!first) fields.push_back(c);
     if (!f.label.empty()) labels.emplace_back(f.control, &f);
     first = false;
@@ -383,7 +473,9 @@ void QVTransaction::add_user_panel() {
   }
 }
 
-QVValue QVTransaction::NewRecordKey() const { return def_.attrs.front().initial; }
+QVValue QVTransaction::NewRecordKey() const {
+  return def_.held_key ? *def_.held_key : def_.attrs.front().initial;
+}
 
 void QVTransaction::StartEvent() {
   if (def_.user_panel.shown()) {
@@ -1019,8 +1111,13 @@ bool QVTransaction::delete_record() {
     s.closable();
   }
   bool yes = false;
-  qv_confw(k_trn_delete_question, yes);
+  qv_confw(def_.delete_question.empty() ? std::string(k_trn_delete_question) : def_.delete_question, yes);
   if (!yes) {
+    SaveMode("UPD", "");
+    reload();
+    return false;
+  }
+  if (!delete_cascades()) {
     SaveMode("UPD", "");
     reload();
     return false;
@@ -1067,9 +1164,85 @@ bool QVTransaction::delete_record() {
   } else {
     new_record(def_.attrs.front().initial);
   }
+  if (def_.held_key) key() = *def_.held_key;
   SetMode("EOF", "1");
   if (qv_mode == "UPD" && def_.on_load) def_.on_load(*this);
   ShowRecord();
+  return true;
+}
+
+namespace {
+
+// A column of a statement's row as a value of its bound type, and a value
+// sent as a parameter of its bound type.
+QVValue column_value(const Statement& s, int col) {
+  switch (s.def().columns[col - 1].type) {
+    case BindType::Char:
+    case BindType::LongChar: return qv_rtrim(s.s(col));
+    case BindType::Date: return s.date(col);
+    case BindType::DateTime: return s.dt(col);
+    case BindType::Decimal: return s.d(col);
+    default: return Decimal(s.i(col));
+  }
+}
+
+void set_value(Statement& s, int parm, const QVValue& v) {
+  if (const auto* d = std::get_if<Decimal>(&v)) {
+    BindType t = s.def().params[parm - 1].type;
+    if (t == BindType::Decimal) s.set(parm, *d);
+    else s.set(parm, static_cast<long>(d->to_integer()));
+  } else if (const auto* date = std::get_if<Date>(&v)) {
+    s.set(parm, *date);
+  } else if (const auto* dt = std::get_if<DateTime>(&v)) {
+    s.set(parm, *dt);
+  } else {
+    s.set(parm, qv_text(v));
+  }
+}
+
+}  // namespace
+
+bool QVTransaction::delete_cascades() {
+  struct Row {
+    const QVTrnCascade* cascade;
+    std::vector<QVValue> key;  // the row's own key, after the record's
+  };
+  std::vector<Row> rows;
+  for (const QVTrnCascade& c : def_.cascades) {
+    Statement list(*c.rows, def_.module, 0);
+    qv_trn_bind(list, 1, def_.attrs.front(), key());
+    for (int f = list.fetch_first(); f == k_qv_ok; f = list.fetch_next()) {
+      Row row{&c, {}};
+      for (int col = 2; col <= static_cast<int>(c.rows->columns.size()); ++col)
+        row.key.push_back(column_value(list, col));
+      rows.push_back(std::move(row));
+    }
+    list.closable();
+  }
+  auto run = [this](const StatementDef& def, const Row& row, bool fetch) {
+    Statement s(def, def_.module, 0);
+    qv_trn_bind(s, 1, def_.attrs.front(), key());
+    for (size_t i = 0; i < row.key.size(); ++i) set_value(s, static_cast<int>(i) + 2, row.key[i]);
+    int r = fetch ? s.fetch_first() : s.execute();
+    s.closable();
+    return r;
+  };
+  for (const Row& row : rows) {
+    while (run(*row.cascade->lock_read, row, true) == k_qv_locked) {
+      note_lock();
+      Answer a = op().message_box(row.cascade->table + "   reservado por otro", active_window_title(),
+                                  Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
+      if (a != Answer::Retry) return false;
+    }
+    note_lock();
+  }
+  for (const Row& row : rows) {
+    int r = run(*row.cascade->remove, row, false);
+    if (r != k_qv_ok && r != k_qv_no_data) {
+      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
+      return false;
+    }
+  }
   return true;
 }
 

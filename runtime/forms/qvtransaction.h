@@ -18,6 +18,7 @@
 #include "runtime/forms/qvtab.h"
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvtrnstatements.h"
 
 namespace brevant {
 
@@ -34,14 +35,17 @@ inline const char* k_trn_delete_failed_text = "No se pudo eliminar el registro";
 class QVTransaction;
 class CQvSubTrn;
 
-// A column of the level's row, in the order the statements read and insert.
-struct QVTrnAttr {
-  std::string var;  // "A65Cod_mon"
-  char type = 'C';  // 'C' text, 'N' number
-  int width = 1;    // characters, or digits of a number
-  int decimals = 0;
-  QVValue initial;  // the value of a new record
+// The values a number field or column takes. Outside them the user reads
+// "Campo <name> fuera de rango" and the focus stays.
+struct QVRange {
+  std::optional<Decimal> min, max;
+  // The field as the message names it; empty: its label or caption
+  // without the blanks around it.
+  std::string name;
+  bool declared() const { return min || max; }
 };
+// True when the value lies in the range; else the message is shown.
+bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label);
 
 // A column of a level's statement read as the attribute's value, and an
 // attribute's value sent as a statement's parameter.
@@ -67,6 +71,8 @@ struct QVTrnField {
   int page = 0;
   // Shown only (a looked-up name): never entered.
   bool output = false;
+  // A number field's range, checked before its rule.
+  QVRange range;
 };
 
 // A table examined before a delete.
@@ -82,6 +88,8 @@ struct QVTrnGridColumn {
   int width = 80;
   bool upper = false;   // letters forced to capitals
   bool output = false;  // shown only (a looked-up value): never entered
+  // A number column's range, checked before its rule.
+  QVRange range;
   // The column's rules and lookups once its value is taken; shows its own
   // message and answers false to keep the focus on the column.
   std::function<bool(CQvSubTrn&)> rule;
@@ -99,6 +107,9 @@ struct QVTrnGridDefinition {
   // row's own key, then the others.
   std::vector<QVTrnAttr> attrs;
   int key_columns = 1;  // the row's own key, after the header's key
+  // The ids of the standard statements made from `attrs`; a statement given
+  // below instead is used as it is.
+  QVTrnGridStatementIds ids;
   std::vector<QVTrnGridColumn> columns;  // the key column first
   int left = 8, top = 120, width = 300, height = 190;
   const StatementDef* query = nullptr;      // the header's key twice, in key order
@@ -114,6 +125,16 @@ struct QVTrnGridDefinition {
   std::function<void(CQvSubTrn&)> defaults;
   // After a row's last column: false keeps the row unwritten.
   std::function<bool(CQvSubTrn&)> after_confirm;
+};
+
+// Rows of another table that go with a deleted record. Every such row is
+// read for update before any row goes, so that a row held elsewhere is
+// waited for, or the delete given up, with nothing half done.
+struct QVTrnCascade {
+  std::string table;                         // "IVAHIS", named when a row is held
+  const StatementDef* rows = nullptr;        // by the record's key: the record's key, then the row's own
+  const StatementDef* lock_read = nullptr;   // by the full key, for update
+  const StatementDef* remove = nullptr;      // by the full key
 };
 
 // The user panel of a screen's header: who works where.
@@ -152,6 +173,9 @@ struct QVTrnDefinition {
   std::string table;         // "MONEDA", named when a row stays locked
   int width = 500, height = 360;
   std::vector<QVTrnAttr> attrs;  // the key first
+  // The ids of the standard statements made from `attrs`; a statement given
+  // below instead is used as it is.
+  QVTrnStatementIds ids;
   // Values shown beside the record that are no columns of its table (a
   // related record's name); blank on a new record, set by the screen's rules.
   std::vector<QVTrnAttr> looked_up;
@@ -166,6 +190,15 @@ struct QVTrnDefinition {
   const StatementDef* update = nullptr;      // non-key columns, then the key; none: nothing to update
   const StatementDef* remove = nullptr;      // by key
   std::vector<QVTrnCheck> checks;
+  // The question before a delete; empty: the pattern's own.
+  std::string delete_question;
+  // What goes with a deleted record, in this order, before the grid levels'
+  // `remove_all` and the record itself.
+  std::vector<QVTrnCascade> cascades;
+  // The key the screen is held on (opened on its caller's record): it
+  // can't be typed over, every key rule and load sees it, and a new record
+  // after an insert or a delete gets it again. None: the key is free.
+  std::optional<QVValue> held_key;
   // The key's own rule, after the lock read decided the mode.
   std::function<bool(QVTransaction&)> key_rule;
   // The screen's own selection list (Select): the key by reference.
@@ -194,7 +227,13 @@ struct QVTrnDefinition {
   // the frame stands where its first field is in tab order.
   std::vector<std::string> pages;
   int frame_left = 8, frame_top = 110, frame_width = 380, frame_height = 160;
+
+  // Every statement the screen uses, its grid levels' included, with its role.
+  std::vector<std::pair<std::string, const StatementDef*>> statements() const;
 };
+
+// Makes the standard statements a definition names by id only.
+void qv_trn_complete(QVTrnDefinition& definition);
 
 // A text field bound to an attribute of the screen.
 class QVTrnText : public CQVTextBox {
@@ -388,6 +427,9 @@ class QVTransaction : public QVForm {
   bool move(int op);
   int lock_read();
   bool delete_record();
+  // Locks, then deletes, the rows that go with the record; false when the
+  // user gave the delete up (before any row went) or a row could not go.
+  bool delete_cascades();
   int delete_row();
   void close();
   void commit();

@@ -41,11 +41,11 @@ QVTrnDefinition small_screen(bool locking_key_read) {
   d.caption = "Prueba";
   d.level = 300;
   d.table = "QVT_CUR";
-  d.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A2Name", 'C', 10, 0, std::string()}};
+  d.attrs = {{"A1Code", {}, 'N', 2, 0, Decimal(0)}, {"A2Name", {}, 'C', 10, 0, std::string()}};
   d.title_control = "CT999V1";
   d.program_control = "CT999V2";
-  d.fields = {{"CT999A1", "A1Code", "Código", 120, 50, 40, false, {}, nullptr, nullptr},
-              {"CT999A2", "A2Name", "Nombre", 120, 80, 100, false, {}, nullptr, nullptr}};
+  d.fields = {{.control = "CT999A1", .var = "A1Code", .label = "Código", .left = 120, .top = 50, .width = 40},
+              {.control = "CT999A2", .var = "A2Name", .label = "Nombre", .left = 120, .top = 80, .width = 100}};
   d.lock_read = locking_key_read ? &k_lock : &k_plain;
   d.navigation = &k_nav;
   d.existence = &k_plain;
@@ -264,8 +264,8 @@ QVTrnDefinition paged_screen() {
   d.caption = "Paginas";
   d.level = 300;
   d.table = "QVT_PAG";
-  d.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A2Name", 'C', 10, 0, std::string()},
-             {"A3City", 'C', 10, 0, std::string()}};
+  d.attrs = {{"A1Code", {}, 'N', 2, 0, Decimal(0)}, {"A2Name", {}, 'C', 10, 0, std::string()},
+             {"A3City", {}, 'C', 10, 0, std::string()}};
   d.title_control = "CT997V1";
   d.program_control = "CT997V2";
   d.fields = {{"CT997A1", "A1Code", "Código", 120, 50, 40, false, {}, nullptr, nullptr, 0},

@@ -158,12 +158,12 @@ QVTrnGridDefinition account_lines() {
   g.control = "CT268S29";
   g.level = 215;
   g.table = "IVAS2";
-  g.attrs = {{k_code, 'N', 3, 0, Decimal(0)},
-             {"A2021Item", 'C', 2, 0, std::string()},
-             {"A2017IvaE", 'N', 2, 0, Decimal(0)},
-             {"A2015Tipo", 'C', 2, 0, std::string("  ")},
-             {"A2016CtaZ", 'C', 6, 0, std::string("      ")},
-             {"A119Cod_i", 'N', 8, 3, Decimal(0)}};
+  g.attrs = {{k_code, {}, 'N', 3, 0, Decimal(0)},
+             {"A2021Item", {}, 'C', 2, 0, std::string()},
+             {"A2017IvaE", {}, 'N', 2, 0, Decimal(0)},
+             {"A2015Tipo", {}, 'C', 2, 0, std::string("  ")},
+             {"A2016CtaZ", {}, 'C', 6, 0, std::string("      ")},
+             {"A119Cod_i", {}, 'N', 8, 3, Decimal(0)}};
   g.key_columns = 1;
   QVTrnGridColumn item;
   item.var = "A2021Item";
@@ -221,11 +221,11 @@ QVTrnGridDefinition rate_history() {
   g.control = "CT268S34";
   g.level = 216;
   g.table = "IVAHIS";
-  g.attrs = {{k_code, 'N', 3, 0, Decimal(0)},
-             {"A2022IvaF", 'C', 10, 0, std::string()},
-             {"A1042IvaP", 'N', 5, 2, Decimal(0)},
-             {"A2018IvaP", 'N', 6, 2, Decimal(0)},
-             {"A2019IvaP", 'N', 6, 2, Decimal(0)}};
+  g.attrs = {{k_code, {}, 'N', 3, 0, Decimal(0)},
+             {"A2022IvaF", {}, 'C', 10, 0, std::string()},
+             {"A1042IvaP", {}, 'N', 5, 2, Decimal(0)},
+             {"A2018IvaP", {}, 'N', 6, 2, Decimal(0)},
+             {"A2019IvaP", {}, 'N', 6, 2, Decimal(0)}};
   g.key_columns = 1;
   QVTrnGridColumn date;
   date.var = "A2022IvaF";
@@ -285,7 +285,7 @@ QVTrnDefinition tax_code_screen(long entry) {
   d.table = "IVAS";
   d.width = 640;
   d.height = 480;
-  d.attrs = {{k_code, 'N', 3, 0, Decimal(0)}, {"A2014Des_r", 'C', 10, 0, std::string()}};
+  d.attrs = {{k_code, {}, 'N', 3, 0, Decimal(0)}, {"A2014Des_r", {}, 'C', 10, 0, std::string()}};
   QVTrnField key;
   key.control = "CT268A2020";
   key.var = k_code;

@@ -178,12 +178,12 @@ QVTrnDefinition chart_screen() {
   d.width = 700;
   d.height = 500;
   const QVValue blank = std::string();
-  d.attrs = {{k_key, 'N', 9, 0, Decimal(0)},       {k_type, 'C', 1, 0, blank},
-             {k_name, 'C', 30, 0, blank},          {k_exchange, 'C', 1, 0, t("N")},
-             {k_aux_centre, 'C', 1, 0, t("S")},    {k_struct_centre, 'C', 1, 0, t("S")},
-             {k_funds_line, 'N', 4, 0, Decimal(0)}, {k_currency, 'N', 2, 0, Decimal(0)},
-             {k_folder_type, 'C', 4, 0, blank}};
-  d.looked_up = {{k_currency_name, 'C', 15, 0, blank}, {k_folder_name, 'C', 30, 0, blank}};
+  d.attrs = {{k_key, {}, 'N', 9, 0, Decimal(0)},       {k_type, {}, 'C', 1, 0, blank},
+             {k_name, {}, 'C', 30, 0, blank},          {k_exchange, {}, 'C', 1, 0, t("N")},
+             {k_aux_centre, {}, 'C', 1, 0, t("S")},    {k_struct_centre, {}, 'C', 1, 0, t("S")},
+             {k_funds_line, {}, 'N', 4, 0, Decimal(0)}, {k_currency, {}, 'N', 2, 0, Decimal(0)},
+             {k_folder_type, {}, 'C', 4, 0, blank}};
+  d.looked_up = {{k_currency_name, {}, 'C', 15, 0, blank}, {k_folder_name, {}, 'C', 30, 0, blank}};
   d.title_control = "CT389V15";
   d.program_control = "CT389V25";
   d.user_panel = {"CT389V23", "CT389V22", "CT389V21", "CT389V20", "CT389V19", "CT389V26"};

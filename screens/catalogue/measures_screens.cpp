@@ -58,8 +58,8 @@ QVTrnDefinition screen_definition(const CatalogueScreenMember& m) {
   d.table = m.table;
   d.width = 599;
   d.height = 349;
-  d.attrs = {{m.key_var, 'N', 3, 0, Decimal(0)}};
-  QVTrnAttr desc{m.desc_var, 'C', m.desc_width, 0, std::string()};
+  d.attrs = {{m.key_var, {}, 'N', 3, 0, Decimal(0)}};
+  QVTrnAttr desc{m.desc_var, {}, 'C', m.desc_width, 0, std::string()};
   if (m.desc_stored)
     d.attrs.push_back(desc);
   else

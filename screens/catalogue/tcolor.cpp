@@ -85,20 +85,20 @@ QVTrnDefinition colour_screen(long code, const std::string& mode, long next_free
   d.width = 599;
   d.height = 349;
   d.attrs = {
-      {"a262colrco", 'N', 4, 0, Decimal(working_code(code, mode, next_free))},
-      {"a263colrab", 'C', 4, 0, std::string(4, ' ')},
-      {"a264colrde", 'C', 30, 0, std::string(30, ' ')},
-      {"a1187colrr", 'N', 3, 0, Decimal(0)},
-      {"a1188colrb", 'N', 3, 0, Decimal(0)},
-      {"a1189colrg", 'N', 3, 0, Decimal(0)},
+      {"a262colrco", {}, 'N', 4, 0, Decimal(working_code(code, mode, next_free))},
+      {"a263colrab", {}, 'C', 4, 0, std::string(4, ' ')},
+      {"a264colrde", {}, 'C', 30, 0, std::string(30, ' ')},
+      {"a1187colrr", {}, 'N', 3, 0, Decimal(0)},
+      {"a1188colrb", {}, 'N', 3, 0, Decimal(0)},
+      {"a1189colrg", {}, 'N', 3, 0, Decimal(0)},
   };
   d.title_control = "CT135V6";
   d.program_control = "CT135V11";
-  QVTrnField red{"CT135A1187", "a1187colrr", "Color Rojo", 150, 150, 40, false, {}, nullptr, nullptr};
+  QVTrnField red{.control = "CT135A1187", .var = "a1187colrr", .label = "Color Rojo", .left = 150, .top = 150, .width = 40};
   red.rule = [](QVTransaction& t) { return in_range(t, "a1187colrr", "Campo ColrRed fuera de rango"); };
-  QVTrnField green{"CT135A1189", "a1189colrg", "Color Verde", 150, 180, 40, false, {}, nullptr, nullptr};
+  QVTrnField green{.control = "CT135A1189", .var = "a1189colrg", .label = "Color Verde", .left = 150, .top = 180, .width = 40};
   green.rule = [](QVTransaction& t) { return in_range(t, "a1189colrg", "Campo ColrGreen fuera de rango"); };
-  QVTrnField blue{"CT135A1188", "a1188colrb", "Color Azul", 150, 210, 40, false, {}, nullptr, nullptr};
+  QVTrnField blue{.control = "CT135A1188", .var = "a1188colrb", .label = "Color Azul", .left = 150, .top = 210, .width = 40};
   // Taking the blue component paints the swatch, before its range is checked.
   blue.rule = [screen](QVTransaction& t) {
     screen->swatch_red = component(t, "a1187colrr");
@@ -107,9 +107,9 @@ QVTrnDefinition colour_screen(long code, const std::string& mode, long next_free
     return in_range(t, "a1188colrb", "Campo ColrBlue fuera de rango");
   };
   d.fields = {
-      {"CT135A262", "a262colrco", "Color", 150, 60, 50, false, {}, nullptr, nullptr},
-      {"CT135A264", "a264colrde", "", 210, 60, 270, true, {}, nullptr, nullptr},
-      {"CT135A263", "a263colrab", "Abreviación", 150, 90, 50, true, {}, nullptr, nullptr},
+      {.control = "CT135A262", .var = "a262colrco", .label = "Color", .left = 150, .top = 60, .width = 50},
+      {.control = "CT135A264", .var = "a264colrde", .left = 210, .top = 60, .width = 270, .upper = true},
+      {.control = "CT135A263", .var = "a263colrab", .label = "Abreviación", .left = 150, .top = 90, .width = 50, .upper = true},
       red,
       green,
       blue,

@@ -174,9 +174,9 @@ QVTrnDefinition map_screen(CT311& screen) {
   d.table = "MAPA";
   d.width = 799;
   d.height = 539;
-  d.attrs = {{"A857MapaCo", 'N', 6, 0, Decimal(0)},
-             {"A859MapaDe", 'C', 30, 0, std::string(30, ' ')},
-             {"A2283MapaT", 'C', 1, 0, std::string("S")}};
+  d.attrs = {{"A857MapaCo", {}, 'N', 6, 0, Decimal(0)},
+             {"A859MapaDe", {}, 'C', 30, 0, std::string(30, ' ')},
+             {"A2283MapaT", {}, 'C', 1, 0, std::string("S")}};
   d.title_control = "CT311V10";
   d.program_control = "CT311V17";
   d.user_panel = {"CT311V12", "CT311V13", "CT311V9", "CT311V8", "CT311V7", "CT311V18"};
@@ -251,10 +251,10 @@ QVTrnDefinition map_screen(CT311& screen) {
   };
 
   QVTrnGridDefinition sizes = grid("cCT311S33", 247, "MAPTAL",
-                                   {{"A857MapaCo", 'N', 6, 0, Decimal(0)},
-                                    {"A2295Talle", 'N', 3, 0, Decimal(0)},
-                                    {"A2285Talle", 'N', 3, 0, Decimal(0)},
-                                    {"A2287Talle", 'N', 7, 2, Decimal(0)}},
+                                   {{"A857MapaCo", {}, 'N', 6, 0, Decimal(0)},
+                                    {"A2295Talle", {}, 'N', 3, 0, Decimal(0)},
+                                    {"A2285Talle", {}, 'N', 3, 0, Decimal(0)},
+                                    {"A2287Talle", {}, 'N', 7, 2, Decimal(0)}},
                                    T03119, "No existe Talle", wseltalle, 170);
   sizes.query = &T031119;
   sizes.lock_read = &T03118;
@@ -263,10 +263,10 @@ QVTrnDefinition map_screen(CT311& screen) {
   sizes.remove = &T031118;
   sizes.remove_all = &T031134;
   QVTrnGridDefinition variants = grid("cCT311S41", 248, "MAPVAR",
-                                      {{"A857MapaCo", 'N', 6, 0, Decimal(0)},
-                                       {"A2296VariN", 'N', 1, 0, Decimal(0)},
-                                       {"A2289VariN", 'N', 1, 0, Decimal(0)},
-                                       {"A2291VariP", 'N', 7, 2, Decimal(0)}},
+                                      {{"A857MapaCo", {}, 'N', 6, 0, Decimal(0)},
+                                       {"A2296VariN", {}, 'N', 1, 0, Decimal(0)},
+                                       {"A2289VariN", {}, 'N', 1, 0, Decimal(0)},
+                                       {"A2291VariP", {}, 'N', 7, 2, Decimal(0)}},
                                       T03116, "No existe Variante", wselvari, 170);
   variants.query = &T031123;
   variants.lock_read = &T03115;
@@ -276,9 +276,9 @@ QVTrnDefinition map_screen(CT311& screen) {
   variants.remove_all = &T031133;
   variants.left = 300;
   QVTrnGridDefinition colours = grid("cCT311S50", 249, "MAPCOL",
-                                     {{"A857MapaCo", 'N', 6, 0, Decimal(0)},
-                                      {"A2297ColrC", 'N', 4, 0, Decimal(0)},
-                                      {"A2293ColrC", 'N', 4, 0, Decimal(0)}},
+                                     {{"A857MapaCo", {}, 'N', 6, 0, Decimal(0)},
+                                      {"A2297ColrC", {}, 'N', 4, 0, Decimal(0)},
+                                      {"A2293ColrC", {}, 'N', 4, 0, Decimal(0)}},
                                      T03113, "No existe Color", wselcolr, 170);
   colours.query = &T031127;
   colours.lock_read = &T03112;

@@ -41,16 +41,16 @@ QVTrnDefinition screen_definition() {
   d.width = 599;
   d.height = 349;
   d.attrs = {
-      {"A265OrigNr", 'N', 2, 0, Decimal(0)},
-      {"A266OrigCo", 'C', 2, 0, std::string(2, ' ')},
-      {"A267OrigDe", 'C', 20, 0, std::string(20, ' ')},
+      {"A265OrigNr", {}, 'N', 2, 0, Decimal(0)},
+      {"A266OrigCo", {}, 'C', 2, 0, std::string(2, ' ')},
+      {"A267OrigDe", {}, 'C', 20, 0, std::string(20, ' ')},
   };
   d.title_control = "CT363V6";
   d.program_control = "CT363V8";
   d.fields = {
-      {"CT363A265", "A265OrigNr", "Número de origen", 150, 60, 50, false, {}, nullptr, nullptr},
-      {"CT363A266", "A266OrigCo", "Código", 150, 90, 40, true, {}, nullptr, nullptr},
-      {"CT363A267", "A267OrigDe", "Descripción", 150, 120, 180, true, {}, nullptr, nullptr},
+      {.control = "CT363A265", .var = "A265OrigNr", .label = "Número de origen", .left = 150, .top = 60, .width = 50},
+      {.control = "CT363A266", .var = "A266OrigCo", .label = "Código", .left = 150, .top = 90, .width = 40, .upper = true},
+      {.control = "CT363A267", .var = "A267OrigDe", .label = "Descripción", .left = 150, .top = 120, .width = 180, .upper = true},
   };
   d.lock_read = &T03632;
   d.navigation = &T03633;

@@ -42,14 +42,14 @@ QVTrnDefinition screen_definition() {
   d.width = 599;
   d.height = 349;
   d.attrs = {
-      {"A1105ProdG", 'N', 3, 0, Decimal(0)},
-      {"A1147ProdG", 'C', 30, 0, std::string(30, ' ')},
+      {"A1105ProdG", {}, 'N', 3, 0, Decimal(0)},
+      {"A1147ProdG", {}, 'C', 30, 0, std::string(30, ' ')},
   };
   d.title_control = "CT423V17";
   d.program_control = "CT423V19";
   d.fields = {
-      {"CT423A1105", "A1105ProdG", "Grupo", 150, 60, 50, false, {}, nullptr, nullptr},
-      {"CT423A1147", "A1147ProdG", "Descripción", 150, 90, 270, true, {}, nullptr, nullptr},
+      {.control = "CT423A1105", .var = "A1105ProdG", .label = "Grupo", .left = 150, .top = 60, .width = 50},
+      {.control = "CT423A1147", .var = "A1147ProdG", .label = "Descripción", .left = 150, .top = 90, .width = 270, .upper = true},
   };
   d.lock_read = &T04232;
   d.navigation = &T04233;

@@ -48,16 +48,16 @@ QVTrnDefinition screen_definition() {
   d.width = 599;
   d.height = 349;
   d.attrs = {
-      {"A256TalleN", 'N', 3, 0, Decimal(0)},
-      {"A257TalleC", 'C', 3, 0, std::string(3, ' ')},
-      {"A258TalleD", 'C', 20, 0, std::string(20, ' ')},
+      {"A256TalleN", {}, 'N', 3, 0, Decimal(0)},
+      {"A257TalleC", {}, 'C', 3, 0, std::string(3, ' ')},
+      {"A258TalleD", {}, 'C', 20, 0, std::string(20, ' ')},
   };
   d.title_control = "CT507V12";
   d.program_control = "CT507V14";
   d.fields = {
-      {"CT507A256", "A256TalleN", "Talle", 150, 60, 50, false, {}, nullptr, nullptr},
-      {"CT507A257", "A257TalleC", "Abrv. Talle", 150, 90, 40, true, {}, nullptr, nullptr},
-      {"CT507A258", "A258TalleD", "Desc. Talle", 150, 120, 180, true, {}, nullptr, nullptr},
+      {.control = "CT507A256", .var = "A256TalleN", .label = "Talle", .left = 150, .top = 60, .width = 50},
+      {.control = "CT507A257", .var = "A257TalleC", .label = "Abrv. Talle", .left = 150, .top = 90, .width = 40, .upper = true},
+      {.control = "CT507A258", .var = "A258TalleD", .label = "Desc. Talle", .left = 150, .top = 120, .width = 180, .upper = true},
   };
   d.lock_read = &T05072;
   d.navigation = &T05073;

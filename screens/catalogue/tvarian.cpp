@@ -46,16 +46,16 @@ QVTrnDefinition screen_definition() {
   d.width = 599;
   d.height = 349;
   d.attrs = {
-      {"a259varinr", 'N', 1, 0, Decimal(0)},
-      {"a260varico", 'C', 3, 0, std::string(3, ' ')},
-      {"a261varide", 'C', 20, 0, std::string(20, ' ')},
+      {"a259varinr", {}, 'N', 1, 0, Decimal(0)},
+      {"a260varico", {}, 'C', 3, 0, std::string(3, ' ')},
+      {"a261varide", {}, 'C', 20, 0, std::string(20, ' ')},
   };
   d.title_control = "CT522V6";
   d.program_control = "CT522V8";
   d.fields = {
-      {"CT522A259", "a259varinr", "Variante", 150, 60, 50, false, {}, nullptr, nullptr},
-      {"CT522A260", "a260varico", "Abrv. Variante", 150, 90, 40, true, {}, nullptr, nullptr},
-      {"CT522A261", "a261varide", "Descripción", 150, 120, 180, false, {}, nullptr, nullptr},
+      {.control = "CT522A259", .var = "a259varinr", .label = "Variante", .left = 150, .top = 60, .width = 50},
+      {.control = "CT522A260", .var = "a260varico", .label = "Abrv. Variante", .left = 150, .top = 90, .width = 40, .upper = true},
+      {.control = "CT522A261", .var = "a261varide", .label = "Descripción", .left = 150, .top = 120, .width = 180},
   };
   d.lock_read = &T05222;
   d.navigation = &T05223;

@@ -35,14 +35,14 @@ QVTrnDefinition lines_of_business_screen(long entry_code) {
   d.width = 520;
   d.height = 300;
   d.attrs = {
-      {"A118Cod_ra", 'N', 3, 0, Decimal(0)},
-      {"A146Des_ra", 'C', 30, 0, std::string(30, ' ')},
+      {"A118Cod_ra", {}, 'N', 3, 0, Decimal(0)},
+      {"A146Des_ra", {}, 'C', 30, 0, std::string(30, ' ')},
   };
   d.title_control = "CT447V22";
   d.program_control = "CT447V24";
   d.fields = {
-      {"CT447A118", "A118Cod_ra", "Ramo", 150, 60, 40, false, {}, nullptr, nullptr},
-      {"CT447A146", "A146Des_ra", "Descripción Ramo", 150, 90, 220, true, {}, nullptr, nullptr},
+      {.control = "CT447A118", .var = "A118Cod_ra", .label = "Ramo", .left = 150, .top = 60, .width = 40},
+      {.control = "CT447A146", .var = "A146Des_ra", .label = "Descripción Ramo", .left = 150, .top = 90, .width = 220, .upper = true},
   };
   d.lock_read = &T04472;
   d.navigation = &T04473;

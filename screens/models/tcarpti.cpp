@@ -52,14 +52,14 @@ QVTrnDefinition folder_types_screen(const std::string& type, const std::string& 
   d.table = "CARPTI";
   d.width = 599;
   d.height = 349;
-  d.attrs = {{"A179CarpTi", 'C', 4, 0, std::string()},
-             {"A345CarpTi", 'C', 30, 0, std::string()},
-             {"A737CTipIm", 'N', 8, 3, Decimal(0)}};
+  d.attrs = {{"A179CarpTi", {}, 'C', 4, 0, std::string()},
+             {"A345CarpTi", {}, 'C', 30, 0, std::string()},
+             {"A737CTipIm", {}, 'N', 8, 3, Decimal(0)}};
   d.title_control = "CT91V7";
   d.program_control = "CT91V11";
-  QVTrnField code{"CT91A179", "A179CarpTi", "Carpeta", 120, 60, 50, true, {}, nullptr, nullptr};
-  QVTrnField description{"CT91A345", "A345CarpTi", "", 180, 60, 250, true, {}, nullptr, nullptr};
-  QVTrnField imputation{"CT91A737", "A737CTipIm", "Imputación por Defecto", 180, 100, 90, false, {}, nullptr, nullptr};
+  QVTrnField code{.control = "CT91A179", .var = "A179CarpTi", .label = "Carpeta", .left = 120, .top = 60, .width = 50, .upper = true};
+  QVTrnField description{.control = "CT91A345", .var = "A345CarpTi", .left = 180, .top = 60, .width = 250, .upper = true};
+  QVTrnField imputation{.control = "CT91A737", .var = "A737CTipIm", .label = "Imputación por Defecto", .left = 180, .top = 100, .width = 90};
   imputation.prompt = [](QVValue& value) {
     if (!imputation_list()) return;
     Decimal d = std::holds_alternative<Decimal>(value) ? std::get<Decimal>(value) : Decimal(0);

@@ -33,14 +33,14 @@ QVTrnDefinition brands_screen() {
   d.width = 599;
   d.height = 349;
   d.attrs = {
-      {"A534MarkCo", 'C', 10, 0, std::string()},
-      {"A704MarkDe", 'C', 20, 0, std::string()},
+      {"A534MarkCo", {}, 'C', 10, 0, std::string()},
+      {"A704MarkDe", {}, 'C', 20, 0, std::string()},
   };
   d.title_control = "CT315V22";
   d.program_control = "CT315V24";
   d.fields = {
-      {"CT315A534", "A534MarkCo", "Marca", 150, 60, 90, true, {}, nullptr, nullptr},
-      {"CT315A704", "A704MarkDe", "Descripción", 150, 90, 170, false, {}, nullptr, nullptr},
+      {.control = "CT315A534", .var = "A534MarkCo", .label = "Marca", .left = 150, .top = 60, .width = 90, .upper = true},
+      {.control = "CT315A704", .var = "A704MarkDe", .label = "Descripción", .left = 150, .top = 90, .width = 170},
   };
   d.lock_read = &T03152;
   d.navigation = &T03153;

@@ -84,10 +84,10 @@ QVTrnDefinition models_screen(const std::string& entry) {
   d.table = "COMODE";
   d.width = 799;
   d.height = 539;
-  d.attrs = {{"A532Cod_mo", 'C', 15, 0, std::string()},
-             {"A533Des_mo", 'C', 30, 0, std::string()},
-             {"A534MarkCo", 'C', 10, 0, std::string()}};
-  d.looked_up = {{"A704MarkDe", 'C', 20, 0, std::string()}};
+  d.attrs = {{"A532Cod_mo", {}, 'C', 15, 0, std::string()},
+             {"A533Des_mo", {}, 'C', 30, 0, std::string()},
+             {"A534MarkCo", {}, 'C', 10, 0, std::string()}};
+  d.looked_up = {{"A704MarkDe", {}, 'C', 20, 0, std::string()}};
   d.title_control = "CT330V16";
   d.program_control = "CT330V23";
   d.user_panel = {"CT330V18", "CT330V17", "CT330V19", "CT330V20", "CT330V21", "CT330V24"};
@@ -136,7 +136,7 @@ QVTrnDefinition models_screen(const std::string& entry) {
   years.control = "CT330S32";
   years.level = 257;
   years.table = "ANIOS";
-  years.attrs = {{"A532Cod_mo", 'C', 15, 0, std::string()}, {"A529ModeAn", 'N', 4, 0, Decimal(0)}};
+  years.attrs = {{"A532Cod_mo", {}, 'C', 15, 0, std::string()}, {"A529ModeAn", {}, 'N', 4, 0, Decimal(0)}};
   years.key_columns = 1;
   QVTrnGridColumn year;
   year.var = "A529ModeAn";

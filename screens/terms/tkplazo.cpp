@@ -156,18 +156,18 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
   d.width = 640;
   d.height = 520;
   const std::string blank1 = " ";
-  d.attrs = {{"a122plazco", 'N', 3, 0, Decimal(0)},        {"a1279plazt", 'C', 1, 0, std::string("F")},
-             {"a150plazde", 'C', 30, 0, std::string()},     {"a2074mpagc", 'N', 2, 0, Decimal(0)},
-             {"a2075plazd", 'C', 1, 0, std::string("S")},   {"a2076plazo", 'C', 60, 0, std::string()},
-             {"a2077plazb", 'N', 6, 2, Decimal(0)},         {"a2078plazm", 'N', 6, 2, Decimal(0)},
-             {"a2079plazm", 'N', 6, 2, Decimal(0)},         {"a2080plazg", 'N', 3, 0, Decimal(0)},
-             {"a2081plazl", 'C', 1, 0, std::string()},      {"a2082plazm", 'C', 1, 0, std::string()},
-             {"a2083plazm", 'C', 1, 0, std::string()},      {"a2084plazj", 'C', 1, 0, std::string()},
-             {"a2085plazv", 'C', 1, 0, std::string()},      {"a2086plazs", 'C', 1, 0, blank1},
-             {"a2087plazd", 'C', 1, 0, blank1},             {"a2063mpagc", 'N', 3, 0, Decimal(0)}};
-  d.looked_up = {{"a2057mpagd", 'C', 30, 0, std::string()}, {"a2058mpagt", 'C', 1, 0, std::string("A")},
-                 {"a2059mpagc", 'C', 1, 0, std::string()},  {"a2060mpaga", 'C', 1, 0, std::string("S")},
-                 {"a2062mpagv", 'C', 1, 0, std::string("S")}};
+  d.attrs = {{"a122plazco", {}, 'N', 3, 0, Decimal(0)},        {"a1279plazt", {}, 'C', 1, 0, std::string("F")},
+             {"a150plazde", {}, 'C', 30, 0, std::string()},     {"a2074mpagc", {}, 'N', 2, 0, Decimal(0)},
+             {"a2075plazd", {}, 'C', 1, 0, std::string("S")},   {"a2076plazo", {}, 'C', 60, 0, std::string()},
+             {"a2077plazb", {}, 'N', 6, 2, Decimal(0)},         {"a2078plazm", {}, 'N', 6, 2, Decimal(0)},
+             {"a2079plazm", {}, 'N', 6, 2, Decimal(0)},         {"a2080plazg", {}, 'N', 3, 0, Decimal(0)},
+             {"a2081plazl", {}, 'C', 1, 0, std::string()},      {"a2082plazm", {}, 'C', 1, 0, std::string()},
+             {"a2083plazm", {}, 'C', 1, 0, std::string()},      {"a2084plazj", {}, 'C', 1, 0, std::string()},
+             {"a2085plazv", {}, 'C', 1, 0, std::string()},      {"a2086plazs", {}, 'C', 1, 0, blank1},
+             {"a2087plazd", {}, 'C', 1, 0, blank1},             {"a2063mpagc", {}, 'N', 3, 0, Decimal(0)}};
+  d.looked_up = {{"a2057mpagd", {}, 'C', 30, 0, std::string()}, {"a2058mpagt", {}, 'C', 1, 0, std::string("A")},
+                 {"a2059mpagc", {}, 'C', 1, 0, std::string()},  {"a2060mpaga", {}, 'C', 1, 0, std::string("S")},
+                 {"a2062mpagv", {}, 'C', 1, 0, std::string("S")}};
   d.title_control = "CT284V15";
   d.program_control = "CT284V26";
   d.user_panel = {"CT284V19", "CT284V18", "CT284V20", "CT284V21", "CT284V22", "CT284V27"};
@@ -260,9 +260,9 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
   lines.control = "CT284S39";
   lines.level = 226;
   lines.table = "PLAZOS";
-  lines.attrs = {{"a122plazco", 'N', 3, 0, Decimal(0)},
-                 {"a2089plazd", 'N', 4, 0, Decimal(0)},
-                 {"a2088plazp", 'N', 8, 4, Decimal(0)}};
+  lines.attrs = {{"a122plazco", {}, 'N', 3, 0, Decimal(0)},
+                 {"a2089plazd", {}, 'N', 4, 0, Decimal(0)},
+                 {"a2088plazp", {}, 'N', 8, 4, Decimal(0)}};
   lines.key_columns = 1;
   QVTrnGridColumn days;
   days.var = "a2089plazd";

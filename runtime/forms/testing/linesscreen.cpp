@@ -47,11 +47,11 @@ QVTrnDefinition lines_screen() {
   d.caption = "Lineas";
   d.level = 256;
   d.table = "QVT_HDR";
-  d.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)}, {"A2Name", 'C', 20, 0, std::string()}};
+  d.attrs = {{"A1Code", {}, 'N', 2, 0, Decimal(0)}, {"A2Name", {}, 'C', 20, 0, std::string()}};
   d.title_control = "CT998V1";
   d.program_control = "CT998V2";
-  d.fields = {{"CT998A1", "A1Code", "Código", 120, 50, 40, false, {}, nullptr, nullptr},
-              {"CT998A2", "A2Name", "Nombre", 120, 80, 160, true, {}, nullptr, nullptr}};
+  d.fields = {{.control = "CT998A1", .var = "A1Code", .label = "Código", .left = 120, .top = 50, .width = 40},
+              {.control = "CT998A2", .var = "A2Name", .label = "Nombre", .left = 120, .top = 80, .width = 160, .upper = true}};
   d.lock_read = &k_lock;
   d.navigation = &k_nav;
   d.existence = &k_exists;
@@ -63,10 +63,10 @@ QVTrnDefinition lines_screen() {
   g.control = "cCT998S9";
   g.level = 257;
   g.table = "QVT_LIN";
-  g.attrs = {{"A1Code", 'N', 2, 0, Decimal(0)},
-             {"A3Line", 'N', 3, 0, Decimal(0)},
-             {"A4Descr", 'C', 10, 0, std::string()},
-             {"A5Qty", 'N', 8, 2, Decimal(0)}};
+  g.attrs = {{"A1Code", {}, 'N', 2, 0, Decimal(0)},
+             {"A3Line", {}, 'N', 3, 0, Decimal(0)},
+             {"A4Descr", {}, 'C', 10, 0, std::string()},
+             {"A5Qty", {}, 'N', 8, 2, Decimal(0)}};
   g.key_columns = 1;
   QVTrnGridColumn line;
   line.var = "A3Line";
