@@ -64,7 +64,13 @@ void qv_trn_complete(QVTrnDefinition& d) {
   if (!d.insert && ids.insert) d.insert = &qv_trn_insert(ids.insert, d.table, d.attrs);
   if (!d.update && ids.update) d.update = qv_trn_update(ids.update, d.table, d.attrs, 1);
   if (!d.remove && ids.remove) d.remove = &qv_trn_delete(ids.remove, d.table, d.attrs, 1);
+  for (QVTrnCheck& c : d.checks)
+    if (!c.statement && c.sql) c.statement = &qv_trn_exists(c.id, c.sql, {qv_trn_bind_of(d.attrs.front())});
   for (QVTrnGridDefinition& g : d.grids) {
+    for (QVTrnCheck& c : g.checks)
+      if (!c.statement && c.sql)
+        c.statement = &qv_trn_exists(
+            c.id, c.sql, qv_trn_binds({g.attrs.begin(), g.attrs.begin() + 1 + std::min<long>(g.key_columns, g.attrs.size() - 1)}));
     const QVTrnGridStatementIds& gi = g.ids;
     size_t keys = static_cast<size_t>(g.key_columns) + 1;
     if (!g.query && gi.query) g.query = &qv_trn_rows_of(gi.query, g.table, g.attrs, keys, gi.query_rows);

@@ -77,8 +77,13 @@ struct QVTrnField {
 
 // A table examined before a delete.
 struct QVTrnCheck {
-  const StatementDef* statement;
+  // The check's id and text: its parameters are the record's key (a grid
+  // row's full key), and only whether a row comes back counts.
+  const char* id = nullptr;
+  const char* sql = nullptr;
   std::string display;  // " Valor Reposicion ", blanks included
+  // A statement of its own instead of the text above.
+  const StatementDef* statement = nullptr;
 };
 
 // A column of a grid level.

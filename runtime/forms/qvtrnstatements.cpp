@@ -150,6 +150,10 @@ const StatementDef& qv_trn_statement(const char* id, const char* sql, const std:
   return keep(id, sql, binds(columns), binds(params), fetch_size);
 }
 
+const StatementDef& qv_trn_exists(const char* id, const char* sql, std::vector<Bind> params) {
+  return keep(id, sql, {}, std::move(params));
+}
+
 int qv_sql_markers(const std::string& sql) {
   int n = 0;
   bool quoted = false;

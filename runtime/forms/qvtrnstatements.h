@@ -77,6 +77,9 @@ const StatementDef& qv_trn_statement(const char* id, const char* sql, const std:
                                      const std::vector<std::string>& columns, const std::vector<std::string>& params,
                                      int fetch_size = 0);
 
+// A statement that only tells whether a row comes back.
+const StatementDef& qv_trn_exists(const char* id, const char* sql, std::vector<Bind> params);
+
 // The "?" markers of a text, outside quoted literals.
 int qv_sql_markers(const std::string& sql);
 

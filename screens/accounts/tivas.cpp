@@ -311,13 +311,13 @@ QVTrnDefinition tax_code_screen(long entry) {
   d.insert = &T02688;
   d.update = &T02689;
   d.remove = &T026810;
-  d.checks = {{&T026819, " Docume "},
-              {&T026820, " Linea de Retención DGI "},
-              {&T026821, " Comprobante de Compra "},
-              {&T026822, " SubFamilia "},
-              {&T026823, " Producto en Lista "},
-              {&T026824, " Linea de Compra "},
-              {&T026825, " Tipo de Carpeta "}};
+  d.checks = {{.display = " Docume ", .statement = &T026819},
+              {.display = " Linea de Retención DGI ", .statement = &T026820},
+              {.display = " Comprobante de Compra ", .statement = &T026821},
+              {.display = " SubFamilia ", .statement = &T026822},
+              {.display = " Producto en Lista ", .statement = &T026823},
+              {.display = " Linea de Compra ", .statement = &T026824},
+              {.display = " Tipo de Carpeta ", .statement = &T026825}};
   d.key_rule = [entry](QVTransaction& t) {
     if (entry != 0) t.key() = Decimal(entry);
     Decimal code = t.number(k_code);

@@ -270,7 +270,7 @@ QVTrnDefinition chart_screen() {
   d.insert = &T03896;
   d.update = &T03897;
   d.remove = &T03898;
-  d.checks = {{&T03899, " Restricción "}, {&T038910, " Imputacion "}, {&T038911, " AgrRub "}};
+  d.checks = {{.display = " Restricción ", .statement = &T03899}, {.display = " Imputacion ", .statement = &T038910}, {.display = " AgrRub ", .statement = &T038911}};
   d.on_load = [](QVTransaction& s) { static_cast<CT389&>(s).LoadAccount(); };
   d.key_rule = [](QVTransaction& s) { return static_cast<CT389&>(s).KeyRule(); };
   d.after_confirm = [](QVTransaction& s) {

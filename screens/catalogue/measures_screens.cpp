@@ -79,7 +79,7 @@ QVTrnDefinition screen_definition(const CatalogueScreenMember& m) {
   d.insert = m.insert;
   d.update = m.update;
   d.remove = m.remove;
-  d.checks = {{m.subfamily_check, " SubFamilia "}};
+  d.checks = {{.display = " SubFamilia ", .statement = m.subfamily_check}};
 
   d.key_rule = [m](QVTransaction& t) {
     // An elaboration must be a section; its name comes from there.

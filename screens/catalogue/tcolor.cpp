@@ -120,10 +120,10 @@ QVTrnDefinition colour_screen(long code, const std::string& mode, long next_free
   d.insert = &T01354;
   d.update = &T01355;
   d.remove = &T01356;
-  d.checks = {{&T01357, " Color en Mapa "},
-              {&T01358, " Color en Mapa "},
-              {&T01359, " Producto "},
-              {&T013510, " Color en Maestro "}};
+  d.checks = {{.display = " Color en Mapa ", .statement = &T01357},
+              {.display = " Color en Mapa ", .statement = &T01358},
+              {.display = " Producto ", .statement = &T01359},
+              {.display = " Color en Maestro ", .statement = &T013510}};
   // The code is the dialog's own: whatever a load read, it goes back.
   long fixed = working_code(code, mode, next_free);
   bool display = mode == "DSP";

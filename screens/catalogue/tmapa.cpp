@@ -230,7 +230,7 @@ QVTrnDefinition map_screen(CT311& screen) {
   d.insert = &T031113;
   d.update = &T031114;
   d.remove = &T031115;
-  d.checks = {{&T031128, " Producto en Lista "}, {&T031130, " Materia Prima "}};
+  d.checks = {{.display = " Producto en Lista ", .statement = &T031128}, {.display = " Materia Prima ", .statement = &T031130}};
   d.key_rule = [](QVTransaction& t) {
     grids_follow_type(t);
     if (t.number("A857MapaCo") > Decimal(0)) return true;

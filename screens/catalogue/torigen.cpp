@@ -58,7 +58,7 @@ QVTrnDefinition screen_definition() {
   d.insert = &T03634;
   d.update = &T03635;
   d.remove = &T03636;
-  d.checks = {{&T03637, " Producto "}, {&T03638, " Origen en Maestro "}};
+  d.checks = {{.display = " Producto ", .statement = &T03637}, {.display = " Origen en Maestro ", .statement = &T03638}};
   return d;
 }
 

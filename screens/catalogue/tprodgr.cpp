@@ -57,7 +57,7 @@ QVTrnDefinition screen_definition() {
   d.insert = &T04234;
   d.update = &T04235;
   d.remove = &T04236;
-  d.checks = {{&T04237, " Producto "}, {&T04238, " Maestro "}, {&T04239, " Familia de Proveedores "}};
+  d.checks = {{.display = " Producto ", .statement = &T04237}, {.display = " Maestro ", .statement = &T04238}, {.display = " Familia de Proveedores ", .statement = &T04239}};
   d.key_rule = [](QVTransaction& t) {
     if (t.number("A1105ProdG") < Decimal(0)) {
       qv_errmw("Campo Grupo fuera de rango");

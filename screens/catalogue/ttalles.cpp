@@ -65,10 +65,10 @@ QVTrnDefinition screen_definition() {
   d.insert = &T05074;
   d.update = &T05075;
   d.remove = &T05076;
-  d.checks = {{&T05077, " Talle en Mapa "},
-              {&T05078, " Talle en Mapa "},
-              {&T05079, " Producto "},
-              {&T050710, " Talle en Maestro "}};
+  d.checks = {{.display = " Talle en Mapa ", .statement = &T05077},
+              {.display = " Talle en Mapa ", .statement = &T05078},
+              {.display = " Producto ", .statement = &T05079},
+              {.display = " Talle en Maestro ", .statement = &T050710}};
   d.select = [](QVValue& key) {
     long code = list_number(key);
     wseltalle(code);

@@ -63,10 +63,10 @@ QVTrnDefinition screen_definition() {
   d.insert = &T05224;
   d.update = &T05225;
   d.remove = &T05226;
-  d.checks = {{&T05227, " Variante en Mapa "},
-              {&T05228, " Variante en Mapa "},
-              {&T05229, " Producto "},
-              {&T052210, " Variante en Maestro "}};
+  d.checks = {{.display = " Variante en Mapa ", .statement = &T05227},
+              {.display = " Variante en Mapa ", .statement = &T05228},
+              {.display = " Producto ", .statement = &T05229},
+              {.display = " Variante en Maestro ", .statement = &T052210}};
   d.key_rule = [](QVTransaction& t) {
     if (t.number("a259varinr") <= Decimal(0)) {
       qv_errmw("Debe ingresar un código mayor que cero");

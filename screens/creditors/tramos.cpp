@@ -50,7 +50,7 @@ QVTrnDefinition lines_of_business_screen(long entry_code) {
   d.insert = &T04474;
   d.update = &T04475;
   d.remove = &T04476;
-  d.checks = {{&T04477, " Deudor "}, {&T04478, " Acreedor "}};
+  d.checks = {{.display = " Deudor ", .statement = &T04477}, {.display = " Acreedor ", .statement = &T04478}};
   d.key_rule = [entry_code](QVTransaction& t) {
     if (entry_code != 0) t.key() = Decimal(entry_code);
     if (t.number("A118Cod_ra") < Decimal(0)) {

@@ -73,7 +73,7 @@ QVTrnDefinition folder_types_screen(const std::string& type, const std::string& 
   d.insert = &T00914;
   d.update = &T00915;
   d.remove = &T00916;
-  d.checks = {{&T00917, " Tipo de Gestoria "}, {&T00918, " Carpeta "}, {&T00919, " Rubro "}};
+  d.checks = {{.display = " Tipo de Gestoria ", .statement = &T00917}, {.display = " Carpeta ", .statement = &T00918}, {.display = " Rubro ", .statement = &T00919}};
   if (mode == "DSP")
     d.display_only = true;
   else

@@ -48,7 +48,7 @@ QVTrnDefinition brands_screen() {
   d.insert = &T03154;
   d.update = &T03155;
   d.remove = &T03156;
-  d.checks = {{&T03157, " Modelo "}};
+  d.checks = {{.display = " Modelo ", .statement = &T03157}};
   d.select = [](QVValue& key) {
     std::string code = std::holds_alternative<std::string>(key) ? std::get<std::string>(key) : std::string();
     wselmark(code);

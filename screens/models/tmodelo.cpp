@@ -116,7 +116,7 @@ QVTrnDefinition models_screen(const std::string& entry) {
   d.insert = &T03306;
   d.update = &T03307;
   d.remove = &T03308;
-  d.checks = {{&T033012, " Años de Modelo "}};
+  d.checks = {{.display = " Años de Modelo ", .statement = &T033012}};
   d.key_rule = [entry](QVTransaction& t) {
     if (!qv_trim(entry).empty()) t.key() = entry;
     return true;
@@ -158,7 +158,7 @@ QVTrnDefinition models_screen(const std::string& entry) {
   years.insert = &T03309;
   years.update = nullptr;  // a year has no column that could change
   years.remove = &T033010;
-  years.checks = {{&T033013, " Vehiculos "}, {&T033014, " Carpeta "}, {&T033015, " Producto Modelo "}};
+  years.checks = {{.display = " Vehiculos ", .statement = &T033013}, {.display = " Carpeta ", .statement = &T033014}, {.display = " Producto Modelo ", .statement = &T033015}};
   d.grids.push_back(years);
   return d;
 }

@@ -222,14 +222,14 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
   d.insert = &T02846;
   d.update = &T02847;
   d.remove = &T02848;
-  d.checks = {{&T028414, " Vencim "},
-              {&T028415, " Vencimiento de Compra "},
-              {&T028416, " Comprobante de Compra "},
-              {&T028417, " Carpeta "},
-              {&T028418, " Carpeta "},
-              {&T028419, " Deudor "},
-              {&T028420, " Acreedor "},
-              {&T028421, " Items de Política "}};
+  d.checks = {{.display = " Vencim ", .statement = &T028414},
+              {.display = " Vencimiento de Compra ", .statement = &T028415},
+              {.display = " Comprobante de Compra ", .statement = &T028416},
+              {.display = " Carpeta ", .statement = &T028417},
+              {.display = " Carpeta ", .statement = &T028418},
+              {.display = " Deudor ", .statement = &T028419},
+              {.display = " Acreedor ", .statement = &T028420},
+              {.display = " Items de Política ", .statement = &T028421}};
   d.key_rule = [self, entry](QVTransaction& t) {
     if (entry != 0) t.key() = Decimal(entry);
     if (t.qv_mode == "INS") self->stored_plan_invalid = false;

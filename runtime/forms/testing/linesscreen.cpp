@@ -98,7 +98,7 @@ QVTrnDefinition lines_screen() {
   g.update = &k_line_upd;
   g.remove = &k_line_del;
   g.remove_all = &k_line_all;
-  g.checks = {{&k_line_ref, " Referencias "}};
+  g.checks = {{.display = " Referencias ", .statement = &k_line_ref}};
   g.defaults = [](CQvSubTrn& grid) { grid.attr("A5Qty") = Decimal(1); };
   d.grids.push_back(g);
   return d;
