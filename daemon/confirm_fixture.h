@@ -9,7 +9,7 @@
 
 #include "daemon/confirmation.h"
 #include "daemon/sample_data.h"
-#include "daemon/session_fixture.h"
+#include "daemon/session/session_fixture.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 
