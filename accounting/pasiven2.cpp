@@ -10,7 +10,7 @@
 #include "accounting/texts.h"
 #include "costing/costing.h"
 #include "currency/currency.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/switches.h"
 

@@ -3,7 +3,7 @@
 // footer line.
 #include "accounting/accounting.h"
 
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/switches.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "accounting/texts.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "pricing/pricing.h"
 #include "runtime/data/procedure.h"
 

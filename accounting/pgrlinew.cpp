@@ -9,7 +9,7 @@
 
 #include "accounting/texts.h"
 #include "currency/currency.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvdates.h"
 

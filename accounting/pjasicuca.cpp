@@ -5,7 +5,7 @@
 #include "accounting/accounting.h"
 
 #include "accounting/texts.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
 

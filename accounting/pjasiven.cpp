@@ -8,7 +8,7 @@
 
 #include "accounting/texts.h"
 #include "currency/currency.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 
 namespace brevant {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "accounting/accounting.h"
-#include "daemon/session_fixture.h"
+#include "daemon/session/session_fixture.h"
 
 namespace brevant::accounting_testing {
 

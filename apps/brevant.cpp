@@ -9,7 +9,7 @@
 #include "currency/tpmoned.h"
 #include "currency/wselmone.h"
 #include "currency/wsmonzrn.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "qt/qtbrowse.h"
 #include "qt/qtcalendar.h"
 #include "qt/qtform.h"

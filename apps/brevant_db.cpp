@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "daemon/sample_data.h"
+#include "daemon/sample/sample_data.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"

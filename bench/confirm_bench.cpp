@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "daemon/confirmation.h"
-#include "daemon/sample_data.h"
+#include "daemon/sample/sample_data.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"

@@ -8,7 +8,7 @@
 
 #include "daemon/confirmation.h"
 #include "daemon/cycle.h"
-#include "daemon/sample_data.h"
+#include "daemon/sample/sample_data.h"
 #include "daemon/services.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "daemon/confirmation.h"
-#include "daemon/sample_data.h"
-#include "daemon/session_fixture.h"
+#include "daemon/sample/sample_data.h"
+#include "daemon/session/session_fixture.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 

@@ -6,7 +6,7 @@
 #include "accounting/accounting.h"
 #include "costing/costing.h"
 #include "daemon/confirmation.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"

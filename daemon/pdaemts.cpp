@@ -1,6 +1,6 @@
 // pdaemts: the daemon's heartbeat and the escalation code of a late sibling.
 #include "daemon/cycle.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 
 namespace brevant {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "daemon/cycle.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/support/operator.h"

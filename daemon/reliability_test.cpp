@@ -17,7 +17,7 @@
 
 #include "daemon/cycle.h"
 #include "daemon/confirmation.h"
-#include "daemon/sample_data.h"
+#include "daemon/sample/sample_data.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"

@@ -4,7 +4,7 @@
 
 #include "accounting/accounting.h"
 #include "costing/costing.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "receivables/receivables.h"
 
 namespace brevant {

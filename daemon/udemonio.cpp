@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "daemon/cycle.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "einvoice/pki/xcrypto.h"
 #include "einvoice/xbye.h"
 #include "runtime/data/procedure.h"

@@ -15,7 +15,7 @@
 #include <set>
 #include <thread>
 
-#include "daemon/session_fixture.h"
+#include "daemon/session/session_fixture.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 

@@ -1,6 +1,6 @@
 // pconfdnum: the last confirmed number of a type and branch, moved on by at
 // most 10 at a time.
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "einvoice/ws/fiscalnum.h"
 #include "runtime/data/procedure.h"
 

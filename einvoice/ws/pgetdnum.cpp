@@ -2,7 +2,7 @@
 // DOCUME and reserved by other workstations in LOGIN.
 #include "einvoice/ws/fiscalnum.h"
 
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvmsg.h"
 

@@ -2,7 +2,7 @@
 // caller's mode.
 #include "screens/catalogue/tcolor.h"
 
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/models/list_values.h"

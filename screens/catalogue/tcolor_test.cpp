@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "currency/lists_test_support.h"
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 

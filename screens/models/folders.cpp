@@ -1,7 +1,7 @@
 // pgencarp and pkreacar: the folder procedures.
 #include "screens/models/folders.h"
 
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvmsg.h"
 

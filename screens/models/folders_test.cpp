@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"

@@ -1,7 +1,7 @@
 // wselplaz: the selection list of due-date profiles.
 #include "screens/terms/wselplaz.h"
 
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "daemon/session.h"
+#include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 
 namespace brevant {

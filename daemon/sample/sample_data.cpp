@@ -1,6 +1,6 @@
 // The sample of master data and queued till documents. Every row goes in
 // through a statement with bound values, as the tills' rows would.
-#include "daemon/sample_data.h"
+#include "daemon/sample/sample_data.h"
 
 #include <variant>
 
