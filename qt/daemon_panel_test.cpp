@@ -1,5 +1,6 @@
 // The daemon's panel under the offscreen platform: the daemon runs on its
 // worker, the window shows its status lines and ends with the run.
+#include "qt/qt_screenshot.h"
 #include "qt/daemon_panel.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ TEST(DaemonPanel, RunsTheDaemonOffTheWindowThread) {
   bool grabbed = false;
   QObject::connect(&keys, &QTimer::timeout, [&] {
     if (!grabbed && panel.status_text() == "El Demonio Descansa . . .") {
-      grabbed = panel.grab().save(QString(BREVANT_SOURCE_DIR) + "/docs/screens/daemon-panel.png");
+      grabbed = qt_save_screenshot(panel, "daemon-panel.png");
     }
   });
   QTimer::singleShot(30000, &app, [&] { request_stop(); });  // never hang the suite

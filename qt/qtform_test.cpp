@@ -14,6 +14,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 
 #include "qt/qtform.h"
@@ -209,9 +210,7 @@ TEST_F(QtFormTest, StatusBarShowsModeAndMessageAndScreenshotIsSaved) {
   EXPECT_FALSE(view->widget("A103Saldo")->isEnabled());
   EXPECT_EQ(view->widget("A100Codigo")->geometry(), QRect(110, 20, 80, 23));
 
-  QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
-  QDir().mkpath(dir);
-  EXPECT_TRUE(window.grab().save(dir + "/test-form.png"));
+  EXPECT_TRUE(qt_save_screenshot(window, "test-form.png"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 
 #include "currency/wselmone.h"
@@ -55,11 +56,7 @@ class QtLists : public ::testing::Test {
     QVApplication::get().reset();
     set_operator(previous_);
   }
-  static void save(QWidget& window, const char* file) {
-    QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
-    QDir().mkpath(dir);
-    EXPECT_TRUE(window.grab().save(dir + "/" + file));
-  }
+  static void save(QWidget& window, const char* file) { EXPECT_TRUE(qt_save_screenshot(window, file)); }
   std::unique_ptr<TestDatabase> db_;
   std::shared_ptr<Operator> previous_;
 };

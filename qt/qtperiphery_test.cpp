@@ -1,5 +1,5 @@
 // The calendar, calculator and main-menu windows driven by real clicks and
-// keys under the offscreen platform (their screenshots go to docs/screens),
+// keys under the offscreen platform (with their screenshots),
 // the right click of a date field in a form view, and the PDF output.
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -17,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 #include <unistd.h>
 
@@ -34,11 +35,7 @@
 namespace brevant {
 namespace {
 
-void save(QWidget& w, const char* file) {
-  QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
-  QDir().mkpath(dir);
-  EXPECT_TRUE(w.grab().save(dir + "/" + file));
-}
+void save(QWidget& w, const char* file) { EXPECT_TRUE(qt_save_screenshot(w, file)); }
 
 class Popups : public ::testing::Test {
  protected:

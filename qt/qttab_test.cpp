@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 
 #include "qt/qtform.h"
@@ -367,9 +368,7 @@ TEST_F(QtTabFrame, ScreenshotIsSaved) {
   fill_page_1();
   QTest::qWait(80);
   expect_at("A202Apellido", 1);
-  QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
-  QDir().mkpath(dir);
-  EXPECT_TRUE(window_->grab().save(dir + "/tab-frame.png"));
+  EXPECT_TRUE(qt_save_screenshot(*window_, "tab-frame.png"));
 }
 
 }  // namespace
