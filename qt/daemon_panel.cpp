@@ -81,6 +81,7 @@ int DaemonPanel::ask(const QString& text, const QString& title, int icon, int bu
   shown.replace('\r', '\n');
   QMessageBox box(qt_icon(static_cast<Icon>(icon)), title, shown, qt_buttons(static_cast<Buttons>(buttons)), this);
   box.setDefaultButton(qt_button(static_cast<Answer>(default_answer)));
+  qt_spanish_buttons(box);
   return static_cast<int>(qt_answer(box.exec(), static_cast<Answer>(default_answer)));
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,8 @@ class CQVTextBox : public QVField {
   void LoadOld() override;
   void LoadObj(int type) override;
   void InteractiveChange() override;
+  // A number field whose typed text is no number is not left.
+  bool LostFocus() override;
   // Opens the calendar on a date, the calculator on a number.
   void RightClick() override;
   void GetSelected() override;
@@ -56,9 +59,18 @@ class CQVTextBox : public QVField {
   // The value read from a text in the field's type.
   QVValue parse(const std::string& text) const;
   const QVValue& qv_oldvalue() const { return old_; }
+  // Letters typed as they are shown and taken: turned to capitals.
+  virtual bool capitals() const { return false; }
+  // A number field holding a typed text that reads as no number: the value
+  // stays as it was, the field shows the text, and leaving is refused with
+  // a message until the text is mended (or a load shows a value again).
+  bool holds_no_number() const { return no_number_.has_value(); }
+  // False, after the message, while the field holds such a text.
+  bool number_typed_ok();
 
  protected:
   QVValue old_;
+  std::optional<std::string> no_number_;
 };
 
 // A datetime edited as text, "dd/mm/yy hh:mm" and the like.

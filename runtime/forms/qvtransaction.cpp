@@ -169,6 +169,7 @@ int QVTrnText::KeyPress(int key) {
 }
 
 bool QVTrnText::ValidObj() {
+  if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
   WriteObj(trn_.qv_mode);
   if (trn_.qv_mode == "DSP" || !trn_.qvinlvl) return true;
   return rules.valid ? rules.valid() : true;
@@ -182,6 +183,7 @@ bool QVTrnKey::LostFocus() {
 }
 
 bool QVTrnKey::ValidObj() {
+  if (!number_typed_ok()) return false;
   WriteObj(trn_.qv_mode);
   return trn_.ValidKey();
 }

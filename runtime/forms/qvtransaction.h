@@ -255,6 +255,7 @@ class QVTrnText : public CQVTextBox {
   void type_text(const std::string& text) override;
   int KeyPress(int key) override;
   bool ValidObj() override;
+  bool capitals() const override { return upper; }
 
  protected:
   QVTransaction& trn_;

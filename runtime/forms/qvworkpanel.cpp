@@ -126,14 +126,21 @@ void QVFilterBox::type_text(const std::string& text) {
   CQVTextBox::type_text(upper ? qv_upper(text) : text);
 }
 
+// The filter shows what was typed: the blanks of an untouched text filter
+// are not there to type after.
+std::string QVFilterBox::text() const {
+  std::string t = CQVTextBox::text();
+  return std::holds_alternative<std::string>(Value) && !holds_no_number() ? qv_rtrim(t) : t;
+}
+
 bool QVFilterBox::LostFocus() {
-  bool ok = CQVTextBox::LostFocus();
+  if (!CQVTextBox::LostFocus()) return false;
   if (form && (!qv_equal_exact(Value, qv_oldvalue()) || form->qv_force_refresh)) {
     form->qv_refresh = 1;
     form->qv_force_refresh = false;
     LoadOld();
   }
-  return ok;
+  return true;
 }
 
 // The panel.

@@ -116,7 +116,9 @@ class QVFilterBox : public CQVTextBox {
   QVFilterBox(std::string name, QVValue value, bool upper);
   bool upper;
   void type_text(const std::string& text) override;
+  std::string text() const override;
   bool LostFocus() override;
+  bool capitals() const override { return upper; }
 };
 
 class QVWorkPanel : public QVForm {
