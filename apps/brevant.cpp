@@ -4,6 +4,8 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "currency/tpmoned.h"
@@ -194,12 +196,35 @@ std::vector<QVMenuRow> menu_rows() {
   return rows;
 }
 
+const char* const k_usage =
+    "usage: brevant [MODULE]\n"
+    "  without MODULE the main menu; with it that screen or list (tpmoned, tmarcas, wselmode, ...)\n"
+    "It needs a display: an X server (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY).\n";
+
+// Qt ends the program without a word it can catch when no display is
+// there; say so first. A platform named in QT_QPA_PLATFORM is Qt's to judge.
+bool has_display() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(k_usage, stdout);
+    return 0;
+  }
   if (argc > 2) {
-    std::fprintf(stderr, "usage: brevant [MODULE]\n");
+    std::fputs(k_usage, stderr);
     return 2;
+  }
+  if (!has_display()) {
+    std::fprintf(stderr, "brevant: no display to open its window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    return 1;
   }
   QApplication app(argc, argv);
   set_operator(std::make_shared<QtOperator>());
@@ -226,7 +251,7 @@ int main(int argc, char** argv) {
     else
       attach_grids(view);
   });
-  window.show();
+  // The window shows itself with the first screen and goes with the last.
   int rc = 0;
   if (argc == 2) {
     if (!qv_run_screen(argv[1], QVValue(Decimal()))) {
