@@ -11,10 +11,6 @@
 
 namespace brevant {
 
-namespace {
-const char* const k_not_a_number_text = "El valor ingresado no es un número";
-}  // namespace
-
 std::string& qv_clipboard() {
   static std::string clipboard;
   return clipboard;
@@ -127,7 +123,7 @@ void CQVTextBox::type_text(const std::string& t) {
 
 bool CQVTextBox::number_typed_ok() {
   if (!no_number_) return true;
-  qv_errmw(k_not_a_number_text);
+  qv_errmw(k_qv_not_a_number_text);
   return false;
 }
 

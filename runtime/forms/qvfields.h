@@ -16,6 +16,9 @@
 
 namespace brevant {
 
+// What a number field or cell says of typed text that is no number.
+inline const char* const k_qv_not_a_number_text = "El valor ingresado no es un número";
+
 // The clipboard the fields cut to and paste from (the binding mirrors it).
 std::string& qv_clipboard();
 

@@ -278,7 +278,28 @@ bool CQvSubTrn::takes_text() const {
   return !def_.columns[static_cast<size_t>(ActiveColumn - 1)].output;
 }
 
+const CQvSubTrn::NoNumber* CQvSubTrn::pending_no_number() const {
+  if (!no_number_ || no_number_->row != ActiveRow() || no_number_->column != ActiveColumn) return nullptr;
+  return &*no_number_;
+}
+
+bool CQvSubTrn::number_typed_ok() {
+  if (!pending_no_number()) return true;
+  qv_errmw(k_qv_not_a_number_text);
+  notify_move();
+  return false;
+}
+
+bool CQvSubTrn::LostFocus() {
+  // Esc leaves the cell as it was.
+  if (form && form->qv_usercancel) no_number_.reset();
+  if (!number_typed_ok()) return false;
+  no_number_.reset();
+  return CQvSubFile::LostFocus();
+}
+
 std::string CQvSubTrn::text() const {
+  if (const NoNumber* typed = pending_no_number()) return typed->text;
   if (ColumnCount() == 0) return std::string();
   for (const QVTrnAttr& at : def_.attrs) {
     if (at.var != attr_var(ActiveColumn)) continue;
@@ -323,12 +344,17 @@ void CQvSubTrn::type_text(const std::string& typed) {
     if (x.var == gc.var) at = &x;
   if (!at) return;
   QVValue value;
+  no_number_.reset();
   if (at->type == 'N') {
     if (qv_trim(typed).empty()) {
       value = Decimal(0);
     } else {
       auto n = Decimal::parse(qv_trim(typed));
-      if (!n) return;  // no number: the cell keeps its value
+      if (!n) {
+        // No number: the cell keeps its value and shows what was typed.
+        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed};
+        return;
+      }
       value = *n;
     }
   } else {
@@ -352,6 +378,8 @@ void CQvSubTrn::arrive(int column) {
 
 int CQvSubTrn::KeyPress(int key) {
   if (form) form->qv_ctrreadkey = key;
+  // Leaving the cell, by any key that moves, waits for a number.
+  if (pending_no_number() && key != qvkey::k_esc && !number_typed_ok()) return 0;
   switch (key) {
     case qvkey::k_tab:
     case qvkey::k_enter: {

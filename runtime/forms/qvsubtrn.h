@@ -65,6 +65,8 @@ class CQvSubTrn : public CQvSubFile {
   void type_text(const std::string& text) override;
   int KeyPress(int key) override;
   bool GotFocus() override;
+  // A number cell holding a typed text that is no number keeps the focus.
+  bool LostFocus() override;
   void InteractiveChange() override;
   // The validation of one column's cell (1-based); the last column writes.
   bool ValidCell(int column);
@@ -106,6 +108,17 @@ class CQvSubTrn : public CQvSubFile {
   std::optional<Statement> query_;
   int query_result_ = 0;
   std::optional<Statement> lock_;
+  // A text typed into a number cell that reads as no number, with the cell
+  // (row, column) it stands in: the cell shows it and keeps the focus with
+  // a message until it is mended; the cell's value stays as it was.
+  struct NoNumber {
+    int row = 0, column = 0;
+    std::string text;
+  };
+  std::optional<NoNumber> no_number_;
+  const NoNumber* pending_no_number() const;
+  // False, after the message, while the active cell holds such a text.
+  bool number_typed_ok();
 };
 
 }  // namespace brevant
