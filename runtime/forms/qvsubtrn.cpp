@@ -516,19 +516,31 @@ void CQvSubTrn::bind_key(Statement& s, int first_parm) {
 }
 
 int CQvSubTrn::lock_read() {
-  if (!lock_) lock_.emplace(*def_.lock_read, trn_.definition().module, 0);
-  bind_key(*lock_, 1);
-  int r = lock_->fetch_first();
-  if (r != k_qv_locked) trn_.note_lock();
+  if (!lock_)
+    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
+  bool holds = false;
+  int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
+  if (holds) trn_.note_lock();
+  return r;
+}
+
+int CQvSubTrn::verify_unchanged() {
+  if (!lock_) return k_qv_ok;
+  bool holds = false;
+  int r = lock_->verify([this](Statement& s) { bind_key(s, 1); }, holds);
+  if (holds) trn_.note_lock();
+  if (r != k_qv_ok) trn_.LetGo();
   return r;
 }
 
 void CQvSubTrn::take_lock_row() {
+  lock_->taken();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
-    a[def_.attrs[i].var] = qv_trn_column(*lock_, static_cast<int>(i) + 1, def_.attrs[i]);
+    a[def_.attrs[i].var] = qv_trn_column(lock_->row(), static_cast<int>(i) + 1, def_.attrs[i]);
 }
 
 void CQvSubTrn::blank_non_key() {
+  if (lock_) lock_->forget();
   for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
 }
@@ -623,13 +635,17 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
   if (mode == "UPD") {
     // A row of key columns only has nothing to update.
     if (!def_.update) return true;
-    Statement s(*def_.update, module, 0);
-    int parm = 1;
-    for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
-      qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
-    bind_key(s, parm);
-    int r = s.execute();
-    s.closable();
+    int r = verify_unchanged();
+    if (r == k_qv_ok) {
+      Statement s(*def_.update, module, 0);
+      int parm = 1;
+      for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+        qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
+      bind_key(s, parm);
+      r = s.execute();
+      s.closable();
+    }
+    if (r == k_qv_ok && lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
     if (r != k_qv_ok) {
       qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
       return false;
@@ -637,10 +653,13 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
     return true;
   }
   if (mode == "DLT") {
-    Statement s(*def_.remove, module, 0);
-    bind_key(s, 1);
-    int r = s.execute();
-    s.closable();
+    int r = verify_unchanged();
+    if (r == k_qv_ok) {
+      Statement s(*def_.remove, module, 0);
+      bind_key(s, 1);
+      r = s.execute();
+      s.closable();
+    }
     if (r != k_qv_ok) {
       qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
       return false;

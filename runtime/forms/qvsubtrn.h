@@ -15,6 +15,7 @@
 
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvsubfile.h"
+#include "runtime/forms/qvreadlock.h"
 #include "runtime/forms/qvtransaction.h"
 
 namespace brevant {
@@ -107,7 +108,10 @@ class CQvSubTrn : public CQvSubFile {
   std::map<std::string, QVValue> saved_row_;
   std::optional<Statement> query_;
   int query_result_ = 0;
-  std::optional<Statement> lock_;
+  std::optional<QVReadForUpdate> lock_;
+  // The write's check that the row is unchanged since its read: k_qv_ok,
+  // else k_qv_locked.
+  int verify_unchanged();
   // A text typed into a number cell that reads as no number, with the cell
   // (row, column) it stands in: the cell shows it and keeps the focus with
   // a message until it is mended; the cell's value stays as it was.

@@ -240,6 +240,7 @@ bool QVTrnConfirm::GotFocus() {
 QVTransaction::QVTransaction(QVTrnDefinition definition)
     : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)) {
   qv_trn_complete(def_);
+  bind_key_ = [this](Statement& s) { qv_trn_bind(s, 1, def_.attrs.front(), key()); };
   if (!def_.fields.empty() && def_.fields.front().range.declared()) {
     // The key's range comes before the key's own rule.
     const QVTrnField& k = def_.fields.front();
@@ -603,9 +604,16 @@ void QVTransaction::new_record(const QVValue& given) {
   for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
   for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
   key() = key_value;
+  if (lock_) lock_->forget();
 }
 
 void QVTransaction::take_row(const Statement& s) {
+  // The row on screen is the one a write compares with, when it came from
+  // the key's read.
+  if (lock_ && &s == &lock_->row())
+    lock_->taken();
+  else if (lock_)
+    lock_->forget();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
 }
@@ -664,13 +672,15 @@ void QVTransaction::SetMode(const std::string&, const std::string&) {
 }
 
 int QVTransaction::lock_read() {
-  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, 0);
-  qv_trn_bind(*lock_, 1, def_.attrs.front(), key());
-  int r = lock_->fetch_first();
-  // Found or not, the read opened a transaction that holds locks (all of
-  // SQLite's database) until the next commit.
-  if (r != k_qv_locked) lock_held_ = true;
-  return r;
+  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, def_.attrs);
+  return lock_->read(bind_key_, lock_held_);
+}
+
+int QVTransaction::verify_unchanged() {
+  if (!lock_) return k_qv_ok;
+  if (lock_->verify(bind_key_, lock_held_) == k_qv_ok) return k_qv_ok;
+  LetGo();
+  return k_qv_locked;
 }
 
 bool QVTransaction::ValidKey() {
@@ -691,7 +701,7 @@ bool QVTransaction::ValidKey() {
     // The caller's mode decides what a key may do.
     const std::string& mode = def_.entry_mode;
     if (r == k_qv_ok && mode == "INS") {
-      take_row(*lock_);
+      take_row(lock_->row());
       ShowRecord();
       qv_errmw(k_trn_exists_text);
       return false;
@@ -707,7 +717,7 @@ bool QVTransaction::ValidKey() {
     } else if (mode == "UPD") {
       key_field->qv_field_saved = true;
       if (CanExitRec(def_.level, k_trn_discard_text, false)) {
-        take_row(*lock_);
+        take_row(lock_->row());
         if (def_.on_load) def_.on_load(*this);
         ShowRecord();
       } else {
@@ -733,7 +743,7 @@ bool QVTransaction::ValidKey() {
       return true;
     }
     SaveMode("UPD", "");
-    take_row(*lock_);
+    take_row(lock_->row());
     if (def_.on_load) def_.on_load(*this);
   } else if (r == k_qv_no_data) {
     // A new record with the typed key; a record on screen with unsaved
@@ -798,11 +808,15 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
   if (mode == "UPD") {
     // A record of key columns only has nothing to update.
     if (!def_.update) return true;
-    Statement s(*def_.update, def_.module, 0);
-    for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i), attrs[i], a[attrs[i].var]);
-    qv_trn_bind(s, static_cast<int>(attrs.size()), attrs.front(), key());
-    int r = s.execute();
-    s.closable();
+    int r = verify_unchanged();
+    if (r == k_qv_ok) {
+      Statement s(*def_.update, def_.module, 0);
+      for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i), attrs[i], a[attrs[i].var]);
+      qv_trn_bind(s, static_cast<int>(attrs.size()), attrs.front(), key());
+      r = s.execute();
+      s.closable();
+    }
+    if (r == k_qv_ok && lock_) lock_->written(bind_key_);
     // A refused update is no write: the user is told and the record stays unsaved.
     if (r != k_qv_ok) {
       qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
@@ -822,6 +836,7 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
 }
 
 int QVTransaction::delete_row() {
+  if (int r = verify_unchanged(); r != k_qv_ok) return r;
   Statement s(*def_.remove, def_.module, 0);
   qv_trn_bind(s, 1, def_.attrs.front(), key());
   int r = s.execute();
@@ -925,6 +940,7 @@ bool QVTransaction::EnterHeader(QVControl&) {
 int QVTransaction::MV(int op) {
   const QVTrnAttr& key_attr = def_.attrs.front();
   if (op == 6) {
+    if (lock_) lock_->forget();  // shown from the navigation: no read to compare with
     if (nav_found_) a = nav_row_;
     return nav_found_ ? 0 : k_qv_no_data;
   }
@@ -1078,7 +1094,7 @@ void QVTransaction::DeleteAtOpening() {
     close();
     return;
   }
-  take_row(*lock_);
+  take_row(lock_->row());
   if (def_.on_load) def_.on_load(*this);
   ShowRecord();
   delete_record();
@@ -1102,7 +1118,7 @@ bool QVTransaction::delete_record() {
     return false;
   }
   auto reload = [this] {
-    take_row(*lock_);
+    take_row(lock_->row());
     ShowRecord();
   };
   reload();
