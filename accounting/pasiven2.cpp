@@ -9,7 +9,7 @@
 
 #include "accounting/texts.h"
 #include "costing/costing.h"
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/switches.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "accounting/texts.h"
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvdates.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "currency/tpmoned.h"
-#include "currency/wselmone.h"
-#include "currency/wsmonzrn.h"
+#include "currency/screen/tpmoned.h"
+#include "currency/lists/wselmone.h"
+#include "currency/lists/wsmonzrn.h"
 #include "daemon/session/session.h"
 #include "qt/qtbrowse.h"
 #include "qt/qtcalendar.h"

@@ -3,7 +3,7 @@
 // or the production cost of its recipe.
 #include "costing/costing.h"
 
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "pricing/pricing.h"
 #include "runtime/data/procedure.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "costing/costing.h"
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "runtime/data/procedure.h"
 
 namespace brevant {

@@ -1,5 +1,5 @@
 // pctrpvpc: a typed sales price against the product's last cost and margin.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "pricing/pricing.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/switches.h"

@@ -12,8 +12,8 @@
 
 #include "qt/qt_test_environment.h"
 
-#include "currency/wselmone.h"
-#include "currency/wsmonzrn.h"
+#include "currency/lists/wselmone.h"
+#include "currency/lists/wsmonzrn.h"
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
 #include "qt/qtsubfile.h"

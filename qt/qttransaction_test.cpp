@@ -11,7 +11,7 @@
 
 #include "qt/qt_test_environment.h"
 
-#include "currency/tpmoned.h"
+#include "currency/screen/tpmoned.h"
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
 #include "qt/qtsubfile.h"

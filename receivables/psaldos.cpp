@@ -4,7 +4,7 @@
 // customer note where the installation keeps point-of-sale notes.
 #include <cstdio>
 
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "currency/tpmoned.h"
+#include "currency/screen/tpmoned.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"

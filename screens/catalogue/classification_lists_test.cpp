@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/qvtransaction.h"
 #include "screens/catalogue/tcolor.h"

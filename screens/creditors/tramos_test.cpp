@@ -3,7 +3,7 @@
 // creditor holds the line of business, and a row held elsewhere.
 #include "screens/creditors/tramos.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
 
 namespace brevant {

@@ -1,7 +1,8 @@
 // Currencies: conversion through the dollar at a date, rounding to a
-// currency's step, and the currency of an account. Each reads only, commits
-// nothing and hands its result back through its last parameter; a missing
-// row gives a fixed value, never an error.
+// currency's step, the currency of an account and a new currency for an
+// outside one. The look-ups read only, commit nothing and hand their result
+// back through their last parameter; a missing row gives a fixed value,
+// never an error.
 #pragma once
 
 #include <string>
@@ -31,5 +32,11 @@ Decimal round_to_currency_step(const Decimal& amount, const Decimal& step);
 
 // The currency of the account behind an imputation code; 1 when missing.
 void pgetmone(const Decimal& imputation, long& currency);
+
+// Creates the MONEDA currency of an outside currency under the highest code
+// plus 1 and hands that code back in `code`; commits. A duplicate key is
+// recorded inside the procedure, as everywhere; a scan the user cancelled
+// creates nothing and leaves `code` as it was passed.
+void pkreamon(long& code, const std::string& outside_code, const std::string& outside_name);
 
 }  // namespace brevant

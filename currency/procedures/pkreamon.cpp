@@ -1,5 +1,5 @@
 // pkreamon: the MONEDA currency of an outside currency, under the next code.
-#include "currency/wsmonzrn.h"
+#include "currency/procedures/currency.h"
 
 #include "runtime/data/procedure.h"
 

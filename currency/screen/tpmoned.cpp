@@ -1,5 +1,5 @@
 // tpmoned: the currency screen, declared on the transaction pattern.
-#include "currency/tpmoned.h"
+#include "currency/screen/tpmoned.h"
 
 #include "runtime/forms/qvmodules.h"
 #include "runtime/support/qvmsg.h"

@@ -1,6 +1,6 @@
 // Conversion, rounding and account currency against tables of cases worked
 // out by hand, on both servers.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // pgetmone: the currency of the account behind an imputation.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 
 #include "runtime/data/statement.h"
 

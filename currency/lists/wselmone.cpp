@@ -1,5 +1,5 @@
 // wselmone: the selection list of currencies.
-#include "currency/wselmone.h"
+#include "currency/lists/wselmone.h"
 
 namespace brevant {
 namespace {

@@ -1,5 +1,5 @@
 // pround: rounding an amount to its currency's step.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 
 #include "runtime/data/statement.h"
 #include "runtime/support/qvmsg.h"

@@ -1,5 +1,5 @@
 // pxchange: conversion between two currencies through the dollar.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 
 #include "runtime/data/statement.h"
 

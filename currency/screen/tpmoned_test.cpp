@@ -1,10 +1,10 @@
 // The currency screen driven headless over a real database: a currency
 // inserted, found by its key, changed, a duplicate refused, deletes refused
 // by a referring table or done, moves, and the locks it takes and lets go.
-#include "currency/tpmoned.h"
+#include "currency/screen/tpmoned.h"
 
-#include "currency/lists_test_support.h"
-#include "currency/wselmone.h"
+#include "testing/screens/list_test.h"
+#include "currency/lists/wselmone.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvsubfile.h"

@@ -2,9 +2,9 @@
 // back for a confirmed outside currency (found, or created under the next
 // code), closing without a choice, its prefix filters with their case, and
 // pkreamon's new currency.
-#include "currency/wsmonzrn.h"
+#include "currency/lists/wsmonzrn.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 

@@ -1,9 +1,9 @@
 // The currency selection list over a real database: what the caller gets
 // back (a confirmed code, or its own value), which rows the filters let
 // through, paging, the row cap and "Agregar".
-#include "currency/wselmone.h"
+#include "currency/lists/wselmone.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 

@@ -26,10 +26,4 @@ class CW1513 : public QVWorkPanel {
 
 void wsmonzrn(long& code);
 
-// Creates the MONEDA currency of an outside currency under the highest code
-// plus 1 and hands that code back in `code`; commits. A duplicate key is
-// recorded inside the procedure, as everywhere; a scan the user cancelled
-// creates nothing and leaves `code` as it was passed.
-void pkreamon(long& code, const std::string& outside_code, const std::string& outside_name);
-
 }  // namespace brevant

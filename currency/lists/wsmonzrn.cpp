@@ -1,6 +1,7 @@
 // wsmonzrn: the outside-system currency list.
-#include "currency/wsmonzrn.h"
+#include "currency/lists/wsmonzrn.h"
 
+#include "currency/procedures/currency.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvmsg.h"

@@ -1,13 +1,13 @@
-// What the tests of the currency lists share: a throwaway database with the
-// schema on either server, and the steps of an operator on a list (the
-// headless driver's steps and the grid's moves).
+// What the tests of the screens and selection lists share: a throwaway
+// database with the schema on either server, the steps of an operator on a
+// list (the headless driver's steps and the grid's moves) and the runner of
+// a table of list cases.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,49 +50,19 @@ class ListTest : public ::testing::TestWithParam<Backend> {
 
 // Runs "down", "up", "pgdn", "ctrlend", "ctrlhome" and "dblclick <row>" on
 // the list's grid, the headless driver's steps otherwise.
-inline void run_steps(FormDriver& d, QVWorkPanel& list, const std::string& script) {
-  for (const ScriptStep& s : parse_script(script)) {
-    if (s.command == "down") list.KeyPress(qvkey::k_down);
-    else if (s.command == "up") list.KeyPress(qvkey::k_up);
-    else if (s.command == "pgdn") list.KeyPress(qvkey::k_pgdn);
-    else if (s.command == "ctrlend") list.KeyPress(qvkey::k_ctrl_end);
-    else if (s.command == "ctrlhome") list.KeyPress(qvkey::k_ctrl_home);
-    else if (s.command == "dblclick") list.grid->DblClickRow(std::stoi(s.argument));
-    else if (s.command == "menu") QVApplication::get().choose("_mp1", s.argument);
-    else d.run(s.command + " " + s.argument);
-  }
-}
+void run_steps(FormDriver& d, QVWorkPanel& list, const std::string& script);
 
 // The values of one work-table field down the grid's live rows, as text
 // (numbers without decimals, texts without trailing blanks).
-inline std::vector<std::string> column(const CQvSubFile& grid, const std::string& field) {
-  std::vector<std::string> out;
-  int f = grid.table->field_index(field);
-  for (int r = 1; r <= grid.live_rows(); ++r) {
-    const QVValue& v = grid.table->cell(r, f);
-    if (const auto* d = std::get_if<Decimal>(&v))
-      out.push_back(d->to_string(0));
-    else
-      out.push_back(qv_rtrim(std::get<std::string>(v)));
-  }
-  return out;
-}
+std::vector<std::string> column(const CQvSubFile& grid, const std::string& field);
 
-inline std::vector<std::string> split(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ',')) out.push_back(part);
-  return out;
-}
+// The parts of a comma-separated text.
+std::vector<std::string> split(const std::string& text);
 
 inline const char* k_no_rows = "No hay registros que cumplan la condición";
 
-inline std::string joined(const std::vector<std::string>& values) {
-  std::string out;
-  for (size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + values[i];
-  return out;
-}
+// The values joined with commas.
+std::string joined(const std::vector<std::string>& values);
 
 // One run of a list: the steps after it opened, what the caller's variable
 // holds afterwards, the grid's rows by key (comma separated) and whether the
