@@ -45,8 +45,6 @@ class CT389 : public QVTransaction {
   void LoadMenuBar() override;
   void SetFKeys() override;
   void DoSelect() override;
-  void DoEscape() override;
-  void QueryUnload() override;
   // 'VER GRANDES RUBROS': a group code from the group-account list into the
   // key; the account is read when the key is validated.
   void VerGrandesRubros();
@@ -58,25 +56,19 @@ class CT389 : public QVTransaction {
   void LoadAccount();
   // A validated key: the group rules, the range and a new code's parent.
   bool KeyRule();
-  // A write is about to run; its commit raises AFTER TRN once.
-  void NoteWrite() { ++written_; }
+  // After a committed insert or update: the imputation dialog for an
+  // account that is no group account.
+  void AfterTrnEvent();
 
   CQVCommandButton* groups_button = nullptr;
-
- private:
-  // A commit point: a write awaiting its commit is committed and AFTER TRN
-  // runs once for it.
-  void AfterTrnPoint();
-  void AfterTrnEvent();
-  long written_ = 0;
-  long announced_ = 0;
 };
 
 // Runs the screen modal; `code` comes back as it was given. While the screen
 // is open a second call (the account list's "Agregar") opens no other one.
 void tplanct(long& code);
 
-// Registers the screen as "tplanct" for the "Agregar" of the account lists.
+// Registers the screen as "tplanct": the main menu and the "Agregar" of the
+// account lists open it.
 void register_tplanct();
 
 }  // namespace brevant
