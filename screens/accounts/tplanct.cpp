@@ -36,6 +36,7 @@ const StatementDef T03893 = {"T03893", "SELECT Nom_moneda FROM MONEDA WHERE Cod_
                              {b_short(2)}};
 const StatementDef T03894 = {"T03894", "SELECT CarpTipoDe AS CarpTipDes FROM CARPTI WHERE CarpTipo = ?",
                              {b_char(30)}, {b_char(4)}};
+
 using Entries = std::vector<std::pair<QVValue, std::string>>;
 
 const Entries& funds_lines() {
@@ -158,7 +159,8 @@ QVTrnDefinition chart_screen() {
       .looked_up = {{.var = k_currency_name, .width = 15, .initial = blank},
                     {.var = k_folder_name, .width = 30, .initial = blank}},
       .fields = {
-          {.control = "CT389A147", .var = k_key, .label = "Rubro", .left = 260, .top = 70, .width = 110},
+          {.control = "CT389A147", .var = k_key, .label = "Rubro", .left = 260, .top = 70, .width = 110,
+           .range = {.min = Decimal(100000000)}},
           {.control = "CT389A148", .var = k_name, .label = "Detalle", .left = 260, .top = 130, .width = 250,
            .upper = true},
           {.control = "CT389A65", .var = k_currency, .label = "Código de Moneda", .left = 260, .top = 160,
@@ -260,10 +262,6 @@ void CT389::LoadAccount() {
 bool CT389::KeyRule() {
   ApplyGroupRules();
   long code = account();
-  if (code < 100000000) {
-    qv_errmw(k_account_range_text);
-    return false;
-  }
   // A new code that is no Capitulo needs its parent.
   if (qv_mode == "INS" && code % 100000000 != 0) {
     long result = 0;

@@ -26,7 +26,6 @@ struct ChartOfAccountsLinks {
 };
 void set_chart_of_accounts_links(ChartOfAccountsLinks links);
 
-inline const char* k_account_range_text = "Campo Rubro fuera de rango";
 inline const char* k_currency_missing_text = "No existe \"Moneda\"..";
 inline const char* k_currency_range_text = "Campo Moneda fuera de rango";
 inline const char* k_currency_required_text = "Debe Especificarse Moneda";
@@ -54,7 +53,7 @@ class CT389 : public QVTransaction {
   void ApplyGroupRules();
   // A stored account on screen: its looked-up names and the group rules.
   void LoadAccount();
-  // A validated key: the group rules, the range and a new code's parent.
+  // A validated key in range: the group rules and a new code's parent.
   bool KeyRule();
   // After a committed insert or update: the imputation dialog for an
   // account that is no group account.
