@@ -31,8 +31,7 @@ void CW1941::StartEvent() {
 
 void CW1941::EnterEvent() {
   av20ok = "N";
-  const auto* typed = std::get_if<Decimal>(&code->Value);
-  Decimal value = typed ? *typed : Decimal(0);
+  Decimal value = qv_number(code->Value);
   if (value <= Decimal(1)) {
     qv_errmw(k_wrong_imputation_text);
   } else {
