@@ -160,7 +160,8 @@ QVTrnGridDefinition rate_history() {
       .attrs = k_rates,
       .ids = {.insert = "T026815", .update = "T026816", .remove = "T026817"},
       .columns = {
-          {.var = "A2022IvaF", .caption = " Vigencia ", .width = 90,
+          // A malformed date is refused before the row is read by it.
+          {.var = "A2022IvaF", .caption = " Vigencia ", .width = 90, .rule_before_read = true,
            .rule = [](CQvSubTrn& grid) {
              if (valid_iso_date(grid.text("A2022IvaF"))) return true;
              qv_errmw("Campo Vigencia fuera de rango");

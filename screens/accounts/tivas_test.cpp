@@ -220,6 +220,9 @@ TEST_P(Tivas, RateRules) {
       {"type 2027-01-01; tab; type 999.99; tab", ""},
       {"type 2027-01-01; tab; type 12; tab; type 100; tab", "Campo % Total fuera de rango"},
       {"type 2027-01-01; tab; type 12; tab; type -1; tab", "Campo % Total fuera de rango"},
+      // Dates the data store could not read are refused before any read.
+      {"type 2026-02-30; tab", "Campo Vigencia fuera de rango"},
+      {"type 2026-1-01; tab", "Campo Vigencia fuera de rango"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
