@@ -1,0 +1,9 @@
+// The catalogue folder's modules: its screens and selection lists, each
+// registered under its name with the title the main menu shows.
+#pragma once
+
+namespace brevant {
+
+void register_catalogue_modules();
+
+}  // namespace brevant
