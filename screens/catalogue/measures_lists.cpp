@@ -39,13 +39,11 @@ QVListDefinition list_definition(const CatalogueListMember& m) {
 }  // namespace
 
 CatalogueList::CatalogueList(const CatalogueListMember& member, long code)
-    : QVWorkPanel(list_definition(member), Decimal(code)), object_(member.object) {
-  OpenLists::opened(object_, this);
+    : NumberList(list_definition(member), code) {
+  OpenLists::opened(definition().object, this);
 }
 
-CatalogueList::~CatalogueList() { OpenLists::closed(object_, this); }
-
-long CatalogueList::code() const { return qv_long(result()); }
+CatalogueList::~CatalogueList() { OpenLists::closed(definition().object, this); }
 
 CatalogueList* open_catalogue_list(int object) { return OpenLists::find(object); }
 

@@ -27,12 +27,12 @@ namespace brevant {
 namespace {
 
 // The lists keyed by a number, opened with nothing chosen.
-struct NumberList {
+struct ListModule {
   const char* name;
   const char* title;
   void (*run)(long&);
 };
-const NumberList k_lists[] = {
+const ListModule k_lists[] = {
     {"wselgrup", "Seleccionar Grupos", wselgrup},
     {"wselorig", "Selección de Orígenes", wselorig},
     {"wseltalle", "Selección de Talles", wseltalle},
@@ -51,7 +51,7 @@ void register_catalogue_modules() {
   for (void (*screen)() : {register_tprodgr, register_torigen, register_ttalles, register_tvarian, register_tcolor,
                            register_tmedida, register_telabor, register_tempaqu, register_tmapa})
     screen();
-  for (const NumberList& list : k_lists)
+  for (const ListModule& list : k_lists)
     qv_register_module({.name = list.name, .title = list.title, .run = [run = list.run](const QVValue&) {
                           long code = 0;
                           run(code);

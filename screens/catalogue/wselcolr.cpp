@@ -52,14 +52,7 @@ QVListDefinition list_definition() {
 
 }  // namespace
 
-CW1294::CW1294(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The filters keep the names of their variables.
-  filter_fields[0]->Name = "ccw1294v17";
-  filter_fields[1]->Name = "ccw1294v19";
-  filter_fields[2]->Name = "ccw1294v16";
-}
-
-long CW1294::code() const { return qv_long(result()); }
+CW1294::CW1294(long code) : NumberList(list_definition(), code) { keep_variable_names(); }
 
 void CW1294::BindQuery(Statement& query) {
   const auto& f = definition().filters;
@@ -76,10 +69,6 @@ void CW1294::AgregarEvent() {
   qv_refresh = 1;
 }
 
-void wselcolr(long& code) {
-  CW1294 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselcolr(long& code) { run_number_list<CW1294>(code); }
 
 }  // namespace brevant

@@ -46,14 +46,8 @@ QVListDefinition list_definition() {
 
 }  // namespace
 
-CW1342::CW1342(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
+CW1342::CW1342(long code) : NumberList(list_definition(), code) {}
 
-long CW1342::code() const { return qv_long(result()); }
-
-void wselfami(long& code) {
-  CW1342 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselfami(long& code) { run_number_list<CW1342>(code); }
 
 }  // namespace brevant

@@ -40,14 +40,8 @@ QVListDefinition list_definition() {
 
 }  // namespace
 
-CW1355::CW1355(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
+CW1355::CW1355(long code) : NumberList(list_definition(), code) {}
 
-long CW1355::code() const { return qv_long(result()); }
-
-void wselgrup(long& code) {
-  CW1355 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselgrup(long& code) { run_number_list<CW1355>(code); }
 
 }  // namespace brevant

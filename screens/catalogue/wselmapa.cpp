@@ -50,14 +50,7 @@ std::string map_type_text(const std::string& type) {
   return std::string(15, ' ');
 }
 
-CW1376::CW1376(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The title is V19 here, and the filters keep the names of their variables.
-  title->Name = "ccw1376v19";
-  filter_fields[0]->Name = "ccw1376v18";
-  filter_fields[1]->Name = "ccw1376v17";
-}
-
-long CW1376::code() const { return qv_long(result()); }
+CW1376::CW1376(long code) : NumberList(list_definition(), code) { keep_variable_names("v19"); }
 
 void CW1376::StartEvent() {
   QVWorkPanel::StartEvent();
@@ -91,10 +84,6 @@ void CW1376::AgregarEvent() {
   qv_refresh = 2;
 }
 
-void wselmapa(long& code) {
-  CW1376 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselmapa(long& code) { run_number_list<CW1376>(code); }
 
 }  // namespace brevant

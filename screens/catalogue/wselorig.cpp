@@ -43,20 +43,8 @@ QVListDefinition list_definition() {
 
 }  // namespace
 
-CW1410::CW1410(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The filters and the company name keep the names of their variables.
-  title->Name = "ccw1410v19";
-  filter_fields[0]->Name = "ccw1410v18";
-  filter_fields[1]->Name = "ccw1410v17";
-  filter_fields[2]->Name = "ccw1410v16";
-}
+CW1410::CW1410(long code) : NumberList(list_definition(), code) { keep_variable_names("v19"); }
 
-long CW1410::code() const { return qv_long(result()); }
-
-void wselorig(long& code) {
-  CW1410 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselorig(long& code) { run_number_list<CW1410>(code); }
 
 }  // namespace brevant

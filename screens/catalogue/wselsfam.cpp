@@ -62,15 +62,10 @@ std::string subfamily_attributes(const std::string& purchased, const std::string
 }
 
 CW1472::CW1472(long family, long subfamily)
-    : QVWorkPanel(list_definition(family), Decimal(subfamily)), family_(family) {
-  QVFilterBox& box = *filter_fields.front();
-  box.Name = "ccw1472a236";
-  box.Enabled = false;
-  filter_fields[1]->Name = "ccw1472v16";
-  filter_fields[2]->Name = "ccw1472v17";
+    : NumberList(list_definition(family), subfamily), family_(family) {
+  keep_variable_names();
+  filter_fields.front()->Enabled = false;
 }
-
-long CW1472::subfamily() const { return qv_long(result()); }
 
 void CW1472::LoadEvent() {
   av["av19atrib"] =

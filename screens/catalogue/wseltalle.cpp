@@ -43,20 +43,8 @@ QVListDefinition list_definition() {
 
 }  // namespace
 
-CW1489::CW1489(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The filters and the company name keep the names of their variables.
-  title->Name = "ccw1489v19";
-  filter_fields[0]->Name = "ccw1489v18";
-  filter_fields[1]->Name = "ccw1489v17";
-  filter_fields[2]->Name = "ccw1489v16";
-}
+CW1489::CW1489(long code) : NumberList(list_definition(), code) { keep_variable_names("v19"); }
 
-long CW1489::code() const { return qv_long(result()); }
-
-void wseltalle(long& code) {
-  CW1489 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wseltalle(long& code) { run_number_list<CW1489>(code); }
 
 }  // namespace brevant

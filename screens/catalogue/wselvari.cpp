@@ -43,20 +43,8 @@ QVListDefinition list_definition() {
 
 }  // namespace
 
-CW1501::CW1501(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The filters and the company name keep the names of their variables.
-  title->Name = "ccw1501v19";
-  filter_fields[0]->Name = "ccw1501v18";
-  filter_fields[1]->Name = "ccw1501v17";
-  filter_fields[2]->Name = "ccw1501v16";
-}
+CW1501::CW1501(long code) : NumberList(list_definition(), code) { keep_variable_names("v19"); }
 
-long CW1501::code() const { return qv_long(result()); }
-
-void wselvari(long& code) {
-  CW1501 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselvari(long& code) { run_number_list<CW1501>(code); }
 
 }  // namespace brevant
