@@ -1,5 +1,6 @@
 // The catalogue folder's modules: its screens and selection lists, each
-// registered under its name with the title the main menu shows.
+// registered under its name with the title the main menu shows. The screens'
+// own register functions (register_tprodgr, ...) register one of them.
 #pragma once
 
 namespace brevant {

@@ -3,7 +3,6 @@
 #include "screens/catalogue/tcolor.h"
 
 #include "daemon/session.h"
-#include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 
@@ -20,8 +19,6 @@ const std::vector<QVTrnAttr> k_colour = {
     {.var = "a1189colrg", .column = "ColrGreen", .type = 'N', .width = 3, .initial = Decimal(0)},
 };
 
-constexpr long k_highest_code = 9999;
-
 // The colour the swatch shows: the three components on screen.
 void paint_swatch(CT135& screen, QVTransaction& t) {
   screen.swatch_red = static_cast<int>(t.number("a1187colrr").to_integer());
@@ -31,13 +28,14 @@ void paint_swatch(CT135& screen, QVTransaction& t) {
 
 // The code the dialog works on: the caller's, or for a negative one the
 // next free code in insert mode and 0 otherwise.
-long working_code(long code, const std::string& mode, long next_free) {
-  if (code >= 0) return code;
-  return mode == "INS" ? next_free : 0;
+long working_code(long code, const std::string& mode) {
+  long next_free = 0;
+  if (code < 0 && mode == "INS") psumcolor(next_free);
+  return code >= 0 ? code : next_free;
 }
 
-QVTrnDefinition colour_screen(long code, const std::string& mode, long next_free, CT135* screen) {
-  long fixed = working_code(code, mode, next_free);
+QVTrnDefinition colour_screen(long code, const std::string& mode, CT135* screen) {
+  long fixed = working_code(code, mode);
   bool display = mode == "DSP";
   QVTrnDefinition d{
       .object = 135,
@@ -97,40 +95,10 @@ QVTrnDefinition colour_screen(long code, const std::string& mode, long next_free
   return d;
 }
 
-long next_free_code(long code) {
-  if (code >= 0) return 0;
-  long next = 0;
-  psumcolor(next);
-  return next;
-}
-
 }  // namespace
 
-void psumcolor(long& code) {
-  static const StatementDef& highest_code =
-      qv_trn_statement("PSUMCOL1", "SELECT ColrCod FROM COLOR ORDER BY ColrCod DESC", k_colour, {"a262colrco"}, {});
-  static const StatementDef& codes_from_one = qv_trn_statement(
-      "PSUMCOL2", "SELECT ColrCod FROM COLOR WHERE ColrCod >= 1 ORDER BY ColrCod", k_colour, {"a262colrco"}, {}, 50);
-  Statement highest(highest_code, "PSUMCOLOR");
-  long top = highest.fetch_first() == 0 ? highest.i(1) : 0;
-  highest.closable();
-  if (top < k_highest_code) {
-    code = top < 1 ? 1 : top + 1;
-    return;
-  }
-  // Every code up to the highest is looked at for the first gap.
-  Statement codes(codes_from_one, "PSUMCOLOR");
-  long expected = 1;
-  for (int r = codes.fetch_first(); r == 0; r = codes.fetch_next()) {
-    if (codes.i(1) != expected) break;
-    ++expected;
-  }
-  codes.closable();
-  code = expected <= k_highest_code ? expected : 0;
-}
-
 CT135::CT135(long code, const std::string& mode)
-    : QVTransaction(colour_screen(code, mode, next_free_code(code), this)),
+    : QVTransaction(colour_screen(code, mode, this)),
       av8color(code == -1 ? -2 : code),
       av10vienec(code) {
   // The key is never typed, whether or not the mode holds it.
@@ -181,18 +149,6 @@ void tcolor(long& code, std::string& mode) {
   qv_run_modal(screen);
   code = screen.av8color;
   mode = screen.qv_mode;
-}
-
-void register_tcolor() {
-  qv_register_module({.name = "tcolor",
-                      .title = "Color",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            std::string mode = "INS";
-                            tcolor(code, mode);
-                          },
-                      .screen = [] { return std::make_unique<CT135>(0, "INS"); }});
 }
 
 }  // namespace brevant

@@ -3,7 +3,6 @@
 // section with the same code.
 #include "screens/catalogue/telabor.h"
 
-#include "runtime/forms/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselelab.h"
 
@@ -65,12 +64,5 @@ CT183::CT183()
       }) {}
 
 void telabor() { run_catalogue_screen<CT183>(183); }
-
-void register_telabor() {
-  qv_register_module({.name = "telabor",
-                      .title = "Elaboración",
-                      .run = [](const QVValue&) { telabor(); },
-                      .screen = [] { return std::make_unique<CT183>(); }});
-}
 
 }  // namespace brevant

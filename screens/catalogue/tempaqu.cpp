@@ -1,7 +1,6 @@
 // tempaqu: the packaging screen, declared on the catalogue shape.
 #include "screens/catalogue/tempaqu.h"
 
-#include "runtime/forms/qvmodules.h"
 #include "screens/catalogue/wselempa.h"
 
 namespace brevant {
@@ -32,12 +31,5 @@ CT184::CT184()
       }) {}
 
 void tempaqu() { run_catalogue_screen<CT184>(184); }
-
-void register_tempaqu() {
-  qv_register_module({.name = "tempaqu",
-                      .title = "Empaque",
-                      .run = [](const QVValue&) { tempaqu(); },
-                      .screen = [] { return std::make_unique<CT184>(); }});
-}
 
 }  // namespace brevant

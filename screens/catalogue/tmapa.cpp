@@ -1,8 +1,6 @@
 // tmapa: the correspondence map screen, declared on the transaction pattern.
 #include "screens/catalogue/tmapa.h"
 
-#include "runtime/data/qvdatapr.h"
-#include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/operator.h"
@@ -39,15 +37,6 @@ const std::vector<QVTrnAttr> k_colours = {
     {.var = "A2293ColrC", .column = "ColrCod2", .type = 'N', .width = 4, .initial = Decimal(0)},
 };
 
-// The ids that delete every correspondence of a map, one per table.
-struct MapRows {
-  const char* table;
-  const std::vector<QVTrnAttr>* attrs;
-  const char* remove_all;
-};
-const MapRows k_map_rows[] = {
-    {"MAPTAL", &k_sizes, "T031134"}, {"MAPVAR", &k_variants, "T031133"}, {"MAPCOL", &k_colours, "T031132"}};
-
 const char* k_type_warning =
     "Causará la pérdida de la información guardada, definida en el mapa\r"
     "Personalizado o Escala al cambiarlo a Simple                      ";
@@ -58,17 +47,40 @@ void grids_follow_type(QVTransaction& t) {
   for (CQvSubTrn* g : t.grids) g->Enabled = breakdown;
 }
 
-// The origin of a grid row must name a stored size, variant or colour.
-std::function<bool(CQvSubTrn&)> origin_rule(const StatementDef& lookup, std::string var, std::string missing) {
-  return [&lookup, var, missing](CQvSubTrn& row) {
-    Statement s(lookup, "TMAPA", 0);
-    s.set(1, row.number(var));
-    int r = s.fetch_first();
-    s.closable();
-    if (r == k_qv_ok) return true;
-    qv_errmw(missing);
-    return false;
-  };
+// The three correspondence grids differ in their own declaration (table,
+// column table, statement ids, place) and in what their origin and
+// destination name: a stored size, variant or colour, found by `lookup`
+// and listed by `list`.
+struct Correspondence {
+  QVTrnGridDefinition grid;
+  const char* lookup_id;
+  const char* lookup;
+  const char* missing;
+  void (*list)(long&);
+};
+
+QVTrnGridDefinition correspondence_grid(Correspondence c) {
+  QVTrnGridDefinition& g = c.grid;
+  const StatementDef& lookup = qv_trn_exists(c.lookup_id, c.lookup, {qv_trn_bind_of(g.attrs[1])});
+  std::string origin = g.attrs[1].var;
+  std::string missing = c.missing;
+  g.columns = {{.var = origin, .caption = " Origen ", .width = 70,
+                .rule =
+                    [&lookup, origin, missing](CQvSubTrn& row) {
+                      Statement s(lookup, "TMAPA", 0);
+                      s.set(1, row.number(origin));
+                      int r = s.fetch_first();
+                      s.closable();
+                      if (r == k_qv_ok) return true;
+                      qv_errmw(missing);
+                      return false;
+                    },
+                .prompt = number_list(c.list)},
+               {.var = g.attrs[2].var, .caption = " Destino ", .width = 70, .prompt = number_list(c.list)}};
+  if (g.attrs.size() > 3) g.columns.push_back({.var = g.attrs[3].var, .caption = " Porcentaje ", .width = 90});
+  g.top = 170;
+  g.height = 17 * 8;
+  return g;
 }
 
 QVTrnDefinition map_screen(CT311& screen) {
@@ -143,79 +155,46 @@ QVTrnDefinition map_screen(CT311& screen) {
             if (mode != "DLT") screen.o2283mapat = t.text("A2283MapaT");
           },
       .grids = {
-          {.control = "cCT311S33",
-           .level = 247,
-           .table = "MAPTAL",
-           .attrs = k_sizes,
-           .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
-                   .remove_all = "T031134", .query_rows = 9},
-           .columns = {{.var = "A2295Talle", .caption = " Origen ", .width = 70,
-                        .rule = origin_rule(qv_trn_exists("T03119", "SELECT TalleCod FROM TALLES WHERE TalleNro = ?",
-                                                          {qv_trn_bind_of(k_sizes[1])}),
-                                            "A2295Talle", "No existe Talle"),
-                        .prompt = number_list(wseltalle)},
-                       {.var = "A2285Talle", .caption = " Destino ", .width = 70, .prompt = number_list(wseltalle)},
-                       {.var = "A2287Talle", .caption = " Porcentaje ", .width = 90}},
-           .left = 20,
-           .top = 170,
-           .width = 260,
-           .height = 17 * 8,
-           .insert = &qv_trn_statement(
-               "T031116",
-               "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (?, ?, ?, ?, 0)", k_sizes,
-               {}, {"A857MapaCo", "A2295Talle", "A2285Talle", "A2287Talle"})},
-          {.control = "cCT311S41",
-           .level = 248,
-           .table = "MAPVAR",
-           .attrs = k_variants,
-           .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
-                   .remove_all = "T031133", .query_rows = 9},
-           .columns = {{.var = "A2296VariN", .caption = " Origen ", .width = 70,
-                        .rule = origin_rule(qv_trn_exists("T03116", "SELECT VariCod FROM VARIAN WHERE VariNro = ?",
-                                                          {qv_trn_bind_of(k_variants[1])}),
-                                            "A2296VariN", "No existe Variante"),
-                        .prompt = number_list(wselvari)},
-                       {.var = "A2289VariN", .caption = " Destino ", .width = 70, .prompt = number_list(wselvari)},
-                       {.var = "A2291VariP", .caption = " Porcentaje ", .width = 90}},
-           .left = 300,
-           .top = 170,
-           .width = 260,
-           .height = 17 * 8,
-           .insert = &qv_trn_statement(
-               "T031120", "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, VariSeq) VALUES (?, ?, ?, ?, 0)",
-               k_variants, {}, {"A857MapaCo", "A2296VariN", "A2289VariN", "A2291VariP"})},
-          {.control = "cCT311S50",
-           .level = 249,
-           .table = "MAPCOL",
-           .attrs = k_colours,
-           .ids = {.query = "T031127", .lock_read = "T03112", .update = "T031125", .remove = "T031126",
-                   .remove_all = "T031132", .query_rows = 9},
-           .columns = {{.var = "A2297ColrC", .caption = " Origen ", .width = 70,
-                        .rule = origin_rule(qv_trn_exists("T03113", "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?",
-                                                          {qv_trn_bind_of(k_colours[1])}),
-                                            "A2297ColrC", "No existe Color"),
-                        .prompt = number_list(wselcolr)},
-                       {.var = "A2293ColrC", .caption = " Destino ", .width = 70, .prompt = number_list(wselcolr)}},
-           .left = 580,
-           .top = 170,
-           .width = 190,
-           .height = 17 * 8,
-           .insert = &qv_trn_statement(
-               "T031124", "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, ColrSeq) VALUES (?, ?, ?, 0, 0)",
-               k_colours, {}, {"A857MapaCo", "A2297ColrC", "A2293ColrC"})},
+          correspondence_grid({
+              .grid = {.control = "cCT311S33", .level = 247, .table = "MAPTAL", .attrs = k_sizes,
+                       .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
+                               .remove_all = "T031134", .query_rows = 9},
+                       .left = 20, .width = 260,
+                       .insert = &qv_trn_statement("T031116",
+                                                   "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, "
+                                                   "TalleSeq) VALUES (?, ?, ?, ?, 0)",
+                                                   k_sizes, {},
+                                                   {"A857MapaCo", "A2295Talle", "A2285Talle", "A2287Talle"})},
+              .lookup_id = "T03119", .lookup = "SELECT TalleCod FROM TALLES WHERE TalleNro = ?",
+              .missing = "No existe Talle", .list = wseltalle}),
+          correspondence_grid({
+              .grid = {.control = "cCT311S41", .level = 248, .table = "MAPVAR", .attrs = k_variants,
+                       .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
+                               .remove_all = "T031133", .query_rows = 9},
+                       .left = 300, .width = 260,
+                       .insert = &qv_trn_statement("T031120",
+                                                   "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, "
+                                                   "VariSeq) VALUES (?, ?, ?, ?, 0)",
+                                                   k_variants, {},
+                                                   {"A857MapaCo", "A2296VariN", "A2289VariN", "A2291VariP"})},
+              .lookup_id = "T03116", .lookup = "SELECT VariCod FROM VARIAN WHERE VariNro = ?",
+              .missing = "No existe Variante", .list = wselvari}),
+          correspondence_grid({
+              .grid = {.control = "cCT311S50", .level = 249, .table = "MAPCOL", .attrs = k_colours,
+                       .ids = {.query = "T031127", .lock_read = "T03112", .update = "T031125", .remove = "T031126",
+                               .remove_all = "T031132", .query_rows = 9},
+                       .left = 580, .width = 190,
+                       .insert = &qv_trn_statement("T031124",
+                                                   "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, "
+                                                   "ColrSeq) VALUES (?, ?, ?, 0, 0)",
+                                                   k_colours, {}, {"A857MapaCo", "A2297ColrC", "A2293ColrC"})},
+              .lookup_id = "T03113", .lookup = "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?",
+              .missing = "No existe Color", .list = wselcolr}),
       },
   };
 }
 
 }  // namespace
-
-void pmapasimple(long map) {
-  for (const MapRows& rows : k_map_rows) {
-    Statement s(qv_trn_delete(rows.remove_all, rows.table, *rows.attrs, 1), "TMAPA", 0);
-    s.set(1, Decimal(map));
-    s.execute();
-  }
-}
 
 CT311::CT311() : QVTransaction(map_screen(*this)), av14mensaj(k_type_warning) {}
 
@@ -224,13 +203,6 @@ void CT311::DoSelect() { ShowSelected(); }
 void tmapa() {
   CT311 screen;
   qv_run_modal(screen);
-}
-
-void register_tmapa() {
-  qv_register_module({.name = "tmapa",
-                      .title = "Mapa",
-                      .run = [](const QVValue&) { tmapa(); },
-                      .screen = [] { return std::make_unique<CT311>(); }});
 }
 
 }  // namespace brevant

@@ -1,7 +1,6 @@
 // tmedida: the measures screen, declared on the catalogue shape.
 #include "screens/catalogue/tmedida.h"
 
-#include "runtime/forms/qvmodules.h"
 #include "screens/catalogue/wselmedi.h"
 
 namespace brevant {
@@ -33,12 +32,5 @@ CT321::CT321()
       }) {}
 
 void tmedida() { run_catalogue_screen<CT321>(321); }
-
-void register_tmedida() {
-  qv_register_module({.name = "tmedida",
-                      .title = "Medidas",
-                      .run = [](const QVValue&) { tmedida(); },
-                      .screen = [] { return std::make_unique<CT321>(); }});
-}
 
 }  // namespace brevant

@@ -1,7 +1,7 @@
 // torigen: the origins screen, declared on the classification shape.
 #include "screens/catalogue/torigen.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvworkpanel.h"
 
 namespace brevant {
 
@@ -36,13 +36,6 @@ CT363::CT363()
 void torigen() {
   CT363 screen;
   qv_run_modal(screen);
-}
-
-void register_torigen() {
-  qv_register_module({.name = "torigen",
-                      .title = "Origenes",
-                      .run = [](const QVValue&) { torigen(); },
-                      .screen = [] { return std::make_unique<CT363>(); }});
 }
 
 }  // namespace brevant

@@ -1,7 +1,7 @@
 // tprodgr: the product groups screen, declared on the classification shape.
 #include "screens/catalogue/tprodgr.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvworkpanel.h"
 #include "screens/catalogue/wselgrup.h"
 
 namespace brevant {
@@ -40,17 +40,6 @@ void tprodgr(long& dummy) {
   CT423 screen(dummy);
   qv_run_modal(screen);
   dummy = screen.av16dumy;
-}
-
-void register_tprodgr() {
-  qv_register_module({.name = "tprodgr",
-                      .title = "Grupos",
-                      .run =
-                          [](const QVValue& key) {
-                            long dummy = qv_long(key);
-                            tprodgr(dummy);
-                          },
-                      .screen = [] { return std::make_unique<CT423>(0); }});
 }
 
 }  // namespace brevant

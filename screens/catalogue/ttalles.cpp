@@ -1,7 +1,7 @@
 // ttalles: the sizes screen, declared on the classification shape.
 #include "screens/catalogue/ttalles.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvworkpanel.h"
 #include "screens/catalogue/wseltalle.h"
 
 namespace brevant {
@@ -40,13 +40,6 @@ CT507::CT507()
 void ttalles() {
   CT507 screen;
   qv_run_modal(screen);
-}
-
-void register_ttalles() {
-  qv_register_module({.name = "ttalles",
-                      .title = "Talles",
-                      .run = [](const QVValue&) { ttalles(); },
-                      .screen = [] { return std::make_unique<CT507>(); }});
 }
 
 }  // namespace brevant

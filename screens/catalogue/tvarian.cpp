@@ -1,7 +1,8 @@
 // tvarian: the variants screen, declared on the classification shape.
 #include "screens/catalogue/tvarian.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvworkpanel.h"
+
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselvari.h"
 
@@ -47,13 +48,6 @@ CT522::CT522()
 void tvarian() {
   CT522 screen;
   qv_run_modal(screen);
-}
-
-void register_tvarian() {
-  qv_register_module({.name = "tvarian",
-                      .title = "Variantes",
-                      .run = [](const QVValue&) { tvarian(); },
-                      .screen = [] { return std::make_unique<CT522>(); }});
 }
 
 }  // namespace brevant
