@@ -245,6 +245,8 @@ TEST_P(Tkplazo, ADeletedLineLeavesTheSumToTheOthers) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(lines_of(3), "30:100.0000");
   EXPECT_EQ(stored(3, "MPagCuot"), "1");
+  // The line's delete and the count went in one commit: the profile is handed on once.
+  EXPECT_EQ(committed_, std::vector<int>{3});
 }
 
 TEST_P(Tkplazo, LineDaysAndPercentagesStayInTheirRanges) {
