@@ -47,8 +47,7 @@ CT447::CT447(long code) : QVTransaction(lines_of_business_screen(code)), av15cod
 void CT447::DoSelect() { ShowSelected(); }
 
 void tramos(long& code) {
-  long entry = code;
-  CT447 screen(entry);
+  CT447 screen(code);
   qv_run_modal(screen);
   code = screen.av15codram;
 }
