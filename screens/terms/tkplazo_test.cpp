@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "runtime/data/schema.h"
@@ -17,6 +18,7 @@
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "screens/terms/modules.h"
 
 namespace brevant {
 namespace {
@@ -245,6 +247,8 @@ TEST_P(Tkplazo, ADeletedLineLeavesTheSumToTheOthers) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(lines_of(3), "30:100.0000");
   EXPECT_EQ(stored(3, "MPagCuot"), "1");
+  // The line's delete and the count went in one commit: the profile is handed on once.
+  EXPECT_EQ(committed_, std::vector<int>{3});
 }
 
 TEST_P(Tkplazo, LineDaysAndPercentagesStayInTheirRanges) {
@@ -434,17 +438,29 @@ TEST_P(Tkplazo, AProfileGoesWithItsLinesAndTheNextIsShown) {
 TEST_P(Tkplazo, HeldOnAProfileTheKeyIsNeverTyped) {
   profile(7, "SIETE", 1);
   profile(9, "NUEVE", 1);
-  int code = 7;
-  set_modal_runner([](QVForm& f) {
-    FormDriver d(f);
-    d.open();
-    EXPECT_EQ(d.focused(), "CT284A150");  // the key is passed over
-    EXPECT_EQ(f.find("CT284A122")->text(), "7");
-    d.esc();
-  });
-  tkplazo(code);
-  set_modal_runner(nullptr);
-  EXPECT_EQ(code, 7);
+  register_terms_modules();
+  // Opened by its caller, and by the module registry as the menu and the
+  // profile list open it.
+  const std::function<void()> openings[] = {[] {
+                                              int code = 7;
+                                              tkplazo(code);
+                                              EXPECT_EQ(code, 7);
+                                            },
+                                            [] { EXPECT_TRUE(qv_run_screen("tkplazo", Decimal(7))); }};
+  for (const auto& open : openings) {
+    int shown = 0;
+    set_modal_runner([&shown](QVForm& f) {
+      FormDriver d(f);
+      d.open();
+      EXPECT_EQ(d.focused(), "CT284A150");  // the key is passed over
+      EXPECT_EQ(f.find("CT284A122")->text(), "7");
+      ++shown;
+      d.esc();
+    });
+    open();
+    set_modal_runner(nullptr);
+    EXPECT_EQ(shown, 1);
+  }
 }
 
 TEST_P(Tkplazo, SumAndCountCountTheStoredLines) {
