@@ -3,7 +3,7 @@
 // from its column table or written by hand, runs on either server.
 #include "screens/catalogue/modules.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvtransaction.h"
