@@ -282,3 +282,94 @@ INSTANTIATE_TEST_SUITE_P(Backends, Faults, ::testing::ValuesIn(brevant::testing:
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
 }  // namespace
+
+namespace {
+
+// A shell line run with the scripts' functions; its standard output.
+std::string script(const std::string& line) {
+  std::string cmd = "bash -c '. \"" BREVANT_SOURCE_DIR "/scripts/lib/env.sh\" && " + line + "' 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+// The PostgreSQL server restarted in the middle of a pass: the daemon says
+// so, connects anew and goes on; every document ends confirmed exactly once.
+// The server is a private one, so the restart touches no other test.
+TEST(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
+  const char* bin = std::getenv("PG_BIN");
+  if (!bin || !*bin || !std::getenv("BREVANT_TEST_PG")) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "PG_BIN is not set";
+    GTEST_SKIP() << "no PostgreSQL server binaries";
+  }
+  std::string started = script("pg_start >/dev/null && echo \"$PG_DATA $PG_PORT\"");
+  char data[256] = {0};
+  int port = 0;
+  ASSERT_EQ(std::sscanf(started.c_str(), "%255s %d", data, &port), 2) << started;
+  const std::string pg_data = data;
+  const std::string cluster = "PG_DATA=" + pg_data + "; PG_BIN=" + bin + "; ";
+  const std::string stop = cluster + "pg_stop";
+  const std::string main_server = std::getenv("BREVANT_TEST_PG");
+  setenv("BREVANT_TEST_PG",
+         ("Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(port) + ";Database=brevant;UID=postgres;PWD=")
+             .c_str(),
+         1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "60", 1);
+  {
+    TestDatabase db(Backend::PostgreSQL);
+    ASSERT_TRUE(db.available());
+    create_schema(schema_files());
+    load_sample_masters(k_now);
+    constexpr long k_docs = 150;
+    for (long d = 1; d <= k_docs; ++d) queue_sample_invoice(8000 + d, 3, k_now.add_seconds(-900 + d));
+    qv_commit();
+    qv_csend();
+    // The daemon's connections set the test's schema themselves, also the
+    // ones it makes after the restart.
+    const std::string connect = db.connect_string() + ";ConnSettings=" + odbc_quoted(db.session_setup());
+    pid_t pid = start_daemon(db, nullptr, connect);
+
+    RawConnection watch(db.connect_string(), db.session_setup(), true);
+    auto confirmed = [&] {
+      return std::atol(watch.query("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8000 AND kvenstatus = 2").c_str());
+    };
+    for (int i = 0; i < 600 && confirmed() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(confirmed(), k_docs) << "the pass ended before the restart";
+    std::string restarted =
+        script(cluster + "pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -m fast -w -t 60 restart >/dev/null && echo restarted");
+    EXPECT_NE(restarted.find("restarted"), std::string::npos) << restarted;
+
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1200 && !ended; ++i) {  // two minutes at most
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    db.reconnect();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8000 AND kvenstatus = 2"), k_docs);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuNro > 8000"), k_docs);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCULI WHERE DocuNro > 8000"), k_docs * 3);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM STKMOV WHERE StkMNro > 8000"), k_docs * 3);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM (SELECT Nro_asient FROM LINAST GROUP BY Nro_asient HAVING "
+                     "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0) X"),
+              0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+  }
+  script(stop);
+  setenv("BREVANT_TEST_PG", main_server.c_str(), 1);
+  unsetenv("BREVANT_WORKSTATION");
+  unsetenv("BREVANT_RECONNECT_SECONDS");
+}
+
+}  // namespace

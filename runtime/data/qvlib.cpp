@@ -621,6 +621,8 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
+    if (!g_may_create && upper(connection_string(*st)).find("NOCREAT=1") != std::string::npos)
+      g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
     return k_fail;
   }
   SQLCHAR dbms[128] = {0};
