@@ -28,9 +28,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return usage();
   bool create = std::strcmp(argv[1], "create") == 0, sample = std::strcmp(argv[1], "sample") == 0;
   if (!create && !sample) return usage();
-  auto problems = brevant::settings_problems();
-  for (const auto& p : problems) std::fprintf(stderr, "brevant-db: %s\n", p.c_str());
-  if (!problems.empty()) return 2;
+  if (!brevant::settings_usable("brevant-db")) return 2;
   // Only the schema command may bring a new SQLite database file into being.
   brevant::QV_DB_AllowCreate(create);
   brevant::qv_csc01();

@@ -69,14 +69,6 @@ int run(bool connect_here) {
   return outcome == 1 ? k_exit_refused : k_exit_ok;
 }
 
-// Settings are checked before anything else: a value that can't be used
-// stops the program with the setting's name.
-bool settings_usable() {
-  auto problems = brevant::settings_problems();
-  for (const auto& p : problems) std::fprintf(stderr, "udemonio: %s\n", p.c_str());
-  return problems.empty();
-}
-
 bool has_display() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
@@ -90,7 +82,9 @@ int main(int argc, char** argv) {
     else return usage();
   }
   using namespace brevant;
-  if (!settings_usable()) return k_exit_usage;
+  // Settings are checked before anything else: a value that can't be used
+  // stops the program with the setting's name.
+  if (!settings_usable("udemonio")) return k_exit_usage;
   install_stop_signals();
   if (console) {
     set_operator(std::make_shared<ConsoleOperator>());

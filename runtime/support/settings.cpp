@@ -2,6 +2,7 @@
 #include "runtime/support/settings.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -102,6 +103,12 @@ std::vector<std::string> settings_problems() {
     }
   }
   return out;
+}
+
+bool settings_usable(const char* program) {
+  const auto problems = settings_problems();
+  for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", program, p.c_str());
+  return problems.empty();
 }
 
 void reload_settings() {

@@ -25,6 +25,9 @@ long setting_number(const std::string& name, long fallback, long minimum = 0);
 // settings file named by BREVANT_SETTINGS that can't be read, one message
 // each; empty when all is well. Programs check this at start.
 std::vector<std::string> settings_problems();
+// Writes each of settings_problems() to stderr as "program: problem"; true
+// when there is none. The programs' mains stop with exit code 2 otherwise.
+bool settings_usable(const char* program);
 // Forgets the cached settings file (tests change it).
 void reload_settings();
 
