@@ -262,9 +262,6 @@ int prepare(Stmt* s) {
   SQLFreeStmt(s->h, SQL_CLOSE);
   SQLFreeStmt(s->h, SQL_UNBIND);
   SQLFreeStmt(s->h, SQL_RESET_PARAMS);
-  if (c->dialect == Dialect::PostgreSQL && c->query_timeout > 0)
-    SQLSetStmtAttr(s->h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(c->query_timeout)),
-                   0);
   if (!SQL_SUCCEEDED(SQLPrepare(s->h, reinterpret_cast<SQLCHAR*>(s->run_sql.data()), SQL_NTS)))
     return fail(c, SQL_HANDLE_STMT, s->h);
   for (size_t i = 0; i < s->cols.size(); ++i) {
@@ -651,6 +648,12 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   SQLGetInfo(c->dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &cb, sizeof cb, nullptr);
   c->preserves_cursors = cb == SQL_CB_PRESERVE;
   SQLAllocHandle(SQL_HANDLE_STMT, c->dbc, &c->aux);
+  if (c->dialect == Dialect::PostgreSQL && c->query_timeout > 0) {
+    // The time limit of every statement, set once for the session: the
+    // driver's own query time-out would set and reset it around each one.
+    const std::string limit = "SET statement_timeout = " + std::to_string(c->query_timeout * 1000);
+    exec_aux(c.get(), limit.c_str(), &QvRoundTrips::statements);
+  }
   if (c->dialect == Dialect::SQLite) {
     // Readers don't block the writer; foreign keys are enforced when a
     // table declares them.
