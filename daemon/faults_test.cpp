@@ -202,7 +202,7 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
     EXPECT_EQ(status_of(d), 2) << d;
     EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
   }
-  EXPECT_EQ(statuses_saying("FC         7101 en espera"), 1);
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro"), 1);
 }
 
 // Rows the scan can never take are said once per pass.

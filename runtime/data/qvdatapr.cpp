@@ -207,7 +207,7 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
   qv_dbt.clear();
   int result = 0;
   if (connection < 0) {
-    hand_to_scope(DataFault::Connection, "no connection to the server");
+    hand_to_scope(DataFault::Connection, "sin conexión al servidor");
     qv_csabn("Invalid connection handle. (" + qv_rjust(connection, 10) + ")");
   }
   std::string state;
@@ -217,7 +217,7 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
     QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
     if (native == 0 && trim(message).empty() && trim(state).empty()) {
       // Nothing said about the failure: the link itself is the likely cause.
-      hand_to_scope(DataFault::Connection, "the driver gave no reason (library code " + std::to_string(libcode) + ")");
+      hand_to_scope(DataFault::Connection, "el controlador no dio motivo (código " + std::to_string(libcode) + ")");
       qv_csabn("An error has ocurred. There is no information to display.(" + trim(message) + trim(state) +
                qv_rjust(native, 10) + qv_rjust(libcode, 10) + ")");
     }
@@ -293,10 +293,10 @@ int qv_data_call(const std::function<int()>& call, int lock_action, int connecti
       if (bound < 0) bound = static_cast<double>(setting_number("BREVANT_LOCK_WAIT_SECONDS", 300));
       // A stop request does not wait out the bound: the document waiting
       // for the row is left for the next run.
-      if (stop_requested()) hand_to_scope(DataFault::Lock, "stop requested while a row was locked");
+      if (stop_requested()) hand_to_scope(DataFault::Lock, "detención pedida con una fila reservada por otro");
       if (waited >= bound) {
-        hand_to_scope(DataFault::Lock, "row locked by another connection for more than " +
-                                           std::to_string(static_cast<long>(bound)) + " seconds");
+        hand_to_scope(DataFault::Lock, "fila reservada por otro más de " + std::to_string(static_cast<long>(bound)) +
+                                           " segundos");
         qv_csabn(error_line(qv_dbe, qv_dbt));
       }
       // Real time: the other connection lives outside the program's clock.
