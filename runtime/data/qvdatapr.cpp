@@ -95,6 +95,9 @@ DataFault qv_fault_of(const std::string& state_in, long, const std::string& text
     if (open != std::string::npos && close == open + 6) state = text.substr(open + 1, 5);
   }
   auto starts = [&](const char* p) { return state.rfind(p, 0) == 0; };
+  // A lock that aborted a transaction no savepoint covered: the work is
+  // lost, but the row may be free at the next attempt.
+  if (state_in == "25P02" && (state == "55P03" || state == "40P01")) return DataFault::Lock;
   if (starts("08") || starts("57P0") || state == "HYT00" || state == "HYT01" || state == "57014")
     return DataFault::Connection;
   for (const char* w : {"server closed the connection", "no connection to the server", "connection dead",

@@ -66,7 +66,7 @@ int qv_data_call(const std::function<int()>& call, int lock_action = 1,
 // What a failed data call means beyond its statement.
 enum class DataFault {
   Data,        // the server refused this statement's values (overflow, a check)
-  Lock,        // a row stayed locked past the bound of the lock retry
+  Lock,        // a row stayed locked past the bound of the lock retry (or a lock aborted the transaction)
   Connection,  // the connection is lost or the server does not answer in time
   Resource,    // the disk is full or the database is read-only
 };

@@ -118,6 +118,8 @@ TEST(Faults, ClassifiedByStateAndText) {
       {"HYT00", "Query timeout", DataFault::Connection},
       {"25P02", "The transaction was aborted by [08006]: no connection to the server", DataFault::Connection},
       {"25P02", "The transaction was aborted by [22003]: ERROR: numeric field overflow", DataFault::Data},
+      {"25P02", "The transaction was aborted by [55P03]: ERROR: canceling statement due to lock timeout",
+       DataFault::Lock},
       {"53100", "ERROR: could not extend file: No space left on device", DataFault::Resource},
       {"25006", "ERROR: cannot execute INSERT in a read-only transaction", DataFault::Resource},
       {"HY000", "[SQLite]attempt to write a readonly database (8)", DataFault::Resource},
