@@ -66,6 +66,9 @@ int run_daemon(const CycleSteps& steps) {
   // A fatal stop from here on still gives the workstation back when the
   // connection works, so the next start is not refused.
   set_leaving_steps([] { plogin(0); });
+  struct Forget {
+    ~Forget() { set_leaving_steps(nullptr); }  // on every way out of the run
+  } forget;
 
   int answer = 6;
   while (answer != 7) {
@@ -81,8 +84,8 @@ int run_daemon(const CycleSteps& steps) {
   qv_msgw("El Demonio es Expulsado...");
   if (!stop_requested()) op().poll_key(3);
   if (!qvconnected) qv_csc01();  // stopped during the Sunday pause
-  plogin(0);
   set_leaving_steps(nullptr);
+  plogin(0);
   // Releases the e-invoice library's globals, the loaded certificate among them.
   einvoice::xBye();
   xCrypClose();

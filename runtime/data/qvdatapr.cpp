@@ -322,7 +322,10 @@ void qv_csabn(const std::string& message) {
   // fatal stop inside them comes back here and goes straight on.
   static bool leaving = false;
   if (leaving_steps() && !leaving && qvconnected && hconn_default >= 0) {
-    leaving = true;
+    struct Leaving {
+      Leaving() { leaving = true; }
+      ~Leaving() { leaving = false; }
+    } once;
     g_fault_level = FaultScope::None;
     qv_rollback();
     leaving_steps()();
