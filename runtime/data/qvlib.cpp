@@ -507,6 +507,15 @@ std::string connection_string(const StoreSettings& st) {
   if (u.find("PROTOCOL=") == std::string::npos) s += "Protocol=7.4-0;";
   // SQLite: a locked database fails at once (the runtime retries).
   if (u.find("TIMEOUT=") == std::string::npos) s += "Timeout=1;";
+  // PostgreSQL named by its driver: a link that goes dead while the program
+  // waits for an answer (a network cut, a machine gone) is found by TCP
+  // keepalives and ends the call as a lost connection.
+  if (u.find("POSTGRES") != std::string::npos && u.find("PQOPT=") == std::string::npos) {
+    s += "pqopt={keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3";
+    if (long limit = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120); limit > 0)
+      s += " tcp_user_timeout=" + std::to_string(limit * 1000);
+    s += "};";
+  }
   // SQLite: a mistyped path is an error, not a new empty database; only the
   // schema command creates the file.
   if (!g_may_create && u.find("SQLITE") != std::string::npos && u.find("NOCREAT=") == std::string::npos)
