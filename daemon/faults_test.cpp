@@ -312,8 +312,18 @@ TEST(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
   ASSERT_EQ(std::sscanf(started.c_str(), "%255s %d", data, &port), 2) << started;
   const std::string pg_data = data;
   const std::string cluster = "PG_DATA=" + pg_data + "; PG_BIN=" + bin + "; ";
-  const std::string stop = cluster + "pg_stop";
-  const std::string main_server = std::getenv("BREVANT_TEST_PG");
+  const std::string stop = cluster + "pg_stop; sleep 0.2; rm -rf " + pg_data;
+  // The private server is stopped and the main one named again on every
+  // way out of the test.
+  struct Cleanup {
+    std::string stop, main_server;
+    ~Cleanup() {
+      script(stop);
+      setenv("BREVANT_TEST_PG", main_server.c_str(), 1);
+      unsetenv("BREVANT_WORKSTATION");
+      unsetenv("BREVANT_RECONNECT_SECONDS");
+    }
+  } cleanup{stop, std::getenv("BREVANT_TEST_PG")};
   setenv("BREVANT_TEST_PG",
          ("Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(port) + ";Database=brevant;UID=postgres;PWD=")
              .c_str(),
@@ -366,10 +376,6 @@ TEST(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
               0);
     EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
   }
-  script(stop);
-  setenv("BREVANT_TEST_PG", main_server.c_str(), 1);
-  unsetenv("BREVANT_WORKSTATION");
-  unsetenv("BREVANT_RECONNECT_SECONDS");
 }
 
 }  // namespace
