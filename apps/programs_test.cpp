@@ -113,6 +113,19 @@ TEST_P(Programs, UnusableSettingsStopBeforeAnything) {
   s.closable();
 }
 
+// A read-only database stops the daemon with a fatal error (exit code 1):
+// no document can be confirmed there, so it neither loops nor refuses them.
+TEST_P(Programs, ReadOnlyDatabaseIsAFatalStop) {
+  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "a read-only session is a PostgreSQL setting";
+  db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 1, 0, CURRENT_TIMESTAMP)");
+  const std::string connect = db_->connect_string() + ";ConnSettings=" +
+                              odbc_quoted(db_->session_setup() + ";SET default_transaction_read_only = on");
+  setenv("BREVANT_CONNECT", connect.c_str(), 1);
+  Outcome r = run(BREVANT_UDEMONIO, "--console");
+  EXPECT_EQ(r.code, k_exit_fatal) << r.output;
+  EXPECT_NE(r.output.find("read-only transaction"), std::string::npos) << r.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Programs, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -205,6 +205,31 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
   EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro"), 1);
 }
 
+// A stop request while the document waits for a held row does not wait out
+// the bound: that document is left queued and the pass ends there.
+TEST_P(Faults, StopRequestDoesNotWaitForAHeldRow) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "3600", 1);
+  invoice(7151, 600);
+  invoice(7152, 500);
+  const bool sqlite = GetParam() == Backend::SQLite;
+  std::unique_ptr<RawConnection> holder;
+  before_confirm_ = [&](long doc) {
+    if (doc != 7151) return;
+    holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+    ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+    ASSERT_TRUE(holder->exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7151"));
+    request_stop();  // SIGTERM arrives while the daemon waits for the row
+  };
+  one_run();
+  clear_stop();
+  if (sqlite) holder->exec("ROLLBACK");
+  holder.reset();
+  EXPECT_EQ(order_, (std::vector<long>{7151}));
+  EXPECT_EQ(status_of(7151), 0);
+  EXPECT_EQ(traces_of(7151), 0);
+  EXPECT_EQ(status_of(7152), 0);
+}
+
 // Rows the scan can never take are said once per pass.
 TEST_P(Faults, QueueRowsWithoutStatusOrTimeStampAreSaid) {
   invoice(7201, 600);
