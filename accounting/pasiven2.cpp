@@ -5,6 +5,7 @@
 // rounding line; finally the document keeps the entry's number.
 #include "accounting/accounting.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "accounting/texts.h"
@@ -514,18 +515,27 @@ void SalesEntry::post_customer_line() {
 
 void SalesEntry::post_tax_and_rounding() {
   const bool debit_type = begins(doc_.type, "F") || begins(doc_.type, "D");
+  int tax_lines = 0;
+  bool negative_base = false;  // its tax is left to the rounding line
   if (!begins(doc_.type, "ERESG") && !begins(doc_.type, "ERDEV")) {
     for (int code = 1; code <= 20; ++code) {
       const Decimal base = taxes_.at(code, 2);
       const Decimal account = taxes_.at(code, 4);
+      if (base < Decimal(0)) negative_base = true;
       if (base <= Decimal(0) || account.is_zero()) continue;
       const Decimal tax = (base * taxes_.at(code, 10) / Decimal(100)).round(2);
       post(account, tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_);
       posted_ += tax;
+      ++tax_lines;
     }
   }
   const Decimal posted = posted_.round(2);
   const Decimal total = doc_.total.round(2);
+  // Rounding explains a cent per tax line; a wider gap means books that
+  // disagree with the document, which the daemon's confirmation refuses.
+  const Decimal gap = posted > total ? posted - total : total - posted;
+  if (!negative_base && gap > Decimal(std::max(tax_lines, 1)) / Decimal(100))
+    qv_refuse_unit(k_entry_refusal, "el asiento difiere del total en " + gap.to_string(2));
   if (posted == total || items_.rounding <= Decimal(0)) return;
   std::string side;
   Decimal amount;

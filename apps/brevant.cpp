@@ -65,6 +65,7 @@
 #include "screens/models/wselmode.h"
 #include "screens/terms/tkplazo.h"
 #include "screens/terms/wselplaz.h"
+#include "runtime/support/settings.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: brevant [MODULE]\n");
     return 2;
   }
+  if (!brevant::settings_usable("brevant")) return 2;
   QApplication app(argc, argv);
   set_operator(std::make_shared<QtOperator>());
   qvtoreadevents = true;

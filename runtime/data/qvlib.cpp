@@ -58,6 +58,7 @@ struct Conn {
   // commits instead of a snapshot held since the last commit.
   bool own_transactions = false;
   bool in_transaction = false;
+  long query_timeout = 0;  // seconds a statement may take on the server; 0 none
   ErrorInfo error;
   std::unordered_map<std::string, int> ids;
   // Statements with an open cursor; few at a time, so a plain list.
@@ -126,6 +127,7 @@ std::vector<std::unique_ptr<Conn>> g_conns;
 std::vector<std::unique_ptr<Stmt>> g_stmts;
 std::string g_connect_error;
 long g_generation = 0;
+bool g_may_create = false;
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -358,8 +360,9 @@ int run(int handle, Stmt* s) {
       c->error = keep;
     } else if (c->dialect == Dialect::PostgreSQL) {
       // Nothing protected this statement: the server has aborted the
-      // transaction, so the error can't be answered and gone past.
-      c->error.message = "The transaction was aborted by: " + c->error.message;
+      // transaction, so the error can't be answered and gone past. The
+      // first error's state stays in the text, in brackets.
+      c->error.message = "The transaction was aborted by [" + fit(c->error.state, 5) + "]: " + c->error.message;
       c->error.state = "25P02";
     }
     return k_fail;
@@ -487,9 +490,7 @@ void put_text(Param& p, const std::string& text) {
 // The connection string for a store: a setting that already is a whole
 // connection string ("Driver=...;...") is used as it is.
 std::string connection_string(const StoreSettings& st) {
-  auto braced = [](const std::string& v) {
-    return v.find_first_of(";{}=") == std::string::npos ? v : "{" + v + "}";
-  };
+  auto braced = [](const std::string& v) { return odbc_quoted(v); };
   std::string s;
   if (st.dsn.find('=') != std::string::npos) {
     s = st.dsn;
@@ -506,10 +507,35 @@ std::string connection_string(const StoreSettings& st) {
   if (u.find("PROTOCOL=") == std::string::npos) s += "Protocol=7.4-0;";
   // SQLite: a locked database fails at once (the runtime retries).
   if (u.find("TIMEOUT=") == std::string::npos) s += "Timeout=1;";
+  // PostgreSQL named by its driver: a link that goes dead while the program
+  // waits for an answer (a network cut, a machine gone) is found by TCP
+  // keepalives and ends the call as a lost connection.
+  if (u.find("POSTGRES") != std::string::npos && u.find("PQOPT=") == std::string::npos) {
+    s += "pqopt={keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3";
+    if (long limit = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120); limit > 0)
+      s += " tcp_user_timeout=" + std::to_string(limit * 1000);
+    s += "};";
+  }
+  // SQLite: a mistyped path is an error, not a new empty database; only the
+  // schema command creates the file.
+  if (!g_may_create && u.find("SQLITE") != std::string::npos && u.find("NOCREAT=") == std::string::npos)
+    s += "NoCreat=1;";
   return s;
 }
 
 }  // namespace
+
+std::string odbc_quoted(const std::string& v) {
+  if (v.find_first_of(";{}=[](),?*!@ \t") == std::string::npos) return v;
+  std::string out = "{";
+  for (char ch : v) {
+    out += ch;
+    if (ch == '}') out += '}';  // a closing brace inside braces is doubled
+  }
+  return out + "}";
+}
+
+void QV_DB_AllowCreate(bool allow) { g_may_create = allow; }
 
 int QV_DB_Init(int) {
   if (g_env != SQL_NULL_HENV) return 0;
@@ -601,6 +627,8 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
+    if (!g_may_create && upper(connection_string(*st)).find("NOCREAT=1") != std::string::npos)
+      g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
     return k_fail;
   }
   SQLCHAR dbms[128] = {0};
@@ -624,10 +652,17 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     c->kind = k_dbms_db2;
   }
   c->options.lock_timeout_ms = static_cast<int>(setting_number("BREVANT_LOCK_TIMEOUT_MS", 50));
+  c->query_timeout = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120);
   SQLUSMALLINT cb = SQL_CB_PRESERVE;
   SQLGetInfo(c->dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &cb, sizeof cb, nullptr);
   c->preserves_cursors = cb == SQL_CB_PRESERVE;
   SQLAllocHandle(SQL_HANDLE_STMT, c->dbc, &c->aux);
+  if (c->dialect == Dialect::PostgreSQL && c->query_timeout > 0) {
+    // The time limit of every statement, set once for the session: the
+    // driver's own query time-out would set and reset it around each one.
+    const std::string limit = "SET statement_timeout = " + std::to_string(c->query_timeout * 1000);
+    exec_aux(c.get(), limit.c_str(), &QvRoundTrips::statements);
+  }
   if (c->dialect == Dialect::SQLite) {
     // Readers don't block the writer; foreign keys are enforced when a
     // table declares them.
@@ -719,6 +754,22 @@ int QV_DB_ConnCommit(int handle) {
   if (!c->preserves_cursors) hold_open_cursors(c);
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
   c->trips.commits += 1;
+  if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
+  return 0;
+}
+
+int QV_DB_ConnRollback(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  hold_open_cursors(c);
+  if (c->own_transactions) {
+    if (!c->in_transaction) return 0;
+    bool ok = exec_aux(c, "ROLLBACK", &QvRoundTrips::rollbacks);
+    c->in_transaction = false;
+    return ok ? 0 : fail(c, SQL_HANDLE_STMT, c->aux);
+  }
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
+  c->trips.rollbacks += 1;
   if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
   return 0;
 }

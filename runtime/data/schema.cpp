@@ -2,6 +2,7 @@
 #include "runtime/data/schema.h"
 
 #include <cctype>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -55,6 +56,8 @@ std::vector<std::string> split_statements(const std::string& ddl) {
   return out;
 }
 
+std::string with_range_checks(const std::string& sql);
+
 // SQLite compares texts with their trailing blanks; fixed-width columns get
 // the collation that ignores them, as the other servers' CHAR columns do, so
 // a value written unpadded by another program still matches a padded key.
@@ -73,7 +76,48 @@ std::string for_connected_server(const std::string& sql) {
     if (!var) out += " COLLATE RTRIM";
     i = close + 1;
   }
-  return out + sql.substr(i);
+  return with_range_checks(out + sql.substr(i));
+}
+
+// SQLite keeps any number in any numeric column; each column then gets a
+// check that refuses what the other servers refuse: a decimal with more
+// integer digits than its precision leaves, an integer out of its range.
+// Column lines read "Name TYPE ...", one per line.
+std::string with_range_checks(const std::string& sql) {
+  std::istringstream in(sql);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    size_t b = line.find_first_not_of(" \t");
+    std::string check;
+    if (b != std::string::npos) {
+      size_t e = b;
+      while (e < line.size() && (std::isalnum(static_cast<unsigned char>(line[e])) || line[e] == '_')) ++e;
+      const std::string name = line.substr(b, e - b);
+      size_t t = line.find_first_not_of(" \t", e);
+      const std::string rest = t == std::string::npos ? "" : upper(line.substr(t));
+      const std::string uname = upper(name);
+      if (!name.empty() && e < line.size() && uname != "PRIMARY" && uname != "UNIQUE" && uname != "FOREIGN" &&
+          uname != "CONSTRAINT" && uname != "CHECK") {
+        int precision = 0, scale = 0;
+        if (rest.rfind("DECIMAL(", 0) == 0 && std::sscanf(rest.c_str(), "DECIMAL(%d,%d)", &precision, &scale) == 2) {
+          check = " CHECK (" + name + " > -1e" + std::to_string(precision - scale) + " AND " + name + " < 1e" +
+                  std::to_string(precision - scale) + ")";
+        } else if (rest.rfind("SMALLINT", 0) == 0) {
+          check = " CHECK (" + name + " BETWEEN -32768 AND 32767)";
+        } else if (rest.rfind("INTEGER", 0) == 0) {
+          check = " CHECK (" + name + " BETWEEN -2147483648 AND 2147483647)";
+        }
+      }
+    }
+    if (!check.empty()) {
+      // Before the line's closing comma, if any.
+      size_t end = line.find_last_not_of(" \t\r");
+      if (end != std::string::npos && line[end] == ',') line.insert(end, check);
+      else line += check;
+    }
+    out += line + "\n";
+  }
+  return out;
 }
 
 SchemaReport create_schema(const std::vector<SchemaFile>& files) {

@@ -65,7 +65,9 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend) {
   }
   setenv("BREVANT_CONNECT", connect_.c_str(), 1);
   qvconnected = false;
+  QV_DB_AllowCreate(true);  // the fresh SQLite file is made by this first connect
   qv_csc01();
+  QV_DB_AllowCreate(false);
   if (!setup_.empty()) exec(setup_);
   available_ = true;
 }

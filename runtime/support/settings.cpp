@@ -1,6 +1,8 @@
 // Settings from the environment and the installation's settings file.
 #include "runtime/support/settings.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -19,15 +21,18 @@ std::string trim(const std::string& s) {
 struct FileSettings {
   std::mutex mutex;
   bool loaded = false;
+  std::string unreadable;  // the named file that could not be read
   std::map<std::string, std::string> values;
 
   void load() {
     values.clear();
+    unreadable.clear();
     // Never the folder the program was started from: a file planted there
     // must not redirect the data store or the services.
     const char* named = std::getenv("BREVANT_SETTINGS");
     std::string path = named ? named : "/etc/brevant/brevant.conf";
     std::ifstream in(path);
+    if (named && !in) unreadable = path;
     std::string line;
     while (std::getline(in, line)) {
       line = trim(line);
@@ -61,12 +66,49 @@ std::string setting(const std::string& name, const std::string& fallback) {
   return setting(name).value_or(fallback);
 }
 
-long setting_number(const std::string& name, long fallback) {
+long setting_number(const std::string& name, long fallback, long minimum) {
   auto v = setting(name);
-  if (!v || v->empty()) return fallback;
+  if (!v || trim(*v).empty()) return fallback;
+  const std::string text = trim(*v);
   char* end = nullptr;
-  long n = std::strtol(v->c_str(), &end, 10);
-  return end && *end == '\0' ? n : fallback;
+  errno = 0;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (!end || *end != '\0' || errno == ERANGE)
+    throw SettingError("the setting " + name + " is not a whole number: \"" + text + "\"");
+  if (n < minimum)
+    throw SettingError("the setting " + name + " is " + text + ", below its least value " + std::to_string(minimum));
+  return n;
+}
+
+std::vector<std::string> settings_problems() {
+  std::vector<std::string> out;
+  {
+    FileSettings& f = file_settings();
+    std::lock_guard lock(f.mutex);
+    if (!f.loaded) f.load();
+    if (!f.unreadable.empty())
+      out.push_back("the settings file " + f.unreadable + " named by BREVANT_SETTINGS can't be read");
+  }
+  // The numbers the programs read, with the least value each may take.
+  static const std::pair<const char*, long> k_numbers[] = {
+      {"BREVANT_LOCK_WAIT_SECONDS", 0},   {"BREVANT_LOCK_TIMEOUT_MS", 1},  {"BREVANT_QUERY_TIMEOUT_SECONDS", 0},
+      {"BREVANT_RECONNECT_SECONDS", 0},   {"BREVANT_SWITCH_BRULO", 0},     {"BREVANT_SWITCH_TINEX", 0},
+      {"BREVANT_SWITCH_VERDIX", 0},       {"BREVANT_WS_TIMEOUT", 1},       {"BREVANT_WS_CONNECT_TIMEOUT", 1},
+  };
+  for (const auto& [name, least] : k_numbers) {
+    try {
+      setting_number(name, least, least);
+    } catch (const SettingError& e) {
+      out.push_back(e.what());
+    }
+  }
+  return out;
+}
+
+bool settings_usable(const char* program) {
+  const auto problems = settings_problems();
+  for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", program, p.c_str());
+  return problems.empty();
 }
 
 void reload_settings() {
