@@ -345,6 +345,10 @@ void commitWork() {
   xhandler()->execute("commit work", ignored);
 }
 
+void show_browse_window(const std::string& title, const ResultCursor& rows) {
+  if (browse_window()) browse_window()(title, rows);
+}
+
 BrowseWindow set_browse_window(BrowseWindow window) {
   BrowseWindow previous = std::move(browse_window());
   browse_window() = std::move(window);
@@ -365,7 +369,7 @@ void xbrowse(const std::string& table) {
     rc = local->execute(sql, rows);
   }
   if (rc <= 0 || !rows) return;
-  if (browse_window()) browse_window()(name, *rows);
+  show_browse_window(name, *rows);
 }
 
 }  // namespace brevant::xkernel

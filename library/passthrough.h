@@ -62,6 +62,8 @@ using BrowseWindow = std::function<void(const std::string& title, const ResultCu
 // Installs the browse window and gives back the previous one; without one
 // (the default) nothing is shown.
 BrowseWindow set_browse_window(BrowseWindow window);
+// Shows the rows in the installed browse window, if any.
+void show_browse_window(const std::string& title, const ResultCursor& rows);
 
 // Shows the whole table: with xhandler, "select * from " and the name run
 // there; without, the local table read on a connection of its own with the

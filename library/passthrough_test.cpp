@@ -2,6 +2,7 @@
 // result cursor, statements without rows, failures, units of work and the
 // table browse.
 #include "library/passthrough.h"
+#include "library/resultdef.h"
 
 #include <gtest/gtest.h>
 

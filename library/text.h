@@ -35,3 +35,13 @@ Decimal leading_number(const std::string& s);
 std::string two_digits(int n);
 
 }  // namespace brevant::xkernel
+
+namespace brevant::xkernel {
+
+// Texts in files written for other programs use the Windows Western code
+// page (1252). Characters it lacks become "?"; bytes it leaves undefined
+// read as the control characters of the same number.
+std::string to_cp1252(const std::string& utf8);
+std::string from_cp1252(const std::string& bytes);
+
+}  // namespace brevant::xkernel
