@@ -17,6 +17,7 @@
 #include "library/pivot.h"
 #include "library/resultdef.h"
 #include "library/text.h"
+#include "library/wexpxls.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 
@@ -161,7 +162,7 @@ DocumentOpener& workbook_opener() {
 }
 
 ExportDialog& export_dialog() {
-  static ExportDialog d;
+  static ExportDialog d = [](std::string& file, std::string& format) { wexpxls(file, format); };
   return d;
 }
 

@@ -58,8 +58,8 @@ struct GridExport {
   std::vector<CursorColumn> types;  // names are made from the headings
   std::vector<std::vector<Value>> rows;
 };
-// The export dialog: hands back the file name and the format; the format
-// stays empty when the user closed it without confirming.
+// The export dialog (by default wexpxls): hands back the file name and the
+// format; the format stays empty when the user closed it without confirming.
 using ExportDialog = std::function<void(std::string& file, std::string& format)>;
 ExportDialog set_export_dialog(ExportDialog dialog);
 // Exports the grid: with an empty format the dialog asks for file and format
