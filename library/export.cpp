@@ -619,7 +619,7 @@ bool write_result_workbook(const std::string& path, const std::string& sheet, st
 
 std::string toExcel(const std::string& sheet, const std::string&) {
   qv_msgw("Enviando información a Microsoft Excel...");
-  std::string path = getTempFile("xlsx");
+  std::string path = create_private_file("libro", "xlsx");
   std::string error = path.empty() ? "no temporary file" : "";
   bool ok = !path.empty() && write_result_workbook(path, sheet, error);
   // Tables are built for one export only.
@@ -753,7 +753,7 @@ bool xceldas(int row, int column, const Value& value) {
 
 std::string xshow() {
   if (!oleapp()) return "";
-  std::string path = getTempFile("xlsx");
+  std::string path = create_private_file("libro", "xlsx");
   if (path.empty()) return "";
   Book book(path);
   lxw_worksheet* ws = book.sheet("Hoja1", "Hoja1");

@@ -36,7 +36,9 @@ namespace brevant::xkernel {
 bool xexport(const std::string& file, const std::string& format = "", const std::string& fields = "");
 
 // The full workbook layout of micursor and its definitions, written to a new
-// file of the user's temporary folder and handed to the workbook opener;
+// file of the user's temporary folder ("<program>-libro-NNN.xlsx", which no
+// cleaning of temporary files removes while the user may still have it
+// open) and handed to the workbook opener;
 // the sheet is named `sheet` when that is a valid sheet name. Pivot tables
 // defined for the result are built once, on sheets before the data sheet,
 // and then forgotten. The file's name, "" when it could not be written.

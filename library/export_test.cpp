@@ -252,6 +252,13 @@ TEST_F(Export, LiveWorkbookLaysOutTextsHeadingsDataTotalsAndFooter) {
   EXPECT_NE(book.find(R"(<sheet name="VENTAS")"), std::string::npos);
   EXPECT_NE(book.find(R"(<definedName name="rango_tabla">'VENTAS'!$A$9:$C$19</definedName>)"), std::string::npos) << book;
   EXPECT_EQ(opened_, std::vector<std::string>{workbook_});
+  // A second export leaves the first workbook, which the user may have open.
+  std::string first = workbook_;
+  live();
+  EXPECT_NE(workbook_, first);
+  EXPECT_TRUE(fs::exists(first));
+  cleanTempFiles();
+  EXPECT_TRUE(fs::exists(first));
 }
 
 TEST_F(Export, TotalsAboveAndAverages) {

@@ -200,11 +200,10 @@ std::string program_name_of(const std::string& path) {
 
 std::string getprogramname() { return program_name_of(exe_path()); }
 
-std::string getTempFile(const std::string& extension) {
-  cleanTempFiles();
+std::string create_private_file(const std::string& kind, const std::string& extension) {
   std::string dir = getTempDir();
   if (dir.empty()) return "";
-  std::string base = dir + temp_prefix();
+  std::string base = dir + getprogramname() + "-" + kind + "-";
   for (int i = 1; i <= 100; ++i) {
     char num[4];
     std::snprintf(num, sizeof num, "%03d", i);
@@ -216,6 +215,11 @@ std::string getTempFile(const std::string& extension) {
     }
   }
   return "";
+}
+
+std::string getTempFile(const std::string& extension) {
+  cleanTempFiles();
+  return create_private_file("temp", extension);
 }
 
 void cleanTempFiles() {

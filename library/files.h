@@ -57,6 +57,10 @@ std::string program_name_of(const std::string& path);
 // in the temporary folder and gives its full name; "" when none of the 100
 // can be created. The program's earlier temporary files are removed first.
 std::string getTempFile(const std::string& extension);
+// Creates a new empty file "<program>-<kind>-NNN.<ext>" in the temporary
+// folder without cleaning anything: for files the user keeps working on
+// after the call (a workbook opened for them). "" when none can be made.
+std::string create_private_file(const std::string& kind, const std::string& extension);
 // Removes the program's own temporary files (regular files of the user whose
 // names begin with "<program>-temp-") from the temporary folder; files that
 // cannot be removed stay.
