@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "library/files.h"
+#include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
 
 extern char** environ;
@@ -117,7 +118,10 @@ TEST_F(Mail, AMessageArrivesWithItsRecipientsSubjectBodyAndAttachment) {
 
 TEST_F(Mail, TheProgramWideSessionSendsAndFailsClearly) {
   EXPECT_FALSE(xmSend("ana@example.com", "", "", "s", "t"));  // no session yet
+  bool handler = qv_errw_installed();
+  EXPECT_EQ(xmLogin("nadie"), 1);
   EXPECT_EQ(xmLogin("VENTAS"), 0);
+  EXPECT_EQ(qv_errw_installed(), handler);  // logging in leaves the error handling as it was
   EXPECT_TRUE(xmSend("ana@example.com", "", "", "Uno", "texto"));
   // A missing attachment or a recipient that would add a header of its own
   // is a failure, and nothing is sent.
