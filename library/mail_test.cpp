@@ -132,6 +132,18 @@ TEST_F(Mail, TheProgramWideSessionSendsAndFailsClearly) {
   EXPECT_EQ(inbox().size(), 1u);
 }
 
+TEST_F(Mail, TextsOutsideAsciiInHeadersAreEncodedWords) {
+  env_.set("BREVANT_MAIL_VENTAS_NAME", "Depósito");
+  auto mail = getMailApplication("ventas");
+  ASSERT_NE(mail, nullptr);
+  ASSERT_TRUE(mail->newMessage("ana@example.com", "", "", "Lista de precios de marzo: Información", "ñandú"));
+  auto got = inbox();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("Subject: =?UTF-8?B?TGlzdGEgZGUgcHJlY2lvcyBkZSBtYXJ6bzogSW5mb3JtYWNpw7Nu?="), std::string::npos)
+      << got[0];
+  EXPECT_NE(got[0].find("From: =?UTF-8?B?RGVww7NzaXRv?= <ventas@example.com>"), std::string::npos) << got[0];
+}
+
 TEST_F(Mail, NoServerMeansNoSessionAndAnUnreachableServerIsReported) {
   EXPECT_EQ(getMailApplication("nadie"), nullptr);
   EXPECT_EQ(xmLogin("nadie"), 1);
