@@ -81,6 +81,11 @@ PrinterChooser& printer_chooser() {
   return c;
 }
 
+TextPrinter& text_printer() {
+  static TextPrinter p;
+  return p;
+}
+
 std::map<std::string, std::function<void()>>& popups() {
   static std::map<std::string, std::function<void()>> m;
   return m;
@@ -312,7 +317,10 @@ PrinterChooser set_printer_chooser(PrinterChooser chooser) {
 
 bool lpr(const std::string& text) { return spool(text, {"lp", "-s", "-o", "raw"}); }
 
+TextPrinter set_text_printer(TextPrinter printer) { return std::exchange(text_printer(), std::move(printer)); }
+
 bool xxprint(const std::string& text) {
+  if (text_printer()) return text_printer()("\r\n" + text);
   std::optional<std::string> printer = printer_chooser()();
   if (!printer) return false;
   std::vector<std::string> argv{"lp", "-s"};

@@ -106,6 +106,11 @@ ProgramRunner set_print_runner(ProgramRunner runner);
 // destination, or false (nullopt) when the user gave up.
 using PrinterChooser = std::function<std::optional<std::string>()>;
 PrinterChooser set_printer_chooser(PrinterChooser chooser);
+// Prints a text on a printer the user chooses (the toolkit's printing, when
+// a binding installs one); false when the user gave up. Without one, xxprint
+// asks the printer chooser and hands the text to lp.
+using TextPrinter = std::function<bool(const std::string& text)>;
+TextPrinter set_text_printer(TextPrinter printer);
 // The text to the default printer raw, past the driver's formatting.
 // True when the job was handed to the spooler.
 bool lpr(const std::string& text);

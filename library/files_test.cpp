@@ -213,6 +213,24 @@ TEST(Printing, JobsGoToLpAsArgumentVectorsAndTheChoiceCanBeCancelled) {
   EXPECT_FALSE(fs::exists(jobs[0].back()));  // the spool file is removed
 }
 
+TEST(Printing, AnInstalledTextPrinterTakesTheListingInsteadOfLp) {
+  int spooled = 0;
+  auto runner = set_print_runner([&](const std::vector<std::string>&) { return ++spooled, 0; });
+  std::vector<std::string> printed;
+  bool accept = true;
+  auto old = set_text_printer([&](const std::string& t) {
+    printed.push_back(t);
+    return accept;
+  });
+  EXPECT_TRUE(xxprint("uno"));
+  accept = false;
+  EXPECT_FALSE(xxprint("dos"));
+  set_text_printer(old);
+  set_print_runner(runner);
+  EXPECT_EQ(printed, (std::vector<std::string>{"\r\nuno", "\r\ndos"}));
+  EXPECT_EQ(spooled, 0);
+}
+
 TEST(Printing, OutputFileNamesTheDocumentAndItsFormat) {
   struct Case {
     const char *name, *format, *doc;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QShortcut>
 #include <QTableWidget>
@@ -306,12 +307,32 @@ void install_qt_library_dialogs() {
     QtLetterFormatEditor editor(QString::fromStdString(file), items, QApplication::activeWindow());
     editor.exec();
   });
-  xkernel::set_printer_chooser([]() -> std::optional<std::string> {
+  xkernel::set_text_printer([](const std::string& text) {
     QPrinter printer;
     QPrintDialog d(&printer, QApplication::activeWindow());
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    return printer.printerName().toStdString();
+    if (d.exec() != QDialog::Accepted) return false;
+    return print_text(printer, QString::fromStdString(text));
   });
+}
+
+bool print_text(QPrinter& printer, const QString& text) {
+  QPainter g;
+  if (!g.begin(&printer)) return false;
+  QFont font("Courier New", 10);
+  font.setStyleHint(QFont::TypeWriter);
+  g.setFont(font);
+  QFontMetrics m(font, &printer);
+  const QRect page = g.viewport();
+  int y = m.ascent();
+  for (const QString& line : QString(text).remove('\r').split('\n')) {
+    if (y + m.descent() > page.height()) {
+      printer.newPage();
+      y = m.ascent();
+    }
+    g.drawText(0, y, line);
+    y += m.lineSpacing();
+  }
+  return g.end();
 }
 
 }  // namespace brevant

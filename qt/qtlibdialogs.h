@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <functional>
@@ -68,6 +69,12 @@ class QtLetterFormatEditor : public QDialog {
   const xkernel::ResultCursor& items_;
 };
 
+// Prints plain text in Courier New 10 on the printer, a page per screenful
+// of lines; false when the printer cannot be opened.
+bool print_text(QPrinter& printer, const QString& text);
+
+// Makes the library use these dialogs, the file dialog, Qt's printer dialog
+// and printing.
 void install_qt_library_dialogs();
 
 }  // namespace brevant

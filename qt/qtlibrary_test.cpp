@@ -211,5 +211,19 @@ TEST(QtLetterFormat, F4InsertsTheItemsMarkerAndTheFileIsSavedInCodePage1252) {
   std::filesystem::remove(file);
 }
 
+TEST(QtPrinting, ATextListingPrintsPageAfterPage) {
+  std::string pdf = (std::filesystem::temp_directory_path() / ("brevant-listado-" + std::to_string(::getpid()) + ".pdf")).string();
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  QString text;
+  for (int i = 1; i <= 150; ++i) text += QString("%1 Artículo número %1\r\n").arg(i, 6);
+  ASSERT_TRUE(print_text(printer, text));
+  std::string bytes = ReadStringfromFile(pdf);
+  EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+  EXPECT_NE(bytes.find("/Count 3"), std::string::npos);  // 150 lines take three pages
+  std::filesystem::remove(pdf);
+}
+
 }  // namespace
 }  // namespace brevant
