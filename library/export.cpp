@@ -339,19 +339,6 @@ void fit_columns(Book& book, lxw_worksheet* ws, const std::vector<size_t>& width
   }
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(trim_blanks(text.substr(start, end - start)));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
-  return out;
-}
-
 // A cell of the layout's blocks around the data.
 struct Extra {
   int column;
@@ -423,9 +410,9 @@ void build_layout(Book& book, const ResultCursor& c, const ResultDefinition& def
   };
   if (!def.heading.empty()) block({def.heading}, plain);
   if (!def.title.empty()) block({def.title}, Book::Look().sized(11).strong());
-  if (!def.comment.empty()) block(lines_of(def.comment), Book::Look().sized(9));
+  if (!def.comment.empty()) block(trimmed_lines(def.comment), Book::Look().sized(9));
   if (!def.cell_comment.empty() && def.cell_row > 0 && def.cell_column > 0) {
-    std::vector<std::string> lines = lines_of(def.cell_comment);
+    std::vector<std::string> lines = trimmed_lines(def.cell_comment);
     for (size_t i = 0; i < lines.size(); ++i)
       extras[def.cell_row + static_cast<int>(i)].push_back(
           {def.cell_column - 1, Value(lines[i]), Book::Look().sized(9).strong(), ""});

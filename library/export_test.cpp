@@ -473,6 +473,19 @@ TEST(PivotLayout, FreezesWithUpToThreeRowFields) {
   EXPECT_FALSE(build_pivot_sheet(t, rows, none).freeze);
   t.freeze = "S";
   EXPECT_TRUE(build_pivot_sheet(t, rows, none).freeze);
+
+  // Heading, no title, the table's name and a two-line comment above it.
+  ResultDefinition texts;
+  texts.heading = "H";
+  texts.comment = "uno\r\n  dos ";
+  t.name = "T";
+  PivotSheet sheet = build_pivot_sheet(t, rows, texts);
+  std::vector<std::string> above;
+  for (const SheetCell& c : sheet.cells)
+    if (c.row < 6) above.push_back(std::to_string(c.row) + ":" + plain_text(c.value));
+  EXPECT_EQ(above, (std::vector<std::string>{"0:H", "2:T", "4:uno", "5:dos"}));
+  EXPECT_EQ(sheet.group_rows, 6);
+  EXPECT_EQ(sheet.first_data_row, 8);  // one heading row after the empty row 6
 }
 
 TEST(FileNames, ColumnNamesFromHeadingsAndFullNames) {

@@ -167,29 +167,15 @@ PivotSheet build_pivot_sheet(const PivotTable& table, const ResultCursor& rows, 
   }
   if (!texts.comment.empty()) {
     ++j;
-    size_t start = 0;
-    const std::string& c = texts.comment;
-    while (start <= c.size()) {
-      size_t end = c.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = c.size();
-      put(j - 1, hc, Value(trim_blanks(c.substr(start, end - start))), S::Comment);
+    for (const std::string& line : trimmed_lines(texts.comment)) {
+      put(j - 1, hc, Value(line), S::Comment);
       ++j;
-      if (end < c.size() && c[end] == '\r' && end + 1 < c.size() && c[end + 1] == '\n') ++end;
-      start = end + 1;
     }
   }
   if (!texts.cell_comment.empty() && texts.cell_row > 0 && texts.cell_column > 0) {
     int line = 0;
-    size_t start = 0;
-    const std::string& c = texts.cell_comment;
-    while (start <= c.size()) {
-      size_t end = c.find_first_of("\r\n", start);
-      if (end == std::string::npos) end = c.size();
-      put(texts.cell_row - 1 + line++, texts.cell_column - 1, Value(trim_blanks(c.substr(start, end - start))),
-          S::CellComment);
-      if (end < c.size() && c[end] == '\r' && end + 1 < c.size() && c[end + 1] == '\n') ++end;
-      start = end + 1;
-    }
+    for (const std::string& text : trimmed_lines(texts.cell_comment))
+      put(texts.cell_row - 1 + line++, texts.cell_column - 1, Value(text), S::CellComment);
     j = std::max(j, texts.cell_row - 1 + line) + 1;
   }
   if (j > 0) sheet.group_rows = j - 1;

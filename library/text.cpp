@@ -178,4 +178,17 @@ std::string from_cp1252(const std::string& bytes) {
   return out;
 }
 
+std::vector<std::string> trimmed_lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(trim_blanks(text.substr(start, end - start)));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace brevant::xkernel
