@@ -3,6 +3,7 @@
 #include "qt/daemon_panel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <cstdlib>
@@ -45,9 +46,10 @@ TEST(DaemonPanel, RunsTheDaemonOffTheWindowThread) {
   QObject::connect(&keys, &QTimer::timeout, [&] { panel.push_key('.'); });
   keys.start(20);
   bool grabbed = false;
+  QDir().mkpath(BREVANT_SCREENS_DIR);
   QObject::connect(&keys, &QTimer::timeout, [&] {
     if (!grabbed && panel.status_text() == "El Demonio Descansa . . .") {
-      grabbed = panel.grab().save(QString(BREVANT_SOURCE_DIR) + "/docs/screens/daemon-panel.png");
+      grabbed = panel.grab().save(QString(BREVANT_SCREENS_DIR) + "/daemon-panel.png");
     }
   });
   QTimer::singleShot(30000, &app, [&] { request_stop(); });  // never hang the suite

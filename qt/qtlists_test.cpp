@@ -56,7 +56,7 @@ class QtLists : public ::testing::Test {
     set_operator(previous_);
   }
   static void save(QWidget& window, const char* file) {
-    QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
+    QString dir = QString(BREVANT_SCREENS_DIR);
     QDir().mkpath(dir);
     EXPECT_TRUE(window.grab().save(dir + "/" + file));
   }

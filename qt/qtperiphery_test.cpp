@@ -1,5 +1,5 @@
 // The calendar, calculator and main-menu windows driven by real clicks and
-// keys under the offscreen platform (their screenshots go to docs/screens),
+// keys under the offscreen platform (their screenshots go under the build folder),
 // the right click of a date field in a form view, and the PDF output.
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -35,7 +35,7 @@ namespace brevant {
 namespace {
 
 void save(QWidget& w, const char* file) {
-  QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
+  QString dir = QString(BREVANT_SCREENS_DIR);
   QDir().mkpath(dir);
   EXPECT_TRUE(w.grab().save(dir + "/" + file));
 }

@@ -40,7 +40,7 @@ const StatementDef k_read = {"QTTEST1",
                              {b_short(2)}};
 
 void save_shot(QWidget& window, const char* name) {
-  QString dir = QString(BREVANT_SOURCE_DIR) + "/docs/screens";
+  QString dir = QString(BREVANT_SCREENS_DIR);
   QDir().mkpath(dir);
   EXPECT_TRUE(window.grab().save(dir + "/" + name));
 }
