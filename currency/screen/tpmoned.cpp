@@ -1,6 +1,7 @@
 // tpmoned: the currency screen, declared on the transaction pattern.
 #include "currency/screen/tpmoned.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 
@@ -221,8 +222,7 @@ void tpmoned(long& code) {
 
 void register_tpmoned() {
   qv_register_screen("tpmoned", [](const QVValue& key) {
-    const auto* d = std::get_if<Decimal>(&key);
-    long code = d ? static_cast<long>(d->to_integer()) : 0;
+    long code = qv_long(key);
     tpmoned(code);
   });
 }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <vector>
 
+#include "runtime/support/text.h"
+
 namespace brevant {
 namespace {
 
@@ -49,12 +51,7 @@ std::vector<Token> tokenize(std::string_view s) {
   return out;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool is_word(const Token& t, const char* w) { return t.kind == Token::Word && upper(t.text) == w; }
+bool is_word(const Token& t, const char* w) { return t.kind == Token::Word && qv_ascii_upper(t.text) == w; }
 
 // Index of the next token that is not blank, from i on (size() when none).
 size_t next_solid(const std::vector<Token>& t, size_t i) {
@@ -122,7 +119,7 @@ struct Frame {
 
 std::string first_keyword(std::string_view sql) {
   for (const Token& t : tokenize(sql))
-    if (t.kind == Token::Word) return upper(t.text);
+    if (t.kind == Token::Word) return qv_ascii_upper(t.text);
   return "";
 }
 
@@ -146,7 +143,7 @@ std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOpti
   {
     std::string words;
     for (const Token& k : t)
-      if (k.kind == Token::Word) words += upper(k.text) + " ";
+      if (k.kind == Token::Word) words += qv_ascii_upper(k.text) + " ";
     if (words == "SET LOCK MODE TO NOT WAIT ") {
       return dialect == Dialect::PostgreSQL
                  ? "SET lock_timeout = " + std::to_string(options.lock_timeout_ms)
@@ -180,7 +177,7 @@ std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOpti
       out += k.text;
       continue;
     }
-    std::string w = upper(k.text);
+    std::string w = qv_ascii_upper(k.text);
     if (w == "SELECT") {
       out += k.text;
       size_t f = next_solid(t, i + 1);

@@ -27,6 +27,7 @@
 
 #include "runtime/data/dialect.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -127,11 +128,6 @@ std::vector<std::unique_ptr<Stmt>> g_stmts;
 std::string g_connect_error;
 long g_generation = 0;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 Conn* conn_of(int h) {
   return h >= 0 && h < static_cast<int>(g_conns.size()) && g_conns[h] ? g_conns[h].get() : nullptr;
 }
@@ -139,7 +135,7 @@ Stmt* stmt_of(int h) {
   return h >= 0 && h < static_cast<int>(g_stmts.size()) && g_stmts[h] ? g_stmts[h].get() : nullptr;
 }
 StoreSettings* store_of(const std::string& name) {
-  auto it = g_stores.find(upper(name));
+  auto it = g_stores.find(qv_ascii_upper(name));
   return it == g_stores.end() ? nullptr : &it->second;
 }
 
@@ -203,7 +199,7 @@ bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
 
 // The table an INSERT writes, lower case, or "" when it can't be told.
 std::string insert_table(const std::string& sql) {
-  std::string u = upper(sql);
+  std::string u = qv_ascii_upper(sql);
   size_t p = u.find("INTO");
   if (p == std::string::npos) return "";
   p += 4;
@@ -244,8 +240,8 @@ int prepare(Stmt* s) {
   s->needs_savepoint = false;
   s->tolerant_insert = false;
   if (c->dialect == Dialect::PostgreSQL) {
-    if (kw == "INSERT" && upper(s->run_sql).find("VALUES") != std::string::npos &&
-        upper(s->run_sql).find("ON CONFLICT") == std::string::npos) {
+    if (kw == "INSERT" && qv_ascii_upper(s->run_sql).find("VALUES") != std::string::npos &&
+        qv_ascii_upper(s->run_sql).find("ON CONFLICT") == std::string::npos) {
       std::string table = insert_table(s->run_sql);
       if (!table.empty() && !pg_table_has_foreign_keys(c, table)) {
         s->tolerant_insert = true;
@@ -499,7 +495,7 @@ std::string connection_string(const StoreSettings& st) {
     s = "DSN=" + braced(st.dsn);
   }
   if (!s.empty() && s.back() != ';') s += ';';
-  std::string u = upper(s);
+  std::string u = qv_ascii_upper(s);
   if (!st.uid.empty() && u.find("UID=") == std::string::npos) s += "UID=" + braced(st.uid) + ";";
   if (!st.pwd.empty() && u.find("PWD=") == std::string::npos) s += "PWD=" + braced(st.pwd) + ";";
   // PostgreSQL: no rollback by the driver; savepoints are set here where needed.
@@ -544,7 +540,7 @@ int QV_DB_End() {
 
 int QV_DB_Declare_Conn(const std::string& name, int) {
   if (g_env == SQL_NULL_HENV || name.empty()) return k_fail;
-  g_stores[upper(name)] = StoreSettings{};
+  g_stores[qv_ascii_upper(name)] = StoreSettings{};
   return 0;
 }
 
@@ -587,7 +583,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   StoreSettings* st = store_of(name);
   if (!st || g_env == SQL_NULL_HENV) return k_fail;
   auto c = std::make_unique<Conn>();
-  c->store = upper(name);
+  c->store = qv_ascii_upper(name);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &c->dbc))) return k_fail;
   SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
   std::string cs = connection_string(*st);
@@ -605,7 +601,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   }
   SQLCHAR dbms[128] = {0};
   SQLGetInfo(c->dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr);
-  std::string d = upper(reinterpret_cast<char*>(dbms));
+  std::string d = qv_ascii_upper(reinterpret_cast<char*>(dbms));
   if (d.find("POSTGRES") != std::string::npos) {
     c->kind = k_dbms_postgresql;
     c->dialect = Dialect::PostgreSQL;
@@ -644,7 +640,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
 int QV_DB_GetConnId(const std::string& name, int& handle) {
   handle = -1;
   for (size_t i = 0; i < g_conns.size(); ++i)
-    if (g_conns[i] && g_conns[i]->store == upper(name)) {
+    if (g_conns[i] && g_conns[i]->store == qv_ascii_upper(name)) {
       handle = static_cast<int>(i);
       return 0;
     }
@@ -953,7 +949,7 @@ namespace brevant {
 int QV_DB_TableExists(int handle, const std::string& table) {
   Conn* c = conn_of(handle);
   if (!c) return 0;
-  std::string lower = table, up = upper(table);
+  std::string lower = table, up = qv_ascii_upper(table);
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   for (const std::string& name : {lower, up, table}) {
     SQLFreeStmt(c->aux, SQL_CLOSE);

@@ -7,6 +7,7 @@
 
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -19,11 +20,6 @@ std::string word_after(const std::string& upper_sql, const std::string& sql, con
   size_t e = p;
   while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
   return sql.substr(p, e - p);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -48,10 +44,7 @@ std::vector<std::string> split_statements(const std::string& ddl) {
     cur += c;
   }
   if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
-  for (auto& s : out) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    s = s.substr(b, e - b + 1);
-  }
+  for (auto& s : out) s = qv_trim(s, " \t\r\n");
   return out;
 }
 
@@ -66,7 +59,7 @@ std::string for_connected_server(const std::string& sql) {
   while (i < sql.size()) {
     size_t p = sql.find("CHAR(", i);
     if (p == std::string::npos) break;
-    bool var = p >= 3 && upper(sql.substr(p - 3, 3)) == "VAR";
+    bool var = p >= 3 && qv_ascii_upper(sql.substr(p - 3, 3)) == "VAR";
     size_t close = sql.find(')', p);
     if (close == std::string::npos) break;
     out += sql.substr(i, close + 1 - i);
@@ -81,7 +74,7 @@ SchemaReport create_schema(const std::vector<SchemaFile>& files) {
   std::set<std::string> created;
   for (const SchemaFile& f : files) {
     for (const std::string& sql : split_statements(f.text)) {
-      std::string u = upper(sql);
+      std::string u = qv_ascii_upper(sql);
       if (u.rfind("CREATE TABLE", 0) == 0) {
         std::string table = word_after(u, sql, "CREATE TABLE");
         if (QV_DB_TableExists(hconn_default, table)) {
@@ -90,10 +83,10 @@ SchemaReport create_schema(const std::vector<SchemaFile>& files) {
         }
         std::string ddl = for_connected_server(sql);
         qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, ddl); });
-        created.insert(upper(table));
+        created.insert(qv_ascii_upper(table));
         report.created.push_back(table);
       } else if (u.find("INDEX") != std::string::npos) {
-        if (created.count(upper(word_after(u, sql, " ON ")))) qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
+        if (created.count(qv_ascii_upper(word_after(u, sql, " ON ")))) qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
       } else {
         qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
       }

@@ -2,6 +2,7 @@
 // the delete of a code, declared on the transaction pattern.
 #include "screens/accounts/tivas.h"
 
+#include "runtime/forms/qvopenforms.h"
 #include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/operator.h"
@@ -100,19 +101,9 @@ const char* k_module = "TIVAS";
 const char* k_code = "A2020Cod_i";
 const char* k_delete_code_question = "Eliminar toda la información en Ivas ?";
 
-CT268*& instance() {
-  static CT268* open = nullptr;
-  return open;
-}
-
 std::function<void(Decimal&)>& imputation_prompt() {
   static std::function<void(Decimal&)> prompt;
   return prompt;
-}
-
-Decimal number_of(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
 }
 
 // A date as the rate rows keep it: "yyyy-mm-dd", the empty date "0001-01-01".
@@ -183,7 +174,7 @@ QVTrnGridDefinition account_lines() {
   imputation.rule = imputation_rule;
   imputation.prompt = [](QVValue& value) {
     if (!imputation_prompt()) return;
-    Decimal code = number_of(value);
+    Decimal code = qv_number(value);
     imputation_prompt()(code);
     value = code;
   };
@@ -335,7 +326,7 @@ QVTrnDefinition tax_code_screen(long entry) {
     if (entry != 0) t.key() = Decimal(entry);
   };
   d.select = [](QVValue& value) {
-    long code = static_cast<long>(number_of(value).to_integer());
+    long code = qv_long(value);
     wseliva(code);
     value = Decimal(code);
   };
@@ -352,14 +343,14 @@ CT268::CT268(long code) : QVTransaction(tax_code_screen(code)), av16cod(code) {
     key() = Decimal(code);
     key_field->ReadOnly = true;
   }
-  if (!instance()) instance() = this;
+  if (!QVOpenForms<CT268>::find()) QVOpenForms<CT268>::opened(this);
 }
 
 CT268::~CT268() {
-  if (instance() == this) instance() = nullptr;
+  QVOpenForms<CT268>::closed(this);
 }
 
-CT268* CT268::open_instance() { return instance(); }
+CT268* CT268::open_instance() { return QVOpenForms<CT268>::find(); }
 
 int CT268::NextInStructure(int level) {
   if (level == 215) return 216;
@@ -521,7 +512,7 @@ void tivas(long& code) {
 
 void register_tivas() {
   qv_register_screen("tivas", [](const QVValue& key) {
-    long code = static_cast<long>(number_of(key).to_integer());
+    long code = qv_long(key);
     tivas(code);
   });
 }

@@ -4,6 +4,8 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvopenforms.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/pctrlrub.h"
@@ -116,15 +118,10 @@ const Entries& funds_lines() {
   return e;
 }
 
-long as_long(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
-}
-
 // The currency's name into its display field; false when MONEDA lacks it.
 bool currency_name(QVTransaction& s) {
   Statement q(T03893, "TPLANCT", 0);
-  q.set(1, as_long(s.attr(k_currency)));
+  q.set(1, qv_long(s.attr(k_currency)));
   int r = q.fetch_first();
   s.attr(k_currency_name) = r == k_qv_ok ? qv_rtrim(q.s(1)) : std::string();
   q.closable();
@@ -191,7 +188,7 @@ QVTrnDefinition chart_screen() {
   QVTrnField currency = field("CT389A65", k_currency, "Código de Moneda", 160, 40);
   currency.rule = [](QVTransaction& s) {
     bool found = currency_name(s);
-    long code = as_long(s.attr(k_currency));
+    long code = qv_long(s.attr(k_currency));
     if (!found && code != 0) {
       qv_errmw(k_currency_missing_text);
       return false;
@@ -201,14 +198,14 @@ QVTrnDefinition chart_screen() {
       qv_errmw(k_currency_range_text);
       return false;
     }
-    if (code == 0 && !is_group_account(as_long(s.key()))) {
+    if (code == 0 && !is_group_account(qv_long(s.key()))) {
       qv_errmw(k_currency_required_text);
       return false;
     }
     return true;
   };
   currency.prompt = [](QVValue& value) {
-    long code = as_long(value);
+    long code = qv_long(value);
     if (links().currency_list) links().currency_list(code);
     value = Decimal(code);
   };
@@ -242,8 +239,7 @@ QVTrnDefinition chart_screen() {
     return true;
   };
   folder.prompt = [](QVValue& value) {
-    const auto* typed = std::get_if<std::string>(&value);
-    std::string type = typed ? *typed : std::string();
+    std::string type = qv_text(value);
     if (links().folder_type_list) links().folder_type_list(type);
     value = type;
   };
@@ -278,16 +274,11 @@ QVTrnDefinition chart_screen() {
     return true;
   };
   d.select = [](QVValue& value) {
-    long code = as_long(value);
+    long code = qv_long(value);
     wselrubro(code);
     value = Decimal(code);
   };
   return d;
-}
-
-CT389*& open_screen() {
-  static CT389* screen = nullptr;
-  return screen;
 }
 
 }  // namespace
@@ -337,7 +328,7 @@ bool CT389::KeyRule() {
   return true;
 }
 
-long CT389::account() const { return as_long(const_cast<CT389*>(this)->attr(k_key)); }
+long CT389::account() const { return qv_long(const_cast<CT389*>(this)->attr(k_key)); }
 bool CT389::group_account() const { return is_group_account(account()); }
 
 void CT389::ApplyGroupRules() {
@@ -436,17 +427,17 @@ void CT389::QueryUnload() {
 void tplanct(long& code) {
   // The screen is already open under the list that asked for it: it is
   // shown again when the list closes.
-  if (open_screen()) return;
+  if (QVOpenForms<CT389>::find()) return;
   CT389 screen(code);
-  open_screen() = &screen;
+  QVOpenForms<CT389>::opened(&screen);
   qv_run_modal(screen);
-  open_screen() = nullptr;
+  QVOpenForms<CT389>::closed(&screen);
   code = screen.av18cod;
 }
 
 void register_tplanct() {
   qv_register_screen("tplanct", [](const QVValue& key) {
-    long code = as_long(key);
+    long code = qv_long(key);
     tplanct(code);
   });
 }

@@ -16,16 +16,6 @@ const StatementDef W12282 = {
     {b_long(), b_char(30)},
     11};
 
-std::string text(const QVValue& v) {
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-
-Decimal number(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
-}
-
 }  // namespace
 
 QVListDefinition imputation_list_definition() {
@@ -62,8 +52,8 @@ void ImputationList::StartEvent() {
 void ImputationList::EnterEvent() {
   // An empty grid has no current row: 0 and 0 go back.
   if (grid->live_rows() > 0) {
-    account = static_cast<long>(number(av["a147cod_ru"]).to_integer());
-    imputation = number(av["a119cod_im"]);
+    account = qv_long(av["a147cod_ru"]);
+    imputation = qv_number(av["a119cod_im"]);
   }
   av15codigo() = imputation;
   ReleaseAll();
@@ -84,7 +74,7 @@ CW1228::CW1228(long account_in, const Decimal& imputation_in, std::string name_i
           account_in, imputation_in, std::move(name_in)) {}
 
 // An account without a name is not offered.
-bool CW1228::AcceptRow() { return !qv_trim(text(av["a148nom_ru"])).empty(); }
+bool CW1228::AcceptRow() { return !qv_trim(qv_text(av["a148nom_ru"])).empty(); }
 
 void CW1228::BindQuery(Statement& query) {
   query.set(1, account_bound_).set(2, qv_like_prefix(name, 30));

@@ -1,6 +1,8 @@
 // wselrubro: the selection list of accounts.
 #include "screens/accounts/wselrubro.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 
@@ -39,9 +41,7 @@ QVListDefinition list_definition() {
 CW1465::CW1465(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
 long CW1465::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
+  return qv_long(result());
 }
 
 void CW1465::Activate() {

@@ -47,19 +47,12 @@ QVListDefinition list_definition() {
   return d;
 }
 
-std::string text(const QVValue& v) {
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-
 }  // namespace
 
 CW1522::CW1522(const Decimal& code) : QVWorkPanel(list_definition(), code) {}
 
 Decimal CW1522::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
+  return qv_number(result());
 }
 
 void CW1522::StartEvent() {
@@ -74,9 +67,9 @@ void CW1522::AgregarEvent() { qv_refresh = 1; }
 // Each row is tested once more, capitals counting, as the deployed
 // server's LIKE does; a row that fails is skipped.
 bool CW1522::AcceptRow() {
-  return text(av["a3160yrubr"]) == "D" &&
-         qv_cslke(text(av["a1041yrubr"]), qv_rtrim(text(filter_value(0))) + "%") &&
-         qv_cslke(text(av["a3159yrubr"]), qv_rtrim(text(filter_value(1))) + "%");
+  return qv_text(av["a3160yrubr"]) == "D" &&
+         qv_cslke(qv_text(av["a1041yrubr"]), qv_rtrim(qv_text(filter_value(0))) + "%") &&
+         qv_cslke(qv_text(av["a3159yrubr"]), qv_rtrim(qv_text(filter_value(1))) + "%");
 }
 
 Decimal CW1522::lookup(const std::string& outside_code) {
@@ -102,9 +95,9 @@ void CW1522::EnterEvent() {
     ReleaseAll();
     return;
   }
-  std::string outside = text(av["a1041yrubr"]);
+  std::string outside = qv_text(av["a1041yrubr"]);
   Decimal code = lookup(outside);
-  if (code.is_zero()) pkrearub(code, outside, text(av["a3159yrubr"]));
+  if (code.is_zero()) pkrearub(code, outside, qv_text(av["a3159yrubr"]));
   av["a119cod_im"] = code;
   av15codigo() = code;
   ReleaseAll();

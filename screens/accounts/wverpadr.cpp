@@ -37,16 +37,11 @@ QVListDefinition list_definition() {
   return d;
 }
 
-long as_long(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
-}
-
 }  // namespace
 
 CW1836::CW1836(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1836::code() const { return as_long(result()); }
+long CW1836::code() const { return qv_long(result()); }
 
 void CW1836::StartEvent() {
   QVWorkPanel::StartEvent();
@@ -62,15 +57,12 @@ void CW1836::StartEvent() {
 void CW1836::AgregarEvent() { qv_refresh = 1; }
 
 bool CW1836::AcceptRow() {
-  if (!is_group_account(as_long(av["A147Cod_ru"]))) return false;
-  QVValue filter = filter_value(1);
-  const auto* typed = std::get_if<std::string>(&filter);
-  std::string pattern = qv_rtrim(typed ? *typed : std::string()) + "%";
-  const auto* name = std::get_if<std::string>(&av["A148Nom_ru"]);
-  return qv_cslke(name ? *name : std::string(), pattern);
+  if (!is_group_account(qv_long(av["A147Cod_ru"]))) return false;
+  std::string pattern = qv_rtrim(qv_text(filter_value(1))) + "%";
+  return qv_cslke(qv_text(av["A148Nom_ru"]), pattern);
 }
 
-void CW1836::BindQuery(Statement& query) { query.set(1, as_long(filter_value(0))); }
+void CW1836::BindQuery(Statement& query) { query.set(1, qv_long(filter_value(0))); }
 
 void wverpadr(long& code) {
   CW1836 list(code);

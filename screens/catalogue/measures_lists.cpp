@@ -1,12 +1,14 @@
 // The measures, elaboration and packaging lists, built from their members.
 #include "screens/catalogue/measures_lists.h"
 
-#include "screens/catalogue/measures_instances.h"
+#include "runtime/forms/qvopenforms.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
 
-using OpenLists = OpenForms<CatalogueList>;
+using OpenLists = QVOpenForms<CatalogueList>;
 
 QVListDefinition list_definition(const CatalogueListMember& m) {
   QVListDefinition d;
@@ -36,15 +38,13 @@ QVListDefinition list_definition(const CatalogueListMember& m) {
 
 CatalogueList::CatalogueList(const CatalogueListMember& member, long code)
     : QVWorkPanel(list_definition(member), Decimal(code)), object_(member.object) {
-  OpenLists::opened(object_, this);
+  OpenLists::opened(this, object_);
 }
 
-CatalogueList::~CatalogueList() { OpenLists::closed(object_, this); }
+CatalogueList::~CatalogueList() { OpenLists::closed(this, object_); }
 
 long CatalogueList::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
+  return qv_long(result());
 }
 
 CatalogueList* open_catalogue_list(int object) { return OpenLists::find(object); }

@@ -2,24 +2,20 @@
 #include "screens/catalogue/measures_screens.h"
 
 #include "runtime/data/qvdatapr.h"
+#include "runtime/forms/qvopenforms.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/catalogue/measures_instances.h"
 
 namespace brevant {
 namespace {
 
-using OpenScreens = OpenForms<CatalogueScreen>;
-
-long as_code(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
-}
+using OpenScreens = QVOpenForms<CatalogueScreen>;
 
 // The member's list on a field's code, by reference.
 std::function<void(QVValue&)> list_on(const std::function<void(long&)>& list) {
   return [list](QVValue& code) {
-    long c = as_code(code);
+    long c = qv_long(code);
     list(c);
     code = Decimal(c);
   };
@@ -28,7 +24,7 @@ std::function<void(QVValue&)> list_on(const std::function<void(long&)>& list) {
 // The section's name for the code on screen, blanks when there is none.
 bool section_name(QVTransaction& t, const CatalogueScreenMember& m) {
   Statement s(*m.name_lookup, m.module, 0);
-  s.set(1, as_code(t.key()));
+  s.set(1, qv_long(t.key()));
   int r = s.fetch_first();
   t.attr(m.desc_var) = r == k_qv_ok ? qv_rtrim(s.s(1)) : std::string();
   s.closable();
@@ -118,14 +114,14 @@ QVTrnDefinition screen_definition(const CatalogueScreenMember& m) {
 
 CatalogueScreen::CatalogueScreen(const CatalogueScreenMember& member)
     : QVTransaction(screen_definition(member)), object_(member.object) {
-  OpenScreens::opened(object_, this);
+  OpenScreens::opened(this, object_);
 }
 
-CatalogueScreen::~CatalogueScreen() { OpenScreens::closed(object_, this); }
+CatalogueScreen::~CatalogueScreen() { OpenScreens::closed(this, object_); }
 
 long CatalogueScreen::code() const {
   auto it = a.find(definition().attrs.front().var);
-  return it == a.end() ? 0 : as_code(it->second);
+  return it == a.end() ? 0 : qv_long(it->second);
 }
 
 void CatalogueScreen::DoSelect() { ShowSelected(); }

@@ -3,9 +3,9 @@
 #include "screens/catalogue/tcolor.h"
 
 #include "daemon/session/session.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -235,7 +235,7 @@ void tcolor(long& code, std::string& mode) {
 
 void register_tcolor() {
   qv_register_screen("tcolor", [](const QVValue& key) {
-    long code = list_number(key);
+    long code = qv_long(key);
     std::string mode = "INS";
     tcolor(code, mode);
   });

@@ -3,6 +3,7 @@
 
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
@@ -10,7 +11,6 @@
 #include "screens/catalogue/wselmapa.h"
 #include "screens/catalogue/wseltalle.h"
 #include "screens/catalogue/wselvari.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -115,7 +115,7 @@ bool origin_exists(const StatementDef& lookup, const Decimal& origin) {
 // A list for a grid column (F4): the column's number in and out.
 std::function<void(QVValue&)> number_prompt(void (*list)(long&)) {
   return [list](QVValue& v) {
-    long n = list_number(v);
+    long n = qv_long(v);
     list(n);
     v = Decimal(n);
   };
@@ -245,7 +245,7 @@ QVTrnDefinition map_screen(CT311& screen) {
     if (mode != "DLT") screen.o2283mapat = t.text("A2283MapaT");
   };
   d.select = [](QVValue& key) {
-    long code = list_number(key);
+    long code = qv_long(key);
     wselmapa(code);
     key = Decimal(code);
   };

@@ -1,9 +1,9 @@
 // torigen: the origins screen, declared on the transaction pattern.
 #include "screens/catalogue/torigen.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {

@@ -1,10 +1,10 @@
 // tprodgr: the product groups screen, declared on the transaction pattern.
 #include "screens/catalogue/tprodgr.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselgrup.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -66,7 +66,7 @@ QVTrnDefinition screen_definition() {
     return true;
   };
   d.select = [](QVValue& key) {
-    long code = list_number(key);
+    long code = qv_long(key);
     wselgrup(code);
     key = Decimal(code);
   };
@@ -87,7 +87,7 @@ void tprodgr(long& dummy) {
 
 void register_tprodgr() {
   qv_register_screen("tprodgr", [](const QVValue& key) {
-    long dummy = list_number(key);
+    long dummy = qv_long(key);
     tprodgr(dummy);
   });
 }

@@ -1,10 +1,10 @@
 // ttalles: the sizes screen, declared on the transaction pattern.
 #include "screens/catalogue/ttalles.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wseltalle.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -70,7 +70,7 @@ QVTrnDefinition screen_definition() {
               {&T05079, " Producto "},
               {&T050710, " Talle en Maestro "}};
   d.select = [](QVValue& key) {
-    long code = list_number(key);
+    long code = qv_long(key);
     wseltalle(code);
     key = Decimal(code);
   };

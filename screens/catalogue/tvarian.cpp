@@ -1,10 +1,10 @@
 // tvarian: the variants screen, declared on the transaction pattern.
 #include "screens/catalogue/tvarian.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselvari.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -75,7 +75,7 @@ QVTrnDefinition screen_definition() {
     return true;
   };
   d.select = [](QVValue& key) {
-    long code = list_number(key);
+    long code = qv_long(key);
     wselvari(code);
     key = Decimal(code);
   };

@@ -1,7 +1,8 @@
 // wselcolr: the selection list of colours.
 #include "screens/catalogue/wselcolr.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -53,19 +54,14 @@ CW1294::CW1294(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
   filter_fields[2]->Name = "ccw1294v16";
 }
 
-long CW1294::code() const { return list_number(result()); }
+long CW1294::code() const { return qv_long(result()); }
 
 void CW1294::BindQuery(Statement& query) {
   const auto& f = definition().filters;
   for (size_t i = 0; i < f.size(); ++i) av[f[i].var] = filter_value(i);
-  auto text = [](const QVValue& v) {
-    const auto* s = std::get_if<std::string>(&v);
-    return s ? *s : std::string();
-  };
-  const auto* from = std::get_if<Decimal>(&av[f[0].var]);
-  query.set(1, from ? *from : Decimal(0));
-  query.set(2, qv_like_prefix(text(av[f[2].var]), f[2].width));
-  query.set(3, qv_like_prefix(text(av[f[1].var]), f[1].width));
+  query.set(1, qv_number(av[f[0].var]));
+  query.set(2, qv_like_prefix(qv_text(av[f[2].var]), f[2].width));
+  query.set(3, qv_like_prefix(qv_text(av[f[1].var]), f[1].width));
 }
 
 void CW1294::AgregarEvent() {

@@ -1,7 +1,8 @@
 // wselfami: the selection list of product families.
 #include "screens/catalogue/wselfami.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -43,7 +44,7 @@ QVListDefinition list_definition() {
 
 CW1342::CW1342(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1342::code() const { return list_number(result()); }
+long CW1342::code() const { return qv_long(result()); }
 
 void wselfami(long& code) {
   CW1342 list(code);

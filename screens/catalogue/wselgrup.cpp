@@ -1,7 +1,8 @@
 // wselgrup: the selection list of groups.
 #include "screens/catalogue/wselgrup.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -40,7 +41,7 @@ QVListDefinition list_definition() {
 
 CW1355::CW1355(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1355::code() const { return list_number(result()); }
+long CW1355::code() const { return qv_long(result()); }
 
 void wselgrup(long& code) {
   CW1355 list(code);

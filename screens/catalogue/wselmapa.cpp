@@ -1,7 +1,8 @@
 // wselmapa: the selection list of correspondence maps.
 #include "screens/catalogue/wselmapa.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -55,7 +56,7 @@ CW1376::CW1376(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
   filter_fields[1]->Name = "ccw1376v17";
 }
 
-long CW1376::code() const { return list_number(result()); }
+long CW1376::code() const { return qv_long(result()); }
 
 void CW1376::StartEvent() {
   QVWorkPanel::StartEvent();
@@ -66,8 +67,7 @@ void CW1376::StartEvent() {
 }
 
 void CW1376::LoadEvent() {
-  const auto* type = std::get_if<std::string>(&av["a2283mapat"]);
-  av["av20tipo"] = map_type_text(type ? *type : std::string());
+  av["av20tipo"] = map_type_text(qv_text(av["a2283mapat"]));
   QVWorkPanel::LoadEvent();
 }
 

@@ -1,7 +1,8 @@
 // wselorig: the selection list of origins.
 #include "screens/catalogue/wselorig.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -48,7 +49,7 @@ CW1410::CW1410(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
   filter_fields[2]->Name = "ccw1410v16";
 }
 
-long CW1410::code() const { return list_number(result()); }
+long CW1410::code() const { return qv_long(result()); }
 
 void wselorig(long& code) {
   CW1410 list(code);

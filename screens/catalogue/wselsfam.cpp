@@ -1,7 +1,8 @@
 // wselsfam: the selection list of a family's subfamilies.
 #include "screens/catalogue/wselsfam.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -47,8 +48,6 @@ QVListDefinition list_definition(long family) {
   return d;
 }
 
-std::string flag_text(const QVValue& v) { return list_text(v); }
-
 }  // namespace
 
 std::string subfamily_attributes(const std::string& purchased, const std::string& sold, const std::string& stocked,
@@ -69,12 +68,12 @@ CW1472::CW1472(long family, long subfamily)
   filter_fields[2]->Name = "ccw1472v17";
 }
 
-long CW1472::subfamily() const { return list_number(result()); }
+long CW1472::subfamily() const { return qv_long(result()); }
 
 void CW1472::LoadEvent() {
   av["av19atrib"] =
-      subfamily_attributes(flag_text(av["a931comact"]), flag_text(av["a993venact"]), flag_text(av["a511stkact"]),
-                           flag_text(av["a506pdxact"]), flag_text(av["a994cstact"]));
+      subfamily_attributes(qv_text(av["a931comact"]), qv_text(av["a993venact"]), qv_text(av["a511stkact"]),
+                           qv_text(av["a506pdxact"]), qv_text(av["a994cstact"]));
   QVWorkPanel::LoadEvent();
 }
 

@@ -1,7 +1,8 @@
 // wseltalle: the selection list of sizes.
 #include "screens/catalogue/wseltalle.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -48,7 +49,7 @@ CW1489::CW1489(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
   filter_fields[2]->Name = "ccw1489v16";
 }
 
-long CW1489::code() const { return list_number(result()); }
+long CW1489::code() const { return qv_long(result()); }
 
 void wseltalle(long& code) {
   CW1489 list(code);

@@ -1,7 +1,8 @@
 // wselvari: the selection list of variants.
 #include "screens/catalogue/wselvari.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -48,7 +49,7 @@ CW1501::CW1501(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
   filter_fields[2]->Name = "ccw1501v16";
 }
 
-long CW1501::code() const { return list_number(result()); }
+long CW1501::code() const { return qv_long(result()); }
 
 void wselvari(long& code) {
   CW1501 list(code);

@@ -1,7 +1,8 @@
 // The department, country and account-status selection lists.
 #include "screens/creditors/geography_lists.h"
 
-#include "screens/creditors/list_number.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -99,11 +100,11 @@ QVListDefinition statuses() {
 }  // namespace
 
 CW1328::CW1328(long code) : QVWorkPanel(departments(), Decimal(code)) {}
-long CW1328::code() const { return creditors_list_number(result()); }
+long CW1328::code() const { return qv_long(result()); }
 CW1412::CW1412(long code) : QVWorkPanel(countries(), Decimal(code)) {}
-long CW1412::code() const { return creditors_list_number(result()); }
+long CW1412::code() const { return qv_long(result()); }
 CW1303::CW1303(long code) : QVWorkPanel(statuses(), Decimal(code)) {}
-long CW1303::code() const { return creditors_list_number(result()); }
+long CW1303::code() const { return qv_long(result()); }
 
 void wseldpto(long& code) {
   CW1328 list(code);

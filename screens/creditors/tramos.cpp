@@ -1,6 +1,7 @@
 // tramos: the lines-of-business screen, declared on the transaction pattern.
 #include "screens/creditors/tramos.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/creditors/wselramo.h"
@@ -63,8 +64,7 @@ QVTrnDefinition lines_of_business_screen(long entry_code) {
     if (entry_code != 0) t.key() = Decimal(entry_code);
   };
   d.select = [](QVValue& key) {
-    const auto* v = std::get_if<Decimal>(&key);
-    long code = v ? static_cast<long>(v->to_integer()) : 0;
+    long code = qv_long(key);
     wselramo(code);
     key = Decimal(code);
   };
@@ -91,8 +91,7 @@ void tramos(long& code) {
 
 void register_tramos() {
   qv_register_screen("tramos", [](const QVValue& key) {
-    const auto* d = std::get_if<Decimal>(&key);
-    long code = d ? static_cast<long>(d->to_integer()) : 0;
+    long code = qv_long(key);
     tramos(code);
   });
 }

@@ -1,7 +1,8 @@
 // wselcpre: the selection list of supplier price lists.
 #include "screens/creditors/wselcpre.h"
 
-#include "screens/creditors/list_number.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -42,7 +43,7 @@ QVListDefinition list_definition() {
 
 CW1298::CW1298(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1298::code() const { return creditors_list_number(result()); }
+long CW1298::code() const { return qv_long(result()); }
 
 void wselcpre(long& code) {
   CW1298 list(code);

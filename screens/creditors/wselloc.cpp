@@ -2,7 +2,7 @@
 #include "screens/creditors/wselloc.h"
 
 #include "runtime/data/statement.h"
-#include "screens/creditors/list_number.h"
+#include "runtime/forms/qvvalue.h"
 
 namespace brevant {
 namespace {
@@ -51,7 +51,7 @@ void pnewloca(long& code) {
 
 CW1371::CW1371(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1371::code() const { return creditors_list_number(result()); }
+long CW1371::code() const { return qv_long(result()); }
 
 void CW1371::AgregarEvent() {
   long fresh = 0;

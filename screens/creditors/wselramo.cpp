@@ -1,7 +1,8 @@
 // wselramo: the selection list of lines of business.
 #include "screens/creditors/wselramo.h"
 
-#include "screens/creditors/list_number.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -40,7 +41,7 @@ QVListDefinition list_definition() {
 
 CW1453::CW1453(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1453::code() const { return creditors_list_number(result()); }
+long CW1453::code() const { return qv_long(result()); }
 
 void wselramo(long& code) {
   CW1453 list(code);

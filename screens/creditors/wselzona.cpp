@@ -1,6 +1,8 @@
 // wselzona: the selection list of zones.
 #include "screens/creditors/wselzona.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 
@@ -39,9 +41,7 @@ QVListDefinition list_definition() {
 CW1505::CW1505(const std::string& code) : QVWorkPanel(list_definition(), code) {}
 
 std::string CW1505::code() const {
-  QVValue v = result();
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
+  return qv_text(result());
 }
 
 void wselzona(std::string& code) {

@@ -2,6 +2,7 @@
 // its caller's mode.
 #include "screens/models/tcarpti.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
@@ -62,7 +63,7 @@ QVTrnDefinition folder_types_screen(const std::string& type, const std::string& 
   QVTrnField imputation{"CT91A737", "A737CTipIm", "Imputación por Defecto", 180, 100, 90, false, {}, nullptr, nullptr};
   imputation.prompt = [](QVValue& value) {
     if (!imputation_list()) return;
-    Decimal d = std::holds_alternative<Decimal>(value) ? std::get<Decimal>(value) : Decimal(0);
+    Decimal d = qv_number(value);
     imputation_list()(d);
     value = d;
   };

@@ -1,6 +1,7 @@
 // tmarcas: the brands screen, declared on the transaction pattern.
 #include "screens/models/tmarcas.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "screens/models/wselmark.h"
 
@@ -71,8 +72,7 @@ void tmarcas(long& dummy) {
 
 void register_tmarcas() {
   qv_register_screen("tmarcas", [](const QVValue& key) {
-    const auto* d = std::get_if<Decimal>(&key);
-    long dummy = d ? static_cast<long>(d->to_integer()) : 0;
+    long dummy = qv_long(key);
     tmarcas(dummy);
   });
 }

@@ -1,7 +1,8 @@
 // wselanio: the selection list of a model's years.
 #include "screens/models/wselanio.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -45,7 +46,7 @@ CW1263::CW1263(const std::string& model, long year)
 
 std::string CW1263::model() const { return model_; }
 
-long CW1263::year() const { return list_number(result()); }
+long CW1263::year() const { return qv_long(result()); }
 
 void CW1263::AgregarEvent() {
   grid->SaveGridPos();

@@ -1,8 +1,8 @@
 // wselctipo: the selection list of folder types.
 #include "screens/models/wselctipo.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -46,7 +46,7 @@ CW1302::CW1302(const std::string& type) : QVWorkPanel(list_definition(), type) {
   grid->Height = 206;
 }
 
-std::string CW1302::type() const { return list_text(result()); }
+std::string CW1302::type() const { return qv_text(result()); }
 
 void CW1302::AgregarEvent() {
   qv_errmw(k_select_only_text);

@@ -1,7 +1,8 @@
 // wselmark: the selection list of vehicle brands.
 #include "screens/models/wselmark.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -40,7 +41,7 @@ QVListDefinition list_definition() {
 
 CW1378::CW1378(const std::string& code) : QVWorkPanel(list_definition(), code) {}
 
-std::string CW1378::code() const { return list_text(result()); }
+std::string CW1378::code() const { return qv_text(result()); }
 
 void wselmark(std::string& code) {
   CW1378 list(code);

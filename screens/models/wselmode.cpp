@@ -1,7 +1,8 @@
 // wselmode: the selection list of vehicle models.
 #include "screens/models/wselmode.h"
 
-#include "screens/models/list_values.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
@@ -41,7 +42,7 @@ QVListDefinition list_definition() {
 
 CW1385::CW1385(const std::string& code) : QVWorkPanel(list_definition(), code) {}
 
-std::string CW1385::code() const { return list_text(result()); }
+std::string CW1385::code() const { return qv_text(result()); }
 
 void CW1385::AgregarEvent() {
   grid->SaveGridPos();

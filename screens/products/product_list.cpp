@@ -1,16 +1,12 @@
 // The common part of the product lists.
 #include "screens/products/product_list.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
 #include "screens/products/pvprepre.h"
 
 namespace brevant {
-
-std::string value_text(const QVValue& v) {
-  if (const auto* t = std::get_if<std::string>(&v)) return *t;
-  return {};
-}
 
 std::string attribute_for_module(const std::string& module) {
   if (module == "VEN") return "V";
@@ -67,7 +63,7 @@ ProductList::ProductList(QVListDefinition definition, const ProductCriteria& cri
     filter_fields[i]->LoadOld();
   }
   grid->status_expression = [this] {
-    return value_text(av["a989des_fa"]) + " " + value_text(av["a255sfamde"]);
+    return qv_text(av["a989des_fa"]) + " " + qv_text(av["a255sfamde"]);
   };
 }
 
@@ -103,22 +99,21 @@ void ProductList::AgregarEvent() {
 }
 
 void ProductList::LoadEvent() {
-  av["av21atrib"] = attribute_string(value_text(av["a931comact"]), value_text(av["a993venact"]),
-                                     value_text(av["a511stkact"]), value_text(av["a506pdxact"]),
-                                     value_text(av["a994cstact"]));
+  av["av21atrib"] = attribute_string(qv_text(av["a931comact"]), qv_text(av["a993venact"]),
+                                     qv_text(av["a511stkact"]), qv_text(av["a506pdxact"]),
+                                     qv_text(av["a994cstact"]));
   QVWorkPanel::LoadEvent();
 }
 
 void ProductList::bind_attribute_and_family(Statement& query, int first) {
-  std::string attribute = value_text(filter_value(k_attribute));
+  std::string attribute = qv_text(filter_value(k_attribute));
   if (attribute.empty()) attribute = " ";
   attribute = attribute.substr(0, 1);
   av["av22vatrib"] = attribute;
   for (int i = 0; i < 5; ++i) query.set(first + i, attribute);
   QVValue family = filter_value(k_family);
   av["av27cod_fa"] = family;
-  long f = 0;
-  if (const auto* d = std::get_if<Decimal>(&family)) f = static_cast<long>(d->to_integer());
+  long f = qv_long(family);
   query.set(first + 5, f);
   query.set(first + 6, f);
 }

@@ -3,6 +3,7 @@
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
 #include "screens/products/pvprepre.h"
@@ -68,12 +69,10 @@ Decimal CW1440::code() const {
   return d ? *d : Decimal(-1);
 }
 
-std::string CW1440::text(size_t filter) const { return value_text(filter_value(filter)); }
+std::string CW1440::text(size_t filter) const { return qv_text(filter_value(filter)); }
 
 Decimal CW1440::number(size_t filter) const {
-  QVValue v = filter_value(filter);
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
+  return qv_number(filter_value(filter));
 }
 
 void CW1440::put(size_t filter, const QVValue& value) {

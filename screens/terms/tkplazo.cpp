@@ -104,11 +104,6 @@ PaymentModeList& payment_mode_list() {
   return list;
 }
 
-int as_int(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<int>(d->to_integer()) : 0;
-}
-
 long commits_made() { return hconn_default < 0 ? 0 : QV_DB_RoundTrips(hconn_default).commits; }
 
 const std::vector<std::pair<QVValue, std::string>> k_plan_types = {
@@ -187,7 +182,7 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
   QVTrnField mode = field("CT284A2063", "a2063mpagc", "Modo de Pago", 160, 130, 40);
   mode.rule = [self](QVTransaction&) { return self->LookUpPaymentMode(false); };
   mode.prompt = [](QVValue& code) {
-    int c = as_int(code);
+    int c = qv_long(code);
     wselmpag(c);
     code = Decimal(c);
   };
@@ -247,7 +242,7 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
     self->LookUpPaymentMode(true);
   };
   d.select = [](QVValue& key) {
-    int code = as_int(key);
+    int code = qv_long(key);
     wselplaz(code);
     key = Decimal(code);
   };
@@ -349,12 +344,12 @@ CT284::CT284(int code) : QVTransaction(profiles_screen(this, code)), av23cod(cod
 
 int CT284::code() const {
   auto it = a.find("a122plazco");
-  return it == a.end() ? 0 : as_int(it->second);
+  return it == a.end() ? 0 : qv_long(it->second);
 }
 
 bool CT284::LookUpPaymentMode(bool quiet) {
   Statement s(T02844, "TKPLAZO", 0);
-  s.set(1, static_cast<long>(as_int(attr("a2063mpagc"))));
+  s.set(1, qv_long(attr("a2063mpagc")));
   int r = s.fetch_first();
   if (r == k_qv_ok) {
     attr("a2057mpagd") = qv_rtrim(s.s(1));
@@ -415,7 +410,7 @@ bool CT284::AfterAllLevels(int level) {
     return false;
   }
   Statement s(T028412, "TKPLAZO", 0);
-  s.set(1, static_cast<long>(as_int(attr("a2074mpagc"))));
+  s.set(1, qv_long(attr("a2074mpagc")));
   s.set(2, static_cast<long>(code()));
   s.execute();
   s.closable();
@@ -547,7 +542,7 @@ void tkplazo(int& code) {
 
 void register_tkplazo() {
   qv_register_screen("tkplazo", [](const QVValue& key) {
-    int code = as_int(key);
+    int code = qv_long(key);
     tkplazo(code);
   });
 }

@@ -2,6 +2,7 @@
 #include "screens/terms/wselplaz.h"
 
 #include "daemon/session/session.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -52,9 +53,7 @@ std::string plan_type_text(const std::string& type) {
 CW1420::CW1420(int code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
 int CW1420::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<int>(d->to_integer()) : 0;
+  return static_cast<int>(qv_long(result()));
 }
 
 void CW1420::StartEvent() {
@@ -68,10 +67,7 @@ void CW1420::StartEvent() {
 
 void CW1420::LoadEvent() {
   auto it = av.find("a1279plazt");
-  if (it != av.end()) {
-    const auto* s = std::get_if<std::string>(&it->second);
-    it->second = plan_type_text(s ? *s : std::string());
-  }
+  if (it != av.end()) it->second = plan_type_text(qv_text(it->second));
   QVWorkPanel::LoadEvent();
 }
 
