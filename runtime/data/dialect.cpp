@@ -5,6 +5,7 @@
 #include <cctype>
 #include <vector>
 
+#include "runtime/data/qvlib.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
@@ -114,6 +115,20 @@ size_t current_qualifier(const std::vector<Token>& t, size_t i) {
 struct Frame {
   std::string limit;  // "n" of SELECT FIRST n, waiting for the end of this query
 };
+
+// The table an INSERT writes, lower case, or "" when it can't be told.
+std::string insert_table(std::string_view sql) {
+  std::string u = qv_ascii_upper(std::string(sql));
+  size_t p = u.find("INTO");
+  if (p == std::string::npos) return "";
+  p += 4;
+  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+  size_t e = p;
+  while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
+  std::string t(sql.substr(p, e - p));
+  for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return t;
+}
 
 }  // namespace
 
@@ -243,6 +258,39 @@ std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOpti
     out += " LIMIT " + frames.front().limit;
   }
   return out;
+}
+
+Dialect dialect_of(int dbms_kind) {
+  if (dbms_kind == k_dbms_postgresql) return Dialect::PostgreSQL;
+  if (dbms_kind == k_dbms_sqlite) return Dialect::SQLite;
+  return Dialect::Deployed;
+}
+
+std::string rewrite_ddl(std::string_view ddl, Dialect dialect) {
+  std::string sql(ddl);
+  if (dialect != Dialect::SQLite) return sql;
+  std::string out;
+  size_t i = 0;
+  while (i < sql.size()) {
+    size_t p = sql.find("CHAR(", i);
+    if (p == std::string::npos) break;
+    bool var = p >= 3 && qv_ascii_upper(sql.substr(p - 3, 3)) == "VAR";
+    size_t close = sql.find(')', p);
+    if (close == std::string::npos) break;
+    out += sql.substr(i, close + 1 - i);
+    if (!var) out += " COLLATE RTRIM";
+    i = close + 1;
+  }
+  return out + sql.substr(i);
+}
+
+SkippingInsert duplicate_skipping_insert(std::string_view sql, Dialect dialect) {
+  if (dialect != Dialect::PostgreSQL || first_keyword(sql) != "INSERT") return {};
+  std::string u = qv_ascii_upper(std::string(sql));
+  if (u.find("VALUES") == std::string::npos || u.find("ON CONFLICT") != std::string::npos) return {};
+  std::string table = insert_table(sql);
+  if (table.empty()) return {};
+  return {table, std::string(sql) + " ON CONFLICT DO NOTHING"};
 }
 
 }  // namespace brevant

@@ -197,20 +197,6 @@ bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
 }
 
-// The table an INSERT writes, lower case, or "" when it can't be told.
-std::string insert_table(const std::string& sql) {
-  std::string u = qv_ascii_upper(sql);
-  size_t p = u.find("INTO");
-  if (p == std::string::npos) return "";
-  p += 4;
-  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
-  size_t e = p;
-  while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
-  std::string t = sql.substr(p, e - p);
-  for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return t;
-}
-
 bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
   std::string q =
       "SELECT COUNT(*) FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid "
@@ -240,17 +226,12 @@ int prepare(Stmt* s) {
   s->needs_savepoint = false;
   s->tolerant_insert = false;
   if (c->dialect == Dialect::PostgreSQL) {
-    if (kw == "INSERT" && qv_ascii_upper(s->run_sql).find("VALUES") != std::string::npos &&
-        qv_ascii_upper(s->run_sql).find("ON CONFLICT") == std::string::npos) {
-      std::string table = insert_table(s->run_sql);
-      if (!table.empty() && !pg_table_has_foreign_keys(c, table)) {
-        s->tolerant_insert = true;
-        s->run_sql += " ON CONFLICT DO NOTHING";
-      } else {
-        s->needs_savepoint = true;
-      }
+    SkippingInsert skipping = duplicate_skipping_insert(s->run_sql, c->dialect);
+    if (!skipping.table.empty() && !pg_table_has_foreign_keys(c, skipping.table)) {
+      s->tolerant_insert = true;
+      s->run_sql = skipping.sql;
     } else if (!(kw == "SELECT" && !is_lock_read(s->sql))) {
-      s->needs_savepoint = true;  // updates, deletes, lock reads, anything else
+      s->needs_savepoint = true;  // inserts, updates, deletes, lock reads, anything else
     }
   }
   SQLFreeStmt(s->h, SQL_CLOSE);
@@ -604,10 +585,8 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   std::string d = qv_ascii_upper(reinterpret_cast<char*>(dbms));
   if (d.find("POSTGRES") != std::string::npos) {
     c->kind = k_dbms_postgresql;
-    c->dialect = Dialect::PostgreSQL;
   } else if (d.find("SQLITE") != std::string::npos) {
     c->kind = k_dbms_sqlite;
-    c->dialect = Dialect::SQLite;
   } else if (d.find("INFORMIX") != std::string::npos) {
     c->kind = k_dbms_deployed;
   } else if (d.find("MYSQL") != std::string::npos) {
@@ -619,6 +598,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   } else if (d.find("DB2") != std::string::npos) {
     c->kind = k_dbms_db2;
   }
+  c->dialect = dialect_of(c->kind);
   c->options.lock_timeout_ms = static_cast<int>(setting_number("BREVANT_LOCK_TIMEOUT_MS", 50));
   SQLUSMALLINT cb = SQL_CB_PRESERVE;
   SQLGetInfo(c->dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &cb, sizeof cb, nullptr);

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "runtime/data/dialect.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "runtime/support/text.h"
@@ -48,27 +49,6 @@ std::vector<std::string> split_statements(const std::string& ddl) {
   return out;
 }
 
-// SQLite compares texts with their trailing blanks; fixed-width columns get
-// the collation that ignores them, as the other servers' CHAR columns do, so
-// a value written unpadded by another program still matches a padded key.
-std::string for_connected_server(const std::string& sql) {
-  int kind = 0;
-  if (!QV_DB_GetDBMS(hconn_default, kind) || kind != k_dbms_sqlite) return sql;
-  std::string out;
-  size_t i = 0;
-  while (i < sql.size()) {
-    size_t p = sql.find("CHAR(", i);
-    if (p == std::string::npos) break;
-    bool var = p >= 3 && qv_ascii_upper(sql.substr(p - 3, 3)) == "VAR";
-    size_t close = sql.find(')', p);
-    if (close == std::string::npos) break;
-    out += sql.substr(i, close + 1 - i);
-    if (!var) out += " COLLATE RTRIM";
-    i = close + 1;
-  }
-  return out + sql.substr(i);
-}
-
 SchemaReport create_schema(const std::vector<SchemaFile>& files) {
   SchemaReport report;
   std::set<std::string> created;
@@ -81,7 +61,9 @@ SchemaReport create_schema(const std::vector<SchemaFile>& files) {
           report.existing.push_back(table);
           continue;
         }
-        std::string ddl = for_connected_server(sql);
+        int kind = 0;
+        QV_DB_GetDBMS(hconn_default, kind);
+        std::string ddl = rewrite_ddl(sql, dialect_of(kind));
         qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, ddl); });
         created.insert(qv_ascii_upper(table));
         report.created.push_back(table);
