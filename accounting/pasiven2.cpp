@@ -423,7 +423,7 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
   const std::string side = begins(doc_.type, "F") ? "H" : "D";
   post(sales_account_, revenue, side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
        doc_.section, form_);
-  posted_ += revenue.round(2);
+  posted_ += revenue.round_cents();
 
   Decimal precio2 = dl.precio2;
   const bool qualifies = cost_switch_ == "S" && !begins(doc_.folder_type, "CE") && subfamily_type != "CT" &&
@@ -473,11 +473,11 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
     if (line_discount.sign() < 0) {
       post(items_.surcharge, -line_discount, side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
            doc_.section, form_);
-      posted_ += (-line_discount).round(2);
+      posted_ += (-line_discount).round_cents();
     } else if (line_discount.sign() > 0) {
       post(items_.discount, line_discount, other_side(side), description, doc_.folder_type, doc_.folder_number,
            doc_.sector, doc_.section, form_);
-      posted_ -= line_discount.round(2);
+      posted_ -= line_discount.round_cents();
     }
   }
 
@@ -502,7 +502,7 @@ void SalesEntry::post_single_line() {
   }
   post(account, amount, side, customer_name_, doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section,
        form_);
-  posted_ += amount.round(2);
+  posted_ += amount.round_cents();
   if (doc_.tax_code >= 1 && doc_.tax_code <= 15) taxes_.at(static_cast<int>(doc_.tax_code), 2) = amount;
 }
 
@@ -519,13 +519,13 @@ void SalesEntry::post_tax_and_rounding() {
       const Decimal base = taxes_.at(code, 2);
       const Decimal account = taxes_.at(code, 4);
       if (base <= Decimal(0) || account.is_zero()) continue;
-      const Decimal tax = (base * taxes_.at(code, 10) / Decimal(100)).round(2);
+      const Decimal tax = (base * taxes_.at(code, 10) / Decimal(100)).round_cents();
       post(account, tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_);
       posted_ += tax;
     }
   }
-  const Decimal posted = posted_.round(2);
-  const Decimal total = doc_.total.round(2);
+  const Decimal posted = posted_.round_cents();
+  const Decimal total = doc_.total.round_cents();
   if (posted == total || items_.rounding <= Decimal(0)) return;
   std::string side;
   Decimal amount;

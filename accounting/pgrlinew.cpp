@@ -115,9 +115,9 @@ LedgerAmounts ledger_amounts(const LinePosting& l, long account_currency) {
       a.me = convert(l.given_mn, k_national_currency, account_currency, l.rate_date);
     }
   }
-  a.mn = a.mn.round(2);
-  a.me = a.me.round(2);
-  a.us = a.us.round(2);
+  a.mn = a.mn.round_cents();
+  a.me = a.me.round_cents();
+  a.us = a.us.round_cents();
   return a;
 }
 
@@ -125,7 +125,7 @@ LedgerAmounts ledger_amounts(const LinePosting& l, long account_currency) {
 // unless the number needs the room.
 std::string account_text(const Decimal& account) {
   for (int decimals = 2; decimals >= 0; --decimals) {
-    std::string t = account.round(decimals).to_string(decimals);
+    std::string t = account.to_string(decimals);
     if (t.size() <= 7 || decimals == 0) return std::string(t.size() < 7 ? 7 - t.size() : 0, ' ') + t;
   }
   return account.to_string(0);

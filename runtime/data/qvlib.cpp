@@ -869,7 +869,7 @@ int QV_DB_SetDouble(int stmt, int parm, const Decimal& value, int) {
   Param* p = param_of(stmt, parm);
   if (!p) return k_fail;
   if (p->kind == Kind::Short || p->kind == Kind::Long) {
-    p->ival = value.round(0).to_integer();
+    p->ival = value.round_whole().to_integer();
     p->ind = 0;
   } else {
     put_text(*p, value.to_string(p->kind == Kind::Double ? p->decimals : -1));
@@ -916,7 +916,7 @@ int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int) {
 int QV_DB_GetColLong(int stmt, int col, long& value, int null) {
   Decimal d;
   int rc = QV_DB_GetColDouble(stmt, col, d, null);
-  value = static_cast<long>(d.round(0).to_integer());
+  value = static_cast<long>(d.round_whole().to_integer());
   return rc;
 }
 
