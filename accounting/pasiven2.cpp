@@ -13,6 +13,7 @@
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/switches.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -303,7 +304,7 @@ void SalesEntry::open_entry() {
 }
 
 void SalesEntry::folder_rules() {
-  const std::string type = accounting::rtrim(doc_.folder_type);
+  const std::string type = qv_rtrim(doc_.folder_type);
   if (type == "ORDT") {
     std::string assoc_type = " ";
     long assoc_number = 0;
@@ -393,7 +394,7 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
     list = customer_list_;
     tax_code = 0;
   }
-  if (accounting::rtrim(doc_.folder_type) == "CUCO") {
+  if (qv_rtrim(doc_.folder_type) == "CUCO") {
     list = 1;
     tax_code = 100;
   }
@@ -413,7 +414,7 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
       if (p_.first_row(exists, [](Statement&) {})) sales_account_ = next;
     }
   }
-  if (brulo_ == 1 && tinex_ == 0 && accounting::rtrim(doc_.folder_type) == "GECT" && begins(doc_.type, "ERESG")) {
+  if (brulo_ == 1 && tinex_ == 0 && qv_rtrim(doc_.folder_type) == "GECT" && begins(doc_.type, "ERESG")) {
     Decimal account;
     pgetvenimp(dl.product, account);
     customer_account_ = account;
@@ -488,7 +489,7 @@ void SalesEntry::post_single_line() {
   const Decimal amount = doc_.total - doc_.tax;
   Decimal account = begins(doc_.type, "D") ? items_.surcharge : items_.discount;
   const std::string side = begins(doc_.type, "D") ? "H" : "D";
-  const std::string folder = accounting::rtrim(doc_.folder_type);
+  const std::string folder = qv_rtrim(doc_.folder_type);
   if (folder == "IFIV") account = items_.ifiv;
   if (folder != "IFIV" && !folder.empty() && doc_.folder_number > 0) {
     Decimal own;
