@@ -463,7 +463,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
           checkpoint("pending");
           Decimal paid;
           pgetpagad(doc_type, doc_number, paid);
-          pending = (total - paid).round(1);
+          pending = (total - paid).round_tenths();
           status = pending.is_zero() ? 2 : 0;
         } else {
           pending = total;

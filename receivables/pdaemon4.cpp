@@ -45,7 +45,7 @@ void pdaemon4(const std::string& doc_type, long doc_number, const Decimal& amoun
     if (currency > 0)
       pround(pending - amount, currency, left);
     else
-      left = (pending - amount).round(2);
+      left = (pending - amount).round_cents();
   }
   long new_status = 0;
   if (left <= Decimal()) {

@@ -1,6 +1,8 @@
 // wselmone: the selection list of currencies.
 #include "currency/lists/wselmone.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 
@@ -40,9 +42,7 @@ QVListDefinition list_definition() {
 CW1386::CW1386(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
 long CW1386::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
+  return qv_long(result());
 }
 
 void wselmone(long& code) {

@@ -4,6 +4,7 @@
 #include "currency/procedures/currency.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -45,19 +46,12 @@ QVListDefinition list_definition() {
   return d;
 }
 
-std::string text(const QVValue& v) {
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-
 }  // namespace
 
 CW1513::CW1513(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
 long CW1513::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
+  return qv_long(result());
 }
 
 void CW1513::StartEvent() {
@@ -72,8 +66,8 @@ void CW1513::AgregarEvent() { qv_refresh = 1; }
 // Each row is tested once more, case counting, as the server's LIKE would;
 // a row that fails is skipped and does not count towards the row cap.
 bool CW1513::AcceptRow() {
-  return qv_cslke(text(av["a2337ymone"]), qv_rtrim(text(filter_value(0))) + "%") &&
-         qv_cslke(text(av["a3158ymone"]), qv_rtrim(text(filter_value(1))) + "%");
+  return qv_cslke(qv_text(av["a2337ymone"]), qv_rtrim(qv_text(filter_value(0))) + "%") &&
+         qv_cslke(qv_text(av["a3158ymone"]), qv_rtrim(qv_text(filter_value(1))) + "%");
 }
 
 long CW1513::lookup(const std::string& outside_code) {
@@ -99,11 +93,11 @@ void CW1513::EnterEvent() {
   }
   QVValue passed = av15codigo();
   av15codigo() = Decimal(0);
-  std::string outside = text(av["a2337ymone"]);
+  std::string outside = qv_text(av["a2337ymone"]);
   long code = lookup(outside);
   if (code == 0) {
     long created = 0;
-    pkreamon(created, outside, text(av["a3158ymone"]));
+    pkreamon(created, outside, qv_text(av["a3158ymone"]));
     // The code handed back must name the currency that points to the
     // outside one; a refused insert (a code taken meanwhile) names another.
     code = lookup(outside);

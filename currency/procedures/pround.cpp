@@ -16,7 +16,7 @@ Decimal round_to_currency_step(const Decimal& amount, const Decimal& step_in) {
   Decimal step = step_in.is_zero() ? Decimal::from_text("0.01") : step_in.abs();
   // The step's digits from the tens down to the thousandths; the first 1 or
   // 5 decides the place p.
-  std::string digits = step.round(3).to_string(3);  // "dd.ddd" or shorter
+  std::string digits = step.to_string(3);  // "dd.ddd" or shorter
   size_t point = digits.find('.');
   std::string whole = digits.substr(0, point), frac = digits.substr(point + 1);
   if (whole.size() < 2) whole.insert(0, 2 - whole.size(), '0');
@@ -26,14 +26,15 @@ Decimal round_to_currency_step(const Decimal& amount, const Decimal& step_in) {
   Decimal magnitude = amount.abs(), rounded;
   size_t i = places.find_first_of("15");
   if (i == std::string::npos) {
-    rounded = magnitude.round(4);
+    // No 1 or 5 in the step: the amount keeps a price's four decimals.
+    rounded = magnitude.round_price();
   } else {
     Decimal p = Decimal::from_text(k_place[i]);
     if (places[i] == '1') {
       rounded = magnitude.round_to_step(p);
     } else {
       Decimal unit = p / Decimal(10);
-      long long n = (magnitude / unit).round(0).to_integer();
+      long long n = (magnitude / unit).round_whole().to_integer();
       long long r = n % 100;
       n = r < 25 ? n - r : r < 75 ? n - r + 50 : n - r + 100;
       rounded = Decimal(n) * unit;

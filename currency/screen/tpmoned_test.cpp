@@ -14,7 +14,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::RawConnection;
-using lists_testing::ListTest;
+using lists_testing::ScreenTest;
 
 const StatementDef k_read = {
     "TTEST1",
@@ -35,24 +35,21 @@ std::string stored(long code) {
   return out;
 }
 
-class Tpmoned : public ListTest {
+class Tpmoned : public ScreenTest {
  protected:
   void SetUp() override {
-    ListTest::SetUp();
+    ScreenTest::SetUp();
     if (IsSkipped()) return;
     set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
   }
   void TearDown() override {
     set_company_name_source(nullptr);
-    ListTest::TearDown();
+    ScreenTest::TearDown();
   }
   void currencies() {
     db_->exec("INSERT INTO MONEDA VALUES (1, 'PESO URUGUAYO', '$', 'UYU', 1.000, 0.010, 0.000, 'C', 'UYU')");
     db_->exec("INSERT INTO MONEDA VALUES (2, 'DOLAR', 'US$', 'USD', 0.010, 0.000, 0.500, 'A', 'USD')");
     db_->exec("INSERT INTO MONEDA VALUES (4, 'EURO', 'E', 'EUR', 0.010, 0.000, 0.000, 'Z', '   ')");
-  }
-  static std::string value(const QVTransaction& t, const std::string& control) {
-    return t.control(control) ? t.control(control)->text() : "?";
   }
   static std::string key_of(QVTransaction& t) { return t.number("A65Cod_mon").to_string(0); }
 };

@@ -11,6 +11,7 @@
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/stop_signal.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -36,12 +37,6 @@ std::function<void()>& leaving_steps() {
 
 FaultScope::Level g_fault_level = FaultScope::None;
 std::string g_current_statement;
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool has_word(const std::string& mask, const char* word) {
   size_t n = std::string(word).size();
@@ -218,27 +213,27 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
     std::string message;
     long native = 0;
     QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
-    if (native == 0 && trim(message).empty() && trim(state).empty()) {
+    if (native == 0 && qv_trim(message).empty() && qv_trim(state).empty()) {
       // Nothing said about the failure: the link itself is the likely cause.
       hand_to_scope(DataFault::Connection, "el controlador no dio motivo (código " + std::to_string(libcode) + ")");
-      qv_csabn("An error has ocurred. There is no information to display.(" + trim(message) + trim(state) +
+      qv_csabn("An error has ocurred. There is no information to display.(" + qv_trim(message) + qv_trim(state) +
                qv_rjust(native, 10) + qv_rjust(libcode, 10) + ")");
     }
     if (native == 0) {
       native = -10000;
       qv_dbe = -10000;
-      qv_dbt = qv_bld_errstr(trim(message), trim(state));
+      qv_dbt = qv_bld_errstr(qv_trim(message), qv_trim(state));
     } else {
       qv_dbe = native;
-      qv_dbt = trim(message);
+      qv_dbt = qv_trim(message);
     }
     int kind = 0;
     if (!QV_DB_GetDBMS(connection, kind)) {
       QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
-      qv_csabn("Could not get DBMS information.(" + trim(message) + trim(state) + qv_rjust(native, 10) +
+      qv_csabn("Could not get DBMS information.(" + qv_trim(message) + qv_trim(state) + qv_rjust(native, 10) +
                qv_rjust(libcode, 10) + ")");
     }
-    QvMapped m = qv_map_error(kind, native, trim(state), qv_dbt, mask);
+    QvMapped m = qv_map_error(kind, native, qv_trim(state), qv_dbt, mask);
     result = m.result;
     qv_eop = m.next;
   } else {
@@ -248,8 +243,8 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
   // system sets it, and no text from outside is ever run as code.
   switch (qv_eop) {
     case 2:
-      hand_to_scope(qv_fault_of(trim(state), qv_dbe, qv_dbt), trim(qv_dbt));
-      qv_csabn(error_line(qv_dbe, trim(qv_dbt)));
+      hand_to_scope(qv_fault_of(qv_trim(state), qv_dbe, qv_dbt), qv_trim(qv_dbt));
+      qv_csabn(error_line(qv_dbe, qv_trim(qv_dbt)));
     case 3:
       qv_eop = 0;
       if (result == k_qv_duplicate || result == k_qv_no_data) break;

@@ -27,6 +27,7 @@
 
 #include "runtime/data/dialect.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -129,11 +130,6 @@ std::string g_connect_error;
 long g_generation = 0;
 bool g_may_create = false;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 Conn* conn_of(int h) {
   return h >= 0 && h < static_cast<int>(g_conns.size()) && g_conns[h] ? g_conns[h].get() : nullptr;
 }
@@ -141,7 +137,7 @@ Stmt* stmt_of(int h) {
   return h >= 0 && h < static_cast<int>(g_stmts.size()) && g_stmts[h] ? g_stmts[h].get() : nullptr;
 }
 StoreSettings* store_of(const std::string& name) {
-  auto it = g_stores.find(upper(name));
+  auto it = g_stores.find(qv_ascii_upper(name));
   return it == g_stores.end() ? nullptr : &it->second;
 }
 
@@ -203,20 +199,6 @@ bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
 }
 
-// The table an INSERT writes, lower case, or "" when it can't be told.
-std::string insert_table(const std::string& sql) {
-  std::string u = upper(sql);
-  size_t p = u.find("INTO");
-  if (p == std::string::npos) return "";
-  p += 4;
-  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
-  size_t e = p;
-  while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
-  std::string t = sql.substr(p, e - p);
-  for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return t;
-}
-
 bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
   std::string q =
       "SELECT COUNT(*) FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid "
@@ -246,17 +228,12 @@ int prepare(Stmt* s) {
   s->needs_savepoint = false;
   s->tolerant_insert = false;
   if (c->dialect == Dialect::PostgreSQL) {
-    if (kw == "INSERT" && upper(s->run_sql).find("VALUES") != std::string::npos &&
-        upper(s->run_sql).find("ON CONFLICT") == std::string::npos) {
-      std::string table = insert_table(s->run_sql);
-      if (!table.empty() && !pg_table_has_foreign_keys(c, table)) {
-        s->tolerant_insert = true;
-        s->run_sql += " ON CONFLICT DO NOTHING";
-      } else {
-        s->needs_savepoint = true;
-      }
+    SkippingInsert skipping = duplicate_skipping_insert(s->run_sql, c->dialect);
+    if (!skipping.table.empty() && !pg_table_has_foreign_keys(c, skipping.table)) {
+      s->tolerant_insert = true;
+      s->run_sql = skipping.sql;
     } else if (!(kw == "SELECT" && !is_lock_read(s->sql))) {
-      s->needs_savepoint = true;  // updates, deletes, lock reads, anything else
+      s->needs_savepoint = true;  // inserts, updates, deletes, lock reads, anything else
     }
   }
   SQLFreeStmt(s->h, SQL_CLOSE);
@@ -500,7 +477,7 @@ std::string connection_string(const StoreSettings& st) {
     s = "DSN=" + braced(st.dsn);
   }
   if (!s.empty() && s.back() != ';') s += ';';
-  std::string u = upper(s);
+  std::string u = qv_ascii_upper(s);
   if (!st.uid.empty() && u.find("UID=") == std::string::npos) s += "UID=" + braced(st.uid) + ";";
   if (!st.pwd.empty() && u.find("PWD=") == std::string::npos) s += "PWD=" + braced(st.pwd) + ";";
   // PostgreSQL: no rollback by the driver; savepoints are set here where needed.
@@ -570,7 +547,7 @@ int QV_DB_End() {
 
 int QV_DB_Declare_Conn(const std::string& name, int) {
   if (g_env == SQL_NULL_HENV || name.empty()) return k_fail;
-  g_stores[upper(name)] = StoreSettings{};
+  g_stores[qv_ascii_upper(name)] = StoreSettings{};
   return 0;
 }
 
@@ -613,7 +590,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   StoreSettings* st = store_of(name);
   if (!st || g_env == SQL_NULL_HENV) return k_fail;
   auto c = std::make_unique<Conn>();
-  c->store = upper(name);
+  c->store = qv_ascii_upper(name);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &c->dbc))) return k_fail;
   SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
   std::string cs = connection_string(*st);
@@ -627,19 +604,17 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
-    if (!g_may_create && upper(connection_string(*st)).find("NOCREAT=1") != std::string::npos)
+    if (!g_may_create && qv_ascii_upper(connection_string(*st)).find("NOCREAT=1") != std::string::npos)
       g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
     return k_fail;
   }
   SQLCHAR dbms[128] = {0};
   SQLGetInfo(c->dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr);
-  std::string d = upper(reinterpret_cast<char*>(dbms));
+  std::string d = qv_ascii_upper(reinterpret_cast<char*>(dbms));
   if (d.find("POSTGRES") != std::string::npos) {
     c->kind = k_dbms_postgresql;
-    c->dialect = Dialect::PostgreSQL;
   } else if (d.find("SQLITE") != std::string::npos) {
     c->kind = k_dbms_sqlite;
-    c->dialect = Dialect::SQLite;
   } else if (d.find("INFORMIX") != std::string::npos) {
     c->kind = k_dbms_deployed;
   } else if (d.find("MYSQL") != std::string::npos) {
@@ -651,6 +626,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   } else if (d.find("DB2") != std::string::npos) {
     c->kind = k_dbms_db2;
   }
+  c->dialect = dialect_of(c->kind);
   c->options.lock_timeout_ms = static_cast<int>(setting_number("BREVANT_LOCK_TIMEOUT_MS", 50));
   c->query_timeout = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120);
   SQLUSMALLINT cb = SQL_CB_PRESERVE;
@@ -679,7 +655,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
 int QV_DB_GetConnId(const std::string& name, int& handle) {
   handle = -1;
   for (size_t i = 0; i < g_conns.size(); ++i)
-    if (g_conns[i] && g_conns[i]->store == upper(name)) {
+    if (g_conns[i] && g_conns[i]->store == qv_ascii_upper(name)) {
       handle = static_cast<int>(i);
       return 0;
     }
@@ -944,7 +920,7 @@ int QV_DB_SetDouble(int stmt, int parm, const Decimal& value, int) {
   Param* p = param_of(stmt, parm);
   if (!p) return k_fail;
   if (p->kind == Kind::Short || p->kind == Kind::Long) {
-    p->ival = value.round(0).to_integer();
+    p->ival = value.round_whole().to_integer();
     p->ind = 0;
   } else {
     put_text(*p, value.to_string(p->kind == Kind::Double ? p->decimals : -1));
@@ -991,7 +967,7 @@ int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int) {
 int QV_DB_GetColLong(int stmt, int col, long& value, int null) {
   Decimal d;
   int rc = QV_DB_GetColDouble(stmt, col, d, null);
-  value = static_cast<long>(d.round(0).to_integer());
+  value = static_cast<long>(d.round_whole().to_integer());
   return rc;
 }
 
@@ -1004,7 +980,7 @@ namespace brevant {
 int QV_DB_TableExists(int handle, const std::string& table) {
   Conn* c = conn_of(handle);
   if (!c) return 0;
-  std::string lower = table, up = upper(table);
+  std::string lower = table, up = qv_ascii_upper(table);
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   for (const std::string& name : {lower, up, table}) {
     SQLFreeStmt(c->aux, SQL_CLOSE);

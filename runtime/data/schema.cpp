@@ -6,8 +6,10 @@
 #include <set>
 #include <sstream>
 
+#include "runtime/data/dialect.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -20,11 +22,6 @@ std::string word_after(const std::string& upper_sql, const std::string& sql, con
   size_t e = p;
   while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
   return sql.substr(p, e - p);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -49,74 +46,7 @@ std::vector<std::string> split_statements(const std::string& ddl) {
     cur += c;
   }
   if (cur.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(cur);
-  for (auto& s : out) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    s = s.substr(b, e - b + 1);
-  }
-  return out;
-}
-
-std::string with_range_checks(const std::string& sql);
-
-// SQLite compares texts with their trailing blanks; fixed-width columns get
-// the collation that ignores them, as the other servers' CHAR columns do, so
-// a value written unpadded by another program still matches a padded key.
-std::string for_connected_server(const std::string& sql) {
-  int kind = 0;
-  if (!QV_DB_GetDBMS(hconn_default, kind) || kind != k_dbms_sqlite) return sql;
-  std::string out;
-  size_t i = 0;
-  while (i < sql.size()) {
-    size_t p = sql.find("CHAR(", i);
-    if (p == std::string::npos) break;
-    bool var = p >= 3 && upper(sql.substr(p - 3, 3)) == "VAR";
-    size_t close = sql.find(')', p);
-    if (close == std::string::npos) break;
-    out += sql.substr(i, close + 1 - i);
-    if (!var) out += " COLLATE RTRIM";
-    i = close + 1;
-  }
-  return with_range_checks(out + sql.substr(i));
-}
-
-// SQLite keeps any number in any numeric column; each column then gets a
-// check that refuses what the other servers refuse: a decimal with more
-// integer digits than its precision leaves, an integer out of its range.
-// Column lines read "Name TYPE ...", one per line.
-std::string with_range_checks(const std::string& sql) {
-  std::istringstream in(sql);
-  std::string out, line;
-  while (std::getline(in, line)) {
-    size_t b = line.find_first_not_of(" \t");
-    std::string check;
-    if (b != std::string::npos) {
-      size_t e = b;
-      while (e < line.size() && (std::isalnum(static_cast<unsigned char>(line[e])) || line[e] == '_')) ++e;
-      const std::string name = line.substr(b, e - b);
-      size_t t = line.find_first_not_of(" \t", e);
-      const std::string rest = t == std::string::npos ? "" : upper(line.substr(t));
-      const std::string uname = upper(name);
-      if (!name.empty() && e < line.size() && uname != "PRIMARY" && uname != "UNIQUE" && uname != "FOREIGN" &&
-          uname != "CONSTRAINT" && uname != "CHECK") {
-        int precision = 0, scale = 0;
-        if (rest.rfind("DECIMAL(", 0) == 0 && std::sscanf(rest.c_str(), "DECIMAL(%d,%d)", &precision, &scale) == 2) {
-          check = " CHECK (" + name + " > -1e" + std::to_string(precision - scale) + " AND " + name + " < 1e" +
-                  std::to_string(precision - scale) + ")";
-        } else if (rest.rfind("SMALLINT", 0) == 0) {
-          check = " CHECK (" + name + " BETWEEN -32768 AND 32767)";
-        } else if (rest.rfind("INTEGER", 0) == 0) {
-          check = " CHECK (" + name + " BETWEEN -2147483648 AND 2147483647)";
-        }
-      }
-    }
-    if (!check.empty()) {
-      // Before the line's closing comma, if any.
-      size_t end = line.find_last_not_of(" \t\r");
-      if (end != std::string::npos && line[end] == ',') line.insert(end, check);
-      else line += check;
-    }
-    out += line + "\n";
-  }
+  for (auto& s : out) s = qv_trim(s, " \t\r\n");
   return out;
 }
 
@@ -125,19 +55,21 @@ SchemaReport create_schema(const std::vector<SchemaFile>& files) {
   std::set<std::string> created;
   for (const SchemaFile& f : files) {
     for (const std::string& sql : split_statements(f.text)) {
-      std::string u = upper(sql);
+      std::string u = qv_ascii_upper(sql);
       if (u.rfind("CREATE TABLE", 0) == 0) {
         std::string table = word_after(u, sql, "CREATE TABLE");
         if (QV_DB_TableExists(hconn_default, table)) {
           report.existing.push_back(table);
           continue;
         }
-        std::string ddl = for_connected_server(sql);
+        int kind = 0;
+        QV_DB_GetDBMS(hconn_default, kind);
+        std::string ddl = rewrite_ddl(sql, dialect_of(kind));
         qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, ddl); });
-        created.insert(upper(table));
+        created.insert(qv_ascii_upper(table));
         report.created.push_back(table);
       } else if (u.find("INDEX") != std::string::npos) {
-        if (created.count(upper(word_after(u, sql, " ON ")))) qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
+        if (created.count(qv_ascii_upper(word_after(u, sql, " ON ")))) qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
       } else {
         qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, sql); });
       }

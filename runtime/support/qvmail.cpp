@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "runtime/support/text.h"
+
 namespace brevant {
 namespace {
 
@@ -33,19 +35,15 @@ int fail(int code, const std::string& text) {
   return code;
 }
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
+// Addresses and login fields lose their spaces and tabs at both ends.
+constexpr std::string_view k_blanks = " \t";
 
 std::vector<std::string> split(const std::string& list) {
   std::vector<std::string> out;
   std::string item;
   for (char c : list + ";") {
     if (c == ';' || c == ',') {
-      if (!trim(item).empty()) out.push_back(trim(item));
+      if (!qv_trim(item, k_blanks).empty()) out.push_back(qv_trim(item, k_blanks));
       item.clear();
     } else {
       item += c;
@@ -99,13 +97,13 @@ std::string join(const std::vector<std::string>& v) {
 
 int qvMLoginSMTP(const std::string& server, const std::string& name, const std::string& address,
                  const std::string& user, const std::string& password, int timeout) {
-  std::string s = trim(server);
+  std::string s = qv_trim(server, k_blanks);
   if (s.empty() || has_break(address) || has_break(name)) return fail(k_bad_address, "Invalid server or sender.");
   Login& l = login();
   l.url = s.find("://") == std::string::npos ? "smtp://" + s : s;
-  l.name = trim(name);
-  l.address = trim(address);
-  l.user = trim(user);
+  l.name = qv_trim(name, k_blanks);
+  l.address = qv_trim(address, k_blanks);
+  l.user = qv_trim(user, k_blanks);
   l.password = password;  // blanks may belong to a password
   l.timeout = timeout > 0 ? timeout : 30;
   l.on = true;

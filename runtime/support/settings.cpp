@@ -8,15 +8,13 @@
 #include <map>
 #include <mutex>
 
+#include "runtime/support/text.h"
+
 namespace brevant {
 namespace {
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
+// A settings line's name and value lose every space, tab and line end.
+constexpr std::string_view k_blanks = " \t\r\n";
 
 struct FileSettings {
   std::mutex mutex;
@@ -35,11 +33,11 @@ struct FileSettings {
     if (named && !in) unreadable = path;
     std::string line;
     while (std::getline(in, line)) {
-      line = trim(line);
+      line = qv_trim(line, k_blanks);
       if (line.empty() || line[0] == '#') continue;
       size_t eq = line.find('=');
       if (eq == std::string::npos) continue;
-      values[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+      values[qv_trim(line.substr(0, eq), k_blanks)] = qv_trim(line.substr(eq + 1), k_blanks);
     }
     loaded = true;
   }
@@ -68,8 +66,8 @@ std::string setting(const std::string& name, const std::string& fallback) {
 
 long setting_number(const std::string& name, long fallback, long minimum) {
   auto v = setting(name);
-  if (!v || trim(*v).empty()) return fallback;
-  const std::string text = trim(*v);
+  if (!v || qv_trim(*v, k_blanks).empty()) return fallback;
+  const std::string text = qv_trim(*v, k_blanks);
   char* end = nullptr;
   errno = 0;
   long n = std::strtol(text.c_str(), &end, 10);

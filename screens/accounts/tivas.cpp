@@ -3,6 +3,7 @@
 #include "screens/accounts/tivas.h"
 
 #include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvopenforms.h"
 #include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
@@ -55,11 +56,6 @@ const StatementDef T02684 = {"T02684", "SELECT Cod_rubro FROM IMPUTA WHERE Cod_i
                              {b_dec(8, 3)}};
 const StatementDef& account_exists() {
   return qv_trn_exists("T02685", "SELECT Cod_rubro FROM RUBROS WHERE Cod_rubro = ?", {b_long(9)});
-}
-
-CT268*& instance() {
-  static CT268* open = nullptr;
-  return open;
 }
 
 std::function<void(Decimal&)>& imputation_prompt() {
@@ -261,14 +257,14 @@ QVTrnDefinition tax_code_screen(long entry) {
 }  // namespace
 
 CT268::CT268(long code) : QVTransaction(tax_code_screen(code)), av16cod(code) {
-  if (!instance()) instance() = this;
+  if (!QVOpenForms<CT268>::find()) QVOpenForms<CT268>::opened(this);
 }
 
 CT268::~CT268() {
-  if (instance() == this) instance() = nullptr;
+  QVOpenForms<CT268>::closed(this);
 }
 
-CT268* CT268::open_instance() { return instance(); }
+CT268* CT268::open_instance() { return QVOpenForms<CT268>::find(); }
 
 int CT268::NextInStructure(int level) {
   if (level == 215) return 216;

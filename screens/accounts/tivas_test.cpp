@@ -16,6 +16,7 @@
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "testing/screens/list_test.h"
 
 namespace brevant {
 namespace {
@@ -24,14 +25,11 @@ using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
-class Tivas : public ::testing::TestWithParam<Backend> {
+class Tivas : public lists_testing::ScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
-    if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     for (const char* sql : {
              "INSERT INTO RUBROS (Cod_rubro) VALUES (211010001)",
              "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2102, 211010001)",
@@ -48,21 +46,12 @@ class Tivas : public ::testing::TestWithParam<Backend> {
              "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2025-01-01', 8, 0, 8)",
          })
       db_->exec(sql);
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
-    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+    show_user_panel();
   }
   void TearDown() override {
-    other_.reset();
-    set_user_panel_source(nullptr);
     set_tivas_imputation_prompt(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
+    ScreenTest::TearDown();
   }
-  std::string seen(const std::string& sql) { return other_->query(sql); }
   // One work-table field down the grid's rows, "IV IC " (the insert row last).
   static std::string shown(CQvSubTrn& g, const std::string& field, int decimals = 0) {
     std::string out;
@@ -77,13 +66,8 @@ class Tivas : public ::testing::TestWithParam<Backend> {
     }
     return out;
   }
-  static std::string value(QVTransaction& t, const std::string& control) {
-    return t.control(control) ? t.control(control)->text() : "?";
-  }
   // Into the account lines of the code on screen.
   static void into_lines(FormDriver& d) { d.run("tab; tab"); }
-  std::unique_ptr<TestDatabase> db_;
-  std::unique_ptr<RawConnection> other_;
 };
 
 TEST_P(Tivas, OpensOnTheLowestCodeWithItsLinesAndRates) {

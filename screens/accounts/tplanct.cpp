@@ -5,6 +5,7 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
 #include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvopenforms.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/pctrlrub.h"
@@ -231,11 +232,6 @@ QVTrnDefinition chart_screen() {
   };
 }
 
-CT389*& open_screen() {
-  static CT389* screen = nullptr;
-  return screen;
-}
-
 }  // namespace
 
 void set_chart_of_accounts_links(ChartOfAccountsLinks l) { links() = std::move(l); }
@@ -356,11 +352,11 @@ void CT389::AfterTrnEvent() {
 void tplanct(long& code) {
   // The screen is already open under the list that asked for it: it is
   // shown again when the list closes.
-  if (open_screen()) return;
+  if (QVOpenForms<CT389>::find()) return;
   CT389 screen(code);
-  open_screen() = &screen;
+  QVOpenForms<CT389>::opened(&screen);
   qv_run_modal(screen);
-  open_screen() = nullptr;
+  QVOpenForms<CT389>::closed(&screen);
   code = screen.av18cod;
 }
 

@@ -1,6 +1,8 @@
 // wseliva: the selection list of tax codes.
 #include "screens/accounts/wseliva.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 

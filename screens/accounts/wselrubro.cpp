@@ -1,6 +1,8 @@
 // wselrubro: the selection list of accounts.
 #include "screens/accounts/wselrubro.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 

@@ -1,12 +1,14 @@
 // The measures, elaboration and packaging lists, built from their members.
 #include "screens/catalogue/measures_lists.h"
 
-#include "screens/catalogue/measures_instances.h"
+#include "runtime/forms/qvopenforms.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
 
-using OpenLists = OpenForms<CatalogueList>;
+using OpenLists = QVOpenForms<CatalogueList>;
 
 QVListDefinition list_definition(const CatalogueListMember& m) {
   return {
@@ -40,10 +42,10 @@ QVListDefinition list_definition(const CatalogueListMember& m) {
 
 CatalogueList::CatalogueList(const CatalogueListMember& member, long code)
     : NumberList(list_definition(member), code) {
-  OpenLists::opened(definition().object, this);
+  OpenLists::opened(this, definition().object);
 }
 
-CatalogueList::~CatalogueList() { OpenLists::closed(definition().object, this); }
+CatalogueList::~CatalogueList() { OpenLists::closed(this, definition().object); }
 
 CatalogueList* open_catalogue_list(int object) { return OpenLists::find(object); }
 

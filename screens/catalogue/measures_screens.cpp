@@ -1,21 +1,21 @@
 // The measures, elaboration and packaging screens' one form per program.
 #include "screens/catalogue/measures_screens.h"
 
-#include "screens/catalogue/measures_instances.h"
+#include "runtime/forms/qvopenforms.h"
 
 namespace brevant {
 namespace {
 
-using OpenScreens = OpenForms<CatalogueScreen>;
+using OpenScreens = QVOpenForms<CatalogueScreen>;
 
 }  // namespace
 
 CatalogueScreen::CatalogueScreen(QVTrnDefinition declared)
     : ClassificationScreen(classification_screen(std::move(declared), 170)) {
-  OpenScreens::opened(definition().object, this);
+  OpenScreens::opened(this, definition().object);
 }
 
-CatalogueScreen::~CatalogueScreen() { OpenScreens::closed(definition().object, this); }
+CatalogueScreen::~CatalogueScreen() { OpenScreens::closed(this, definition().object); }
 
 long CatalogueScreen::code() const {
   auto it = a.find(definition().attrs.front().var);

@@ -3,6 +3,7 @@
 #include "screens/catalogue/tcolor.h"
 
 #include "daemon/session/session.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 

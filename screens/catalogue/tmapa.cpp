@@ -2,6 +2,7 @@
 #include "screens/catalogue/tmapa.h"
 
 #include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"

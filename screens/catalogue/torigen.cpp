@@ -1,6 +1,7 @@
 // torigen: the origins screen, declared on the classification shape.
 #include "screens/catalogue/torigen.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 
 namespace brevant {

@@ -1,6 +1,7 @@
 // tprodgr: the product groups screen, declared on the classification shape.
 #include "screens/catalogue/tprodgr.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "screens/catalogue/wselgrup.h"
 

@@ -1,6 +1,7 @@
 // ttalles: the sizes screen, declared on the classification shape.
 #include "screens/catalogue/ttalles.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "screens/catalogue/wseltalle.h"
 

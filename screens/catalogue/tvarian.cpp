@@ -1,6 +1,7 @@
 // tvarian: the variants screen, declared on the classification shape.
 #include "screens/catalogue/tvarian.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 
 #include "runtime/support/qvmsg.h"

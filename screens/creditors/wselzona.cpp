@@ -1,6 +1,8 @@
 // wselzona: the selection list of zones.
 #include "screens/creditors/wselzona.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 

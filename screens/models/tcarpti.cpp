@@ -2,6 +2,7 @@
 // its caller's mode.
 #include "screens/models/tcarpti.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"

@@ -4,6 +4,7 @@
 #include "runtime/data/procedure.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
 #include "screens/products/pvprepre.h"

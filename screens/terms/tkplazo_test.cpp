@@ -19,6 +19,7 @@
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/terms/modules.h"
+#include "testing/screens/list_test.h"
 
 namespace brevant {
 namespace {
@@ -31,38 +32,27 @@ const char* k_cols = "PlazCod, PlazTip, PlazDesc, MPagCuot, PlazDesFvs, PlazObs,
                      "PlazGracia, PlazLunes, PlazMartes, PlazMierco, PlazJJueve, PlazVierne, PlazSabado, PlazDoming, "
                      "MPagCod";
 
-class Tkplazo : public ::testing::TestWithParam<Backend> {
+class Tkplazo : public lists_testing::ScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
-    if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     db_->exec("INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
               "VALUES (1, 'CUENTA CORRIENTE', 'A', 'C', 'S', 'N')");
     db_->exec("INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
               "VALUES (7, 'CHEQUES DE TERCEROS', 'T', 'H', 'N', 'S')");
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
+    show_user_panel();
     set_profile_commit_step([this](int& code, int zero, const std::string& kind) {
       committed_.push_back(code);
       EXPECT_EQ(zero, 0);
       EXPECT_EQ(kind, "V");
       code = -5;  // the screen keeps its own key whatever comes back
     });
-    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
   }
   void TearDown() override {
-    other_.reset();
-    set_user_panel_source(nullptr);
     set_profile_commit_step(nullptr);
     set_payment_mode_list(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
+    ScreenTest::TearDown();
   }
   void profile(int code, const std::string& desc, int mode, int count = 0) {
     db_->exec(std::string("INSERT INTO PERFIL (") + k_cols + ") VALUES (" + std::to_string(code) + ", 'F', '" + desc +
@@ -97,9 +87,6 @@ class Tkplazo : public ::testing::TestWithParam<Backend> {
              std::get<Decimal>(g.table->cell(p, fp)).to_string(4);
     return out;
   }
-  static std::string value(QVTransaction& t, const std::string& control) {
-    return t.control(control) ? t.control(control)->text() : "?";
-  }
   // Types a new profile's code, description and payment mode, then confirms
   // the header, which writes it and leads into its lines.
   void new_profile(FormDriver& d, CT284& screen, const std::string& code, const std::string& mode) {
@@ -108,8 +95,6 @@ class Tkplazo : public ::testing::TestWithParam<Backend> {
     ASSERT_EQ(d.focused(), "CT284S39") << (d.boxes().empty() ? "" : d.boxes().front());
     EXPECT_EQ(screen.qv_curr_level, 226);
   }
-  std::unique_ptr<TestDatabase> db_;
-  std::unique_ptr<RawConnection> other_;
   std::vector<int> committed_;
 };
 

@@ -2,6 +2,7 @@
 #include "screens/terms/wselplaz.h"
 
 #include "daemon/session/session.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {

@@ -15,12 +15,14 @@
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
 
 namespace brevant::lists_testing {
 
 using brevant::testing::Backend;
+using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
 class ListTest : public ::testing::TestWithParam<Backend> {
@@ -46,6 +48,39 @@ class ListTest : public ::testing::TestWithParam<Backend> {
               " FROM n");
   }
   std::unique_ptr<TestDatabase> db_;
+};
+
+// A transaction screen's test: the list test's database and a second
+// workstation's connection, which sees only what the screen committed.
+class ScreenTest : public ListTest {
+ protected:
+  void SetUp() override {
+    ListTest::SetUp();
+    if (IsSkipped()) return;
+    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+  }
+  void TearDown() override {
+    other_.reset();
+    set_user_panel_source(nullptr);
+    db_.reset();
+    ListTest::TearDown();
+  }
+  // The header's user, workstation and company names, as a session would
+  // show them.
+  static void show_user_panel() {
+    set_user_panel_source([](QVUserPanel& p) {
+      p.user_name = "ANA";
+      p.workstation = "CAJA1";
+      p.company = "BREVANT DEMOSTRACION S.A.";
+    });
+  }
+  // What another workstation reads: the first column of the first row.
+  std::string seen(const std::string& sql) { return other_->query(sql); }
+  // A control's text, "?" when the screen has no such control.
+  static std::string value(const QVTransaction& t, const std::string& control) {
+    return t.control(control) ? t.control(control)->text() : "?";
+  }
+  std::unique_ptr<RawConnection> other_;
 };
 
 // Runs "down", "up", "pgdn", "ctrlend", "ctrlhome" and "dblclick <row>" on
