@@ -142,6 +142,10 @@ UnitCosts sale_criterion_costs(long product, const std::string& criterion, long 
 // document), the customer, tax and rounding lines; stores the entry number
 // in DOCUME.DocuNAsie. Commits.
 void pasiven2(const std::string& doc_type, long doc_number);
+// Inside the daemon's confirmation of one document, pasiven2 refuses (with
+// this number) an entry that would need a rounding line of more than a cent
+// per tax line: its books would not agree with the document.
+inline constexpr long k_entry_refusal = 10;
 
 // Posts a document settled by financial instruments into `entry`: the
 // customer line, one line per movement and, with `exchange_switch` "S", the

@@ -5,14 +5,16 @@
 // rounding line; finally the document keeps the entry's number.
 #include "accounting/accounting.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "accounting/texts.h"
 #include "costing/costing.h"
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/switches.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -303,7 +305,7 @@ void SalesEntry::open_entry() {
 }
 
 void SalesEntry::folder_rules() {
-  const std::string type = accounting::rtrim(doc_.folder_type);
+  const std::string type = qv_rtrim(doc_.folder_type);
   if (type == "ORDT") {
     std::string assoc_type = " ";
     long assoc_number = 0;
@@ -393,7 +395,7 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
     list = customer_list_;
     tax_code = 0;
   }
-  if (accounting::rtrim(doc_.folder_type) == "CUCO") {
+  if (qv_rtrim(doc_.folder_type) == "CUCO") {
     list = 1;
     tax_code = 100;
   }
@@ -413,7 +415,7 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
       if (p_.first_row(exists, [](Statement&) {})) sales_account_ = next;
     }
   }
-  if (brulo_ == 1 && tinex_ == 0 && accounting::rtrim(doc_.folder_type) == "GECT" && begins(doc_.type, "ERESG")) {
+  if (brulo_ == 1 && tinex_ == 0 && qv_rtrim(doc_.folder_type) == "GECT" && begins(doc_.type, "ERESG")) {
     Decimal account;
     pgetvenimp(dl.product, account);
     customer_account_ = account;
@@ -423,7 +425,7 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
   const std::string side = begins(doc_.type, "F") ? "H" : "D";
   post(sales_account_, revenue, side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
        doc_.section, form_);
-  posted_ += revenue.round(2);
+  posted_ += revenue.round_cents();
 
   Decimal precio2 = dl.precio2;
   const bool qualifies = cost_switch_ == "S" && !begins(doc_.folder_type, "CE") && subfamily_type != "CT" &&
@@ -473,11 +475,11 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
     if (line_discount.sign() < 0) {
       post(items_.surcharge, -line_discount, side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
            doc_.section, form_);
-      posted_ += (-line_discount).round(2);
+      posted_ += (-line_discount).round_cents();
     } else if (line_discount.sign() > 0) {
       post(items_.discount, line_discount, other_side(side), description, doc_.folder_type, doc_.folder_number,
            doc_.sector, doc_.section, form_);
-      posted_ -= line_discount.round(2);
+      posted_ -= line_discount.round_cents();
     }
   }
 
@@ -488,7 +490,7 @@ void SalesEntry::post_single_line() {
   const Decimal amount = doc_.total - doc_.tax;
   Decimal account = begins(doc_.type, "D") ? items_.surcharge : items_.discount;
   const std::string side = begins(doc_.type, "D") ? "H" : "D";
-  const std::string folder = accounting::rtrim(doc_.folder_type);
+  const std::string folder = qv_rtrim(doc_.folder_type);
   if (folder == "IFIV") account = items_.ifiv;
   if (folder != "IFIV" && !folder.empty() && doc_.folder_number > 0) {
     Decimal own;
@@ -502,7 +504,7 @@ void SalesEntry::post_single_line() {
   }
   post(account, amount, side, customer_name_, doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section,
        form_);
-  posted_ += amount.round(2);
+  posted_ += amount.round_cents();
   if (doc_.tax_code >= 1 && doc_.tax_code <= 15) taxes_.at(static_cast<int>(doc_.tax_code), 2) = amount;
 }
 
@@ -514,18 +516,27 @@ void SalesEntry::post_customer_line() {
 
 void SalesEntry::post_tax_and_rounding() {
   const bool debit_type = begins(doc_.type, "F") || begins(doc_.type, "D");
+  int tax_lines = 0;
+  bool negative_base = false;  // its tax is left to the rounding line
   if (!begins(doc_.type, "ERESG") && !begins(doc_.type, "ERDEV")) {
     for (int code = 1; code <= 20; ++code) {
       const Decimal base = taxes_.at(code, 2);
       const Decimal account = taxes_.at(code, 4);
+      if (base < Decimal(0)) negative_base = true;
       if (base <= Decimal(0) || account.is_zero()) continue;
-      const Decimal tax = (base * taxes_.at(code, 10) / Decimal(100)).round(2);
+      const Decimal tax = (base * taxes_.at(code, 10) / Decimal(100)).round_cents();
       post(account, tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_);
       posted_ += tax;
+      ++tax_lines;
     }
   }
-  const Decimal posted = posted_.round(2);
-  const Decimal total = doc_.total.round(2);
+  const Decimal posted = posted_.round_cents();
+  const Decimal total = doc_.total.round_cents();
+  // Rounding explains a cent per tax line; a wider gap means books that
+  // disagree with the document, which the daemon's confirmation refuses.
+  const Decimal gap = posted > total ? posted - total : total - posted;
+  if (!negative_base && gap > Decimal(std::max(tax_lines, 1)) / Decimal(100))
+    qv_refuse_unit(k_entry_refusal, "el asiento difiere del total en " + gap.to_string(2));
   if (posted == total || items_.rounding <= Decimal(0)) return;
   std::string side;
   Decimal amount;

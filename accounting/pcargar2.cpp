@@ -7,6 +7,7 @@
 
 #include "accounting/texts.h"
 #include "runtime/data/procedure.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -76,7 +77,7 @@ void pcargar2(TaxTable& table, ZrnTable& zrn, const Date& date) {
       table.at(r, 10) = row.d(5);
       return Row::Next;
     });
-    const std::string kind = accounting::trim(c.description.substr(0, 5));
+    const std::string kind = qv_trim(c.description.substr(0, 5));
     if (kind == "MINIM") table.at(k_minimum_row, 10) = table.at(r, 10);
     if (kind == "BASIC") table.at(k_basic_row, 10) = table.at(r, 10);
   }

@@ -8,16 +8,16 @@
 #include <cstdio>
 
 #include "accounting/texts.h"
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvdates.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
 
 using accounting::digits;
-using accounting::rtrim;
 
 const StatementDef P16792 = {
     "P16792",
@@ -115,9 +115,9 @@ LedgerAmounts ledger_amounts(const LinePosting& l, long account_currency) {
       a.me = convert(l.given_mn, k_national_currency, account_currency, l.rate_date);
     }
   }
-  a.mn = a.mn.round(2);
-  a.me = a.me.round(2);
-  a.us = a.us.round(2);
+  a.mn = a.mn.round_cents();
+  a.me = a.me.round_cents();
+  a.us = a.us.round_cents();
   return a;
 }
 
@@ -125,7 +125,7 @@ LedgerAmounts ledger_amounts(const LinePosting& l, long account_currency) {
 // unless the number needs the room.
 std::string account_text(const Decimal& account) {
   for (int decimals = 2; decimals >= 0; --decimals) {
-    std::string t = account.round(decimals).to_string(decimals);
+    std::string t = account.to_string(decimals);
     if (t.size() <= 7 || decimals == 0) return std::string(t.size() < 7 ? 7 - t.size() : 0, ' ') + t;
   }
   return account.to_string(0);
@@ -214,7 +214,7 @@ void pgrlinew(LinePosting& posting) {
     }
   };
 
-  const std::string folder_type = rtrim(l.folder_type);
+  const std::string folder_type = qv_rtrim(l.folder_type);
   bool merged = false;
   if (l.form == "R" && !l.account.is_zero() && !entry_date.empty() && l.branch != 0) {
     Statement lines = p.statement(P16795);
@@ -224,7 +224,7 @@ void pgrlinew(LinePosting& posting) {
       line.set(1, l.entry).set(2, candidate.i(1));
       p.first_row(line, [&](Statement& row) {
         if (row.date(9) == stored_rate_date && row.i(8) == l.branch && row.i(7) == l.folder_number &&
-            rtrim(row.s(6)) == folder_type && row.i(5) == l.sector && row.i(4) == l.section) {
+            qv_rtrim(row.s(6)) == folder_type && row.i(5) == l.sector && row.i(4) == l.section) {
           const long number = row.i(15);
           const Decimal mn = row.d(10) + a.mn;
           const Decimal me = row.d(11) + a.me;

@@ -8,6 +8,7 @@
 #include "daemon/session/session.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -52,7 +53,7 @@ void pjasicuca(const std::string& folder_type, long folder_number, const Decimal
   const std::string voucher = doc_type + "  " + right(doc_number, 6);
 
   if (amount < Decimal(0)) {
-    std::string note = "Devuelve capital integrado " + accounting::trim(voucher) + " por " + amount.abs().to_string(2);
+    std::string note = "Devuelve capital integrado " + qv_trim(voucher) + " por " + amount.abs().to_string(2);
     paudideu(customer, note);
     return;
   }

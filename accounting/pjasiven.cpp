@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "accounting/texts.h"
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 

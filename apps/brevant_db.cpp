@@ -9,7 +9,9 @@
 #include "daemon/sample/sample_data.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
 #include "runtime/data/schema.h"
+#include "runtime/support/settings.h"
 
 namespace {
 
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
   if (argc != 2) return usage();
   bool create = std::strcmp(argv[1], "create") == 0, sample = std::strcmp(argv[1], "sample") == 0;
   if (!create && !sample) return usage();
+  if (!brevant::settings_usable("brevant-db")) return 2;
+  // Only the schema command may bring a new SQLite database file into being.
+  brevant::QV_DB_AllowCreate(create);
   brevant::qv_csc01();
   if (create) {
     brevant::SchemaReport r = brevant::create_schema(brevant::schema_files());

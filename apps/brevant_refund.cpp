@@ -11,6 +11,7 @@
 #include "runtime/data/qvconnect.h"
 #include "runtime/support/console_operator.h"
 #include "runtime/support/operator.h"
+#include "runtime/support/settings.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool parse_date(const std::string& text, brevant::Date& date) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!brevant::settings_usable("brevant-refund")) return 2;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(k_usage, stdout);

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "currency/tpmoned.h"
+#include "currency/screen/tpmoned.h"
 #include "daemon/sample/sample_data.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"

@@ -40,7 +40,7 @@ Outcome run(const std::string& env, const std::string& program, const std::strin
 }
 
 TEST(FirstMinutes, EveryProgramAnswersHelpWithItsUsage) {
-  for (const char* program : {BREVANT_PROGRAM, BREVANT_DB, BREVANT_REFUND}) {
+  for (const char* program : {BREVANT_PROGRAM, BREVANT_UDEMONIO, BREVANT_DB, BREVANT_REFUND}) {
     SCOPED_TRACE(program);
     Outcome r = run("", program, "--help");
     EXPECT_EQ(r.code, 0) << r.all;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,21 +21,25 @@
 #include "runtime/support/console_operator.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/settings.h"
 #include "runtime/support/stop_signal.h"
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
+int usage(FILE* to = stderr) {
+  std::fprintf(to,
                "usage: udemonio [--console]\n"
                "  Runs the daemon in its window, or with --console on this terminal. DAEMON=FUGAZ makes\n"
                "  one run that ends by itself; TIMESTART (dd/mm/yyyy hh:mm:ss) is then where its scan of\n"
-               "  the queue starts. Typing 6 three times during a wait, SIGINT or SIGTERM stop it.\n");
+               "  the queue starts. Typing 6 three times during a wait, SIGINT or SIGTERM stop it.\n"
+               "  Exit codes: 0 done, 1 fatal stop, 2 bad arguments or settings, 3 another daemon is\n"
+               "  registered, 4 the database lacks the system's tables.\n");
   return 2;
 }
 
-// The daemon's own work, the same on the console and behind the window.
-void run(bool connect_here) {
+// The daemon's own work, the same on the console and behind the window;
+// returns the program's exit code.
+int run(bool connect_here) {
   using namespace brevant;
   // This program owns the event loop: the procedures it calls are called ones.
   qvtoreadevents = true;
@@ -47,12 +52,21 @@ void run(bool connect_here) {
   qv_dbe = 0;
   qv_dbt.clear();
   qv_eop = 0;
+  if (auto missing = missing_daemon_tables(); !missing.empty()) {
+    std::string names;
+    for (const auto& t : missing) names += (names.empty() ? "" : ", ") + t;
+    qv_errmw("La base de datos no tiene las tablas del sistema (" + names +
+             "); revise a qué base apunta BREVANT_CONNECT o BREVANT_DSN");
+    qv_csend();
+    return k_exit_no_tables;
+  }
   install_back_office_services();
   CycleSteps steps;
   steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
   steps.nightly_prices = [] { pdaemon6(); };
-  run_daemon(steps);
+  int outcome = run_daemon(steps);
   qv_csend();
+  return outcome == 1 ? k_exit_refused : k_exit_ok;
 }
 
 bool has_display() {
@@ -64,15 +78,21 @@ bool has_display() {
 int main(int argc, char** argv) {
   bool console = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      usage(stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--console") == 0) console = true;
     else return usage();
   }
   using namespace brevant;
+  // Settings are checked before anything else: a value that can't be used
+  // stops the program with the setting's name.
+  if (!settings_usable("udemonio")) return k_exit_usage;
   install_stop_signals();
   if (console) {
     set_operator(std::make_shared<ConsoleOperator>());
-    run(true);
-    return 0;
+    return run(true);
   }
   if (!has_display()) {
     std::fprintf(stderr, "udemonio: no display; use --console on a terminal\n");
@@ -83,11 +103,13 @@ int main(int argc, char** argv) {
   set_operator(panel.worker_operator());
   panel.show();
   // The worker owns the connection from its start to its end.
-  panel.start([] { run(true); });
+  static std::atomic<int> exit_code{k_exit_ok};
+  panel.start([] { exit_code = run(true); });
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!panel.isVisible()) app.quit();
   });
   watch.start(100);
-  return app.exec();
+  app.exec();
+  return exit_code;
 }

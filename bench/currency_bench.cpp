@@ -2,7 +2,7 @@
 // (dollar rate, the third currency's rate), on SQLite and PostgreSQL.
 #include <benchmark/benchmark.h>
 
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"

@@ -3,8 +3,8 @@
 // declared once and reused, as in a session. On SQLite and PostgreSQL.
 #include <benchmark/benchmark.h>
 
-#include "currency/wselmone.h"
-#include "currency/wsmonzrn.h"
+#include "currency/lists/wselmone.h"
+#include "currency/lists/wsmonzrn.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"

@@ -3,7 +3,7 @@
 // recomputed from the last inventory when the stock preferences ask for it.
 #include "costing/costing.h"
 
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvdates.h"
 

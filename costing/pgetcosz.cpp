@@ -3,9 +3,10 @@
 // or the production cost of its recipe.
 #include "costing/costing.h"
 
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "pricing/pricing.h"
 #include "runtime/data/procedure.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -23,12 +24,6 @@ const StatementDef P14023 = {
     {b_int(15), b_short(2), b_dec(17, 4), b_date()},
     {b_int(15)},
     10};
-
-std::string trimmed(const std::string& text) {
-  const size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  return text.substr(b, text.find_last_not_of(' ') - b + 1);
-}
 
 Decimal in_currency(const Decimal& amount, long from, long to, const Date& date) {
   if (from == to) return amount;
@@ -54,7 +49,7 @@ CostOutcome pgetcosz_outcome(long product, const std::string& criterion_in, long
                              const Date& recipe_date) {
   Procedure p("PGETCOSZ", {.commits = false, .cancellable = false});
   cost_mn = cost_mo = cost_us = Decimal();
-  std::string criterion = trimmed(criterion_in), fallback = " ";
+  std::string criterion = qv_trim(criterion_in), fallback = " ";
   if (criterion.size() == 8) {
     fallback = criterion.substr(4, 4);
     criterion = criterion.substr(0, 4);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "costing/costing.h"
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "runtime/data/procedure.h"
 
 namespace brevant {
@@ -322,9 +322,9 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
       out = {out.mn * factor, out.mo * factor, out.us * factor};
     }
   }
-  cost_mn = out.mn.round(4);
-  cost_mo = out.mo.round(4);
-  cost_us = out.us.round(4);
+  cost_mn = out.mn.round_price();
+  cost_mo = out.mo.round_price();
+  cost_us = out.us.round_price();
   return stocked ? StockPosting::Posted : StockPosting::CostsOnly;
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/operator.h"
 

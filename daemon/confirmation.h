@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/support/datetime.h"
+#include "runtime/support/decimal.h"
 
 namespace brevant {
 
@@ -21,6 +23,21 @@ namespace brevant {
 // in DOCUME) or a value the line writer left (the document is confirmed all
 // the same). The refusals commit their audit record and write nothing else.
 void pdaem2015(const std::string& doc_type, long doc_number, long& error);
+
+// The confirmation's own refusal numbers besides 1 to 3: the queue row is
+// marked -6 and audited with the number and its reason. An invoice or credit
+// note is refused before anything is written when its books could not agree
+// with it (6 to 9); 5 and 10 are found while it is written and roll back its
+// work (only inside the daemon's cycle, which undoes the document).
+inline constexpr long k_error_line_not_written = 4;    // the line writer found no queue line, or a duplicate
+inline constexpr long k_error_refused_value = 5;       // the database refused a value (wider than its column)
+inline constexpr long k_error_unknown_currency = 6;    // currency NULL or not in MONEDA
+inline constexpr long k_error_unknown_customer = 7;    // customer NULL or not in DEUDOR
+inline constexpr long k_error_unknown_product = 8;     // a product line names no product of PRODUC
+inline constexpr long k_error_no_tax_rate = 9;         // a product line with a NULL tax rate
+inline constexpr long k_error_entry_disagrees = 10;    // the entry would need more rounding than a cent per tax line
+// The reason of a refusal number, for the audit record; "" for 1 to 3.
+std::string confirmation_refusal_text(long error);
 
 // The line writer: writes the DOCULI row of the queued product line
 // `till_line` as document line `doc_line`, in `depot` at `doc_date`, with the
@@ -61,6 +78,15 @@ ConfirmationSteps set_confirmation_steps(ConfirmationSteps steps);
 // the program there. Returns the hook in force before.
 using ConfirmationCheckpoint = std::function<void(const std::string& point)>;
 ConfirmationCheckpoint set_confirmation_checkpoint(ConfirmationCheckpoint hook);
+
+// Steps of the daemon that nothing calls; each returns at once and changes
+// nothing, in the database or in its arguments.
+void pdaem77(const std::string& type, long number, const std::string& type3, long number3, long currency,
+             const std::vector<std::string>& objects, long last, const Date& date, const Decimal& amount, long which);
+void pdaem771(const std::string& account_type, const std::string& account_number, const std::string& doc_type,
+              const std::string& doc_number, long last_movement);
+void pdaemon9(const std::string& doc_type, long doc_number, const Date& date);
+void pdaem915(const std::string& doc_type, long doc_number, const std::vector<std::string>& objects, long line);
 
 // The nightly price activation: hands every dated price of yesterday and
 // today to the price step, until past 05:30:00 or cancelled. No commit of

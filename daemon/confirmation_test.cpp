@@ -355,8 +355,10 @@ TEST_P(Confirmation, BadQueueRows) {
     long stock;      // STKMOV rows of FC 950
   };
   const Case cases[] = {
+      // A product line naming no product would post revenue on no account:
+      // refused before anything is written.
       {"product missing from PRODUC",
-       [](Confirmation& t) { t.line("FC", 950, 1, "777", "2", "10", "V"); }, 0, 1, 1, 0},
+       [](Confirmation& t) { t.line("FC", 950, 1, "777", "2", "10", "V"); }, k_error_unknown_product, 0, 0, 0},
       {"profile missing from PERFIL",
        [](Confirmation& t) { t.line("FC", 950, 1, "1001", "1", "10", "V", "77"); }, 0, 1, 1, 1},
       {"NULL branch",
@@ -372,10 +374,16 @@ TEST_P(Confirmation, BadQueueRows) {
          t.exec("UPDATE KVENTA1 SET kvenflag = NULL WHERE kvennro = 950 AND kvennrolin = 2");
        },
        0, 0, 0, 0},  // nothing but a line of 0: rounding only
-      {"NULL session and customer",
+      {"NULL customer",
        [](Confirmation& t) {
          t.line("FC", 950, 1, "1001", "1", "10", "V");
-         t.exec("UPDATE KVENTA SET ksescod = NULL, Nro_deudor = NULL WHERE kvennro = 950");
+         t.exec("UPDATE KVENTA SET Nro_deudor = NULL WHERE kvennro = 950");
+       },
+       k_error_unknown_customer, 0, 0, 0},
+      {"NULL session",
+       [](Confirmation& t) {
+         t.line("FC", 950, 1, "1001", "1", "10", "V");
+         t.exec("UPDATE KVENTA SET ksescod = NULL WHERE kvennro = 950");
        },
        0, 1, 1, 1},
       {"currency without rate",

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/support/datetime.h"
 
@@ -47,7 +48,19 @@ double daemon_delay_minutes(const Date& beat_date, double beat_tenths, const Dat
 // The main panel's start event: refuses to run beside another daemon,
 // registers this workstation under 666, runs the cycle again and again with
 // the operator's question between runs, and gives the workstation back.
-// Returns 0 after a run, 1 when another daemon was found.
+// Returns 0 after a run, 1 when another daemon was found. A fatal stop after
+// the registration still runs the leaving steps while the connection works.
 int run_daemon(const CycleSteps& steps);
+
+// The program's exit codes.
+inline constexpr int k_exit_ok = 0;
+inline constexpr int k_exit_fatal = 1;         // a fatal stop (data error, lost server past the bound)
+inline constexpr int k_exit_usage = 2;         // bad arguments or settings
+inline constexpr int k_exit_refused = 3;       // another daemon is registered in LOGIN
+inline constexpr int k_exit_no_tables = 4;     // the database lacks the system's tables
+
+// The tables the daemon cannot run without; the names of those missing on
+// the connected database.
+std::vector<std::string> missing_daemon_tables();
 
 }  // namespace brevant

@@ -15,6 +15,8 @@
 
 namespace brevant {
 
+static_assert(k_error_entry_disagrees == k_entry_refusal, "one refusal number for an entry that disagrees");
+
 namespace {
 
 const StatementDef P07432 = {"P07432",
@@ -112,6 +114,49 @@ const StatementDef P074313 = {"P074313", "UPDATE SUCU SET SucuTime = ? WHERE Suc
 const StatementDef P074314 = {"P074314", "UPDATE KVENTA SET kvenstatus = ? WHERE kventip = ? AND kvennro = ?", {},
                               {b_int(5), b_char(7), b_long(7)}};
 
+// What the books of an invoice or credit note need before they are written:
+// a known currency and customer, a product and a tax rate on every product
+// line. Each counts the document's faults of one kind (0 when none).
+const StatementDef P074315 = {"P074315",
+                              "SELECT COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
+                              "(K.kvenmoneda IS NULL OR NOT EXISTS (SELECT 1 FROM MONEDA M "
+                              "WHERE M.Cod_moneda = K.kvenmoneda))",
+                              {b_long(9)},
+                              {b_char(7), b_long(7)}};
+const StatementDef P074316 = {"P074316",
+                              "SELECT COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
+                              "(K.Nro_deudor IS NULL OR NOT EXISTS (SELECT 1 FROM DEUDOR D "
+                              "WHERE D.Nro_deudor = K.Nro_deudor))",
+                              {b_long(9)},
+                              {b_char(7), b_long(7)}};
+const StatementDef P074317 = {"P074317",
+                              "SELECT COUNT(*) FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 ON T1.Cod_prod = T2.Cod_prod "
+                              "WHERE T1.kventip = ? AND T1.kvennro = ? AND T1.kvenflag IN ('V', 'C', 'M', 'E', 'K', "
+                              "'F', '0') AND T2.Cod_prod IS NULL",
+                              {b_long(9)},
+                              {b_char(7), b_long(7)}};
+const StatementDef P074318 = {"P074318",
+                              "SELECT COUNT(*) FROM KVENTA1 WHERE kventip = ? AND kvennro = ? AND kvenflag IN ('V', "
+                              "'C', 'M', 'E', 'K', 'F', '0') AND kPor_iva IS NULL",
+                              {b_long(9)},
+                              {b_char(7), b_long(7)}};
+
+// The first refusal number the document's books call for, or 0.
+long books_refusal(Procedure& p, const std::string& doc_type, long doc_number) {
+  const std::pair<const StatementDef*, long> checks[] = {{&P074315, k_error_unknown_currency},
+                                                         {&P074316, k_error_unknown_customer},
+                                                         {&P074317, k_error_unknown_product},
+                                                         {&P074318, k_error_no_tax_rate}};
+  for (const auto& [def, error] : checks) {
+    Statement s = p.statement(*def);
+    s.set(1, doc_type).set(2, doc_number);
+    long faults = 0;
+    p.first_row(s, [&](Statement& r) { faults = r.i(1); });
+    if (faults > 0) return error;
+  }
+  return 0;
+}
+
 ConfirmationSteps& steps() {
   static ConfirmationSteps s{pdaemdevoreal, pdaemon919, penvipos2};
   return s;
@@ -191,6 +236,19 @@ long cashier_of_session(const std::string& session) {
 }
 
 }  // namespace
+
+std::string confirmation_refusal_text(long error) {
+  switch (error) {
+    case k_error_line_not_written: return "linea no escrita";
+    case k_error_refused_value: return "valor rechazado por la base";
+    case k_error_unknown_currency: return "moneda inexistente";
+    case k_error_unknown_customer: return "cliente inexistente";
+    case k_error_unknown_product: return "linea sin producto";
+    case k_error_no_tax_rate: return "linea sin tasa de IVA";
+    case k_error_entry_disagrees: return "asiento no concuerda con el comprobante";
+    default: return "";
+  }
+}
 
 ConfirmationSteps set_confirmation_steps(ConfirmationSteps s) {
   ConfirmationSteps before = steps();
@@ -290,6 +348,15 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
         paudit(static_cast<int>(session_user), "El Demonio NO procesó " + doc_type + " " + qv_rjust(doc_number, 7) +
                                                    " " + qv_rjust(q.customer, 6) + " Sin KPAGO");
         error = 2;
+        unit.release(true);
+        return;
+      }
+    }
+
+    if (invoice || credit_note) {
+      // Books that would disagree with the document are not written at all.
+      if (long refusal = books_refusal(p, doc_type, doc_number); refusal != 0) {
+        error = refusal;
         unit.release(true);
         return;
       }
@@ -396,7 +463,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
           checkpoint("pending");
           Decimal paid;
           pgetpagad(doc_type, doc_number, paid);
-          pending = (total - paid).round(1);
+          pending = (total - paid).round_tenths();
           status = pending.is_zero() ? 2 : 0;
         } else {
           pending = total;

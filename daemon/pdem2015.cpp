@@ -2,10 +2,13 @@
 // heartbeat, watches the two sibling daemons, hands the pending queued
 // documents to the confirmation, then pauses, rests, activates the night's
 // prices or steps away from the data store on Sunday daytimes.
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 
+#include "daemon/confirmation.h"
 #include "daemon/cycle.h"
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
@@ -13,6 +16,8 @@
 #include "runtime/support/operator.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/settings.h"
+#include "runtime/support/stop_signal.h"
 #include "runtime/support/switches.h"
 
 namespace brevant {
@@ -33,6 +38,12 @@ const StatementDef P08493 = {
     {b_long(5), b_datetime(), b_char(7), b_long(7)},
     {b_datetime()},
     10};
+
+// Queue rows the scan above can never select: without status or time stamp.
+const StatementDef P08494 = {"P08494",
+                             "SELECT COUNT(*) FROM KVENTA WHERE kvenstatus IS NULL OR kvenTimeSt IS NULL",
+                             {b_long(9)},
+                             {}};
 
 constexpr long long k_lookback = 28800;          // 8 hours
 constexpr long long k_oneshot_lookback = 57600;  // 16 hours
@@ -78,6 +89,74 @@ bool sunday_window(const DateTime& t) {
   return t.date.weekday() == 0 && hh > "08" && hh < "23";
 }
 
+// One queued document handed to the confirmation: confirmed, refused (its
+// work rolled back, `error` says why) or deferred (rolled back, left queued
+// for a later pass because a row stayed locked past the bound).
+enum class Outcome { Confirmed, Refused, Deferred };
+
+// The reason of a fault as the status line and the audit record give it.
+std::string fault_text(const DataUnitError& e) {
+  std::string why = e.reason;
+  size_t nl = why.find_first_of("\r\n");
+  if (nl != std::string::npos) why.erase(nl);
+  while (!why.empty() && why.back() == ' ') why.pop_back();
+  if (why.rfind("The transaction was aborted by [", 0) == 0 && why.find("]: ") != std::string::npos)
+    why.erase(0, why.find("]: ") + 3);
+  if (why.rfind("ERROR: ", 0) == 0) why.erase(0, 7);
+  return e.statement.empty() ? why : e.statement + " " + why;
+}
+
+Outcome confirm_one(const CycleSteps& steps, const std::string& type, long number, long& error,
+                    std::string& reason) {
+  try {
+    FaultScope scope(FaultScope::Document);
+    if (steps.confirm) steps.confirm(type, number, error);
+    return Outcome::Confirmed;
+  } catch (const DataUnitError& e) {
+    if (e.fault == DataFault::Connection) throw;  // the pass handles it
+    qv_rollback();
+    reason = fault_text(e);
+    if (e.fault == DataFault::Lock) return Outcome::Deferred;
+    error = e.error_number != 0 ? e.error_number : k_error_refused_value;
+    return Outcome::Refused;
+  }
+}
+
+// After a lost connection: ends the old session and connects anew, pausing
+// 1, 2, 4 ... up to 30 seconds between attempts, until the setting
+// BREVANT_RECONNECT_SECONDS (default 300) has passed; then the program
+// stops. False when the operator stopped the daemon meanwhile.
+bool reconnect(const std::string& doing, const DataUnitError& lost) {
+  qv_msgw("Conexión perdida con el servidor " + doing + " (" + fault_text(lost) + "); reconectando . . .");
+  const long bound = setting_number("BREVANT_RECONNECT_SECONDS", 300);
+  double pause = 1, waited = 0;
+  std::string last = fault_text(lost);
+  for (;;) {
+    qv_csend();
+    try {
+      FaultScope scope(FaultScope::Connection);
+      qvconnected = false;
+      qv_csc01();
+      qv_msgw("Conexión al servidor restablecida");
+      return true;
+    } catch (const DataUnitError& e) {
+      last = QV_DB_LastConnectError().empty() ? fault_text(e) : QV_DB_LastConnectError();
+    }
+    if (waited >= bound) {
+      qv_csabn("No se pudo reconectar con el servidor en " + std::to_string(bound) + " segundos: " + last);
+    }
+    qv_msgw("Sin conexión al servidor (" + last + "); nuevo intento en " + std::to_string(static_cast<long>(pause)) +
+            " s");
+    // Real time: the server comes back on its own clock, not the program's.
+    for (double slept = 0; slept < pause; slept += 0.1) {
+      if (stop_requested()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    waited += pause;
+    pause = std::min(pause * 2, 30.0);
+  }
+}
+
 }  // namespace
 
 std::string late_daemon_message(int user, const std::string& name, double minutes) {
@@ -121,84 +200,131 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
   const DateTime oneshot_floor = start_time;
 
   for (;;) {
-    const DateTime pass_start = clock().now();
-    if (steps.on_pass) steps.on_pass(start_time);
+    DateTime pass_start;
     DateTime first_confirmed, last_confirmed;
-    qv_msgw("El Demonio Despierta . . .");
-    const Date today = pass_start.date;
-    const double now_tenths = tenths_of(pass_start);
+    std::string doing = "al empezar la pasada";
+    bool stopped = false;
+    try {
+      // A lost connection anywhere in the pass is survived: the daemon
+      // connects anew and begins a new pass over the queue as it stands.
+      FaultScope scope(FaultScope::Connection);
+      pass_start = clock().now();
+      if (steps.on_pass) steps.on_pass(start_time);
+      qv_msgw("El Demonio Despierta . . .");
+      const Date today = pass_start.date;
+      const double now_tenths = tenths_of(pass_start);
 
-    // Daemon watch.
-    bool refused = false;
-    struct Late {
-      int user;
-      std::string name;
-      long code;
-      double delay;
-    };
-    std::vector<Late> late;
-    Statement watch = p.statement(P08492);
-    p.for_each(watch, [&](Statement& r) {
-      int user = static_cast<int>(r.i(1));
-      if (user == 666) {
-        long abort = 0;
-        pdaemts(666, abort);
-        if (abort == -1) {
-          refused = true;
-          return Row::Leave;
+      // Daemon watch.
+      bool refused = false;
+      struct Late {
+        int user;
+        std::string name;
+        long code;
+        double delay;
+      };
+      std::vector<Late> late;
+      Statement watch = p.statement(P08492);
+      p.for_each(watch, [&](Statement& r) {
+        int user = static_cast<int>(r.i(1));
+        if (user == 666) {
+          long abort = 0;
+          pdaemts(666, abort);
+          if (abort == -1) {
+            refused = true;
+            return Row::Leave;
+          }
+          return Row::Next;
         }
+        double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
+        if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
         return Row::Next;
+      });
+      if (refused) {
+        mode = "FUGAZ";
+        return;
       }
-      double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
-      if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
-      return Row::Next;
-    });
-    if (refused) {
-      mode = "FUGAZ";
-      return;
-    }
-    for (const Late& l : late) {
-      std::string message = late_daemon_message(l.user, l.name, l.delay);
-      qv_msgw(message);
-      long code;
-      if (l.code > 9990) {
-        code = 1;
-      } else {
-        if (l.code % 10 == 6) pevento("DEMONIO", l.user, "", 0, 666, message, "");
-        code = l.code + 1;
+      for (const Late& l : late) {
+        std::string message = late_daemon_message(l.user, l.name, l.delay);
+        qv_msgw(message);
+        long code;
+        if (l.code > 9990) {
+          code = 1;
+        } else {
+          if (l.code % 10 == 6) pevento("DEMONIO", l.user, "", 0, 666, message, "");
+          code = l.code + 1;
+        }
+        pdaemts_escalation(l.user, code);
+        op().poll_key(2);
+        qv_msgw("");
       }
-      pdaemts_escalation(l.user, code);
-      op().poll_key(2);
-      qv_msgw("");
-    }
 
-    // Queue.
-    DateTime floor = one_shot(mode) || day_given ? oneshot_floor : pass_start.add_seconds(-k_lookback);
-    Statement queue = p.statement(P08493);
-    queue.set(1, std::min(start_time, floor));
-    p.for_each(queue, [&](Statement& r) {
-      std::string type = r.s(3);
-      std::string prefix = type.substr(0, 2);
-      if (prefix != "FC" && prefix != "TI" && prefix != "NC") return Row::Next;
-      DateTime stamp = r.dt(2);
-      if (one_shot(mode) && day_given && stamp > end_of_day) return Row::Next;
-      long number = r.i(4);
-      long error = 0;
-      if (steps.confirm) steps.confirm(type, number, error);
-      if (error == 0) {
-        last_confirmed = stamp;
-        if (first_confirmed.empty()) first_confirmed = stamp.add_seconds(-1);
-      } else {
+      // Queue. The pass's rows are read first, so a document rolled back or a
+      // connection made anew leaves the list as it was.
+      DateTime floor = one_shot(mode) || day_given ? oneshot_floor : pass_start.add_seconds(-k_lookback);
+      struct Queued {
+        std::string type;
+        long number;
+        DateTime stamp;
+      };
+      std::vector<Queued> pending;
+      doing = "al leer la cola";
+      Statement queue = p.statement(P08493);
+      queue.set(1, std::min(start_time, floor));
+      p.for_each(queue, [&](Statement& r) {
+        std::string type = r.s(3);
+        std::string prefix = type.substr(0, 2);
+        if (prefix != "FC" && prefix != "TI" && prefix != "NC") return Row::Next;
+        DateTime stamp = r.dt(2);
+        if (one_shot(mode) && day_given && stamp > end_of_day) return Row::Next;
+        pending.push_back({type, r.i(4), stamp});
+        return Row::Next;
+      });
+      {
+        Statement unseen = p.statement(P08494);
+        long n = 0;
+        p.first_row(unseen, [&](Statement& r) { n = r.i(1); });
+        if (n > 0)
+          qv_msgw(std::to_string(n) + " comprobantes de la cola sin estado o sin fecha y hora: el demonio no los toma");
+      }
+      for (const Queued& d : pending) {
+        // A stop request ends the pass after the document being confirmed.
+        if (stop_requested()) {
+          stopped = true;
+          break;
+        }
+        doing = "al confirmar " + fit_width(d.type, 7) + qv_rjust(d.number, 8);
+        long error = 0;
+        std::string reason;
+        const Outcome outcome = confirm_one(steps, d.type, d.number, error, reason);
+        if (outcome == Outcome::Deferred) {
+          qv_msgw("Comprobante " + fit_width(d.type, 7) + qv_rjust(d.number, 8) + " en espera (" + reason +
+                  "): queda pendiente");
+          continue;
+        }
+        if (outcome == Outcome::Confirmed && error == 0) {
+          last_confirmed = d.stamp;
+          if (first_confirmed.empty()) first_confirmed = d.stamp.add_seconds(-1);
+          continue;
+        }
         char err[8], nro[16];
         std::snprintf(err, sizeof err, "%2ld", error);
-        std::snprintf(nro, sizeof nro, "%8ld", number);
-        std::string text = "Error Demonio POS: " + std::string(err) + " " + fit_width(type, 7) + nro;
-        pkfixstat(type, number, -6, text);
+        std::snprintf(nro, sizeof nro, "%8ld", d.number);
+        std::string text = "Error Demonio POS: " + std::string(err) + " " + fit_width(d.type, 7) + nro;
+        if (reason.empty()) reason = confirmation_refusal_text(error);
+        if (!reason.empty()) {
+          text += " " + reason;
+          qv_msgw(text);
+        }
+        pkfixstat(d.type, d.number, -6, text);
         paudit(666, text);
       }
-      return Row::Next;
-    });
-
+    } catch (const DataUnitError& e) {
+      if (e.fault != DataFault::Connection) throw;
+      qv_rollback();
+      if (!reconnect(doing, e)) return;
+      continue;
+    }
+    if (stopped) return;
     const DateTime pass_end = clock().now();
     long long elapsed = pass_end.epoch_seconds() - pass_start.epoch_seconds();
     long long span = first_confirmed.empty() ? 0 : last_confirmed.epoch_seconds() - first_confirmed.epoch_seconds();

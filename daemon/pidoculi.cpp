@@ -37,7 +37,7 @@ const StatementDef k_insert = {
 
 // The line could not be written: its queue line is gone or the document
 // already has that line.
-constexpr long k_line_not_written = 4;
+constexpr long k_line_not_written = k_error_line_not_written;
 }  // namespace
 
 void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,

@@ -8,6 +8,7 @@
 #include "einvoice/xbye.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
+#include "runtime/data/qvdatapr.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/stop_signal.h"
@@ -29,6 +30,14 @@ const StatementDef W04303 = {"W04303", "SELECT FIRST 1 UsuaCod FROM USUARI WHERE
 
 }  // namespace
 
+std::vector<std::string> missing_daemon_tables() {
+  std::vector<std::string> missing;
+  for (const char* table : {"KVENTA", "KVENTA1", "KPAGO", "KSESION", "LOGIN", "USUARI", "AUDITO", "DOCUME", "DOCULI",
+                            "SUCU"})
+    if (!QV_DB_TableExists(hconn_default, table)) missing.push_back(table);
+  return missing;
+}
+
 int run_daemon(const CycleSteps& steps) {
   set_active_window_title("Demonio");
   qv_msgw("El Demonio es Convocado...");
@@ -42,6 +51,10 @@ int run_daemon(const CycleSteps& steps) {
   }
   if (!other.empty()) {
     qv_commit();  // lets go of the lock taken for the test
+    // The status line says how a registration left by a daemon that was
+    // killed (and so never ran its leaving steps) is given back.
+    qv_msgw("Si ese demonio ya no corre, devuelva el puesto: ponga WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" +
+            fit_width(other, 10) + "'");
     op().message_box("El demonio ha sido detectado en Puesto " + fit_width(other, 10), "Demonio", Icon::Stop,
                      Buttons::Ok, Answer::Ok);
     return 1;
@@ -50,6 +63,12 @@ int run_daemon(const CycleSteps& steps) {
   std::string mode = env ? env : "";
   const std::string question = std::string("Este Programa no debe ser Detenido") + '\r' + "Continuar ?";
   plogin(666);  // commits, which also ends the lock
+  // A fatal stop from here on still gives the workstation back when the
+  // connection works, so the next start is not refused.
+  set_leaving_steps([] { plogin(0); });
+  struct Forget {
+    ~Forget() { set_leaving_steps(nullptr); }  // on every way out of the run
+  } forget;
 
   int answer = 6;
   while (answer != 7) {
@@ -65,6 +84,7 @@ int run_daemon(const CycleSteps& steps) {
   qv_msgw("El Demonio es Expulsado...");
   if (!stop_requested()) op().poll_key(3);
   if (!qvconnected) qv_csc01();  // stopped during the Sunday pause
+  set_leaving_steps(nullptr);
   plogin(0);
   // Releases the e-invoice library's globals, the loaded certificate among them.
   einvoice::xBye();

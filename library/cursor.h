@@ -1,7 +1,8 @@
-// The library's one result cursor, micursor: the rows that a query through
-// the SQL pass-through delivers, with their column descriptions, read back
-// row by row. The program has one thread and no work areas: there is one
-// cursor per process, open or not.
+// The library's one result cursor, micursor: rows with their column
+// descriptions, filled by the SQL pass-through, the spreadsheet import or a
+// program row by row, read back in insertion order or in the order of its
+// index. The program has one thread and no work areas: there is one cursor
+// per process, open or not.
 #pragma once
 
 #include <string>
@@ -33,10 +34,25 @@ class ResultCursor {
   int column_index(std::string_view name) const;
 
   size_t row_count() const { return rows_.size(); }
-  const std::vector<Value>& row(size_t i) const { return rows_.at(i); }
+  // Row i in the cursor's order (insertion, or the index's).
+  const std::vector<Value>& row(size_t i) const { return rows_.at(order_.at(i)); }
   // A row shorter than the columns is filled with empty values; cells beyond
-  // the last column are dropped.
+  // the last column are dropped. It takes its place in the index's order and
+  // becomes the current row.
   void append(std::vector<Value> row);
+  // A new column, empty in every row.
+  void add_column(CursorColumn column);
+  // Stores a value in column i of the current row; false at the end.
+  bool set(size_t column, Value value);
+
+  // Orders the rows by the columns' values (ascending, or descending), rows
+  // with equal keys in insertion order; an empty list goes back to the
+  // insertion order. The first row becomes current.
+  void set_order(std::vector<size_t> key_columns, bool descending);
+  bool indexed() const { return !key_.empty(); }
+  // The first row in order whose key equals `key` (a text matches a key that
+  // begins with it) becomes current: true. False, at the end, when none does.
+  bool seek(const std::vector<Value>& key);
 
   void go_top() { current_ = 0; }
   // Past the last row the cursor stays at its end.
@@ -50,13 +66,18 @@ class ResultCursor {
   Value value(std::string_view column) const;
 
  private:
+  int compare_keys(size_t a, size_t b) const;
   std::vector<CursorColumn> columns_;
   std::vector<std::vector<Value>> rows_;
+  std::vector<size_t> order_;  // positions in order -> rows_
+  std::vector<size_t> key_;
+  bool descending_ = false;
   size_t current_ = 0;
 };
 
 // The process-wide cursor: null while it is not open.
 const ResultCursor* micursor();
+ResultCursor* micursor_for_update();
 // Opens micursor with these rows (replacing an open one), at its first row.
 void set_micursor(ResultCursor cursor);
 
@@ -76,9 +97,7 @@ std::string findAtt(std::string_view pattern);
 // True when micursor has a column of exactly this name (capitals ignored) and
 // of this type code; an empty type code accepts any type.
 bool assertAtt(std::string_view name, std::string_view type = "");
-// Closes micursor. Opening a table file under the cursor's name is not
-// offered: with a file name the cursor is closed all the same, and xSelect()
-// then tells the caller that nothing is open.
-void xuse(const std::string& table_file = "");
+// Closes micursor, without touching the definitions (xuse does both).
+void close_micursor();
 
 }  // namespace brevant::xkernel

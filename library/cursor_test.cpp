@@ -1,5 +1,6 @@
 // The result cursor: reading rows back, column lookups, open and closed.
 #include "library/cursor.h"
+#include "library/resultdef.h"
 
 #include <gtest/gtest.h>
 

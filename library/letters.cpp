@@ -39,7 +39,7 @@ struct Words {
 };
 
 std::string in_words(const Decimal& amount, Style style) {
-  Decimal cents_amount = amount.round(2);
+  Decimal cents_amount = amount.round_cents();
   if (cents_amount.sign() < 0 || cents_amount >= Decimal(1000000000000000LL)) return "";
   long long whole = cents_amount.to_integer();
   int cents = static_cast<int>(((cents_amount - Decimal(whole)) * Decimal(100)).to_integer());

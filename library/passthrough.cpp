@@ -244,6 +244,26 @@ class Connection {
     return collect(prepared_->get(), SQLExecute(prepared_->get()), first);
   }
 
+  // The table's name and schema as the catalogue spells them, for a name
+  // compared without regard to capitals; nullopt when there is no such table.
+  std::optional<std::pair<std::string, std::string>> catalogue_table(const std::string& schema,
+                                                                     const std::string& table) {
+    StmtHandle st(dbc_);
+    if (st.get() == SQL_NULL_HSTMT) return std::nullopt;
+    std::string types = "TABLE,VIEW";
+    if (!SQL_SUCCEEDED(SQLTables(st.get(), nullptr, 0, nullptr, 0, nullptr, 0, sql_text(types), SQL_NTS)))
+      return std::nullopt;
+    std::string want_schema = upper(schema), want = upper(table);
+    while (SQL_SUCCEEDED(SQLFetch(st.get()))) {
+      std::optional<std::string> sch, name;
+      if (!read_text(st.get(), 2, sch) || !read_text(st.get(), 3, name) || !name) continue;
+      if (upper(*name) != want) continue;
+      if (!want_schema.empty() && upper(sch.value_or("")) != want_schema) continue;
+      return std::make_pair(sch.value_or(""), *name);
+    }
+    return std::nullopt;
+  }
+
   int execute(std::string sql, std::optional<ResultCursor>& first) {
     StmtHandle st(dbc_);
     if (st.get() == SQL_NULL_HSTMT) return k_sql_environment_failure;
@@ -345,27 +365,42 @@ void commitWork() {
   xhandler()->execute("commit work", ignored);
 }
 
+void show_browse_window(const std::string& title, const ResultCursor& rows) {
+  if (browse_window()) browse_window()(title, rows);
+}
+
 BrowseWindow set_browse_window(BrowseWindow window) {
   BrowseWindow previous = std::move(browse_window());
   browse_window() = std::move(window);
   return previous;
 }
 
-void xbrowse(const std::string& table) {
+std::optional<ResultCursor> select_table(const std::string& table, const std::string& order_column) {
   std::string name = trim_blanks(table);
-  if (!table_name(name)) return;
-  std::string sql = "select * from " + name;
-  std::optional<ResultCursor> rows;
-  int rc;
-  if (xhandler()) {
-    rc = xhandler()->execute(sql, rows);
-  } else {
-    auto local = Connection::open(local_connection_string());
-    if (!local) return;
-    rc = local->execute(sql, rows);
+  if (!table_name(name) || (!order_column.empty() && !identifier(order_column))) return std::nullopt;
+  std::unique_ptr<Connection> local;
+  Connection* c = xhandler().get();
+  if (!c) {
+    local = Connection::open(local_connection_string());
+    if (!local) return std::nullopt;
+    c = local.get();
   }
-  if (rc <= 0 || !rows) return;
-  if (browse_window()) browse_window()(name, *rows);
+  size_t dot = name.find('.');
+  auto found = dot == std::string::npos ? c->catalogue_table("", name)
+                                        : c->catalogue_table(name.substr(0, dot), name.substr(dot + 1));
+  if (!found) return std::nullopt;
+  auto quoted = [](const std::string& id) { return "\"" + id + "\""; };
+  std::string sql = "select * from " + (dot == std::string::npos || found->first.empty() ? std::string()
+                                                                                         : quoted(found->first) + ".") +
+                    quoted(found->second);
+  if (!order_column.empty()) sql += " order by " + order_column;
+  std::optional<ResultCursor> rows;
+  if (c->execute(sql, rows) <= 0 || !rows) return std::nullopt;
+  return rows;
+}
+
+void xbrowse(const std::string& table) {
+  if (std::optional<ResultCursor> rows = select_table(table)) show_browse_window(trim_blanks(table), *rows);
 }
 
 }  // namespace brevant::xkernel

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "library/cursor.h"
@@ -62,6 +63,8 @@ using BrowseWindow = std::function<void(const std::string& title, const ResultCu
 // Installs the browse window and gives back the previous one; without one
 // (the default) nothing is shown.
 BrowseWindow set_browse_window(BrowseWindow window);
+// Shows the rows in the installed browse window, if any.
+void show_browse_window(const std::string& title, const ResultCursor& rows);
 
 // Shows the whole table: with xhandler, "select * from " and the name run
 // there; without, the local table read on a connection of its own with the
@@ -70,5 +73,11 @@ BrowseWindow set_browse_window(BrowseWindow window);
 // qualified by a schema; anything else would be SQL of its own and shows
 // nothing, as does a table that cannot be read. micursor is not touched.
 void xbrowse(const std::string& table);
+
+// Every row of a table, on xhandler or else on the local tables: the name
+// is looked up in the database's catalogue (capitals ignored) and used as
+// the catalogue spells it, quoted; the order column must be an identifier.
+// nullopt for a name that is no table or a query that fails.
+std::optional<ResultCursor> select_table(const std::string& table, const std::string& order_column = "");
 
 }  // namespace brevant::xkernel

@@ -2,6 +2,8 @@
 // result cursor, statements without rows, failures, units of work and the
 // table browse.
 #include "library/passthrough.h"
+#include "library/letterfmt.h"
+#include "library/resultdef.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +269,19 @@ TEST_P(PassThrough, BrowseShowsNothingForANameThatIsNotATableName) {
   xdisconnect();
   for (const char* n : names) xbrowse(n);
   EXPECT_TRUE(shown.titles.empty());
+  EXPECT_EQ(committed_rows(), 3);
+}
+
+TEST_P(PassThrough, TheLetterFormatEditorGetsTheItemTableInCodeOrder) {
+  std::vector<std::string> seen;
+  auto old = set_letter_format_editor([&](const std::string& file, const ResultCursor& items) {
+    seen.push_back(file);
+    for (size_t r = 0; r < items.row_count(); ++r) seen.push_back(plain_text(items.row(r)[0]));
+  });
+  EXPECT_TRUE(xEditFmt(" carta ", "ptprod"));
+  EXPECT_FALSE(xEditFmt("carta", "ptprod order by 1; delete from ptprod"));
+  set_letter_format_editor(old);
+  EXPECT_EQ(seen, (std::vector<std::string>{"carta.fmt", "1", "2", "3"}));
   EXPECT_EQ(committed_rows(), 3);
 }
 

@@ -100,3 +100,95 @@ Decimal leading_number(const std::string& s) {
 }
 
 }  // namespace brevant::xkernel
+
+namespace brevant::xkernel {
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; 0 where the code page has none.
+constexpr char32_t k_cp1252_high[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void put_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string to_cp1252(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    char32_t c = b;
+    size_t len = 1;
+    if (b >= 0xF0) {
+      len = 4;
+      c = b & 0x07;
+    } else if (b >= 0xE0) {
+      len = 3;
+      c = b & 0x0F;
+    } else if (b >= 0xC0) {
+      len = 2;
+      c = b & 0x1F;
+    } else if (b >= 0x80) {
+      c = U'?';  // a stray continuation byte
+    }
+    bool whole = i + len <= utf8.size();
+    for (size_t k = 1; whole && k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += whole ? len : utf8.size() - i;
+    if (!whole) c = U'?';
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char byte = '?';
+    for (int k = 0; k < 32; ++k)
+      if (k_cp1252_high[k] == c) byte = static_cast<char>(0x80 + k);
+    out += byte;
+  }
+  return out;
+}
+
+std::string from_cp1252(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    auto b = static_cast<unsigned char>(ch);
+    char32_t c = b;
+    if (b >= 0x80 && b < 0xA0 && k_cp1252_high[b - 0x80] != 0) c = k_cp1252_high[b - 0x80];
+    put_utf8(out, c);
+  }
+  return out;
+}
+
+std::vector<std::string> trimmed_lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(trim_blanks(text.substr(start, end - start)));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace brevant::xkernel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "runtime/support/datetime.h"
 #include "runtime/support/decimal.h"
@@ -33,5 +34,18 @@ DateTime read_datetime_dmy(const std::string& s);
 Decimal leading_number(const std::string& s);
 
 std::string two_digits(int n);
+
+}  // namespace brevant::xkernel
+
+namespace brevant::xkernel {
+
+// Texts in files written for other programs use the Windows Western code
+// page (1252). Characters it lacks become "?"; bytes it leaves undefined
+// read as the control characters of the same number.
+std::string to_cp1252(const std::string& utf8);
+// The lines of a text (split at CR LF, LF or CR), each without surrounding
+// blanks; empty lines kept.
+std::vector<std::string> trimmed_lines(const std::string& text);
+std::string from_cp1252(const std::string& bytes);
 
 }  // namespace brevant::xkernel

@@ -15,7 +15,7 @@ namespace brevant::xkernel {
 
 // ---- numbers and number texts ----
 
-Decimal xround(const Decimal& n) { return n.round(4); }
+Decimal xround(const Decimal& n) { return n.round_price(); }
 
 Decimal xtrunc(const Decimal& n) { return n.trunc(2); }
 
@@ -239,7 +239,7 @@ Value xcast(const Value& value, const std::string& type) {
   switch (from * 256 + to) {
     case 'D' * 256 + 'C': return date_dmy(value.date());
     case 'C' * 256 + 'D': return read_date_dmy(value.text());
-    case 'N' * 256 + 'C': return value.number().round(0).to_string(0);
+    case 'N' * 256 + 'C': return value.number().to_string(0);
     case 'C' * 256 + 'N': return leading_number(value.text());
     case 'D' * 256 + 'T': return DateTime(value.date());
     case 'T' * 256 + 'D': return value.datetime().date;

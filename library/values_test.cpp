@@ -2,6 +2,7 @@
 #include "library/values.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -255,7 +256,8 @@ class Substitution : public ::testing::Test {
     std::fclose(f);
     setenv("BREVANT_PASSWORD_TABLE", path_.c_str(), 1);
   }
-  std::string path_ = ::testing::TempDir() + "xkernel_table.txt";
+  // One file per test process: the tests run side by side.
+  std::string path_ = ::testing::TempDir() + "xkernel_table_" + std::to_string(::getpid()) + ".txt";
 };
 
 TEST_F(Substitution, WithoutATableTheTextPassesUnchanged) {

@@ -1,8 +1,9 @@
 // pctrpvpc: a typed sales price against the product's last cost and margin.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "pricing/pricing.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/switches.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -17,11 +18,6 @@ const StatementDef P07181 = {"P07181", "SELECT FIRST 1 Ucomn_prod, Ucodo_prod FR
 PriceControlDialog& dialog() {
   static PriceControlDialog d;
   return d;
-}
-
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 }  // namespace
@@ -55,7 +51,7 @@ void pctrpvpc(long list, const Decimal& product, const std::string& description,
     type = r.s(3);
     name = r.s(4);
   });
-  std::string list_text = trimmed(name);
+  std::string list_text = qv_trim(name);
   if (type == "C") {
     compared = entered_price * factor;
     list_text += " - Para Compras";

@@ -58,7 +58,7 @@ void pgetprc2(long list, const Decimal& product, std::string& price_text) {
     });
   }
   symbol = fit_width(symbol, 5);
-  std::string amount = price.round(2).to_string(2);
+  std::string amount = price.to_string(2);
   if (amount.size() < 12) amount.insert(0, 12 - amount.size(), ' ');
   price_text = symbol + amount;
 }

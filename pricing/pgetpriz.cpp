@@ -1,6 +1,6 @@
 // pgetpriz: the price of a product in a list at a date, through the list's
 // fallback list and, failing both, the missing-price prompt.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "pricing/pricing.h"
 #include "runtime/data/procedure.h"
 

@@ -1,9 +1,9 @@
 // The daemon's panel under the offscreen platform: the daemon runs on its
 // worker, the window shows its status lines and ends with the run.
-#include "qt/qt_screenshot.h"
 #include "qt/daemon_panel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <cstdlib>
@@ -46,9 +46,10 @@ TEST(DaemonPanel, RunsTheDaemonOffTheWindowThread) {
   QObject::connect(&keys, &QTimer::timeout, [&] { panel.push_key('.'); });
   keys.start(20);
   bool grabbed = false;
+  QDir().mkpath(BREVANT_SCREENS_DIR);
   QObject::connect(&keys, &QTimer::timeout, [&] {
     if (!grabbed && panel.status_text() == "El Demonio Descansa . . .") {
-      grabbed = qt_save_screenshot(panel, "daemon-panel.png");
+      grabbed = panel.grab().save(QString(BREVANT_SCREENS_DIR) + "/daemon-panel.png");
     }
   });
   QTimer::singleShot(30000, &app, [&] { request_stop(); });  // never hang the suite

@@ -14,7 +14,6 @@
 #include <deque>
 #include <gtest/gtest.h>
 
-#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 
 #include "qt/qtform.h"
@@ -210,7 +209,9 @@ TEST_F(QtFormTest, StatusBarShowsModeAndMessageAndScreenshotIsSaved) {
   EXPECT_FALSE(view->widget("A103Saldo")->isEnabled());
   EXPECT_EQ(view->widget("A100Codigo")->geometry(), QRect(110, 20, 80, 23));
 
-  EXPECT_TRUE(qt_save_screenshot(window, "test-form.png"));
+  QString dir = QString(BREVANT_SCREENS_DIR);
+  QDir().mkpath(dir);
+  EXPECT_TRUE(window.grab().save(dir + "/test-form.png"));
 }
 
 }  // namespace

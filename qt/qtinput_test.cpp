@@ -16,8 +16,8 @@
 
 #include "qt/qt_test_environment.h"
 
-#include "currency/tpmoned.h"
-#include "currency/wselmone.h"
+#include "currency/screen/tpmoned.h"
+#include "currency/lists/wselmone.h"
 #include "qt/qtform.h"
 #include "qt/qtmainmenu.h"
 #include "qt/qtoperator.h"

@@ -4,6 +4,7 @@
 // wholly beside it), no caption is cut, and every grid shows columns.
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +18,6 @@
 #include "qt/qtform.h"
 #include "qt/qtsubfile.h"
 #include "qt/qttransaction.h"
-#include "qt/qt_screenshot.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
@@ -26,7 +26,7 @@
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "testing/scripted_operator.h"
-#include "currency/tpmoned.h"
+#include "currency/screen/tpmoned.h"
 
 namespace brevant {
 namespace {
@@ -111,7 +111,8 @@ TEST(Layout, EveryModuleFitsItsWindow) {
         QTest::qWait(20);
         opened = true;
         check_area(view, faults);
-        qt_save_screenshot(window, (m.name + ".png").c_str());
+        QDir().mkpath(BREVANT_SCREENS_DIR);
+        window.grab().save(QString(BREVANT_SCREENS_DIR) + "/" + QString::fromStdString(m.name) + ".png");
         form.ReleaseAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       });

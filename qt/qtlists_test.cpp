@@ -10,11 +10,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 
-#include "currency/wselmone.h"
-#include "currency/wsmonzrn.h"
+#include "currency/lists/wselmone.h"
+#include "currency/lists/wsmonzrn.h"
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
 #include "qt/qtsubfile.h"
@@ -56,7 +55,11 @@ class QtLists : public ::testing::Test {
     QVApplication::get().reset();
     set_operator(previous_);
   }
-  static void save(QWidget& window, const char* file) { EXPECT_TRUE(qt_save_screenshot(window, file)); }
+  static void save(QWidget& window, const char* file) {
+    QString dir = QString(BREVANT_SCREENS_DIR);
+    QDir().mkpath(dir);
+    EXPECT_TRUE(window.grab().save(dir + "/" + file));
+  }
   std::unique_ptr<TestDatabase> db_;
   std::shared_ptr<Operator> previous_;
 };

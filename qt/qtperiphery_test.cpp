@@ -1,5 +1,5 @@
 // The calendar, calculator and main-menu windows driven by real clicks and
-// keys under the offscreen platform (with their screenshots),
+// keys under the offscreen platform (their screenshots go under the build folder),
 // the right click of a date field in a form view, and the PDF output.
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -17,7 +17,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 #include <unistd.h>
 
@@ -35,7 +34,11 @@
 namespace brevant {
 namespace {
 
-void save(QWidget& w, const char* file) { EXPECT_TRUE(qt_save_screenshot(w, file)); }
+void save(QWidget& w, const char* file) {
+  QString dir = QString(BREVANT_SCREENS_DIR);
+  QDir().mkpath(dir);
+  EXPECT_TRUE(w.grab().save(dir + "/" + file));
+}
 
 class Popups : public ::testing::Test {
  protected:

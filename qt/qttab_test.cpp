@@ -10,7 +10,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 
 #include "qt/qtform.h"
@@ -368,7 +367,9 @@ TEST_F(QtTabFrame, ScreenshotIsSaved) {
   fill_page_1();
   QTest::qWait(80);
   expect_at("A202Apellido", 1);
-  EXPECT_TRUE(qt_save_screenshot(*window_, "tab-frame.png"));
+  QString dir = QString(BREVANT_SCREENS_DIR);
+  QDir().mkpath(dir);
+  EXPECT_TRUE(window_->grab().save(dir + "/tab-frame.png"));
 }
 
 }  // namespace

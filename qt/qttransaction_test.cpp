@@ -9,10 +9,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "qt/qt_screenshot.h"
 #include "qt/qt_test_environment.h"
 
-#include "currency/tpmoned.h"
+#include "currency/screen/tpmoned.h"
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
 #include "qt/qtsubfile.h"
@@ -40,7 +39,11 @@ const StatementDef k_read = {"QTTEST1",
                              {b_char(15), b_char(5), b_dec(6, 3), b_char(1)},
                              {b_short(2)}};
 
-void save_shot(QWidget& window, const char* name) { EXPECT_TRUE(qt_save_screenshot(window, name)); }
+void save_shot(QWidget& window, const char* name) {
+  QString dir = QString(BREVANT_SCREENS_DIR);
+  QDir().mkpath(dir);
+  EXPECT_TRUE(window.grab().save(dir + "/" + name));
+}
 
 // Each test: a fresh SQLite database, the Qt operator, and a
 // main window in which the screen is shown with its whole binding.

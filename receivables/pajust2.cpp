@@ -1,7 +1,7 @@
 // Recomputes an open document's pending amount and status: what its
 // instalments still owe (debit documents), what credit it has left (credit
 // documents) or its stored pending amount (any other), then commits.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvdates.h"

@@ -1,7 +1,7 @@
 // Lowers a document's pending amount by an amount just settled and sets its
 // status: 2 when nothing is left after the currency's rounding, else 0. A
 // document not yet confirmed leaves an audit record. Commits.
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
@@ -45,7 +45,7 @@ void pdaemon4(const std::string& doc_type, long doc_number, const Decimal& amoun
     if (currency > 0)
       pround(pending - amount, currency, left);
     else
-      left = (pending - amount).round(2);
+      left = (pending - amount).round_cents();
   }
   long new_status = 0;
   if (left <= Decimal()) {

@@ -33,7 +33,7 @@ constexpr long k_redeemed = 0;
 void pfixcupo(const std::string& coupon, const Decimal& amount, long user, const DateTime& stamp,
               const std::string& doc_type, long doc_number) {
   Procedure p("PFIXCUPO", {.commits = true, .cancellable = false});
-  const Decimal paid = amount.round(0);
+  const Decimal paid = amount.round_whole();
 
   // The rows are read in full first: the for-update reads below work on the
   // same connection.
@@ -53,7 +53,7 @@ void pfixcupo(const std::string& coupon, const Decimal& amount, long user, const
       DateTime when = lock.dt(5);
       Date day = lock.date(6);
       std::string type = lock.s(7);
-      if (status == k_pending && lock.d(3).round(0) == paid) {
+      if (status == k_pending && lock.d(3).round_whole() == paid) {
         status = k_redeemed;
         cashier = user;
         when = stamp;

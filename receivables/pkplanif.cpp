@@ -122,11 +122,11 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
       total = s.d(5);
     });
     if (found) {
-      if (pending.round(1) + Decimal(1) < amount.round(1)) {
+      if (pending.round_tenths() + Decimal(1) < amount.round_tenths()) {
         amount = Decimal();
         return;
       }
-      if (pending.round(1) < total.round(1)) {
+      if (pending.round_tenths() < total.round_tenths()) {
         Statement rows = p.statement(k_issue_rows);
         rows.set(1, affected_type).set(2, affected_number).set(3, issued);
         p.for_each(rows, [&](Statement& s) {
@@ -243,13 +243,13 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
       amount += interest;
     }
     running += line.percent;
-    if (running >= hundred && amount.round(0) != written.round(0)) {
+    if (running >= hundred && amount.round_whole() != written.round_whole()) {
       share = amount - written;
       interest = Decimal();
     }
     // Each row holds cents; the total counts what the rows hold, so the row
     // that takes the rest makes the rows add up to the amount to the cent.
-    const Decimal value = (share + interest).round(2);
+    const Decimal value = (share + interest).round_cents();
     written += value;
 
     Statement ins = p.statement(k_insert_row);

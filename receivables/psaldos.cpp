@@ -4,7 +4,7 @@
 // customer note where the installation keeps point-of-sale notes.
 #include <cstdio>
 
-#include "currency/currency.h"
+#include "currency/procedures/currency.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
@@ -39,7 +39,7 @@ bool starts_with(const std::string& text, const char* prefix) { return text.rfin
 
 // An amount right-aligned in 12 with two decimals; a wider one is shown whole.
 std::string amount_12_2(const Decimal& v) {
-  std::string text = v.round(2).to_string(2);
+  std::string text = v.to_string(2);
   return text.size() >= 12 ? text : std::string(12 - text.size(), ' ') + text;
 }
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "currency/tpmoned.h"
+#include "currency/screen/tpmoned.h"
+#include "screens/accounts/modules.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
@@ -30,6 +31,7 @@ struct ScreenCase {
   const char* module;
   const char* key;                 // typed into the key field of a new record
   std::vector<const char*> setup;  // rows the screen needs before it writes
+  const char* fill = "";           // typed after the key, before Confirm
   const char* reference;           // a row that names the record
   const char* display;             // the refusal names this table
 };
@@ -39,9 +41,26 @@ const std::vector<ScreenCase> k_cases = {
      .key = "5",
      .reference = "INSERT INTO COTIZA (Cod_moneda, Fecha_coti) VALUES (5, '2026-01-02')",
      .display = " Cotizacion "},
+    {.module = "tivas",
+     .key = "5",
+     .reference = "INSERT INTO DOCUME (DocuTip, DocuNro, DocuCodIva) VALUES ('FACTURA', 1, 5)",
+     .display = " Docume "},
+    {.module = "tplanct",
+     .key = "110501001",
+     .setup = {"INSERT INTO MONEDA (Cod_moneda, Nom_moneda, MoneCotiza) VALUES (1, 'PESOS', 'C')",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (100000000, 'ACTIVO')",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110000000, 'ACTIVO CORRIENTE')",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110500000, 'DISPONIBLE')",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110501000, 'CAJAS')"},
+     .fill = "type caja chica; tab; type 1",
+     .reference = "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 110501001)",
+     .display = " Imputacion "},
 };
 
-void register_all() { register_tpmoned(); }
+void register_all() {
+  register_tpmoned();
+  register_accounts_modules();
+}
 
 const ScreenCase* case_of(const std::string& module) {
   for (const ScreenCase& c : k_cases)
@@ -116,7 +135,12 @@ class ScreenPattern : public ::testing::TestWithParam<Backend> {
   void confirm_new(QVTransaction& screen, FormDriver& d, const ScreenCase& c) {
     d.run(std::string("type ") + c.key + "; tab");
     ASSERT_EQ(screen.qv_mode, "INS");
+    if (*c.fill) d.run(c.fill);
     EXPECT_TRUE(screen.ConfirmAll()) << (d.boxes().empty() ? "" : d.boxes().front());
+    // Confirm may go on to a grid level: the write is committed as the
+    // focus comes back to the key.
+    if (screen.current_grid()) screen.key_field->SetFocus();
+    EXPECT_EQ(d.focused(), screen.key_field->Name) << (d.boxes().empty() ? "" : d.boxes().back());
   }
 
   std::unique_ptr<TestDatabase> db_;

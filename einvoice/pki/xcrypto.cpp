@@ -12,18 +12,13 @@
 #include "einvoice/pki/xmltext.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
 std::unique_ptr<xCryptoUtils> _xCryptoPub;
 
 namespace {
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -139,8 +134,8 @@ std::string xCryptoUtils::FindCertificate(const std::string& file, const std::st
 }
 
 std::string xCrypCreate(const std::string& file, const std::string& password) {
-  std::string name = trim(file);
-  std::string pass = trim(password);
+  std::string name = qv_trim(file);
+  std::string pass = qv_trim(password);
   std::string requested = lower(name);
   if (ends_with_nocase(requested, ".pem")) requested.resize(requested.size() - 4);
 
@@ -169,7 +164,7 @@ bool certificate_valid() {
 }
 
 long xmakecert(const std::string& name, const std::string& password) {
-  std::string given = trim(name);
+  std::string given = qv_trim(name);
   bool has_extension = ends_with_nocase(given, ".pfx");
   std::string base = has_extension ? given.substr(0, given.size() - 4) : given;
   std::string pfx = has_extension ? given : base + ".pfx";

@@ -86,7 +86,7 @@ std::string element(const std::string& name, const std::string& value) {
   return "<" + name + ">" + value + "</" + name + ">";
 }
 
-std::string integer_text(const Decimal& n) { return std::to_string(n.round(0).to_integer()); }
+std::string integer_text(const Decimal& n) { return std::to_string(n.round_whole().to_integer()); }
 
 }  // namespace
 

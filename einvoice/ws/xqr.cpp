@@ -78,10 +78,10 @@ int xQRBitMap(const std::string& text, const std::string& destination) {
 }
 
 std::string xGetHash(const std::string& xml, const Decimal& type, const std::string& series, const Decimal& number) {
-  std::string t = std::to_string(type.round(0).to_integer());
+  std::string t = std::to_string(type.round_whole().to_integer());
   if (t.size() < 3) t.insert(0, 3 - t.size(), ' ');
   std::string key = "<TipoCFE>" + t + "</TipoCFE>\n<Serie>" + xkernel::trim_blanks(series) + "</Serie>\n<Nro>" +
-                    std::to_string(number.round(0).to_integer()) + "</Nro>\n";
+                    std::to_string(number.round_whole().to_integer()) + "</Nro>\n";
   if (xml.find(key) == std::string::npos) return "";
   std::string cfe = xkernel::getEnvToken(xml, key, "CFE", 1);
   return xkernel::getValue(xkernel::gettoken(cfe, "DigestValue", 1));

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
+#include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
 
 using namespace brevant;
@@ -100,4 +102,48 @@ TEST(ConnectionDeathTest, FatalStopWithAndWithoutMessage) {
   EXPECT_EXIT(qv_csabn("Something broke"), ::testing::ExitedWithCode(1), "Something broke Aborting.");
   EXPECT_EXIT(qv_csabn(""), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(qv_odbc_mrc(0, -1), ::testing::ExitedWithCode(1), "Invalid connection handle. \\(        -1\\)");
+}
+
+// Values that the connection string's syntax uses reach the driver whole:
+// braces around them, a closing brace doubled.
+TEST(ConnectionString, ValuesAreQuoted) {
+  EXPECT_EQ(odbc_quoted("plain"), "plain");
+  EXPECT_EQ(odbc_quoted("a;b"), "{a;b}");
+  EXPECT_EQ(odbc_quoted("p}w"), "{p}}w}");
+  EXPECT_EQ(odbc_quoted("{x}=1"), "{{x}}=1}");
+  EXPECT_EQ(odbc_quoted(" lead"), "{ lead}");
+}
+
+// On the real driver: a password holding "}", ";" and "=" leaves the rest of
+// the string whole (the test server trusts its users, so it is not checked
+// itself; a password that broke out of its braces would name another
+// database here).
+TEST(ConnectionString, PasswordWithSyntaxCharactersLeavesTheRestWhole) {
+  const char* pg = std::getenv("BREVANT_TEST_PG");
+  if (!pg || !*pg) GTEST_SKIP() << "no PostgreSQL server";
+  std::string base = pg;
+  for (const char* key : {"UID=", "PWD="}) {
+    size_t p = base.find(key);
+    if (p == std::string::npos) continue;
+    size_t e = base.find(';', p);
+    base.erase(p, e == std::string::npos ? std::string::npos : e - p + 1);
+  }
+  setenv("BREVANT_CONNECT", base.c_str(), 1);
+  setenv("BREVANT_UID", "postgres", 1);
+  setenv("BREVANT_PWD", "p}w;Database=nope;x={", 1);
+  set_fatal_handler([](const std::string& m) { throw brevant::testing::FatalStop(m); });
+  qvconnected = false;
+  EXPECT_NO_THROW(qv_csc01()) << QV_DB_LastConnectError();
+  static const StatementDef where = {"TCONN1", "SELECT current_database(), current_user", {b_char(20), b_char(20)},
+                                     {}};
+  Statement s(where, "TEST");
+  ASSERT_EQ(s.fetch_first(), 0);
+  EXPECT_EQ(s.s(1).substr(0, 8), "brevant ");
+  EXPECT_EQ(s.s(2).substr(0, 9), "postgres ");
+  s.closable();
+  qv_csend();
+  unsetenv("BREVANT_CONNECT");
+  unsetenv("BREVANT_UID");
+  unsetenv("BREVANT_PWD");
+  set_fatal_handler(nullptr);
 }

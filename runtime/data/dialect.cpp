@@ -3,7 +3,12 @@
 #include "runtime/data/dialect.h"
 
 #include <cctype>
+#include <cstdio>
+#include <sstream>
 #include <vector>
+
+#include "runtime/data/qvlib.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -49,12 +54,7 @@ std::vector<Token> tokenize(std::string_view s) {
   return out;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool is_word(const Token& t, const char* w) { return t.kind == Token::Word && upper(t.text) == w; }
+bool is_word(const Token& t, const char* w) { return t.kind == Token::Word && qv_ascii_upper(t.text) == w; }
 
 // Index of the next token that is not blank, from i on (size() when none).
 size_t next_solid(const std::vector<Token>& t, size_t i) {
@@ -118,11 +118,25 @@ struct Frame {
   std::string limit;  // "n" of SELECT FIRST n, waiting for the end of this query
 };
 
+// The table an INSERT writes, lower case, or "" when it can't be told.
+std::string insert_table(std::string_view sql) {
+  std::string u = qv_ascii_upper(std::string(sql));
+  size_t p = u.find("INTO");
+  if (p == std::string::npos) return "";
+  p += 4;
+  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+  size_t e = p;
+  while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
+  std::string t(sql.substr(p, e - p));
+  for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return t;
+}
+
 }  // namespace
 
 std::string first_keyword(std::string_view sql) {
   for (const Token& t : tokenize(sql))
-    if (t.kind == Token::Word) return upper(t.text);
+    if (t.kind == Token::Word) return qv_ascii_upper(t.text);
   return "";
 }
 
@@ -146,7 +160,7 @@ std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOpti
   {
     std::string words;
     for (const Token& k : t)
-      if (k.kind == Token::Word) words += upper(k.text) + " ";
+      if (k.kind == Token::Word) words += qv_ascii_upper(k.text) + " ";
     if (words == "SET LOCK MODE TO NOT WAIT ") {
       return dialect == Dialect::PostgreSQL
                  ? "SET lock_timeout = " + std::to_string(options.lock_timeout_ms)
@@ -180,7 +194,7 @@ std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOpti
       out += k.text;
       continue;
     }
-    std::string w = upper(k.text);
+    std::string w = qv_ascii_upper(k.text);
     if (w == "SELECT") {
       out += k.text;
       size_t f = next_solid(t, i + 1);
@@ -246,6 +260,86 @@ std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOpti
     out += " LIMIT " + frames.front().limit;
   }
   return out;
+}
+
+Dialect dialect_of(int dbms_kind) {
+  if (dbms_kind == k_dbms_postgresql) return Dialect::PostgreSQL;
+  if (dbms_kind == k_dbms_sqlite) return Dialect::SQLite;
+  return Dialect::Deployed;
+}
+
+namespace {
+
+// SQLite keeps any number in any numeric column; each column then gets a
+// check that refuses what the other servers refuse: a decimal with more
+// integer digits than its precision leaves, an integer out of its range.
+// Column lines read "Name TYPE ...", one per line.
+std::string with_range_checks(const std::string& sql) {
+  std::istringstream in(sql);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    size_t b = line.find_first_not_of(" \t");
+    std::string check;
+    if (b != std::string::npos) {
+      size_t e = b;
+      while (e < line.size() && (std::isalnum(static_cast<unsigned char>(line[e])) || line[e] == '_')) ++e;
+      const std::string name = line.substr(b, e - b);
+      size_t t = line.find_first_not_of(" \t", e);
+      const std::string rest = t == std::string::npos ? "" : qv_ascii_upper(line.substr(t));
+      const std::string uname = qv_ascii_upper(name);
+      if (!name.empty() && e < line.size() && uname != "PRIMARY" && uname != "UNIQUE" && uname != "FOREIGN" &&
+          uname != "CONSTRAINT" && uname != "CHECK") {
+        int precision = 0, scale = 0;
+        if (rest.rfind("DECIMAL(", 0) == 0 && std::sscanf(rest.c_str(), "DECIMAL(%d,%d)", &precision, &scale) == 2) {
+          check = " CHECK (" + name + " > -1e" + std::to_string(precision - scale) + " AND " + name + " < 1e" +
+                  std::to_string(precision - scale) + ")";
+        } else if (rest.rfind("SMALLINT", 0) == 0) {
+          check = " CHECK (" + name + " BETWEEN -32768 AND 32767)";
+        } else if (rest.rfind("INTEGER", 0) == 0) {
+          check = " CHECK (" + name + " BETWEEN -2147483648 AND 2147483647)";
+        }
+      }
+    }
+    if (!check.empty()) {
+      // Before the line's closing comma, if any.
+      size_t end = line.find_last_not_of(" \t\r");
+      if (end != std::string::npos && line[end] == ',') line.insert(end, check);
+      else line += check;
+    }
+    out += line + "\n";
+  }
+  // The text keeps its own last line end, or its lack of one.
+  if (!out.empty() && (sql.empty() || sql.back() != '\n')) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::string rewrite_ddl(std::string_view ddl, Dialect dialect) {
+  std::string sql(ddl);
+  if (dialect != Dialect::SQLite) return sql;
+  std::string out;
+  size_t i = 0;
+  while (i < sql.size()) {
+    size_t p = sql.find("CHAR(", i);
+    if (p == std::string::npos) break;
+    bool var = p >= 3 && qv_ascii_upper(sql.substr(p - 3, 3)) == "VAR";
+    size_t close = sql.find(')', p);
+    if (close == std::string::npos) break;
+    out += sql.substr(i, close + 1 - i);
+    if (!var) out += " COLLATE RTRIM";
+    i = close + 1;
+  }
+  return with_range_checks(out + sql.substr(i));
+}
+
+SkippingInsert duplicate_skipping_insert(std::string_view sql, Dialect dialect) {
+  if (dialect != Dialect::PostgreSQL || first_keyword(sql) != "INSERT") return {};
+  std::string u = qv_ascii_upper(std::string(sql));
+  if (u.find("VALUES") == std::string::npos || u.find("ON CONFLICT") != std::string::npos) return {};
+  std::string table = insert_table(sql);
+  if (table.empty()) return {};
+  return {table, std::string(sql) + " ON CONFLICT DO NOTHING"};
 }
 
 }  // namespace brevant

@@ -1,6 +1,8 @@
-// Rewrites statement texts written in the deployed server's dialect for the
-// database actually connected: SELECT FIRST n, FOR UPDATE OF, DATETIME(...)
-// YEAR TO DAY literals, TODAY, CURRENT, NVL and the lock-mode statement.
+// Every rewriting of SQL text for the database actually connected, in one
+// place: statements written in the deployed server's dialect (SELECT FIRST
+// n, FOR UPDATE OF, DATETIME(...) YEAR TO DAY literals, TODAY, CURRENT, NVL
+// and the lock-mode statement), the schema's table DDL, and the inserts that
+// skip a duplicate row on PostgreSQL.
 #pragma once
 
 #include <string>
@@ -15,6 +17,27 @@ struct DialectOptions {
 };
 
 std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOptions& options = {});
+
+// The dialect of a server kind as QV_DB_GetDBMS reports it (k_dbms_...);
+// Deployed, statements sent as written, for every other server.
+Dialect dialect_of(int dbms_kind);
+
+// A CREATE TABLE for the connected server. SQLite compares texts with their
+// trailing blanks; fixed-width CHAR(n) columns get the collation that
+// ignores them, as the other servers' CHAR columns do, so a value written
+// unpadded by another program still matches a padded key.
+std::string rewrite_ddl(std::string_view ddl, Dialect dialect);
+
+// PostgreSQL aborts the whole transaction at a duplicate key. An INSERT ...
+// VALUES without a conflict clause of its own can skip the duplicate row
+// instead, when its table has no foreign keys (a missing parent row must
+// still fail): `table` is the table it writes, lower case, and `sql` the
+// insert that skips; both empty for any other statement or server.
+struct SkippingInsert {
+  std::string table;
+  std::string sql;
+};
+SkippingInsert duplicate_skipping_insert(std::string_view sql, Dialect dialect);
 
 // The first keyword of a statement, in capitals ("SELECT", "INSERT", ...).
 std::string first_keyword(std::string_view sql);

@@ -2,54 +2,134 @@
 
 #include <gtest/gtest.h>
 
-using brevant::Dialect;
-using brevant::rewrite_sql;
+#include "runtime/data/qvlib.h"
+
+namespace brevant {
+namespace {
+
+// Which rewriting a case runs: a statement, a table's DDL from the schema,
+// or an insert offered the duplicate-skipping form ("table: text", or ""
+// when it is not one).
+enum class Step { Run, Create, Insert };
+
+std::string rewritten(Step step, const std::string& in, Dialect dialect) {
+  switch (step) {
+    case Step::Run:
+      return rewrite_sql(in, dialect);
+    case Step::Create:
+      return rewrite_ddl(in, dialect);
+    case Step::Insert: {
+      SkippingInsert s = duplicate_skipping_insert(in, dialect);
+      return s.table.empty() ? "" : s.table + ": " + s.sql;
+    }
+  }
+  return {};
+}
+
+constexpr Dialect PG = Dialect::PostgreSQL, SQ = Dialect::SQLite;
 
 TEST(Dialect, RewritesEachConstructForEachServer) {
   struct Case {
+    Step step;
     const char* in;
-    const char* postgres;
-    const char* sqlite;
+    Dialect dialect;
+    const char* out;
   } cases[] = {
-      {"SELECT FIRST 1 a FROM t WHERE k = ?", "SELECT a FROM t WHERE k = ? LIMIT 1",
-       "SELECT a FROM t WHERE k = ? LIMIT 1"},
-      {"select first 10 a from t order by a desc", "select a from t order by a desc LIMIT 10",
-       "select a from t order by a desc LIMIT 10"},
-      {"SELECT a FROM t WHERE k = ? FOR UPDATE OF a, b", "SELECT a FROM t WHERE k = ? FOR UPDATE NOWAIT",
-       "SELECT a FROM t WHERE k = ?"},
-      {"SELECT FIRST 1 a FROM t WHERE k = ? FOR UPDATE OF a",
-       "SELECT a FROM t WHERE k = ? LIMIT 1 FOR UPDATE NOWAIT", "SELECT a FROM t WHERE k = ? LIMIT 1"},
-      {"SELECT a FROM t WHERE d > DATETIME(0001-01-01) YEAR TO DAY",
-       "SELECT a FROM t WHERE d > DATE '0001-01-01'", "SELECT a FROM t WHERE d > '0001-01-01'"},
-      {"UPDATE t SET d = DATETIME (2024-05-01 10:00:00) YEAR TO SECOND",
-       "UPDATE t SET d = TIMESTAMP '2024-05-01 10:00:00'", "UPDATE t SET d = '2024-05-01 10:00:00'"},
-      {"SELECT NVL(SUM(x), 0) FROM t WHERE f <= TODAY", "SELECT COALESCE(SUM(x), 0) FROM t WHERE f <= CURRENT_DATE",
+      {Step::Run, "SELECT FIRST 1 a FROM t WHERE k = ?", PG, "SELECT a FROM t WHERE k = ? LIMIT 1"},
+      {Step::Run, "SELECT FIRST 1 a FROM t WHERE k = ?", SQ, "SELECT a FROM t WHERE k = ? LIMIT 1"},
+      {Step::Run, "select first 10 a from t order by a desc", PG, "select a from t order by a desc LIMIT 10"},
+      {Step::Run, "select first 10 a from t order by a desc", SQ, "select a from t order by a desc LIMIT 10"},
+      {Step::Run, "SELECT a FROM t WHERE k = ? FOR UPDATE OF a, b", PG, "SELECT a FROM t WHERE k = ? FOR UPDATE NOWAIT"},
+      {Step::Run, "SELECT a FROM t WHERE k = ? FOR UPDATE OF a, b", SQ, "SELECT a FROM t WHERE k = ?"},
+      {Step::Run, "SELECT FIRST 1 a FROM t WHERE k = ? FOR UPDATE OF a", PG,
+       "SELECT a FROM t WHERE k = ? LIMIT 1 FOR UPDATE NOWAIT"},
+      {Step::Run, "SELECT FIRST 1 a FROM t WHERE k = ? FOR UPDATE OF a", SQ, "SELECT a FROM t WHERE k = ? LIMIT 1"},
+      {Step::Run, "SELECT a FROM t WHERE d > DATETIME(0001-01-01) YEAR TO DAY", PG,
+       "SELECT a FROM t WHERE d > DATE '0001-01-01'"},
+      {Step::Run, "SELECT a FROM t WHERE d > DATETIME(0001-01-01) YEAR TO DAY", SQ,
+       "SELECT a FROM t WHERE d > '0001-01-01'"},
+      {Step::Run, "UPDATE t SET d = DATETIME (2024-05-01 10:00:00) YEAR TO SECOND", PG,
+       "UPDATE t SET d = TIMESTAMP '2024-05-01 10:00:00'"},
+      {Step::Run, "UPDATE t SET d = DATETIME (2024-05-01 10:00:00) YEAR TO SECOND", SQ,
+       "UPDATE t SET d = '2024-05-01 10:00:00'"},
+      {Step::Run, "SELECT NVL(SUM(x), 0) FROM t WHERE f <= TODAY", PG,
+       "SELECT COALESCE(SUM(x), 0) FROM t WHERE f <= CURRENT_DATE"},
+      {Step::Run, "SELECT NVL(SUM(x), 0) FROM t WHERE f <= TODAY", SQ,
        "SELECT COALESCE(SUM(x), 0) FROM t WHERE f <= DATE('now', 'localtime')"},
-      {"UPDATE t SET ts = CURRENT YEAR TO SECOND WHERE k = ?",
-       "UPDATE t SET ts = LOCALTIMESTAMP(0) WHERE k = ?",
+      {Step::Run, "UPDATE t SET ts = CURRENT YEAR TO SECOND WHERE k = ?", PG,
+       "UPDATE t SET ts = LOCALTIMESTAMP(0) WHERE k = ?"},
+      {Step::Run, "UPDATE t SET ts = CURRENT YEAR TO SECOND WHERE k = ?", SQ,
        "UPDATE t SET ts = DATETIME('now', 'localtime') WHERE k = ?"},
       // a subquery keeps its own limit
-      {"SELECT a FROM t WHERE b = (SELECT FIRST 1 c FROM u ORDER BY c)",
-       "SELECT a FROM t WHERE b = (SELECT c FROM u ORDER BY c LIMIT 1)",
+      {Step::Run, "SELECT a FROM t WHERE b = (SELECT FIRST 1 c FROM u ORDER BY c)", PG,
+       "SELECT a FROM t WHERE b = (SELECT c FROM u ORDER BY c LIMIT 1)"},
+      {Step::Run, "SELECT a FROM t WHERE b = (SELECT FIRST 1 c FROM u ORDER BY c)", SQ,
        "SELECT a FROM t WHERE b = (SELECT c FROM u ORDER BY c LIMIT 1)"},
       // words inside literals and longer identifiers are left alone
-      {"SELECT 'SELECT FIRST 1 TODAY' , todays, first_name FROM t",
-       "SELECT 'SELECT FIRST 1 TODAY' , todays, first_name FROM t",
+      {Step::Run, "SELECT 'SELECT FIRST 1 TODAY' , todays, first_name FROM t", PG,
        "SELECT 'SELECT FIRST 1 TODAY' , todays, first_name FROM t"},
-      {"SET LOCK MODE TO NOT WAIT", "SET lock_timeout = 50", "PRAGMA busy_timeout = 0"},
-      {"INSERT INTO t (a, b) VALUES (?, 0)", "INSERT INTO t (a, b) VALUES (?, 0)",
-       "INSERT INTO t (a, b) VALUES (?, 0)"},
+      {Step::Run, "SELECT 'SELECT FIRST 1 TODAY' , todays, first_name FROM t", SQ,
+       "SELECT 'SELECT FIRST 1 TODAY' , todays, first_name FROM t"},
+      {Step::Run, "SET LOCK MODE TO NOT WAIT", PG, "SET lock_timeout = 50"},
+      {Step::Run, "SET LOCK MODE TO NOT WAIT", SQ, "PRAGMA busy_timeout = 0"},
+      {Step::Run, "SET LOCK MODE TO WAIT", PG, "SET lock_timeout = 0"},
+      {Step::Run, "SET LOCK MODE TO WAIT 30", SQ, "PRAGMA busy_timeout = 60000"},
+      {Step::Run, "INSERT INTO t (a, b) VALUES (?, 0)", PG, "INSERT INTO t (a, b) VALUES (?, 0)"},
+      {Step::Run, "INSERT INTO t (a, b) VALUES (?, 0)", SQ, "INSERT INTO t (a, b) VALUES (?, 0)"},
+
+      // Fixed-width columns ignore trailing blanks on SQLite; VARCHAR keeps
+      // them, and the other servers get the DDL as written.
+      {Step::Create, "CREATE TABLE a (x CHAR(3) NOT NULL, y VARCHAR(10), z DECIMAL(6,2), PRIMARY KEY (x))", SQ,
+       "CREATE TABLE a (x CHAR(3) COLLATE RTRIM NOT NULL, y VARCHAR(10), z DECIMAL(6,2), PRIMARY KEY (x))"},
+      {Step::Create, "CREATE TABLE a (x CHAR(3) NOT NULL, y VARCHAR(10))", PG,
+       "CREATE TABLE a (x CHAR(3) NOT NULL, y VARCHAR(10))"},
+      {Step::Create, "CREATE TABLE a (x CHAR(3), y varCHAR(4), k INTEGER)", SQ,
+       "CREATE TABLE a (x CHAR(3) COLLATE RTRIM, y varCHAR(4), k INTEGER)"},
+      {Step::Create, "CREATE TABLE a (k INTEGER)", SQ, "CREATE TABLE a (k INTEGER)"},
+      // SQLite keeps any number in any numeric column: one per line gets the
+      // range the other servers enforce.
+      {Step::Create,
+       "CREATE TABLE a (\n  k SMALLINT NOT NULL,\n  n INTEGER,\n  d DECIMAL(6,2),\n  PRIMARY KEY (k)\n)\n", SQ,
+       "CREATE TABLE a (\n  k SMALLINT NOT NULL CHECK (k BETWEEN -32768 AND 32767),\n"
+       "  n INTEGER CHECK (n BETWEEN -2147483648 AND 2147483647),\n  d DECIMAL(6,2) CHECK (d > -1e4 AND d < 1e4),\n"
+       "  PRIMARY KEY (k)\n)\n"},
+      {Step::Create, "CREATE TABLE a (\n  d DECIMAL(6,2)\n)", PG, "CREATE TABLE a (\n  d DECIMAL(6,2)\n)"},
+
+      // Only a PostgreSQL INSERT ... VALUES without its own conflict clause
+      // is offered the duplicate-skipping form.
+      {Step::Insert, "INSERT INTO Qvs_A (k, n) VALUES (?, ?)", PG,
+       "qvs_a: INSERT INTO Qvs_A (k, n) VALUES (?, ?) ON CONFLICT DO NOTHING"},
+      {Step::Insert, "insert into\n  t_b values (1)", PG, "t_b: insert into\n  t_b values (1) ON CONFLICT DO NOTHING"},
+      {Step::Insert, "INSERT INTO t (k) VALUES (?)", SQ, ""},
+      {Step::Insert, "INSERT INTO t (k) SELECT k FROM u", PG, ""},
+      {Step::Insert, "INSERT INTO t (k) VALUES (?) ON CONFLICT (k) DO UPDATE SET k = 1", PG, ""},
+      {Step::Insert, "UPDATE t SET v = 'VALUES' WHERE k = ?", PG, ""},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(rewrite_sql(c.in, Dialect::PostgreSQL), c.postgres) << c.in;
-    EXPECT_EQ(rewrite_sql(c.in, Dialect::SQLite), c.sqlite) << c.in;
-    EXPECT_EQ(rewrite_sql(c.in, Dialect::Deployed), c.in);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(rewritten(c.step, c.in, c.dialect), c.out) << (c.dialect == PG ? "PostgreSQL" : "SQLite");
+    // The deployed server gets every text as written.
+    EXPECT_EQ(rewritten(c.step, c.in, Dialect::Deployed), c.step == Step::Insert ? "" : c.in);
   }
 }
 
-TEST(Dialect, ClassifiesStatements) {
-  EXPECT_EQ(brevant::first_keyword("  select 1"), "SELECT");
-  EXPECT_TRUE(brevant::is_lock_read("SELECT a FROM t FOR UPDATE OF a"));
-  EXPECT_FALSE(brevant::is_lock_read("SELECT 'FOR UPDATE' FROM t"));
-  EXPECT_FALSE(brevant::is_lock_read("UPDATE t SET a = 1"));
+TEST(Dialect, LockTimeoutComesFromTheOptions) {
+  EXPECT_EQ(rewrite_sql("set lock mode to not wait", PG, {.lock_timeout_ms = 250}), "SET lock_timeout = 250");
 }
+
+TEST(Dialect, ServerKindsNameTheirDialect) {
+  EXPECT_EQ(dialect_of(k_dbms_postgresql), PG);
+  EXPECT_EQ(dialect_of(k_dbms_sqlite), SQ);
+  for (int other : {0, int{k_dbms_deployed}, int{k_dbms_mysql}, int{k_dbms_oracle}})
+    EXPECT_EQ(dialect_of(other), Dialect::Deployed);
+}
+
+TEST(Dialect, ClassifiesStatements) {
+  EXPECT_EQ(first_keyword("  select 1"), "SELECT");
+  EXPECT_TRUE(is_lock_read("SELECT a FROM t FOR UPDATE OF a"));
+  EXPECT_FALSE(is_lock_read("SELECT 'FOR UPDATE' FROM t"));
+  EXPECT_FALSE(is_lock_read("UPDATE t SET a = 1"));
+}
+
+}  // namespace
+}  // namespace brevant

@@ -250,6 +250,28 @@ TEST_P(Drivers, StatementsAreDeclaredOncePerRun) {
   EXPECT_TRUE(QV_DB_StmtIsDef(hconn_default, "T09993", again));
 }
 
+// Every statement has a time limit on the server's driver: a statement that
+// does not come back in time is a lost connection, which the daemon's cycle
+// survives, not a silent wait.
+TEST(QueryTimeout, AStatementPastItsLimitIsALostConnection) {
+  setenv("BREVANT_QUERY_TIMEOUT_SECONDS", "1", 1);
+  {
+    TestDatabase db(Backend::PostgreSQL);
+    if (!db.available()) GTEST_SKIP();
+    static const StatementDef slow = {"T09994", "SELECT 1 FROM (SELECT pg_sleep(5)) X", {b_long(9)}, {}};
+    Statement s(slow, "TEST");
+    FaultScope scope(FaultScope::Connection);
+    try {
+      s.fetch_first();
+      ADD_FAILURE() << "the statement ran past its limit";
+    } catch (const DataUnitError& e) {
+      EXPECT_EQ(e.fault, DataFault::Connection) << e.reason;
+      EXPECT_EQ(e.statement, "T09994");
+    }
+  }
+  unsetenv("BREVANT_QUERY_TIMEOUT_SECONDS");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Drivers, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -1,5 +1,7 @@
 #include "runtime/data/procedure.h"
 
+#include <exception>
+
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
@@ -38,7 +40,8 @@ std::string fit_width(const std::string& text, size_t width) {
 }
 
 Procedure::Procedure(std::string program, Options options)
-    : qv_date(clock().now().date), program_(std::move(program)), options_(options) {
+    : qv_date(clock().now().date), program_(std::move(program)), options_(options),
+      unwinding_(std::uncaught_exceptions()) {
   qvtoreadevents = true;
   if (!qvreadevents.has_value()) {
     owner_ = true;
@@ -51,8 +54,9 @@ Procedure::Procedure(std::string program, Options options)
 }
 
 Procedure::~Procedure() {
-  // The exit routine runs on every way out of the call.
-  if (options_.commits) commit();
+  // The exit routine runs on every way out of the call, but for a unit of
+  // work abandoned by a fault: nothing of it is to be committed.
+  if (options_.commits && std::uncaught_exceptions() <= unwinding_) commit();
 }
 
 int Procedure::commit() { return qv_commit(); }

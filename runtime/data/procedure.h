@@ -87,6 +87,7 @@ class Procedure {
   std::string program_;
   Options options_;
   bool owner_ = false;
+  int unwinding_ = 0;  // exceptions in flight when the call began
 };
 
 // The text of the cancel check.

@@ -11,6 +11,7 @@
 #include "runtime/data/qvlib.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -86,8 +87,7 @@ void qv_csc01() {
 void qvprecon() { qv_odbc_rc(QV_DB_ConnSetTrnInt(k_store, 1)); }
 
 void qvinises(const std::string& datastore) {
-  std::string u = datastore;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string u = qv_ascii_upper(datastore);
   if (u == "DEFAULT" && hconn_default >= 0)
     qv_data_call([] { return QV_DB_ExecAtConnect(hconn_default, k_lock_mode); });
 }
@@ -247,9 +247,7 @@ void QvDbConnection::set_showprompt(int v) {
 
 QvDbConnection GetDataStore(const std::string& name) {
   QvDbConnection c;
-  std::string trimmed = name;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+  std::string trimmed = qv_trim(name);
   c.InitDbConn(trimmed);
   c.datastorename_ = trimmed;
   return c;

@@ -10,6 +10,8 @@
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/stop_signal.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -28,11 +30,13 @@ std::function<void(const std::string&)>& fatal_handler() {
   return h;
 }
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+std::function<void()>& leaving_steps() {
+  static std::function<void()> steps;
+  return steps;
 }
+
+FaultScope::Level g_fault_level = FaultScope::None;
+std::string g_current_statement;
 
 bool has_word(const std::string& mask, const char* word) {
   size_t n = std::string(word).size();
@@ -67,7 +71,54 @@ std::string error_line(long native, const std::string& text) {
   return "Error:" + qv_rjust(native, 5) + ". The text for the message is: \"" + text + "\"";
 }
 
+// Hands the fault to the open scope that takes it; returns when none does.
+void hand_to_scope(DataFault fault, const std::string& reason) {
+  const FaultScope::Level level = FaultScope::current();
+  const bool taken = (fault == DataFault::Connection && level >= FaultScope::Connection) ||
+                     ((fault == DataFault::Data || fault == DataFault::Lock) && level == FaultScope::Document);
+  if (taken) throw DataUnitError(fault, 0, g_current_statement, reason);
+}
+
 }  // namespace
+
+DataFault qv_fault_of(const std::string& state_in, long, const std::string& text) {
+  std::string state = state_in;
+  // A statement that no savepoint covered: the state of the error that
+  // aborted the transaction travels in its text.
+  if (state == "25P02") {
+    size_t open = text.find('['), close = text.find(']');
+    if (open != std::string::npos && close == open + 6) state = text.substr(open + 1, 5);
+  }
+  auto starts = [&](const char* p) { return state.rfind(p, 0) == 0; };
+  // A lock that aborted a transaction no savepoint covered: the work is
+  // lost, but the row may be free at the next attempt.
+  if (state_in == "25P02" && (state == "55P03" || state == "40P01")) return DataFault::Lock;
+  if (starts("08") || starts("57P0") || state == "HYT00" || state == "HYT01" || state == "57014")
+    return DataFault::Connection;
+  for (const char* w : {"server closed the connection", "no connection to the server", "connection dead",
+                        "could not send", "could not receive", "terminating connection", "connection lost",
+                        "connection to server", "connection is lost", "has been lost", "the connection was lost"})
+    if (contains_nocase(text, w)) return DataFault::Connection;
+  if (starts("53") || state == "25006" || state == "58030") return DataFault::Resource;
+  for (const char* w : {"database or disk is full", "readonly database", "read-only", "disk I/O error",
+                        "No space left on device"})
+    if (contains_nocase(text, w)) return DataFault::Resource;
+  return DataFault::Data;
+}
+
+FaultScope::FaultScope(Level level) : before_(g_fault_level) { g_fault_level = level; }
+FaultScope::~FaultScope() { g_fault_level = before_; }
+FaultScope::Level FaultScope::current() { return g_fault_level; }
+
+bool qv_refuse_unit(long error_number, const std::string& reason) {
+  if (FaultScope::current() != FaultScope::Document) return false;
+  throw DataUnitError(DataFault::Data, error_number, "", reason);
+}
+
+const std::string& qv_current_statement() { return g_current_statement; }
+void qv_set_current_statement(const std::string& id) { g_current_statement = id; }
+
+void set_leaving_steps(std::function<void()> steps) { leaving_steps() = std::move(steps); }
 
 std::string qv_rjust(long number, int width) {
   std::string s = std::to_string(number);
@@ -154,31 +205,35 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
   qv_dbt.clear();
   int result = 0;
   if (connection < 0) {
+    hand_to_scope(DataFault::Connection, "sin conexión al servidor");
     qv_csabn("Invalid connection handle. (" + qv_rjust(connection, 10) + ")");
   }
+  std::string state;
   if (libcode != 0) {
-    std::string message, state;
+    std::string message;
     long native = 0;
     QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
-    if (native == 0 && trim(message).empty() && trim(state).empty()) {
-      qv_csabn("An error has ocurred. There is no information to display.(" + trim(message) + trim(state) +
+    if (native == 0 && qv_trim(message).empty() && qv_trim(state).empty()) {
+      // Nothing said about the failure: the link itself is the likely cause.
+      hand_to_scope(DataFault::Connection, "el controlador no dio motivo (código " + std::to_string(libcode) + ")");
+      qv_csabn("An error has ocurred. There is no information to display.(" + qv_trim(message) + qv_trim(state) +
                qv_rjust(native, 10) + qv_rjust(libcode, 10) + ")");
     }
     if (native == 0) {
       native = -10000;
       qv_dbe = -10000;
-      qv_dbt = qv_bld_errstr(trim(message), trim(state));
+      qv_dbt = qv_bld_errstr(qv_trim(message), qv_trim(state));
     } else {
       qv_dbe = native;
-      qv_dbt = trim(message);
+      qv_dbt = qv_trim(message);
     }
     int kind = 0;
     if (!QV_DB_GetDBMS(connection, kind)) {
       QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
-      qv_csabn("Could not get DBMS information.(" + trim(message) + trim(state) + qv_rjust(native, 10) +
+      qv_csabn("Could not get DBMS information.(" + qv_trim(message) + qv_trim(state) + qv_rjust(native, 10) +
                qv_rjust(libcode, 10) + ")");
     }
-    QvMapped m = qv_map_error(kind, native, trim(state), qv_dbt, mask);
+    QvMapped m = qv_map_error(kind, native, qv_trim(state), qv_dbt, mask);
     result = m.result;
     qv_eop = m.next;
   } else {
@@ -188,7 +243,8 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
   // system sets it, and no text from outside is ever run as code.
   switch (qv_eop) {
     case 2:
-      qv_csabn(error_line(qv_dbe, trim(qv_dbt)));
+      hand_to_scope(qv_fault_of(qv_trim(state), qv_dbe, qv_dbt), qv_trim(qv_dbt));
+      qv_csabn(error_line(qv_dbe, qv_trim(qv_dbt)));
     case 3:
       qv_eop = 0;
       if (result == k_qv_duplicate || result == k_qv_no_data) break;
@@ -233,7 +289,14 @@ int qv_data_call(const std::function<int()>& call, int lock_action, int connecti
     result = qv_odbc_mrc(call(), connection, "", "", 4, lock_action);
     if (qv_eop == 1) {
       if (bound < 0) bound = static_cast<double>(setting_number("BREVANT_LOCK_WAIT_SECONDS", 300));
-      if (waited >= bound) qv_csabn(error_line(qv_dbe, qv_dbt));
+      // A stop request does not wait out the bound: the document waiting
+      // for the row is left for the next run.
+      if (stop_requested()) hand_to_scope(DataFault::Lock, "detención pedida con una fila reservada por otro");
+      if (waited >= bound) {
+        hand_to_scope(DataFault::Lock, "fila reservada por otro más de " + std::to_string(static_cast<long>(bound)) +
+                                           " segundos");
+        qv_csabn(error_line(qv_dbe, qv_dbt));
+      }
       // Real time: the other connection lives outside the program's clock.
       std::this_thread::sleep_for(std::chrono::duration<double>(pause));
       waited += pause;
@@ -250,6 +313,18 @@ void set_fatal_handler(std::function<void(const std::string&)> handler) {
 void qv_csabn(const std::string& message) {
   std::string shown = message.empty() ? "" : message + " Aborting.";
   if (!shown.empty()) qv_errmw(shown);
+  // The program's own leaving steps, on its open work rolled back first; a
+  // fatal stop inside them comes back here and goes straight on.
+  static bool leaving = false;
+  if (leaving_steps() && !leaving && qvconnected && hconn_default >= 0) {
+    struct Leaving {
+      Leaving() { leaving = true; }
+      ~Leaving() { leaving = false; }
+    } once;
+    g_fault_level = FaultScope::None;
+    qv_rollback();
+    leaving_steps()();
+  }
   // Ends the library without a commit: open work is not made permanent.
   if (qvconnected) QV_DB_End();
   qvconnected = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "runtime/data/qvlib.h"
@@ -61,6 +62,62 @@ QvMapped qv_map_error(int kind, long native, const std::string& state, const std
 // take any return as success.
 int qv_data_call(const std::function<int()>& call, int lock_action = 1,
                  int connection = k_default_connection);
+
+// What a failed data call means beyond its statement.
+enum class DataFault {
+  Data,        // the server refused this statement's values (overflow, a check)
+  Lock,        // a row stayed locked past the bound of the lock retry (or a lock aborted the transaction)
+  Connection,  // the connection is lost or the server does not answer in time
+  Resource,    // the disk is full or the database is read-only
+};
+DataFault qv_fault_of(const std::string& state, long native, const std::string& text);
+
+// Thrown instead of the fatal stop while a FaultScope is open that takes the
+// fault: the unit of work around the call is abandoned, not the program.
+struct DataUnitError : std::runtime_error {
+  DataUnitError(DataFault f, long number, std::string stmt, std::string why)
+      : std::runtime_error(why), fault(f), error_number(number), statement(std::move(stmt)), reason(std::move(why)) {}
+  DataFault fault;
+  long error_number;      // the program's own refusal number; 0 for a server's refusal
+  std::string statement;  // the statement id of the failed call, when there was one
+  std::string reason;     // the driver's text, or the program's
+};
+
+// Which faults are handed to the caller as DataUnitError while the scope is
+// open: Connection takes a lost connection (the daemon's cycle reconnects);
+// Document also a refused value and the lock bound (one document's
+// confirmation is rolled back and the queue goes on). Scopes nest; the
+// innermost one counts. A resource fault always stops the program.
+class FaultScope {
+ public:
+  enum Level { None = 0, Connection = 1, Document = 2 };
+  explicit FaultScope(Level level);
+  ~FaultScope();
+  FaultScope(const FaultScope&) = delete;
+  FaultScope& operator=(const FaultScope&) = delete;
+  static Level current();
+
+ private:
+  Level before_;
+};
+// Refuses the document being confirmed with the program's own error number:
+// throws DataUnitError(Data) inside a Document scope; false (nothing thrown)
+// outside one, so other callers keep their own way.
+bool qv_refuse_unit(long error_number, const std::string& reason);
+
+// The statement id of the data call in progress, for the messages of a lost
+// connection ("" outside a statement's call).
+const std::string& qv_current_statement();
+void qv_set_current_statement(const std::string& id);
+
+// Abandons the open work of the default connection: rolls back, forgets the
+// held commits. Answers 0 also when the connection is already gone.
+int qv_rollback();
+
+// The fatal stop's last steps before the program ends: the daemon gives its
+// workstation back when its connection still works. Run once; a fatal stop
+// inside them ends the program at once.
+void set_leaving_steps(std::function<void()> steps);
 
 // Fatal stop: shows the message followed by " Aborting.", ends the data
 // library without committing and ends the program with a non-zero status.

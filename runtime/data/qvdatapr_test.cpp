@@ -101,3 +101,29 @@ TEST(ResultMapping, ByServerKind) {
     EXPECT_EQ(m.next, c.next) << c.kind << " " << c.native << " " << c.state << " " << c.text;
   }
 }
+
+// What a failed call means beyond its statement, from its state and text.
+TEST(Faults, ClassifiedByStateAndText) {
+  struct Case {
+    const char* state;
+    const char* text;
+    DataFault fault;
+  } cases[] = {
+      {"22003", "ERROR: numeric field overflow", DataFault::Data},
+      {"HY000", "[SQLite]CHECK constraint failed: DocuIdResp > -1e10 (19)", DataFault::Data},
+      {"08S01", "Could not send Query(connection dead)", DataFault::Connection},
+      {"57P01", "FATAL: terminating connection due to administrator command", DataFault::Connection},
+      {"HY000", "server closed the connection unexpectedly", DataFault::Connection},
+      {"57014", "ERROR: canceling statement due to statement timeout", DataFault::Connection},
+      {"HYT00", "Query timeout", DataFault::Connection},
+      {"25P02", "The transaction was aborted by [08006]: no connection to the server", DataFault::Connection},
+      {"25P02", "The transaction was aborted by [22003]: ERROR: numeric field overflow", DataFault::Data},
+      {"25P02", "The transaction was aborted by [55P03]: ERROR: canceling statement due to lock timeout",
+       DataFault::Lock},
+      {"53100", "ERROR: could not extend file: No space left on device", DataFault::Resource},
+      {"25006", "ERROR: cannot execute INSERT in a read-only transaction", DataFault::Resource},
+      {"HY000", "[SQLite]attempt to write a readonly database (8)", DataFault::Resource},
+      {"HY000", "[SQLite]database or disk is full (13)", DataFault::Resource},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv_fault_of(c.state, 0, c.text), c.fault) << c.text;
+}

@@ -27,6 +27,7 @@
 
 #include "runtime/data/dialect.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -58,6 +59,7 @@ struct Conn {
   // commits instead of a snapshot held since the last commit.
   bool own_transactions = false;
   bool in_transaction = false;
+  long query_timeout = 0;  // seconds a statement may take on the server; 0 none
   ErrorInfo error;
   std::unordered_map<std::string, int> ids;
   // Statements with an open cursor; few at a time, so a plain list.
@@ -126,11 +128,7 @@ std::vector<std::unique_ptr<Conn>> g_conns;
 std::vector<std::unique_ptr<Stmt>> g_stmts;
 std::string g_connect_error;
 long g_generation = 0;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+bool g_may_create = false;
 
 Conn* conn_of(int h) {
   return h >= 0 && h < static_cast<int>(g_conns.size()) && g_conns[h] ? g_conns[h].get() : nullptr;
@@ -139,7 +137,7 @@ Stmt* stmt_of(int h) {
   return h >= 0 && h < static_cast<int>(g_stmts.size()) && g_stmts[h] ? g_stmts[h].get() : nullptr;
 }
 StoreSettings* store_of(const std::string& name) {
-  auto it = g_stores.find(upper(name));
+  auto it = g_stores.find(qv_ascii_upper(name));
   return it == g_stores.end() ? nullptr : &it->second;
 }
 
@@ -201,20 +199,6 @@ bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
 }
 
-// The table an INSERT writes, lower case, or "" when it can't be told.
-std::string insert_table(const std::string& sql) {
-  std::string u = upper(sql);
-  size_t p = u.find("INTO");
-  if (p == std::string::npos) return "";
-  p += 4;
-  while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
-  size_t e = p;
-  while (e < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[e])) || sql[e] == '_')) ++e;
-  std::string t = sql.substr(p, e - p);
-  for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return t;
-}
-
 bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
   std::string q =
       "SELECT COUNT(*) FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid "
@@ -244,17 +228,12 @@ int prepare(Stmt* s) {
   s->needs_savepoint = false;
   s->tolerant_insert = false;
   if (c->dialect == Dialect::PostgreSQL) {
-    if (kw == "INSERT" && upper(s->run_sql).find("VALUES") != std::string::npos &&
-        upper(s->run_sql).find("ON CONFLICT") == std::string::npos) {
-      std::string table = insert_table(s->run_sql);
-      if (!table.empty() && !pg_table_has_foreign_keys(c, table)) {
-        s->tolerant_insert = true;
-        s->run_sql += " ON CONFLICT DO NOTHING";
-      } else {
-        s->needs_savepoint = true;
-      }
+    SkippingInsert skipping = duplicate_skipping_insert(s->run_sql, c->dialect);
+    if (!skipping.table.empty() && !pg_table_has_foreign_keys(c, skipping.table)) {
+      s->tolerant_insert = true;
+      s->run_sql = skipping.sql;
     } else if (!(kw == "SELECT" && !is_lock_read(s->sql))) {
-      s->needs_savepoint = true;  // updates, deletes, lock reads, anything else
+      s->needs_savepoint = true;  // inserts, updates, deletes, lock reads, anything else
     }
   }
   SQLFreeStmt(s->h, SQL_CLOSE);
@@ -358,8 +337,9 @@ int run(int handle, Stmt* s) {
       c->error = keep;
     } else if (c->dialect == Dialect::PostgreSQL) {
       // Nothing protected this statement: the server has aborted the
-      // transaction, so the error can't be answered and gone past.
-      c->error.message = "The transaction was aborted by: " + c->error.message;
+      // transaction, so the error can't be answered and gone past. The
+      // first error's state stays in the text, in brackets.
+      c->error.message = "The transaction was aborted by [" + fit(c->error.state, 5) + "]: " + c->error.message;
       c->error.state = "25P02";
     }
     return k_fail;
@@ -487,9 +467,7 @@ void put_text(Param& p, const std::string& text) {
 // The connection string for a store: a setting that already is a whole
 // connection string ("Driver=...;...") is used as it is.
 std::string connection_string(const StoreSettings& st) {
-  auto braced = [](const std::string& v) {
-    return v.find_first_of(";{}=") == std::string::npos ? v : "{" + v + "}";
-  };
+  auto braced = [](const std::string& v) { return odbc_quoted(v); };
   std::string s;
   if (st.dsn.find('=') != std::string::npos) {
     s = st.dsn;
@@ -499,17 +477,42 @@ std::string connection_string(const StoreSettings& st) {
     s = "DSN=" + braced(st.dsn);
   }
   if (!s.empty() && s.back() != ';') s += ';';
-  std::string u = upper(s);
+  std::string u = qv_ascii_upper(s);
   if (!st.uid.empty() && u.find("UID=") == std::string::npos) s += "UID=" + braced(st.uid) + ";";
   if (!st.pwd.empty() && u.find("PWD=") == std::string::npos) s += "PWD=" + braced(st.pwd) + ";";
   // PostgreSQL: no rollback by the driver; savepoints are set here where needed.
   if (u.find("PROTOCOL=") == std::string::npos) s += "Protocol=7.4-0;";
   // SQLite: a locked database fails at once (the runtime retries).
   if (u.find("TIMEOUT=") == std::string::npos) s += "Timeout=1;";
+  // PostgreSQL named by its driver: a link that goes dead while the program
+  // waits for an answer (a network cut, a machine gone) is found by TCP
+  // keepalives and ends the call as a lost connection.
+  if (u.find("POSTGRES") != std::string::npos && u.find("PQOPT=") == std::string::npos) {
+    s += "pqopt={keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3";
+    if (long limit = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120); limit > 0)
+      s += " tcp_user_timeout=" + std::to_string(limit * 1000);
+    s += "};";
+  }
+  // SQLite: a mistyped path is an error, not a new empty database; only the
+  // schema command creates the file.
+  if (!g_may_create && u.find("SQLITE") != std::string::npos && u.find("NOCREAT=") == std::string::npos)
+    s += "NoCreat=1;";
   return s;
 }
 
 }  // namespace
+
+std::string odbc_quoted(const std::string& v) {
+  if (v.find_first_of(";{}=[](),?*!@ \t") == std::string::npos) return v;
+  std::string out = "{";
+  for (char ch : v) {
+    out += ch;
+    if (ch == '}') out += '}';  // a closing brace inside braces is doubled
+  }
+  return out + "}";
+}
+
+void QV_DB_AllowCreate(bool allow) { g_may_create = allow; }
 
 int QV_DB_Init(int) {
   if (g_env != SQL_NULL_HENV) return 0;
@@ -544,7 +547,7 @@ int QV_DB_End() {
 
 int QV_DB_Declare_Conn(const std::string& name, int) {
   if (g_env == SQL_NULL_HENV || name.empty()) return k_fail;
-  g_stores[upper(name)] = StoreSettings{};
+  g_stores[qv_ascii_upper(name)] = StoreSettings{};
   return 0;
 }
 
@@ -587,7 +590,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   StoreSettings* st = store_of(name);
   if (!st || g_env == SQL_NULL_HENV) return k_fail;
   auto c = std::make_unique<Conn>();
-  c->store = upper(name);
+  c->store = qv_ascii_upper(name);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &c->dbc))) return k_fail;
   SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
   std::string cs = connection_string(*st);
@@ -601,17 +604,17 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
+    if (!g_may_create && qv_ascii_upper(connection_string(*st)).find("NOCREAT=1") != std::string::npos)
+      g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
     return k_fail;
   }
   SQLCHAR dbms[128] = {0};
   SQLGetInfo(c->dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr);
-  std::string d = upper(reinterpret_cast<char*>(dbms));
+  std::string d = qv_ascii_upper(reinterpret_cast<char*>(dbms));
   if (d.find("POSTGRES") != std::string::npos) {
     c->kind = k_dbms_postgresql;
-    c->dialect = Dialect::PostgreSQL;
   } else if (d.find("SQLITE") != std::string::npos) {
     c->kind = k_dbms_sqlite;
-    c->dialect = Dialect::SQLite;
   } else if (d.find("INFORMIX") != std::string::npos) {
     c->kind = k_dbms_deployed;
   } else if (d.find("MYSQL") != std::string::npos) {
@@ -623,11 +626,19 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   } else if (d.find("DB2") != std::string::npos) {
     c->kind = k_dbms_db2;
   }
+  c->dialect = dialect_of(c->kind);
   c->options.lock_timeout_ms = static_cast<int>(setting_number("BREVANT_LOCK_TIMEOUT_MS", 50));
+  c->query_timeout = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120);
   SQLUSMALLINT cb = SQL_CB_PRESERVE;
   SQLGetInfo(c->dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &cb, sizeof cb, nullptr);
   c->preserves_cursors = cb == SQL_CB_PRESERVE;
   SQLAllocHandle(SQL_HANDLE_STMT, c->dbc, &c->aux);
+  if (c->dialect == Dialect::PostgreSQL && c->query_timeout > 0) {
+    // The time limit of every statement, set once for the session: the
+    // driver's own query time-out would set and reset it around each one.
+    const std::string limit = "SET statement_timeout = " + std::to_string(c->query_timeout * 1000);
+    exec_aux(c.get(), limit.c_str(), &QvRoundTrips::statements);
+  }
   if (c->dialect == Dialect::SQLite) {
     // Readers don't block the writer; foreign keys are enforced when a
     // table declares them.
@@ -644,7 +655,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
 int QV_DB_GetConnId(const std::string& name, int& handle) {
   handle = -1;
   for (size_t i = 0; i < g_conns.size(); ++i)
-    if (g_conns[i] && g_conns[i]->store == upper(name)) {
+    if (g_conns[i] && g_conns[i]->store == qv_ascii_upper(name)) {
       handle = static_cast<int>(i);
       return 0;
     }
@@ -719,6 +730,22 @@ int QV_DB_ConnCommit(int handle) {
   if (!c->preserves_cursors) hold_open_cursors(c);
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
   c->trips.commits += 1;
+  if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
+  return 0;
+}
+
+int QV_DB_ConnRollback(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  hold_open_cursors(c);
+  if (c->own_transactions) {
+    if (!c->in_transaction) return 0;
+    bool ok = exec_aux(c, "ROLLBACK", &QvRoundTrips::rollbacks);
+    c->in_transaction = false;
+    return ok ? 0 : fail(c, SQL_HANDLE_STMT, c->aux);
+  }
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
+  c->trips.rollbacks += 1;
   if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
   return 0;
 }
@@ -893,7 +920,7 @@ int QV_DB_SetDouble(int stmt, int parm, const Decimal& value, int) {
   Param* p = param_of(stmt, parm);
   if (!p) return k_fail;
   if (p->kind == Kind::Short || p->kind == Kind::Long) {
-    p->ival = value.round(0).to_integer();
+    p->ival = value.round_whole().to_integer();
     p->ind = 0;
   } else {
     put_text(*p, value.to_string(p->kind == Kind::Double ? p->decimals : -1));
@@ -940,7 +967,7 @@ int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int) {
 int QV_DB_GetColLong(int stmt, int col, long& value, int null) {
   Decimal d;
   int rc = QV_DB_GetColDouble(stmt, col, d, null);
-  value = static_cast<long>(d.round(0).to_integer());
+  value = static_cast<long>(d.round_whole().to_integer());
   return rc;
 }
 
@@ -953,7 +980,7 @@ namespace brevant {
 int QV_DB_TableExists(int handle, const std::string& table) {
   Conn* c = conn_of(handle);
   if (!c) return 0;
-  std::string lower = table, up = upper(table);
+  std::string lower = table, up = qv_ascii_upper(table);
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   for (const std::string& name : {lower, up, table}) {
     SQLFreeStmt(c->aux, SQL_CLOSE);

@@ -61,6 +61,9 @@ int QV_DB_ExecAtConnect(int handle, const std::string& sql);
 int QV_DB_OpenConnection(int handle);
 int QV_DB_CloseConnection(int handle);
 int QV_DB_ConnCommit(int handle);
+// Ends the open transaction without keeping its work; rows still to be read
+// by open cursors are kept in memory, as at a commit.
+int QV_DB_ConnRollback(int handle);
 
 // errors
 int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int state_len,
@@ -121,6 +124,12 @@ QvRoundTrips QV_DB_RoundTrips(int handle);
 // Counts the library's starts; a statement handle kept by a caller is valid
 // only within the start it was declared in.
 long QV_DB_Generation();
+// A value as an ODBC connection string carries it: in braces, with a closing
+// brace doubled, whenever it holds a character the string's syntax uses.
+std::string odbc_quoted(const std::string& value);
+// Whether a connect may create a missing SQLite database file (only the
+// schema command does); false by default.
+void QV_DB_AllowCreate(bool allow);
 // Why the last QV_DB_Connect failed, as the driver said it (no secrets).
 std::string QV_DB_LastConnectError();
 

@@ -82,16 +82,27 @@ Statement& Statement::set(int parm, const DateTime& value) {
   return *this;
 }
 
+namespace {
+// Names the statement of the data call in progress for the messages.
+struct CurrentStatement {
+  explicit CurrentStatement(const char* id) { qv_set_current_statement(id); }
+  ~CurrentStatement() { qv_set_current_statement(""); }
+};
+}  // namespace
+
 int Statement::fetch_first() {
+  CurrentStatement current(def_.id);
   declare();
   return result_ = qv_data_call([&] { return QV_DB_StmtFetchFirst(handle_); }, lock_action_);
 }
 
 int Statement::fetch_next() {
+  CurrentStatement current(def_.id);
   return result_ = qv_data_call([&] { return QV_DB_StmtFetchNext(handle_); }, lock_action_);
 }
 
 int Statement::execute() {
+  CurrentStatement current(def_.id);
   declare();
   return result_ = qv_data_call([&] { return QV_DB_StmtExecute(handle_); }, lock_action_);
 }
@@ -149,6 +160,13 @@ int qv_commit() {
     return 0;
   }
   return qv_data_call([] { return QV_DB_ConnCommit(hconn_default); });
+}
+
+int qv_rollback() {
+  g_commit_pending = false;
+  if (hconn_default < 0) return 0;
+  QV_DB_ConnRollback(hconn_default);  // a connection already gone has nothing to undo
+  return 0;
 }
 
 HeldCommits::HeldCommits() { ++g_hold_depth; }

@@ -14,6 +14,7 @@
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
+#include "runtime/support/text.h"
 
 namespace brevant::testing {
 namespace {
@@ -65,7 +66,9 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend) {
   }
   setenv("BREVANT_CONNECT", connect_.c_str(), 1);
   qvconnected = false;
+  QV_DB_AllowCreate(true);  // the fresh SQLite file is made by this first connect
   qv_csc01();
+  QV_DB_AllowCreate(false);
   if (!setup_.empty()) exec(setup_);
   available_ = true;
 }
@@ -138,7 +141,7 @@ std::string RawConnection::query(const std::string& sql) {
     char buf[512] = {};
     SQLLEN len = 0;
     if (SQL_SUCCEEDED(SQLGetData(st, 1, SQL_C_CHAR, buf, sizeof buf, &len)) && len != SQL_NULL_DATA) out = buf;
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out = qv_rtrim(out);
   }
   SQLFreeHandle(SQL_HANDLE_STMT, st);
   return out;

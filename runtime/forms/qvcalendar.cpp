@@ -7,14 +7,10 @@
 #include "runtime/forms/qvform.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The first n characters of a UTF-8 text (a weekday name may begin with an
 // accented letter's two bytes).
@@ -60,10 +56,10 @@ Date qvCalendar::first_shown(const Date& date) {
   return last_before.add_days(-last_before.weekday());
 }
 
-std::string qvCalendar::DateToM(const Date& date) const { return rtrim(qvfcmnth(date, qvidiom)); }
+std::string qvCalendar::DateToM(const Date& date) const { return qv_rtrim(qvfcmnth(date, qvidiom)); }
 std::string qvCalendar::DateToY(const Date& date) const { return std::to_string(date.year); }
 std::string qvCalendar::DateToMY(const Date& date) const {
-  return rtrim(qvfcdow(date, qvidiom)) + ", " + DateToM(date) + " " + std::to_string(date.day) + ", " +
+  return qv_rtrim(qvfcdow(date, qvidiom)) + ", " + DateToM(date) + " " + std::to_string(date.day) + ", " +
          DateToY(date);
 }
 

@@ -550,8 +550,11 @@ bool CQvSubTrn::valid_key() {
     qv_goto = false;
     sf_goto();
   }
+  // A key out of its range, or one its rule must see first (a malformed
+  // date), never reaches the data store.
   const QVTrnGridColumn& kc = def_.columns.front();
   if (kc.range.declared() && !qv_check_range(kc.range, number(kc.var), kc.caption)) return false;
+  if (kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
   int r = lock_read();
   if (r == k_qv_locked) {
     qv_errmw(k_trn_locked_text);
@@ -569,8 +572,7 @@ bool CQvSubTrn::valid_key() {
   }
   SaveTemp();
   notify_rows();
-  const QVTrnGridColumn& key_column = def_.columns.front();
-  if (key_column.rule && !key_column.rule(*this)) return false;
+  if (!kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
   SaveTemp();
   return true;
 }

@@ -96,6 +96,9 @@ struct QVTrnGridColumn {
   bool output = false;  // shown only (a looked-up value): never entered
   // A number column's range, checked before its rule.
   QVRange range;
+  // The key column's rule runs before the row is read by the key, for a key
+  // the data store could not take (a malformed date); else after the read.
+  bool rule_before_read = false;
   // The column's rules and lookups once its value is taken; shows its own
   // message and answers false to keep the focus on the column.
   std::function<bool(CQvSubTrn&)> rule;

@@ -31,12 +31,6 @@ QVModalRunner& modal_runner() {
   return runner;
 }
 
-std::string text_of(const QVValue& v) {
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-
-
 }  // namespace
 
 void set_company_name_source(std::function<void(std::string&)> source) {
@@ -379,11 +373,11 @@ void QVWorkPanel::BindQuery(Statement& query) {
     av[f.var] = v;
     int parm = static_cast<int>(i) + 1;
     if (f.kind == QVListFilter::Kind::Prefix) {
-      query.set(parm, qv_like_prefix(text_of(v), f.width));
+      query.set(parm, qv_like_prefix(qv_text(v), f.width));
     } else if (std::holds_alternative<Decimal>(v)) {
       query.set(parm, std::get<Decimal>(v));
     } else {
-      query.set(parm, text_of(v));
+      query.set(parm, qv_text(v));
     }
   }
 }

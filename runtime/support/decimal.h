@@ -32,11 +32,20 @@ class Decimal {
   double to_double() const;
   // Integer part, truncated towards zero.
   long long to_integer() const { return static_cast<long long>(raw_ / unit()); }
-  // Plain text with exactly `decimals` places ("12.50"); -1: as few as needed.
+  // Plain text with exactly `decimals` places ("12.50"), rounded as `round`
+  // does; -1: as few as needed.
   std::string to_string(int decimals = -1) const;
 
   // Rounded to `decimals` places, halves away from zero.
   Decimal round(int decimals) const;
+  // The steps amounts are kept at, by name: whole units (codes, counts and
+  // integer columns), tenths (pending amounts compared to the tenth), cents,
+  // and the four decimals of a price or unit cost. A currency's own step is
+  // round_to_currency_step (currency/procedures/currency.h).
+  Decimal round_whole() const { return round(0); }
+  Decimal round_tenths() const { return round(1); }
+  Decimal round_cents() const { return round(2); }
+  Decimal round_price() const { return round(4); }
   // Cut to `decimals` places, towards zero.
   Decimal trunc(int decimals) const;
   // Rounded to a multiple of `step` (> 0), halves away from zero.

@@ -33,6 +33,25 @@ TEST(Decimal, ArithmeticIsExact) {
   EXPECT_LT(Decimal(-1), Decimal(0));
 }
 
+// Each named step rounds halves away from zero at its own place.
+TEST(Decimal, NamedRoundingSteps) {
+  struct Case { const char* in; const char* whole; const char* tenths; const char* cents; const char* price; } cases[] = {
+      {"2.5", "3", "2.5", "2.5", "2.5"},
+      {"-2.5", "-3", "-2.5", "-2.5", "-2.5"},
+      {"1.25", "1", "1.3", "1.25", "1.25"},
+      {"0.005", "0", "0", "0.01", "0.005"},
+      {"-0.00005", "0", "0", "0", "-0.0001"},
+      {"19.99994999", "20", "20", "20", "19.9999"},
+  };
+  for (const auto& c : cases) {
+    Decimal d = Decimal::from_text(c.in);
+    EXPECT_EQ(d.round_whole().to_string(), c.whole) << c.in;
+    EXPECT_EQ(d.round_tenths().to_string(), c.tenths) << c.in;
+    EXPECT_EQ(d.round_cents().to_string(), c.cents) << c.in;
+    EXPECT_EQ(d.round_price().to_string(), c.price) << c.in;
+  }
+}
+
 TEST(Decimal, FromDoubleTakesTheShortestReading) {
   EXPECT_EQ(Decimal::from_double(0.1).to_string(), "0.1");
   EXPECT_EQ(Decimal::from_double(1.005, 2).to_string(), "1.01");  // the text 1.005, not 1.00499...

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "runtime/support/text.h"
+
 namespace brevant {
 namespace {
 
@@ -208,9 +210,7 @@ Date qvctod(const std::string& format, const std::string& text, const std::strin
 
 DateTime qvdtctot(const std::string& text) {
   if (is_blank(text)) return DateTime();
-  size_t b = text.find_first_not_of(' ');
-  size_t e = text.find_last_not_of(' ');
-  std::string t = text.substr(b, e - b + 1);
+  std::string t = qv_trim(text);
   Date date = Date::min_date();
   std::string time_part = t;
   if (t.find('/') != std::string::npos) {

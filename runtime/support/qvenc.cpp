@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
 
 constexpr size_t k_nonce = 12;
 constexpr size_t k_tag = 16;
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string to_hex(const unsigned char* p, size_t n) {
   static const char* digits = "0123456789ABCDEF";
@@ -96,7 +92,7 @@ long QvEnc::QVCheckSum(const std::string& text) {
 std::string QvEnc::InitEncrypt(const std::string& key) {
   DeclareCriptoAPI();
   server_key_ = qvServerKey();
-  std::string k = rtrim(key);
+  std::string k = qv_rtrim(key);
   if (k.size() == 32) {
     key_ = k;
     return key;  // as it came, blanks and all
@@ -108,7 +104,7 @@ std::string QvEnc::InitEncrypt(const std::string& key) {
 }
 
 std::string QvEnc::QVEncrypt(const std::string& text) {
-  std::string plain = rtrim(text);
+  std::string plain = qv_rtrim(text);
   if (usechecksum) plain += check_digits(plain);
   unsigned char aes_key[SHA256_DIGEST_LENGTH];
   std::string material = server_key_ + '\n' + key_;
@@ -132,7 +128,7 @@ std::string QvEnc::QVEncrypt(const std::string& text) {
 int QvEnc::QVDecrypt(const std::string& text, std::string& plain) {
   plain.clear();
   std::vector<unsigned char> in;
-  std::string t = rtrim(text);
+  std::string t = qv_rtrim(text);
   bool decoded = encodeformat == "CHAR_HEXA" ? from_hex(t, in) : from_base64(t, in);
   if (!decoded || in.size() < k_nonce + k_tag) return -1;
   size_t n = in.size() - k_nonce - k_tag;
@@ -152,7 +148,7 @@ int QvEnc::QVDecrypt(const std::string& text, std::string& plain) {
   // The tag makes a damaged text or a wrong key fail here, with or without
   // the checksum.
   if (!ok) return -1;
-  out = rtrim(out);
+  out = qv_rtrim(out);
   if (usechecksum) {
     if (out.size() < 4) return -1;
     std::string rest = out.substr(0, out.size() - 4);

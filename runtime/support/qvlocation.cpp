@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -18,15 +19,12 @@ long qv_nlocread = 0;
 
 namespace {
 
-std::string upper_trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string name_of(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
 
-bool same_nocase(const std::string& a, const char* b) { return upper_trimmed(a) == upper_trimmed(b); }
+// Names and ids compare without trailing blanks and ASCII case.
+std::string folded(const std::string& s) { return qv_ascii_upper(qv_rtrim(s)); }
+
+bool same_nocase(const std::string& a, const char* b) { return folded(a) == folded(b); }
 
 // The text of an element that holds only text; "" otherwise.
 std::string value_of(const xmlNode* n) {
@@ -186,9 +184,9 @@ void QVCollection::Add(std::shared_ptr<QVLocation> object, const std::string& id
 }
 
 std::shared_ptr<QVLocation> QVCollection::Item(const std::string& id) const {
-  std::string key = upper_trimmed(id);
+  std::string key = folded(id);
   for (size_t i = 0; i < colid.size(); ++i)
-    if (upper_trimmed(colid[i]) == key) return coldata[i];
+    if (folded(colid[i]) == key) return coldata[i];
   return nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "runtime/support/text.h"
+
 namespace brevant {
 namespace {
 
@@ -33,19 +35,15 @@ int fail(int code, const std::string& text) {
   return code;
 }
 
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
+// Addresses and login fields lose their spaces and tabs at both ends.
+constexpr std::string_view k_blanks = " \t";
 
 std::vector<std::string> split(const std::string& list) {
   std::vector<std::string> out;
   std::string item;
   for (char c : list + ";") {
     if (c == ';' || c == ',') {
-      if (!trim(item).empty()) out.push_back(trim(item));
+      if (!qv_trim(item, k_blanks).empty()) out.push_back(qv_trim(item, k_blanks));
       item.clear();
     } else {
       item += c;
@@ -69,6 +67,26 @@ std::string envelope(const std::string& a) {
   return "<" + a + ">";
 }
 
+// A header text outside ASCII as an RFC 2047 encoded word (UTF-8, base64);
+// raw 8-bit bytes are not allowed in headers.
+std::string header_text(const std::string& s) {
+  bool ascii = true;
+  for (unsigned char c : s) ascii = ascii && c < 0x80;
+  if (ascii) return s;
+  static const char* k_b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < s.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(s[i]) << 16;
+    if (i + 1 < s.size()) v |= static_cast<unsigned char>(s[i + 1]) << 8;
+    if (i + 2 < s.size()) v |= static_cast<unsigned char>(s[i + 2]);
+    out += k_b64[(v >> 18) & 63];
+    out += k_b64[(v >> 12) & 63];
+    out += i + 1 < s.size() ? k_b64[(v >> 6) & 63] : '=';
+    out += i + 2 < s.size() ? k_b64[v & 63] : '=';
+  }
+  return "=?UTF-8?B?" + out + "?=";
+}
+
 std::string join(const std::vector<std::string>& v) {
   std::string out;
   for (const auto& s : v) out += (out.empty() ? "" : ", ") + s;
@@ -79,14 +97,14 @@ std::string join(const std::vector<std::string>& v) {
 
 int qvMLoginSMTP(const std::string& server, const std::string& name, const std::string& address,
                  const std::string& user, const std::string& password, int timeout) {
-  std::string s = trim(server);
+  std::string s = qv_trim(server, k_blanks);
   if (s.empty() || has_break(address) || has_break(name)) return fail(k_bad_address, "Invalid server or sender.");
   Login& l = login();
   l.url = s.find("://") == std::string::npos ? "smtp://" + s : s;
-  l.name = trim(name);
-  l.address = trim(address);
-  l.user = trim(user);
-  l.password = trim(password);
+  l.name = qv_trim(name, k_blanks);
+  l.address = qv_trim(address, k_blanks);
+  l.user = qv_trim(user, k_blanks);
+  l.password = password;  // blanks may belong to a password
   l.timeout = timeout > 0 ? timeout : 30;
   l.on = true;
   return fail(0, "");
@@ -126,11 +144,15 @@ int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(l.timeout));
 
   curl_slist* headers = nullptr;
-  std::string from = l.name.empty() ? l.address : "\"" + one_line(l.name) + "\" " + envelope(l.address);
+  // An encoded word may not stand inside quotes.
+  std::string shown = header_text(one_line(l.name));
+  std::string from = l.name.empty()        ? l.address
+                     : shown != one_line(l.name) ? shown + " " + envelope(l.address)
+                                                  : "\"" + shown + "\" " + envelope(l.address);
   headers = curl_slist_append(headers, ("From: " + from).c_str());
   if (!t.empty()) headers = curl_slist_append(headers, ("To: " + join(t)).c_str());
   if (!c.empty()) headers = curl_slist_append(headers, ("Cc: " + join(c)).c_str());
-  headers = curl_slist_append(headers, ("Subject: " + one_line(subject)).c_str());
+  headers = curl_slist_append(headers, ("Subject: " + header_text(one_line(subject))).c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   curl_mime* mime = curl_mime_init(curl);

@@ -5,6 +5,7 @@
 
 #include "runtime/support/operator.h"
 #include "runtime/support/qvdates.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -22,17 +23,6 @@ struct Globals {
 Globals& globals() {
   static Globals g;
   return g;
-}
-
-std::string rtrim(std::string s) {
-  size_t e = s.find_last_not_of(' ');
-  s.erase(e == std::string::npos ? 0 : e + 1);
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? "" : rtrim(s.substr(b));
 }
 
 // A number as a 10-character field with 2 decimals, right-aligned; a number
@@ -87,7 +77,7 @@ void set_qv_msgl(const std::string& language) {
 }
 
 void qv_msgw(const std::string& message) {
-  std::string text = rtrim(message);
+  std::string text = qv_rtrim(message);
   if (message_window_up()) {
     qv_rmsgw(text);
     return;
@@ -97,7 +87,7 @@ void qv_msgw(const std::string& message) {
 
 void qv_msgw(const Date& message) { qv_msgw(date_text(message)); }
 void qv_msgw(const DateTime& message) { qv_msgw(datetime_text(message)); }
-void qv_msgw(const Decimal& message) { qv_msgw(trim(number_field(message))); }
+void qv_msgw(const Decimal& message) { qv_msgw(qv_trim(number_field(message))); }
 
 // The window's size and place are the operator's business; the text goes to
 // the line the operator shows.

@@ -6,14 +6,14 @@
 
 namespace brevant {
 
-std::string qv_rtrim(const std::string& s) {
-  size_t e = s.find_last_not_of(' ');
+std::string qv_rtrim(const std::string& s, std::string_view blanks) {
+  size_t e = s.find_last_not_of(blanks);
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
-std::string qv_trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : qv_rtrim(s.substr(b));
+std::string qv_trim(const std::string& s, std::string_view blanks) {
+  size_t b = s.find_first_not_of(blanks);
+  return b == std::string::npos ? std::string() : qv_rtrim(s.substr(b), blanks);
 }
 
 std::string qv_upper(std::string s) {
@@ -29,6 +29,11 @@ std::string qv_upper(std::string s) {
       ++i;
     }
   }
+  return s;
+}
+
+std::string qv_ascii_upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 

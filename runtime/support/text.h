@@ -3,14 +3,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace brevant {
 
-// Trailing blanks removed.
-std::string qv_rtrim(const std::string& s);
+// Trailing blanks removed; `blanks` names the characters that count as
+// blanks (the space alone unless a caller wants tabs or line ends too).
+std::string qv_rtrim(const std::string& s, std::string_view blanks = " ");
 // Leading and trailing blanks removed.
-std::string qv_trim(const std::string& s);
+std::string qv_trim(const std::string& s, std::string_view blanks = " ");
 // Capitals, the accented Latin letters and ñ included (UTF-8).
 std::string qv_upper(std::string s);
+// Capitals of the ASCII letters only, every other byte kept: how SQL words,
+// driver and store names and configuration keys are compared.
+std::string qv_ascii_upper(std::string s);
 
 }  // namespace brevant

@@ -3,7 +3,7 @@
 // answer and row, and the outside-accounting setting pconaux reads.
 #include "screens/accounts/pkrearub.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvvalue.h"
 #include "screens/accounts/palimpu.h"

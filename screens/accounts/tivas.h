@@ -26,21 +26,17 @@ class CT268 : public QVTransaction {
   void DoSelect() override;
   // Esc in the account lines goes on to the rates.
   void DoEscape() override;
-  // The delete of the whole code cascades over its rates and lines.
-  void DoDelete() override;
 
   // The screen open now, if any: the program keeps one.
   static CT268* open_instance();
-
- private:
-  bool delete_code();
 };
 
 // Runs the screen modal; `code` comes back as it was given. While the screen
 // is open a second call shows the open one instead of a new screen.
 void tivas(long& code);
 
-// Registers the screen as "tivas" for the tax-code list's "Agregar".
+// Registers the screen as "tivas": the main menu and the tax-code list's
+// "Agregar" open it.
 void register_tivas();
 
 // The imputation list that F4 on an account line's imputation opens (the

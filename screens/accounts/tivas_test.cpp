@@ -16,6 +16,7 @@
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "testing/screens/list_test.h"
 
 namespace brevant {
 namespace {
@@ -24,14 +25,11 @@ using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
-class Tivas : public ::testing::TestWithParam<Backend> {
+class Tivas : public lists_testing::ScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
-    if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     for (const char* sql : {
              "INSERT INTO RUBROS (Cod_rubro) VALUES (211010001)",
              "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2102, 211010001)",
@@ -48,21 +46,12 @@ class Tivas : public ::testing::TestWithParam<Backend> {
              "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2025-01-01', 8, 0, 8)",
          })
       db_->exec(sql);
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
-    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+    show_user_panel();
   }
   void TearDown() override {
-    other_.reset();
-    set_user_panel_source(nullptr);
     set_tivas_imputation_prompt(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
+    ScreenTest::TearDown();
   }
-  std::string seen(const std::string& sql) { return other_->query(sql); }
   // One work-table field down the grid's rows, "IV IC " (the insert row last).
   static std::string shown(CQvSubTrn& g, const std::string& field, int decimals = 0) {
     std::string out;
@@ -77,13 +66,8 @@ class Tivas : public ::testing::TestWithParam<Backend> {
     }
     return out;
   }
-  static std::string value(QVTransaction& t, const std::string& control) {
-    return t.control(control) ? t.control(control)->text() : "?";
-  }
   // Into the account lines of the code on screen.
   static void into_lines(FormDriver& d) { d.run("tab; tab"); }
-  std::unique_ptr<TestDatabase> db_;
-  std::unique_ptr<RawConnection> other_;
 };
 
 TEST_P(Tivas, OpensOnTheLowestCodeWithItsLinesAndRates) {
@@ -188,6 +172,8 @@ TEST_P(Tivas, AccountLineRules) {
       {"type CV; tab; type 3000; tab", "No existe \"Rubro\".."},
       {"type CV; tab; type 0; tab", "No existe \"Imputacion\".."},
       {"type CV; tab; type 2102; tab; type 13; tab", "Campo Equivalente DGI fuera de rango"},
+      {"type CV; tab; type 2102; tab; type -1; tab", "Campo Equivalente DGI fuera de rango"},
+      {"type CV; tab; type 2102; tab; type 2.5; tab", "Campo Equivalente DGI fuera de rango"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
@@ -205,6 +191,40 @@ TEST_P(Tivas, AccountLineRules) {
     d.esc();
   }
   EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2"), "2");
+}
+
+TEST_P(Tivas, RateRules) {
+  struct Case {
+    const char* steps;
+    const char* message;  // "" accepted
+  };
+  const Case cases[] = {
+      {"type 2027-01-01; tab; type 1000; tab", "Campo % Tasa fuera de rango"},
+      {"type 2027-01-01; tab; type -0.01; tab", "Campo % Tasa fuera de rango"},
+      {"type 2027-01-01; tab; type 999.99; tab", ""},
+      {"type 2027-01-01; tab; type 12; tab; type 100; tab", "Campo % Total fuera de rango"},
+      {"type 2027-01-01; tab; type 12; tab; type -1; tab", "Campo % Total fuera de rango"},
+      // Dates the data store could not read are refused before any read.
+      {"type 2026-02-30; tab", "Campo Vigencia fuera de rango"},
+      {"type 2026-1-01; tab", "Campo Vigencia fuera de rango"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    into_lines(d);
+    d.esc();
+    ASSERT_EQ(d.focused(), "CT268S34");
+    d.run(c.steps);
+    std::vector<std::string> expected;
+    if (*c.message) expected.push_back(c.message);
+    EXPECT_EQ(d.boxes(), expected);
+    d.recorder().shown.clear();
+    d.esc();
+    d.esc();
+  }
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2 AND IvaFchVig = '2027-01-01'"), "0");
 }
 
 TEST_P(Tivas, ChangingALineKeepsItsOutsideAccount) {
@@ -448,6 +468,54 @@ TEST_P(TivasLocks, ACodeHeldElsewhereIsRefused) {
   }
   holder.commit();
   EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2"), "3");
+}
+
+// Every rate and line of a code is taken before any row goes: one held
+// elsewhere is waited for, or the delete given up with nothing deleted.
+TEST_P(TivasLocks, ADeleteWaitsForTheCodesRowsHeldElsewhere) {
+  struct Case {
+    const char* hold;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SELECT IvaPor FROM IVAHIS WHERE Cod_iva = 2 AND IvaFchVig = '2026-07-01' FOR UPDATE",
+       "IVAHIS   reservado por otro"},
+      {"SELECT IvaEqDGI FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IC' FOR UPDATE", "IVAS2   reservado por otro"},
+  };
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ASSERT_TRUE(holder.exec(c.hold)) << holder.last_error();
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    d.answer(Answer::Yes);
+    d.answer(Answer::Cancel);
+    d.run("click cCT268B5");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminar toda la información en Ivas ?", c.message}));
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    d.esc();
+    holder.commit();
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2"), "3");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2"), "2");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS WHERE Cod_iva = 2"), "1");
+  }
+  // Retried once the row is free, the code goes with its rows.
+  ASSERT_TRUE(holder.exec(cases[0].hold)) << holder.last_error();
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.recorder().on_shown = [&holder](const Shown& s) {
+    if (s.text == "IVAHIS   reservado por otro") holder.commit();
+  };
+  d.answer(Answer::Yes);
+  d.answer(Answer::Retry);
+  d.run("click cCT268B5");
+  EXPECT_EQ(d.boxes().size(), 2u);
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2"), "0");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2"), "0");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS WHERE Cod_iva = 2"), "0");
+  EXPECT_EQ(value(screen, "CT268A2020"), "3");
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, TivasLocks, ::testing::Values(Backend::PostgreSQL),

@@ -4,6 +4,8 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvopenforms.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/pctrlrub.h"
@@ -18,48 +20,6 @@ ChartOfAccountsLinks& links() {
   return l;
 }
 
-// The nine RUBROS columns as the screen's statements list them.
-const std::vector<Bind> k_rubros_columns = {b_long(9),  b_char(1),  b_char(30), b_char(1), b_char(1),
-                                            b_char(1),  b_short(4), b_short(2), b_char(4)};
-#define RUBROS_COLUMNS "Cod_rubro, Tipo_cta_r, Nom_rubro, Dif_cambio, RubrCarpAb, RubCeCoEs, OrdOAF1, Cod_moneda, CarpTip"
-
-const StatementDef T03892 = {"T03892",
-                             "SELECT " RUBROS_COLUMNS
-                             " FROM RUBROS WHERE Cod_rubro = ? FOR UPDATE OF Tipo_cta_r, Nom_rubro, Dif_cambio, "
-                             "RubrCarpAb, RubCeCoEs, OrdOAF1, Cod_moneda, CarpTip",
-                             k_rubros_columns,
-                             {b_long(9)}};
-const StatementDef T03893 = {"T03893", "SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = ?", {b_char(15)},
-                             {b_short(2)}};
-const StatementDef T03894 = {"T03894", "SELECT CarpTipoDe AS CarpTipDes FROM CARPTI WHERE CarpTipo = ?",
-                             {b_char(30)}, {b_char(4)}};
-const StatementDef T03895 = {"T03895",
-                             "SELECT " RUBROS_COLUMNS " FROM RUBROS WHERE Cod_rubro >= ? ORDER BY Cod_rubro",
-                             k_rubros_columns,
-                             {b_long(9)},
-                             10};
-const StatementDef T03896 = {"T03896",
-                             "INSERT INTO RUBROS (" RUBROS_COLUMNS ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                             {},
-                             k_rubros_columns};
-const StatementDef T03897 = {"T03897",
-                             "UPDATE RUBROS SET Tipo_cta_r=?, Nom_rubro=?, Dif_cambio=?, RubrCarpAb=?, RubCeCoEs=?, "
-                             "OrdOAF1=?, Cod_moneda=?, CarpTip=?  WHERE Cod_rubro = ?",
-                             {},
-                             {b_char(1), b_char(30), b_char(1), b_char(1), b_char(1), b_short(4), b_short(2),
-                              b_char(4), b_long(9)}};
-const StatementDef T03898 = {"T03898", "DELETE FROM RUBROS  WHERE Cod_rubro = ?", {}, {b_long(9)}};
-// The tables that name an account, checked in this order before a delete.
-const StatementDef T03899 = {"T03899", "SELECT RestLin FROM RESTRI WHERE Cod_rubro = ?", {b_short(4)},
-                             {b_long(9)}};
-const StatementDef T038910 = {"T038910", "SELECT Cod_imputa FROM IMPUTA WHERE Cod_rubro = ?", {b_dec(8, 3)},
-                              {b_long(9)}};
-const StatementDef T038911 = {"T038911", "SELECT AgruCod, Cod_rubro FROM AGRRUB WHERE Cod_rubro = ?",
-                              {b_char(5), b_long(9)}, {b_long(9)}};
-const StatementDef T038912 = {"T038912", "SELECT " RUBROS_COLUMNS " FROM RUBROS WHERE Cod_rubro = ?",
-                              k_rubros_columns, {b_long(9)}};
-#undef RUBROS_COLUMNS
-
 const char* k_key = "A147Cod_ru";
 const char* k_type = "A2528Tipo_";
 const char* k_name = "A148Nom_ru";
@@ -72,8 +32,13 @@ const char* k_folder_type = "A149CarpTi";
 const char* k_currency_name = "A496Nom_mo";
 const char* k_folder_name = "A2046CarpT";
 
+// The looked-up names.
+const StatementDef T03893 = {"T03893", "SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = ?", {b_char(15)},
+                             {b_short(2)}};
+const StatementDef T03894 = {"T03894", "SELECT CarpTipoDe AS CarpTipDes FROM CARPTI WHERE CarpTipo = ?",
+                             {b_char(30)}, {b_char(4)}};
+
 using Entries = std::vector<std::pair<QVValue, std::string>>;
-QVValue t(const char* s) { return std::string(s); }
 
 const Entries& funds_lines() {
   static const Entries e = [] {
@@ -116,15 +81,10 @@ const Entries& funds_lines() {
   return e;
 }
 
-long as_long(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
-}
-
 // The currency's name into its display field; false when MONEDA lacks it.
 bool currency_name(QVTransaction& s) {
   Statement q(T03893, "TPLANCT", 0);
-  q.set(1, as_long(s.attr(k_currency)));
+  q.set(1, qv_long(s.attr(k_currency)));
   int r = q.fetch_first();
   s.attr(k_currency_name) = r == k_qv_ok ? qv_rtrim(q.s(1)) : std::string();
   q.closable();
@@ -142,152 +102,134 @@ bool folder_name(QVTransaction& s) {
   return r == k_qv_ok;
 }
 
-QVTrnField field(const char* control, const char* var, const char* label, int top, int width, bool upper = false) {
-  QVTrnField f;
-  f.control = control;
-  f.var = var;
-  f.label = label;
-  f.left = 260;
-  f.top = top;
-  f.width = width;
-  f.upper = upper;
-  return f;
+bool currency_rule(QVTransaction& s) {
+  bool found = currency_name(s);
+  long code = qv_long(s.attr(k_currency));
+  if (!found && code != 0) {
+    qv_errmw(k_currency_missing_text);
+    return false;
+  }
+  s.ShowField("CT389A496");
+  if (code < 0) {
+    qv_errmw(k_currency_range_text);
+    return false;
+  }
+  if (code == 0 && !is_group_account(qv_long(s.key()))) {
+    qv_errmw(k_currency_required_text);
+    return false;
+  }
+  return true;
 }
 
-QVTrnField list(const char* control, const char* var, const char* label, int top, Entries entries) {
-  QVTrnField f = field(control, var, label, top, 260);
-  f.entries = std::move(entries);
-  return f;
+bool folder_type_rule(QVTransaction& s) {
+  bool found = folder_name(s);
+  if (!found && !qv_trim(s.text(k_folder_type)).empty()) {
+    qv_errmw(k_folder_type_missing_text);
+    return false;
+  }
+  s.ShowField("CT389A2046");
+  return true;
 }
 
-QVTrnField shown(const char* control, const char* var, int top, int width) {
-  QVTrnField f = field(control, var, "", top, width);
-  f.left = 320;
-  f.output = true;
-  return f;
-}
+const Entries k_yes_no = {{std::string("S"), "Si"}, {std::string("N"), "No"}};
 
 QVTrnDefinition chart_screen() {
-  QVTrnDefinition d;
-  d.object = 389;
-  d.module = "TPLANCT";
-  d.program_name = "TPlanct";
-  d.caption = "Plan de cuentas";
-  d.level = 292;
-  d.table = "RUBROS";
-  d.width = 700;
-  d.height = 500;
   const QVValue blank = std::string();
-  d.attrs = {{k_key, {}, 'N', 9, 0, Decimal(0)},       {k_type, {}, 'C', 1, 0, blank},
-             {k_name, {}, 'C', 30, 0, blank},          {k_exchange, {}, 'C', 1, 0, t("N")},
-             {k_aux_centre, {}, 'C', 1, 0, t("S")},    {k_struct_centre, {}, 'C', 1, 0, t("S")},
-             {k_funds_line, {}, 'N', 4, 0, Decimal(0)}, {k_currency, {}, 'N', 2, 0, Decimal(0)},
-             {k_folder_type, {}, 'C', 4, 0, blank}};
-  d.looked_up = {{k_currency_name, {}, 'C', 15, 0, blank}, {k_folder_name, {}, 'C', 30, 0, blank}};
-  d.title_control = "CT389V15";
-  d.program_control = "CT389V25";
-  d.user_panel = {"CT389V23", "CT389V22", "CT389V21", "CT389V20", "CT389V19", "CT389V26"};
-
-  QVTrnField currency = field("CT389A65", k_currency, "Código de Moneda", 160, 40);
-  currency.rule = [](QVTransaction& s) {
-    bool found = currency_name(s);
-    long code = as_long(s.attr(k_currency));
-    if (!found && code != 0) {
-      qv_errmw(k_currency_missing_text);
-      return false;
-    }
-    s.ShowField("CT389A496");
-    if (code < 0) {
-      qv_errmw(k_currency_range_text);
-      return false;
-    }
-    if (code == 0 && !is_group_account(as_long(s.key()))) {
-      qv_errmw(k_currency_required_text);
-      return false;
-    }
-    return true;
+  return {
+      .object = 389,
+      .module = "TPLANCT",
+      .program_name = "TPlanct",
+      .caption = "Plan de cuentas",
+      .level = 292,
+      .table = "RUBROS",
+      .width = 700,
+      .height = 500,
+      .attrs = {
+          {.var = k_key, .column = "Cod_rubro", .type = 'N', .width = 9, .initial = Decimal(0)},
+          {.var = k_type, .column = "Tipo_cta_r", .width = 1, .initial = blank},
+          {.var = k_name, .column = "Nom_rubro", .width = 30, .initial = blank},
+          {.var = k_exchange, .column = "Dif_cambio", .width = 1, .initial = std::string("N")},
+          {.var = k_aux_centre, .column = "RubrCarpAb", .width = 1, .initial = std::string("S")},
+          {.var = k_struct_centre, .column = "RubCeCoEs", .width = 1, .initial = std::string("S")},
+          {.var = k_funds_line, .column = "OrdOAF1", .type = 'N', .width = 4, .initial = Decimal(0)},
+          {.var = k_currency, .column = "Cod_moneda", .type = 'N', .width = 2, .initial = Decimal(0)},
+          {.var = k_folder_type, .column = "CarpTip", .width = 4, .initial = blank},
+      },
+      .ids = {.lock_read = "T03892", .navigation = "T03895", .existence = "T038912", .insert = "T03896",
+              .update = "T03897", .remove = "T03898"},
+      .looked_up = {{.var = k_currency_name, .width = 15, .initial = blank},
+                    {.var = k_folder_name, .width = 30, .initial = blank}},
+      .fields = {
+          {.control = "CT389A147", .var = k_key, .label = "Rubro", .left = 260, .top = 70, .width = 110,
+           .range = {.min = Decimal(100000000)}},
+          {.control = "CT389A148", .var = k_name, .label = "Detalle", .left = 260, .top = 130, .width = 250,
+           .upper = true},
+          {.control = "CT389A65", .var = k_currency, .label = "Código de Moneda", .left = 260, .top = 160,
+           .width = 40, .rule = currency_rule,
+           .prompt = [](QVValue& value) {
+             long code = qv_long(value);
+             if (links().currency_list) links().currency_list(code);
+             value = Decimal(code);
+           }},
+          {.control = "CT389A496", .var = k_currency_name, .left = 320, .top = 160, .width = 140, .output = true},
+          {.control = "CT389A1967", .var = k_exchange, .label = "Dif.Cambio/Bien de uso", .left = 260, .top = 190,
+           .width = 260,
+           .entries = {{std::string("N"), "No Genera"},
+                       {std::string("G"), "Gravada"},
+                       {std::string("E"), "Exenta"},
+                       {std::string("B"), "Activos Fijos"},
+                       {std::string("C"), "Bienes de Cambio"}},
+           .rule = [](QVTransaction& s) {
+             const std::string v = qv_rtrim(s.text(k_exchange));
+             if (v == "N" || v == "G" || v == "E" || v == "B" || v == "C") return true;
+             qv_errmw(k_exchange_class_text);
+             return false;
+           }},
+          {.control = "CT389A2528", .var = k_type, .label = "Tipo de rubro", .left = 260, .top = 220, .width = 260,
+           .entries = {{std::string("S"), "Monetaria"}, {std::string("N"), "No Monetaria"}, {blank, "No Aplica"}}},
+          {.control = "CT389A2529", .var = k_funds_line,
+           .label = "Orden para estado de origen y aplicación de fondos", .left = 260, .top = 250, .width = 260,
+           .entries = funds_lines()},
+          // The folder type applies only to accounts with the auxiliary cost centre.
+          {.control = "CT389A369", .var = k_aux_centre, .label = "Centro de Costos Auxiliar", .left = 260,
+           .top = 280, .width = 260, .entries = k_yes_no,
+           .rule = [](QVTransaction& s) {
+             if (QVControl* folder = s.control("CT389A149"))
+               folder->qv_noacc_cond = qv_rtrim(s.text(k_aux_centre)) == "N";
+             return true;
+           }},
+          {.control = "CT389A149", .var = k_folder_type, .label = "por Defecto", .left = 260, .top = 310,
+           .width = 50, .upper = true, .rule = folder_type_rule,
+           .prompt = [](QVValue& value) {
+             std::string type = qv_text(value);
+             if (links().folder_type_list) links().folder_type_list(type);
+             value = type;
+           }},
+          {.control = "CT389A2046", .var = k_folder_name, .left = 320, .top = 310, .width = 250, .output = true},
+          {.control = "CT389A1969", .var = k_struct_centre, .label = "Centro de Costos Estructural", .left = 260,
+           .top = 340, .width = 260, .entries = k_yes_no},
+      },
+      .title_control = "CT389V15",
+      .user_panel = {.user_code = "CT389V23", .branch_code = "CT389V22", .user_name = "CT389V21",
+                     .workstation = "CT389V20", .branch_name = "CT389V19", .date = "CT389V26"},
+      .program_control = "CT389V25",
+      // The tables that name an account, checked in this order before a delete.
+      .checks = {{"T03899", "SELECT RestLin FROM RESTRI WHERE Cod_rubro = ?", " Restricción "},
+                 {"T038910", "SELECT Cod_imputa FROM IMPUTA WHERE Cod_rubro = ?", " Imputacion "},
+                 {"T038911", "SELECT AgruCod, Cod_rubro FROM AGRRUB WHERE Cod_rubro = ?", " AgrRub "}},
+      .key_rule = [](QVTransaction& s) { return static_cast<CT389&>(s).KeyRule(); },
+      .select = [](QVValue& value) {
+        long code = qv_long(value);
+        wselrubro(code);
+        value = Decimal(code);
+      },
+      .on_load = [](QVTransaction& s) { static_cast<CT389&>(s).LoadAccount(); },
+      // After each committed insert or update the account may get its
+      // imputation; a group account gets none, nor does a deleted one.
+      .after_trn = [](QVTransaction& s, const std::string& mode) {
+        if (mode != "DLT") static_cast<CT389&>(s).AfterTrnEvent();
+      },
   };
-  currency.prompt = [](QVValue& value) {
-    long code = as_long(value);
-    if (links().currency_list) links().currency_list(code);
-    value = Decimal(code);
-  };
-
-  QVTrnField exchange = list("CT389A1967", k_exchange, "Dif.Cambio/Bien de uso", 190,
-                             {{t("N"), "No Genera"},
-                              {t("G"), "Gravada"},
-                              {t("E"), "Exenta"},
-                              {t("B"), "Activos Fijos"},
-                              {t("C"), "Bienes de Cambio"}});
-  exchange.rule = [](QVTransaction& s) {
-    const std::string v = qv_rtrim(s.text(k_exchange));
-    if (v == "N" || v == "G" || v == "E" || v == "B" || v == "C") return true;
-    qv_errmw(k_exchange_class_text);
-    return false;
-  };
-  QVTrnField aux = list("CT389A369", k_aux_centre, "Centro de Costos Auxiliar", 280, {{t("S"), "Si"}, {t("N"), "No"}});
-  // The folder type applies only to accounts with the auxiliary cost centre.
-  aux.rule = [](QVTransaction& s) {
-    if (QVControl* folder = s.control("CT389A149")) folder->qv_noacc_cond = qv_rtrim(s.text(k_aux_centre)) == "N";
-    return true;
-  };
-  QVTrnField folder = field("CT389A149", k_folder_type, "por Defecto", 310, 50, true);
-  folder.rule = [](QVTransaction& s) {
-    bool found = folder_name(s);
-    if (!found && !qv_trim(s.text(k_folder_type)).empty()) {
-      qv_errmw(k_folder_type_missing_text);
-      return false;
-    }
-    s.ShowField("CT389A2046");
-    return true;
-  };
-  folder.prompt = [](QVValue& value) {
-    const auto* typed = std::get_if<std::string>(&value);
-    std::string type = typed ? *typed : std::string();
-    if (links().folder_type_list) links().folder_type_list(type);
-    value = type;
-  };
-
-  QVTrnField key = field("CT389A147", k_key, "Rubro", 70, 110);
-  QVTrnField name = field("CT389A148", k_name, "Detalle", 130, 250, true);
-  d.fields = {key,
-              name,
-              currency,
-              shown("CT389A496", k_currency_name, 160, 140),
-              exchange,
-              list("CT389A2528", k_type, "Tipo de rubro", 220,
-                   {{t("S"), "Monetaria"}, {t("N"), "No Monetaria"}, {std::string(), "No Aplica"}}),
-              list("CT389A2529", k_funds_line, "Orden para estado de origen y aplicación de fondos", 250,
-                   funds_lines()),
-              aux,
-              folder,
-              shown("CT389A2046", k_folder_name, 310, 250),
-              list("CT389A1969", k_struct_centre, "Centro de Costos Estructural", 340,
-                   {{t("S"), "Si"}, {t("N"), "No"}})};
-  d.lock_read = &T03892;
-  d.navigation = &T03895;
-  d.existence = &T038912;
-  d.insert = &T03896;
-  d.update = &T03897;
-  d.remove = &T03898;
-  d.checks = {{.display = " Restricción ", .statement = &T03899}, {.display = " Imputacion ", .statement = &T038910}, {.display = " AgrRub ", .statement = &T038911}};
-  d.on_load = [](QVTransaction& s) { static_cast<CT389&>(s).LoadAccount(); };
-  d.key_rule = [](QVTransaction& s) { return static_cast<CT389&>(s).KeyRule(); };
-  d.after_confirm = [](QVTransaction& s) {
-    static_cast<CT389&>(s).NoteWrite();
-    return true;
-  };
-  d.select = [](QVValue& value) {
-    long code = as_long(value);
-    wselrubro(code);
-    value = Decimal(code);
-  };
-  return d;
-}
-
-CT389*& open_screen() {
-  static CT389* screen = nullptr;
-  return screen;
 }
 
 }  // namespace
@@ -295,11 +237,6 @@ CT389*& open_screen() {
 void set_chart_of_accounts_links(ChartOfAccountsLinks l) { links() = std::move(l); }
 
 CT389::CT389(long code) : QVTransaction(chart_screen()), av18cod(code) {
-  // Every field of the level is a commit point.
-  key_field->rules.got_focus = [this] { AfterTrnPoint(); };
-  for (QVControl* c : fields) c->rules.got_focus = [this] { AfterTrnPoint(); };
-  close_button->rules.click = [this] { QueryUnload(); };
-
   groups_button = &Add<CQVCommandButton>("cCT389B25", "Ver Grandes Rubros");
   groups_button->Left = 20;
   groups_button->Top = Height - 36;
@@ -321,10 +258,6 @@ void CT389::LoadAccount() {
 bool CT389::KeyRule() {
   ApplyGroupRules();
   long code = account();
-  if (code < 100000000) {
-    qv_errmw(k_account_range_text);
-    return false;
-  }
   // A new code that is no Capitulo needs its parent.
   if (qv_mode == "INS" && code % 100000000 != 0) {
     long result = 0;
@@ -337,7 +270,7 @@ bool CT389::KeyRule() {
   return true;
 }
 
-long CT389::account() const { return as_long(const_cast<CT389*>(this)->attr(k_key)); }
+long CT389::account() const { return qv_long(const_cast<CT389*>(this)->attr(k_key)); }
 bool CT389::group_account() const { return is_group_account(account()); }
 
 void CT389::ApplyGroupRules() {
@@ -405,13 +338,6 @@ void CT389::VerGrandesRubros() {
   EndEvent();
 }
 
-void CT389::AfterTrnPoint() {
-  if (released || qv_after_trn == 0 || announced_ == written_) return;
-  announced_ = written_;
-  qv_commit();
-  AfterTrnEvent();
-}
-
 void CT389::AfterTrnEvent() {
   SetEvent("AFTER TRN");
   // A group account gets no imputation.
@@ -423,32 +349,26 @@ void CT389::AfterTrnEvent() {
   EndEvent();
 }
 
-void CT389::DoEscape() {
-  if (!current_grid()) AfterTrnPoint();
-  if (!released) QVTransaction::DoEscape();
-}
-
-void CT389::QueryUnload() {
-  AfterTrnPoint();
-  if (!released) QVTransaction::QueryUnload();
-}
-
 void tplanct(long& code) {
   // The screen is already open under the list that asked for it: it is
   // shown again when the list closes.
-  if (open_screen()) return;
+  if (QVOpenForms<CT389>::find()) return;
   CT389 screen(code);
-  open_screen() = &screen;
+  QVOpenForms<CT389>::opened(&screen);
   qv_run_modal(screen);
-  open_screen() = nullptr;
+  QVOpenForms<CT389>::closed(&screen);
   code = screen.av18cod;
 }
 
 void register_tplanct() {
-  qv_register_screen("tplanct", [](const QVValue& key) {
-    long code = as_long(key);
-    tplanct(code);
-  });
+  qv_register_module({.name = "tplanct",
+                      .title = "Plan de cuentas",
+                      .run =
+                          [](const QVValue& key) {
+                            long code = qv_long(key);
+                            tplanct(code);
+                          },
+                      .screen = [] { return std::make_unique<CT389>(0); }});
 }
 
 }  // namespace brevant

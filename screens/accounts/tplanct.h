@@ -26,7 +26,6 @@ struct ChartOfAccountsLinks {
 };
 void set_chart_of_accounts_links(ChartOfAccountsLinks links);
 
-inline const char* k_account_range_text = "Campo Rubro fuera de rango";
 inline const char* k_currency_missing_text = "No existe \"Moneda\"..";
 inline const char* k_currency_range_text = "Campo Moneda fuera de rango";
 inline const char* k_currency_required_text = "Debe Especificarse Moneda";
@@ -45,8 +44,6 @@ class CT389 : public QVTransaction {
   void LoadMenuBar() override;
   void SetFKeys() override;
   void DoSelect() override;
-  void DoEscape() override;
-  void QueryUnload() override;
   // 'VER GRANDES RUBROS': a group code from the group-account list into the
   // key; the account is read when the key is validated.
   void VerGrandesRubros();
@@ -56,27 +53,21 @@ class CT389 : public QVTransaction {
   void ApplyGroupRules();
   // A stored account on screen: its looked-up names and the group rules.
   void LoadAccount();
-  // A validated key: the group rules, the range and a new code's parent.
+  // A validated key in range: the group rules and a new code's parent.
   bool KeyRule();
-  // A write is about to run; its commit raises AFTER TRN once.
-  void NoteWrite() { ++written_; }
+  // After a committed insert or update: the imputation dialog for an
+  // account that is no group account.
+  void AfterTrnEvent();
 
   CQVCommandButton* groups_button = nullptr;
-
- private:
-  // A commit point: a write awaiting its commit is committed and AFTER TRN
-  // runs once for it.
-  void AfterTrnPoint();
-  void AfterTrnEvent();
-  long written_ = 0;
-  long announced_ = 0;
 };
 
 // Runs the screen modal; `code` comes back as it was given. While the screen
 // is open a second call (the account list's "Agregar") opens no other one.
 void tplanct(long& code);
 
-// Registers the screen as "tplanct" for the "Agregar" of the account lists.
+// Registers the screen as "tplanct": the main menu and the "Agregar" of the
+// account lists open it.
 void register_tplanct();
 
 }  // namespace brevant

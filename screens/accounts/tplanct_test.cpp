@@ -5,7 +5,7 @@
 // lists the screen opens.
 #include "screens/accounts/tplanct.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "screens/accounts/pctrlrub.h"

@@ -16,16 +16,6 @@ const StatementDef W12282 = {
     {b_long(), b_char(30)},
     11};
 
-std::string text(const QVValue& v) {
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-
-Decimal number(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
-}
-
 }  // namespace
 
 QVListDefinition imputation_list_definition() {
@@ -33,11 +23,15 @@ QVListDefinition imputation_list_definition() {
   d.event_tag = "2";
   d.program_field = "V23";
   d.attrs = {
-      {"a119cod_im", "sA119Cod_i", 'N', 8, 3, 5, " Imputación ", 80},
-      {"a147cod_ru", "sA147Cod_r", 'N', 9, 0, 4, " Rubro ", 100},
-      {"a148nom_ru", "sA148Nom_r", 'C', 30, 0, 3, " Nombre Rubro ", 220},
-      {"a70simbolo", "sA70Simbol", 'C', 5, 0, 2, " Moneda ", 60},
-      {"a65cod_mon", "sA65Cod_mo", 'N', 2, 0, 1, "", 0},
+      {.var = "a119cod_im", .field = "sA119Cod_i", .type = 'N', .width = 8, .decimals = 3, .query_column = 5,
+       .caption = " Imputación ", .column_width = 80},
+      {.var = "a147cod_ru", .field = "sA147Cod_r", .type = 'N', .width = 9, .query_column = 4, .caption = " Rubro ",
+       .column_width = 100},
+      {.var = "a148nom_ru", .field = "sA148Nom_r", .width = 30, .query_column = 3,
+       .caption = " Nombre Rubro ", .column_width = 220},
+      {.var = "a70simbolo", .field = "sA70Simbol", .width = 5, .query_column = 2,
+       .caption = " Moneda ", .column_width = 60},
+      {.var = "a65cod_mon", .field = "sA65Cod_mo", .type = 'N', .width = 2, .query_column = 1},
   };
   d.return_attr = "a119cod_im";
   d.owner_screen = "tplanct";
@@ -62,8 +56,8 @@ void ImputationList::StartEvent() {
 void ImputationList::EnterEvent() {
   // An empty grid has no current row: 0 and 0 go back.
   if (grid->live_rows() > 0) {
-    account = static_cast<long>(number(av["a147cod_ru"]).to_integer());
-    imputation = number(av["a119cod_im"]);
+    account = qv_long(av["a147cod_ru"]);
+    imputation = qv_number(av["a119cod_im"]);
   }
   av15codigo() = imputation;
   ReleaseAll();
@@ -84,7 +78,7 @@ CW1228::CW1228(long account_in, const Decimal& imputation_in, std::string name_i
           account_in, imputation_in, std::move(name_in)) {}
 
 // An account without a name is not offered.
-bool CW1228::AcceptRow() { return !qv_trim(text(av["a148nom_ru"])).empty(); }
+bool CW1228::AcceptRow() { return !qv_trim(qv_text(av["a148nom_ru"])).empty(); }
 
 void CW1228::BindQuery(Statement& query) {
   query.set(1, account_bound_).set(2, qv_like_prefix(name, 30));

@@ -4,7 +4,7 @@
 // untouched), and the reload after "Agregar".
 #include "screens/accounts/wrplan.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/forms/qvvalue.h"
 #include "screens/accounts/wiplan.h"
 

@@ -23,16 +23,6 @@ ImputationListRunner& list_by_imputation() {
   return runner;
 }
 
-Decimal number(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
-}
-
-std::string text(const QVValue& v) {
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-
 }  // namespace
 
 void set_imputation_lists(ImputationListRunner by_account, ImputationListRunner by_imputation) {
@@ -229,9 +219,9 @@ void CW1363::StartEvent() {
 }
 
 void CW1363::EnterEvent() {
-  long rubro = static_cast<long>(number(account->Value).to_integer());
-  Decimal imput = number(imputation->Value);
-  std::string name = fit_width(text(description->Value), 30);
+  long rubro = qv_long(account->Value);
+  Decimal imput = qv_number(imputation->Value);
+  std::string name = fit_width(qv_text(description->Value), 30);
   // An account wins over an imputation; zero and negative count as not given.
   if (rubro <= 0 && imput > Decimal(0))
     list_by_imputation()(rubro, imput, name);

@@ -4,7 +4,7 @@
 // writes.
 #include "screens/accounts/wselimpu.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvvalue.h"
 #include "screens/accounts/wwalimpu.h"

@@ -1,6 +1,8 @@
 // wseliva: the selection list of tax codes.
 #include "screens/accounts/wseliva.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 
@@ -22,12 +24,16 @@ QVListDefinition list_definition() {
   d.program_field = "V21";
   d.query = &W13662;
   d.filters = {
-      {"AV16Codiva", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {"AV17Nomiva", "Nombre : :", QVListFilter::Kind::Prefix, std::string(10, ' '), 10, true, 100},
+      {.var = "AV16Codiva", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+       .width = 3, .field_width = 40},
+      {.var = "AV17Nomiva", .label = "Nombre : :", .kind = QVListFilter::Kind::Prefix,
+       .initial = std::string(10, ' '), .width = 10, .upper = true, .field_width = 100},
   };
   d.attrs = {
-      {"A2020Cod_i", "sA2020Cod_", 'N', 3, 0, 2, " Código ", 70},
-      {"A2014Des_r", "sA2014Des_", 'C', 10, 0, 1, " Descripción ", 120},
+      {.var = "A2020Cod_i", .field = "sA2020Cod_", .type = 'N', .width = 3, .query_column = 2,
+       .caption = " Código ", .column_width = 70},
+      {.var = "A2014Des_r", .field = "sA2014Des_", .width = 10, .query_column = 1,
+       .caption = " Descripción ", .column_width = 120},
   };
   d.return_attr = "A2020Cod_i";
   d.owner_screen = "tivas";
@@ -38,11 +44,7 @@ QVListDefinition list_definition() {
 
 CW1366::CW1366(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1366::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
-}
+long CW1366::code() const { return qv_long(result()); }
 
 void CW1366::AgregarEvent() {
   // Whether or not a code was added, the list reloads from its first row.

@@ -4,7 +4,7 @@
 // screen only when none is open.
 #include "screens/accounts/wseliva.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "screens/accounts/tivas.h"
 
 namespace brevant {

@@ -1,6 +1,8 @@
 // wselrubro: the selection list of accounts.
 #include "screens/accounts/wselrubro.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 
@@ -22,12 +24,16 @@ QVListDefinition list_definition() {
   d.program_field = "V21";
   d.query = &W14652;
   d.filters = {
-      {"AV16Codrub", "Rubro       >=", QVListFilter::Kind::CodeFrom, Decimal(0), 9, false, 100},
-      {"AV17Nomrub", "Descripción ::", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 220},
+      {.var = "AV16Codrub", .label = "Rubro       >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+       .width = 9, .field_width = 100},
+      {.var = "AV17Nomrub", .label = "Descripción ::", .kind = QVListFilter::Kind::Prefix,
+       .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 220},
   };
   d.attrs = {
-      {"A147Cod_ru", "sA147Cod_r", 'N', 9, 0, 2, " Rubro ", 100},
-      {"A148Nom_ru", "sA148Nom_r", 'C', 30, 0, 1, " Descripción Rubro ", 220},
+      {.var = "A147Cod_ru", .field = "sA147Cod_r", .type = 'N', .width = 9, .query_column = 2, .caption = " Rubro ",
+       .column_width = 100},
+      {.var = "A148Nom_ru", .field = "sA148Nom_r", .width = 30, .query_column = 1,
+       .caption = " Descripción Rubro ", .column_width = 220},
   };
   d.return_attr = "A147Cod_ru";
   d.owner_screen = "tplanct";
@@ -38,11 +44,7 @@ QVListDefinition list_definition() {
 
 CW1465::CW1465(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1465::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
-}
+long CW1465::code() const { return qv_long(result()); }
 
 void CW1465::Activate() {
   if (!qv_init_activate) {

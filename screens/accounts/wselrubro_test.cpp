@@ -4,7 +4,7 @@
 // account list first loads, and what "Agregar" does in each.
 #include "screens/accounts/wselrubro.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "screens/accounts/wverpadr.h"
 
 namespace brevant {

@@ -34,33 +34,28 @@ QVListDefinition list_definition() {
   d.program_field = "V21";
   d.query = &W15222;
   d.filters = {
-      {"av16codrub", "Código >=", QVListFilter::Kind::Prefix, std::string(9, ' '), 9, false, 80},
-      {"av17desrub", "Nombre : :", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, false, 220},
+      {.var = "av16codrub", .label = "Código >=", .kind = QVListFilter::Kind::Prefix,
+       .initial = std::string(9, ' '), .width = 9, .field_width = 80},
+      {.var = "av17desrub", .label = "Nombre : :", .kind = QVListFilter::Kind::Prefix,
+       .initial = std::string(30, ' '), .width = 30, .field_width = 220},
   };
   d.attrs = {
-      {"a1041yrubr", "sA1041YRub", 'C', 9, 0, 2, " Rubro ", 80},
-      {"a3159yrubr", "sA3159YRub", 'C', 30, 0, 4, " Descripción ", 300},
-      {"a3160yrubr", "sA3160YRub", 'C', 1, 0, 3, "", 0},
+      {.var = "a1041yrubr", .field = "sA1041YRub", .width = 9, .query_column = 2, .caption = " Rubro ",
+       .column_width = 80},
+      {.var = "a3159yrubr", .field = "sA3159YRub", .width = 30, .query_column = 4,
+       .caption = " Descripción ", .column_width = 300},
+      {.var = "a3160yrubr", .field = "sA3160YRub", .width = 1, .query_column = 3},
   };
   d.return_attr = "a119cod_im";
   d.agregar_button = true;
   return d;
 }
 
-std::string text(const QVValue& v) {
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
-
 }  // namespace
 
 CW1522::CW1522(const Decimal& code) : QVWorkPanel(list_definition(), code) {}
 
-Decimal CW1522::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
-}
+Decimal CW1522::code() const { return qv_number(result()); }
 
 void CW1522::StartEvent() {
   QVWorkPanel::StartEvent();
@@ -74,9 +69,9 @@ void CW1522::AgregarEvent() { qv_refresh = 1; }
 // Each row is tested once more, capitals counting, as the deployed
 // server's LIKE does; a row that fails is skipped.
 bool CW1522::AcceptRow() {
-  return text(av["a3160yrubr"]) == "D" &&
-         qv_cslke(text(av["a1041yrubr"]), qv_rtrim(text(filter_value(0))) + "%") &&
-         qv_cslke(text(av["a3159yrubr"]), qv_rtrim(text(filter_value(1))) + "%");
+  return qv_text(av["a3160yrubr"]) == "D" &&
+         qv_cslke(qv_text(av["a1041yrubr"]), qv_rtrim(qv_text(filter_value(0))) + "%") &&
+         qv_cslke(qv_text(av["a3159yrubr"]), qv_rtrim(qv_text(filter_value(1))) + "%");
 }
 
 Decimal CW1522::lookup(const std::string& outside_code) {
@@ -102,9 +97,9 @@ void CW1522::EnterEvent() {
     ReleaseAll();
     return;
   }
-  std::string outside = text(av["a1041yrubr"]);
+  std::string outside = qv_text(av["a1041yrubr"]);
   Decimal code = lookup(outside);
-  if (code.is_zero()) pkrearub(code, outside, text(av["a3159yrubr"]));
+  if (code.is_zero()) pkrearub(code, outside, qv_text(av["a3159yrubr"]));
   av["a119cod_im"] = code;
   av15codigo() = code;
   ReleaseAll();

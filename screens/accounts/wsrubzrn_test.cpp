@@ -4,7 +4,7 @@
 // closing without a choice.
 #include "screens/accounts/wsrubzrn.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvvalue.h"
 

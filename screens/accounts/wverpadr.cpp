@@ -25,33 +25,32 @@ QVListDefinition list_definition() {
   d.program_field = "V21";
   d.query = &W18362;
   d.filters = {
-      {"AV16Rubro", "Rubro  >=", QVListFilter::Kind::CodeFrom, Decimal(0), 9, false, 100},
-      {"AV17Nomrub", "Descripción : :", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 220},
+      {.var = "AV16Rubro", .label = "Rubro  >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+       .width = 9, .field_width = 100},
+      {.var = "AV17Nomrub", .label = "Descripción : :", .kind = QVListFilter::Kind::Prefix,
+       .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 220},
   };
   d.attrs = {
-      {"A147Cod_ru", "sA147Cod_r", 'N', 9, 0, 2, " Rubro ", 100},
-      {"A148Nom_ru", "sA148Nom_r", 'C', 30, 0, 1, " Nombre Rubro ", 220},
+      {.var = "A147Cod_ru", .field = "sA147Cod_r", .type = 'N', .width = 9, .query_column = 2, .caption = " Rubro ",
+       .column_width = 100},
+      {.var = "A148Nom_ru", .field = "sA148Nom_r", .width = 30, .query_column = 1,
+       .caption = " Nombre Rubro ", .column_width = 220},
   };
   d.return_attr = "A147Cod_ru";
   d.agregar_button = false;
   return d;
 }
 
-long as_long(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
-}
-
 }  // namespace
 
 CW1836::CW1836(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1836::code() const { return as_long(result()); }
+long CW1836::code() const { return qv_long(result()); }
 
 void CW1836::StartEvent() {
   QVWorkPanel::StartEvent();
   // The company name in capitals; no Agregar button.
-  av["av18tit"] = qv_upper(std::get<std::string>(av["av18tit"]));
+  av["av18tit"] = qv_upper(qv_text(av["av18tit"]));
   title->Value = av["av18tit"];
   title->changed();
   add->Visible = false;
@@ -62,15 +61,11 @@ void CW1836::StartEvent() {
 void CW1836::AgregarEvent() { qv_refresh = 1; }
 
 bool CW1836::AcceptRow() {
-  if (!is_group_account(as_long(av["A147Cod_ru"]))) return false;
-  QVValue filter = filter_value(1);
-  const auto* typed = std::get_if<std::string>(&filter);
-  std::string pattern = qv_rtrim(typed ? *typed : std::string()) + "%";
-  const auto* name = std::get_if<std::string>(&av["A148Nom_ru"]);
-  return qv_cslke(name ? *name : std::string(), pattern);
+  if (!is_group_account(qv_long(av["A147Cod_ru"]))) return false;
+  return qv_cslke(qv_text(av["A148Nom_ru"]), qv_rtrim(qv_text(filter_value(1))) + "%");
 }
 
-void CW1836::BindQuery(Statement& query) { query.set(1, as_long(filter_value(0))); }
+void CW1836::BindQuery(Statement& query) { query.set(1, qv_long(filter_value(0))); }
 
 void wverpadr(long& code) {
   CW1836 list(code);

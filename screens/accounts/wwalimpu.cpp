@@ -1,6 +1,7 @@
 // wwalimpu: the imputation of a new account.
 #include "screens/accounts/wwalimpu.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/palimpu.h"
@@ -31,8 +32,7 @@ void CW1941::StartEvent() {
 
 void CW1941::EnterEvent() {
   av20ok = "N";
-  const auto* typed = std::get_if<Decimal>(&code->Value);
-  Decimal value = typed ? *typed : Decimal(0);
+  Decimal value = qv_number(code->Value);
   if (value <= Decimal(1)) {
     qv_errmw(k_wrong_imputation_text);
   } else {

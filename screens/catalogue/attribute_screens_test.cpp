@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "screens/catalogue/torigen.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/qvtransaction.h"
 #include "screens/catalogue/tcolor.h"
@@ -245,6 +245,29 @@ TEST_P(ClassificationLists, ColourListAddsAColour) {
   wselcolr(code);
   EXPECT_EQ(modes, std::vector<std::string>{"INS 5"});
   EXPECT_EQ(code, 5);
+}
+
+// The company name and the filters keep the names of their variables where
+// the list says so, and the panel's names in order elsewhere.
+TEST_P(ClassificationLists, ControlNames) {
+  struct Case {
+    std::function<std::unique_ptr<QVWorkPanel>()> make;
+    std::vector<std::string> names;  // the company name, then the filters
+  };
+  const Case cases[] = {
+      {[] { return std::make_unique<CW1355>(0); }, {"ccw1355v18", "ccw1355v16", "ccw1355v17"}},
+      {[] { return std::make_unique<CW1410>(0); }, {"ccw1410v19", "ccw1410v18", "ccw1410v17", "ccw1410v16"}},
+      {[] { return std::make_unique<CW1489>(0); }, {"ccw1489v19", "ccw1489v18", "ccw1489v17", "ccw1489v16"}},
+      {[] { return std::make_unique<CW1501>(0); }, {"ccw1501v19", "ccw1501v18", "ccw1501v17", "ccw1501v16"}},
+      {[] { return std::make_unique<CW1294>(0); }, {"ccw1294v18", "ccw1294v17", "ccw1294v19", "ccw1294v16"}},
+      {[] { return std::make_unique<CW1472>(5, 0); }, {"ccw1472v18", "ccw1472a236", "ccw1472v16", "ccw1472v17"}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<QVWorkPanel> list = c.make();
+    std::vector<std::string> names = {list->title->Name};
+    for (const QVFilterBox* f : list->filter_fields) names.push_back(f->Name);
+    EXPECT_EQ(names, c.names);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ClassificationLists, ::testing::ValuesIn(brevant::testing::all_backends()),

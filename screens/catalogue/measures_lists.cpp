@@ -1,51 +1,51 @@
 // The measures, elaboration and packaging lists, built from their members.
 #include "screens/catalogue/measures_lists.h"
 
-#include "screens/catalogue/measures_instances.h"
+#include "runtime/forms/qvopenforms.h"
+#include "runtime/forms/qvvalue.h"
+
 
 namespace brevant {
 namespace {
 
-using OpenLists = OpenForms<CatalogueList>;
+using OpenLists = QVOpenForms<CatalogueList>;
 
 QVListDefinition list_definition(const CatalogueListMember& m) {
-  QVListDefinition d;
-  d.object = m.object;
-  d.module = m.module;
-  d.program_name = m.program_name;
-  d.caption = m.caption;
-  d.help_context = m.help_context;
-  d.event_tag = m.event_tag;
-  d.program_field = "V21";
-  d.query = m.query;
-  d.filters = {
-      {m.code_filter, "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {m.name_filter, "Nombre ::", QVListFilter::Kind::Prefix, std::string(m.name_width, ' '), m.name_width, true,
-       8 * m.name_width + 20},
+  return {
+      .object = m.object,
+      .module = m.module,
+      .program_name = m.program_name,
+      .caption = m.caption,
+      .help_context = m.help_context,
+      .event_tag = m.event_tag,
+      .program_field = "V21",
+      .query = m.query,
+      .filters = {
+          {.var = m.code_filter, .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 3, .field_width = 40},
+          {.var = m.name_filter, .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(m.name_width, ' '), .width = m.name_width, .upper = true,
+           .field_width = 8 * m.name_width + 20},
+      },
+      .attrs = {
+          {.var = m.code_var, .field = m.code_field, .type = 'N', .width = 3, .query_column = 2, .caption = " Código ",
+           .column_width = 60},
+          {.var = m.name_var, .field = m.name_field, .width = m.name_width, .query_column = 1,
+           .caption = " Descripción ", .column_width = 8 * m.name_width + 20},
+      },
+      .return_attr = m.code_var,
+      .owner_screen = m.owner_screen,
   };
-  d.attrs = {
-      {m.code_var, m.code_field, 'N', 3, 0, 2, " Código ", 60},
-      {m.name_var, m.name_field, 'C', m.name_width, 0, 1, " Descripción ", 8 * m.name_width + 20},
-  };
-  d.return_attr = m.code_var;
-  d.owner_screen = m.owner_screen;
-  return d;
 }
 
 }  // namespace
 
 CatalogueList::CatalogueList(const CatalogueListMember& member, long code)
-    : QVWorkPanel(list_definition(member), Decimal(code)), object_(member.object) {
-  OpenLists::opened(object_, this);
+    : NumberList(list_definition(member), code) {
+  OpenLists::opened(this, definition().object);
 }
 
-CatalogueList::~CatalogueList() { OpenLists::closed(object_, this); }
-
-long CatalogueList::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<long>(d->to_integer()) : 0;
-}
+CatalogueList::~CatalogueList() { OpenLists::closed(this, definition().object); }
 
 CatalogueList* open_catalogue_list(int object) { return OpenLists::find(object); }
 

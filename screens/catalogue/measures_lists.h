@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "runtime/forms/qvworkpanel.h"
+#include "screens/catalogue/classification_lists.h"
 
 namespace brevant {
 
@@ -29,16 +29,10 @@ struct CatalogueListMember {
   std::string owner_screen;  // "tmedida"
 };
 
-class CatalogueList : public QVWorkPanel {
+class CatalogueList : public NumberList {
  public:
   CatalogueList(const CatalogueListMember& member, long code);
   ~CatalogueList() override;
-  // The confirmed code (0 from an empty list), or the code passed when the
-  // list closed without a choice.
-  long code() const;
-
- private:
-  int object_;
 };
 
 // The list of `object` while its form is open, else none.

@@ -3,7 +3,7 @@
 // company name for the headers, and no screen left registered afterwards.
 #pragma once
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 
 namespace brevant::measures_testing {
 

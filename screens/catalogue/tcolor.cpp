@@ -3,187 +3,106 @@
 #include "screens/catalogue/tcolor.h"
 
 #include "daemon/session/session.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
 
-const std::vector<Bind> k_columns = {b_short(4), b_char(4), b_char(30), b_short(3), b_short(3), b_short(3)};
-const StatementDef T01352 = {
-    "T01352",
-    "SELECT ColrCod, ColrAbrv, ColrDes, ColrRed, ColrBlue, ColrGreen FROM COLOR WHERE ColrCod = "
-    "? FOR UPDATE OF ColrAbrv, ColrDes, ColrRed, ColrBlue, ColrGreen",
-    k_columns,
-    {b_short(4)}};
-const StatementDef T01353 = {"T01353",
-                             "SELECT ColrCod, ColrAbrv, ColrDes, ColrRed, ColrBlue, ColrGreen FROM COLOR WHERE ColrCod "
-                             ">= ? ORDER BY ColrCod",
-                             k_columns,
-                             {b_short(4)},
-                             10};
-const StatementDef T01354 = {
-    "T01354",
-    "INSERT INTO COLOR (ColrCod, ColrAbrv, ColrDes, ColrRed, ColrBlue, ColrGreen) VALUES (?, ?, "
-    "?, ?, ?, ?)",
-    {},
-    k_columns};
-const StatementDef T01355 = {
-    "T01355",
-    "UPDATE COLOR SET ColrAbrv=?, ColrDes=?, ColrRed=?, ColrBlue=?, ColrGreen=? WHERE ColrCod = ?",
-    {},
-    {b_char(4), b_char(30), b_short(3), b_short(3), b_short(3), b_short(4)}};
-const StatementDef T01356 = {"T01356", "DELETE FROM COLOR WHERE ColrCod = ?", {}, {b_short(4)}};
-const StatementDef T01357 = {
-    "T01357", "SELECT MapaCod, ColrCod1 FROM MAPCOL WHERE ColrCod2 = ?", {b_int(9), b_short(4)}, {b_short(4)}};
-const StatementDef T01358 = {
-    "T01358", "SELECT MapaCod, ColrCod1 FROM MAPCOL WHERE ColrCod1 = ?", {b_int(9), b_short(4)}, {b_short(4)}};
-const StatementDef T01359 = {"T01359", "SELECT Cod_prod FROM PRODUC WHERE ColrCod = ?", {b_dec(15, 0)}, {b_short(4)}};
-const StatementDef T013510 = {
-    "T013510", "SELECT MastCod, ColrCod FROM MASCOL WHERE ColrCod = ?", {b_dec(15, 0), b_short(4)}, {b_short(4)}};
-// The existence read (the screen's mode never comes from it) and the
-// numbering of new colours.
-const StatementDef T013511 = {
-    "T013511",
-    "SELECT ColrCod, ColrAbrv, ColrDes, ColrRed, ColrBlue, ColrGreen FROM COLOR WHERE ColrCod "
-    "= ?",
-    k_columns,
-    {b_short(4)}};
-const StatementDef k_highest = {"PSUMCOL1", "SELECT ColrCod FROM COLOR ORDER BY ColrCod DESC", {b_short(4)}, {}};
-const StatementDef k_codes = {
-    "PSUMCOL2", "SELECT ColrCod FROM COLOR WHERE ColrCod >= 1 ORDER BY ColrCod", {b_short(4)}, {}, 50};
+// COLOR's columns; the code's initial value is the dialog's own.
+const std::vector<QVTrnAttr> k_colour = {
+    {.var = "a262colrco", .column = "ColrCod", .type = 'N', .width = 4, .initial = Decimal(0)},
+    {.var = "a263colrab", .column = "ColrAbrv", .width = 4, .initial = std::string(4, ' ')},
+    {.var = "a264colrde", .column = "ColrDes", .width = 30, .initial = std::string(30, ' ')},
+    {.var = "a1187colrr", .column = "ColrRed", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a1188colrb", .column = "ColrBlue", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a1189colrg", .column = "ColrGreen", .type = 'N', .width = 3, .initial = Decimal(0)},
+};
 
-constexpr long k_highest_code = 9999;
-
-bool in_range(QVTransaction& t, const std::string& var, const char* message) {
-  Decimal v = t.number(var);
-  if (v < Decimal(0) || v > Decimal(255)) {
-    qv_errmw(message);
-    return false;
-  }
-  return true;
+// The colour the swatch shows: the three components on screen.
+void paint_swatch(CT135& screen, QVTransaction& t) {
+  screen.swatch_red = static_cast<int>(t.number("a1187colrr").to_integer());
+  screen.swatch_green = static_cast<int>(t.number("a1189colrg").to_integer());
+  screen.swatch_blue = static_cast<int>(t.number("a1188colrb").to_integer());
 }
-
-int component(QVTransaction& t, const std::string& var) { return static_cast<int>(t.number(var).to_integer()); }
 
 // The code the dialog works on: the caller's, or for a negative one the
 // next free code in insert mode and 0 otherwise.
-long working_code(long code, const std::string& mode, long next_free) {
-  if (code >= 0) return code;
-  return mode == "INS" ? next_free : 0;
+long working_code(long code, const std::string& mode) {
+  long next_free = 0;
+  if (code < 0 && mode == "INS") psumcolor(next_free);
+  return code >= 0 ? code : next_free;
 }
 
-QVTrnDefinition colour_screen(long code, const std::string& mode, long next_free, CT135* screen) {
-  QVTrnDefinition d;
-  d.object = 135;
-  d.module = "TCOLOR";
-  d.program_name = "TColor";
-  d.caption = "Color";
-  d.level = 107;
-  d.table = "COLOR";
-  d.width = 599;
-  d.height = 349;
-  d.attrs = {
-      {"a262colrco", {}, 'N', 4, 0, Decimal(working_code(code, mode, next_free))},
-      {"a263colrab", {}, 'C', 4, 0, std::string(4, ' ')},
-      {"a264colrde", {}, 'C', 30, 0, std::string(30, ' ')},
-      {"a1187colrr", {}, 'N', 3, 0, Decimal(0)},
-      {"a1188colrb", {}, 'N', 3, 0, Decimal(0)},
-      {"a1189colrg", {}, 'N', 3, 0, Decimal(0)},
-  };
-  d.title_control = "CT135V6";
-  d.program_control = "CT135V11";
-  QVTrnField red{.control = "CT135A1187", .var = "a1187colrr", .label = "Color Rojo", .left = 150, .top = 150, .width = 40};
-  red.rule = [](QVTransaction& t) { return in_range(t, "a1187colrr", "Campo ColrRed fuera de rango"); };
-  QVTrnField green{.control = "CT135A1189", .var = "a1189colrg", .label = "Color Verde", .left = 150, .top = 180, .width = 40};
-  green.rule = [](QVTransaction& t) { return in_range(t, "a1189colrg", "Campo ColrGreen fuera de rango"); };
-  QVTrnField blue{.control = "CT135A1188", .var = "a1188colrb", .label = "Color Azul", .left = 150, .top = 210, .width = 40};
-  // Taking the blue component paints the swatch, before its range is checked.
-  blue.rule = [screen](QVTransaction& t) {
-    screen->swatch_red = component(t, "a1187colrr");
-    screen->swatch_green = component(t, "a1189colrg");
-    screen->swatch_blue = component(t, "a1188colrb");
-    return in_range(t, "a1188colrb", "Campo ColrBlue fuera de rango");
-  };
-  d.fields = {
-      {.control = "CT135A262", .var = "a262colrco", .label = "Color", .left = 150, .top = 60, .width = 50},
-      {.control = "CT135A264", .var = "a264colrde", .left = 210, .top = 60, .width = 270, .upper = true},
-      {.control = "CT135A263", .var = "a263colrab", .label = "Abreviación", .left = 150, .top = 90, .width = 50, .upper = true},
-      red,
-      green,
-      blue,
-  };
-  d.lock_read = &T01352;
-  d.navigation = &T01353;
-  d.existence = &T013511;
-  d.insert = &T01354;
-  d.update = &T01355;
-  d.remove = &T01356;
-  d.checks = {{.display = " Color en Mapa ", .statement = &T01357},
-              {.display = " Color en Mapa ", .statement = &T01358},
-              {.display = " Producto ", .statement = &T01359},
-              {.display = " Color en Maestro ", .statement = &T013510}};
-  // The code is the dialog's own: whatever a load read, it goes back.
-  long fixed = working_code(code, mode, next_free);
+QVTrnDefinition colour_screen(long code, const std::string& mode, CT135* screen) {
+  long fixed = working_code(code, mode);
   bool display = mode == "DSP";
-  auto put_back = [fixed, display, code](QVTransaction& t) {
-    if (!display || code >= 0) t.key() = Decimal(fixed);
+  QVTrnDefinition d{
+      .object = 135,
+      .module = "TCOLOR",
+      .program_name = "TColor",
+      .caption = "Color",
+      .level = 107,
+      .table = "COLOR",
+      .width = 599,
+      .height = 349,
+      .attrs = k_colour,
+      // The existence read serves the pattern only: the screen's mode never
+      // comes from it.
+      .ids = {.lock_read = "T01352", .navigation = "T01353", .existence = "T013511", .insert = "T01354",
+              .update = "T01355", .remove = "T01356"},
+      .fields = {
+          {.control = "CT135A262", .var = "a262colrco", .label = "Color", .left = 150, .top = 60, .width = 50},
+          {.control = "CT135A264", .var = "a264colrde", .left = 210, .top = 60, .width = 270, .upper = true},
+          {.control = "CT135A263", .var = "a263colrab", .label = "Abreviación", .left = 150, .top = 90, .width = 50,
+           .upper = true},
+          {.control = "CT135A1187", .var = "a1187colrr", .label = "Color Rojo", .left = 150, .top = 150, .width = 40,
+           .range = {.min = Decimal(0), .max = Decimal(255), .name = "ColrRed"}},
+          {.control = "CT135A1189", .var = "a1189colrg", .label = "Color Verde", .left = 150, .top = 180,
+           .width = 40, .range = {.min = Decimal(0), .max = Decimal(255), .name = "ColrGreen"}},
+          // Taking the blue component paints the swatch, before its range is
+          // checked.
+          {.control = "CT135A1188", .var = "a1188colrb", .label = "Color Azul", .left = 150, .top = 210, .width = 40,
+           .rule =
+               [screen](QVTransaction& t) {
+                 paint_swatch(*screen, t);
+                 return qv_check_range({.min = Decimal(0), .max = Decimal(255), .name = "ColrBlue"},
+                                       t.number("a1188colrb"), "");
+               }},
+      },
+      .title_control = "CT135V6",
+      .program_control = "CT135V11",
+      .checks = {
+          {"T01357", "SELECT MapaCod, ColrCod1 FROM MAPCOL WHERE ColrCod2 = ?", " Color en Mapa "},
+          {"T01358", "SELECT MapaCod, ColrCod1 FROM MAPCOL WHERE ColrCod1 = ?", " Color en Mapa "},
+          {"T01359", "SELECT Cod_prod FROM PRODUC WHERE ColrCod = ?", " Producto "},
+          {"T013510", "SELECT MastCod, ColrCod FROM MASCOL WHERE ColrCod = ?", " Color en Maestro "},
+      },
+      .display_only = display,
+      .on_load = [screen](QVTransaction& t) { paint_swatch(*screen, t); },
+      .entry_mode = display ? std::string() : mode.empty() ? std::string(" ") : mode,
+      // The mode of the write about to be made.
+      .after_confirm =
+          [screen](QVTransaction& t) {
+            screen->write_mode = t.qv_mode;
+            return true;
+          },
   };
-  d.key_rule = [put_back](QVTransaction& t) {
-    put_back(t);
-    return true;
-  };
-  d.on_load = [screen, put_back](QVTransaction& t) {
-    put_back(t);
-    screen->swatch_red = component(t, "a1187colrr");
-    screen->swatch_green = component(t, "a1189colrg");
-    screen->swatch_blue = component(t, "a1188colrb");
-  };
-  // The mode of the write about to be made.
-  d.after_confirm = [screen](QVTransaction& t) {
-    screen->write_mode = t.qv_mode;
-    return true;
-  };
-  if (display)
-    d.display_only = true;
-  else
-    d.entry_mode = mode.empty() ? std::string(" ") : mode;
+  d.attrs.front().initial = Decimal(fixed);
+  // The code is the dialog's own: whatever a load read, it goes back; only
+  // a display opened on no colour shows the code the moves reach.
+  if (!display || code >= 0) d.held_key = Decimal(fixed);
   return d;
-}
-
-long next_free_code(long code) {
-  if (code >= 0) return 0;
-  long next = 0;
-  psumcolor(next);
-  return next;
 }
 
 }  // namespace
 
-void psumcolor(long& code) {
-  Statement highest(k_highest, "PSUMCOLOR");
-  long top = highest.fetch_first() == 0 ? highest.i(1) : 0;
-  highest.closable();
-  if (top < k_highest_code) {
-    code = top < 1 ? 1 : top + 1;
-    return;
-  }
-  // Every code up to the highest is looked at for the first gap.
-  Statement codes(k_codes, "PSUMCOLOR");
-  long expected = 1;
-  for (int r = codes.fetch_first(); r == 0; r = codes.fetch_next()) {
-    if (codes.i(1) != expected) break;
-    ++expected;
-  }
-  codes.closable();
-  code = expected <= k_highest_code ? expected : 0;
-}
-
 CT135::CT135(long code, const std::string& mode)
-    : QVTransaction(colour_screen(code, mode, next_free_code(code), this)),
+    : QVTransaction(colour_screen(code, mode, this)),
       av8color(code == -1 ? -2 : code),
       av10vienec(code) {
+  // The key is never typed, whether or not the mode holds it.
   key_field->ReadOnly = true;
   // No record but the dialog's own is reached from here.
   for (QVControl* b : {first_button, previous_button, next_button, last_button, select_button})
@@ -231,14 +150,6 @@ void tcolor(long& code, std::string& mode) {
   qv_run_modal(screen);
   code = screen.av8color;
   mode = screen.qv_mode;
-}
-
-void register_tcolor() {
-  qv_register_screen("tcolor", [](const QVValue& key) {
-    long code = list_number(key);
-    std::string mode = "INS";
-    tcolor(code, mode);
-  });
 }
 
 }  // namespace brevant

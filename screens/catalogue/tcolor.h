@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/forms/qvtransaction.h"
+#include "screens/catalogue/psumcolor.h"
 
 namespace brevant {
 
@@ -45,11 +46,6 @@ class CT135 : public QVTransaction {
   bool completed_ = false;
   bool finishing_ = false;
 };
-
-// The lowest colour code not yet in COLOR above the highest one stored (1
-// for an empty table); when 9999 is taken, the lowest free code from 1.
-// 0 when every code is taken.
-void psumcolor(long& code);
 
 // Runs the screen modal; afterwards `code` and `mode` hold what the dialog
 // hands back: the code as given (-2 for a -1 when nothing was completed)

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "daemon/session/session.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"

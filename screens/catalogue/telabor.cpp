@@ -1,69 +1,68 @@
-// telabor: the elaboration screen's member table and statements. ELABOR
-// holds the code alone, so there is no update.
+// telabor: the elaboration screen, declared on the catalogue shape. ELABOR
+// holds the code alone, so there is no update; the name shown is that of the
+// section with the same code.
 #include "screens/catalogue/telabor.h"
 
+#include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselelab.h"
 
 namespace brevant {
 namespace {
 
-const StatementDef T01832 = {"T01832", "SELECT ElabCod FROM ELABOR WHERE ElabCod = ? FOR UPDATE OF ElabCod",
-                             {b_short(3)}, {b_short(3)}};
-const StatementDef T01833 = {"T01833", "SELECT Des_seccio AS ElabDes FROM SECCIO WHERE Cod_seccio = ?",
-                             {b_char(20)}, {b_short(3)}};
-const StatementDef T01834 = {"T01834", "SELECT ElabCod FROM ELABOR WHERE ElabCod >= ? ORDER BY ElabCod",
-                             {b_short(3)}, {b_short(3)}, 10};
-const StatementDef T01835 = {"T01835", "INSERT INTO ELABOR (ElabCod) VALUES (?)", {}, {b_short(3)}};
-const StatementDef T01836 = {"T01836", "DELETE FROM ELABOR WHERE ElabCod = ?", {}, {b_short(3)}};
-const StatementDef T01837 = {"T01837", "SELECT Cod_famili, SFamCod FROM SUBFAM WHERE ElabCod = ?",
-                             {b_short(3), b_long(6)}, {b_short(3)}};
-const StatementDef T01838 = {"T01838", "SELECT ElabCod FROM ELABOR WHERE ElabCod = ?", {b_short(3)},
-                             {b_short(3)}};
+const QVTrnAttr k_code = {.var = "A992ElabCo", .column = "ElabCod", .type = 'N', .width = 3, .initial = Decimal(0)};
+const QVTrnAttr k_name = {.var = "A1015ElabD", .width = 20, .initial = std::string()};
 
-CatalogueScreenMember make_member() {
-  CatalogueScreenMember m;
-  m.object = 183;
-  m.module = "TELABOR";
-  m.program_name = "TElabor";
-  m.caption = "Elaboración";
-  m.level = 145;
-  m.table = "ELABOR";
-  m.key_var = "A992ElabCo";
-  m.key_control = "CT183A992";
-  m.key_label = "Elaboración";
-  m.desc_var = "A1015ElabD";
-  m.desc_control = "CT183A1015";
-  m.desc_label = "Descripción Elaboración";
-  m.desc_width = 20;
-  m.desc_stored = false;
-  m.title_control = "CT183V17";
-  m.program_control = "CT183V20";
-  m.lock_read = &T01832;
-  m.name_lookup = &T01833;
-  m.navigation = &T01834;
-  m.insert = &T01835;
-  m.remove = &T01836;
-  m.subfamily_check = &T01837;
-  m.existence = &T01838;
-  m.range_label = "Elaboración";
-  m.list = [](long& code) { wselelab(code); };
-  m.list_on_key = true;
-  return m;
+// The section's name for the code on screen, blanks when there is none.
+bool section_name(QVTransaction& t) {
+  static const StatementDef& lookup =
+      qv_trn_statement("T01833", "SELECT Des_seccio AS ElabDes FROM SECCIO WHERE Cod_seccio = ?", {k_code, k_name},
+                       {k_name.var}, {k_code.var});
+  Statement s(lookup, "TELABOR", 0);
+  s.set(1, qv_long(t.key()));
+  int r = s.fetch_first();
+  t.attr(k_name.var) = r == k_qv_ok ? qv_rtrim(s.s(1)) : std::string();
+  s.closable();
+  return r == k_qv_ok;
 }
 
 }  // namespace
 
-const CatalogueScreenMember& telabor_member() {
-  static const CatalogueScreenMember member = make_member();
-  return member;
-}
+CT183::CT183()
+    : CatalogueScreen({
+          .object = 183,
+          .module = "TELABOR",
+          .program_name = "TElabor",
+          .caption = "Elaboración",
+          .level = 145,
+          .table = "ELABOR",
+          .attrs = {k_code},
+          .ids = {.lock_read = "T01832", .navigation = "T01834", .existence = "T01838", .insert = "T01835",
+                  .remove = "T01836"},
+          .looked_up = {k_name},
+          .fields = {
+              {.control = "CT183A992", .var = k_code.var, .label = "Elaboración", .width = 50,
+               .prompt = number_list(wselelab)},
+              {.control = "CT183A1015", .var = k_name.var, .label = "Descripción Elaboración", .width = 180,
+               .upper = true, .output = true},
+          },
+          .title_control = "CT183V17",
+          .program_control = "CT183V20",
+          .checks = {{"T01837", "SELECT Cod_famili, SFamCod FROM SUBFAM WHERE ElabCod = ?", " SubFamilia "}},
+          // An elaboration must be a section; its name comes from there. The
+          // range is checked after that look-up.
+          .key_rule =
+              [](QVTransaction& t) {
+                if (!section_name(t)) {
+                  qv_errmw("No existe \"Elab\"..");
+                  return false;
+                }
+                t.ShowField("CT183A1015");
+                return qv_check_range({.min = Decimal(0)}, t.number(k_code.var), "Elaboración");
+              },
+          .select = number_list(wselelab),
+          .on_load = [](QVTransaction& t) { section_name(t); },
+      }) {}
 
-CT183::CT183() : CatalogueScreen(telabor_member()) {}
-
-void telabor() { run_catalogue_screen(telabor_member()); }
-
-void register_telabor() {
-  qv_register_screen("telabor", [](const QVValue&) { telabor(); });
-}
+void telabor() { run_catalogue_screen<CT183>(183); }
 
 }  // namespace brevant

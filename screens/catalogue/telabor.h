@@ -12,8 +12,6 @@ class CT183 : public CatalogueScreen {
   CT183();
 };
 
-const CatalogueScreenMember& telabor_member();
-
 // Runs the screen modal.
 void telabor();
 

@@ -11,8 +11,6 @@ class CT184 : public CatalogueScreen {
   CT184();
 };
 
-const CatalogueScreenMember& tempaqu_member();
-
 // Runs the screen modal.
 void tempaqu();
 

@@ -6,11 +6,9 @@
 #pragma once
 
 #include "runtime/forms/qvtransaction.h"
+#include "screens/catalogue/pmapasimple.h"
 
 namespace brevant {
-
-// Deletes every size, variant and colour correspondence of a map.
-void pmapasimple(long map);
 
 class CT311 : public QVTransaction {
  public:

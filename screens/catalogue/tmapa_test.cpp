@@ -14,6 +14,7 @@
 #include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "testing/screens/list_test.h"
 
 namespace brevant {
 namespace {
@@ -22,14 +23,11 @@ using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
-class Tmapa : public ::testing::TestWithParam<Backend> {
+class Tmapa : public lists_testing::ScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
-    if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     for (const char* sql : {
              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
@@ -42,16 +40,9 @@ class Tmapa : public ::testing::TestWithParam<Backend> {
              "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, ColrSeq) VALUES (10, 4, 5, 0, 0)",
          })
       db_->exec(sql);
-    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
   }
   void TearDown() override {
-    other_.reset();
-    db_.reset();
-    QVApplication::get().reset();
-  }
-  std::string seen(const std::string& sql) { return other_->query(sql); }
-  static std::string value(QVTransaction& t, const std::string& control) {
-    return t.control(control) ? t.control(control)->text() : "?";
+    ScreenTest::TearDown();
   }
   // One numeric column down a grid's rows, insert row included.
   static std::string shown(CQvSubTrn& g, const std::string& field, int decimals = 0) {
@@ -61,8 +52,6 @@ class Tmapa : public ::testing::TestWithParam<Backend> {
       out += (p > 1 ? " " : "") + std::get<Decimal>(g.table->cell(p, f)).to_string(decimals);
     return out;
   }
-  std::unique_ptr<TestDatabase> db_;
-  std::unique_ptr<RawConnection> other_;
 };
 
 TEST_P(Tmapa, OpensOnTheLowestMapWithItsCorrespondences) {

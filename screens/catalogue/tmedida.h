@@ -11,8 +11,6 @@ class CT321 : public CatalogueScreen {
   CT321();
 };
 
-const CatalogueScreenMember& tmedida_member();
-
 // Runs the screen modal.
 void tmedida();
 

@@ -1,78 +1,42 @@
-// torigen: the origins screen, declared on the transaction pattern.
+// torigen: the origins screen, declared on the classification shape.
 #include "screens/catalogue/torigen.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
-#include "runtime/support/qvmsg.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
-namespace {
 
-const std::vector<Bind> k_columns = {b_short(2), b_char(2), b_char(20)};
-const StatementDef T03632 = {
-    "T03632",
-    "SELECT OrigNro, OrigCod, OrigDes FROM ORIGEN WHERE OrigNro = ? FOR UPDATE OF OrigCod, OrigDes",
-    k_columns,
-    {b_short(2)}};
-const StatementDef T03633 = {"T03633",
-                             "SELECT OrigNro, OrigCod, OrigDes FROM ORIGEN WHERE OrigNro >= ? ORDER BY OrigNro",
-                             k_columns,
-                             {b_short(2)},
-                             10};
-const StatementDef T03634 = {
-    "T03634", "INSERT INTO ORIGEN (OrigNro, OrigCod, OrigDes) VALUES (?, ?, ?)", {}, k_columns};
-const StatementDef T03635 = {
-    "T03635", "UPDATE ORIGEN SET OrigCod = ?, OrigDes = ? WHERE OrigNro = ?", {}, {b_char(2), b_char(20), b_short(2)}};
-const StatementDef T03636 = {"T03636", "DELETE FROM ORIGEN WHERE OrigNro = ?", {}, {b_short(2)}};
-const StatementDef T03637 = {"T03637", "SELECT Cod_prod FROM PRODUC WHERE OrigNro = ?", {b_dec(15, 0)}, {b_short(2)}};
-const StatementDef T03638 = {
-    "T03638", "SELECT MastCod, OrigNro FROM MASORI WHERE OrigNro = ?", {b_dec(15, 0), b_short(2)}, {b_short(2)}};
-const StatementDef T03639 = {
-    "T03639", "SELECT OrigNro, OrigCod, OrigDes FROM ORIGEN WHERE OrigNro = ?", k_columns, {b_short(2)}};
-
-QVTrnDefinition screen_definition() {
-  QVTrnDefinition d;
-  d.object = 363;
-  d.module = "TORIGEN";
-  d.program_name = "TOrigen";
-  d.caption = "Origenes";
-  d.level = 277;
-  d.table = "ORIGEN";
-  d.width = 599;
-  d.height = 349;
-  d.attrs = {
-      {"A265OrigNr", {}, 'N', 2, 0, Decimal(0)},
-      {"A266OrigCo", {}, 'C', 2, 0, std::string(2, ' ')},
-      {"A267OrigDe", {}, 'C', 20, 0, std::string(20, ' ')},
-  };
-  d.title_control = "CT363V6";
-  d.program_control = "CT363V8";
-  d.fields = {
-      {.control = "CT363A265", .var = "A265OrigNr", .label = "Número de origen", .left = 150, .top = 60, .width = 50},
-      {.control = "CT363A266", .var = "A266OrigCo", .label = "Código", .left = 150, .top = 90, .width = 40, .upper = true},
-      {.control = "CT363A267", .var = "A267OrigDe", .label = "Descripción", .left = 150, .top = 120, .width = 180, .upper = true},
-  };
-  d.lock_read = &T03632;
-  d.navigation = &T03633;
-  d.existence = &T03639;
-  d.insert = &T03634;
-  d.update = &T03635;
-  d.remove = &T03636;
-  d.checks = {{.display = " Producto ", .statement = &T03637}, {.display = " Origen en Maestro ", .statement = &T03638}};
-  return d;
-}
-
-}  // namespace
-
-CT363::CT363() : QVTransaction(screen_definition()) {}
+CT363::CT363()
+    : ClassificationScreen(classification_screen({
+          .object = 363,
+          .module = "TORIGEN",
+          .program_name = "TOrigen",
+          .caption = "Origenes",
+          .level = 277,
+          .table = "ORIGEN",
+          .attrs = {
+              {.var = "A265OrigNr", .column = "OrigNro", .type = 'N', .width = 2, .initial = Decimal(0)},
+              {.var = "A266OrigCo", .column = "OrigCod", .width = 2, .initial = std::string(2, ' ')},
+              {.var = "A267OrigDe", .column = "OrigDes", .width = 20, .initial = std::string(20, ' ')},
+          },
+          .ids = {.lock_read = "T03632", .navigation = "T03633", .existence = "T03639", .insert = "T03634",
+                  .update = "T03635", .remove = "T03636"},
+          .fields = {
+              {.control = "CT363A265", .var = "A265OrigNr", .label = "Número de origen", .width = 50},
+              {.control = "CT363A266", .var = "A266OrigCo", .label = "Código", .width = 40, .upper = true},
+              {.control = "CT363A267", .var = "A267OrigDe", .label = "Descripción", .width = 180, .upper = true},
+          },
+          .title_control = "CT363V6",
+          .program_control = "CT363V8",
+          .checks = {
+              {"T03637", "SELECT Cod_prod FROM PRODUC WHERE OrigNro = ?", " Producto "},
+              {"T03638", "SELECT MastCod, OrigNro FROM MASORI WHERE OrigNro = ?", " Origen en Maestro "},
+          },
+      })) {}
 
 void torigen() {
   CT363 screen;
   qv_run_modal(screen);
-}
-
-void register_torigen() {
-  qv_register_screen("torigen", [](const QVValue&) { torigen(); });
 }
 
 }  // namespace brevant

@@ -3,11 +3,11 @@
 // or a product master's origins name is not deleted.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "screens/catalogue/classification_screens.h"
 
 namespace brevant {
 
-class CT363 : public QVTransaction {
+class CT363 : public ClassificationScreen {
  public:
   CT363();
 };

@@ -1,95 +1,46 @@
-// tprodgr: the product groups screen, declared on the transaction pattern.
+// tprodgr: the product groups screen, declared on the classification shape.
 #include "screens/catalogue/tprodgr.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/forms/qvworkpanel.h"
-#include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselgrup.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
-namespace {
 
-const std::vector<Bind> k_columns = {b_short(3), b_char(30)};
-const StatementDef T04232 = {"T04232",
-                             "SELECT ProdGrupCo, ProdGrupDe FROM GRUPOS WHERE ProdGrupCo = ? FOR UPDATE OF ProdGrupDe",
-                             k_columns,
-                             {b_short(3)}};
-const StatementDef T04233 = {"T04233",
-                             "SELECT ProdGrupCo, ProdGrupDe FROM GRUPOS WHERE ProdGrupCo >= ? ORDER BY ProdGrupCo",
-                             k_columns,
-                             {b_short(3)},
-                             10};
-const StatementDef T04234 = {"T04234", "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (?, ?)", {}, k_columns};
-const StatementDef T04235 = {
-    "T04235", "UPDATE GRUPOS SET ProdGrupDe = ? WHERE ProdGrupCo = ?", {}, {b_char(30), b_short(3)}};
-const StatementDef T04236 = {"T04236", "DELETE FROM GRUPOS WHERE ProdGrupCo = ?", {}, {b_short(3)}};
-const StatementDef T04237 = {
-    "T04237", "SELECT Cod_prod FROM PRODUC WHERE ProdGrupCo = ?", {b_dec(15, 0)}, {b_short(3)}};
-const StatementDef T04238 = {"T04238", "SELECT MastCod FROM MASTER WHERE ProdGrupCo = ?", {b_dec(15, 0)}, {b_short(3)}};
-const StatementDef T04239 = {
-    "T04239", "SELECT ProdGrupCo, Nro_acreed FROM FAMPRO WHERE ProdGrupCo = ?", {b_short(3), b_long(6)}, {b_short(3)}};
-const StatementDef T042310 = {
-    "T042310", "SELECT ProdGrupCo, ProdGrupDe FROM GRUPOS WHERE ProdGrupCo = ?", k_columns, {b_short(3)}};
-
-QVTrnDefinition screen_definition() {
-  QVTrnDefinition d;
-  d.object = 423;
-  d.module = "TPRODGR";
-  d.program_name = "TProdGr";
-  d.caption = "Grupos";
-  d.level = 168;
-  d.table = "GRUPOS";
-  d.width = 599;
-  d.height = 349;
-  d.attrs = {
-      {"A1105ProdG", {}, 'N', 3, 0, Decimal(0)},
-      {"A1147ProdG", {}, 'C', 30, 0, std::string(30, ' ')},
-  };
-  d.title_control = "CT423V17";
-  d.program_control = "CT423V19";
-  d.fields = {
-      {.control = "CT423A1105", .var = "A1105ProdG", .label = "Grupo", .left = 150, .top = 60, .width = 50},
-      {.control = "CT423A1147", .var = "A1147ProdG", .label = "Descripción", .left = 150, .top = 90, .width = 270, .upper = true},
-  };
-  d.lock_read = &T04232;
-  d.navigation = &T04233;
-  d.existence = &T042310;
-  d.insert = &T04234;
-  d.update = &T04235;
-  d.remove = &T04236;
-  d.checks = {{.display = " Producto ", .statement = &T04237}, {.display = " Maestro ", .statement = &T04238}, {.display = " Familia de Proveedores ", .statement = &T04239}};
-  d.key_rule = [](QVTransaction& t) {
-    if (t.number("A1105ProdG") < Decimal(0)) {
-      qv_errmw("Campo Grupo fuera de rango");
-      return false;
-    }
-    return true;
-  };
-  d.select = [](QVValue& key) {
-    long code = list_number(key);
-    wselgrup(code);
-    key = Decimal(code);
-  };
-  return d;
-}
-
-}  // namespace
-
-CT423::CT423(long dummy) : QVTransaction(screen_definition()), av16dumy(dummy) {}
-
-void CT423::DoSelect() { ShowSelected(); }
+CT423::CT423(long dummy)
+    : ClassificationScreen(classification_screen({
+          .object = 423,
+          .module = "TPRODGR",
+          .program_name = "TProdGr",
+          .caption = "Grupos",
+          .level = 168,
+          .table = "GRUPOS",
+          .attrs = {
+              {.var = "A1105ProdG", .column = "ProdGrupCo", .type = 'N', .width = 3, .initial = Decimal(0)},
+              {.var = "A1147ProdG", .column = "ProdGrupDe", .width = 30, .initial = std::string(30, ' ')},
+          },
+          .ids = {.lock_read = "T04232", .navigation = "T04233", .existence = "T042310", .insert = "T04234",
+                  .update = "T04235", .remove = "T04236"},
+          .fields = {
+              {.control = "CT423A1105", .var = "A1105ProdG", .label = "Grupo", .width = 50,
+               .range = {.min = Decimal(0)}},
+              {.control = "CT423A1147", .var = "A1147ProdG", .label = "Descripción", .width = 270, .upper = true},
+          },
+          .title_control = "CT423V17",
+          .program_control = "CT423V19",
+          .checks = {
+              {"T04237", "SELECT Cod_prod FROM PRODUC WHERE ProdGrupCo = ?", " Producto "},
+              {"T04238", "SELECT MastCod FROM MASTER WHERE ProdGrupCo = ?", " Maestro "},
+              {"T04239", "SELECT ProdGrupCo, Nro_acreed FROM FAMPRO WHERE ProdGrupCo = ?", " Familia de Proveedores "},
+          },
+          .select = number_list(wselgrup),
+      })),
+      av16dumy(dummy) {}
 
 void tprodgr(long& dummy) {
   CT423 screen(dummy);
   qv_run_modal(screen);
   dummy = screen.av16dumy;
-}
-
-void register_tprodgr() {
-  qv_register_screen("tprodgr", [](const QVValue& key) {
-    long dummy = list_number(key);
-    tprodgr(dummy);
-  });
 }
 
 }  // namespace brevant

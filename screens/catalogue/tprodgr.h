@@ -3,15 +3,14 @@
 // or a supplier family names is not deleted.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "screens/catalogue/classification_screens.h"
 
 namespace brevant {
 
-class CT423 : public QVTransaction {
+class CT423 : public ClassificationScreen {
  public:
   explicit CT423(long dummy);
   long av16dumy = 0;  // kept and handed back
-  void DoSelect() override;
 };
 
 // Runs the screen modal; `dummy` comes back as it was given.

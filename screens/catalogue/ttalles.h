@@ -3,14 +3,13 @@
 // product or a product master's sizes name is not deleted.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "screens/catalogue/classification_screens.h"
 
 namespace brevant {
 
-class CT507 : public QVTransaction {
+class CT507 : public ClassificationScreen {
  public:
   CT507();
-  void DoSelect() override;
 };
 
 // Runs the screen modal.

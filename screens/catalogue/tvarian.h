@@ -4,14 +4,13 @@
 // deleted.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "screens/catalogue/classification_screens.h"
 
 namespace brevant {
 
-class CT522 : public QVTransaction {
+class CT522 : public ClassificationScreen {
  public:
   CT522();
-  void DoSelect() override;
 };
 
 // Runs the screen modal.

@@ -1,8 +1,6 @@
 // wselcolr: the selection list of colours.
 #include "screens/catalogue/wselcolr.h"
 
-#include "screens/models/list_values.h"
-
 namespace brevant {
 namespace {
 
@@ -15,57 +13,53 @@ const StatementDef W12942 = {
     8};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1294;
-  d.module = "WSELCOLR";
-  d.program_name = "WSelColr";
-  d.caption = "Selección de Colores";
-  d.help_context = 263438;
-  d.event_tag = "elCol";
-  d.program_field = "V22";
-  d.query = &W12942;
-  d.filters = {
-      {"av17c1177", "Color         >=", QVListFilter::Kind::CodeFrom, Decimal(0), 4, false, 50},
-      {"av19c1179", "Abreviación ::", QVListFilter::Kind::Prefix, std::string(4, ' '), 4, true, 50},
-      {"av16c1178", "Descripción :: ", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 220},
+  return {
+      .object = 1294,
+      .module = "WSELCOLR",
+      .program_name = "WSelColr",
+      .caption = "Selección de Colores",
+      .help_context = 263438,
+      .event_tag = "elCol",
+      .program_field = "V22",
+      .query = &W12942,
+      .filters = {
+          {.var = "av17c1177", .label = "Color         >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 4, .field_width = 50},
+          {.var = "av19c1179", .label = "Abreviación ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(4, ' '), .width = 4, .upper = true, .field_width = 50},
+          {.var = "av16c1178", .label = "Descripción :: ", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 220},
+      },
+      // Each component goes to the column of its own name, whatever the order
+      // the query reads them in.
+      .attrs = {
+          {.var = "a262colrco", .field = "sA262ColrC", .type = 'N', .width = 4, .query_column = 6, .caption = " Color ",
+           .column_width = 60},
+          {.var = "a263colrab", .field = "sA263ColrA", .width = 4, .query_column = 5, .caption = " Abreviación "},
+          {.var = "a264colrde", .field = "sA264ColrD", .width = 30, .query_column = 4, .caption = " Descripción ",
+           .column_width = 220},
+          {.var = "a1187colrr", .field = "sA1187Colr", .type = 'N', .width = 3, .query_column = 3, .caption = " R ",
+           .column_width = 40},
+          {.var = "a1189colrg", .field = "sA1189Colr", .type = 'N', .width = 3, .query_column = 2, .caption = " G ",
+           .column_width = 40},
+          {.var = "a1188colrb", .field = "sA1188Colr", .type = 'N', .width = 3, .query_column = 1, .caption = " B ",
+           .column_width = 40},
+      },
+      .return_attr = "a262colrco",
+      .owner_screen = "tcolor",
   };
-  // Each component goes to the column of its own name, whatever the order
-  // the query reads them in.
-  d.attrs = {
-      {"a262colrco", "sA262ColrC", 'N', 4, 0, 6, " Color ", 60},
-      {"a263colrab", "sA263ColrA", 'C', 4, 0, 5, " Abreviación ", 80},
-      {"a264colrde", "sA264ColrD", 'C', 30, 0, 4, " Descripción ", 220},
-      {"a1187colrr", "sA1187Colr", 'N', 3, 0, 3, " R ", 40},
-      {"a1189colrg", "sA1189Colr", 'N', 3, 0, 2, " G ", 40},
-      {"a1188colrb", "sA1188Colr", 'N', 3, 0, 1, " B ", 40},
-  };
-  d.return_attr = "a262colrco";
-  d.owner_screen = "tcolor";
-  return d;
 }
 
 }  // namespace
 
-CW1294::CW1294(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The filters keep the names of their variables.
-  filter_fields[0]->Name = "ccw1294v17";
-  filter_fields[1]->Name = "ccw1294v19";
-  filter_fields[2]->Name = "ccw1294v16";
-}
-
-long CW1294::code() const { return list_number(result()); }
+CW1294::CW1294(long code) : NumberList(list_definition(), code) { keep_variable_names(); }
 
 void CW1294::BindQuery(Statement& query) {
   const auto& f = definition().filters;
   for (size_t i = 0; i < f.size(); ++i) av[f[i].var] = filter_value(i);
-  auto text = [](const QVValue& v) {
-    const auto* s = std::get_if<std::string>(&v);
-    return s ? *s : std::string();
-  };
-  const auto* from = std::get_if<Decimal>(&av[f[0].var]);
-  query.set(1, from ? *from : Decimal(0));
-  query.set(2, qv_like_prefix(text(av[f[2].var]), f[2].width));
-  query.set(3, qv_like_prefix(text(av[f[1].var]), f[1].width));
+  query.set(1, qv_number(av[f[0].var]));
+  query.set(2, qv_like_prefix(qv_text(av[f[2].var]), f[2].width));
+  query.set(3, qv_like_prefix(qv_text(av[f[1].var]), f[1].width));
 }
 
 void CW1294::AgregarEvent() {
@@ -75,10 +69,6 @@ void CW1294::AgregarEvent() {
   qv_refresh = 1;
 }
 
-void wselcolr(long& code) {
-  CW1294 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselcolr(long& code) { run_number_list<CW1294>(code); }
 
 }  // namespace brevant

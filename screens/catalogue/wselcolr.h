@@ -5,17 +5,14 @@
 // next free code.
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "screens/catalogue/classification_lists.h"
 
 namespace brevant {
 
-class CW1294 : public QVWorkPanel {
+class CW1294 : public NumberList {
  public:
   // `code` is the caller's colour; it neither filters nor positions the list.
   explicit CW1294(long code);
-  // The confirmed code, 0 from an empty list, or the code passed when the
-  // list closed without a choice.
-  long code() const;
   // The filters stand code, abbreviation, description; the query takes the
   // description before the abbreviation.
   void BindQuery(Statement& query) override;

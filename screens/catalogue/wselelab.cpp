@@ -13,30 +13,26 @@ const StatementDef W13302 = {
     {b_short(3), b_char(20)},
     9};
 
-CatalogueListMember make_member() {
-  CatalogueListMember m;
-  m.object = 1330;
-  m.module = "WSELELAB";
-  m.program_name = "WSelElab";
-  m.caption = "Seleccionar Elaboración";
-  m.help_context = 263474;
-  m.event_tag = "elEla";
-  m.code_filter = "av16codela";
-  m.name_filter = "av17nomela";
-  m.code_var = "a992elabco";
-  m.code_field = "sA992ElabC";
-  m.name_var = "a1015elabd";
-  m.name_field = "sA1015Elab";
-  m.name_width = 20;
-  m.query = &W13302;
-  m.owner_screen = "telabor";
-  return m;
-}
-
 }  // namespace
 
 const CatalogueListMember& wselelab_member() {
-  static const CatalogueListMember member = make_member();
+  static const CatalogueListMember member = {
+      .object = 1330,
+      .module = "WSELELAB",
+      .program_name = "WSelElab",
+      .caption = "Seleccionar Elaboración",
+      .help_context = 263474,
+      .event_tag = "elEla",
+      .code_filter = "av16codela",
+      .name_filter = "av17nomela",
+      .code_var = "a992elabco",
+      .code_field = "sA992ElabC",
+      .name_var = "a1015elabd",
+      .name_field = "sA1015Elab",
+      .name_width = 20,
+      .query = &W13302,
+      .owner_screen = "telabor",
+  };
   return member;
 }
 

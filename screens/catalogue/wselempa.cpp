@@ -11,30 +11,26 @@ const StatementDef W13312 = {
     {b_short(3), b_char(30)},
     9};
 
-CatalogueListMember make_member() {
-  CatalogueListMember m;
-  m.object = 1331;
-  m.module = "WSELEMPA";
-  m.program_name = "WSelEmpa";
-  m.caption = "Seleccionar Empaque";
-  m.help_context = 263475;
-  m.event_tag = "elEmp";
-  m.code_filter = "av16codemp";
-  m.name_filter = "av17nomemp";
-  m.code_var = "a991empaco";
-  m.code_field = "sA991EmpaC";
-  m.name_var = "a1014empad";
-  m.name_field = "sA1014Empa";
-  m.name_width = 30;
-  m.query = &W13312;
-  m.owner_screen = "tempaqu";
-  return m;
-}
-
 }  // namespace
 
 const CatalogueListMember& wselempa_member() {
-  static const CatalogueListMember member = make_member();
+  static const CatalogueListMember member = {
+      .object = 1331,
+      .module = "WSELEMPA",
+      .program_name = "WSelEmpa",
+      .caption = "Seleccionar Empaque",
+      .help_context = 263475,
+      .event_tag = "elEmp",
+      .code_filter = "av16codemp",
+      .name_filter = "av17nomemp",
+      .code_var = "a991empaco",
+      .code_field = "sA991EmpaC",
+      .name_var = "a1014empad",
+      .name_field = "sA1014Empa",
+      .name_width = 30,
+      .query = &W13312,
+      .owner_screen = "tempaqu",
+  };
   return member;
 }
 

@@ -1,8 +1,6 @@
 // wselfami: the selection list of product families.
 #include "screens/catalogue/wselfami.h"
 
-#include "screens/models/list_values.h"
-
 namespace brevant {
 namespace {
 
@@ -14,41 +12,42 @@ const StatementDef W13422 = {"W13422",
                              10};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1342;
-  d.module = "WSELFAMI";
-  d.program_name = "WSelFami";
-  d.caption = "Seleccionar Familias";
-  d.help_context = 263486;
-  d.event_tag = "elFam";
-  d.program_field = "V21";
-  d.query = &W13422;
-  d.filters = {
-      {"av16codfam", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {"av17nomfam", "Nombre ::", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 220},
+  return {
+      .object = 1342,
+      .module = "WSELFAMI",
+      .program_name = "WSelFami",
+      .caption = "Seleccionar Familias",
+      .help_context = 263486,
+      .event_tag = "elFam",
+      .program_field = "V21",
+      .query = &W13422,
+      .filters = {
+          {.var = "av16codfam", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 3, .field_width = 40},
+          {.var = "av17nomfam", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 220},
+      },
+      .attrs = {
+          {.var = "a236cod_fa", .field = "sA236Cod_f", .type = 'N', .width = 3, .query_column = 5,
+           .caption = " Código ", .column_width = 50},
+          {.var = "a989des_fa", .field = "sA989Des_f", .width = 30, .query_column = 4, .caption = " Descripción ",
+           .column_width = 220},
+          {.var = "a1725famim", .field = "sA1725Fami", .type = 'N', .width = 10, .query_column = 3,
+           .caption = " Piso "},
+          {.var = "a1726famim", .field = "sA1726Fami", .type = 'N', .width = 10, .query_column = 2,
+           .caption = " Techo "},
+          {.var = "a1724famil", .field = "sA1724Fami", .width = 1, .query_column = 1, .caption = " FinTemp. ",
+           .column_width = 60},
+      },
+      .return_attr = "a236cod_fa",
+      .owner_screen = "tfamili",
   };
-  d.attrs = {
-      {"a236cod_fa", "sA236Cod_f", 'N', 3, 0, 5, " Código ", 50},
-      {"a989des_fa", "sA989Des_f", 'C', 30, 0, 4, " Descripción ", 220},
-      {"a1725famim", "sA1725Fami", 'N', 10, 0, 3, " Piso ", 80},
-      {"a1726famim", "sA1726Fami", 'N', 10, 0, 2, " Techo ", 80},
-      {"a1724famil", "sA1724Fami", 'C', 1, 0, 1, " FinTemp. ", 60},
-  };
-  d.return_attr = "a236cod_fa";
-  d.owner_screen = "tfamili";
-  return d;
 }
 
 }  // namespace
 
-CW1342::CW1342(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
+CW1342::CW1342(long code) : NumberList(list_definition(), code) {}
 
-long CW1342::code() const { return list_number(result()); }
-
-void wselfami(long& code) {
-  CW1342 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselfami(long& code) { run_number_list<CW1342>(code); }
 
 }  // namespace brevant

@@ -4,17 +4,14 @@
 // "Agregar" opens the screen that keeps the table.
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "screens/catalogue/classification_lists.h"
 
 namespace brevant {
 
-class CW1342 : public QVWorkPanel {
+class CW1342 : public NumberList {
  public:
   // `code` is the caller's family; it neither filters nor positions the list.
   explicit CW1342(long code);
-  // The confirmed code, 0 from an empty list, or the code passed when the
-  // list closed without a choice.
-  long code() const;
 };
 
 // Opens the list modal; afterwards `code` holds the confirmed family, or

@@ -1,8 +1,6 @@
 // wselgrup: the selection list of groups.
 #include "screens/catalogue/wselgrup.h"
 
-#include "screens/models/list_values.h"
-
 namespace brevant {
 namespace {
 
@@ -14,38 +12,36 @@ const StatementDef W13552 = {
     9};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1355;
-  d.module = "WSELGRUP";
-  d.program_name = "WSelGrup";
-  d.caption = "Seleccionar Grupos";
-  d.help_context = 263499;
-  d.event_tag = "elGru";
-  d.program_field = "V21";
-  d.query = &W13552;
-  d.filters = {
-      {"av16codgru", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {"av17nomgru", "Nombre ::", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 220},
+  return {
+      .object = 1355,
+      .module = "WSELGRUP",
+      .program_name = "WSelGrup",
+      .caption = "Seleccionar Grupos",
+      .help_context = 263499,
+      .event_tag = "elGru",
+      .program_field = "V21",
+      .query = &W13552,
+      .filters = {
+          {.var = "av16codgru", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 3, .field_width = 40},
+          {.var = "av17nomgru", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 220},
+      },
+      .attrs = {
+          {.var = "a1105prodg", .field = "sA1105Prod", .type = 'N', .width = 3, .query_column = 2,
+           .caption = " Código ", .column_width = 60},
+          {.var = "a1147prodg", .field = "sA1147Prod", .width = 30, .query_column = 1, .caption = " Descripción ",
+           .column_width = 220},
+      },
+      .return_attr = "a1105prodg",
+      .owner_screen = "tprodgr",
   };
-  d.attrs = {
-      {"a1105prodg", "sA1105Prod", 'N', 3, 0, 2, " Código ", 60},
-      {"a1147prodg", "sA1147Prod", 'C', 30, 0, 1, " Descripción ", 220},
-  };
-  d.return_attr = "a1105prodg";
-  d.owner_screen = "tprodgr";
-  return d;
 }
 
 }  // namespace
 
-CW1355::CW1355(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
+CW1355::CW1355(long code) : NumberList(list_definition(), code) {}
 
-long CW1355::code() const { return list_number(result()); }
-
-void wselgrup(long& code) {
-  CW1355 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselgrup(long& code) { run_number_list<CW1355>(code); }
 
 }  // namespace brevant

@@ -1,8 +1,6 @@
 // wselmapa: the selection list of correspondence maps.
 #include "screens/catalogue/wselmapa.h"
 
-#include "screens/models/list_values.h"
-
 namespace brevant {
 namespace {
 
@@ -15,28 +13,32 @@ const StatementDef W13762 = {
     9};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1376;
-  d.module = "WSELMAPA";
-  d.program_name = "WSelMapa";
-  d.caption = "SelMapa";
-  d.help_context = 263520;
-  d.event_tag = "elMap";
-  d.program_field = "V24";
-  d.query = &W13762;
-  d.filters = {
-      {"av18c755", "Mapa  >=", QVListFilter::Kind::CodeFrom, Decimal(0), 6, false, 60},
-      {"av17c756", "Descripción  ::", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 220},
+  return {
+      .object = 1376,
+      .module = "WSELMAPA",
+      .program_name = "WSelMapa",
+      .caption = "SelMapa",
+      .help_context = 263520,
+      .event_tag = "elMap",
+      .program_field = "V24",
+      .query = &W13762,
+      .filters = {
+          {.var = "av18c755", .label = "Mapa  >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 6, .field_width = 60},
+          {.var = "av17c756", .label = "Descripción  ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 220},
+      },
+      .attrs = {
+          {.var = "a857mapaco", .field = "sA857MapaC", .type = 'N', .width = 6, .query_column = 3, .caption = " Mapa ",
+           .column_width = 60},
+          {.var = "a859mapade", .field = "sA859MapaD", .width = 30, .query_column = 2, .caption = " Descripción ",
+           .column_width = 220},
+          {.var = "av20tipo", .field = "VAV20Tipo", .width = 15, .caption = " Tipo ", .column_width = 110},
+          {.var = "a2283mapat", .field = "sA2283Mapa", .width = 1, .query_column = 1, .column_width = 0},
+      },
+      .return_attr = "a857mapaco",
+      .owner_screen = "tmapa",
   };
-  d.attrs = {
-      {"a857mapaco", "sA857MapaC", 'N', 6, 0, 3, " Mapa ", 60},
-      {"a859mapade", "sA859MapaD", 'C', 30, 0, 2, " Descripción ", 220},
-      {"av20tipo", "VAV20Tipo", 'C', 15, 0, 0, " Tipo ", 110},
-      {"a2283mapat", "sA2283Mapa", 'C', 1, 0, 1, "", 0},
-  };
-  d.return_attr = "a857mapaco";
-  d.owner_screen = "tmapa";
-  return d;
 }
 
 }  // namespace
@@ -48,14 +50,7 @@ std::string map_type_text(const std::string& type) {
   return std::string(15, ' ');
 }
 
-CW1376::CW1376(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The title is V19 here, and the filters keep the names of their variables.
-  title->Name = "ccw1376v19";
-  filter_fields[0]->Name = "ccw1376v18";
-  filter_fields[1]->Name = "ccw1376v17";
-}
-
-long CW1376::code() const { return list_number(result()); }
+CW1376::CW1376(long code) : NumberList(list_definition(), code) { keep_variable_names("v19"); }
 
 void CW1376::StartEvent() {
   QVWorkPanel::StartEvent();
@@ -66,8 +61,7 @@ void CW1376::StartEvent() {
 }
 
 void CW1376::LoadEvent() {
-  const auto* type = std::get_if<std::string>(&av["a2283mapat"]);
-  av["av20tipo"] = map_type_text(type ? *type : std::string());
+  av["av20tipo"] = map_type_text(qv_text(av["a2283mapat"]));
   QVWorkPanel::LoadEvent();
 }
 
@@ -90,10 +84,6 @@ void CW1376::AgregarEvent() {
   qv_refresh = 2;
 }
 
-void wselmapa(long& code) {
-  CW1376 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselmapa(long& code) { run_number_list<CW1376>(code); }
 
 }  // namespace brevant

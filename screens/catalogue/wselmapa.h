@@ -4,20 +4,17 @@
 // "Agregar" opens the map screen and then reloads the list in place.
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "screens/catalogue/classification_lists.h"
 
 namespace brevant {
 
 // The type text the list shows for a map type; blank for any other type.
 std::string map_type_text(const std::string& type);
 
-class CW1376 : public QVWorkPanel {
+class CW1376 : public NumberList {
  public:
   // `code` is the caller's map; it neither filters nor positions the list.
   explicit CW1376(long code);
-  // The confirmed code, 0 from an empty list, or the code passed when the
-  // list closed without a choice.
-  long code() const;
   // The base start, with this list's tooltips.
   void StartEvent() override;
   // Spells out the row's type before the row is appended.

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "screens/catalogue/wselmapa.h"
 
 namespace brevant {

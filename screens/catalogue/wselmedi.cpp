@@ -11,30 +11,26 @@ const StatementDef W13822 = {
     {b_short(3), b_char(10)},
     10};
 
-CatalogueListMember make_member() {
-  CatalogueListMember m;
-  m.object = 1382;
-  m.module = "WSELMEDI";
-  m.program_name = "WSelMedi";
-  m.caption = "Seleccionar Medidas";
-  m.help_context = 263526;
-  m.event_tag = "elMed";
-  m.code_filter = "av16codmed";
-  m.name_filter = "av17nommed";
-  m.code_var = "a764cod_me";
-  m.code_field = "sA764Cod_m";
-  m.name_var = "a765des_me";
-  m.name_field = "sA765Des_m";
-  m.name_width = 10;
-  m.query = &W13822;
-  m.owner_screen = "tmedida";
-  return m;
-}
-
 }  // namespace
 
 const CatalogueListMember& wselmedi_member() {
-  static const CatalogueListMember member = make_member();
+  static const CatalogueListMember member = {
+      .object = 1382,
+      .module = "WSELMEDI",
+      .program_name = "WSelMedi",
+      .caption = "Seleccionar Medidas",
+      .help_context = 263526,
+      .event_tag = "elMed",
+      .code_filter = "av16codmed",
+      .name_filter = "av17nommed",
+      .code_var = "a764cod_me",
+      .code_field = "sA764Cod_m",
+      .name_var = "a765des_me",
+      .name_field = "sA765Des_m",
+      .name_width = 10,
+      .query = &W13822,
+      .owner_screen = "tmedida",
+  };
   return member;
 }
 

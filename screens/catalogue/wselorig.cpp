@@ -1,8 +1,6 @@
 // wselorig: the selection list of origins.
 #include "screens/catalogue/wselorig.h"
 
-#include "screens/models/list_values.h"
-
 namespace brevant {
 namespace {
 
@@ -14,46 +12,39 @@ const StatementDef W14102 = {"W14102",
                              8};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1410;
-  d.module = "WSELORIG";
-  d.program_name = "WSelOrig";
-  d.caption = "Selección de Orígenes";
-  d.help_context = 263554;
-  d.event_tag = "elOri";
-  d.program_field = "V22";
-  d.query = &W14102;
-  d.filters = {
-      {"av18c221", "Origen    >=", QVListFilter::Kind::CodeFrom, Decimal(0), 2, false, 40},
-      {"av17c222", "Descripción ::", QVListFilter::Kind::Prefix, std::string(20, ' '), 20, true, 160},
-      {"av16c250", "Abreviación ::", QVListFilter::Kind::Prefix, std::string(2, ' '), 2, true, 40},
+  return {
+      .object = 1410,
+      .module = "WSELORIG",
+      .program_name = "WSelOrig",
+      .caption = "Selección de Orígenes",
+      .help_context = 263554,
+      .event_tag = "elOri",
+      .program_field = "V22",
+      .query = &W14102,
+      .filters = {
+          {.var = "av18c221", .label = "Origen    >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 2, .field_width = 40},
+          {.var = "av17c222", .label = "Descripción ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(20, ' '), .width = 20, .upper = true, .field_width = 160},
+          {.var = "av16c250", .label = "Abreviación ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(2, ' '), .width = 2, .upper = true, .field_width = 40},
+      },
+      .attrs = {
+          {.var = "a265orignr", .field = "sA265OrigN", .type = 'N', .width = 2, .query_column = 3,
+           .caption = " Origen ", .column_width = 60},
+          {.var = "a266origco", .field = "sA266OrigC", .width = 2, .query_column = 2, .caption = " Abreviación "},
+          {.var = "a267origde", .field = "sA267OrigD", .width = 20, .query_column = 1, .caption = " Descripción ",
+           .column_width = 160},
+      },
+      .return_attr = "a265orignr",
+      .owner_screen = "torigen",
   };
-  d.attrs = {
-      {"a265orignr", "sA265OrigN", 'N', 2, 0, 3, " Origen ", 60},
-      {"a266origco", "sA266OrigC", 'C', 2, 0, 2, " Abreviación ", 80},
-      {"a267origde", "sA267OrigD", 'C', 20, 0, 1, " Descripción ", 160},
-  };
-  d.return_attr = "a265orignr";
-  d.owner_screen = "torigen";
-  return d;
 }
 
 }  // namespace
 
-CW1410::CW1410(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The filters and the company name keep the names of their variables.
-  title->Name = "ccw1410v19";
-  filter_fields[0]->Name = "ccw1410v18";
-  filter_fields[1]->Name = "ccw1410v17";
-  filter_fields[2]->Name = "ccw1410v16";
-}
+CW1410::CW1410(long code) : NumberList(list_definition(), code) { keep_variable_names("v19"); }
 
-long CW1410::code() const { return list_number(result()); }
-
-void wselorig(long& code) {
-  CW1410 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselorig(long& code) { run_number_list<CW1410>(code); }
 
 }  // namespace brevant

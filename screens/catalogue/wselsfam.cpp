@@ -1,8 +1,6 @@
 // wselsfam: the selection list of a family's subfamilies.
 #include "screens/catalogue/wselsfam.h"
 
-#include "screens/models/list_values.h"
-
 namespace brevant {
 namespace {
 
@@ -16,38 +14,41 @@ const StatementDef W14722 = {
     8};
 
 QVListDefinition list_definition(long family) {
-  QVListDefinition d;
-  d.object = 1472;
-  d.module = "WSELSFAM";
-  d.program_name = "WSelSFam";
-  d.caption = "Seleccionar SubFamilia";
-  d.help_context = 263616;
-  d.event_tag = "elSFa";
-  d.program_field = "V22";
-  d.query = &W14722;
-  // The family stands first, shown and never entered.
-  d.filters = {
-      {"a236cod_fa", "Selección de SubFamilia en Familia", QVListFilter::Kind::Context, Decimal(family), 3, false, 40},
-      {"av16codfam", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 6, false, 60},
-      {"av17nomfam", "Nombre ::", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 220},
+  return {
+      .object = 1472,
+      .module = "WSELSFAM",
+      .program_name = "WSelSFam",
+      .caption = "Seleccionar SubFamilia",
+      .help_context = 263616,
+      .event_tag = "elSFa",
+      .program_field = "V22",
+      .query = &W14722,
+      // The family stands first, shown and never entered.
+      .filters = {
+          {.var = "a236cod_fa", .label = "Selección de SubFamilia en Familia", .kind = QVListFilter::Kind::Context,
+           .initial = Decimal(family), .width = 3, .field_width = 40},
+          {.var = "av16codfam", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 6, .field_width = 60},
+          {.var = "av17nomfam", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 220},
+      },
+      .attrs = {
+          {.var = "a253sfamco", .field = "sA253SFamC", .type = 'N', .width = 6, .query_column = 9,
+           .caption = " Subfamilia ", .column_width = 70},
+          {.var = "a254sfamab", .field = "sA254SFamA", .width = 6, .query_column = 8, .caption = " Abreviación "},
+          {.var = "a255sfamde", .field = "sA255SFamD", .width = 30, .query_column = 7, .caption = " Descripción ",
+           .column_width = 220},
+          {.var = "av19atrib", .field = "VAV19atrib", .width = 5, .caption = " Atrib ", .column_width = 60},
+          {.var = "a993venact", .field = "sA993VenAc", .width = 1, .query_column = 6, .column_width = 0},
+          {.var = "a931comact", .field = "sA931ComAc", .width = 1, .query_column = 5, .column_width = 0},
+          {.var = "a994cstact", .field = "sA994CstAc", .width = 1, .query_column = 4, .column_width = 0},
+          {.var = "a506pdxact", .field = "sA506PdxAc", .width = 1, .query_column = 3, .column_width = 0},
+          {.var = "a511stkact", .field = "sA511StkAc", .width = 1, .query_column = 2, .column_width = 0},
+      },
+      .return_attr = "a253sfamco",
+      .owner_screen = "tfamipa",
   };
-  d.attrs = {
-      {"a253sfamco", "sA253SFamC", 'N', 6, 0, 9, " Subfamilia ", 70},
-      {"a254sfamab", "sA254SFamA", 'C', 6, 0, 8, " Abreviación ", 80},
-      {"a255sfamde", "sA255SFamD", 'C', 30, 0, 7, " Descripción ", 220},
-      {"av19atrib", "VAV19atrib", 'C', 5, 0, 0, " Atrib ", 60},
-      {"a993venact", "sA993VenAc", 'C', 1, 0, 6, "", 0},
-      {"a931comact", "sA931ComAc", 'C', 1, 0, 5, "", 0},
-      {"a994cstact", "sA994CstAc", 'C', 1, 0, 4, "", 0},
-      {"a506pdxact", "sA506PdxAc", 'C', 1, 0, 3, "", 0},
-      {"a511stkact", "sA511StkAc", 'C', 1, 0, 2, "", 0},
-  };
-  d.return_attr = "a253sfamco";
-  d.owner_screen = "tfamipa";
-  return d;
 }
-
-std::string flag_text(const QVValue& v) { return list_text(v); }
 
 }  // namespace
 
@@ -61,20 +62,15 @@ std::string subfamily_attributes(const std::string& purchased, const std::string
 }
 
 CW1472::CW1472(long family, long subfamily)
-    : QVWorkPanel(list_definition(family), Decimal(subfamily)), family_(family) {
-  QVFilterBox& box = *filter_fields.front();
-  box.Name = "ccw1472a236";
-  box.Enabled = false;
-  filter_fields[1]->Name = "ccw1472v16";
-  filter_fields[2]->Name = "ccw1472v17";
+    : NumberList(list_definition(family), subfamily), family_(family) {
+  keep_variable_names();
+  filter_fields.front()->Enabled = false;
 }
-
-long CW1472::subfamily() const { return list_number(result()); }
 
 void CW1472::LoadEvent() {
   av["av19atrib"] =
-      subfamily_attributes(flag_text(av["a931comact"]), flag_text(av["a993venact"]), flag_text(av["a511stkact"]),
-                           flag_text(av["a506pdxact"]), flag_text(av["a994cstact"]));
+      subfamily_attributes(qv_text(av["a931comact"]), qv_text(av["a993venact"]), qv_text(av["a511stkact"]),
+                           qv_text(av["a506pdxact"]), qv_text(av["a994cstact"]));
   QVWorkPanel::LoadEvent();
 }
 

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "runtime/forms/qvworkpanel.h"
+#include "screens/catalogue/classification_lists.h"
 
 namespace brevant {
 
-class CW1472 : public QVWorkPanel {
+class CW1472 : public NumberList {
  public:
   // The family is listed and handed back unchanged; `subfamily` neither
   // filters nor positions the list.
@@ -19,7 +19,7 @@ class CW1472 : public QVWorkPanel {
   long family() const { return family_; }
   // The confirmed subfamily, 0 from an empty list, or the one passed when
   // the list closed without a choice.
-  long subfamily() const;
+  long subfamily() const { return code(); }
   void LoadEvent() override;
   void AgregarEvent() override;
 

@@ -1,8 +1,6 @@
 // wseltalle: the selection list of sizes.
 #include "screens/catalogue/wseltalle.h"
 
-#include "screens/models/list_values.h"
-
 namespace brevant {
 namespace {
 
@@ -14,46 +12,39 @@ const StatementDef W14892 = {"W14892",
                              9};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1489;
-  d.module = "WSELTALLE";
-  d.program_name = "WSelTalle";
-  d.caption = "Selección de Talles";
-  d.help_context = 263633;
-  d.event_tag = "elTal";
-  d.program_field = "V22";
-  d.query = &W14892;
-  d.filters = {
-      {"av18c208", "Talle         >=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {"av17c209", "Abreviación ::", QVListFilter::Kind::Prefix, std::string(3, ' '), 3, true, 50},
-      {"av16c210", "Descripción ::", QVListFilter::Kind::Prefix, std::string(20, ' '), 20, true, 160},
+  return {
+      .object = 1489,
+      .module = "WSELTALLE",
+      .program_name = "WSelTalle",
+      .caption = "Selección de Talles",
+      .help_context = 263633,
+      .event_tag = "elTal",
+      .program_field = "V22",
+      .query = &W14892,
+      .filters = {
+          {.var = "av18c208", .label = "Talle         >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 3, .field_width = 40},
+          {.var = "av17c209", .label = "Abreviación ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(3, ' '), .width = 3, .upper = true, .field_width = 50},
+          {.var = "av16c210", .label = "Descripción ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(20, ' '), .width = 20, .upper = true, .field_width = 160},
+      },
+      .attrs = {
+          {.var = "a256tallen", .field = "sA256Talle", .type = 'N', .width = 3, .query_column = 3, .caption = " Talle ",
+           .column_width = 60},
+          {.var = "a257tallec", .field = "sA257Talle", .width = 3, .query_column = 2, .caption = " Abreviación "},
+          {.var = "a258talled", .field = "sA258Talle", .width = 20, .query_column = 1, .caption = " Descripción ",
+           .column_width = 160},
+      },
+      .return_attr = "a256tallen",
+      .owner_screen = "ttalles",
   };
-  d.attrs = {
-      {"a256tallen", "sA256Talle", 'N', 3, 0, 3, " Talle ", 60},
-      {"a257tallec", "sA257Talle", 'C', 3, 0, 2, " Abreviación ", 80},
-      {"a258talled", "sA258Talle", 'C', 20, 0, 1, " Descripción ", 160},
-  };
-  d.return_attr = "a256tallen";
-  d.owner_screen = "ttalles";
-  return d;
 }
 
 }  // namespace
 
-CW1489::CW1489(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The filters and the company name keep the names of their variables.
-  title->Name = "ccw1489v19";
-  filter_fields[0]->Name = "ccw1489v18";
-  filter_fields[1]->Name = "ccw1489v17";
-  filter_fields[2]->Name = "ccw1489v16";
-}
+CW1489::CW1489(long code) : NumberList(list_definition(), code) { keep_variable_names("v19"); }
 
-long CW1489::code() const { return list_number(result()); }
-
-void wseltalle(long& code) {
-  CW1489 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wseltalle(long& code) { run_number_list<CW1489>(code); }
 
 }  // namespace brevant

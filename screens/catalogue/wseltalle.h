@@ -3,17 +3,14 @@
 // confirmed number. Its "Agregar" opens the screen that keeps the table.
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "screens/catalogue/classification_lists.h"
 
 namespace brevant {
 
-class CW1489 : public QVWorkPanel {
+class CW1489 : public NumberList {
  public:
   // `code` is the caller's size; it neither filters nor positions the list.
   explicit CW1489(long code);
-  // The confirmed code, 0 from an empty list, or the code passed when the
-  // list closed without a choice.
-  long code() const;
 };
 
 // Opens the list modal; afterwards `code` holds the confirmed size, or

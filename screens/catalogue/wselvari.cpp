@@ -1,8 +1,6 @@
 // wselvari: the selection list of variants.
 #include "screens/catalogue/wselvari.h"
 
-#include "screens/models/list_values.h"
-
 namespace brevant {
 namespace {
 
@@ -14,46 +12,39 @@ const StatementDef W15012 = {"W15012",
                              8};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1501;
-  d.module = "WSELVARI";
-  d.program_name = "WSelVari";
-  d.caption = "Selección de Variantes";
-  d.help_context = 263645;
-  d.event_tag = "elVar";
-  d.program_field = "V22";
-  d.query = &W15012;
-  d.filters = {
-      {"av18c211", "Variante    >=", QVListFilter::Kind::CodeFrom, Decimal(0), 1, false, 30},
-      {"av17c212", "Abreviación ::", QVListFilter::Kind::Prefix, std::string(3, ' '), 3, true, 50},
-      {"av16c213", "Descripción ::", QVListFilter::Kind::Prefix, std::string(20, ' '), 20, false, 160},
+  return {
+      .object = 1501,
+      .module = "WSELVARI",
+      .program_name = "WSelVari",
+      .caption = "Selección de Variantes",
+      .help_context = 263645,
+      .event_tag = "elVar",
+      .program_field = "V22",
+      .query = &W15012,
+      .filters = {
+          {.var = "av18c211", .label = "Variante    >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 1, .field_width = 30},
+          {.var = "av17c212", .label = "Abreviación ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(3, ' '), .width = 3, .upper = true, .field_width = 50},
+          {.var = "av16c213", .label = "Descripción ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(20, ' '), .width = 20, .field_width = 160},
+      },
+      .attrs = {
+          {.var = "a259varinr", .field = "sA259VariN", .type = 'N', .width = 1, .query_column = 3,
+           .caption = " Variante ", .column_width = 60},
+          {.var = "a260varico", .field = "sA260VariC", .width = 3, .query_column = 2, .caption = " Abreviación "},
+          {.var = "a261varide", .field = "sA261VariD", .width = 20, .query_column = 1, .caption = " Descripción ",
+           .column_width = 160},
+      },
+      .return_attr = "a259varinr",
+      .owner_screen = "tvarian",
   };
-  d.attrs = {
-      {"a259varinr", "sA259VariN", 'N', 1, 0, 3, " Variante ", 60},
-      {"a260varico", "sA260VariC", 'C', 3, 0, 2, " Abreviación ", 80},
-      {"a261varide", "sA261VariD", 'C', 20, 0, 1, " Descripción ", 160},
-  };
-  d.return_attr = "a259varinr";
-  d.owner_screen = "tvarian";
-  return d;
 }
 
 }  // namespace
 
-CW1501::CW1501(long code) : QVWorkPanel(list_definition(), Decimal(code)) {
-  // The filters and the company name keep the names of their variables.
-  title->Name = "ccw1501v19";
-  filter_fields[0]->Name = "ccw1501v18";
-  filter_fields[1]->Name = "ccw1501v17";
-  filter_fields[2]->Name = "ccw1501v16";
-}
+CW1501::CW1501(long code) : NumberList(list_definition(), code) { keep_variable_names("v19"); }
 
-long CW1501::code() const { return list_number(result()); }
-
-void wselvari(long& code) {
-  CW1501 list(code);
-  qv_run_modal(list);
-  code = list.code();
-}
+void wselvari(long& code) { run_number_list<CW1501>(code); }
 
 }  // namespace brevant

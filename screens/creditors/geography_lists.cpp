@@ -1,7 +1,6 @@
 // The department, country and account-status selection lists.
 #include "screens/creditors/geography_lists.h"
 
-#include "screens/creditors/list_number.h"
 
 namespace brevant {
 namespace {
@@ -29,27 +28,32 @@ const StatementDef W13032 = {
     10};
 
 QVListDefinition departments() {
-  QVListDefinition d;
-  d.object = 1328;
-  d.module = "WSELDPTO";
-  d.program_name = "WSelDpto";
-  d.caption = "Seleccionar Departamentos";
-  d.help_context = 263472;
-  d.event_tag = "elDpt";
-  d.program_field = "V21";
-  d.query = &W13282;
-  d.filters = {
-      {"av17depcod", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {"av16depnom", "Nombre : :", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 200},
+  return {
+      .object = 1328,
+      .module = "WSELDPTO",
+      .program_name = "WSelDpto",
+      .caption = "Seleccionar Departamentos",
+      .help_context = 263472,
+      .event_tag = "elDpt",
+      .program_field = "V21",
+      .query = &W13282,
+      .filters = {
+          {.var = "av17depcod", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 3, .field_width = 40},
+          {.var = "av16depnom", .label = "Nombre : :", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 200},
+      },
+      .attrs = {
+          {.var = "a75cod_dep", .field = "sA75Cod_de", .type = 'N', .width = 3, .query_column = 3,
+           .caption = " Código ", .column_width = 50},
+          {.var = "a106des_de", .field = "sA106Des_d", .width = 30, .query_column = 2, .caption = " Descripción ",
+           .column_width = 200},
+          {.var = "a1461depmt", .field = "sA1461DepM", .type = 'N', .width = 4, .query_column = 1,
+           .caption = " MTSS ", .column_width = 50},
+      },
+      .return_attr = "a75cod_dep",
+      .owner_screen = "tpdep",
   };
-  d.attrs = {
-      {"a75cod_dep", "sA75Cod_de", 'N', 3, 0, 3, " Código ", 50},
-      {"a106des_de", "sA106Des_d", 'C', 30, 0, 2, " Descripción ", 200},
-      {"a1461depmt", "sA1461DepM", 'N', 4, 0, 1, " MTSS ", 50},
-  };
-  d.return_attr = "a75cod_dep";
-  d.owner_screen = "tpdep";
-  return d;
 }
 
 QVListDefinition countries() {
@@ -64,9 +68,12 @@ QVListDefinition countries() {
   d.filters[0].var = "av16codpai";
   d.filters[1].var = "av17nompai";
   d.attrs = {
-      {"a112cod_pa", "sA112Cod_p", 'N', 3, 0, 3, " Código ", 50},
-      {"a144des_pa", "sA144Des_p", 'C', 30, 0, 2, " Descripción ", 200},
-      {"a2481paimt", "sA2481PaiM", 'N', 5, 0, 1, " MTSS ", 50},
+      {.var = "a112cod_pa", .field = "sA112Cod_p", .type = 'N', .width = 3, .query_column = 3, .caption = " Código ",
+       .column_width = 50},
+      {.var = "a144des_pa", .field = "sA144Des_p", .width = 30, .query_column = 2, .caption = " Descripción ",
+       .column_width = 200},
+      {.var = "a2481paimt", .field = "sA2481PaiM", .type = 'N', .width = 5, .query_column = 1, .caption = " MTSS ",
+       .column_width = 50},
   };
   d.return_attr = "a112cod_pa";
   d.owner_screen = "tppais";
@@ -74,36 +81,40 @@ QVListDefinition countries() {
 }
 
 QVListDefinition statuses() {
-  QVListDefinition d;
-  d.object = 1303;
-  d.module = "WSELCUST";
-  d.program_name = "WSelCuSt";
-  d.caption = "Seleccionar Status de Cuenta";
-  d.help_context = 263447;
-  d.event_tag = "elCuS";
-  d.program_field = "V19";
-  d.query = &W13032;
-  d.filters = {
-      {"av17c1388", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {"av16c1389", "Detalle ::", QVListFilter::Kind::Prefix, std::string(25, ' '), 25, true, 180},
+  return {
+      .object = 1303,
+      .module = "WSELCUST",
+      .program_name = "WSelCuSt",
+      .caption = "Seleccionar Status de Cuenta",
+      .help_context = 263447,
+      .event_tag = "elCuS",
+      .program_field = "V19",
+      .query = &W13032,
+      .filters = {
+          {.var = "av17c1388", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 3, .field_width = 40},
+          {.var = "av16c1389", .label = "Detalle ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(25, ' '), .width = 25, .upper = true, .field_width = 180},
+      },
+      .attrs = {
+          {.var = "a142cuesco", .field = "sA142CueSC", .type = 'N', .width = 3, .query_column = 2,
+           .caption = " Código de Status de Cuenta ", .column_width = 163},
+          {.var = "a153cuesde", .field = "sA153CueSD", .width = 25, .query_column = 1,
+           .caption = " Detalle de Status de Cuenta ", .column_width = 210},
+      },
+      .return_attr = "a142cuesco",
+      .owner_screen = "tcuestt",
   };
-  d.attrs = {
-      {"a142cuesco", "sA142CueSC", 'N', 3, 0, 2, " Código de Status de Cuenta ", 163},
-      {"a153cuesde", "sA153CueSD", 'C', 25, 0, 1, " Detalle de Status de Cuenta ", 210},
-  };
-  d.return_attr = "a142cuesco";
-  d.owner_screen = "tcuestt";
-  return d;
 }
 
 }  // namespace
 
 CW1328::CW1328(long code) : QVWorkPanel(departments(), Decimal(code)) {}
-long CW1328::code() const { return creditors_list_number(result()); }
+long CW1328::code() const { return qv_long(result()); }
 CW1412::CW1412(long code) : QVWorkPanel(countries(), Decimal(code)) {}
-long CW1412::code() const { return creditors_list_number(result()); }
+long CW1412::code() const { return qv_long(result()); }
 CW1303::CW1303(long code) : QVWorkPanel(statuses(), Decimal(code)) {}
-long CW1303::code() const { return creditors_list_number(result()); }
+long CW1303::code() const { return qv_long(result()); }
 
 void wseldpto(long& code) {
   CW1328 list(code);

@@ -3,7 +3,7 @@
 // "Agregar" opens.
 #include <functional>
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "screens/creditors/geography_lists.h"
 #include "screens/creditors/wselcpre.h"
 #include "screens/creditors/wselloc.h"

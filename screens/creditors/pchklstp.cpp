@@ -2,6 +2,7 @@
 #include "screens/creditors/pchklstp.h"
 
 #include "runtime/data/statement.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -16,8 +17,7 @@ const StatementDef P04723 = {
 // A supplier list in `currency`: the row exists and its type is not blank.
 bool fits(const StatementDef& def, long code, long currency) {
   Statement s(def, "PCHKLSTP");
-  bool ok = s.set(1, code).fetch_first() == 0 && s.i(3) == currency &&
-            s.s(2).find_first_not_of(' ') != std::string::npos;
+  bool ok = s.set(1, code).fetch_first() == 0 && s.i(3) == currency && !qv_trim(s.s(2)).empty();
   s.closable();
   return ok;
 }

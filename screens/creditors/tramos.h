@@ -20,7 +20,7 @@ class CT447 : public QVTransaction {
 // Runs the screen modal; `code` comes back as it was given.
 void tramos(long& code);
 
-// Registers the screen as "tramos" for the list's "Agregar".
+// Registers the screen as the module "tramos", which the list's "Agregar" opens.
 void register_tramos();
 
 }  // namespace brevant

@@ -1,10 +1,12 @@
 // The lines-of-business screen driven headless over a real database: insert,
 // find and change, the range rule, the delete refused while a customer or a
-// creditor holds the line of business, and a row held elsewhere.
+// creditor holds the line of business, a row held elsewhere, and the screen
+// opened from the module registry on a line of business.
 #include "screens/creditors/tramos.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
+#include "screens/creditors/modules.h"
 
 namespace brevant {
 namespace {
@@ -88,6 +90,30 @@ TEST_P(Tramos, DeleteRefusedWhileHeld) {
     EXPECT_EQ(stored(c.code), c.after);
   }
   d.esc();
+}
+
+TEST_P(Tramos, OpenedFromTheRegistryOnALineOfBusinessTheKeyIsHeld) {
+  db_->exec("INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (5, 'FERRETERIA')");
+  db_->exec("INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (8, 'OCHO')");
+  register_creditors_modules();
+  int shown = 0;
+  set_modal_runner([&shown](QVForm& f) {
+    auto& screen = dynamic_cast<CT447&>(f);
+    FormDriver d(screen);
+    d.open();
+    EXPECT_EQ(d.focused(), "CT447A146");  // the key is passed over
+    EXPECT_EQ(key_of(screen), "5");
+    EXPECT_EQ(screen.text("A146Des_ra"), "FERRETERIA");
+    // Confirming writes the held line of business and no other.
+    d.run("type FERRETERIAS; click cCT447B3");
+    EXPECT_EQ(stored(5), "FERRETERIAS");
+    EXPECT_EQ(stored(8), "OCHO");
+    ++shown;
+    d.esc();
+  });
+  EXPECT_TRUE(qv_run_screen("tramos", Decimal(5)));
+  set_modal_runner(nullptr);
+  EXPECT_EQ(shown, 1);
 }
 
 class TramosLocks : public Tramos {};

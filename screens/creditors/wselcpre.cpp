@@ -1,7 +1,6 @@
 // wselcpre: the selection list of supplier price lists.
 #include "screens/creditors/wselcpre.h"
 
-#include "screens/creditors/list_number.h"
 
 namespace brevant {
 namespace {
@@ -15,34 +14,38 @@ const StatementDef W12982 = {
     9};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1298;
-  d.module = "WSELCPRE";
-  d.program_name = "WSelCPre";
-  d.caption = "Seleccionar Lista de Precios";
-  d.help_context = 263442;
-  d.event_tag = "elCPr";
-  d.program_field = "V22";
-  d.query = &W12982;
-  d.filters = {
-      {"av16codpre", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 6, false, 40},
-      {"av17nompre", "Nombre ::", QVListFilter::Kind::Prefix, std::string(10, ' '), 10, true, 94},
+  return {
+      .object = 1298,
+      .module = "WSELCPRE",
+      .program_name = "WSelCPre",
+      .caption = "Seleccionar Lista de Precios",
+      .help_context = 263442,
+      .event_tag = "elCPr",
+      .program_field = "V22",
+      .query = &W12982,
+      .filters = {
+          {.var = "av16codpre", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 6, .field_width = 40},
+          {.var = "av17nompre", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(10, ' '), .width = 10, .upper = true, .field_width = 94},
+      },
+      .attrs = {
+          {.var = "a543cod_li", .field = "sA543Cod_l", .type = 'N', .width = 6, .query_column = 3,
+           .caption = " Código ", .column_width = 56},
+          {.var = "a535des_li", .field = "sA535Des_l", .width = 10, .query_column = 2, .caption = " Descripción  ",
+           .column_width = 167},
+          {.var = "a536listat", .field = "sA536Lista", .width = 1, .query_column = 1, .column_width = 0},
+      },
+      .return_attr = "a543cod_li",
+      .agregar_button = false,  // no screen behind it: "Agregar" reloads
   };
-  d.attrs = {
-      {"a543cod_li", "sA543Cod_l", 'N', 6, 0, 3, " Código ", 56},
-      {"a535des_li", "sA535Des_l", 'C', 10, 0, 2, " Descripción  ", 167},
-      {"a536listat", "sA536Lista", 'C', 1, 0, 1, "", 0},
-  };
-  d.return_attr = "a543cod_li";
-  d.agregar_button = false;  // no screen behind it: "Agregar" reloads
-  return d;
 }
 
 }  // namespace
 
 CW1298::CW1298(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1298::code() const { return creditors_list_number(result()); }
+long CW1298::code() const { return qv_long(result()); }
 
 void wselcpre(long& code) {
   CW1298 list(code);

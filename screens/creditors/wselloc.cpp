@@ -2,7 +2,6 @@
 #include "screens/creditors/wselloc.h"
 
 #include "runtime/data/statement.h"
-#include "screens/creditors/list_number.h"
 
 namespace brevant {
 namespace {
@@ -18,27 +17,32 @@ const StatementDef P_NEWLOCA = {"PNEWLOC1", "SELECT FIRST 1 Cod_loc FROM LOCALI 
                                 {b_long(5)}, {}};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1371;
-  d.module = "WSELLOC";
-  d.program_name = "WSelLoc";
-  d.caption = "Seleccionar Localidad";
-  d.help_context = 263515;
-  d.event_tag = "elLoc";
-  d.program_field = "V22";
-  d.query = &W13712;
-  d.filters = {
-      {"av16codloc", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 5, false, 50},
-      {"av17nomloc", "Nombre : :", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 200},
+  return {
+      .object = 1371,
+      .module = "WSELLOC",
+      .program_name = "WSelLoc",
+      .caption = "Seleccionar Localidad",
+      .help_context = 263515,
+      .event_tag = "elLoc",
+      .program_field = "V22",
+      .query = &W13712,
+      .filters = {
+          {.var = "av16codloc", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 5, .field_width = 50},
+          {.var = "av17nomloc", .label = "Nombre : :", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 200},
+      },
+      .attrs = {
+          {.var = "a76cod_loc", .field = "sA76Cod_lo", .type = 'N', .width = 5, .query_column = 3,
+           .caption = " Código ", .column_width = 51},
+          {.var = "a107des_lo", .field = "sA107Des_l", .width = 30, .query_column = 2, .caption = " Descripción ",
+           .column_width = 157},
+          {.var = "a2253locmt", .field = "sA2253LocM", .type = 'N', .width = 4, .query_column = 1,
+           .caption = " MTSS ", .column_width = 42},
+      },
+      .return_attr = "a76cod_loc",
+      .owner_screen = "tploc",
   };
-  d.attrs = {
-      {"a76cod_loc", "sA76Cod_lo", 'N', 5, 0, 3, " Código ", 51},
-      {"a107des_lo", "sA107Des_l", 'C', 30, 0, 2, " Descripción ", 157},
-      {"a2253locmt", "sA2253LocM", 'N', 4, 0, 1, " MTSS ", 42},
-  };
-  d.return_attr = "a76cod_loc";
-  d.owner_screen = "tploc";
-  return d;
 }
 
 }  // namespace
@@ -51,7 +55,7 @@ void pnewloca(long& code) {
 
 CW1371::CW1371(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1371::code() const { return creditors_list_number(result()); }
+long CW1371::code() const { return qv_long(result()); }
 
 void CW1371::AgregarEvent() {
   long fresh = 0;

@@ -1,7 +1,6 @@
 // wselramo: the selection list of lines of business.
 #include "screens/creditors/wselramo.h"
 
-#include "screens/creditors/list_number.h"
 
 namespace brevant {
 namespace {
@@ -14,33 +13,37 @@ const StatementDef W14532 = {
     9};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1453;
-  d.module = "WSELRAMO";
-  d.program_name = "WSelramo";
-  d.caption = "Selecciono Ramos";
-  d.help_context = 263597;
-  d.event_tag = "elram";
-  d.program_field = "V21";
-  d.query = &W14532;
-  d.filters = {
-      {"av16codram", "Código>=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {"av17nomram", "Nombre::", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 200},
+  return {
+      .object = 1453,
+      .module = "WSELRAMO",
+      .program_name = "WSelramo",
+      .caption = "Selecciono Ramos",
+      .help_context = 263597,
+      .event_tag = "elram",
+      .program_field = "V21",
+      .query = &W14532,
+      .filters = {
+          {.var = "av16codram", .label = "Código>=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 3, .field_width = 40},
+          {.var = "av17nomram", .label = "Nombre::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 200},
+      },
+      .attrs = {
+          {.var = "a118cod_ra", .field = "sA118Cod_r", .type = 'N', .width = 3, .query_column = 2,
+           .caption = " Código ", .column_width = 46},
+          {.var = "a146des_ra", .field = "sA146Des_r", .width = 30, .query_column = 1, .caption = " Nombre ",
+           .column_width = 192},
+      },
+      .return_attr = "a118cod_ra",
+      .owner_screen = "tramos",
   };
-  d.attrs = {
-      {"a118cod_ra", "sA118Cod_r", 'N', 3, 0, 2, " Código ", 46},
-      {"a146des_ra", "sA146Des_r", 'C', 30, 0, 1, " Nombre ", 192},
-  };
-  d.return_attr = "a118cod_ra";
-  d.owner_screen = "tramos";
-  return d;
 }
 
 }  // namespace
 
 CW1453::CW1453(long code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-long CW1453::code() const { return creditors_list_number(result()); }
+long CW1453::code() const { return qv_long(result()); }
 
 void wselramo(long& code) {
   CW1453 list(code);

@@ -1,6 +1,8 @@
 // wselzona: the selection list of zones.
 #include "screens/creditors/wselzona.h"
 
+#include "runtime/forms/qvvalue.h"
+
 namespace brevant {
 namespace {
 
@@ -12,37 +14,37 @@ const StatementDef W15052 = {
     9};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1505;
-  d.module = "WSELZONA";
-  d.program_name = "WSelZona";
-  d.caption = "Seleccionar Zona";
-  d.help_context = 263649;
-  d.event_tag = "elZon";
-  d.program_field = "V21";
-  d.query = &W15052;
-  d.filters = {
-      {"av16codzon", "Código >=", QVListFilter::Kind::CodeFrom, std::string(4, ' '), 4, true, 40},
-      {"av17nomzon", "Nombre ::", QVListFilter::Kind::Prefix, std::string(20, ' '), 20, true, 160},
+  return {
+      .object = 1505,
+      .module = "WSELZONA",
+      .program_name = "WSelZona",
+      .caption = "Seleccionar Zona",
+      .help_context = 263649,
+      .event_tag = "elZon",
+      .program_field = "V21",
+      .query = &W15052,
+      .filters = {
+          {.var = "av16codzon", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom,
+           .initial = std::string(4, ' '), .width = 4, .upper = true, .field_width = 40},
+          {.var = "av17nomzon", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(20, ' '), .width = 20, .upper = true, .field_width = 160},
+      },
+      .attrs = {
+          {.var = "a113zonaco", .field = "sA113ZonaC", .width = 4, .query_column = 2, .caption = " Código ",
+           .column_width = 55},
+          {.var = "a145zonade", .field = "sA145ZonaD", .width = 20, .query_column = 1, .caption = " Descripción ",
+           .column_width = 163},
+      },
+      .return_attr = "a113zonaco",
+      .owner_screen = "tzonas",
   };
-  d.attrs = {
-      {"a113zonaco", "sA113ZonaC", 'C', 4, 0, 2, " Código ", 55},
-      {"a145zonade", "sA145ZonaD", 'C', 20, 0, 1, " Descripción ", 163},
-  };
-  d.return_attr = "a113zonaco";
-  d.owner_screen = "tzonas";
-  return d;
 }
 
 }  // namespace
 
 CW1505::CW1505(const std::string& code) : QVWorkPanel(list_definition(), code) {}
 
-std::string CW1505::code() const {
-  QVValue v = result();
-  const auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string();
-}
+std::string CW1505::code() const { return qv_text(result()); }
 
 void wselzona(std::string& code) {
   CW1505 list(code);

@@ -35,7 +35,7 @@ const StatementDef P20112 = {"P20112", "INSERT INTO YCARPET (cacodemp, Tacod, Ca
 
 // A number as the outside system keeps it: a whole number, rounded half
 // away from zero, without blanks.
-std::string whole_number_text(const Decimal& n) { return n.round(0).to_string(0); }
+std::string whole_number_text(const Decimal& n) { return n.to_string(0); }
 
 }  // namespace
 

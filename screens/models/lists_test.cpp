@@ -3,7 +3,7 @@
 // rows the filters let through and in what order, and what "Agregar" does.
 #include <functional>
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "screens/models/wselanio.h"

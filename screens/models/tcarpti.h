@@ -18,12 +18,6 @@ class CT91 : public QVTransaction {
   CT91(const std::string& type, const std::string& mode);
   std::string av8tipo;       // the type given, handed back unchanged
   std::string qv_1lvl_mode;  // the mode given
-
- protected:
-  QVValue NewRecordKey() const override;
-
- private:
-  bool preset_ = false;  // the given type holds the key
 };
 
 // Runs the screen modal; `type` comes back as given, `mode` as the screen

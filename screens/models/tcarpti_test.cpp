@@ -15,6 +15,7 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "testing/screens/list_test.h"
 
 namespace brevant {
 namespace {
@@ -23,36 +24,25 @@ using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
-class Tcarpti : public ::testing::TestWithParam<Backend> {
+class Tcarpti : public lists_testing::ScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
-    if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     db_->exec("INSERT INTO CARPTI (CarpTipo, CarpTipoDe, CTipImputa) VALUES ('CLIE', 'CLIENTES', 1.5)");
     db_->exec("INSERT INTO CARPTI (CarpTipo, CarpTipoDe, CTipImputa) VALUES ('GEST', 'GESTORIA', 0)");
     db_->exec("INSERT INTO CARPTI (CarpTipo, CarpTipoDe, CTipImputa) VALUES ('LIBR', 'LIBRE', 0)");
     db_->exec("INSERT INTO CARPTI (CarpTipo, CarpTipoDe, CTipImputa) VALUES ('RUBR', 'CUENTAS', 0)");
     db_->exec("INSERT INTO GETIP (GeVPTipo, GeVPCod) VALUES ('GEST', 1)");
     db_->exec("INSERT INTO RUBROS (Cod_rubro, CarpTip) VALUES (1101, 'RUBR')");
-    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
   }
   void TearDown() override {
-    other_.reset();
-    db_.reset();
     unsetenv("BREVANT_SWITCH_BRULO");
-    QVApplication::get().reset();
+    ScreenTest::TearDown();
   }
   std::string stored(const std::string& column, const std::string& type) {
     return other_->query("SELECT " + column + " FROM CARPTI WHERE CarpTipo = '" + type + "'");
   }
-  static std::string value(QVTransaction& t, const std::string& control) {
-    return t.control(control) ? t.control(control)->text() : "?";
-  }
-  std::unique_ptr<TestDatabase> db_;
-  std::unique_ptr<RawConnection> other_;
 };
 
 TEST_P(Tcarpti, InsertingAGivenTypeWritesItWithItsEmptyColumns) {

@@ -4,7 +4,7 @@
 // locks it meets.
 #include "screens/models/tmarcas.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "screens/models/wselmark.h"

@@ -16,6 +16,7 @@
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "testing/screens/list_test.h"
 
 namespace brevant {
 namespace {
@@ -24,32 +25,21 @@ using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
-class Tmodelo : public ::testing::TestWithParam<Backend> {
+class Tmodelo : public lists_testing::ScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
-    if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     db_->exec("INSERT INTO MARCAS (MarkCod, MarkDes) VALUES ('HONDA', 'HONDA MOTOR')");
     db_->exec("INSERT INTO MARCAS (MarkCod, MarkDes) VALUES ('FORD', 'FORD MOTOR CO')");
     db_->exec("INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('CIVIC', 'CIVIC SEDAN', 'HONDA')");
     db_->exec("INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('FIT', 'FIT', 'HONDA')");
     db_->exec("INSERT INTO ANIOS (Cod_modelo, ModeAnio) VALUES ('CIVIC', 2019)");
     db_->exec("INSERT INTO ANIOS (Cod_modelo, ModeAnio) VALUES ('CIVIC', 2020)");
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
-    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+    show_user_panel();
   }
   void TearDown() override {
-    other_.reset();
-    set_user_panel_source(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
+    ScreenTest::TearDown();
   }
   // The years of a model as another workstation sees them, "2019 2020".
   std::string years_of(const std::string& model) {
@@ -70,11 +60,6 @@ class Tmodelo : public ::testing::TestWithParam<Backend> {
       out += (p > 1 ? " " : "") + std::get<Decimal>(g.table->cell(p, f)).to_string(0);
     return out;
   }
-  static std::string value(QVTransaction& t, const std::string& control) {
-    return t.control(control) ? t.control(control)->text() : "?";
-  }
-  std::unique_ptr<TestDatabase> db_;
-  std::unique_ptr<RawConnection> other_;
 };
 
 TEST_P(Tmodelo, OpensOnTheLowestModelWithItsBrandAndYears) {

@@ -1,7 +1,6 @@
 // wselanio: the selection list of a model's years.
 #include "screens/models/wselanio.h"
 
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -15,21 +14,23 @@ const StatementDef W12632 = {"W12632",
                              10};
 
 QVListDefinition list_definition(const std::string& model) {
-  QVListDefinition d;
-  d.object = 1263;
-  d.module = "WSELANIO";
-  d.program_name = "WSelAnio";
-  d.caption = "Seleccionar Año de Variante";
-  d.help_context = 263407;
-  d.event_tag = "elAni";
-  d.program_field = "V20";
-  d.query = &W12632;
-  // The model stands where a list has its filters, but is never entered.
-  d.filters = {{"a532cod_mo", "", QVListFilter::Kind::Context, model, 15, true, 130}};
-  d.attrs = {{"a529modean", "sA529ModeA", 'N', 4, 0, 2, " Año de Variante del Modelo ", 162}};
-  d.return_attr = "a529modean";
-  d.owner_screen = "tmodelo";
-  return d;
+  return {
+      .object = 1263,
+      .module = "WSELANIO",
+      .program_name = "WSelAnio",
+      .caption = "Seleccionar Año de Variante",
+      .help_context = 263407,
+      .event_tag = "elAni",
+      .program_field = "V20",
+      .query = &W12632,
+      // The model stands where a list has its filters, but is never entered.
+      .filters = {{.var = "a532cod_mo", .kind = QVListFilter::Kind::Context, .initial = model, .width = 15,
+                   .upper = true, .field_width = 130}},
+      .attrs = {{.var = "a529modean", .field = "sA529ModeA", .type = 'N', .width = 4, .query_column = 2,
+                 .caption = " Año de Variante del Modelo ", .column_width = 162}},
+      .return_attr = "a529modean",
+      .owner_screen = "tmodelo",
+  };
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ CW1263::CW1263(const std::string& model, long year)
 
 std::string CW1263::model() const { return model_; }
 
-long CW1263::year() const { return list_number(result()); }
+long CW1263::year() const { return qv_long(result()); }
 
 void CW1263::AgregarEvent() {
   grid->SaveGridPos();

@@ -1,8 +1,8 @@
 // wselctipo: the selection list of folder types.
 #include "screens/models/wselctipo.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -15,26 +15,30 @@ const StatementDef W13022 = {
     10};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1302;
-  d.module = "WSELCTIPO";
-  d.program_name = "WSelCTipo";
-  d.caption = "Selección de Tipo de Carpeta";
-  d.help_context = 263446;
-  d.event_tag = "elCTi";
-  d.program_field = "V21";
-  d.query = &W13022;
-  d.filters = {
-      {"av17c674", "Tipo de Carpeta", QVListFilter::Kind::Prefix, std::string(4, ' '), 4, true, 50},
-      {"av16c790", "Descripción", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 250},
+  return {
+      .object = 1302,
+      .module = "WSELCTIPO",
+      .program_name = "WSelCTipo",
+      .caption = "Selección de Tipo de Carpeta",
+      .help_context = 263446,
+      .event_tag = "elCTi",
+      .program_field = "V21",
+      .query = &W13022,
+      .filters = {
+          {.var = "av17c674", .label = "Tipo de Carpeta", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(4, ' '), .width = 4, .upper = true, .field_width = 50},
+          {.var = "av16c790", .label = "Descripción", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 250},
+      },
+      .attrs = {
+          {.var = "a179carpti", .field = "sA179CarpT", .width = 4, .query_column = 2, .caption = " Tipo de Carpeta ",
+           .column_width = 97},
+          {.var = "a345carpti", .field = "sA345CarpT", .width = 30, .query_column = 1, .caption = " Descripción ",
+           .column_width = 187},
+      },
+      .return_attr = "a179carpti",
+      .agregar_button = false,
   };
-  d.attrs = {
-      {"a179carpti", "sA179CarpT", 'C', 4, 0, 2, " Tipo de Carpeta ", 97},
-      {"a345carpti", "sA345CarpT", 'C', 30, 0, 1, " Descripción ", 187},
-  };
-  d.return_attr = "a179carpti";
-  d.agregar_button = false;
-  return d;
 }
 
 }  // namespace
@@ -46,7 +50,7 @@ CW1302::CW1302(const std::string& type) : QVWorkPanel(list_definition(), type) {
   grid->Height = 206;
 }
 
-std::string CW1302::type() const { return list_text(result()); }
+std::string CW1302::type() const { return qv_text(result()); }
 
 void CW1302::AgregarEvent() {
   qv_errmw(k_select_only_text);

@@ -1,7 +1,6 @@
 // wselmark: the selection list of vehicle brands.
 #include "screens/models/wselmark.h"
 
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -14,33 +13,37 @@ const StatementDef W13782 = {
     9};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1378;
-  d.module = "WSELMARK";
-  d.program_name = "WSelMark";
-  d.caption = "Seleccionar Marcas";
-  d.help_context = 263522;
-  d.event_tag = "elMar";
-  d.program_field = "V21";
-  d.query = &W13782;
-  d.filters = {
-      {"av16codmar", "Código >=", QVListFilter::Kind::CodeFrom, std::string(10, ' '), 10, true, 90},
-      {"av17nommar", "Nombre ::", QVListFilter::Kind::Prefix, std::string(20, ' '), 20, false, 170},
+  return {
+      .object = 1378,
+      .module = "WSELMARK",
+      .program_name = "WSelMark",
+      .caption = "Seleccionar Marcas",
+      .help_context = 263522,
+      .event_tag = "elMar",
+      .program_field = "V21",
+      .query = &W13782,
+      .filters = {
+          {.var = "av16codmar", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom,
+           .initial = std::string(10, ' '), .width = 10, .upper = true, .field_width = 90},
+          {.var = "av17nommar", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(20, ' '), .width = 20, .field_width = 170},
+      },
+      .attrs = {
+          {.var = "a534markco", .field = "sA534MarkC", .width = 10, .query_column = 2, .caption = " Código ",
+           .column_width = 57},
+          {.var = "a704markde", .field = "sA704MarkD", .width = 20, .query_column = 1, .caption = " Descripción ",
+           .column_width = 107},
+      },
+      .return_attr = "a534markco",
+      .owner_screen = "tmarcas",
   };
-  d.attrs = {
-      {"a534markco", "sA534MarkC", 'C', 10, 0, 2, " Código ", 57},
-      {"a704markde", "sA704MarkD", 'C', 20, 0, 1, " Descripción ", 107},
-  };
-  d.return_attr = "a534markco";
-  d.owner_screen = "tmarcas";
-  return d;
 }
 
 }  // namespace
 
 CW1378::CW1378(const std::string& code) : QVWorkPanel(list_definition(), code) {}
 
-std::string CW1378::code() const { return list_text(result()); }
+std::string CW1378::code() const { return qv_text(result()); }
 
 void wselmark(std::string& code) {
   CW1378 list(code);

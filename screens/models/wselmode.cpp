@@ -1,7 +1,6 @@
 // wselmode: the selection list of vehicle models.
 #include "screens/models/wselmode.h"
 
-#include "screens/models/list_values.h"
 
 namespace brevant {
 namespace {
@@ -15,33 +14,37 @@ const StatementDef W13852 = {
     9};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1385;
-  d.module = "WSELMODE";
-  d.program_name = "WSelMode";
-  d.caption = "Seleccionar Modelos";
-  d.help_context = 263529;
-  d.event_tag = "elMod";
-  d.program_field = "V21";
-  d.query = &W13852;
-  d.filters = {
-      {"av16codmod", "Código >=", QVListFilter::Kind::CodeFrom, std::string(15, ' '), 15, true, 130},
-      {"av17nommod", "Nombre ::", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, true, 250},
+  return {
+      .object = 1385,
+      .module = "WSELMODE",
+      .program_name = "WSelMode",
+      .caption = "Seleccionar Modelos",
+      .help_context = 263529,
+      .event_tag = "elMod",
+      .program_field = "V21",
+      .query = &W13852,
+      .filters = {
+          {.var = "av16codmod", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom,
+           .initial = std::string(15, ' '), .width = 15, .upper = true, .field_width = 130},
+          {.var = "av17nommod", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+           .initial = std::string(30, ' '), .width = 30, .upper = true, .field_width = 250},
+      },
+      .attrs = {
+          {.var = "a532cod_mo", .field = "sA532Cod_m", .width = 15, .query_column = 2, .caption = " Código ",
+           .column_width = 82},
+          {.var = "a533des_mo", .field = "sA533Des_m", .width = 30, .query_column = 1,
+           .caption = " Descripción Modelos ", .column_width = 157},
+      },
+      .return_attr = "a532cod_mo",
+      .owner_screen = "tmodelo",
   };
-  d.attrs = {
-      {"a532cod_mo", "sA532Cod_m", 'C', 15, 0, 2, " Código ", 82},
-      {"a533des_mo", "sA533Des_m", 'C', 30, 0, 1, " Descripción Modelos ", 157},
-  };
-  d.return_attr = "a532cod_mo";
-  d.owner_screen = "tmodelo";
-  return d;
 }
 
 }  // namespace
 
 CW1385::CW1385(const std::string& code) : QVWorkPanel(list_definition(), code) {}
 
-std::string CW1385::code() const { return list_text(result()); }
+std::string CW1385::code() const { return qv_text(result()); }
 
 void CW1385::AgregarEvent() {
   grid->SaveGridPos();

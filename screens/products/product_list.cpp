@@ -1,16 +1,12 @@
 // The common part of the product lists.
 #include "screens/products/product_list.h"
 
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
 #include "screens/products/pvprepre.h"
 
 namespace brevant {
-
-std::string value_text(const QVValue& v) {
-  if (const auto* t = std::get_if<std::string>(&v)) return *t;
-  return {};
-}
 
 std::string attribute_for_module(const std::string& module) {
   if (module == "VEN") return "V";
@@ -28,32 +24,42 @@ std::string attribute_string(const std::string& com, const std::string& ven, con
 }
 
 QVListDefinition product_list_definition(const std::vector<int>& q) {
-  QVListDefinition d;
-  d.owner_screen = "tprdnew";
-  d.filters = {
-      {"av15codpro", "Producto", QVListFilter::Kind::CodeFrom, Decimal(0), 15, false, 130},
-      {"av16alter", "", QVListFilter::Kind::Context, std::string(15, ' '), 15, true, 120},
-      {"av17nompro", "", QVListFilter::Kind::Prefix, std::string(40, ' '), 40, true, 300},
-      {"av22vatrib", "Atributo", QVListFilter::Kind::Context, std::string("C"), 1, true, 30},
-      {"av27cod_fa", "Familia", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
+  return {
+      .filters = {
+          {.var = "av15codpro", .label = "Producto", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 15, .field_width = 130},
+          {.var = "av16alter", .kind = QVListFilter::Kind::Context, .initial = std::string(15, ' '),
+           .width = 15, .upper = true, .field_width = 120},
+          {.var = "av17nompro", .kind = QVListFilter::Kind::Prefix, .initial = std::string(40, ' '),
+           .width = 40, .upper = true, .field_width = 300},
+          {.var = "av22vatrib", .label = "Atributo", .kind = QVListFilter::Kind::Context, .initial = std::string("C"),
+           .width = 1, .upper = true, .field_width = 30},
+          {.var = "av27cod_fa", .label = "Familia", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 3, .field_width = 40},
+      },
+      .attrs = {
+          {.var = "a333cod_pr", .field = "sA333Cod_p", .type = 'N', .width = 15, .query_column = q[0],
+           .caption = " Código ", .column_width = 110},
+          {.var = "a526prodco", .field = "sA526ProdC", .width = 15, .query_column = q[1], .caption = " Alternativo ",
+           .column_width = 100},
+          {.var = "a347des_pr", .field = "sA347Des_p", .width = 40, .query_column = q[2], .caption = " Descripción  ",
+           .column_width = 220},
+          {.var = "a765des_me", .field = "sA765Des_m", .width = 10, .query_column = q[3], .caption = " Medida ",
+           .column_width = 70},
+          {.var = "a1130dstk_", .field = "sA1130DSTK", .width = 16, .query_column = q[4], .caption = " Asignado ",
+           .column_width = 100},
+          {.var = "av21atrib", .field = "VAV21Atrib", .width = 5, .caption = " Atrib ", .column_width = 5},
+          {.var = "a989des_fa", .field = "sA989Des_f", .width = 30, .query_column = q[5], .column_width = 0},
+          {.var = "a255sfamde", .field = "sA255SFamD", .width = 30, .query_column = q[6], .column_width = 0},
+          {.var = "a931comact", .field = "sA931ComAc", .width = 1, .query_column = q[7], .column_width = 0},
+          {.var = "a993venact", .field = "sA993VenAc", .width = 1, .query_column = q[8], .column_width = 0},
+          {.var = "a511stkact", .field = "sA511StkAc", .width = 1, .query_column = q[9], .column_width = 0},
+          {.var = "a506pdxact", .field = "sA506PdxAc", .width = 1, .query_column = q[10], .column_width = 0},
+          {.var = "a994cstact", .field = "sA994CstAc", .width = 1, .query_column = q[11], .column_width = 0},
+      },
+      .return_attr = "a333cod_pr",
+      .owner_screen = "tprdnew",
   };
-  d.attrs = {
-      {"a333cod_pr", "sA333Cod_p", 'N', 15, 0, q[0], " Código ", 110},
-      {"a526prodco", "sA526ProdC", 'C', 15, 0, q[1], " Alternativo ", 100},
-      {"a347des_pr", "sA347Des_p", 'C', 40, 0, q[2], " Descripción  ", 220},
-      {"a765des_me", "sA765Des_m", 'C', 10, 0, q[3], " Medida ", 70},
-      {"a1130dstk_", "sA1130DSTK", 'C', 16, 0, q[4], " Asignado ", 100},
-      {"av21atrib", "VAV21Atrib", 'C', 5, 0, 0, " Atrib ", 5},
-      {"a989des_fa", "sA989Des_f", 'C', 30, 0, q[5], "", 0},
-      {"a255sfamde", "sA255SFamD", 'C', 30, 0, q[6], "", 0},
-      {"a931comact", "sA931ComAc", 'C', 1, 0, q[7], "", 0},
-      {"a993venact", "sA993VenAc", 'C', 1, 0, q[8], "", 0},
-      {"a511stkact", "sA511StkAc", 'C', 1, 0, q[9], "", 0},
-      {"a506pdxact", "sA506PdxAc", 'C', 1, 0, q[10], "", 0},
-      {"a994cstact", "sA994CstAc", 'C', 1, 0, q[11], "", 0},
-  };
-  d.return_attr = "a333cod_pr";
-  return d;
 }
 
 ProductList::ProductList(QVListDefinition definition, const ProductCriteria& criteria)
@@ -67,7 +73,7 @@ ProductList::ProductList(QVListDefinition definition, const ProductCriteria& cri
     filter_fields[i]->LoadOld();
   }
   grid->status_expression = [this] {
-    return value_text(av["a989des_fa"]) + " " + value_text(av["a255sfamde"]);
+    return qv_text(av["a989des_fa"]) + " " + qv_text(av["a255sfamde"]);
   };
 }
 
@@ -103,22 +109,21 @@ void ProductList::AgregarEvent() {
 }
 
 void ProductList::LoadEvent() {
-  av["av21atrib"] = attribute_string(value_text(av["a931comact"]), value_text(av["a993venact"]),
-                                     value_text(av["a511stkact"]), value_text(av["a506pdxact"]),
-                                     value_text(av["a994cstact"]));
+  av["av21atrib"] = attribute_string(qv_text(av["a931comact"]), qv_text(av["a993venact"]),
+                                     qv_text(av["a511stkact"]), qv_text(av["a506pdxact"]),
+                                     qv_text(av["a994cstact"]));
   QVWorkPanel::LoadEvent();
 }
 
 void ProductList::bind_attribute_and_family(Statement& query, int first) {
-  std::string attribute = value_text(filter_value(k_attribute));
+  std::string attribute = qv_text(filter_value(k_attribute));
   if (attribute.empty()) attribute = " ";
   attribute = attribute.substr(0, 1);
   av["av22vatrib"] = attribute;
   for (int i = 0; i < 5; ++i) query.set(first + i, attribute);
   QVValue family = filter_value(k_family);
   av["av27cod_fa"] = family;
-  long f = 0;
-  if (const auto* d = std::get_if<Decimal>(&family)) f = static_cast<long>(d->to_integer());
+  long f = qv_long(family);
   query.set(first + 5, f);
   query.set(first + 6, f);
 }

@@ -25,9 +25,6 @@ struct ProductCriteria {
 
 // The attribute filter a module presets: "V", "C", "S", "P", " ", and "C"
 // for a module none of these names.
-// The text a form value holds; empty for a number or a date.
-std::string value_text(const QVValue& v);
-
 std::string attribute_for_module(const std::string& module);
 
 // Five letters "CVSPT", each kept when its subfamily flag is "S".

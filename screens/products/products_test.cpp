@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/products/pvprepre.h"

@@ -1,8 +1,10 @@
 // wselprod: the product selection dialog.
 #include "screens/products/wselprod.h"
 
+#include "runtime/data/procedure.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
 #include "screens/products/pvprepre.h"
@@ -18,39 +20,40 @@ SupplierProductLists& supplier_lists() {
 }
 
 QVListDefinition dialog_definition() {
-  QVListDefinition d;
-  d.object = 1440;
-  d.module = "WSELPROD";
-  d.program_name = "WSelProd";
-  d.caption = "Seleccionar Productos";
-  d.help_context = 263584;
-  d.event_tag = "elPro";
-  d.program_field = "V31";
-  d.owner_screen = "tprdnew";
-  d.filters = {
-      {"av17nompro", "Nombre ::", QVListFilter::Kind::Context, std::string(40, ' '), 40, true, 300},
-      {"av16codpro", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 15, false, 130},
-      {"av18alter", "Alternativo ::", QVListFilter::Kind::Context, std::string(15, ' '), 15, true, 120},
-      {"av27prodor", "Asignado >=", QVListFilter::Kind::Context, std::string(16, ' '), 16, false, 130},
-      {"av28dstk_p", "Proveedor =", QVListFilter::Kind::CodeFrom, Decimal(0), 6, false, 70},
-      {"av20modulo", "Modulo", QVListFilter::Kind::Context, std::string("   "), 3, false, 40},
+  return {
+      .object = 1440,
+      .module = "WSELPROD",
+      .program_name = "WSelProd",
+      .caption = "Seleccionar Productos",
+      .help_context = 263584,
+      .event_tag = "elPro",
+      .program_field = "V31",
+      .filters = {
+          {.var = "av17nompro", .label = "Nombre ::", .kind = QVListFilter::Kind::Context,
+           .initial = std::string(40, ' '), .width = 40, .upper = true, .field_width = 300},
+          {.var = "av16codpro", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 15, .field_width = 130},
+          {.var = "av18alter", .label = "Alternativo ::", .kind = QVListFilter::Kind::Context,
+           .initial = std::string(15, ' '), .width = 15, .upper = true, .field_width = 120},
+          {.var = "av27prodor", .label = "Asignado >=", .kind = QVListFilter::Kind::Context,
+           .initial = std::string(16, ' '), .width = 16, .field_width = 130},
+          {.var = "av28dstk_p", .label = "Proveedor =", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
+           .width = 6, .field_width = 70},
+          {.var = "av20modulo", .label = "Modulo", .kind = QVListFilter::Kind::Context, .initial = std::string("   "),
+           .width = 3, .field_width = 40},
+      },
+      .owner_screen = "tprdnew",
   };
-  return d;
 }
 
 bool filled_in(const std::string& text) { return !text.empty() && text[0] != ' '; }
-
-std::string padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 }  // namespace
 
 void set_supplier_product_lists(SupplierProductLists lists) { supplier_lists() = std::move(lists); }
 
 CW1440::CW1440(const Decimal& code, const std::string& module)
-    : QVWorkPanel(dialog_definition(), code), module_(padded(module, 3)) {
+    : QVWorkPanel(dialog_definition(), code), module_(fit_width(module, 3)) {
   // No rows of its own: the grid stays out of sight and out of reach.
   grid->Visible = false;
   grid->Enabled = false;
@@ -68,13 +71,9 @@ Decimal CW1440::code() const {
   return d ? *d : Decimal(-1);
 }
 
-std::string CW1440::text(size_t filter) const { return value_text(filter_value(filter)); }
+std::string CW1440::text(size_t filter) const { return qv_text(filter_value(filter)); }
 
-Decimal CW1440::number(size_t filter) const {
-  QVValue v = filter_value(filter);
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
-}
+Decimal CW1440::number(size_t filter) const { return qv_number(filter_value(filter)); }
 
 void CW1440::put(size_t filter, const QVValue& value) {
   filter_fields[filter]->Value = value;
@@ -101,9 +100,9 @@ void CW1440::StartEvent() {
 void CW1440::EnterEvent() {
   Decimal result(-1);
   Decimal code = number(k_code);
-  std::string name_filter = padded(text(k_name), 40);
-  std::string alternative = padded(text(k_alternative), 15);
-  std::string assigned = padded(text(k_assigned), 16);
+  std::string name_filter = fit_width(text(k_name), 40);
+  std::string alternative = fit_width(text(k_alternative), 15);
+  std::string assigned = fit_width(text(k_assigned), 16);
   Decimal supplier = number(k_supplier);
   std::string module = module_;
   // The first rule that holds picks the list.

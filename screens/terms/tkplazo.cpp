@@ -2,97 +2,48 @@
 // the transaction pattern.
 #include "screens/terms/tkplazo.h"
 
-#include "runtime/data/qvdatapr.h"
-#include "runtime/data/qvlib.h"
+#include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvworkpanel.h"
-#include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/terms/wselplaz.h"
 
 namespace brevant {
 namespace {
 
-// PERFIL in its column order.
-const std::vector<Bind> k_perfil_columns = {
-    b_short(3), b_char(1),  b_char(30), b_short(2), b_char(1), b_char(60), b_dec(6, 2), b_dec(6, 2), b_dec(6, 2),
-    b_short(3), b_char(1),  b_char(1),  b_char(1),  b_char(1), b_char(1),  b_char(1),   b_char(1),   b_short(3)};
-#define PERFIL_COLUMNS                                                                                          \
-  "PlazCod, PlazTip, PlazDesc, MPagCuot, PlazDesFvs, PlazObs, PlazBoniPc, PlazMoraPc, PlazMoraDo, PlazGracia, " \
-  "PlazLunes, PlazMartes, PlazMierco, PlazJJueve, PlazVierne, PlazSabado, PlazDoming, MPagCod"
-const std::vector<Bind> k_plazos_columns = {b_short(3), b_short(4), b_dec(8, 4)};
+// PERFIL in its column order, the key first.
+const std::vector<QVTrnAttr> k_perfil = {
+    {.var = "a122plazco", .column = "PlazCod", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a1279plazt", .column = "PlazTip", .width = 1, .initial = std::string("F")},
+    {.var = "a150plazde", .column = "PlazDesc", .width = 30, .initial = std::string()},
+    {.var = "a2074mpagc", .column = "MPagCuot", .type = 'N', .width = 2, .initial = Decimal(0)},
+    {.var = "a2075plazd", .column = "PlazDesFvs", .width = 1, .initial = std::string("S")},
+    {.var = "a2076plazo", .column = "PlazObs", .width = 60, .initial = std::string()},
+    {.var = "a2077plazb", .column = "PlazBoniPc", .type = 'N', .width = 6, .decimals = 2, .initial = Decimal(0)},
+    {.var = "a2078plazm", .column = "PlazMoraPc", .type = 'N', .width = 6, .decimals = 2, .initial = Decimal(0)},
+    {.var = "a2079plazm", .column = "PlazMoraDo", .type = 'N', .width = 6, .decimals = 2, .initial = Decimal(0)},
+    {.var = "a2080plazg", .column = "PlazGracia", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a2081plazl", .column = "PlazLunes", .width = 1, .initial = std::string()},
+    {.var = "a2082plazm", .column = "PlazMartes", .width = 1, .initial = std::string()},
+    {.var = "a2083plazm", .column = "PlazMierco", .width = 1, .initial = std::string()},
+    {.var = "a2084plazj", .column = "PlazJJueve", .width = 1, .initial = std::string()},
+    {.var = "a2085plazv", .column = "PlazVierne", .width = 1, .initial = std::string()},
+    // The days without a field are stored blank.
+    {.var = "a2086plazs", .column = "PlazSabado", .width = 1, .initial = std::string(" ")},
+    {.var = "a2087plazd", .column = "PlazDoming", .width = 1, .initial = std::string(" ")},
+    {.var = "a2063mpagc", .column = "MPagCod", .type = 'N', .width = 3, .initial = Decimal(0)},
+};
 
-std::vector<Bind> perfil_update_parms() {
-  std::vector<Bind> p(k_perfil_columns.begin() + 1, k_perfil_columns.end());
-  p.push_back(b_short(3));
-  return p;
-}
-
-const StatementDef T02842 = {
-    "T02842", "SELECT PlazCod, PlazDias, PlazPorcen FROM PLAZOS WHERE PlazCod = ? AND PlazDias = ?  FOR UPDATE OF PlazPorcen",
-    k_plazos_columns, {b_short(3), b_short(4)}};
-const StatementDef T02843 = {
-    "T02843",
-    "SELECT " PERFIL_COLUMNS " FROM PERFIL WHERE PlazCod = ?  FOR UPDATE OF PlazTip, PlazDesc, MPagCuot, PlazDesFvs, "
-    "PlazObs, PlazBoniPc, PlazMoraPc, PlazMoraDo, PlazGracia, PlazLunes, PlazMartes, PlazMierco, PlazJJueve, "
-    "PlazVierne, PlazSabado, PlazDoming, MPagCod",
-    k_perfil_columns, {b_short(3)}};
 const StatementDef T02844 = {"T02844",
                              "SELECT MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc FROM KMPAG WHERE MPagCod = ? ",
                              {b_char(30), b_char(1), b_char(1), b_char(1), b_char(1)}, {b_short(3)}};
-const StatementDef T02845 = {"T02845", "SELECT " PERFIL_COLUMNS " FROM PERFIL WHERE PlazCod >= ? ORDER BY PlazCod ",
-                             k_perfil_columns, {b_short(3)}, 10};
-const StatementDef T02846 = {"T02846",
-                             "INSERT INTO PERFIL (" PERFIL_COLUMNS
-                             ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                             {}, k_perfil_columns};
-const StatementDef T02847 = {
-    "T02847",
-    "UPDATE PERFIL SET PlazTip=?, PlazDesc=?, MPagCuot=?, PlazDesFvs=?, PlazObs=?, PlazBoniPc=?, PlazMoraPc=?, "
-    "PlazMoraDo=?, PlazGracia=?, PlazLunes=?, PlazMartes=?, PlazMierco=?, PlazJJueve=?, PlazVierne=?, PlazSabado=?, "
-    "PlazDoming=?, MPagCod=?  WHERE PlazCod = ?",
-    {}, perfil_update_parms()};
-const StatementDef T02848 = {"T02848", "DELETE FROM PERFIL  WHERE PlazCod = ?", {}, {b_short(3)}};
-const StatementDef T02849 = {"T02849", "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (?, ?, ?)", {},
-                             k_plazos_columns};
-const StatementDef T028410 = {"T028410", "UPDATE PLAZOS SET PlazPorcen=?  WHERE PlazCod = ? AND PlazDias = ?", {},
-                              {b_dec(8, 4), b_short(3), b_short(4)}};
-const StatementDef T028411 = {"T028411", "DELETE FROM PLAZOS  WHERE PlazCod = ? AND PlazDias = ?", {},
-                              {b_short(3), b_short(4)}};
-const StatementDef T028412 = {"T028412", "UPDATE PERFIL SET MPagCuot=?  WHERE PlazCod = ?", {},
-                              {b_short(2), b_short(3)}};
-const StatementDef T028413 = {
-    "T028413",
-    "SELECT PlazCod, PlazDias, PlazPorcen FROM PLAZOS WHERE (PlazCod = ?) AND (PlazCod = ?) ORDER BY PlazCod, PlazDias ",
-    k_plazos_columns, {b_short(3), b_short(3)}, 6};
-// The tables that name a profile, examined before it is deleted.
-const StatementDef T028414 = {
-    "T028414", "SELECT DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo FROM VENCIM WHERE VencPlazCo = ? ",
-    {b_char(7), b_long(9), b_date(), b_char(7), b_long(9), b_char(3)}, {b_short(3)}};
-const StatementDef T028415 = {
-    "T028415",
-    "SELECT CDocuTip, CDocuNro, Nro_acreed, CDocuFchVt, CDocuAsoTi, CDocuAsoNr, CVencTipo FROM CVENCI WHERE "
-    "CVencPlazC = ? ",
-    {b_char(7), b_long(9), b_long(9), b_date(), b_char(7), b_long(9), b_char(3)}, {b_short(3)}};
-const StatementDef T028416 = {"T028416", "SELECT CDocuTip, CDocuNro, Nro_acreed FROM CDOCUM WHERE cOrdPerfil = ? ",
-                              {b_char(7), b_long(9), b_long(9)}, {b_short(3)}};
-const StatementDef T028417 = {"T028417", "SELECT CarpTipo, CarpNro FROM FOLDER WHERE CarpPlaCPr = ? ",
-                              {b_char(4), b_long(9)}, {b_short(3)}};
-const StatementDef T028418 = {"T028418", "SELECT CarpTipo, CarpNro FROM FOLDER WHERE CarpPlaCAc = ? ",
-                              {b_char(4), b_long(9)}, {b_short(3)}};
-const StatementDef T028419 = {"T028419", "SELECT Nro_deudor FROM DEUDOR WHERE PlazCod = ? ", {b_long(9)},
-                              {b_short(3)}};
-const StatementDef T028420 = {"T028420", "SELECT Nro_acreed FROM ACREED WHERE PlazCod = ? ", {b_long(9)},
-                              {b_short(3)}};
-const StatementDef T028421 = {"T028421",
-                              "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazCod FROM POLITE WHERE PlazCod = ? ",
-                              {b_short(3), b_short(2), b_short(3), b_long(6), b_short(3)}, {b_short(3)}};
-const StatementDef T028424 = {"T028424", "SELECT " PERFIL_COLUMNS " FROM PERFIL WHERE PlazCod = ? ",
-                              k_perfil_columns, {b_short(3)}};
-// A profile's lines go with it.
-const StatementDef T028425 = {"T028425", "DELETE FROM PLAZOS  WHERE PlazCod = ?", {}, {b_short(3)}};
 const StatementDef k_sum = {"T028426", "SELECT SUM(PlazPorcen), COUNT(*) FROM PLAZOS WHERE PlazCod = ? ",
                             {b_dec(12, 4), b_long(9)}, {b_short(3)}};
+
+// The instalment count, written as the grid is left.
+const StatementDef& count_update() {
+  return qv_trn_statement("T028412", "UPDATE PERFIL SET MPagCuot = ? WHERE PlazCod = ?", k_perfil, {},
+                          {"a2074mpagc", "a122plazco"});
+}
 
 ProfileCommitStep& commit_step() {
   static ProfileCommitStep step;
@@ -104,22 +55,16 @@ PaymentModeList& payment_mode_list() {
   return list;
 }
 
-int as_int(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<int>(d->to_integer()) : 0;
-}
-
-long commits_made() { return hconn_default < 0 ? 0 : QV_DB_RoundTrips(hconn_default).commits; }
-
-const std::vector<std::pair<QVValue, std::string>> k_plan_types = {
+using Entries = std::vector<std::pair<QVValue, std::string>>;
+const Entries k_plan_types = {
     {std::string("F"), "Fecha de Factura"}, {std::string("C"), "Comercial"},   {std::string("X"), "Fijo"},
     {std::string("T"), "por Cierre"},       {std::string("V"), "FF y Valores"}, {std::string("P"), "Día Pactado"}};
-const std::vector<std::pair<QVValue, std::string>> k_modalities = {{std::string("A"), "Abierta"},
-                                                                   {std::string("C"), "Documentada de la Casa"},
-                                                                   {std::string("T"), "Documentada de Terceros"}};
-const std::vector<std::pair<QVValue, std::string>> k_yes_no = {{std::string("S"), "Si"}, {std::string("N"), "No"}};
+const Entries k_modalities = {{std::string("A"), "Abierta"},
+                              {std::string("C"), "Documentada de la Casa"},
+                              {std::string("T"), "Documentada de Terceros"}};
+const Entries k_yes_no = {{std::string("S"), "Si"}, {std::string("N"), "No"}};
 // A payment day: blank when not one, "S" when it is.
-const std::vector<std::pair<QVValue, std::string>> k_day = {{std::string(), ""}, {std::string("S"), "S"}};
+const Entries k_day = {{std::string(), ""}, {std::string("S"), "S"}};
 
 bool known_plan_type(const std::string& v) {
   for (const auto& [value, shown] : k_plan_types)
@@ -127,183 +72,150 @@ bool known_plan_type(const std::string& v) {
   return false;
 }
 
-QVTrnField field(const char* control, const char* var, const char* label, int left, int top, int width) {
-  QVTrnField f;
-  f.control = control;
-  f.var = var;
-  f.label = label;
-  f.left = left;
-  f.top = top;
-  f.width = width;
-  return f;
-}
-
-QVTrnField list_field(const char* control, const char* var, const char* label, int left, int top,
-                      const std::vector<std::pair<QVValue, std::string>>& entries) {
-  QVTrnField f = field(control, var, label, left, top, 140);
-  f.entries = entries;
-  return f;
-}
-
 QVTrnDefinition profiles_screen(CT284* self, int entry) {
-  QVTrnDefinition d;
-  d.object = 284;
-  d.module = "TKPLAZO";
-  d.program_name = "TkPlazo";
-  d.caption = "Perfiles de Vencimientos";
-  d.level = 225;
-  d.table = "PERFIL";
-  d.width = 640;
-  d.height = 520;
-  const std::string blank1 = " ";
-  d.attrs = {{"a122plazco", {}, 'N', 3, 0, Decimal(0)},        {"a1279plazt", {}, 'C', 1, 0, std::string("F")},
-             {"a150plazde", {}, 'C', 30, 0, std::string()},     {"a2074mpagc", {}, 'N', 2, 0, Decimal(0)},
-             {"a2075plazd", {}, 'C', 1, 0, std::string("S")},   {"a2076plazo", {}, 'C', 60, 0, std::string()},
-             {"a2077plazb", {}, 'N', 6, 2, Decimal(0)},         {"a2078plazm", {}, 'N', 6, 2, Decimal(0)},
-             {"a2079plazm", {}, 'N', 6, 2, Decimal(0)},         {"a2080plazg", {}, 'N', 3, 0, Decimal(0)},
-             {"a2081plazl", {}, 'C', 1, 0, std::string()},      {"a2082plazm", {}, 'C', 1, 0, std::string()},
-             {"a2083plazm", {}, 'C', 1, 0, std::string()},      {"a2084plazj", {}, 'C', 1, 0, std::string()},
-             {"a2085plazv", {}, 'C', 1, 0, std::string()},      {"a2086plazs", {}, 'C', 1, 0, blank1},
-             {"a2087plazd", {}, 'C', 1, 0, blank1},             {"a2063mpagc", {}, 'N', 3, 0, Decimal(0)}};
-  d.looked_up = {{"a2057mpagd", {}, 'C', 30, 0, std::string()}, {"a2058mpagt", {}, 'C', 1, 0, std::string("A")},
-                 {"a2059mpagc", {}, 'C', 1, 0, std::string()},  {"a2060mpaga", {}, 'C', 1, 0, std::string("S")},
-                 {"a2062mpagv", {}, 'C', 1, 0, std::string("S")}};
-  d.title_control = "CT284V15";
-  d.program_control = "CT284V26";
-  d.user_panel = {"CT284V19", "CT284V18", "CT284V20", "CT284V21", "CT284V22", "CT284V27"};
-
-  QVTrnField key = field("CT284A122", "a122plazco", "Perfil de Vencimientos", 160, 70, 40);
-  QVTrnField desc = field("CT284A150", "a150plazde", "", 210, 70, 230);
-  QVTrnField plan = list_field("CT284A1279", "a1279plazt", "Tipo de Perfil Vencimientos", 160, 100, k_plan_types);
-  plan.rule = [self](QVTransaction& t) {
-    // A stored type the list does not offer is refused until one is chosen.
-    QVControl* list = t.control("CT284A1279");
-    if (self->stored_plan_invalid && list && !list->qv_field_saved) self->stored_plan_invalid = false;
-    std::string v = t.text("a1279plazt");
-    if (!self->stored_plan_invalid && known_plan_type(v)) return true;
-    qv_errmw("Campo Tipo de Perfil Vencimientos fuera de rango");
-    return false;
+  QVTrnDefinition d{
+      .object = 284,
+      .module = "TKPLAZO",
+      .program_name = "TkPlazo",
+      .caption = "Perfiles de Vencimientos",
+      .level = 225,
+      .table = "PERFIL",
+      .width = 640,
+      .height = 520,
+      .attrs = k_perfil,
+      .ids = {.lock_read = "T02843", .navigation = "T02845", .existence = "T028424", .insert = "T02846",
+              .update = "T02847", .remove = "T02848"},
+      .looked_up = {{.var = "a2057mpagd", .width = 30, .initial = std::string()},
+                    {.var = "a2058mpagt", .width = 1, .initial = std::string("A")},
+                    {.var = "a2059mpagc", .width = 1, .initial = std::string()},
+                    {.var = "a2060mpaga", .width = 1, .initial = std::string("S")},
+                    {.var = "a2062mpagv", .width = 1, .initial = std::string("S")}},
+      .fields = {
+          {.control = "CT284A122", .var = "a122plazco", .label = "Perfil de Vencimientos", .left = 160, .top = 70,
+           .width = 40, .range = {.min = Decimal(0)}},
+          {.control = "CT284A150", .var = "a150plazde", .left = 210, .top = 70, .width = 230},
+          {.control = "CT284A1279", .var = "a1279plazt", .label = "Tipo de Perfil Vencimientos", .left = 160,
+           .top = 100, .width = 140, .entries = k_plan_types,
+           .rule =
+               [self](QVTransaction& t) {
+                 // A stored type the list does not offer is refused until one is chosen.
+                 QVControl* list = t.control("CT284A1279");
+                 if (self->stored_plan_invalid && list && !list->qv_field_saved) self->stored_plan_invalid = false;
+                 if (!self->stored_plan_invalid && known_plan_type(t.text("a1279plazt"))) return true;
+                 qv_errmw("Campo Tipo de Perfil Vencimientos fuera de rango");
+                 return false;
+               }},
+          {.control = "CT284A2063", .var = "a2063mpagc", .label = "Modo de Pago", .left = 160, .top = 130,
+           .width = 40, .rule = [self](QVTransaction&) { return self->LookUpPaymentMode(false); },
+           .prompt =
+               [](QVValue& code) {
+                 int c = qv_long(code);
+                 wselmpag(c);
+                 code = Decimal(c);
+               }},
+          {.control = "CT284A2057", .var = "a2057mpagd", .left = 210, .top = 130, .width = 230, .upper = true,
+           .output = true},
+          {.control = "CT284A2081", .var = "a2081plazl", .label = "Días de Pago  Lunes", .left = 160, .top = 160,
+           .width = 50, .entries = k_day},
+          {.control = "CT284A2082", .var = "a2082plazm", .label = " Martes", .left = 220, .top = 160, .width = 50,
+           .entries = k_day},
+          {.control = "CT284A2083", .var = "a2083plazm", .label = " Miércoles", .left = 280, .top = 160,
+           .width = 50, .entries = k_day},
+          {.control = "CT284A2084", .var = "a2084plazj", .label = " Jueves", .left = 340, .top = 160, .width = 50,
+           .entries = k_day},
+          {.control = "CT284A2085", .var = "a2085plazv", .label = " Viernes", .left = 400, .top = 160, .width = 50,
+           .entries = k_day},
+          {.control = "CT284A2058", .var = "a2058mpagt", .label = "Modalidad de Pago", .left = 160, .top = 190,
+           .width = 140, .entries = k_modalities, .output = true},
+          {.control = "CT284A2060", .var = "a2060mpaga", .label = "Abre Documentos", .left = 160, .top = 220,
+           .width = 140, .entries = k_yes_no, .output = true},
+          {.control = "CT284A2062", .var = "a2062mpagv", .label = "Abre Vencimientos", .left = 400, .top = 220,
+           .width = 140, .entries = k_yes_no, .output = true},
+          {.control = "CT284A2074", .var = "a2074mpagc", .label = "Cuotas", .left = 160, .top = 250, .width = 30},
+          {.control = "CT284A2075", .var = "a2075plazd", .label = "Anula Promoc. Generales", .left = 400,
+           .top = 250, .width = 60, .entries = k_yes_no},
+          {.control = "CT284A2077", .var = "a2077plazb", .label = "% Bonif.", .left = 160, .top = 280, .width = 60},
+          {.control = "CT284A2078", .var = "a2078plazm", .label = "% Mora mn", .left = 260, .top = 280, .width = 60},
+          {.control = "CT284A2079", .var = "a2079plazm", .label = "% Mora u$s", .left = 360, .top = 280,
+           .width = 60},
+          {.control = "CT284A2080", .var = "a2080plazg", .label = "Gracia", .left = 460, .top = 280, .width = 40},
+          {.control = "CT284A2076", .var = "a2076plazo", .label = "Obs", .left = 160, .top = 310, .width = 400},
+      },
+      .title_control = "CT284V15",
+      .user_panel = {.user_code = "CT284V19", .branch_code = "CT284V18", .user_name = "CT284V20",
+                     .workstation = "CT284V21", .branch_name = "CT284V22", .date = "CT284V27"},
+      .program_control = "CT284V26",
+      // The tables that name a profile, examined before it is deleted.
+      .checks = {
+          {"T028414",
+           "SELECT DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo FROM VENCIM WHERE VencPlazCo = ? ",
+           " Vencim "},
+          {"T028415",
+           "SELECT CDocuTip, CDocuNro, Nro_acreed, CDocuFchVt, CDocuAsoTi, CDocuAsoNr, CVencTipo FROM CVENCI "
+           "WHERE CVencPlazC = ? ",
+           " Vencimiento de Compra "},
+          {"T028416", "SELECT CDocuTip, CDocuNro, Nro_acreed FROM CDOCUM WHERE cOrdPerfil = ? ",
+           " Comprobante de Compra "},
+          {"T028417", "SELECT CarpTipo, CarpNro FROM FOLDER WHERE CarpPlaCPr = ? ", " Carpeta "},
+          {"T028418", "SELECT CarpTipo, CarpNro FROM FOLDER WHERE CarpPlaCAc = ? ", " Carpeta "},
+          {"T028419", "SELECT Nro_deudor FROM DEUDOR WHERE PlazCod = ? ", " Deudor "},
+          {"T028420", "SELECT Nro_acreed FROM ACREED WHERE PlazCod = ? ", " Acreedor "},
+          {"T028421", "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazCod FROM POLITE WHERE PlazCod = ? ",
+           " Items de Política "},
+      },
+      .delete_question = "Eliminar toda la información en Perfil de Vencimientos ?",
   };
-  QVTrnField mode = field("CT284A2063", "a2063mpagc", "Modo de Pago", 160, 130, 40);
-  mode.rule = [self](QVTransaction&) { return self->LookUpPaymentMode(false); };
-  mode.prompt = [](QVValue& code) {
-    int c = as_int(code);
-    wselmpag(c);
-    code = Decimal(c);
-  };
-  QVTrnField mode_desc = field("CT284A2057", "a2057mpagd", "", 210, 130, 230);
-  mode_desc.upper = true;
-  mode_desc.output = true;
-  QVTrnField monday = list_field("CT284A2081", "a2081plazl", "Días de Pago  Lunes", 160, 160, k_day);
-  QVTrnField tuesday = list_field("CT284A2082", "a2082plazm", " Martes", 220, 160, k_day);
-  QVTrnField wednesday = list_field("CT284A2083", "a2083plazm", " Miércoles", 280, 160, k_day);
-  QVTrnField thursday = list_field("CT284A2084", "a2084plazj", " Jueves", 340, 160, k_day);
-  QVTrnField friday = list_field("CT284A2085", "a2085plazv", " Viernes", 400, 160, k_day);
-  for (QVTrnField* f : {&monday, &tuesday, &wednesday, &thursday, &friday}) f->width = 50;
-  QVTrnField modality = list_field("CT284A2058", "a2058mpagt", "Modalidad de Pago", 160, 190, k_modalities);
-  QVTrnField opens_docs = list_field("CT284A2060", "a2060mpaga", "Abre Documentos", 160, 220, k_yes_no);
-  QVTrnField opens_dues = list_field("CT284A2062", "a2062mpagv", "Abre Vencimientos", 400, 220, k_yes_no);
-  for (QVTrnField* f : {&modality, &opens_docs, &opens_dues}) f->output = true;
-  QVTrnField count = field("CT284A2074", "a2074mpagc", "Cuotas", 160, 250, 30);
-  QVTrnField promotions = list_field("CT284A2075", "a2075plazd", "Anula Promoc. Generales", 400, 250, k_yes_no);
-  promotions.width = 60;
-  QVTrnField bonus = field("CT284A2077", "a2077plazb", "% Bonif.", 160, 280, 60);
-  QVTrnField late_mn = field("CT284A2078", "a2078plazm", "% Mora mn", 260, 280, 60);
-  QVTrnField late_usd = field("CT284A2079", "a2079plazm", "% Mora u$s", 360, 280, 60);
-  QVTrnField grace = field("CT284A2080", "a2080plazg", "Gracia", 460, 280, 40);
-  QVTrnField notes = field("CT284A2076", "a2076plazo", "Obs", 160, 310, 400);
-  d.fields = {key,    desc,       plan,       mode,       mode_desc,  monday, tuesday, wednesday, thursday,
-              friday, modality,   opens_docs, opens_dues, count,      promotions, bonus, late_mn, late_usd,
-              grace,  notes};
-
-  d.lock_read = &T02843;
-  d.navigation = &T02845;
-  d.existence = &T028424;
-  d.insert = &T02846;
-  d.update = &T02847;
-  d.remove = &T02848;
-  d.checks = {{.display = " Vencim ", .statement = &T028414},
-              {.display = " Vencimiento de Compra ", .statement = &T028415},
-              {.display = " Comprobante de Compra ", .statement = &T028416},
-              {.display = " Carpeta ", .statement = &T028417},
-              {.display = " Carpeta ", .statement = &T028418},
-              {.display = " Deudor ", .statement = &T028419},
-              {.display = " Acreedor ", .statement = &T028420},
-              {.display = " Items de Política ", .statement = &T028421}};
-  d.key_rule = [self, entry](QVTransaction& t) {
-    if (entry != 0) t.key() = Decimal(entry);
+  // Held on the given profile: the key is validated as the focus passes it
+  // and can't be typed over.
+  if (entry != 0) d.held_key = Decimal(entry);
+  d.key_rule = [self](QVTransaction& t) {
     if (t.qv_mode == "INS") self->stored_plan_invalid = false;
     self->SetCountEntry();
-    if (t.number("a122plazco") < Decimal(0)) {
-      qv_errmw("Campo Perfil de Vencimientos fuera de rango");
-      return false;
-    }
     return true;
   };
   // Every load of a stored profile shows its payment mode as KMPAG has it now.
-  d.on_load = [self, entry](QVTransaction& t) {
-    if (entry != 0) t.key() = Decimal(entry);
+  d.on_load = [self](QVTransaction& t) {
     self->stored_plan_invalid = !known_plan_type(t.text("a1279plazt"));
     self->LookUpPaymentMode(true);
   };
   d.select = [](QVValue& key) {
-    int code = as_int(key);
+    int code = qv_long(key);
     wselplaz(code);
     key = Decimal(code);
   };
-  d.after_confirm = [self](QVTransaction&) {
-    self->NoteWrite();
-    return true;
+  // Every committed write of a profile (its header, its lines, its count or
+  // its delete) hands the profile on.
+  d.after_trn = [self](QVTransaction&, const std::string& mode) {
+    int code = self->code();
+    if (mode == "DLT") psumapor(code, self->av16sumpor, self->av24cuotas);
+    pintc9a10(code, 0, "V");
   };
-
-  QVTrnGridDefinition lines;
-  lines.control = "CT284S39";
-  lines.level = 226;
-  lines.table = "PLAZOS";
-  lines.attrs = {{"a122plazco", {}, 'N', 3, 0, Decimal(0)},
-                 {"a2089plazd", {}, 'N', 4, 0, Decimal(0)},
-                 {"a2088plazp", {}, 'N', 8, 4, Decimal(0)}};
-  lines.key_columns = 1;
-  QVTrnGridColumn days;
-  days.var = "a2089plazd";
-  days.caption = " Días de Plazo ";
-  days.width = 110;
-  days.rule = [self](CQvSubTrn& grid) {
-    // Third-party documents fall due all at once.
-    if (self->text("a2058mpagt") == "T") grid.attr("a2089plazd") = Decimal(0);
-    Decimal v = grid.number("a2089plazd");
-    if (v < Decimal(0) || v > Decimal(9999)) {
-      qv_errmw("Campo Días de Plazo fuera de rango");
-      return false;
-    }
-    return true;
-  };
-  QVTrnGridColumn percent;
-  percent.var = "a2088plazp";
-  percent.caption = " % de Importe a Vencer ";
-  percent.width = 150;
-  percent.rule = [](CQvSubTrn& grid) {
-    Decimal v = grid.number("a2088plazp");
-    if (v >= Decimal(1) && v <= Decimal(100)) return true;
-    qv_errmw("Campo Porcentaje de Importe a Vencer fuera de rango");
-    return false;
-  };
-  lines.columns = {days, percent};
-  lines.left = 160;
-  lines.top = 340;
-  lines.width = 280;
-  lines.height = 116;
-  lines.query = &T028413;
-  lines.lock_read = &T02842;
-  lines.insert = &T02849;
-  lines.update = &T028410;
-  lines.remove = &T028411;
-  lines.remove_all = &T028425;
-  lines.after_confirm = [self](CQvSubTrn&) {
-    self->NoteWrite();
-    return true;
-  };
-  d.grids.push_back(lines);
+  d.grids.push_back({
+      .control = "CT284S39",
+      .level = 226,
+      .table = "PLAZOS",
+      .attrs = {{.var = "a122plazco", .column = "PlazCod", .type = 'N', .width = 3, .initial = Decimal(0)},
+                {.var = "a2089plazd", .column = "PlazDias", .type = 'N', .width = 4, .initial = Decimal(0)},
+                {.var = "a2088plazp", .column = "PlazPorcen", .type = 'N', .width = 8, .decimals = 4,
+                 .initial = Decimal(0)}},
+      .ids = {.query = "T028413", .lock_read = "T02842", .insert = "T02849", .update = "T028410",
+              .remove = "T028411", .remove_all = "T028425", .query_rows = 6},
+      .columns = {{.var = "a2089plazd", .caption = " Días de Plazo ", .width = 110,
+                   .rule =
+                       [self](CQvSubTrn& grid) {
+                         // Third-party documents fall due all at once, whatever days were
+                         // typed: the range applies to the days that stay.
+                         if (self->text("a2058mpagt") == "T") grid.attr("a2089plazd") = Decimal(0);
+                         Decimal v = grid.number("a2089plazd");
+                         return qv_check_range({.min = Decimal(0), .max = Decimal(9999)}, v, " Días de Plazo ");
+                       }},
+                  {.var = "a2088plazp", .caption = " % de Importe a Vencer ", .width = 150,
+                   .range = {.min = Decimal(1), .max = Decimal(100), .name = "Porcentaje de Importe a Vencer"}}},
+      .left = 160,
+      .top = 340,
+      .width = 280,
+      .height = 116,
+  });
   return d;
 }
 
@@ -334,27 +246,16 @@ void wselmpag(int& code) {
   if (payment_mode_list()) payment_mode_list()(code);
 }
 
-CT284::CT284(int code) : QVTransaction(profiles_screen(this, code)), av23cod(code) {
-  if (code != 0) {
-    // Held on the given profile: the key is validated as the focus passes
-    // it and can't be typed over.
-    key() = Decimal(code);
-    key_field->ReadOnly = true;
-  }
-  SetCountEntry();
-  // Every header field that takes the focus may follow a commit.
-  for (QVControl* c : all_controls())
-    if (c->qv_level == definition().level && !c->rules.got_focus) c->rules.got_focus = [this] { ReportCommit(); };
-}
+CT284::CT284(int code) : QVTransaction(profiles_screen(this, code)), av23cod(code) { SetCountEntry(); }
 
 int CT284::code() const {
   auto it = a.find("a122plazco");
-  return it == a.end() ? 0 : as_int(it->second);
+  return it == a.end() ? 0 : static_cast<int>(qv_long(it->second));
 }
 
 bool CT284::LookUpPaymentMode(bool quiet) {
   Statement s(T02844, "TKPLAZO", 0);
-  s.set(1, static_cast<long>(as_int(attr("a2063mpagc"))));
+  s.set(1, qv_long(attr("a2063mpagc")));
   int r = s.fetch_first();
   if (r == k_qv_ok) {
     attr("a2057mpagd") = qv_rtrim(s.s(1));
@@ -388,19 +289,6 @@ void CT284::SetCountEntry() {
   if (QVControl* c = control("CT284A2074")) c->qv_noacc_cond = text("a2058mpagt") != "T";
 }
 
-void CT284::NoteWrite() {
-  if (!wrote_) commits_at_write_ = commits_made();
-  wrote_ = true;
-  written_code_ = code();
-}
-
-void CT284::ReportCommit() {
-  if (!wrote_ || commits_made() <= commits_at_write_) return;
-  wrote_ = false;
-  int committed = written_code_;
-  pintc9a10(committed, 0, "V");
-}
-
 bool CT284::AfterAllLevels(int level) {
   if (level != 226 || qv_mode == "DSP") return QVTransaction::AfterAllLevels(level);
   // An edit not written is dropped first: the sum counts the stored lines.
@@ -414,128 +302,17 @@ bool CT284::AfterAllLevels(int level) {
     if (!grids.empty() && !released) grids.front()->SetFocus();
     return false;
   }
-  Statement s(T028412, "TKPLAZO", 0);
-  s.set(1, static_cast<long>(as_int(attr("a2074mpagc"))));
+  Statement s(count_update(), "TKPLAZO", 0);
+  s.set(1, qv_long(attr("a2074mpagc")));
   s.set(2, static_cast<long>(code()));
   s.execute();
   s.closable();
   // The count is committed with the profile.
-  NoteWrite();
   if (qv_after_trn == 0) {
     qv_after_trn = 1;
     qv_atrn_mode = "UPD";
   }
   return true;
-}
-
-void CT284::SetMode(const std::string& type, const std::string& level) {
-  ReportCommit();
-  QVTransaction::SetMode(type, level);
-}
-
-void CT284::DoDelete() {
-  if (current_grid() || qv_mode == "DSP") {
-    // A single line: the grid's delete, committed with the next commit.
-    QVTransaction::DoDelete();
-    return;
-  }
-  if (qv_mode != "INS") DeleteProfile();
-  if (!released) key_field->SetFocus();
-}
-
-bool CT284::DeleteProfile() {
-  const std::string module = definition().module;
-  SaveMode("DLT", "");
-  auto read = [&](Statement& s) {
-    s.set(1, static_cast<long>(code()));
-    int r = s.fetch_first();
-    if (r != k_qv_locked) note_lock();
-    return r;
-  };
-  Statement lock(T02843, module, 0);
-  int r = read(lock);
-  if (r == k_qv_locked) {
-    qv_errmw(k_trn_locked_text);
-    SaveMode("UPD", "");
-    return false;
-  }
-  if (r != k_qv_ok) {
-    // Deleted meanwhile elsewhere: nothing to delete here.
-    qv_errmw(k_trn_not_found_text);
-    SetMode("EOF", "1");
-    return false;
-  }
-  for (const QVTrnCheck& check : definition().checks) {
-    Statement s(*check.statement, module, 0);
-    s.set(1, static_cast<long>(code()));
-    int found = s.fetch_first();
-    if (found != k_qv_no_data) {
-      s.close();
-      SaveMode("UPD", "");
-      qv_errmw(std::string(k_trn_refused_text) + check.display);
-      return false;
-    }
-    s.closable();
-  }
-  bool yes = false;
-  qv_confw("Eliminar toda la información en Perfil de Vencimientos ?", yes);
-  if (!yes) {
-    SaveMode("UPD", "");
-    return false;
-  }
-  // The row may be held elsewhere again: the user may wait for it or give up.
-  while (read(lock) == k_qv_locked) {
-    Answer answer = op().message_box("PERFIL   reservado por otro", active_window_title(), Icon::Exclamation,
-                                     Buttons::RetryCancel, Answer::Retry);
-    if (answer != Answer::Retry) {
-      SaveMode("UPD", "");
-      return false;
-    }
-  }
-  lock.closable();
-  int deleted_code = code();
-  for (const StatementDef* def : {&T028425, &T02848}) {
-    Statement s(*def, module, 0);
-    s.set(1, static_cast<long>(deleted_code));
-    int done = s.execute();
-    s.closable();
-    if (done != k_qv_ok && done != k_qv_no_data) {
-      // The profile stays as it is stored: what was deleted is not committed.
-      qv_errmw(done == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      SaveMode("UPD", "");
-      return false;
-    }
-  }
-  psumapor(deleted_code, av16sumpor, av24cuotas);
-  UpdForm();
-  qv_after_trn = 1;
-  qv_atrn_mode = "DLT";
-  qv_commit();
-  qv_after_trn = 0;
-  wrote_ = false;  // this commit covers whatever was pending too
-  int handed = deleted_code;
-  pintc9a10(handed, 0, "V");
-  // The profile that followed the deleted one, or a new blank one.
-  if (MV(5) == 0) {
-    MV(6);
-    SaveMode("UPD", "");
-    stored_plan_invalid = !known_plan_type(text("a1279plazt"));
-    LookUpPaymentMode(true);
-  } else {
-    stored_plan_invalid = false;
-    for (const QVTrnAttr& at : definition().attrs) attr(at.var) = at.initial;
-    for (const QVTrnAttr& at : definition().looked_up) attr(at.var) = at.initial;
-    SaveMode("INS", "");
-  }
-  if (av23cod != 0) key() = Decimal(av23cod);
-  SetCountEntry();
-  ShowRecord();
-  return true;
-}
-
-void CT284::ReleaseAll() {
-  ReportCommit();
-  QVTransaction::ReleaseAll();
 }
 
 void tkplazo(int& code) {
@@ -546,10 +323,14 @@ void tkplazo(int& code) {
 }
 
 void register_tkplazo() {
-  qv_register_screen("tkplazo", [](const QVValue& key) {
-    int code = as_int(key);
-    tkplazo(code);
-  });
+  qv_register_module({.name = "tkplazo",
+                      .title = "Perfiles de Vencimientos",
+                      .run =
+                          [](const QVValue& key) {
+                            int code = qv_long(key);
+                            tkplazo(code);
+                          },
+                      .screen = [] { return std::make_unique<CT284>(0); }});
 }
 
 }  // namespace brevant

@@ -47,32 +47,19 @@ class CT284 : public QVTransaction {
   bool stored_plan_invalid = false;
 
   bool AfterAllLevels(int level) override;
-  void SetMode(const std::string& type, const std::string& level) override;
-  void DoDelete() override;
-  void ReleaseAll() override;
 
   // The payment mode's lookup: false (and no change) when KMPAG lacks it.
   bool LookUpPaymentMode(bool quiet);
   // Modality "T" takes the instalment count as typed; any other skips it.
   void SetCountEntry();
-  // A write joined the open transaction: its commit is handed on.
-  void NoteWrite();
-  // Hands the profile on once its writes were committed.
-  void ReportCommit();
   int code() const;
-  // Deletes the profile on screen with its lines once nothing names it.
-  bool DeleteProfile();
-
- private:
-  bool wrote_ = false;
-  long commits_at_write_ = 0;
-  int written_code_ = 0;
 };
 
 // Runs the screen modal; `code` comes back as it was given.
 void tkplazo(int& code);
 
-// Registers the screen as "tkplazo" for the "Agregar" of the profile list.
+// Registers the screen as the module "tkplazo", which the "Agregar" of the
+// profile list opens.
 void register_tkplazo();
 
 }  // namespace brevant

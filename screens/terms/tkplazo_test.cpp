@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "runtime/data/schema.h"
@@ -17,6 +18,8 @@
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "screens/terms/modules.h"
+#include "testing/screens/list_test.h"
 
 namespace brevant {
 namespace {
@@ -29,38 +32,27 @@ const char* k_cols = "PlazCod, PlazTip, PlazDesc, MPagCuot, PlazDesFvs, PlazObs,
                      "PlazGracia, PlazLunes, PlazMartes, PlazMierco, PlazJJueve, PlazVierne, PlazSabado, PlazDoming, "
                      "MPagCod";
 
-class Tkplazo : public ::testing::TestWithParam<Backend> {
+class Tkplazo : public lists_testing::ScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
-    if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
     db_->exec("INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
               "VALUES (1, 'CUENTA CORRIENTE', 'A', 'C', 'S', 'N')");
     db_->exec("INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
               "VALUES (7, 'CHEQUES DE TERCEROS', 'T', 'H', 'N', 'S')");
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
+    show_user_panel();
     set_profile_commit_step([this](int& code, int zero, const std::string& kind) {
       committed_.push_back(code);
       EXPECT_EQ(zero, 0);
       EXPECT_EQ(kind, "V");
       code = -5;  // the screen keeps its own key whatever comes back
     });
-    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
   }
   void TearDown() override {
-    other_.reset();
-    set_user_panel_source(nullptr);
     set_profile_commit_step(nullptr);
     set_payment_mode_list(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
+    ScreenTest::TearDown();
   }
   void profile(int code, const std::string& desc, int mode, int count = 0) {
     db_->exec(std::string("INSERT INTO PERFIL (") + k_cols + ") VALUES (" + std::to_string(code) + ", 'F', '" + desc +
@@ -95,9 +87,6 @@ class Tkplazo : public ::testing::TestWithParam<Backend> {
              std::get<Decimal>(g.table->cell(p, fp)).to_string(4);
     return out;
   }
-  static std::string value(QVTransaction& t, const std::string& control) {
-    return t.control(control) ? t.control(control)->text() : "?";
-  }
   // Types a new profile's code, description and payment mode, then confirms
   // the header, which writes it and leads into its lines.
   void new_profile(FormDriver& d, CT284& screen, const std::string& code, const std::string& mode) {
@@ -106,8 +95,6 @@ class Tkplazo : public ::testing::TestWithParam<Backend> {
     ASSERT_EQ(d.focused(), "CT284S39") << (d.boxes().empty() ? "" : d.boxes().front());
     EXPECT_EQ(screen.qv_curr_level, 226);
   }
-  std::unique_ptr<TestDatabase> db_;
-  std::unique_ptr<RawConnection> other_;
   std::vector<int> committed_;
 };
 
@@ -245,6 +232,8 @@ TEST_P(Tkplazo, ADeletedLineLeavesTheSumToTheOthers) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(lines_of(3), "30:100.0000");
   EXPECT_EQ(stored(3, "MPagCuot"), "1");
+  // The line's delete and the count went in one commit: the profile is handed on once.
+  EXPECT_EQ(committed_, std::vector<int>{3});
 }
 
 TEST_P(Tkplazo, LineDaysAndPercentagesStayInTheirRanges) {
@@ -434,17 +423,29 @@ TEST_P(Tkplazo, AProfileGoesWithItsLinesAndTheNextIsShown) {
 TEST_P(Tkplazo, HeldOnAProfileTheKeyIsNeverTyped) {
   profile(7, "SIETE", 1);
   profile(9, "NUEVE", 1);
-  int code = 7;
-  set_modal_runner([](QVForm& f) {
-    FormDriver d(f);
-    d.open();
-    EXPECT_EQ(d.focused(), "CT284A150");  // the key is passed over
-    EXPECT_EQ(f.find("CT284A122")->text(), "7");
-    d.esc();
-  });
-  tkplazo(code);
-  set_modal_runner(nullptr);
-  EXPECT_EQ(code, 7);
+  register_terms_modules();
+  // Opened by its caller, and by the module registry as the menu and the
+  // profile list open it.
+  const std::function<void()> openings[] = {[] {
+                                              int code = 7;
+                                              tkplazo(code);
+                                              EXPECT_EQ(code, 7);
+                                            },
+                                            [] { EXPECT_TRUE(qv_run_screen("tkplazo", Decimal(7))); }};
+  for (const auto& open : openings) {
+    int shown = 0;
+    set_modal_runner([&shown](QVForm& f) {
+      FormDriver d(f);
+      d.open();
+      EXPECT_EQ(d.focused(), "CT284A150");  // the key is passed over
+      EXPECT_EQ(f.find("CT284A122")->text(), "7");
+      ++shown;
+      d.esc();
+    });
+    open();
+    set_modal_runner(nullptr);
+    EXPECT_EQ(shown, 1);
+  }
 }
 
 TEST_P(Tkplazo, SumAndCountCountTheStoredLines) {

@@ -2,6 +2,7 @@
 #include "screens/terms/wselplaz.h"
 
 #include "daemon/session/session.h"
+#include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -15,27 +16,28 @@ const StatementDef W14202 = {
     8};
 
 QVListDefinition list_definition() {
-  QVListDefinition d;
-  d.object = 1420;
-  d.module = "WSELPLAZ";
-  d.program_name = "WSelPlaz";
-  d.caption = "Seleccionar Perfiles";
-  d.help_context = 263564;
-  d.event_tag = "elPla";
-  d.program_field = "V24";
-  d.query = &W14202;
-  d.filters = {
-      {"av17plazco", "Código >=", QVListFilter::Kind::CodeFrom, Decimal(0), 3, false, 40},
-      {"av16nombre", "Nombre ::", QVListFilter::Kind::Prefix, std::string(30, ' '), 30, false, 250},
+  return {
+      .object = 1420,
+      .module = "WSELPLAZ",
+      .program_name = "WSelPlaz",
+      .caption = "Seleccionar Perfiles",
+      .help_context = 263564,
+      .event_tag = "elPla",
+      .program_field = "V24",
+      .query = &W14202,
+      .filters = {{.var = "av17plazco", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom,
+                   .initial = Decimal(0), .width = 3, .field_width = 40},
+                  {.var = "av16nombre", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
+                   .initial = std::string(30, ' '), .width = 30, .field_width = 250}},
+      .attrs = {{.var = "a122plazco", .field = "sA122PlazC", .type = 'N', .width = 3, .query_column = 3,
+                 .caption = " Código ", .column_width = 60},
+                {.var = "a1279plazt", .field = "sA1279Plaz", .width = 240, .query_column = 2, .caption = " Tipo ",
+                 .column_width = 130},
+                {.var = "a150plazde", .field = "sA150PlazD", .width = 30, .query_column = 1,
+                 .caption = " Descripción ", .column_width = 230}},
+      .return_attr = "a122plazco",
+      .owner_screen = "tkplazo",
   };
-  d.attrs = {
-      {"a122plazco", "sA122PlazC", 'N', 3, 0, 3, " Código ", 60},
-      {"a1279plazt", "sA1279Plaz", 'C', 240, 0, 2, " Tipo ", 130},
-      {"a150plazde", "sA150PlazD", 'C', 30, 0, 1, " Descripción ", 230},
-  };
-  d.return_attr = "a122plazco";
-  d.owner_screen = "tkplazo";
-  return d;
 }
 
 }  // namespace
@@ -51,11 +53,7 @@ std::string plan_type_text(const std::string& type) {
 
 CW1420::CW1420(int code) : QVWorkPanel(list_definition(), Decimal(code)) {}
 
-int CW1420::code() const {
-  QVValue v = result();
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? static_cast<int>(d->to_integer()) : 0;
-}
+int CW1420::code() const { return static_cast<int>(qv_long(result())); }
 
 void CW1420::StartEvent() {
   QVWorkPanel::StartEvent();
@@ -68,10 +66,7 @@ void CW1420::StartEvent() {
 
 void CW1420::LoadEvent() {
   auto it = av.find("a1279plazt");
-  if (it != av.end()) {
-    const auto* s = std::get_if<std::string>(&it->second);
-    it->second = plan_type_text(s ? *s : std::string());
-  }
+  if (it != av.end()) it->second = plan_type_text(qv_text(it->second));
   QVWorkPanel::LoadEvent();
 }
 

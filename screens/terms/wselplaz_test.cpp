@@ -4,7 +4,7 @@
 // without the right to add profiles.
 #include "screens/terms/wselplaz.h"
 
-#include "currency/lists_test_support.h"
+#include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 
 namespace brevant {

@@ -53,7 +53,7 @@ pg_start() {
     || { cat "$PG_DATA/server.log" >&2; return 1; }
   pg_as "$PG_BIN/createdb" -h 127.0.0.1 -p "$PG_PORT" -U postgres brevant
   export BREVANT_TEST_PG="Driver=PostgreSQL;Server=127.0.0.1;Port=$PG_PORT;Database=brevant;UID=postgres;PWD="
-  export PG_PORT PG_DATA
+  export PG_PORT PG_DATA PG_BIN
 }
 
 pg_stop() {

@@ -6,13 +6,6 @@
 
 namespace brevant {
 
-namespace {
-Decimal number(const QVValue& v) {
-  const auto* d = std::get_if<Decimal>(&v);
-  return d ? *d : Decimal(0);
-}
-}  // namespace
-
 CQVTextBox& TestForm::field(const std::string& field_name, QVValue value, int level, int left,
                             int top, int width) {
   CQVTextBox& f = Add<CQVTextBox>(field_name, std::move(value));
@@ -51,7 +44,7 @@ TestForm::TestForm() : QVForm("CTPRUEBA", "Prueba de formulario") {
   code->decimals = 0;
   code->rules.valid = [this] {
     validated.push_back(code->Name);
-    Decimal c = number(code->Value);
+    Decimal c = qv_number(code->Value);
     if (c < Decimal(1) || c > Decimal(999)) {
       qv_errmw("Campo Código fuera de rango");
       return false;
@@ -131,7 +124,7 @@ TestForm::TestForm() : QVForm("CTPRUEBA", "Prueba de formulario") {
   quantity->rules.when = [this] { return std::get<std::string>(active->GetValue()) == "S"; };
   quantity->rules.valid = [this] {
     validated.push_back(quantity->Name);
-    if (std::get<std::string>(active->GetValue()) == "S" && number(quantity->Value) <= Decimal(0)) {
+    if (std::get<std::string>(active->GetValue()) == "S" && qv_number(quantity->Value) <= Decimal(0)) {
       qv_errmw("Campo Cantidad fuera de rango");
       return false;
     }

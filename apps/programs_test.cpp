@@ -1,0 +1,162 @@
+// The programs run as a supervisor runs them: the exit code and the message
+// of a start refused because another daemon is registered, of a database
+// without the system's tables, of a mistyped SQLite path (never a new empty
+// file) and of settings that can't be used.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "daemon/cycle.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/statement.h"
+#include "runtime/data/test_db.h"
+
+using namespace brevant;
+using brevant::testing::Backend;
+using brevant::testing::TestDatabase;
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string output;  // standard output and error
+};
+
+// Runs a program with its standard input closed, so no wait is for a key.
+Outcome run(const std::string& program, const std::string& args) {
+  std::string cmd = "'" + program + "' " + args + " </dev/null 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  Outcome r{-1, ""};
+  if (!p) return r;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) r.output += buf;
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::filesystem::path scratch(const std::string& name) {
+  const char* tmp = std::getenv("BREVANT_TEST_TMP");
+  std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(dir);
+  return dir / (name + "_" + std::to_string(getpid()));
+}
+
+class Programs : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    create_schema(schema_files());
+    // The programs reach the same data: on PostgreSQL the test's schema is
+    // set by the driver at every connect.
+    std::string connect = db_->connect_string();
+    if (!db_->session_setup().empty()) connect += ";ConnSettings=" + odbc_quoted(db_->session_setup());
+    setenv("BREVANT_CONNECT", connect.c_str(), 1);
+    setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+    setenv("DAEMON", "FUGAZ", 1);
+  }
+  void TearDown() override {
+    db_.reset();
+    for (const char* v : {"BREVANT_WORKSTATION", "DAEMON", "BREVANT_SETTINGS", "BREVANT_LOCK_WAIT_SECONDS"})
+      unsetenv(v);
+  }
+  std::unique_ptr<TestDatabase> db_;
+};
+
+TEST_P(Programs, StartRefusedWhileAnotherDaemonIsRegistered) {
+  db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
+  Outcome r = run(BREVANT_UDEMONIO, "--console");
+  EXPECT_EQ(r.code, k_exit_refused) << r.output;
+  EXPECT_NE(r.output.find("El demonio ha sido detectado en Puesto CAJA7"), std::string::npos) << r.output;
+  // How the registration of a daemon that was killed is given back.
+  EXPECT_NE(r.output.find("ponga WkstUsua en 0 en la fila de LOGIN con LogiWkSt 'CAJA7     '"), std::string::npos)
+      << r.output;
+}
+
+TEST_P(Programs, UnusableSettingsStopBeforeAnything) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* said;
+  } cases[] = {
+      {"BREVANT_LOCK_WAIT_SECONDS", "ten", "BREVANT_LOCK_WAIT_SECONDS is not a whole number"},
+      {"BREVANT_LOCK_WAIT_SECONDS", "-5", "BREVANT_LOCK_WAIT_SECONDS is -5, below its least value 0"},
+      {"BREVANT_RECONNECT_SECONDS", "5m", "BREVANT_RECONNECT_SECONDS is not a whole number"},
+      {"BREVANT_SETTINGS", "/nonexistent/brevant.conf", "settings file /nonexistent/brevant.conf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv(c.name, c.value, 1);
+    for (const char* program : {BREVANT_UDEMONIO, BREVANT_DB}) {
+      Outcome r = run(program, program == std::string(BREVANT_DB) ? "sample" : "--console");
+      EXPECT_EQ(r.code, k_exit_usage) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    }
+    unsetenv(c.name);
+  }
+  // Nothing was done: no workstation registered, no sample loaded.
+  db_->reconnect();
+  static const StatementDef q = {"TPRG01", "SELECT COUNT(*) FROM LOGIN", {b_long(9)}, {}};
+  Statement s(q, "TEST");
+  ASSERT_EQ(s.fetch_first(), 0);
+  EXPECT_EQ(s.i(1), 0);
+  s.closable();
+}
+
+// A read-only database stops the daemon with a fatal error (exit code 1):
+// no document can be confirmed there, so it neither loops nor refuses them.
+TEST_P(Programs, ReadOnlyDatabaseIsAFatalStop) {
+  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "a read-only session is a PostgreSQL setting";
+  db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 1, 0, CURRENT_TIMESTAMP)");
+  const std::string connect = db_->connect_string() + ";ConnSettings=" +
+                              odbc_quoted(db_->session_setup() + ";SET default_transaction_read_only = on");
+  setenv("BREVANT_CONNECT", connect.c_str(), 1);
+  Outcome r = run(BREVANT_UDEMONIO, "--console");
+  EXPECT_EQ(r.code, k_exit_fatal) << r.output;
+  EXPECT_NE(r.output.find("read-only transaction"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Programs, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+// A mistyped SQLite path is an error with a non-zero exit and no new file;
+// a file without the system's tables is refused by the daemon; only the
+// schema command makes a database file.
+TEST(SQLitePaths, NoProgramButTheSchemaCommandMakesADatabaseFile) {
+  const std::filesystem::path typo = scratch("mistyped") += ".db";
+  std::filesystem::remove(typo);
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + typo.string() + ";").c_str(), 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  Outcome daemon = run(BREVANT_UDEMONIO, "--console");
+  EXPECT_NE(daemon.code, 0) << daemon.output;
+  EXPECT_NE(daemon.code, k_exit_refused);
+  Outcome sample = run(BREVANT_DB, "sample");
+  EXPECT_NE(sample.code, 0) << sample.output;
+  EXPECT_FALSE(std::filesystem::exists(typo));
+
+  // An empty file: the daemon names the tables it misses.
+  { std::FILE* f = std::fopen(typo.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+  Outcome empty = run(BREVANT_UDEMONIO, "--console");
+  EXPECT_EQ(empty.code, k_exit_no_tables) << empty.output;
+  EXPECT_NE(empty.output.find("no tiene las tablas del sistema (KVENTA"), std::string::npos) << empty.output;
+  std::filesystem::remove(typo);
+
+  Outcome create = run(BREVANT_DB, "create");
+  EXPECT_EQ(create.code, 0) << create.output;
+  EXPECT_TRUE(std::filesystem::exists(typo));
+  for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(typo.string() + ext);
+  unsetenv("BREVANT_CONNECT");
+  unsetenv("DAEMON");
+}
+
+}  // namespace

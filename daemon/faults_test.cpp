@@ -1,0 +1,406 @@
+// The daemon's cycle with the real confirmation under faults: documents the
+// books can't take are refused and the queue goes on, a row held past the
+// lock bound defers its document only, a stop request ends the pass after
+// the document being confirmed, a fatal stop gives the workstation back, and
+// a server restarted in the middle of a pass is survived.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "daemon/confirmation.h"
+#include "daemon/cycle.h"
+#include "daemon/sample/sample_data.h"
+#include "runtime/data/procedure.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/statement.h"
+#include "runtime/data/test_db.h"
+#include "runtime/support/stop_signal.h"
+#include "testing/scripted_operator.h"
+
+using namespace brevant;
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+namespace {
+
+const DateTime k_now(Date(2026, 3, 11), 11, 0, 0);
+
+// One number read by a check of its own (each SQL text its own id).
+long number(const std::string& sql) {
+  static std::deque<std::pair<std::string, std::string>> texts;
+  static std::deque<StatementDef> defs;
+  auto it = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.second == sql; });
+  size_t n = static_cast<size_t>(it - texts.begin());
+  if (it == texts.end()) {
+    texts.emplace_back("TFLT" + std::to_string(texts.size()), sql);
+    defs.push_back({texts.back().first.c_str(), texts.back().second.c_str(), {b_dec(18, 0)}, {}});
+  }
+  Statement s(defs[n], "TEST");
+  long v = s.fetch_first() == 0 ? s.i(1) : -1;
+  s.closable();
+  return v;
+}
+
+std::string key(long doc) { return "'FC     ' AND DocuNro = " + std::to_string(doc); }
+long status_of(long doc) {
+  return number("SELECT kvenstatus FROM KVENTA WHERE kventip = 'FC     ' AND kvennro = " + std::to_string(doc));
+}
+// Every row a confirmation writes for the invoice `doc`, summed.
+long traces_of(long doc) {
+  const std::string n = std::to_string(doc);
+  return number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(doc)) +
+         number("SELECT COUNT(*) FROM DOCULI WHERE DocuTip = " + key(doc)) +
+         number("SELECT COUNT(*) FROM VENCIM WHERE DocuTip = " + key(doc)) +
+         number("SELECT COUNT(*) FROM STKMOV WHERE StkMTipo = 'FC     ' AND StkMNro = " + n) +
+         number("SELECT COUNT(*) FROM LINAST WHERE Asto_compr LIKE 'FC%" + n + "%'");
+}
+
+class Faults : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+    setenv("DAEMON", "FUGAZ", 1);
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    create_schema(schema_files());
+    clock_ = std::make_shared<ManualClock>(k_now);
+    operator_ = std::make_shared<ScriptedOperator>(clock_);
+    scope_ = std::make_unique<OperatorScope>(operator_, clock_);
+    qvreadevents = false;
+    load_sample_masters(k_now);
+    qv_commit();
+    steps_.confirm = [this](const std::string& type, long number, long& error) {
+      order_.push_back(number);
+      if (before_confirm_) before_confirm_(number);
+      pdaem2015(type, number, error);
+    };
+  }
+  void TearDown() override {
+    scope_.reset();
+    db_.reset();
+    unsetenv("BREVANT_WORKSTATION");
+    unsetenv("DAEMON");
+    unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  }
+  void invoice(long doc, int seconds_ago, int lines = 1) {
+    queue_sample_invoice(doc, lines, k_now.add_seconds(-seconds_ago));
+    qv_commit();
+  }
+  void one_run() {
+    std::string mode = "FUGAZ";
+    Date day;
+    pdem2015(mode, day, steps_);
+  }
+  long statuses_saying(const std::string& part) const {
+    const auto& s = operator_->statuses();
+    return std::count_if(s.begin(), s.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  }
+
+  std::unique_ptr<TestDatabase> db_;
+  std::shared_ptr<ManualClock> clock_;
+  std::shared_ptr<ScriptedOperator> operator_;
+  std::unique_ptr<OperatorScope> scope_;
+  CycleSteps steps_;
+  std::vector<long> order_;
+  std::function<void(long)> before_confirm_;
+};
+
+// Each bad invoice is queued before a good one: the bad one is refused
+// (-6, an audit record with its number and reason, nothing of it written),
+// the good one is confirmed in the same pass.
+TEST_P(Faults, BadDocumentsAreRefusedAndTheQueueGoesOn) {
+  struct Case {
+    const char* what;
+    const char* sql;  // applied to the bad invoice, number given by {}
+    long error;
+  };
+  const Case cases[] = {
+      {"responsible-person id wider than DOCUME's", "UPDATE KVENTA SET kvenIdResp = 123456789012 WHERE kvennro = {}",
+       k_error_refused_value},
+      {"line price wider than DOCULI's", "UPDATE KVENTA1 SET kvenprecio = 1234567890 WHERE kvennro = {}",
+       k_error_refused_value},
+      {"line quantity wider than DOCULI's", "UPDATE KVENTA1 SET kvencantid = 123456789 WHERE kvennro = {}",
+       k_error_refused_value},
+      {"unknown currency", "UPDATE KVENTA SET kvenmoneda = 99 WHERE kvennro = {}", k_error_unknown_currency},
+      {"NULL currency", "UPDATE KVENTA SET kvenmoneda = NULL WHERE kvennro = {}", k_error_unknown_currency},
+      {"unknown customer", "UPDATE KVENTA SET Nro_deudor = 424242 WHERE kvennro = {}", k_error_unknown_customer},
+      {"line naming no product", "UPDATE KVENTA1 SET Cod_prod = 777 WHERE kvennro = {}", k_error_unknown_product},
+      {"NULL tax rate", "UPDATE KVENTA1 SET kPor_iva = NULL WHERE kvennro = {}", k_error_no_tax_rate},
+      {"tax rate the tax tables don't give: rounding can't explain it",
+       "UPDATE KVENTA1 SET kPor_iva = 0 WHERE kvennro = {}", k_error_entry_disagrees},
+  };
+  long doc = 7000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long bad = ++doc, good = ++doc;
+    invoice(bad, 600);
+    invoice(good, 500);
+    std::string sql = c.sql;
+    sql.replace(sql.find("{}"), 2, std::to_string(bad));
+    db_->exec(sql);
+    one_run();
+    EXPECT_EQ(status_of(bad), -6);
+    EXPECT_EQ(traces_of(bad), 0);
+    char head[64];
+    std::snprintf(head, sizeof head, "Error Demonio POS: %2ld FC     %8ld %%", c.error, bad);
+    EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE '") + head + "'"), 1);
+    EXPECT_EQ(status_of(good), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(good)), 1);
+  }
+  // Negative quantities stay as the tills send them: a return on an invoice
+  // is confirmed.
+  invoice(++doc, 400);
+  db_->exec("UPDATE KVENTA1 SET kvencantid = -1 WHERE kvennro = " + std::to_string(doc));
+  one_run();
+  EXPECT_EQ(status_of(doc), 2);
+}
+
+// A row another connection holds past the lock bound: that document is
+// rolled back and left queued, the rest is confirmed, and once the row is
+// free the next pass confirms it.
+TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  invoice(7101, 600);
+  invoice(7102, 500);
+  invoice(7103, 400);
+  // A till takes the row just as the daemon comes to it (on SQLite the
+  // whole database: its write lock), and lets it go after the bound.
+  const bool sqlite = GetParam() == Backend::SQLite;
+  std::unique_ptr<RawConnection> holder;
+  bool taken = false;
+  long pending_while_others_done = -1;
+  before_confirm_ = [&](long doc) {
+    if (doc == 7101 && !taken) {
+      taken = true;
+      holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+      ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+      ASSERT_TRUE(holder->exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7101"))
+          << holder->last_error();
+    }
+    if (doc == 7102) {
+      if (sqlite) holder->exec("ROLLBACK");
+      holder.reset();
+    }
+    if (doc == 7103) pending_while_others_done = status_of(7101);
+  };
+  one_run();
+  EXPECT_EQ(pending_while_others_done, 0);
+  EXPECT_EQ(order_, (std::vector<long>{7101, 7102, 7103, 7101}));
+  for (long d : {7101L, 7102L, 7103L}) {
+    EXPECT_EQ(status_of(d), 2) << d;
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
+  }
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro"), 1);
+}
+
+// A stop request while the document waits for a held row does not wait out
+// the bound: that document is left queued and the pass ends there.
+TEST_P(Faults, StopRequestDoesNotWaitForAHeldRow) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "3600", 1);
+  invoice(7151, 600);
+  invoice(7152, 500);
+  const bool sqlite = GetParam() == Backend::SQLite;
+  std::unique_ptr<RawConnection> holder;
+  before_confirm_ = [&](long doc) {
+    if (doc != 7151) return;
+    holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+    ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+    ASSERT_TRUE(holder->exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7151"));
+    request_stop();  // SIGTERM arrives while the daemon waits for the row
+  };
+  one_run();
+  clear_stop();
+  if (sqlite) holder->exec("ROLLBACK");
+  holder.reset();
+  EXPECT_EQ(order_, (std::vector<long>{7151}));
+  EXPECT_EQ(status_of(7151), 0);
+  EXPECT_EQ(traces_of(7151), 0);
+  EXPECT_EQ(status_of(7152), 0);
+}
+
+// Rows the scan can never take are said once per pass.
+TEST_P(Faults, QueueRowsWithoutStatusOrTimeStampAreSaid) {
+  invoice(7201, 600);
+  db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 7202, NULL, "
+            "'2026-03-11 10:00:00')");
+  db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 7203, 0, NULL)");
+  one_run();
+  const long passes = statuses_saying("El Demonio Despierta");
+  EXPECT_GE(passes, 2);
+  EXPECT_EQ(statuses_saying("2 comprobantes de la cola sin estado o sin fecha y hora"), passes);
+  EXPECT_EQ(status_of(7201), 2);
+}
+
+// The daemon's run in a child process of its own connection and clock.
+pid_t start_daemon(TestDatabase& db, const std::function<void(long)>& before_confirm = nullptr,
+                   const std::string& connect = "") {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  set_fatal_handler(nullptr);  // a fatal stop ends the child as it ends the program
+  if (!connect.empty()) setenv("BREVANT_CONNECT", connect.c_str(), 1);
+  db.reconnect();
+  install_stop_signals();
+  auto clock = std::make_shared<ManualClock>(k_now);
+  OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
+  setenv("DAEMON", "FUGAZ", 1);
+  CycleSteps steps;
+  steps.confirm = [&](const std::string& type, long number, long& error) {
+    if (before_confirm) before_confirm(number);
+    pdaem2015(type, number, error);
+  };
+  int outcome = run_daemon(steps);
+  qv_csend();
+  std::_Exit(outcome);
+}
+
+int exit_code_of(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// SIGTERM during a long queue: the document being confirmed is finished,
+// none after it is begun, and the workstation is given back.
+TEST_P(Faults, StopSignalEndsThePassAfterTheCurrentDocument) {
+  for (long d = 1; d <= 30; ++d) invoice(7300 + d, 900 - static_cast<int>(d));
+  qv_csend();
+  pid_t pid = start_daemon(*db_, [](long doc) {
+    if (doc == 7310) kill(getpid(), SIGTERM);  // arrives while 7310 is confirmed
+  });
+  EXPECT_EQ(exit_code_of(pid), 0);
+  db_->reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 7300 AND kvenstatus = 2"), 10);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 7310 AND kvenstatus = 0"), 20);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// A fatal stop of the daemon's own, while its connection works, still runs
+// the leaving steps: the next start is not refused.
+TEST_P(Faults, FatalStopGivesTheWorkstationBack) {
+  invoice(7401, 600);
+  invoice(7402, 500);
+  qv_csend();
+  pid_t pid = start_daemon(*db_, [](long doc) {
+    if (doc == 7402) qv_csabn("A fault of the test");
+  });
+  EXPECT_EQ(exit_code_of(pid), k_exit_fatal);
+  db_->reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+  EXPECT_EQ(status_of(7401), 2);
+  EXPECT_EQ(status_of(7402), 0);
+  EXPECT_EQ(traces_of(7402), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Faults, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
+
+namespace {
+
+// A shell line run with the scripts' functions; its standard output.
+std::string script(const std::string& line) {
+  std::string cmd = "bash -c '. \"" BREVANT_SOURCE_DIR "/scripts/lib/env.sh\" && " + line + "' 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+// The PostgreSQL server restarted in the middle of a pass: the daemon says
+// so, connects anew and goes on; every document ends confirmed exactly once.
+// The server is a private one, so the restart touches no other test.
+TEST(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
+  const char* bin = std::getenv("PG_BIN");
+  if (!bin || !*bin || !std::getenv("BREVANT_TEST_PG")) {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "PG_BIN is not set";
+    GTEST_SKIP() << "no PostgreSQL server binaries";
+  }
+  std::string started = script("pg_start >/dev/null && echo \"$PG_DATA $PG_PORT\"");
+  char data[256] = {0};
+  int port = 0;
+  ASSERT_EQ(std::sscanf(started.c_str(), "%255s %d", data, &port), 2) << started;
+  const std::string pg_data = data;
+  const std::string cluster = "PG_DATA=" + pg_data + "; PG_BIN=" + bin + "; ";
+  const std::string stop = cluster + "pg_stop; sleep 0.2; rm -rf " + pg_data;
+  // The private server is stopped and the main one named again on every
+  // way out of the test.
+  struct Cleanup {
+    std::string stop, main_server;
+    ~Cleanup() {
+      script(stop);
+      setenv("BREVANT_TEST_PG", main_server.c_str(), 1);
+      unsetenv("BREVANT_WORKSTATION");
+      unsetenv("BREVANT_RECONNECT_SECONDS");
+    }
+  } cleanup{stop, std::getenv("BREVANT_TEST_PG")};
+  setenv("BREVANT_TEST_PG",
+         ("Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(port) + ";Database=brevant;UID=postgres;PWD=")
+             .c_str(),
+         1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "60", 1);
+  {
+    TestDatabase db(Backend::PostgreSQL);
+    ASSERT_TRUE(db.available());
+    create_schema(schema_files());
+    load_sample_masters(k_now);
+    constexpr long k_docs = 150;
+    for (long d = 1; d <= k_docs; ++d) queue_sample_invoice(8000 + d, 3, k_now.add_seconds(-900 + d));
+    qv_commit();
+    qv_csend();
+    // The daemon's connections set the test's schema themselves, also the
+    // ones it makes after the restart.
+    const std::string connect = db.connect_string() + ";ConnSettings=" + odbc_quoted(db.session_setup());
+    pid_t pid = start_daemon(db, nullptr, connect);
+
+    RawConnection watch(db.connect_string(), db.session_setup(), true);
+    auto confirmed = [&] {
+      return std::atol(watch.query("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8000 AND kvenstatus = 2").c_str());
+    };
+    for (int i = 0; i < 600 && confirmed() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(confirmed(), k_docs) << "the pass ended before the restart";
+    std::string restarted =
+        script(cluster + "pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -m fast -w -t 60 restart >/dev/null && echo restarted");
+    EXPECT_NE(restarted.find("restarted"), std::string::npos) << restarted;
+
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1200 && !ended; ++i) {  // two minutes at most
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    db.reconnect();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8000 AND kvenstatus = 2"), k_docs);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuNro > 8000"), k_docs);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCULI WHERE DocuNro > 8000"), k_docs * 3);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM STKMOV WHERE StkMNro > 8000"), k_docs * 3);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM (SELECT Nro_asient FROM LINAST GROUP BY Nro_asient HAVING "
+                     "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0) X"),
+              0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// dBASE III table files (.dbf), written for and read from other programs:
+// character, numeric, date and logical fields, texts in code page 1252.
+// A datetime column is kept as a character field "yyyy-mm-dd hh:mm:ss".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/cursor.h"
+
+namespace brevant::xkernel {
+
+// Writes the listed columns (positions in the cursor) of every row, in the
+// cursor's order. Widths grow to the widest value (at most 254 characters,
+// 20 digits) so nothing is cut. False, with the reason, when the file cannot
+// be written.
+bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vector<size_t>& columns,
+               std::string& error);
+// The table's rows, deleted ones left out; nullopt when the file is missing
+// or is not a dBASE table.
+std::optional<ResultCursor> read_dbf(const std::string& path);
+
+}  // namespace brevant::xkernel

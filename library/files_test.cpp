@@ -1,0 +1,247 @@
+// Files, temporary files, programs and printing.
+#include "library/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "library/test_runtime_dir.h"
+
+namespace brevant::xkernel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("brevant-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(Folder, WholeFilesAreWrittenAndReadBackUnchanged) {
+  std::string bytes("line 1\r\nlínea 2\0end", 20);
+  EXPECT_EQ(WriteFileFromString(at("a.txt"), bytes), 20);
+  EXPECT_EQ(ReadStringfromFile(at("a.txt")), bytes);
+  EXPECT_EQ(WriteFileFromString(at("a.txt"), "x"), 1);  // replaced, not appended
+  EXPECT_EQ(ReadStringfromFile(at("a.txt")), "x");
+  EXPECT_EQ(WriteFileFromString(at("missing/dir/b.txt"), "x"), 0);
+  EXPECT_EQ(ReadStringfromFile(at("missing.txt")), "");
+}
+
+TEST_F(Folder, CopyGivesOneOnAnyError) {
+  WriteFileFromString(at("s.txt"), "abc");
+  EXPECT_EQ(copyfile(at("s.txt"), at("t.txt")), 0);
+  EXPECT_EQ(ReadStringfromFile(at("t.txt")), "abc");
+  EXPECT_EQ(copyfile(at("none.txt"), at("u.txt")), 1);
+  EXPECT_EQ(copyfile(at("s.txt"), at("no/such/u.txt")), 1);
+}
+
+TEST_F(Folder, RenameToBakSucceedsOnlyWhenItRenamed) {
+  WriteFileFromString(at("datos.dbf"), "new");
+  EXPECT_EQ(xrename(at("datos.dbf")), 1);
+  EXPECT_FALSE(fs::exists(at("datos.dbf")));
+  EXPECT_EQ(ReadStringfromFile(at("datos.bak")), "new");
+  // A .bak already there stays untouched and the source keeps its name.
+  WriteFileFromString(at("datos.dbf"), "newer");
+  EXPECT_EQ(xrename(at("datos.dbf")), 0);
+  EXPECT_EQ(ReadStringfromFile(at("datos.bak")), "new");
+  EXPECT_EQ(ReadStringfromFile(at("datos.dbf")), "newer");
+  EXPECT_EQ(xrename(at("absent.dbf")), 0);
+}
+
+TEST_F(Folder, ChkParmsWantsAnExistingLowerCaseRtfAndCompletesTheFolder) {
+  WriteFileFromString(at("carta.rtf"), "{\\rtf1}");
+  WriteFileFromString(at("carta.RTF"), "{\\rtf1}");
+  fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  std::string name = "carta.rtf";
+  EXPECT_TRUE(ChkParms(name));
+  EXPECT_EQ(name, at("carta.rtf"));
+  std::string upper = "carta.RTF", missing = "otra.rtf", other = at("carta.txt");
+  EXPECT_FALSE(ChkParms(upper));
+  EXPECT_FALSE(ChkParms(missing));
+  EXPECT_FALSE(ChkParms(other));
+  fs::current_path(before);
+}
+
+TEST_F(Folder, AdirListsMatchingVisibleFilesByName) {
+  WriteFileFromString(at("b.txt"), "12345");
+  WriteFileFromString(at("a.txt"), "1");
+  WriteFileFromString(at(".hidden.txt"), "1");
+  WriteFileFromString(at("c.dbf"), "1");
+  fs::create_directory(at("d.txt"));
+  ArrayRef rows = xarray(1, 4);
+  EXPECT_EQ(xadir(at("*.txt"), rows), 2);
+  EXPECT_EQ(rows->get(1, 1), Value("a.txt"));
+  EXPECT_EQ(rows->get(2, 1), Value("b.txt"));
+  EXPECT_EQ(rows->get(2, 2), Value(5));
+  EXPECT_TRUE(rows->get(2, 3).is_date());
+  EXPECT_EQ(rows->get(2, 4).text().size(), 8u);  // hh:mm:ss
+}
+
+TEST(ProgramName, IsTheFileNameWithoutFolderAndExtensionInLowerCase) {
+  struct Case {
+    const char *path, *name;
+  } cases[] = {{"C:\\Apps\\Ventas.EXE", "ventas"}, {"/usr/bin/Brevant", "brevant"},
+               {"/opt/a.b/prog.v2.bin", "prog.v2"}, {"sinruta", "sinruta"}};
+  for (const Case& c : cases) EXPECT_EQ(program_name_of(c.path), c.name) << c.path;
+  EXPECT_EQ(getprogramname(), "library_tests");
+}
+
+TEST(TempFiles, AreCreatedPrivatelyInOrderAndCleanedOnlyWhenTheyAreOurs) {
+  PrivateRuntimeDir runtime;
+  std::string dir = getTempDir();
+  ASSERT_EQ(dir, runtime.temp_dir());
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  std::string first = getTempFile("txt");
+  EXPECT_EQ(first, dir + "library_tests-temp-001.txt");
+  EXPECT_TRUE(fs::is_regular_file(first));  // created, not just named
+  // Another program's file, a file that is not a temporary one of ours: kept.
+  WriteFileFromString(dir + "otro-temp-001.txt", "x");
+  WriteFileFromString(dir + "library_tests-notes.txt", "x");
+  std::string again = getTempFile("txt");
+  EXPECT_EQ(again, first);  // 001 was cleaned first and is free again
+  std::string second_kind = getTempFile("csv");
+  EXPECT_EQ(second_kind, dir + "library_tests-temp-001.csv");  // cleaning removed the .txt
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(dir + "otro-temp-001.txt"));
+  EXPECT_TRUE(fs::exists(dir + "library_tests-notes.txt"));
+  cleanTempFiles();
+  EXPECT_FALSE(fs::exists(second_kind));
+  fs::remove(dir + "otro-temp-001.txt");
+  fs::remove(dir + "library_tests-notes.txt");
+}
+
+TEST(TempFiles, AFolderOpenToOthersIsNotUsed) {
+  fs::path run = fs::temp_directory_path() / ("brevant-run-" + std::to_string(::getpid()));
+  fs::create_directories(run / "brevant");
+  fs::permissions(run / "brevant", fs::perms::all);
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  std::string saved = old ? old : "";
+  setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  std::string dir = getTempDir();
+  EXPECT_NE(dir, (run / "brevant").string() + "/");
+  EXPECT_FALSE(dir.empty());  // the fallback folder
+  if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(run);
+}
+
+TEST(RunningProgram, VersionDateAndDirectoryRow) {
+  EXPECT_FALSE(xGetVersion().empty());
+  EXPECT_EQ(xGetExeDate().size(), 19u);  // dd/mm/yyyy hh:mm:ss
+  ArrayRef row = xdir();
+  EXPECT_EQ(row->rows, 1);
+  EXPECT_EQ(row->columns, 5);
+  EXPECT_EQ(row->get(1, 1), Value("library_tests"));
+  EXPECT_GT(row->get(1, 2).number(), Decimal(0));
+}
+
+TEST(RunningProgram, RegionalSeparatorsFallBackWhenTheLocaleHasNone) {
+  std::string dec, thou;
+  setenv("LC_ALL", "C", 1);
+  regionalSettings(dec, thou);
+  unsetenv("LC_ALL");
+  EXPECT_EQ(dec, ",");
+  EXPECT_EQ(thou, ".");
+}
+
+TEST_F(Folder, ShellOpenPassesOnDocumentsOnly) {
+  WriteFileFromString(at("script.sh"), "echo hi\n");
+  WriteFileFromString(at("noext"), "#!/bin/sh\necho hi\n");
+  WriteFileFromString(at("app.desktop"), "[Desktop Entry]\nExec=sh\n");
+  WriteFileFromString(at("run.txt"), "text");
+  fs::permissions(at("run.txt"), fs::perms::owner_exec, fs::perm_options::add);
+  for (const char* f : {"script.sh", "noext", "app.desktop", "run.txt", "missing.pdf"})
+    EXPECT_EQ(xShellOpen(at(f)), 0) << f;
+  EXPECT_EQ(xShellOpen(dir_.string()), 0);  // a folder
+}
+
+TEST(Programs, RunWithAnArgumentVectorThatNoShellReads) {
+  fs::path marker = fs::temp_directory_path() / ("brevant-marker-" + std::to_string(::getpid()));
+  // The argument is one argument to echo, not a command line.
+  EXPECT_EQ(xrun({"sh", "-c", "exit 3"}), 3);
+  EXPECT_EQ(xrun({"echo", "; touch " + marker.string()}), 0);
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_EQ(xrun({"no-such-program-here"}), -1);
+  EXPECT_EQ(xrun({}), -1);
+}
+
+TEST(Popups, RunTheBuilderRegisteredUnderTheName) {
+  int shown = 0;
+  register_popup("Ventas", [&] { ++shown; });
+  EXPECT_TRUE(xPopUp("  ventas "));
+  EXPECT_FALSE(xPopUp("../ventas"));
+  EXPECT_FALSE(xPopUp("otro"));
+  EXPECT_EQ(shown, 1);
+}
+
+TEST(Printing, JobsGoToLpAsArgumentVectorsAndTheChoiceCanBeCancelled) {
+  PrivateRuntimeDir runtime;
+  std::vector<std::vector<std::string>> jobs;
+  std::vector<std::string> texts;
+  auto old_runner = set_print_runner([&](const std::vector<std::string>& argv) {
+    jobs.push_back(argv);
+    texts.push_back(ReadStringfromFile(argv.back()));
+    return 0;
+  });
+  EXPECT_TRUE(lpr("\x1b@raw"));
+  std::optional<std::string> choice = "Oficina 2";
+  auto old_chooser = set_printer_chooser([&] { return choice; });
+  EXPECT_TRUE(xxprint("hola"));
+  choice.reset();
+  EXPECT_FALSE(xxprint("nada"));
+  set_print_runner(old_runner);
+  set_printer_chooser(old_chooser);
+
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(jobs[0].begin(), jobs[0].end() - 1),
+            (std::vector<std::string>{"lp", "-s", "-o", "raw", "--"}));
+  EXPECT_EQ(texts[0], "\x1b@raw");
+  EXPECT_EQ(std::vector<std::string>(jobs[1].begin(), jobs[1].end() - 1),
+            (std::vector<std::string>{"lp", "-s", "-d", "Oficina 2", "--"}));
+  EXPECT_EQ(texts[1], "\r\nhola");
+  EXPECT_FALSE(fs::exists(jobs[0].back()));  // the spool file is removed
+}
+
+TEST(Printing, AnInstalledTextPrinterTakesTheListingInsteadOfLp) {
+  int spooled = 0;
+  auto runner = set_print_runner([&](const std::vector<std::string>&) { return ++spooled, 0; });
+  std::vector<std::string> printed;
+  bool accept = true;
+  auto old = set_text_printer([&](const std::string& t) {
+    printed.push_back(t);
+    return accept;
+  });
+  EXPECT_TRUE(xxprint("uno"));
+  accept = false;
+  EXPECT_FALSE(xxprint("dos"));
+  set_text_printer(old);
+  set_print_runner(runner);
+  EXPECT_EQ(printed, (std::vector<std::string>{"\r\nuno", "\r\ndos"}));
+  EXPECT_EQ(spooled, 0);
+}
+
+TEST(Printing, OutputFileNamesTheDocumentAndItsFormat) {
+  struct Case {
+    const char *name, *format, *doc;
+    int number;
+  } cases[] = {{"", "", "dummy", 0}, {"carta", "rtf", "carta", 1}, {"x", "QVR", "x", 0}, {"x", "RTFX", "x", 1}};
+  for (const Case& c : cases) {
+    OutputDocument d = outputfile(c.name, c.format);
+    EXPECT_EQ(d.name, c.doc);
+    EXPECT_EQ(d.format, c.number) << c.format;
+  }
+}
+
+}  // namespace
+}  // namespace brevant::xkernel

@@ -1,0 +1,195 @@
+// The text import of a spreadsheet's tab-delimited file, and the PDF
+// conversion through LibreOffice.
+#include "library/import.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "library/export.h"
+#include "library/files.h"
+#include "library/resultdef.h"
+#include "library/text.h"
+#include "runtime/support/qvdocument.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant::xkernel {
+
+namespace {
+
+using Sheet = std::vector<std::vector<std::string>>;
+
+bool valid_utf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += len;
+  }
+  return true;
+}
+
+// Tab-separated cells, a double quote opening a quoted cell in which "" is
+// one quote; CR LF, LF or CR end a row.
+Sheet parse(const std::string& text) {
+  Sheet rows(1);
+  std::string cell;
+  bool quoted = false, was_quoted = false;
+  auto end_cell = [&] {
+    rows.back().push_back(cell);
+    cell.clear();
+    was_quoted = false;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c == '"' && cell.empty() && !was_quoted) {
+      quoted = was_quoted = true;
+    } else if (c == '\t') {
+      end_cell();
+    } else if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      end_cell();
+      rows.emplace_back();
+    } else {
+      cell += c;
+    }
+  }
+  if (!cell.empty() || was_quoted || !rows.back().empty()) end_cell();
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+std::optional<Decimal> number_of(const std::string& cell) {
+  std::string t = trim_blanks(cell);
+  if (t.empty()) return std::nullopt;
+  return Decimal::parse(t);
+}
+
+// dd/mm/yyyy or yyyy-mm-dd, with an optional time after a blank.
+Date date_of(const std::string& cell) {
+  std::string t = trim_blanks(cell);
+  t = t.substr(0, t.find(' '));
+  int a = 0, b = 0, c = 0;
+  char s1 = 0, s2 = 0;
+  if (std::sscanf(t.c_str(), "%d%c%d%c%d", &a, &s1, &b, &s2, &c) != 5 || s1 != s2) return Date();
+  Date d = s1 == '-' ? Date(a, b, c) : s1 == '/' ? Date(c, b, a) : Date();
+  return d.valid() ? d : Date();
+}
+
+const std::string& at(const Sheet& s, size_t r, size_t c) {
+  static const std::string none;
+  return r < s.size() && c < s[r].size() ? s[r][c] : none;
+}
+
+}  // namespace
+
+bool fromexcel(const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    qv_errmw("No existe el archivo " + file);
+    return false;
+  }
+  std::string bytes = ReadStringfromFile(file);
+  if (bytes.empty() && std::filesystem::file_size(file, ec) != 0) {
+    qv_errmw("No se pudo leer el archivo " + file);
+    return false;
+  }
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  Sheet sheet = parse(valid_utf8(bytes) ? bytes : from_cp1252(bytes));
+
+  struct Column {
+    size_t source;
+    char type;
+  };
+  std::vector<Column> columns;
+  std::set<std::string> names;
+  xbegin();
+  for (size_t c = 0; c < 256 && !sheet.empty() && c < sheet[0].size(); ++c) {
+    const std::string& heading = sheet[0][c];
+    if (trim_blanks(heading).empty()) continue;
+    std::string name = left_chars(xvalatt(heading), 10);
+    for (int n = 2; names.count(name); ++n) {
+      std::string suffix = std::to_string(n);
+      name = left_chars(xvalatt(heading), 10 - suffix.size()) + suffix;
+    }
+    names.insert(name);
+    const std::string& sample = at(sheet, 1, c);
+    if (number_of(sample)) {
+      xnewatt(name, 'N', 14, 4);
+      columns.push_back({c, 'N'});
+    } else if (!date_of(sample).empty()) {
+      xnewatt(name, 'D', 8);
+      columns.push_back({c, 'D'});
+    } else {
+      xnewatt(name, 'C', std::max<int>(30, static_cast<int>(char_count(sample))));
+      columns.push_back({c, 'C'});
+    }
+  }
+  xend();
+  if (columns.empty()) {
+    // Nothing to read: an empty cursor all the same, so the caller sees no rows.
+    set_micursor(ResultCursor());
+    return true;
+  }
+  ResultCursor* cursor = micursor_for_update();
+  // Every row up to the last that holds anything in a read column.
+  size_t last = 0;
+  for (size_t r = 1; r < sheet.size(); ++r)
+    for (const Column& col : columns)
+      if (!trim_blanks(at(sheet, r, col.source)).empty()) last = r;
+  for (size_t r = 1; r <= last; ++r) {
+    std::vector<Value> row;
+    for (const Column& col : columns) {
+      const std::string& cell = at(sheet, r, col.source);
+      if (col.type == 'N') {
+        row.push_back(Value(number_of(cell).value_or(Decimal(0))));
+      } else if (col.type == 'D') {
+        row.push_back(Value(date_of(cell)));
+      } else {
+        row.push_back(Value(cell));
+      }
+    }
+    cursor->append(std::move(row));
+  }
+  cursor->go_top();
+  return true;
+}
+
+std::string xrtf2pdf(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::string name = trim_blanks(file);
+  if (name.size() < 4 || upper(name.substr(name.size() - 4)) != ".RTF") return "";
+  // The path keeps its case; only the extension's case is free.
+  std::error_code ec;
+  if (!fs::is_regular_file(name, ec)) return "";
+  if (name.find('/') == std::string::npos) name = (fs::current_path(ec) / name).string();
+  std::string dir = getTempDir();
+  if (dir.empty()) return "";
+  std::string base = fs::path(name).filename().string();
+  std::string pdf = dir;
+  for (char c : base.substr(0, base.size() - 4)) pdf += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  pdf += ".pdf";
+  fs::remove(pdf, ec);
+  std::string written;
+  if (qv_convert_document(name, "pdf", dir, written) != k_qv_doc_ok) return "";
+  if (written != pdf) {
+    fs::rename(written, pdf, ec);
+    if (ec) return "";
+  }
+  return fs::exists(pdf, ec) ? pdf : "";
+}
+
+}  // namespace brevant::xkernel

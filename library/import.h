@@ -1,0 +1,28 @@
+// Spreadsheet import and document conversion: a tab-delimited text file
+// (as a spreadsheet saves one) read into micursor, column names from its
+// first row and types from its second; a rich-text document converted to
+// PDF with LibreOffice, when it is installed.
+#pragma once
+
+#include <string>
+
+namespace brevant::xkernel {
+
+// Reads the file into a new micursor: one column per non-empty heading of
+// row 1 (at most 256), named by xvalatt and cut to 10 characters (a name met
+// twice gets a number at its end); typed by row 2: a number gives N(14,4), a
+// date D(8), anything else C as wide as that cell and at least 30. Every row
+// from row 2 to the last that holds a value becomes a cursor row; a text
+// column keeps the cell's text as written. Values between double quotes may
+// hold tabs and line ends. False, after an error box, when the file cannot
+// be read; micursor is then left as it was.
+bool fromexcel(const std::string& file);
+
+// Converts the .rtf document (any case of the extension) to PDF in the
+// user's temporary folder, named like the document in lower case with
+// ".pdf"; an earlier PDF of that name is replaced. The PDF's full name, or
+// "" when nothing was converted (not an .rtf, missing, LibreOffice absent,
+// no PDF produced).
+std::string xrtf2pdf(const std::string& file);
+
+}  // namespace brevant::xkernel

@@ -1,0 +1,194 @@
+// Mail through a loopback SMTP sink (aiosmtpd): a message with its
+// recipients, subject, body and attachment arrives; failures are reported.
+#include "library/mail.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "library/files.h"
+#include "runtime/support/qvmsg.h"
+#include "runtime/support/settings.h"
+
+extern char** environ;
+
+namespace brevant::xkernel {
+namespace {
+
+namespace fs = std::filesystem;
+
+int free_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+// Settings of the test's profiles, through the environment.
+struct Env {
+  std::vector<std::string> names;
+  void set(const std::string& name, const std::string& value) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+    names.push_back(name);
+  }
+  ~Env() {
+    for (const auto& n : names) ::unsetenv(n.c_str());
+  }
+};
+
+class Mail : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("brevant-mail-" + std::to_string(::getpid()));
+    fs::create_directories(dir_ / "inbox");
+    port_ = free_port();
+    std::string script = std::string(BREVANT_SOURCE_DIR) + "/library/testdata/smtp_sink.py";
+    std::vector<std::string> argv{"/usr/bin/python3", script, std::to_string(port_), (dir_ / "inbox").string()};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ASSERT_EQ(::posix_spawn(&sink_, args[0], nullptr, nullptr, args.data(), environ), 0);
+    // Bounded wait for the sink to listen.
+    for (int i = 0; i < 200 && !fs::exists(dir_ / "inbox" / "ready"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(dir_ / "inbox" / "ready")) << "the SMTP sink (python3-aiosmtpd) did not start";
+    env_.set("BREVANT_MAIL_VENTAS_SERVER", "127.0.0.1:" + std::to_string(port_));
+    env_.set("BREVANT_MAIL_VENTAS_FROM", "ventas@example.com");
+    env_.set("BREVANT_MAIL_VENTAS_NAME", "Ventas");
+  }
+  void TearDown() override {
+    xmLogout();
+    if (sink_ > 0) {
+      ::kill(sink_, SIGTERM);
+      ::waitpid(sink_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+  std::vector<std::string> inbox() const {
+    std::vector<std::string> out;
+    for (int i = 0;; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%03d.msg", i);
+      if (!fs::exists(dir_ / "inbox" / name)) break;
+      out.push_back(ReadStringfromFile((dir_ / "inbox" / name).string()));
+    }
+    return out;
+  }
+  fs::path dir_;
+  pid_t sink_ = 0;
+  int port_ = 0;
+  Env env_;
+};
+
+TEST_F(Mail, AMessageArrivesWithItsRecipientsSubjectBodyAndAttachment) {
+  std::string attachment = (dir_ / "lista.txt").string();
+  WriteFileFromString(attachment, "precios de hoy");
+  auto mail = getMailApplication("ventas");
+  ASSERT_NE(mail, nullptr);
+  ASSERT_TRUE(newMessage(mail.get(), "ana@example.com", "jefe@example.com", "archivo@example.com", "Lista de precios",
+                         "Adjunto la lista.", attachment))
+      << mail->error();
+  auto got = inbox();
+  ASSERT_EQ(got.size(), 1u);
+  const std::string& m = got[0];
+  EXPECT_EQ(m.substr(0, m.find('\n')), "ventas@example.com");
+  EXPECT_NE(m.find("\nana@example.com jefe@example.com archivo@example.com\n"), std::string::npos) << m;
+  EXPECT_NE(m.find("Subject: Lista de precios"), std::string::npos);
+  EXPECT_NE(m.find("To: ana@example.com"), std::string::npos);
+  EXPECT_NE(m.find("Cc: jefe@example.com"), std::string::npos);
+  EXPECT_EQ(m.find("archivo@example.com", m.find('\n', m.find('\n') + 1)), std::string::npos);  // no Bcc header
+  EXPECT_NE(m.find("Adjunto la lista."), std::string::npos);
+  EXPECT_NE(m.find("lista.txt"), std::string::npos);
+  EXPECT_NE(m.find("cHJlY2lvcyBkZSBob3k="), std::string::npos);  // the attachment in base64
+}
+
+TEST_F(Mail, TheProgramWideSessionSendsAndFailsClearly) {
+  EXPECT_FALSE(xmSend("ana@example.com", "", "", "s", "t"));  // no session yet
+  bool handler = qv_errw_installed();
+  EXPECT_EQ(xmLogin("nadie"), 1);
+  EXPECT_EQ(xmLogin("VENTAS"), 0);
+  EXPECT_EQ(qv_errw_installed(), handler);  // logging in leaves the error handling as it was
+  EXPECT_TRUE(xmSend("ana@example.com", "", "", "Uno", "texto"));
+  // A missing attachment or a recipient that would add a header of its own
+  // is a failure, and nothing is sent.
+  EXPECT_FALSE(xmSend("ana@example.com", "", "", "Dos", "texto", (dir_ / "none.pdf").string()));
+  EXPECT_FALSE(xmSend("ana@example.com\r\nBcc: x@example.com", "", "", "Tres", "texto"));
+  xmLogout();
+  EXPECT_FALSE(xmSend("ana@example.com", "", "", "Cuatro", "texto"));
+  EXPECT_EQ(inbox().size(), 1u);
+}
+
+TEST_F(Mail, TextsOutsideAsciiInHeadersAreEncodedWords) {
+  env_.set("BREVANT_MAIL_VENTAS_NAME", "Depósito");
+  auto mail = getMailApplication("ventas");
+  ASSERT_NE(mail, nullptr);
+  ASSERT_TRUE(mail->newMessage("ana@example.com", "", "", "Lista de precios de marzo: Información", "ñandú"));
+  auto got = inbox();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("Subject: =?UTF-8?B?TGlzdGEgZGUgcHJlY2lvcyBkZSBtYXJ6bzogSW5mb3JtYWNpw7Nu?="), std::string::npos)
+      << got[0];
+  EXPECT_NE(got[0].find("From: =?UTF-8?B?RGVww7NzaXRv?= <ventas@example.com>"), std::string::npos) << got[0];
+}
+
+TEST_F(Mail, NoServerMeansNoSessionAndAnUnreachableServerIsReported) {
+  EXPECT_EQ(getMailApplication("nadie"), nullptr);
+  EXPECT_EQ(xmLogin("nadie"), 1);
+  EXPECT_EQ(getMailApplication("../x"), nullptr);
+  qorMail inactive("nadie");
+  EXPECT_FALSE(inactive.newMessage("ana@example.com", "", "", "s", "t"));
+  EXPECT_FALSE(inactive.error().empty());
+
+  env_.set("BREVANT_MAIL_CAIDO_SERVER", "127.0.0.1:" + std::to_string(free_port()));
+  env_.set("BREVANT_MAIL_CAIDO_FROM", "x@example.com");
+  env_.set("BREVANT_MAIL_CAIDO_TIMEOUT", "5");
+  auto down = getMailApplication("caido");
+  ASSERT_NE(down, nullptr);
+  EXPECT_FALSE(down->newMessage("ana@example.com", "", "", "s", "t"));
+  EXPECT_NE(down->error().find("onnect"), std::string::npos) << down->error();
+}
+
+TEST_F(Mail, ALoginWithoutAPasswordSettingAsksAndACancelFailsTheLogon) {
+  env_.set("BREVANT_MAIL_CLAVE_SERVER", "127.0.0.1:" + std::to_string(port_));
+  env_.set("BREVANT_MAIL_CLAVE_FROM", "x@example.com");
+  env_.set("BREVANT_MAIL_CLAVE_USER", "ana");
+  // The profile's own logon needs no dialog; without a password it falls
+  // back to the default profile, which asks.
+  env_.set("BREVANT_MAIL_SERVER", "127.0.0.1:" + std::to_string(port_));
+  env_.set("BREVANT_MAIL_FROM", "x@example.com");
+  env_.set("BREVANT_MAIL_USER", "ana");
+  std::vector<std::string> asked;
+  std::optional<Credentials> answer;
+  auto old = set_credentials_prompt([&](const std::string& server, const std::string& user) {
+    asked.push_back(server + " " + user);
+    return answer;
+  });
+  EXPECT_EQ(getMailApplication("clave"), nullptr);  // cancelled
+  answer = Credentials{"ana", "secreto"};
+  auto mail = getMailApplication("clave");
+  ASSERT_NE(mail, nullptr);
+  EXPECT_EQ(asked.size(), 2u);
+  // With a login the connection must be encrypted; the plain loopback sink
+  // offers no STARTTLS, so the send fails instead of sending the password
+  // in the clear, and the error does not show it.
+  EXPECT_FALSE(mail->newMessage("ana@example.com", "", "", "s", "t"));
+  EXPECT_EQ(mail->error().find("secreto"), std::string::npos);
+  EXPECT_TRUE(inbox().empty());
+  set_credentials_prompt(old);
+}
+
+}  // namespace
+}  // namespace brevant::xkernel

@@ -1,0 +1,144 @@
+// The tree view's nodes and events, and the image list.
+#include "library/treeview.h"
+
+#include <gtest/gtest.h>
+
+namespace brevant::xkernel {
+namespace {
+
+// Depth first: 1, its child 2, 3 under 2, a second child 4 of 1, and 5.
+void sample(treeview& t) {
+  t.add(0, "", "uno", "", Value("u"));
+  t.add(1, "", "dos", "", Value("d"));
+  t.add(2, "", "tres", "", Value("t"));
+  t.add(1, "", "cuatro", "", Value("c"));
+  t.add(0, "", "cinco", "", Value("x"));
+}
+
+// Each node's text and its parent's text, in index order.
+std::vector<std::string> shape(const treeview& t) {
+  std::vector<std::string> out;
+  for (int i = 1; i <= t.count(); ++i) {
+    int p = t.nparent(i);
+    out.push_back(t.getnodetext(i) + "<" + (p ? t.getnodetext(p) : std::string()));
+  }
+  return out;
+}
+
+TEST(TreeView, NodesByIndexWithParentsChildrenAndExtra) {
+  treeview t;
+  EXPECT_EQ(t.add(0, "k", "raiz", ""), 1);
+  EXPECT_EQ(t.add(1, "", "hijo", "", Value("c1")), 2);
+  EXPECT_EQ(t.nparent(2), 1);
+  EXPECT_EQ(t.nparent(1), 0);
+  EXPECT_EQ(t.extra(2), Value("c1"));
+  EXPECT_EQ(t.extra(0), Value(""));
+  EXPECT_EQ(t.children(1), 1);
+  EXPECT_EQ(t.firstchild(1), 2);
+  std::vector<std::string> errors;
+  t.on_error = [&](const std::string& e) { errors.push_back(e); };
+  EXPECT_EQ(t.getnodetext(9), "");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("qor.treeview.getnodetext -> ", 0), 0u);
+  t.remove(1);  // with its subtree
+  EXPECT_EQ(t.count(), 0);
+}
+
+TEST(TreeView, ReplicateCopiesASubtreeWithOrWithoutItsRoot) {
+  treeview t;
+  sample(t);
+  int copy = t.replicate(1, 5, "S");
+  EXPECT_EQ(copy, 6);
+  EXPECT_EQ(shape(t), (std::vector<std::string>{"uno<", "dos<uno", "tres<dos", "cuatro<uno", "cinco<", "uno<cinco",
+                                                "dos<uno", "cuatro<uno", "tres<dos"}));
+  EXPECT_EQ(t.nparent(7), 6);
+  EXPECT_EQ(t.nparent(9), 7);
+  EXPECT_EQ(t.extra(9), Value("t"));
+  treeview u;
+  sample(u);
+  EXPECT_EQ(u.replicate(1, 5, "N"), 5);
+  EXPECT_EQ(u.children(5), 2);
+  EXPECT_EQ(u.getnodetext(u.firstchild(5)), "dos");
+  EXPECT_EQ(u.replications, 1);
+  u.clear();
+  EXPECT_EQ(u.replications, 0);
+}
+
+TEST(TreeView, AutocheckCarriesClearedMarksUpAndEveryMarkDown) {
+  treeview t;
+  sample(t);
+  t.set_checkboxes(1);
+  EXPECT_TRUE(t.checkboxes);
+  t.autocheck = 1;
+  int checks = 0;
+  t.nodecheck = [&] { ++checks; };
+  t.Nodecheck(1, true);
+  for (int i : {1, 2, 3, 4}) EXPECT_TRUE(t.ischecked(i)) << i;
+  EXPECT_FALSE(t.ischecked(5));
+  t.Nodecheck(3, false);
+  EXPECT_FALSE(t.ischecked(3));
+  EXPECT_FALSE(t.ischecked(2));
+  EXPECT_FALSE(t.ischecked(1));
+  EXPECT_TRUE(t.ischecked(4));
+  t.Nodecheck(2, true);  // setting never marks an ancestor
+  EXPECT_TRUE(t.ischecked(3));
+  EXPECT_FALSE(t.ischecked(1));
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(t.lastclicked(), 2);
+  for (int v : {0, 2}) {
+    t.set_checkboxes(v);
+    EXPECT_FALSE(t.checkboxes) << v;
+  }
+}
+
+TEST(TreeView, ClicksRaiseTheirEventsAndDropsNeedADestination) {
+  treeview t;
+  sample(t);
+  std::vector<std::string> events;
+  t.nodeclick = [&] { events.push_back("click " + std::to_string(t.selected)); };
+  t.noderightclick = [&] { events.push_back("right " + std::to_string(t.selected)); };
+  t.drop = [&] { events.push_back("drop " + std::to_string(t.dropnode) + " " + t.dropdata); };
+  t.MouseDown(2, 3);
+  t.Nodeclick(3);
+  t.KeyDown();
+  t.Nodeclick(2);
+  t.OLEDragDrop(4, "ignored");  // not a drop target yet
+  t.setdragdrop(Value(true), Value(true));
+  t.OLEDragDrop(0, "beside");
+  t.OLEDragDrop(4, "on");
+  EXPECT_EQ(events, (std::vector<std::string>{"right 3", "click 2", "drop 0 beside", "drop 4 on"}));
+  t.MouseDown(1, 3);
+  EXPECT_EQ(t.OLEStartDrag(), "t");
+  t.MouseDown(1, 0);
+  EXPECT_EQ(t.OLEStartDrag(), "");
+}
+
+TEST(ImageList, KeysOverlaysAndTheFallbackOfMissingImages) {
+  iniciarIconos();
+  qvimagelist()->add("carpeta");
+  qvimagelist()->add("candado");
+  qvimagelist()->add("none");
+  qvimagelist()->add("tmp", "", "temporal");
+  ArrayRef keys;
+  long tope = 0;
+  getIconos(keys, tope);
+  EXPECT_EQ(keys->rows, 5);
+  EXPECT_EQ(tope, 3);
+  getIconos(keys, tope, Value(true));
+  EXPECT_EQ(tope, 4);
+  EXPECT_EQ(existeIcono("carpeta   "), 1);
+  EXPECT_EQ(existeIcono("otro"), 0);
+  overlay(" carpeta", "candado ");
+  EXPECT_TRUE(qvimagelist()->existsimage("carpeta.candado"));
+  treeview t;
+  t.add(0, "", "a", "candado.carpeta");  // composed on demand
+  t.add(0, "", "b", "desconocida");
+  EXPECT_EQ(t.getnodeimage(1), "candado.carpeta");
+  EXPECT_EQ(qvimagelist()->getimage("candado.carpeta")->background, "candado");
+  EXPECT_EQ(t.getnodeimage(2), "none");
+  EXPECT_DOUBLE_EQ(convertPixelsToTwips(96, 0), 1440);
+  EXPECT_DOUBLE_EQ(convertPixelsToTwips(10, 1), 150);
+}
+
+}  // namespace
+}  // namespace brevant::xkernel
