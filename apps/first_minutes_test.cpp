@@ -1,7 +1,8 @@
 // The programs' first minutes, as a new user meets them on a terminal: each
 // answers --help with its usage, the desktop program without a display says
-// so instead of aborting, and the sample command on a database without the
-// system's tables stops with one clear line.
+// so instead of aborting, the daemon on the console says how to stop it, and
+// the sample command on a database without the system's tables stops with
+// one clear line.
 #include <cstdio>
 #include <string>
 
@@ -52,6 +53,13 @@ TEST(FirstMinutes, DesktopProgramWithoutADisplaySaysSo) {
   Outcome r = run("-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", BREVANT_PROGRAM, "");
   EXPECT_EQ(r.code, 1) << r.all;
   EXPECT_NE(r.all.find("no display"), std::string::npos) << r.all;
+}
+
+TEST(FirstMinutes, DaemonOnTheConsoleSaysHowToStopIt) {
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  Outcome r = run("'BREVANT_CONNECT=" + db.connect_string() + "'", BREVANT_UDEMONIO, "--console");
+  EXPECT_NE(r.all.find("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C"), std::string::npos) << r.all;
 }
 
 TEST(FirstMinutes, SampleOnADatabaseWithoutTheTablesStopsWithOneLine) {

@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   install_stop_signals();
   if (console) {
     set_operator(std::make_shared<ConsoleOperator>());
+    op().status("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C");
     return run(true);
   }
   if (!has_display()) {
