@@ -8,8 +8,6 @@
 #include <cstring>
 #include <memory>
 
-#include "currency/lists/wselmone.h"
-#include "currency/screen/modules.h"
 #include "daemon/session/session.h"
 #include "qt/qtbrowse.h"
 #include "qt/qtcalendar.h"
@@ -25,41 +23,12 @@
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/accounts/modules.h"
-#include "screens/accounts/tivas.h"
-#include "screens/accounts/tplanct.h"
-#include "screens/accounts/wselimpu.h"
-#include "screens/accounts/wwalimpu.h"
-#include "screens/catalogue/modules.h"
-#include "screens/creditors/modules.h"
-#include "screens/models/modules.h"
-#include "screens/models/tcarpti.h"
-#include "screens/models/wselctipo.h"
-#include "screens/products/modules.h"
-#include "screens/terms/modules.h"
 #include "runtime/support/settings.h"
+#include "screens/modules.h"
 
 namespace {
 
 using namespace brevant;
-
-// Every folder registers its own screens and lists; the main menu offers
-// them in that order. Then the lists that screens of one folder open from
-// another's are wired in.
-void register_modules() {
-  register_currency_modules();
-  register_models_modules();
-  register_catalogue_modules();
-  register_terms_modules();
-  register_accounts_modules();
-  register_products_modules();
-  register_creditors_modules();
-  set_chart_of_accounts_links({[](long& currency) { wselmone(currency); },
-                               [](std::string& type) { wselctipo(type); },
-                               [](long& account, std::string& name) { wwalimpu(account, name); }});
-  set_tivas_imputation_prompt([](Decimal& code) { wselimpu(code); });
-  set_tcarpti_imputation_list([](Decimal& code) { wselimpu(code); });
-}
 
 std::vector<QVMenuRow> menu_rows() {
   std::vector<QVMenuRow> rows = {{"_MAIN", "MN", "BREVANT", "Brevant"}};
@@ -112,7 +81,7 @@ int main(int argc, char** argv) {
   install_qt_popups();
   install_qt_browse();
   qv_install_shutdown();
-  register_modules();
+  register_suite_modules();
 
   QtMainWindow window;
   // Transaction screens get their whole binding (tooltips, capitals as

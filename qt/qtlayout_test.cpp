@@ -26,16 +26,13 @@
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "testing/scripted_operator.h"
-#include "currency/screen/tpmoned.h"
+#include "screens/modules.h"
 
 namespace brevant {
 namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
-
-// Every module the suite registers.
-void register_layout_modules() { register_tpmoned(); }
 
 std::string describe(const QWidget* w) {
   QRect g = w->geometry();
@@ -56,6 +53,9 @@ bool is_backdrop(const QWidget* w) {
 void check_area(const QWidget* area, std::vector<std::string>& faults) {
   std::vector<const QWidget*> placed;
   for (QObject* o : area->children()) {
+    // A caption given no room at all is not shown.
+    if (auto* l = qobject_cast<const QLabel*>(o); l && !l->text().isEmpty() && l->width() <= 0)
+      faults.push_back(describe(l) + " caption without room: \"" + l->text().toStdString() + "\"");
     auto* w = qobject_cast<const QWidget*>(o);
     if (!w || !w->isVisibleTo(area) || w->objectName().isEmpty() || w->isWindow()) continue;
     if (w->objectName().endsWith("_editor")) continue;  // a grid's cell editor
@@ -87,7 +87,7 @@ void check_area(const QWidget* area, std::vector<std::string>& faults) {
 }
 
 TEST(Layout, EveryModuleFitsItsWindow) {
-  register_layout_modules();
+  register_suite_modules();
   ASSERT_FALSE(qv_modules().empty());
   for (const QVModule& m : qv_modules()) {
     SCOPED_TRACE(m.name);

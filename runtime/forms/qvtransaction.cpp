@@ -2,6 +2,8 @@
 // points, moves, delete with reference checks, keys, menu and closing.
 #include "runtime/forms/qvtransaction.h"
 
+#include <algorithm>
+
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
 #include "runtime/forms/qvsubfile.h"
@@ -316,11 +318,13 @@ void QVTransaction::build() {
   banner->Top = 0;
   banner->Width = def_.width;
   banner->Height = 36;
+  // The button frame; a user panel takes the row above it.
+  const int frame_top = def_.user_panel.shown() ? 66 : 44;
   CQVRect& frame = Add<CQVRect>("Shape1");
   frame.Left = def_.width - 96;
-  frame.Top = 44;
+  frame.Top = frame_top;
   frame.Width = 88;
-  frame.Height = def_.height - 60;
+  frame.Height = def_.height - 16 - frame_top;
   qvctrlskip = 2;
 
   auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
@@ -407,18 +411,23 @@ void QVTransaction::build() {
     l.Height = 18;
   }
   for (const auto& [control, f] : labels) {
-    // A field's caption stands beside it, on its page when it has one.
+    // A field's caption stands beside it, on its page when it has one,
+    // after the field before it on the same row.
+    int left = 8;
+    for (const QVTrnField& g : def_.fields)
+      if (g.page == f->page && &g != f && g.left < f->left && g.top < f->top + 23 && f->top < g.top + 23)
+        left = std::max(left, g.left + g.width + 6);
     CQVLabel& l = add_field<CQVLabel>(f->page, "lbl" + control, f->label);
-    l.Left = 8;
+    l.Left = left;
     l.Top = f->top + 3;
-    l.Width = f->left - 14;
+    l.Width = f->left - 6 - left;
     l.Height = 18;
   }
 
   auto button = [&](auto* b, const std::string& caption, int top, std::function<void()> click) {
     b->Caption = caption;
     b->Left = def_.width - 90;
-    b->Top = top;
+    b->Top = top + frame_top - 44;
     b->Width = 76;
     b->Height = 26;
     b->rules.click = std::move(click);
@@ -466,15 +475,18 @@ void QVTransaction::add_user_panel() {
                           {names.user_name, std::string(), "Usuario", 66, 90, true},
                           {names.workstation, std::string(), "Puesto", 222, 90, true},
                           {names.branch_name, std::string(), "Sucursal", 384, 120, true},
-                          {names.date, Date(), "Fecha", 572, 70, true}};
+                          // The date ends inside the window, the branch before the date's label.
+                          {names.date, Date(), "Fecha", std::min(572, def_.width - 78), 70, true}};
   for (const Place& p : places) {
     CQVTextBox& box = Add<CQVTextBox>(p.name, p.initial);
     box.qv_level = def_.level;
     box.Enabled = false;
     box.Visible = p.visible;
     box.Left = p.left;
-    box.Top = 34;
-    box.Width = p.width;
+    // A row of its own under the banner, above the button frame.
+    box.Top = 40;
+    box.Width = &p.name == &names.branch_name ? std::min(p.width, std::min(572, def_.width - 78) - 66 - p.left)
+                                               : p.width;
     box.Height = 20;
     if (std::holds_alternative<Decimal>(p.initial)) box.decimals = 0;
     panel_fields.push_back(&box);

@@ -1,6 +1,8 @@
 // The work panel of the selection lists.
 #include "runtime/forms/qvworkpanel.h"
 
+#include <algorithm>
+
 #include "runtime/forms/qvapp.h"
 #include "runtime/support/qvmsg.h"
 
@@ -59,6 +61,7 @@ QVModalRunner set_modal_runner(QVModalRunner runner) {
 }
 
 void qv_run_modal(QVForm& form) {
+  if (auto* panel = dynamic_cast<QVWorkPanel*>(&form)) panel->FitHeight();
   if (modal_runner()) {
     modal_runner()(form);
     return;
@@ -182,7 +185,7 @@ void QVWorkPanel::build() {
     const QVListFilter& f = def_.filters[i];
     auto& box = Add<QVFilterBox>(cw + "v" + std::to_string(16 + i), f.initial, f.upper);
     box.qv_level = 2;
-    box.Left = 110;
+    box.Left = def_.filter_left;
     box.Top = top;
     box.Width = f.field_width;
     box.Height = 23;
@@ -200,7 +203,8 @@ void QVWorkPanel::build() {
   grid->Left = 17;
   grid->Top = top + 6;
   grid->Width = 500;
-  grid->Height = 190;
+  // Below many filters the grid gives up rows rather than pass the window.
+  grid->Height = std::max(100, std::min(190, Height - 10 - grid->Top));
   grid->qv_sfalias = "SCW" + std::to_string(def_.object) + "S14";
   for (const QVListAttr& a : def_.attrs) {
     grid->fields.push_back({a.field, a.type, a.width, a.decimals});
@@ -235,7 +239,7 @@ void QVWorkPanel::build() {
     CQVLabel& l = Add<CQVLabel>(cw + "l" + std::to_string(16 + i), def_.filters[i].label);
     l.Left = 17;
     l.Top = top + 3;
-    l.Width = 90;
+    l.Width = def_.filter_left - 20;
     l.Height = 20;
     top += 28;
   }
@@ -468,6 +472,13 @@ void QVWorkPanel::DoRefresh() {
   if (qv_mode == "DSP") return;
   qv_refresh = 1;
   FormRefresh(true, false);
+}
+
+void QVWorkPanel::FitHeight() {
+  int bottom = 0;
+  for (const auto& c : controls())
+    if (c->Visible) bottom = std::max(bottom, c->Top + c->Height);
+  Height = std::max(Height, bottom + 8);
 }
 
 void QVWorkPanel::EnterKey() {

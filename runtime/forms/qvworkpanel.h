@@ -89,6 +89,8 @@ struct QVListDefinition {
   std::string return_attr;       // the attribute ENTER returns
   std::string owner_screen;      // opened by 'AGREGAR' with 0
   bool agregar_button = true;
+  // Where the filter fields start; their labels take the room before.
+  int filter_left = 110;
 };
 
 class QVWorkPanel;
@@ -172,6 +174,9 @@ class QVWorkPanel : public QVForm {
   void DoHelp() override {}
   void SetMode(const std::string&, const std::string&) override {}
   void EnterKey();
+  // A list that placed further filters or fields below the pattern's grows
+  // to hold them: the window ends below its lowest control.
+  void FitHeight();
 
   // Events; a list overrides the ones it changes.
   virtual void StartEvent();
