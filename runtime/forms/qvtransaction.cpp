@@ -273,10 +273,9 @@ QVTransaction::QVTransaction(QVTrnDefinition definition)
     };
   }
   build();
-  if (def_.held_key) {
-    key() = *def_.held_key;
-    key_field->ReadOnly = true;
-  }
+  if (def_.held_key) key() = *def_.held_key;
+  else if (def_.start_key) key() = *def_.start_key;
+  if (def_.held_key || def_.key_read_only) key_field->ReadOnly = true;
 }
 
 QVTransaction::~QVTransaction() {

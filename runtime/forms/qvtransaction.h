@@ -233,6 +233,11 @@ struct QVTrnDefinition {
   // can't be typed over, every key rule and load sees it, and a new record
   // after an insert or a delete gets it again. None: the key is free.
   std::optional<QVValue> held_key;
+  // Where a screen that holds no key starts (a caller's record to look
+  // at); the moves then go on to others under their own keys.
+  std::optional<QVValue> start_key;
+  // The key is never typed (only moves, selections or the held key set it).
+  bool key_read_only = false;
   // The key's own rule, after the lock read decided the mode.
   std::function<bool(QVTransaction&)> key_rule;
   // The screen's own selection list (Select): the key by reference.
