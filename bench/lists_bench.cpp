@@ -32,9 +32,8 @@ void fill(testing::TestDatabase& db, int rows) {
               "substr('0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', i % 36 + 1, 1), 'MONEDA EXTERNA ' || i FROM n");
 }
 
-// `page`: the rows the grid shows first.
 template <class List>
-void BM_OpenList(benchmark::State& state, Backend backend, int page = 11) {
+void BM_OpenList(benchmark::State& state, Backend backend) {
   testing::TestDatabase db(backend);
   if (!db.available()) return state.SkipWithError("backend not available");
   fill(db, 10000);
@@ -47,13 +46,13 @@ void BM_OpenList(benchmark::State& state, Backend backend, int page = 11) {
     shown = list.grid->live_rows();
     benchmark::DoNotOptimize(shown);
   }
-  if (shown != page) state.SkipWithError("the first page was not shown");
+  if (shown != 11) state.SkipWithError("the first page was not shown");
   state.counters["rows_shown"] = shown;
 }
 
 void BM_OpenWselmone(benchmark::State& state, Backend backend) { BM_OpenList<CW1386>(state, backend); }
 void BM_OpenWsmonzrn(benchmark::State& state, Backend backend) { BM_OpenList<CW1513>(state, backend); }
-void BM_OpenWselprec(benchmark::State& state, Backend backend) { BM_OpenList<CW1435>(state, backend, 8); }
+void BM_OpenWselprec(benchmark::State& state, Backend backend) { BM_OpenList<CW1435>(state, backend); }
 
 BENCHMARK_CAPTURE(BM_OpenWselmone, sqlite, Backend::SQLite)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenWselmone, postgres, Backend::PostgreSQL)->Iterations(50)->Unit(benchmark::kMillisecond);
