@@ -2,6 +2,8 @@
 // one-off price entry.
 #include "pricing/screen/price_dialogs.h"
 
+#include <cstdio>
+
 #include "pricing/pricing.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
@@ -32,6 +34,14 @@ PriceListScreen& price_list_screen() {
   return screen;
 }
 
+// The price date as the prompt shows it, with a four-digit year.
+std::string long_date(const Date& date) {
+  if (date.empty()) return "  /  /    ";
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.day, date.month, date.year);
+  return text;
+}
+
 void open_price_list(long& list, Decimal& product, Date& date, long& list_currency, Decimal& price) {
   if (price_list_screen()) price_list_screen()(list, product, date, list_currency, price);
 }
@@ -60,7 +70,7 @@ CW888::CW888(long list_code, const Decimal& product_code, const Date& price_date
   label("l4", "en la Lista", 20, 123, 80);
   shown("a543", Decimal(list), 100, 120, 60);
   label("l5", "a la Fecha", 170, 123, 70);
-  shown("v15", date, 240, 120, 90);
+  shown("v15", long_date(date), 240, 120, 90);
   label("l6", "Digite", 20, 151, 80);
   option = &Add<PriceDialogCombo>("ccw888v23", *this);
   option->qv_level = 2;

@@ -106,6 +106,7 @@ TEST_P(PriceDialogs, OptionOneTakesWhatThePriceListScreenHandsBack) {
   steps["CW888"] = [](QVForm& form, FormDriver& d) {
     auto& prompt = static_cast<CW888&>(form);
     EXPECT_EQ(qv_rtrim(prompt.description_field->text()), "YERBA 1KG");
+    EXPECT_EQ(form.find("ccw888v15")->text(), "15/03/2026");
     prompt.option->pick(2);
     d.run("click ccw888b4");
   };
