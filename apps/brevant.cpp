@@ -9,6 +9,7 @@
 #include "currency/lists/wselmone.h"
 #include "currency/screen/modules.h"
 #include "daemon/session/session.h"
+#include "pricing/screen/modules.h"
 #include "qt/qtbrowse.h"
 #include "qt/qtcalendar.h"
 #include "qt/qtform.h"
@@ -53,6 +54,7 @@ void register_modules() {
   register_accounts_modules();
   register_products_modules();
   register_creditors_modules();
+  register_pricing_modules();
   set_chart_of_accounts_links({[](long& currency) { wselmone(currency); },
                                [](std::string& type) { wselctipo(type); },
                                [](long& account, std::string& name) { wwalimpu(account, name); }});
