@@ -12,6 +12,7 @@
 #include "qt/qtbrowse.h"
 #include "qt/qtcalendar.h"
 #include "qt/qtform.h"
+#include "qt/qtlibdialogs.h"
 #include "qt/qtmainmenu.h"
 #include "qt/qtoperator.h"
 #include "qt/qtsubfile.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
   });
   install_qt_popups();
   install_qt_browse();
+  // The general library's dialogs (export, mail logon, letter formats, progress).
+  install_qt_library_dialogs();
   qv_install_shutdown();
   register_suite_modules();
 

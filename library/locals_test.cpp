@@ -16,7 +16,9 @@ class LocalsFile : public ::testing::Test {
     std::ofstream out(path_, std::ios::binary);
     out << content;
   }
-  std::string path_ = ::testing::TempDir() + "xkernel_locals.ini";
+  // One file per test: ctest runs the tests of this fixture side by side.
+  std::string path_ = ::testing::TempDir() + "xkernel_locals_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
 };
 
 TEST_F(LocalsFile, LinesThatNameASettingAndLinesThatDoNot) {

@@ -218,6 +218,38 @@ TEST_P(Pricing, LatestListPriceText) {
   EXPECT_EQ(text.size(), 17u);
 }
 
+// A sales list written with an empty list type, as the price-list screen
+// writes it, is found both by readers comparing with one blank and by those
+// comparing with an empty text; a supplier list by neither.
+TEST_P(Pricing, EmptyListTypeIsASalesListForEveryReader) {
+  static const StatementDef insert = {
+      "T09972", "INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo) VALUES (?, ?, ?, ?)", {},
+      {b_long(6), b_char(10), b_short(2), b_char(1)}};
+  Statement w(insert, "TEST");
+  ASSERT_EQ(w.set(1, 5L).set(2, std::string("NUEVA")).set(3, 1L).set(4, std::string()).execute(), 0);
+  w.closable();
+  struct Case {
+    const char* id;
+    const char* sql;
+  } cases[] = {
+      {"T09973", "SELECT Cod_lista FROM LISTA WHERE ListaTipo = ' ' AND Cod_lista = ?"},
+      {"T09974", "SELECT Cod_lista FROM LISTA WHERE ListaTipo = '' AND Cod_lista = ?"},
+      {"T09975", "SELECT Cod_lista FROM LISTA WHERE (ListaTipo = ' ' OR ListaTipo = '') AND Cod_lista = ?"},
+  };
+  for (const Case& c : cases) {
+    StatementDef q = {c.id, c.sql, {b_long(6)}, {b_long(6)}};
+    Statement r(q, "TEST");
+    EXPECT_EQ(r.set(1, 5L).fetch_first(), 0) << c.sql;
+    r.closable();
+    Statement supplier(q, "TEST");
+    EXPECT_EQ(supplier.set(1, 9L).fetch_first(), 101) << c.sql;
+    supplier.closable();
+  }
+  prodpr(5, "1");
+  dated(5, "2026-03-01", "8");
+  EXPECT_EQ(lookup(5, 1, Date(2026, 3, 15)), dec("8"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Pricing, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -1,5 +1,5 @@
--- Price lists, a product's place in a list, dated prices; tax codes with their
--- accounting items and rate history.
+-- Price lists, a product's place in a list, dated prices, the IMESI codes a
+-- product's row names; tax codes with their accounting items and rate history.
 
 CREATE TABLE LISTA (
   Cod_lista INTEGER NOT NULL,
@@ -40,6 +40,12 @@ CREATE TABLE FECHAP (
   Precio_lis DECIMAL(13,4),
   VigHFMai DATE,
   PRIMARY KEY (Cod_lista, Cod_prod, Fecha_prec)
+);
+
+CREATE TABLE IMESI (
+  Cod_imesi SMALLINT NOT NULL,
+  Des_imesi CHAR(30),
+  PRIMARY KEY (Cod_imesi)
 );
 
 CREATE TABLE IVAS (

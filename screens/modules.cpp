@@ -5,6 +5,7 @@
 
 #include "currency/lists/wselmone.h"
 #include "currency/screen/modules.h"
+#include "pricing/screen/modules.h"
 #include "screens/accounts/modules.h"
 #include "screens/accounts/tivas.h"
 #include "screens/accounts/tplanct.h"
@@ -28,6 +29,7 @@ void register_suite_modules() {
   register_accounts_modules();
   register_products_modules();
   register_creditors_modules();
+  register_pricing_modules();
   set_chart_of_accounts_links({[](long& currency) { wselmone(currency); },
                                [](std::string& type) { wselctipo(type); },
                                [](long& account, std::string& name) { wwalimpu(account, name); }});

@@ -2,16 +2,18 @@
 // declared statement has as many parameter markers as bindings and selects
 // as many columns as it binds; confirming a new record writes it; a record
 // another table names is not deleted; a record held elsewhere is refused.
-// Each screen names below a key it accepts, the rows it needs first and a
-// row that refers to its record; a screen registered without one fails.
+// Each screen names below a key it accepts, the rows it needs first, what
+// is typed to confirm a new record and a row that refers to it; a screen
+// registered without one fails. Each case runs on a database of its own.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "currency/screen/tpmoned.h"
-#include "screens/accounts/modules.h"
+#include "currency/screen/modules.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
@@ -19,6 +21,14 @@
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "screens/accounts/modules.h"
+#include "screens/catalogue/modules.h"
+#include "screens/catalogue/tcolor.h"
+#include "screens/creditors/modules.h"
+#include "screens/models/modules.h"
+#include "screens/models/tcarpti.h"
+#include "screens/products/modules.h"
+#include "screens/terms/modules.h"
 
 namespace brevant {
 namespace {
@@ -29,11 +39,19 @@ using brevant::testing::TestDatabase;
 
 struct ScreenCase {
   const char* module;
-  const char* key;                 // typed into the key field of a new record
+  // A new record's key: typed into the key field, or given to a screen
+  // that works on its caller's key.
+  const char* key;
   std::vector<const char*> setup;  // rows the screen needs before it writes
   const char* fill = "";           // typed after the key, before Confirm
+  // Typed at the grid level Confirm goes on to: what the grid needs before
+  // the record may be committed.
+  const char* finish = "";
   const char* reference;           // a row that names the record
   const char* display;             // the refusal names this table
+  // A screen that works in its caller's mode on its caller's key: the
+  // screen opened in the mode a run needs ("INS", "UPD", "DLT") on the key.
+  std::function<std::unique_ptr<QVTransaction>(const std::string& key, const std::string& mode)> in_mode;
 };
 
 const std::vector<ScreenCase> k_cases = {
@@ -55,11 +73,99 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "type caja chica; tab; type 1",
      .reference = "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 110501001)",
      .display = " Imputacion "},
+    {.module = "tmarcas",
+     .key = "FIAT",
+     .fill = "type Fiat Italia",
+     .reference = "INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('PALIO', 'PALIO 1.4', 'FIAT')",
+     .display = " Modelo "},
+    // Confirm goes on to the years grid, which may stay empty.
+    {.module = "tmodelo",
+     .key = "FIESTA",
+     .setup = {"INSERT INTO MARCAS (MarkCod, MarkDes) VALUES ('FORD', 'FORD MOTOR CO')"},
+     .fill = "type fiesta kinetic; tab; type ford",
+     .reference = "INSERT INTO ANIOS (Cod_modelo, ModeAnio) VALUES ('FIESTA', 2021)",
+     .display = " Años de Modelo "},
+    {.module = "tcarpti",
+     .key = "NUEV",
+     .fill = "type nuevos; tab; type 12.5",
+     .reference = "INSERT INTO GETIP (GeVPTipo, GeVPCod) VALUES ('NUEV', 1)",
+     .display = " Tipo de Gestoria ",
+     .in_mode = [](const std::string& key, const std::string& mode) { return std::make_unique<CT91>(key, mode); }},
+    {.module = "tprodgr",
+     .key = "5",
+     .fill = "type ropa de nino",
+     .reference = "INSERT INTO FAMPRO (ProdGrupCo, Nro_acreed) VALUES (5, 123456)",
+     .display = " Familia de Proveedores "},
+    {.module = "torigen",
+     .key = "5",
+     .fill = "type uy; tab; type uruguay",
+     .reference = "INSERT INTO MASORI (MastCod, OrigNro) VALUES (200, 5)",
+     .display = " Origen en Maestro "},
+    {.module = "ttalles",
+     .key = "5",
+     .fill = "type xl; tab; type extra grande",
+     .reference = "INSERT INTO MASTAL (MastCod, TalleNro) VALUES (200, 5)",
+     .display = " Talle en Maestro "},
+    {.module = "tvarian",
+     .key = "5",
+     .fill = "type lis; tab; type Lisa",
+     .reference = "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2) VALUES (1, 9, 5)",
+     .display = " Variante en Mapa "},
+    {.module = "tcolor",
+     .key = "5",
+     .fill = "type celeste; tab; type cel; tab; type 10; tab; type 20; tab; type 30",
+     .reference = "INSERT INTO MASCOL (MastCod, ColrCod) VALUES (7, 5)",
+     .display = " Color en Maestro ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return std::make_unique<CT135>(std::stol(key), mode);
+     }},
+    {.module = "tmedida",
+     .key = "5",
+     .fill = "type kilo",
+     .reference = "INSERT INTO SUBFAM (Cod_famili, SFamCod, Cod_medida) VALUES (1, 1, 5)",
+     .display = " SubFamilia "},
+    // An elaboration is a section: its code alone is written.
+    {.module = "telabor",
+     .key = "4",
+     .setup = {"INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (4, 'PANADERIA')"},
+     .reference = "INSERT INTO SUBFAM (Cod_famili, SFamCod, ElabCod) VALUES (1, 1, 4)",
+     .display = " SubFamilia "},
+    {.module = "tempaqu",
+     .key = "5",
+     .fill = "type bolsa",
+     .reference = "INSERT INTO SUBFAM (Cod_famili, SFamCod, EmpaCod) VALUES (1, 1, 5)",
+     .display = " SubFamilia "},
+    // A simple map: its correspondence grids take no entry.
+    {.module = "tmapa",
+     .key = "30",
+     .fill = "type juveniles",
+     .reference = "INSERT INTO PRODPR (Cod_lista, Cod_prod, PrecioMapa) VALUES (1, 100, 30)",
+     .display = " Producto en Lista "},
+    // The header is committed once its lines add up to 100.
+    {.module = "tkplazo",
+     .key = "5",
+     .setup = {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+               "VALUES (1, 'CUENTA CORRIENTE', 'A', 'C', 'S', 'N')"},
+     .fill = "type plan nuevo; tab; tab; type 1",
+     .finish = "type 30; tab; type 100; tab",
+     .reference = "INSERT INTO DEUDOR (Nro_deudor, PlazCod) VALUES (1, 5)",
+     .display = " Deudor "},
+    {.module = "tramos",
+     .key = "5",
+     .fill = "type ferreteria",
+     .reference = "INSERT INTO ACREED (Nro_acreed, Cod_ramo) VALUES (20, 5)",
+     .display = " Acreedor "},
 };
 
+// Every folder's screens, as the suite program registers them.
 void register_all() {
-  register_tpmoned();
+  register_currency_modules();
+  register_models_modules();
+  register_catalogue_modules();
+  register_terms_modules();
   register_accounts_modules();
+  register_products_modules();
+  register_creditors_modules();
 }
 
 const ScreenCase* case_of(const std::string& module) {
@@ -107,108 +213,183 @@ TEST(ScreenStatements, MarkersAndColumnsMatchTheirBindings) {
   }
 }
 
+// Every registered screen has its case, a screen in its caller's mode one
+// that opens it in each mode, and every case names a registered screen.
 TEST(ScreenStatements, EveryScreenHasItsCase) {
-  for (const QVModule* m : screens()) EXPECT_NE(case_of(m->name), nullptr) << m->name << " has no case";
+  for (const QVModule* m : screens()) {
+    const ScreenCase* c = case_of(m->name);
+    EXPECT_NE(c, nullptr) << m->name << " has no case";
+    QVApplication::get().reset();
+    std::unique_ptr<QVTransaction> screen = m->screen();
+    if (c && screen->fixed_mode()) {
+      EXPECT_TRUE(c->in_mode) << m->name << " works in its caller's mode";
+    }
+    screen->ReleaseAll();
+  }
+  for (const ScreenCase& c : k_cases) {
+    const QVModule* m = qv_find_module(c.module);
+    EXPECT_TRUE(m && m->screen) << c.module << " is no registered screen";
+  }
 }
 
-class ScreenPattern : public ::testing::TestWithParam<Backend> {
+// One case on one backend.
+using CaseParam = std::tuple<Backend, size_t>;
+
+std::string case_name(const ::testing::TestParamInfo<CaseParam>& info) {
+  return std::string(brevant::testing::backend_name(std::get<0>(info.param))) + "_" +
+         k_cases[std::get<1>(info.param)].module;
+}
+
+class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
  protected:
   void SetUp() override {
     QVApplication::get().reset();
     qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(std::get<0>(GetParam()));
     if (!db_->available()) GTEST_SKIP();
     create_schema(schema_files());
+    register_all();
+    module_ = qv_find_module(c().module);
+    ASSERT_TRUE(module_ && module_->screen) << c().module << " is no registered screen";
+    for (const char* sql : c().setup) db_->exec(sql);
   }
   void TearDown() override { QVApplication::get().reset(); }
 
-  // How many rows of the screen's table another workstation sees under the key.
-  std::string stored(const QVTransaction& screen, const ScreenCase& c) {
-    const QVTrnDefinition& d = screen.definition();
-    RawConnection other(db_->connect_string(), db_->session_setup(), true);
-    const QVTrnAttr& key = d.attrs.front();
-    std::string value = key.type == 'N' ? std::string(c.key) : "'" + std::string(c.key) + "'";
-    return other.query("SELECT COUNT(*) FROM " + d.table + " WHERE " + key.column + " = " + value);
+  const ScreenCase& c() const { return k_cases[std::get<1>(GetParam())]; }
+
+  // The screen opened for a run in `mode`: the registered one, or for a
+  // screen in its caller's mode, the case's in that mode on the key.
+  std::unique_ptr<QVTransaction> make(const std::string& mode) const {
+    return c().in_mode ? c().in_mode(c().key, mode) : module_->screen();
   }
 
-  // A new record of the case's key, confirmed with its initial values.
-  void confirm_new(QVTransaction& screen, FormDriver& d, const ScreenCase& c) {
-    d.run(std::string("type ") + c.key + "; tab");
-    ASSERT_EQ(screen.qv_mode, "INS");
-    if (*c.fill) d.run(c.fill);
-    EXPECT_TRUE(screen.ConfirmAll()) << (d.boxes().empty() ? "" : d.boxes().front());
-    // Confirm may go on to a grid level: the write is committed as the
-    // focus comes back to the key.
-    if (screen.current_grid()) screen.key_field->SetFocus();
-    EXPECT_EQ(d.focused(), screen.key_field->Name) << (d.boxes().empty() ? "" : d.boxes().back());
+  // The key as a literal of its column.
+  std::string key_literal(const QVTransaction& screen) const {
+    return screen.definition().attrs.front().type == 'N' ? std::string(c().key) : "'" + std::string(c().key) + "'";
+  }
+
+  // How many rows of the screen's table another workstation sees under the key.
+  std::string stored(const QVTransaction& screen) {
+    const QVTrnDefinition& d = screen.definition();
+    RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    return other.query("SELECT COUNT(*) FROM " + d.table + " WHERE " + d.attrs.front().column + " = " +
+                       key_literal(screen));
+  }
+
+  // The key typed, unless the screen is held on it.
+  static void enter_key(QVTransaction& screen, FormDriver& d, const char* key) {
+    if (!screen.definition().held_key) d.run(std::string("type ") + key + "; tab");
+  }
+
+  // A new record of the case's key, confirmed with the values the case types.
+  void confirm_new(QVTransaction& screen, FormDriver& d) {
+    if (*c().fill) {
+      enter_key(screen, d, c().key);
+      ASSERT_EQ(screen.qv_mode, "INS") << (d.boxes().empty() ? "" : d.boxes().front());
+      d.run(c().fill);
+    } else if (!screen.definition().held_key) {
+      // Nothing else to type: confirmed straight from the key.
+      ASSERT_EQ(screen.qv_mode, "INS");
+      d.run(std::string("type ") + c().key);
+    }
+    d.click(screen.confirm->Name);
+    // Confirm may go on to a grid level: what it needs is typed there, and
+    // the write is committed as the focus comes back to the key.
+    if (!screen.released && screen.current_grid()) {
+      if (*c().finish) d.run(c().finish);
+      screen.key_field->SetFocus();
+    }
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    if (!screen.released) {
+      EXPECT_EQ(d.focused(), screen.key_field->Name);
+    }
+  }
+
+  // Closes what is still open.
+  static void close(QVTransaction& screen, FormDriver& d) {
+    if (!screen.released) d.esc();
+    if (!screen.released) screen.ReleaseAll();
   }
 
   std::unique_ptr<TestDatabase> db_;
+  const QVModule* module_ = nullptr;
 };
 
 TEST_P(ScreenPattern, ConfirmWritesAndAReferencedRecordStays) {
-  for (const QVModule* m : screens()) {
-    const ScreenCase* c = case_of(m->name);
-    if (!c) continue;
-    SCOPED_TRACE(m->name);
-    for (const char* sql : c->setup) db_->exec(sql);
-    std::unique_ptr<QVTransaction> screen = m->screen();
-    FormDriver d(*screen);
-    d.open();
-    confirm_new(*screen, d, *c);
-    EXPECT_EQ(stored(*screen, *c), "1");
+  std::unique_ptr<QVTransaction> screen = make("INS");
+  auto d = std::make_unique<FormDriver>(*screen);
+  d->open();
+  ASSERT_NO_FATAL_FAILURE(confirm_new(*screen, *d));
+  EXPECT_EQ(stored(*screen), "1");
 
-    db_->exec(c->reference);
-    d.recorder().shown.clear();
-    d.run(std::string("type ") + c->key + "; tab");
+  db_->exec(c().reference);
+  if (screen->fixed_mode()) {
+    // Deleting is a mode of its own: the screen deletes as it opens.
+    close(*screen, *d);
+    d.reset();
+    screen = make("DLT");
+    d = std::make_unique<FormDriver>(*screen);
+    d->answer(Answer::Yes);
+    d->open();
+    EXPECT_TRUE(screen->released);
+  } else {
+    d->recorder().shown.clear();
+    enter_key(*screen, *d, c().key);
     EXPECT_EQ(screen->qv_mode, "UPD");
-    d.answer(Answer::Yes);
+    d->answer(Answer::Yes);
     screen->DoDelete();
-    ASSERT_FALSE(d.boxes().empty());
-    EXPECT_EQ(d.boxes().back(), std::string(k_trn_refused_text) + c->display);
-    EXPECT_EQ(stored(*screen, *c), "1");
-    d.esc();
   }
+  EXPECT_EQ(d->boxes(), (std::vector<std::string>{std::string(k_trn_refused_text) + c().display}));
+  EXPECT_EQ(screen->qv_mode, "UPD");
+  EXPECT_EQ(stored(*screen), "1");
+  close(*screen, *d);
+  d.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ScreenPattern, ::testing::ValuesIn(brevant::testing::all_backends()),
-                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Backends, ScreenPattern,
+                         ::testing::Combine(::testing::ValuesIn(brevant::testing::all_backends()),
+                                            ::testing::Range(size_t{0}, k_cases.size())),
+                         case_name);
 
 // Row locks between workstations are the server's.
 class ScreenLocks : public ScreenPattern {};
 
+// A record held elsewhere is not opened: a screen free to take another key
+// keeps the focus on it, one held on that record closes.
 TEST_P(ScreenLocks, ARecordHeldElsewhereIsRefused) {
-  for (const QVModule* m : screens()) {
-    const ScreenCase* c = case_of(m->name);
-    if (!c) continue;
-    SCOPED_TRACE(m->name);
-    for (const char* sql : c->setup) db_->exec(sql);
-    {
-      std::unique_ptr<QVTransaction> screen = m->screen();
-      FormDriver d(*screen);
-      d.open();
-      confirm_new(*screen, d, *c);
-      d.esc();
-    }
-    std::unique_ptr<QVTransaction> screen = m->screen();
-    const QVTrnDefinition& def = screen->definition();
-    const QVTrnAttr& key = def.attrs.front();
-    std::string value = key.type == 'N' ? std::string(c->key) : "'" + std::string(c->key) + "'";
-    RawConnection other(db_->connect_string(), db_->session_setup(), false);
-    ASSERT_TRUE(other.exec("SELECT " + key.column + " FROM " + def.table + " WHERE " + key.column + " = " + value +
-                           " FOR UPDATE"))
-        << other.last_error();
+  {
+    std::unique_ptr<QVTransaction> screen = make("INS");
     FormDriver d(*screen);
     d.open();
-    d.run(std::string("type ") + c->key + "; tab");
-    EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text}));
-    d.esc();
-    other.commit();
+    ASSERT_NO_FATAL_FAILURE(confirm_new(*screen, d));
+    close(*screen, d);
   }
+  std::unique_ptr<QVTransaction> screen = make("UPD");
+  const QVTrnDefinition& def = screen->definition();
+  const std::string& column = def.attrs.front().column;
+  RawConnection other(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(other.exec("SELECT " + column + " FROM " + def.table + " WHERE " + column + " = " +
+                         key_literal(*screen) + " FOR UPDATE"))
+      << other.last_error();
+  {
+    FormDriver d(*screen);
+    d.open();
+    enter_key(*screen, d, c().key);
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text}));
+    if (def.held_key) {
+      EXPECT_TRUE(screen->released);
+    } else {
+      EXPECT_EQ(d.focused(), screen->key_field->Name);
+    }
+    close(*screen, d);
+  }
+  other.commit();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ScreenLocks, ::testing::Values(Backend::PostgreSQL),
-                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Backends, ScreenLocks,
+                         ::testing::Combine(::testing::Values(Backend::PostgreSQL),
+                                            ::testing::Range(size_t{0}, k_cases.size())),
+                         case_name);
 
 }  // namespace
 }  // namespace brevant

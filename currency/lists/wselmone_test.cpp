@@ -11,11 +11,12 @@ namespace brevant {
 namespace {
 
 using lists_testing::column;
+using lists_testing::check_cases;
+using lists_testing::ListCase;
 using lists_testing::ListTest;
 using lists_testing::run_steps;
 using lists_testing::split;
 
-const char* k_no_rows = "No hay registros que cumplan la condición";
 
 class Wselmone : public ListTest {
  protected:
@@ -26,58 +27,33 @@ class Wselmone : public ListTest {
   }
 };
 
-struct Case {
-  const char* what;
-  const char* script;   // after the list has opened with 9
-  long returned;        // the caller's variable afterwards
-  const char* codes;    // the grid's rows, by code
-  bool no_rows_message;
-};
 
 TEST_P(Wselmone, SelectionContract) {
   currencies();
-  const Case cases[] = {
-      {"confirming the first row", "enter", 1, "1,2,3,5,7,10,12", false},
-      {"confirming after moving down", "down; down; click ccw1386b4", 3, "1,2,3,5,7,10,12", false},
-      {"a double click confirms its row", "dblclick 4", 5, "1,2,3,5,7,10,12", false},
-      {"the menu confirms", "wait 60; down; menu 1", 2, "1,2,3,5,7,10,12", false},
-      {"esc returns the caller's value", "down; down; esc", 9, "1,2,3,5,7,10,12", false},
-      {"salir returns the caller's value", "down; click ccw1386b5", 9, "1,2,3,5,7,10,12", false},
-      {"the menu's close returns the caller's value", "wait 60; down; menu 2", 9, "1,2,3,5,7,10,12", false},
-      {"an empty list confirms the empty key", "click ccw1386v16; type 50; tab; tab; enter", 0, "", true},
-      {"an empty list closed keeps the value", "click ccw1386v16; type 50; tab; tab; esc", 9, "", true},
-      {"a lowest code", "click ccw1386v16; type 5; tab; tab; enter", 5, "5,7,10,12", false},
-      {"a name prefix", "click ccw1386v17; type DOLAR; tab; down; enter", 5, "2,5", false},
-      {"a name typed in small letters is applied in capitals", "click ccw1386v17; type dolar; tab", 9,
+  const ListCase cases[] = {
+      {"confirming the first row", "enter", "1", "1,2,3,5,7,10,12", false},
+      {"confirming after moving down", "down; down; click ccw1386b4", "3", "1,2,3,5,7,10,12", false},
+      {"a double click confirms its row", "dblclick 4", "5", "1,2,3,5,7,10,12", false},
+      {"the menu confirms", "wait 60; down; menu 1", "2", "1,2,3,5,7,10,12", false},
+      {"esc returns the caller's value", "down; down; esc", "9", "1,2,3,5,7,10,12", false},
+      {"salir returns the caller's value", "down; click ccw1386b5", "9", "1,2,3,5,7,10,12", false},
+      {"the menu's close returns the caller's value", "wait 60; down; menu 2", "9", "1,2,3,5,7,10,12", false},
+      {"an empty list confirms the empty key", "click ccw1386v16; type 50; tab; tab; enter", "0", "", true},
+      {"an empty list closed keeps the value", "click ccw1386v16; type 50; tab; tab; esc", "9", "", true},
+      {"a lowest code", "click ccw1386v16; type 5; tab; tab; enter", "5", "5,7,10,12", false},
+      {"a name prefix", "click ccw1386v17; type DOLAR; tab; down; enter", "5", "2,5", false},
+      {"a name typed in small letters is applied in capitals", "click ccw1386v17; type dolar; tab", "9",
        "2,5", false},
-      {"a name filling the width matches that name only", "click ccw1386v17; type DOLAR AMERICANO; tab", 9,
+      {"a name filling the width matches that name only", "click ccw1386v17; type DOLAR AMERICANO; tab", "9",
        "2", false},
-      {"both filters", "click ccw1386v16; type 3; tab; type PESO; tab; enter", 10, "10", false},
-      {"a typed % widens as LIKE does", "click ccw1386v17; type %O; tab", 9, "1,2,3,5,10", false},
-      {"a typed _ stands for one character", "click ccw1386v17; type _URO; tab", 9, "3", false},
-      {"a quote is only a character of the name", "click ccw1386v17; type ' OR '1'='1; tab", 9, "", true},
-      {"renovar after a change reloads", "click ccw1386v16; type 7; click ccw1386b7", 9, "7,10,12", false},
+      {"both filters", "click ccw1386v16; type 3; tab; type PESO; tab; enter", "10", "10", false},
+      {"a typed % widens as LIKE does", "click ccw1386v17; type %O; tab", "9", "1,2,3,5,10", false},
+      {"a typed _ stands for one character", "click ccw1386v17; type _URO; tab", "9", "3", false},
+      {"a quote is only a character of the name", "click ccw1386v17; type ' OR '1'='1; tab", "9", "", true},
+      {"renovar after a change reloads", "click ccw1386v16; type 7; click ccw1386b7", "9", "7,10,12", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QVApplication::get().reset();
-    qvtb_release();
-    CW1386 list(9);
-    FormDriver d(list);
-    d.open();
-    run_steps(d, list, c.script);
-    std::string codes;
-    for (const std::string& s : column(*list.grid, "sA65Cod_mo")) codes += (codes.empty() ? "" : ",") + s;
-    EXPECT_EQ(codes, c.codes);
-    EXPECT_EQ(list.code(), c.returned);
-    bool released = list.released;
-    if (c.returned != 9) {
-      EXPECT_TRUE(released);
-    }
-    bool shown = qvtb() && qvtb()->GetMessageValue() == k_no_rows;
-    EXPECT_EQ(shown, c.no_rows_message);
-    EXPECT_TRUE(d.boxes().empty());
-  }
+  check_cases<CW1386>({std::begin(cases), std::end(cases)}, [] { return std::make_unique<CW1386>(9); }, "sA65Cod_mo",
+                     [](const CW1386& list) { return std::to_string(list.code()); }, "9");
   // No filter text changed the table.
   static const StatementDef k_count = {"T99001", "SELECT COUNT(*) FROM MONEDA", {b_long()}, {}};
   Statement count(k_count, "TEST");

@@ -3,6 +3,7 @@
 #include "runtime/forms/qvtransaction.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
@@ -252,6 +253,14 @@ QVTransaction::QVTransaction(QVTrnDefinition definition)
       return rule ? rule(t) : true;
     };
   }
+  if (std::any_of(def_.fields.begin(), def_.fields.end(), [](const QVTrnField& f) { return f.lookup.declared(); })) {
+    // A stored record shows its related records' values as they are now.
+    def_.on_load = [load = std::move(def_.on_load)](QVTransaction& t) {
+      for (const QVTrnField& f : t.definition().fields)
+        if (f.lookup.declared()) t.LookUp(f, true);
+      if (load) load(t);
+    };
+  }
   if (def_.held_key) {
     // Every key rule and load sees the held key, whatever a move or a typed
     // value put there: another key would carry one record's values under
@@ -267,10 +276,9 @@ QVTransaction::QVTransaction(QVTrnDefinition definition)
     };
   }
   build();
-  if (def_.held_key) {
-    key() = *def_.held_key;
-    key_field->ReadOnly = true;
-  }
+  if (def_.held_key) key() = *def_.held_key;
+  else if (def_.start_key) key() = *def_.start_key;
+  if (def_.held_key || def_.key_read_only) key_field->ReadOnly = true;
 }
 
 QVTransaction::~QVTransaction() {
@@ -377,10 +385,11 @@ void QVTransaction::build() {
     if (f.output) c->Enabled = false;
     place(*c, f);
     if (first && f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
-    if (!first && (f.rule || f.range.declared())) {
-      c->rules.valid = [this, rule = f.rule, range = f.range, var = f.var, label = f.label] {
-        if (range.declared() && !qv_check_range(range, number(var), label)) return false;
-        return rule ? rule(*this) : true;
+    if (!first && (f.rule || f.range.declared() || f.lookup.declared())) {
+      c->rules.valid = [this, &f] {
+        if (f.range.declared() && !qv_check_range(f.range, number(f.var), f.label)) return false;
+        if (f.lookup.declared() && !LookUp(f, false)) return false;
+        return f.rule ? f.rule(*this) : true;
       };
     }
     if (!first) fields.push_back(c);
@@ -455,6 +464,19 @@ void QVTransaction::build() {
   next_button = nav("B11", ">", nl + 68, [this] { DoNext(); });
   last_button = nav("B10", ">|", nl + 102, [this] { DoLast(); });
   actions["DoU122"] = [this] { PanelIdEvent(); };
+  for (const QVTrnAction& act : def_.actions) {
+    actions["Do" + act.name] = [this, run = act.run] { run(*this); };
+    if (act.button.empty()) continue;
+    CQVCommandButton& b = Add<CQVCommandButton>(act.button, act.caption);
+    b.Left = act.left;
+    b.Top = act.top < 0 ? def_.height + act.top : act.top;
+    b.Width = act.width;
+    b.Height = 26;
+    b.rules.click = [this, run = act.run] {
+      run(*this);
+      RestoreFocus(Name);
+    };
+  }
   Init();
 }
 
@@ -600,6 +622,8 @@ void QVTransaction::SetFKeys() {
   for (const QVTrnGridDefinition& g : def_.grids)
     for (const QVTrnGridColumn& c : g.columns)
       if (c.prompt) keys["F4"] = "DoPrompt";
+  for (const QVTrnAction& act : def_.actions)
+    if (!act.key.empty()) keys[act.key] = "Do" + act.name;
 }
 
 void QVTransaction::ResetFKeys() {
@@ -607,7 +631,11 @@ void QVTransaction::ResetFKeys() {
   for (const char* swallowed : {"F2", "F4", "F5", "F7", "F8"}) keys[swallowed] = "";
 }
 
-void QVTransaction::LoadMenuBar() { LoadStandardMenu(qvmenubar, true, {{"Panel Id On/Off", "U122"}}); }
+void QVTransaction::LoadMenuBar() {
+  std::vector<std::pair<std::string, std::string>> own = {{"Panel Id On/Off", "U122"}};
+  for (const QVTrnAction& act : def_.actions) own.emplace_back(act.caption, act.name);
+  LoadStandardMenu(qvmenubar, true, own);
+}
 
 // Records.
 
@@ -662,11 +690,45 @@ void QVTransaction::ShowRecord() {
 }
 
 void QVTransaction::ShowField(const std::string& control) {
+  if (auto* combo = dynamic_cast<QVTrnCombo*>(find(control))) {
+    combo->Show(a[combo->var]);
+    combo->LoadOld();
+    combo->changed();
+    return;
+  }
   auto* t = dynamic_cast<QVTrnText*>(find(control));
   if (!t) return;
   t->Value = a[t->var];
   t->LoadOld();
   t->changed();
+}
+
+bool QVTransaction::LookUp(const QVTrnField& f, bool quiet) {
+  const QVTrnLookup& l = f.lookup;
+  std::vector<QVTrnAttr> known = def_.attrs;
+  known.insert(known.end(), def_.looked_up.begin(), def_.looked_up.end());
+  auto attr_of = [&known](const std::string& var) -> const QVTrnAttr& {
+    for (const QVTrnAttr& at : known)
+      if (at.var == var) return at;
+    throw std::logic_error("a lookup names an unknown attribute " + var);
+  };
+  Statement s(qv_trn_statement(l.id, l.sql, known, l.shows, {f.var}), def_.module, 0);
+  qv_trn_bind(s, 1, attr_of(f.var), a[f.var]);
+  int r = s.fetch_first();
+  for (size_t i = 0; i < l.shows.size(); ++i) {
+    const QVTrnAttr& at = attr_of(l.shows[i]);
+    a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : at.initial;
+  }
+  s.closable();
+  for (const QVTrnField& shown : def_.fields)
+    for (const std::string& var : l.shows)
+      if (shown.var == var) ShowField(shown.control);
+  if (r == k_qv_ok || quiet || l.missing.empty()) return true;
+  const QVValue& v = a[f.var];
+  bool empty = std::holds_alternative<Decimal>(v) ? qv_number(v) == Decimal(0) : qv_trim(qv_text(v)).empty();
+  if (empty) return true;
+  qv_errmw(l.missing);
+  return false;
 }
 
 void QVTransaction::SetMode(const std::string&, const std::string&) {

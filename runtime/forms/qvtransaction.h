@@ -53,6 +53,19 @@ bool qv_check_range(const QVRange& range, const Decimal& value, const std::strin
 QVValue qv_trn_column(const Statement& s, int column, const QVTrnAttr& attr);
 void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& attr, const QVValue& value);
 
+// A related record's values shown beside a field ("the currency's name"):
+// read by the field's value when the field's value is taken, before its
+// rule, and whenever a stored record is loaded.
+struct QVTrnLookup {
+  const char* id = nullptr;
+  const char* sql = nullptr;       // the field's value is its one parameter
+  std::vector<std::string> shows;  // the attributes it fills, in its column order
+  // Shown when no row answers a value that is not empty (0 or blanks); the
+  // focus then stays. Empty: a value without its row passes.
+  std::string missing;
+  bool declared() const { return sql != nullptr; }
+};
+
 // A field of the level, in tab order.
 struct QVTrnField {
   std::string control;  // "CT395A496"
@@ -62,6 +75,10 @@ struct QVTrnField {
   bool upper = false;   // letters forced to capitals
   // A drop-down list: value and shown text, in order.
   std::vector<std::pair<QVValue, std::string>> entries;
+  // A number field's range, checked before its rule.
+  QVRange range;
+  // The related record it looks up, after the range and before the rule.
+  QVTrnLookup lookup;
   // The field's rule after its value is taken; shows its own message.
   std::function<bool(QVTransaction&)> rule;
   // The selection list of a related table (F4): gets the field's value and
@@ -72,8 +89,17 @@ struct QVTrnField {
   int page = 0;
   // Shown only (a looked-up name): never entered.
   bool output = false;
-  // A number field's range, checked before its rule.
-  QVRange range;
+};
+
+// An action of the screen's own ("U132", run as "DoU132"): its menu entry,
+// and optionally a button and a function key.
+struct QVTrnAction {
+  std::string name;     // "U132"
+  std::string caption;  // "Ver Grandes Rubros", the menu entry's and the button's text
+  std::string button;   // "cCT389B25"; empty: no button
+  int left = 0, top = 0, width = 120;  // a negative top counts from the form's bottom
+  std::string key;      // "F9"; empty: none
+  std::function<void(QVTransaction&)> run;
 };
 
 // A table examined before a delete.
@@ -208,6 +234,11 @@ struct QVTrnDefinition {
   // can't be typed over, every key rule and load sees it, and a new record
   // after an insert or a delete gets it again. None: the key is free.
   std::optional<QVValue> held_key;
+  // Where a screen that holds no key starts (a caller's record to look
+  // at); the moves then go on to others under their own keys.
+  std::optional<QVValue> start_key;
+  // The key is never typed (only moves, selections or the held key set it).
+  bool key_read_only = false;
   // The key's own rule, after the lock read decided the mode.
   std::function<bool(QVTransaction&)> key_rule;
   // The screen's own selection list (Select): the key by reference.
@@ -230,6 +261,8 @@ struct QVTrnDefinition {
   // After each commit of a write (insert, update, delete, grid rows), with
   // the mode the write was made in; it may close the screen.
   std::function<void(QVTransaction&, const std::string& mode)> after_trn;
+  // The screen's own actions beside the pattern's.
+  std::vector<QVTrnAction> actions;
   // The grid levels under the header, in validation order after its fields.
   std::vector<QVTrnGridDefinition> grids;
   // The captions of the tab frame's pages, in order, for fields with a page;
@@ -397,8 +430,13 @@ class QVTransaction : public QVForm {
   int MV(int op);
   // Shows every attribute in its field.
   void ShowRecord();
-  // Shows one field's attribute again (a value a rule has looked up).
+  // Shows one field's attribute again (a value a rule has looked up); a
+  // drop-down list shows its entry.
   void ShowField(const std::string& control);
+  // Reads a field's related record into the attributes it shows; false
+  // (after its message) when a value that is not empty has none, unless
+  // `quiet`.
+  bool LookUp(const QVTrnField& field, bool quiet);
   // The screen works in its caller's mode.
   bool fixed_mode() const { return !def_.entry_mode.empty(); }
   // The delete a screen opened in "DLT" runs as it opens.

@@ -268,9 +268,9 @@ QVTrnDefinition paged_screen() {
              {"A3City", {}, 'C', 10, 0, std::string()}};
   d.title_control = "CT997V1";
   d.program_control = "CT997V2";
-  d.fields = {{"CT997A1", "A1Code", "Código", 120, 50, 40, false, {}, nullptr, nullptr, 0},
-              {"CT997A2", "A2Name", "Nombre", 120, 10, 100, false, {}, nullptr, nullptr, 1},
-              {"CT997A3", "A3City", "Ciudad", 120, 10, 100, false, {}, nullptr, nullptr, 2}};
+  d.fields = {{.control = "CT997A1", .var = "A1Code", .label = "Código", .left = 120, .top = 50, .width = 40, .page = 0},
+              {.control = "CT997A2", .var = "A2Name", .label = "Nombre", .left = 120, .top = 10, .width = 100, .page = 1},
+              {.control = "CT997A3", .var = "A3City", .label = "Ciudad", .left = 120, .top = 10, .width = 100, .page = 2}};
   d.pages = {"General", "Dirección"};
   d.lock_read = &k_pg_lock;
   d.navigation = &k_pg_nav;

@@ -183,6 +183,18 @@ void QVWorkPanel::build() {
   int top = 76;
   for (size_t i = 0; i < def_.filters.size(); ++i) {
     const QVListFilter& f = def_.filters[i];
+    av[f.var] = f.initial;
+    if (f.kind == QVListFilter::Kind::Check) {
+      auto& check = Add<QVFilterCheck>(cw + "v" + std::to_string(16 + i), f.label, f.unticked, f.ticked, f.initial);
+      check.qv_level = 2;
+      check.Left = 17;
+      check.Top = top;
+      check.Width = f.field_width;
+      check.Height = 23;
+      filter_controls.push_back(&check);
+      top += 28;
+      continue;
+    }
     auto& box = Add<QVFilterBox>(cw + "v" + std::to_string(16 + i), f.initial, f.upper);
     box.qv_level = 2;
     box.Left = def_.filter_left;
@@ -193,8 +205,8 @@ void QVWorkPanel::build() {
       box.decimals = 0;
     else
       box.MaxLength = f.width;
-    av[f.var] = f.initial;
     filter_fields.push_back(&box);
+    filter_controls.push_back(&box);
     top += 28;
   }
 
@@ -236,6 +248,10 @@ void QVWorkPanel::build() {
 
   top = 76;
   for (size_t i = 0; i < def_.filters.size(); ++i) {
+    if (def_.filters[i].kind == QVListFilter::Kind::Check) {
+      top += 28;
+      continue;
+    }
     CQVLabel& l = Add<CQVLabel>(cw + "l" + std::to_string(16 + i), def_.filters[i].label);
     l.Left = 17;
     l.Top = top + 3;
@@ -284,7 +300,9 @@ void QVWorkPanel::build() {
 QVValue QVWorkPanel::result() const { return unloaded_ ? returned_ : av.at("av15codigo"); }
 
 QVValue QVWorkPanel::filter_value(size_t index) const {
-  return index < filter_fields.size() ? filter_fields[index]->Value : QVValue();
+  if (index >= filter_controls.size()) return QVValue();
+  if (auto* box = dynamic_cast<QVFilterBox*>(filter_controls[index])) return box->Value;
+  return filter_controls[index]->GetValue();
 }
 
 void QVWorkPanel::RunEvent(const std::string& name, const std::function<void()>& code) {
@@ -456,7 +474,7 @@ void QVWorkPanel::FormRefresh(bool, bool) {
     qv_refkeep = qv_refresh == 2;
     qv_refresh = 0;
     title->LoadOld();
-    for (QVFilterBox* f : filter_fields) f->LoadOld();
+    for (QVField* f : filter_controls) f->LoadOld();
     std::string event = qv_currentevent;
     SetEvent("REFRESH");
     grid->QVRefreshSf(false, true, qv_refkeep);

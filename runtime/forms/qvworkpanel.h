@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/data/statement.h"
+#include "runtime/forms/qvcheckbox.h"
 #include "runtime/forms/qvfields.h"
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvsubfile.h"
@@ -50,9 +51,10 @@ using QVModalRunner = std::function<void(QVForm&)>;
 QVModalRunner set_modal_runner(QVModalRunner runner);
 void qv_run_modal(QVForm& form);
 
-// A filter field of a list.
+// A filter field of a list. A check box (`Check`) carries its label as its
+// caption and gives `unticked` or `ticked`, starting at `initial`.
 struct QVListFilter {
-  enum class Kind { CodeFrom, Prefix, Context };
+  enum class Kind { CodeFrom, Prefix, Context, Check };
   std::string var;    // form variable, "av16codmon"
   std::string label;  // "Código >="
   Kind kind = Kind::CodeFrom;
@@ -60,6 +62,7 @@ struct QVListFilter {
   int width = 10;     // characters of a text, digits of a number
   bool upper = false; // typed in capitals
   int field_width = 80;
+  QVValue unticked, ticked;
 };
 
 // An attribute of a row: its form variable, work-table field and, when it is
@@ -145,7 +148,8 @@ class QVWorkPanel : public QVForm {
   // Controls.
   CQVImage* banner = nullptr;
   CQVTextBox* title = nullptr;                 // V18
-  std::vector<QVFilterBox*> filter_fields;     // V16, V17, ...
+  std::vector<QVFilterBox*> filter_fields;     // V16, V17, ...: the typed filters
+  std::vector<QVField*> filter_controls;       // every filter, check boxes included, in order
   QVPanelGrid* grid = nullptr;                 // S14
   CQVTextBox* program_field = nullptr;         // V21 / V22
   CQVCommandButton* confirm = nullptr;         // B4

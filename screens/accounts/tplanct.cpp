@@ -2,8 +2,6 @@
 #include "screens/accounts/tplanct.h"
 
 #include "runtime/data/qvdatapr.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvmenubar.h"
 #include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvopenforms.h"
 #include "runtime/forms/qvworkpanel.h"
@@ -32,84 +30,45 @@ const char* k_folder_type = "A149CarpTi";
 const char* k_currency_name = "A496Nom_mo";
 const char* k_folder_name = "A2046CarpT";
 
-// The looked-up names.
-const StatementDef T03893 = {"T03893", "SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = ?", {b_char(15)},
-                             {b_short(2)}};
-const StatementDef T03894 = {"T03894", "SELECT CarpTipoDe AS CarpTipDes FROM CARPTI WHERE CarpTipo = ?",
-                             {b_char(30)}, {b_char(4)}};
-
 using Entries = std::vector<std::pair<QVValue, std::string>>;
 
-const Entries& funds_lines() {
-  static const Entries e = [] {
-    const std::pair<int, const char*> lines[] = {
-        {0, "No Aplica"},
-        {1110, "Ventas Exportación"},
-        {1120, "Ventas Plaza"},
-        {1130, "Otros Ingresos Operativos"},
-        {1210, "Costo de lo Vendido"},
-        {1211, "Costos Fijos de lo Vendido"},
-        {1212, "Costos Variables de lo Vendido"},
-        {1220, "Gastos de Administración y Ventas"},
-        {1221, "Costos Fijos Gastos Admi. y Ventas"},
-        {1222, "Costos Variables Gastos Admi.y Ventas"},
-        {1310, "Cuentas a Cobrar"},
-        {1320, "Inventarios"},
-        {1330, "Cuentas a Pagar"},
-        {1340, "Otras Evoluciones Proyectadas"},
-        {2110, "Aportes de Capital"},
-        {2120, "Otros Ingresos que Afectan K de T"},
-        {2130, "Otros Ingresos que No AfectanK de T"},
-        {2210, "Inversiones en Activos Fijos"},
-        {2220, "Dividendos"},
-        {2230, "Otros Egresos que Afectan K de T"},
-        {2240, "Otros Egresos que No Afectan K de T"},
-        {3110, "Nuevos Préstamos de Largo Plazo"},
-        {3120, "Nuevos Préstamos de Corto Plazo"},
-        {3130, "Otros Ing. Fin. que Afectan Kde T"},
-        {3140, "Otros Ing. Fin. que No Afectan K de T"},
-        {3210, "Intereses"},
-        {3220, "Porción Corriente Préstamos L.Plazo"},
-        {3230, "Cancelación Préstamos Corto Plazo"},
-        {3240, "Otros Egr. Fin. que Afectan Kde T"},
-        {3250, "Otros Egr. Fin. que No Afectan K de T"},
-    };
-    Entries out;
-    for (const auto& [code, label] : lines) out.push_back({Decimal(code), label});
-    return out;
-  }();
-  return e;
-}
+// The lines of the statement of sources and uses of funds.
+const Entries k_funds_lines = {
+    {Decimal(0), "No Aplica"},
+    {Decimal(1110), "Ventas Exportación"},
+    {Decimal(1120), "Ventas Plaza"},
+    {Decimal(1130), "Otros Ingresos Operativos"},
+    {Decimal(1210), "Costo de lo Vendido"},
+    {Decimal(1211), "Costos Fijos de lo Vendido"},
+    {Decimal(1212), "Costos Variables de lo Vendido"},
+    {Decimal(1220), "Gastos de Administración y Ventas"},
+    {Decimal(1221), "Costos Fijos Gastos Admi. y Ventas"},
+    {Decimal(1222), "Costos Variables Gastos Admi.y Ventas"},
+    {Decimal(1310), "Cuentas a Cobrar"},
+    {Decimal(1320), "Inventarios"},
+    {Decimal(1330), "Cuentas a Pagar"},
+    {Decimal(1340), "Otras Evoluciones Proyectadas"},
+    {Decimal(2110), "Aportes de Capital"},
+    {Decimal(2120), "Otros Ingresos que Afectan K de T"},
+    {Decimal(2130), "Otros Ingresos que No AfectanK de T"},
+    {Decimal(2210), "Inversiones en Activos Fijos"},
+    {Decimal(2220), "Dividendos"},
+    {Decimal(2230), "Otros Egresos que Afectan K de T"},
+    {Decimal(2240), "Otros Egresos que No Afectan K de T"},
+    {Decimal(3110), "Nuevos Préstamos de Largo Plazo"},
+    {Decimal(3120), "Nuevos Préstamos de Corto Plazo"},
+    {Decimal(3130), "Otros Ing. Fin. que Afectan Kde T"},
+    {Decimal(3140), "Otros Ing. Fin. que No Afectan K de T"},
+    {Decimal(3210), "Intereses"},
+    {Decimal(3220), "Porción Corriente Préstamos L.Plazo"},
+    {Decimal(3230), "Cancelación Préstamos Corto Plazo"},
+    {Decimal(3240), "Otros Egr. Fin. que Afectan Kde T"},
+    {Decimal(3250), "Otros Egr. Fin. que No Afectan K de T"},
+};
 
-// The currency's name into its display field; false when MONEDA lacks it.
-bool currency_name(QVTransaction& s) {
-  Statement q(T03893, "TPLANCT", 0);
-  q.set(1, qv_long(s.attr(k_currency)));
-  int r = q.fetch_first();
-  s.attr(k_currency_name) = r == k_qv_ok ? qv_rtrim(q.s(1)) : std::string();
-  q.closable();
-  return r == k_qv_ok;
-}
-
-// The folder type's description into its display field; false when CARPTI
-// lacks it.
-bool folder_name(QVTransaction& s) {
-  Statement q(T03894, "TPLANCT", 0);
-  q.set(1, s.text(k_folder_type));
-  int r = q.fetch_first();
-  s.attr(k_folder_name) = r == k_qv_ok ? qv_rtrim(q.s(1)) : std::string();
-  q.closable();
-  return r == k_qv_ok;
-}
-
+// After the currency's name was looked up.
 bool currency_rule(QVTransaction& s) {
-  bool found = currency_name(s);
   long code = qv_long(s.attr(k_currency));
-  if (!found && code != 0) {
-    qv_errmw(k_currency_missing_text);
-    return false;
-  }
-  s.ShowField("CT389A496");
   if (code < 0) {
     qv_errmw(k_currency_range_text);
     return false;
@@ -118,16 +77,6 @@ bool currency_rule(QVTransaction& s) {
     qv_errmw(k_currency_required_text);
     return false;
   }
-  return true;
-}
-
-bool folder_type_rule(QVTransaction& s) {
-  bool found = folder_name(s);
-  if (!found && !qv_trim(s.text(k_folder_type)).empty()) {
-    qv_errmw(k_folder_type_missing_text);
-    return false;
-  }
-  s.ShowField("CT389A2046");
   return true;
 }
 
@@ -165,7 +114,10 @@ QVTrnDefinition chart_screen() {
           {.control = "CT389A148", .var = k_name, .label = "Detalle", .left = 260, .top = 130, .width = 250,
            .upper = true},
           {.control = "CT389A65", .var = k_currency, .label = "Código de Moneda", .left = 260, .top = 160,
-           .width = 40, .rule = currency_rule,
+           .width = 40,
+           .lookup = {.id = "T03893", .sql = "SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = ?",
+                      .shows = {k_currency_name}, .missing = k_currency_missing_text},
+           .rule = currency_rule,
            .prompt = [](QVValue& value) {
              long code = qv_long(value);
              if (links().currency_list) links().currency_list(code);
@@ -189,7 +141,7 @@ QVTrnDefinition chart_screen() {
            .entries = {{std::string("S"), "Monetaria"}, {std::string("N"), "No Monetaria"}, {blank, "No Aplica"}}},
           {.control = "CT389A2529", .var = k_funds_line,
            .label = "Orden para estado de origen y aplicación de fondos", .left = 340, .top = 250, .width = 250,
-           .entries = funds_lines()},
+           .entries = k_funds_lines},
           // The folder type applies only to accounts with the auxiliary cost centre.
           {.control = "CT389A369", .var = k_aux_centre, .label = "Centro de Costos Auxiliar", .left = 260,
            .top = 280, .width = 260, .entries = k_yes_no,
@@ -199,7 +151,9 @@ QVTrnDefinition chart_screen() {
              return true;
            }},
           {.control = "CT389A149", .var = k_folder_type, .label = "por Defecto", .left = 260, .top = 310,
-           .width = 50, .upper = true, .rule = folder_type_rule,
+           .width = 50, .upper = true,
+           .lookup = {.id = "T03894", .sql = "SELECT CarpTipoDe AS CarpTipDes FROM CARPTI WHERE CarpTipo = ?",
+                      .shows = {k_folder_name}, .missing = k_folder_type_missing_text},
            .prompt = [](QVValue& value) {
              std::string type = qv_text(value);
              if (links().folder_type_list) links().folder_type_list(type);
@@ -223,12 +177,15 @@ QVTrnDefinition chart_screen() {
         wselrubro(code);
         value = Decimal(code);
       },
-      .on_load = [](QVTransaction& s) { static_cast<CT389&>(s).LoadAccount(); },
+      .on_load = [](QVTransaction& s) { static_cast<CT389&>(s).ApplyGroupRules(); },
       // After each committed insert or update the account may get its
       // imputation; a group account gets none, nor does a deleted one.
       .after_trn = [](QVTransaction& s, const std::string& mode) {
         if (mode != "DLT") static_cast<CT389&>(s).AfterTrnEvent();
       },
+      .actions = {{.name = "U132", .caption = "Ver Grandes Rubros", .button = "cCT389B25", .left = 20, .top = -36,
+                   .width = 140, .key = "F9",
+                   .run = [](QVTransaction& s) { static_cast<CT389&>(s).VerGrandesRubros(); }}},
   };
 }
 
@@ -236,24 +193,7 @@ QVTrnDefinition chart_screen() {
 
 void set_chart_of_accounts_links(ChartOfAccountsLinks l) { links() = std::move(l); }
 
-CT389::CT389(long code) : QVTransaction(chart_screen()), av18cod(code) {
-  groups_button = &Add<CQVCommandButton>("cCT389B25", "Ver Grandes Rubros");
-  groups_button->Left = 20;
-  groups_button->Top = Height - 36;
-  groups_button->Width = 140;
-  groups_button->Height = 26;
-  groups_button->rules.click = [this] {
-    VerGrandesRubros();
-    RestoreFocus(Name);
-  };
-  actions["DoU132"] = [this] { VerGrandesRubros(); };
-}
-
-void CT389::LoadAccount() {
-  currency_name(*this);
-  folder_name(*this);
-  ApplyGroupRules();
-}
+CT389::CT389(long code) : QVTransaction(chart_screen()), av18cod(code) {}
 
 bool CT389::KeyRule() {
   ApplyGroupRules();
@@ -285,25 +225,10 @@ void CT389::ApplyGroupRules() {
     attr(k_aux_centre) = std::string("N");
     attr(k_struct_centre) = std::string("N");
   }
-  for (const char* name : {"CT389A1967", "CT389A2528", "CT389A369", "CT389A1969"}) {
-    if (auto* combo = dynamic_cast<QVTrnCombo*>(control(name))) {
-      combo->SetValue(attr(combo->var));
-      combo->LoadOld();
-      combo->changed();
-    }
-  }
+  for (const char* name : {"CT389A1967", "CT389A2528", "CT389A369", "CT389A1969"}) ShowField(name);
   for (const char* name : {"CT389A65", "CT389A1967", "CT389A2528"})
     if (QVControl* c = control(name)) c->qv_noacc_cond = group;
   if (QVControl* folder = control("CT389A149")) folder->qv_noacc_cond = qv_rtrim(text(k_aux_centre)) == "N";
-}
-
-void CT389::LoadMenuBar() {
-  LoadStandardMenu(qvmenubar, true, {{"Panel Id On/Off", "U122"}, {"Ver Grandes Rubros", "U132"}});
-}
-
-void CT389::SetFKeys() {
-  QVTransaction::SetFKeys();
-  QVApplication::get().key_bindings["F9"] = "DoU132";
 }
 
 void CT389::DoSelect() {
@@ -317,7 +242,7 @@ void CT389::DoSelect() {
   if (MV(5) == 0) {
     MV(6);
     SaveMode("UPD", "");
-    LoadAccount();
+    definition().on_load(*this);
     ShowRecord();
   }
   qv_lastvld = key_field->qvobjorder - 1;

@@ -41,8 +41,6 @@ class CT389 : public QVTransaction {
   long account() const;
   bool group_account() const;
 
-  void LoadMenuBar() override;
-  void SetFKeys() override;
   void DoSelect() override;
   // 'VER GRANDES RUBROS': a group code from the group-account list into the
   // key; the account is read when the key is validated.
@@ -51,15 +49,11 @@ class CT389 : public QVTransaction {
   // The group rules (account type and the three flags) and the skip marks,
   // after the key was validated or a row was loaded.
   void ApplyGroupRules();
-  // A stored account on screen: its looked-up names and the group rules.
-  void LoadAccount();
   // A validated key in range: the group rules and a new code's parent.
   bool KeyRule();
   // After a committed insert or update: the imputation dialog for an
   // account that is no group account.
   void AfterTrnEvent();
-
-  CQVCommandButton* groups_button = nullptr;
 };
 
 // Runs the screen modal; `code` comes back as it was given. While the screen

@@ -13,11 +13,11 @@
 namespace brevant {
 namespace {
 
+using lists_testing::k_no_rows;
 using lists_testing::column;
 using measures_testing::CatalogueTest;
 using lists_testing::run_steps;
 
-const char* k_no_rows = "No hay registros que cumplan la condición";
 
 struct Case {
   const char* what;

@@ -93,6 +93,8 @@ QVTrnDefinition colour_screen(long code, const std::string& mode, CT135* screen)
   // The code is the dialog's own: whatever a load read, it goes back; only
   // a display opened on no colour shows the code the moves reach.
   if (!display || code >= 0) d.held_key = Decimal(fixed);
+  // The key is never typed, whether or not the mode holds it.
+  d.key_read_only = true;
   return d;
 }
 
@@ -102,8 +104,6 @@ CT135::CT135(long code, const std::string& mode)
     : QVTransaction(colour_screen(code, mode, this)),
       av8color(code == -1 ? -2 : code),
       av10vienec(code) {
-  // The key is never typed, whether or not the mode holds it.
-  key_field->ReadOnly = true;
   // No record but the dialog's own is reached from here.
   for (QVControl* b : {first_button, previous_button, next_button, last_button, select_button})
     if (b) b->Visible = false;

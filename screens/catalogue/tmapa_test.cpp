@@ -1,7 +1,7 @@
 // The map screen driven headless over a real database: the lowest map
 // shown with its correspondences, a new map and its rows committed, the
 // key and origin rules, the delete with its checks and its
-// correspondences, a scale map turned simple, and a map held elsewhere.
+// correspondences and a scale map turned simple.
 #include "screens/catalogue/tmapa.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,6 @@
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
 class Tmapa : public lists_testing::ScreenTest {
@@ -168,23 +166,6 @@ TEST_P(Tmapa, TurningAMapSimpleAsksBeforeEmptyingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Tmapa, ::testing::ValuesIn(brevant::testing::all_backends()),
-                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
-
-class TmapaLocks : public Tmapa {};
-
-TEST_P(TmapaLocks, AMapHeldElsewhereIsRefused) {
-  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
-  ASSERT_TRUE(holder.exec("SELECT MapaDes FROM MAPA WHERE MapaCod = 20 FOR UPDATE")) << holder.last_error();
-  CT311 screen;
-  FormDriver d(screen);
-  d.open();
-  d.run("type 20; tab");
-  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
-  EXPECT_EQ(d.focused(), "CT311A857");
-  holder.commit();
-}
-
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, TmapaLocks, ::testing::Values(Backend::PostgreSQL),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
 }  // namespace

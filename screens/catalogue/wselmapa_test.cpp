@@ -10,11 +10,11 @@
 namespace brevant {
 namespace {
 
+using lists_testing::k_no_rows;
 using lists_testing::column;
 using lists_testing::ListTest;
 using lists_testing::run_steps;
 
-const char* k_no_rows = "No hay registros que cumplan la condición";
 
 std::string joined(const std::vector<std::string>& values) {
   std::string out;

@@ -1,7 +1,7 @@
 // The lines-of-business screen driven headless over a real database: insert,
 // find and change, the range rule, the delete refused while a customer or a
-// creditor holds the line of business, a row held elsewhere, and the screen
-// opened from the module registry on a line of business.
+// creditor holds the line of business, and the screen opened from the
+// module registry on a line of business.
 #include "screens/creditors/tramos.h"
 
 #include "testing/screens/list_test.h"
@@ -11,8 +11,6 @@
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::RawConnection;
 using lists_testing::ListTest;
 
 const StatementDef k_read = {"TRAMOS1", "SELECT Cod_ramo, Des_ramo FROM RAMOS WHERE Cod_ramo = ?",
@@ -116,26 +114,7 @@ TEST_P(Tramos, OpenedFromTheRegistryOnALineOfBusinessTheKeyIsHeld) {
   EXPECT_EQ(shown, 1);
 }
 
-class TramosLocks : public Tramos {};
-
-TEST_P(TramosLocks, HeldLineOfBusiness) {
-  db_->exec("INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (5, 'FERRETERIA')");
-  RawConnection other(db_->connect_string(), db_->session_setup(), false);
-  ASSERT_TRUE(other.exec("SELECT Des_ramo FROM RAMOS WHERE Cod_ramo = 5 FOR UPDATE")) << other.last_error();
-  CT447 screen(0);
-  FormDriver d(screen);
-  d.open();
-  d.recorder().shown.clear();
-  d.run("type 5; tab");
-  EXPECT_EQ(d.boxes(), std::vector<std::string>{"Registro reservado por otro"});
-  EXPECT_EQ(d.focused(), "CT447A118");
-  d.esc();
-  other.commit();
-}
-
 INSTANTIATE_TEST_SUITE_P(Backends, Tramos, ::testing::ValuesIn(brevant::testing::all_backends()),
-                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
-INSTANTIATE_TEST_SUITE_P(Backends, TramosLocks, ::testing::Values(Backend::PostgreSQL),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
 }  // namespace

@@ -63,8 +63,11 @@ QVTrnDefinition folder_types_screen(const std::string& type, const std::string& 
           {"T00919", "SELECT Cod_rubro FROM RUBROS WHERE CarpTip = ?", " Rubro "},
       },
       // A type given with a mode that writes is held: no other type can be
-      // worked on. (Looking only, the screen just starts on it: see CT91.)
+      // worked on. Looking only, the screen starts on it and its key can't
+      // be typed, but the moves show the other types under their own codes.
       .held_key = writes && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
+      .start_key = mode == "DSP" && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
+      .key_read_only = mode == "DSP" && !qv_trim(type).empty(),
       .select = text_list(wselctipo),
       .display_only = mode == "DSP",
       .entry_mode = mode == "DSP" ? std::string() : mode.empty() ? std::string(" ") : mode,
@@ -85,14 +88,7 @@ QVTrnDefinition folder_types_screen(const std::string& type, const std::string& 
 void set_tcarpti_imputation_list(std::function<void(Decimal&)> list) { imputation_list = std::move(list); }
 
 CT91::CT91(const std::string& type, const std::string& mode)
-    : QVTransaction(folder_types_screen(type, mode)), av8tipo(type), qv_1lvl_mode(mode) {
-  // Looking only, a given type is where the screen starts and the key can't
-  // be typed, but the moves show the other types under their own codes.
-  if (mode == "DSP" && !qv_trim(type).empty()) {
-    key() = qv_rtrim(type);
-    key_field->ReadOnly = true;
-  }
-}
+    : QVTransaction(folder_types_screen(type, mode)), av8tipo(type), qv_1lvl_mode(mode) {}
 
 void tcarpti(std::string& type, std::string& mode) {
   CT91 screen(type, mode);

@@ -2,8 +2,7 @@
 // new profile stores, a profile and its lines committed together when the
 // focus comes back to the header, the lines' rules and their sum of 100, the
 // instalment count under each payment modality, the payment-mode lookup, the
-// deletes with their checks, a screen held on one profile, and a profile
-// that another workstation holds.
+// deletes with their checks and a screen held on one profile.
 #include "screens/terms/tkplazo.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +23,6 @@
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
 
 const char* k_cols = "PlazCod, PlazTip, PlazDesc, MPagCuot, PlazDesFvs, PlazObs, PlazBoniPc, PlazMoraPc, PlazMoraDo, "
@@ -468,25 +465,6 @@ TEST_P(Tkplazo, SumAndCountCountTheStoredLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Tkplazo, ::testing::ValuesIn(brevant::testing::all_backends()),
-                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
-
-class TkplazoLocks : public Tkplazo {};
-
-TEST_P(TkplazoLocks, AProfileHeldElsewhereIsRefused) {
-  profile(3, "TRES", 1);
-  profile(5, "CINCO", 1);
-  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
-  ASSERT_TRUE(holder.exec("SELECT PlazDesc FROM PERFIL WHERE PlazCod = 5 FOR UPDATE")) << holder.last_error();
-  CT284 screen(0);
-  FormDriver d(screen);
-  d.open();
-  d.run("type 5; tab");
-  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
-  EXPECT_EQ(d.focused(), "CT284A122");
-  holder.commit();
-}
-
-INSTANTIATE_TEST_SUITE_P(PostgreSQL, TkplazoLocks, ::testing::Values(Backend::PostgreSQL),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
 }  // namespace

@@ -11,11 +11,12 @@ namespace brevant {
 namespace {
 
 using lists_testing::column;
+using lists_testing::check_cases;
+using lists_testing::ListCase;
 using lists_testing::ListTest;
 using lists_testing::run_steps;
 using lists_testing::split;
 
-const char* k_no_rows = "No hay registros que cumplan la condición";
 
 class Wselplaz : public ListTest {
  protected:
@@ -37,43 +38,22 @@ class Wselplaz : public ListTest {
 };
 
 TEST_P(Wselplaz, SelectionContract) {
-  struct Case {
-    const char* what;
-    const char* script;  // after the list has opened with 9
-    int returned;
-    const char* codes;
-    bool no_rows_message;
-  };
-  const Case cases[] = {
-      {"the opening lists every profile from 0", "", 9, "0,3,5,8,12,40", false},
-      {"confirming the first row hands back 0", "enter", 0, "0,3,5,8,12,40", false},
-      {"confirming after moving down", "down; down; enter", 5, "0,3,5,8,12,40", false},
-      {"a double click confirms its row", "dblclick 5", 12, "0,3,5,8,12,40", false},
-      {"esc returns the caller's value", "down; esc", 9, "0,3,5,8,12,40", false},
-      {"a lowest code", "click ccw1420v16; type 5; tab; tab; enter", 5, "5,8,12,40", false},
-      {"a description prefix", "click ccw1420v17; type CO; tab", 9, "0,3,12", false},
-      {"a typed % widens as LIKE does", "click ccw1420v17; type %FIN; tab", 9, "5", false},
+  const ListCase cases[] = {
+      {"the opening lists every profile from 0", "", "9", "0,3,5,8,12,40", false},
+      {"confirming the first row hands back 0", "enter", "0", "0,3,5,8,12,40", false},
+      {"confirming after moving down", "down; down; enter", "5", "0,3,5,8,12,40", false},
+      {"a double click confirms its row", "dblclick 5", "12", "0,3,5,8,12,40", false},
+      {"esc returns the caller's value", "down; esc", "9", "0,3,5,8,12,40", false},
+      {"a lowest code", "click ccw1420v16; type 5; tab; tab; enter", "5", "5,8,12,40", false},
+      {"a description prefix", "click ccw1420v17; type CO; tab", "9", "0,3,12", false},
+      {"a typed % widens as LIKE does", "click ccw1420v17; type %FIN; tab", "9", "5", false},
       {"a description filling the width matches it only",
-       "click ccw1420v17; type CONTADO Y VALORES             ; tab", 9, "12", false},
-      {"an empty list confirms 0", "click ccw1420v16; type 41; tab; tab; enter", 0, "", true},
-      {"an empty list closed keeps the value", "click ccw1420v16; type 41; tab; tab; esc", 9, "", true},
+       "click ccw1420v17; type CONTADO Y VALORES             ; tab", "9", "12", false},
+      {"an empty list confirms 0", "click ccw1420v16; type 41; tab; tab; enter", "0", "", true},
+      {"an empty list closed keeps the value", "click ccw1420v16; type 41; tab; tab; esc", "9", "", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    QVApplication::get().reset();
-    qvtb_release();
-    CW1420 list(9);
-    FormDriver d(list);
-    d.open();
-    run_steps(d, list, c.script);
-    std::string codes;
-    for (const std::string& s : column(*list.grid, "sA122PlazC")) codes += (codes.empty() ? "" : ",") + s;
-    EXPECT_EQ(codes, c.codes);
-    EXPECT_EQ(list.code(), c.returned);
-    bool shown = qvtb() && qvtb()->GetMessageValue() == k_no_rows;
-    EXPECT_EQ(shown, c.no_rows_message);
-    EXPECT_TRUE(d.boxes().empty());
-  }
+  check_cases<CW1420>({std::begin(cases), std::end(cases)}, [] { return std::make_unique<CW1420>(9); }, "sA122PlazC",
+                     [](const CW1420& list) { return std::to_string(list.code()); });
 }
 
 TEST_P(Wselplaz, PlanTypesShowTheirTextsAndOthersStayEmpty) {

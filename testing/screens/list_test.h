@@ -111,9 +111,12 @@ struct ListCase {
 };
 
 // Runs every case on a fresh list; `returned` reads the caller's value as text.
+// With `kept` (the value the list was opened with), a case that hands back
+// another value must also have closed the list.
 template <class List>
 void check_cases(const std::vector<ListCase>& cases, const std::function<std::unique_ptr<List>()>& make,
-                 const std::string& key_field, const std::function<std::string(const List&)>& returned) {
+                 const std::string& key_field, const std::function<std::string(const List&)>& returned,
+                 const char* kept = nullptr) {
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);
     QVApplication::get().reset();
@@ -124,6 +127,9 @@ void check_cases(const std::vector<ListCase>& cases, const std::function<std::un
     run_steps(d, *list, c.script);
     EXPECT_EQ(joined(column(*list->grid, key_field)), c.rows);
     EXPECT_EQ(returned(*list), c.returned);
+    if (kept && std::string(c.returned) != kept) {
+      EXPECT_TRUE(list->released);
+    }
     bool shown = qvtb() && qvtb()->GetMessageValue() == k_no_rows;
     EXPECT_EQ(shown, c.no_rows_message);
     EXPECT_TRUE(d.boxes().empty());

@@ -1,0 +1,28 @@
+// The check-box filter of the selection lists.
+#include "runtime/forms/qvcheckbox.h"
+
+#include "runtime/forms/qvform.h"
+
+namespace brevant {
+
+QVFilterCheck::QVFilterCheck(std::string name, std::string caption, QVValue unticked, QVValue ticked,
+                             const QVValue& initial)
+    : CQvCheckBox(std::move(name)) {
+  Caption = std::move(caption);
+  AddData(std::move(unticked));
+  AddData(std::move(ticked));
+  SetValue(initial);
+  LoadOld();
+}
+
+bool QVFilterCheck::LostFocus() {
+  bool ok = CQvCheckBox::LostFocus();
+  if (form && (!qv_equal_trimmed(GetValue(), qv_oldvalue()) || form->qv_force_refresh)) {
+    form->qv_refresh = 1;
+    form->qv_force_refresh = false;
+    LoadOld();
+  }
+  return ok;
+}
+
+}  // namespace brevant
