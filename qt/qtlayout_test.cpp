@@ -111,8 +111,10 @@ TEST(Layout, EveryModuleFitsItsWindow) {
         QTest::qWait(20);
         opened = true;
         check_area(view, faults);
-        QDir().mkpath(BREVANT_SCREENS_DIR);
-        window.grab().save(QString(BREVANT_SCREENS_DIR) + "/" + QString::fromStdString(m.name) + ".png");
+        // Each module as it opened, apart from the documentation's pictures.
+        QString dir = QString(BREVANT_SCREENS_DIR) + "/modules";
+        QDir().mkpath(dir);
+        window.grab().save(dir + "/" + QString::fromStdString(m.name) + ".png");
         form.ReleaseAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       });
