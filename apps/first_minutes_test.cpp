@@ -62,6 +62,25 @@ TEST(FirstMinutes, DaemonOnTheConsoleSaysHowToStopIt) {
   EXPECT_NE(r.all.find("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C"), std::string::npos) << r.all;
 }
 
+// A connection that fails names what was tried, and never a password.
+TEST(FirstMinutes, AFailedConnectionNamesWhatWasTried) {
+  struct Case {
+    std::string env;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"-u BREVANT_CONNECT BREVANT_DSN=nosuchdsn", "origen de datos nosuchdsn (BREVANT_DSN)"},
+      {"'BREVANT_CONNECT=Driver=NoSuchDriver;Database=x;PWD=secreto'",
+       "BREVANT_CONNECT=Driver=NoSuchDriver;Database=x;PWD=***"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.env, BREVANT_DB, "sample");
+    EXPECT_NE(r.code, 0) << r.all;
+    EXPECT_NE(r.all.find(c.named), std::string::npos) << r.all;
+    EXPECT_EQ(r.all.find("secreto"), std::string::npos) << r.all;
+  }
+}
+
 TEST(FirstMinutes, SampleOnADatabaseWithoutTheTablesStopsWithOneLine) {
   TestDatabase db(Backend::SQLite);
   ASSERT_TRUE(db.available());

@@ -13,12 +13,14 @@
 #include <tuple>
 #include <vector>
 
+#include "daemon/sample/sample_data.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/catalogue/tcolor.h"
 #include "screens/models/tcarpti.h"
@@ -376,6 +378,53 @@ INSTANTIATE_TEST_SUITE_P(Backends, ScreenLocks,
                          ::testing::Combine(::testing::Values(Backend::PostgreSQL),
                                             ::testing::Range(size_t{0}, k_cases.size())),
                          case_name);
+
+
+// The lists over the tables the sample fills show its rows, a row whose
+// name (or other filtered column) is NULL among them, shown blank.
+TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
+  struct Case {
+    const char* module;
+    const char* null_row;  // a row whose filtered columns are NULL
+    int rows;              // the sample's rows and that one
+  };
+  const Case cases[] = {
+      {"wselmone", "INSERT INTO MONEDA (Cod_moneda) VALUES (9)", 4},
+      {"wselfami", "INSERT INTO FAMILI (Cod_famili) VALUES (2)", 2},
+      // A product without a name and never marked as dropped; its
+      // alternative code is blank, as the product screen stores none.
+      {"wselprd2", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
+      {"wselprd3", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
+      {"wselplaz", "INSERT INTO PERFIL (PlazCod) VALUES (9)", 3},
+      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 7},
+  };
+  register_all();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    QVApplication::get().reset();
+    TestDatabase db(Backend::SQLite);
+    ASSERT_TRUE(db.available());
+    create_schema(schema_files());
+    load_sample_masters(clock().now());
+    db.exec(c.null_row);
+    const QVModule* m = qv_find_module(c.module);
+    ASSERT_NE(m, nullptr);
+    int rows = -1;
+    QVModalRunner previous = set_modal_runner([&](QVForm& form) {
+      QVApplication::get().open(form);
+      QVApplication::get().activate(form);
+      if (auto* list = dynamic_cast<QVWorkPanel*>(&form)) {
+        list->DoLast();
+        rows = list->grid->live_rows();
+      }
+      form.ReleaseAll();
+    });
+    m->run(QVValue(Decimal(0)));
+    set_modal_runner(previous);
+    EXPECT_EQ(rows, c.rows);
+  }
+  QVApplication::get().reset();
+}
 
 }  // namespace
 }  // namespace brevant

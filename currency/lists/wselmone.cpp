@@ -8,7 +8,7 @@ namespace {
 
 const StatementDef W13862 = {
     "W13862",
-    "SELECT Nom_moneda, Cod_moneda FROM MONEDA WHERE (Cod_moneda >= ?) AND (Nom_moneda like ?) "
+    "SELECT Nom_moneda, Cod_moneda FROM MONEDA WHERE (Cod_moneda >= ?) AND (NVL(Nom_moneda, ' ') like ?) "
     "ORDER BY Cod_moneda",
     {b_char(15), b_short(2)},
     {b_short(2), b_char(15)},

@@ -12,7 +12,7 @@ namespace {
 
 const StatementDef W15132 = {
     "W15132",
-    "SELECT MonCod, Mondes FROM YMONEDA WHERE MonCod like ? and Mondes like ? ORDER BY MonCod",
+    "SELECT MonCod, Mondes FROM YMONEDA WHERE NVL(MonCod, ' ') like ? and NVL(Mondes, ' ') like ? ORDER BY MonCod",
     {b_char(3), b_char(30)},
     {b_char(3), b_char(30)},
     9};

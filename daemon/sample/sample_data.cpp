@@ -67,8 +67,8 @@ const StatementDef k_subfam = {
 const StatementDef k_produc = {
     "SAMPLE13",
     "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdMult, ProdFactor, Stkmin_pro, Stk_prod, Cosmn_prod, "
-    "Cosme_prod, Cosdo_prod, Ucomn_prod, Ucodo_prod, Ucomo_prod, Des_prod) "
-    "VALUES (?, 1, 1, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?)",
+    "Cosme_prod, Cosdo_prod, Ucomn_prod, Ucodo_prod, Ucomo_prod, Des_prod, ProdCodAlt, DSTK_BAJA_) "
+    "VALUES (?, 1, 1, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ' ', 'N')",
     {},
     {b_dec(15, 0), b_dec(11, 3), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4),
      b_dec(13, 4), b_char(40)}};

@@ -14,7 +14,7 @@ const StatementDef W14352 = {
     "W14352",
     "SELECT LISTA.ListaTipo, LISTA.Cod_moneda, MONEDA.Simbolo_mo, LISTA.Des_lista, LISTA.Cod_lista FROM LISTA "
     "LEFT OUTER JOIN MONEDA ON MONEDA.Cod_moneda = LISTA.Cod_moneda WHERE (LISTA.Cod_lista >= ?) AND "
-    "(LISTA.Des_lista LIKE ?) AND ((CASE WHEN LISTA.ListaTipo = '' THEN ' ' ELSE LISTA.ListaTipo END) = ?) "
+    "(NVL(LISTA.Des_lista, ' ') LIKE ?) AND ((CASE WHEN LISTA.ListaTipo = '' THEN ' ' ELSE LISTA.ListaTipo END) = ?) "
     "ORDER BY LISTA.Cod_lista",
     {b_char(1), b_short(2), b_char(5), b_char(10), b_long(6)},
     {b_long(6), b_char(10), b_char(1)},

@@ -35,6 +35,24 @@ DataStoreSettings data_store_settings() {
   return s;
 }
 
+std::string connection_tried() {
+  auto connect = setting("BREVANT_CONNECT");
+  if (!connect || connect->empty()) return "origen de datos " + setting("BREVANT_DSN", "qor") + " (BREVANT_DSN)";
+  // The string as given, but never a password in it.
+  std::string shown;
+  size_t at = 0;
+  while (at <= connect->size()) {
+    size_t end = connect->find(';', at);
+    std::string part = connect->substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::string key = qv_ascii_upper(qv_trim(part.substr(0, part.find('='))));
+    if (key == "PWD" || key == "PASSWORD") part = part.substr(0, part.find('=') + 1) + "***";
+    if (!part.empty()) shown += (shown.empty() ? "" : ";") + part;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return "BREVANT_CONNECT=" + shown;
+}
+
 void qvinclib() {
   // The procedure libraries (office, dialogs, shell, e-invoice, QR) are part
   // of the program itself; nothing is loaded at run time.
@@ -69,7 +87,7 @@ void qvconnec() {
   qv_data_call([] {
     int rc = QV_DB_Connect(k_store, hconn_default);
     if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectError().empty())
-      op().status(QV_DB_LastConnectError());
+      op().status(QV_DB_LastConnectError() + "; " + connection_tried());
     return rc;
   });
   qv_data_call([] { return QV_DB_ExecAtConnect(hconn_default, k_lock_mode); });

@@ -30,6 +30,9 @@ struct DataStoreSettings {
   std::string dsn, uid, pwd;
 };
 DataStoreSettings data_store_settings();
+// What a connect tried, for its failure message: the data source and its
+// setting, or the connection string with any password masked.
+std::string connection_tried();
 
 class ArrayCollection {
  public:

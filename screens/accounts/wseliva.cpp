@@ -8,7 +8,7 @@ namespace {
 
 const StatementDef W13662 = {
     "W13662",
-    "SELECT Des_res_iv, Cod_iva FROM IVAS WHERE (Cod_iva >= ?) AND (Des_res_iv like ?) ORDER BY Cod_iva ",
+    "SELECT Des_res_iv, Cod_iva FROM IVAS WHERE (Cod_iva >= ?) AND (NVL(Des_res_iv, ' ') like ?) ORDER BY Cod_iva ",
     {b_char(10), b_short(3)},
     {b_short(3), b_char(10)},
     8};

@@ -8,7 +8,7 @@ namespace {
 
 const StatementDef W14652 = {
     "W14652",
-    "SELECT Nom_rubro, Cod_rubro FROM RUBROS WHERE (Cod_rubro >= ?) AND (Nom_rubro like ?) ORDER BY Cod_rubro",
+    "SELECT Nom_rubro, Cod_rubro FROM RUBROS WHERE (Cod_rubro >= ?) AND (NVL(Nom_rubro, ' ') like ?) ORDER BY Cod_rubro",
     {b_char(30), b_long(9)},
     {b_long(9), b_char(30)},
     9};

@@ -11,8 +11,8 @@ namespace brevant {
 namespace {
 
 const StatementDef W15222 = {"W15222",
-                             "SELECT Tpcod, Rubcod, Rubtipo, Rubdsc FROM YRUBROS WHERE Rubtipo = 'D' and Rubcod like ? "
-                             "and Rubdsc like ? ORDER BY Tpcod, Rubcod",
+                             "SELECT Tpcod, Rubcod, Rubtipo, Rubdsc FROM YRUBROS WHERE Rubtipo = 'D' and NVL(Rubcod, ' ') like ? "
+                             "and NVL(Rubdsc, ' ') like ? ORDER BY Tpcod, Rubcod",
                              {b_char(1), b_char(9), b_char(1), b_char(30)},
                              {b_char(9), b_char(30)},
                              9};

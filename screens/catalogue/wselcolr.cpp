@@ -7,7 +7,7 @@ namespace {
 const StatementDef W12942 = {
     "W12942",
     "SELECT ColrBlue, ColrGreen, ColrRed, ColrDes, ColrAbrv, ColrCod FROM COLOR WHERE (ColrCod >= ?) AND "
-    "(ColrDes like ?) AND (ColrAbrv like ?) ORDER BY ColrCod",
+    "(NVL(ColrDes, ' ') like ?) AND (NVL(ColrAbrv, ' ') like ?) ORDER BY ColrCod",
     {b_short(3), b_short(3), b_short(3), b_char(30), b_char(4), b_short(4)},
     {b_short(4), b_char(30), b_char(4)},
     8};

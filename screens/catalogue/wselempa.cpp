@@ -6,7 +6,7 @@ namespace {
 
 const StatementDef W13312 = {
     "W13312",
-    "SELECT EmpaDes, EmpaCod FROM EMPAQU WHERE (EmpaCod >= ?) AND (EmpaDes LIKE ?) ORDER BY EmpaCod",
+    "SELECT EmpaDes, EmpaCod FROM EMPAQU WHERE (EmpaCod >= ?) AND (NVL(EmpaDes, ' ') LIKE ?) ORDER BY EmpaCod",
     {b_char(30), b_short(3)},
     {b_short(3), b_char(30)},
     9};

@@ -6,7 +6,7 @@ namespace {
 
 const StatementDef W13422 = {"W13422",
                              "SELECT FamiLiFiTe, FamiMastTe, FamiMastPi, Des_famili, Cod_famili FROM FAMILI WHERE "
-                             "(Cod_famili >= ?) AND (Des_famili like ?) ORDER BY Cod_famili",
+                             "(Cod_famili >= ?) AND (NVL(Des_famili, ' ') like ?) ORDER BY Cod_famili",
                              {b_char(1), b_dec(10, 0), b_dec(10, 0), b_char(30), b_short(3)},
                              {b_short(3), b_char(30)},
                              10};

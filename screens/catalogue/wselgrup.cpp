@@ -6,7 +6,7 @@ namespace {
 
 const StatementDef W13552 = {
     "W13552",
-    "SELECT ProdGrupDe, ProdGrupCo FROM GRUPOS WHERE (ProdGrupCo >= ?) AND (ProdGrupDe like ?) ORDER BY ProdGrupCo",
+    "SELECT ProdGrupDe, ProdGrupCo FROM GRUPOS WHERE (ProdGrupCo >= ?) AND (NVL(ProdGrupDe, ' ') like ?) ORDER BY ProdGrupCo",
     {b_char(30), b_short(3)},
     {b_short(3), b_char(30)},
     9};

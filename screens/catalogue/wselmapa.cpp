@@ -6,7 +6,7 @@ namespace {
 
 const StatementDef W13762 = {
     "W13762",
-    "SELECT MapaTipo, MapaDes, MapaCod FROM MAPA WHERE (MapaCod >= ?) AND (MapaDes like ?) AND "
+    "SELECT MapaTipo, MapaDes, MapaCod FROM MAPA WHERE (MapaCod >= ?) AND (NVL(MapaDes, ' ') like ?) AND "
     "(MapaTipo = 'S' or MapaTipo = 'E' or MapaTipo = 'P') ORDER BY MapaCod",
     {b_char(1), b_char(30), b_int(6)},
     {b_int(6), b_char(30)},

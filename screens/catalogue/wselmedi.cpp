@@ -6,7 +6,7 @@ namespace {
 
 const StatementDef W13822 = {
     "W13822",
-    "SELECT Des_medida, Cod_medida FROM MEDIDA WHERE (Cod_medida >= ?) AND (Des_medida LIKE ?) ORDER BY Cod_medida",
+    "SELECT Des_medida, Cod_medida FROM MEDIDA WHERE (Cod_medida >= ?) AND (NVL(Des_medida, ' ') LIKE ?) ORDER BY Cod_medida",
     {b_char(10), b_short(3)},
     {b_short(3), b_char(10)},
     10};

@@ -5,8 +5,8 @@ namespace brevant {
 namespace {
 
 const StatementDef W14102 = {"W14102",
-                             "SELECT OrigDes, OrigCod, OrigNro FROM ORIGEN WHERE (OrigNro >= ?) AND (OrigDes like ?) "
-                             "AND (OrigCod like ?) ORDER BY OrigNro",
+                             "SELECT OrigDes, OrigCod, OrigNro FROM ORIGEN WHERE (OrigNro >= ?) AND (NVL(OrigDes, ' ') like ?) "
+                             "AND (NVL(OrigCod, ' ') like ?) ORDER BY OrigNro",
                              {b_char(20), b_char(2), b_short(2)},
                              {b_short(2), b_char(20), b_char(2)},
                              8};

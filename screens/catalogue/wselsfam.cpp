@@ -8,7 +8,7 @@ namespace {
 const StatementDef W14722 = {
     "W14722",
     "SELECT Cod_famili, StkActua, PdxActua, CstActua, ComActua, VenActua, SFamDesc, SFamAbrv, SFamCod FROM SUBFAM "
-    "WHERE (Cod_famili = ?) AND (SFamCod >= ?) AND (SFamDesc like ?) ORDER BY Cod_famili, SFamCod",
+    "WHERE (Cod_famili = ?) AND (SFamCod >= ?) AND (NVL(SFamDesc, ' ') like ?) ORDER BY Cod_famili, SFamCod",
     {b_short(3), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_char(30), b_char(6), b_long(6)},
     {b_short(3), b_long(6), b_char(30)},
     8};

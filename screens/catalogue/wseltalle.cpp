@@ -6,7 +6,7 @@ namespace {
 
 const StatementDef W14892 = {"W14892",
                              "SELECT TalleDes, TalleCod, TalleNro FROM TALLES WHERE (TalleNro >= ?) AND (TalleCod like "
-                             "?) AND (TalleDes like ?) ORDER BY TalleNro",
+                             "?) AND (NVL(TalleDes, ' ') like ?) ORDER BY TalleNro",
                              {b_char(20), b_char(3), b_short(3)},
                              {b_short(3), b_char(3), b_char(20)},
                              9};

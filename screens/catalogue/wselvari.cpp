@@ -5,8 +5,8 @@ namespace brevant {
 namespace {
 
 const StatementDef W15012 = {"W15012",
-                             "SELECT VariDes, VariCod, VariNro FROM VARIAN WHERE (VariNro >= ?) AND (VariCod like ?) "
-                             "AND (VariDes like ?) ORDER BY VariNro",
+                             "SELECT VariDes, VariCod, VariNro FROM VARIAN WHERE (VariNro >= ?) AND (NVL(VariCod, ' ') like ?) "
+                             "AND (NVL(VariDes, ' ') like ?) ORDER BY VariNro",
                              {b_char(20), b_char(3), b_short(1)},
                              {b_short(1), b_char(3), b_char(20)},
                              8};

@@ -7,7 +7,7 @@ namespace {
 
 const StatementDef W13282 = {
     "W13282",
-    "SELECT DepMTSS, Des_dep, Cod_dep FROM DEPART WHERE (Cod_dep >= ?) AND (Des_dep like ?) AND (Cod_dep <= 30) "
+    "SELECT DepMTSS, Des_dep, Cod_dep FROM DEPART WHERE (Cod_dep >= ?) AND (NVL(Des_dep, ' ') like ?) AND (Cod_dep <= 30) "
     "ORDER BY Cod_dep ",
     {b_short(4), b_char(30), b_short(3)},
     {b_short(3), b_char(30)},
@@ -15,14 +15,14 @@ const StatementDef W13282 = {
 
 const StatementDef W14122 = {
     "W14122",
-    "SELECT PaiMTSS, Des_pais, Cod_pais FROM PAISES WHERE (Cod_pais >= ?) AND (Des_pais like ?) ORDER BY Cod_pais ",
+    "SELECT PaiMTSS, Des_pais, Cod_pais FROM PAISES WHERE (Cod_pais >= ?) AND (NVL(Des_pais, ' ') like ?) ORDER BY Cod_pais ",
     {b_long(5), b_char(30), b_short(3)},
     {b_short(3), b_char(30)},
     9};
 
 const StatementDef W13032 = {
     "W13032",
-    "SELECT CueSDet, CueSCod FROM CUESTT WHERE (CueSCod >= ?) AND (CueSDet like ?) ORDER BY CueSCod ",
+    "SELECT CueSDet, CueSCod FROM CUESTT WHERE (CueSCod >= ?) AND (NVL(CueSDet, ' ') like ?) ORDER BY CueSCod ",
     {b_char(25), b_short(3)},
     {b_short(3), b_char(25)},
     10};

@@ -7,7 +7,7 @@ namespace {
 
 const StatementDef W12982 = {
     "W12982",
-    "SELECT ListaTipo, Des_lista, Cod_lista FROM LISTA WHERE (Cod_lista >= ?) AND (Des_lista like ?) "
+    "SELECT ListaTipo, Des_lista, Cod_lista FROM LISTA WHERE (Cod_lista >= ?) AND (NVL(Des_lista, ' ') like ?) "
     "AND (ListaTipo = 'C') ORDER BY Cod_lista",
     {b_char(1), b_char(10), b_long(6)},
     {b_long(6), b_char(10)},

@@ -8,7 +8,7 @@ namespace {
 
 const StatementDef W13712 = {
     "W13712",
-    "SELECT LocMTSS, Des_loc, Cod_loc FROM LOCALI WHERE (Cod_loc >= ?) AND (Des_loc like ?) ORDER BY Cod_loc",
+    "SELECT LocMTSS, Des_loc, Cod_loc FROM LOCALI WHERE (Cod_loc >= ?) AND (NVL(Des_loc, ' ') like ?) ORDER BY Cod_loc",
     {b_short(4), b_char(30), b_long(5)},
     {b_long(5), b_char(30)},
     9};

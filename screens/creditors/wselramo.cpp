@@ -7,7 +7,7 @@ namespace {
 
 const StatementDef W14532 = {
     "W14532",
-    "SELECT Des_ramo, Cod_ramo FROM RAMOS WHERE (Cod_ramo >= ?) AND (Des_ramo like ?) ORDER BY Cod_ramo",
+    "SELECT Des_ramo, Cod_ramo FROM RAMOS WHERE (Cod_ramo >= ?) AND (NVL(Des_ramo, ' ') like ?) ORDER BY Cod_ramo",
     {b_char(30), b_short(3)},
     {b_short(3), b_char(30)},
     9};

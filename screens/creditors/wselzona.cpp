@@ -8,7 +8,7 @@ namespace {
 
 const StatementDef W15052 = {
     "W15052",
-    "SELECT ZonaDesc, ZonaCod FROM ZONAS WHERE (ZonaCod >= ?) AND (ZonaDesc like ?) ORDER BY ZonaCod",
+    "SELECT ZonaDesc, ZonaCod FROM ZONAS WHERE (ZonaCod >= ?) AND (NVL(ZonaDesc, ' ') like ?) ORDER BY ZonaCod",
     {b_char(20), b_char(4)},
     {b_char(4), b_char(20)},
     9};

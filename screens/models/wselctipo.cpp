@@ -9,7 +9,7 @@ namespace {
 
 const StatementDef W13022 = {
     "W13022",
-    "SELECT CarpTipoDe, CarpTipo FROM CARPTI WHERE (CarpTipo like ?) AND (CarpTipoDe like ?) ORDER BY CarpTipo",
+    "SELECT CarpTipoDe, CarpTipo FROM CARPTI WHERE (NVL(CarpTipo, ' ') like ?) AND (NVL(CarpTipoDe, ' ') like ?) ORDER BY CarpTipo",
     {b_char(30), b_char(4)},
     {b_char(4), b_char(30)},
     10};

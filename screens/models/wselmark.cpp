@@ -7,7 +7,7 @@ namespace {
 
 const StatementDef W13782 = {
     "W13782",
-    "SELECT MarkDes, MarkCod FROM MARCAS WHERE (MarkCod >= ?) AND (MarkDes like ?) ORDER BY MarkCod",
+    "SELECT MarkDes, MarkCod FROM MARCAS WHERE (MarkCod >= ?) AND (NVL(MarkDes, ' ') like ?) ORDER BY MarkCod",
     {b_char(20), b_char(10)},
     {b_char(10), b_char(20)},
     9};

@@ -7,7 +7,7 @@ namespace {
 
 const StatementDef W13852 = {
     "W13852",
-    "SELECT Des_modelo, Cod_modelo FROM COMODE WHERE (Cod_modelo >= ?) AND (Des_modelo like ?) "
+    "SELECT Des_modelo, Cod_modelo FROM COMODE WHERE (Cod_modelo >= ?) AND (NVL(Des_modelo, ' ') like ?) "
     "ORDER BY Cod_modelo",
     {b_char(30), b_char(15)},
     {b_char(15), b_char(30)},

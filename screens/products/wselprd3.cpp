@@ -12,11 +12,11 @@ const StatementDef W14292 = {
     "FROM PRODUC LEFT OUTER JOIN FAMILI ON FAMILI.Cod_famili = PRODUC.Cod_famili "
     "LEFT OUTER JOIN SUBFAM ON SUBFAM.Cod_famili = PRODUC.Cod_famili AND SUBFAM.SFamCod = PRODUC.SFamCod "
     "LEFT OUTER JOIN MEDIDA ON MEDIDA.Cod_medida = SUBFAM.Cod_medida "
-    "WHERE PRODUC.ProdCodAlt LIKE ? AND PRODUC.Des_prod LIKE ? "
+    "WHERE NVL(PRODUC.ProdCodAlt, ' ') LIKE ? AND NVL(PRODUC.Des_prod, ' ') LIKE ? "
     "AND (SUBFAM.VenActua = 'S' OR ? <> 'V') AND (SUBFAM.ComActua = 'S' OR ? <> 'C') "
     "AND (SUBFAM.CstActua = 'S' OR ? <> 'T') AND (SUBFAM.PdxActua = 'S' OR ? <> 'P') "
     "AND (SUBFAM.StkActua = 'S' OR ? <> 'S') AND (PRODUC.Cod_famili = ? OR ? = 0) "
-    "AND PRODUC.DSTK_BAJA_ <> 'S' ORDER BY PRODUC.ProdCodAlt",
+    "AND NVL(PRODUC.DSTK_BAJA_, 'N') <> 'S' ORDER BY PRODUC.ProdCodAlt",
     {b_long(9), b_short(4), b_short(4), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1),
      b_char(30), b_char(30), b_char(16), b_char(10), b_char(40), b_char(15), b_dec(15, 0)},
     {b_char(15), b_char(40), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_short(3),

@@ -10,7 +10,7 @@ namespace {
 
 const StatementDef W14202 = {
     "W14202",
-    "SELECT PlazDesc, PlazTip, PlazCod FROM PERFIL WHERE (PlazCod >= ?) AND (PlazDesc like ?) ORDER BY PlazCod",
+    "SELECT PlazDesc, PlazTip, PlazCod FROM PERFIL WHERE (PlazCod >= ?) AND (NVL(PlazDesc, ' ') like ?) ORDER BY PlazCod",
     {b_char(30), b_char(1), b_short(3)},
     {b_short(3), b_char(30)},
     8};
