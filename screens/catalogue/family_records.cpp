@@ -72,6 +72,12 @@ const std::vector<QVTrnAttr>& subfam_columns() {
   return columns;
 }
 
+const std::string& subfam_var(const std::string& column) {
+  for (const QVTrnAttr& at : subfam_columns())
+    if (at.column == column) return at.var;
+  throw std::logic_error(column + " is no column of SUBFAM");
+}
+
 const std::vector<std::pair<QVValue, std::string>>& subfamily_kinds() {
   static const std::vector<std::pair<QVValue, std::string>> kinds = {
       {std::string("BC"), "Bienes de Cambio"},

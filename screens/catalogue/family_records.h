@@ -19,6 +19,9 @@ const std::vector<QVTrnAttr>& famili_columns();
 // the screen when it opens.
 const std::vector<QVTrnAttr>& subfam_columns();
 
+// The attribute that holds a SUBFAM column on screen.
+const std::string& subfam_var(const std::string& column);
+
 // SFamTipo: code and text, in the order the list shows them.
 const std::vector<std::pair<QVValue, std::string>>& subfamily_kinds();
 // The kind a subfamily takes when its field is left empty.
