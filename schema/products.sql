@@ -31,12 +31,20 @@ CREATE TABLE PRODUC (
   PRIMARY KEY (Cod_prod)
 );
 
+-- Product families. FamiMastPi/FamiMastTe bound the family's master codes;
+-- FamiDecima runs opposite to the other flags: "N" refuses decimals, a blank
+-- accepts them.
 CREATE TABLE FAMILI (
   Cod_famili SMALLINT NOT NULL,
   Des_famili CHAR(30),
+  FamiPct DECIMAL(5,2),
+  FamiLiFiTe CHAR(1),
   FamiMastPi DECIMAL(10,0),
   FamiMastTe DECIMAL(10,0),
-  FamiLiFiTe CHAR(1),
+  FamiPrdTes DECIMAL(15,0),
+  FamiProdIn DECIMAL(15,0),
+  FamiRango CHAR(6),
+  FamiDecima CHAR(1),
   PRIMARY KEY (Cod_famili)
 );
 
@@ -45,26 +53,38 @@ CREATE TABLE FAMILI (
 -- imputation whose account's currency is its products' own currency;
 -- Ven_Imputa and ProdIva the sales account and tax code of its products;
 -- SFamPrior the collection priority that leads its lines' instalment class.
+-- SfamPromAb "X" switches promotions off; SFamTipo is the kind of goods.
 CREATE TABLE SUBFAM (
   Cod_famili SMALLINT NOT NULL,
   SFamCod INTEGER NOT NULL,
+  PiezActua CHAR(1),
   StkActua CHAR(1),
-  VenActua CHAR(1),
   ComActua CHAR(1),
+  VenActua CHAR(1),
+  PdxActua CHAR(1),
+  ORDCActua CHAR(1),
+  PPRCActua CHAR(1),
   CstActua CHAR(1),
   LoteActua CHAR(1),
-  PiezActua CHAR(1),
-  Com_imputa DECIMAL(8,3),
-  Ven_Imputa DECIMAL(8,3),
-  ProdIva SMALLINT,
-  SFamPrior CHAR(1),
   SFamTipo CHAR(2),
-  Cst_Imputa DECIMAL(8,3),
-  ElabCod INTEGER,
   SFamAbrv CHAR(6),
   SFamDesc CHAR(30),
-  PdxActua CHAR(1),
+  SFamPrior CHAR(1),
+  SFamReinE DECIMAL(7,3),
+  SFamCodPro INTEGER,
+  SFamIVACta SMALLINT,
+  SFamProdAj DECIMAL(15,0),
+  SfamPromAb CHAR(1),
+  SFamPadre INTEGER,
+  SFamD2 CHAR(30),
   Cod_medida SMALLINT,
   EmpaCod SMALLINT,
+  ElabCod INTEGER,
+  kPrmCod SMALLINT,
+  Com_imputa DECIMAL(8,3),
+  Ven_Imputa DECIMAL(8,3),
+  Cst_Imputa DECIMAL(8,3),
+  Cmo_imputa DECIMAL(8,3),
+  ProdIva SMALLINT,
   PRIMARY KEY (Cod_famili, SFamCod)
 );
