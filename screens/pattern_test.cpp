@@ -12,6 +12,8 @@
 
 #include "currency/screen/tpmoned.h"
 #include "screens/accounts/modules.h"
+#include "screens/products/modules.h"
+#include "screens/products/tprdnew.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
@@ -34,6 +36,8 @@ struct ScreenCase {
   const char* fill = "";           // typed after the key, before Confirm
   const char* reference;           // a row that names the record
   const char* display;             // the refusal names this table
+  // A screen that refuses every delete: the whole text of its refusal.
+  const char* refusal = nullptr;
 };
 
 const std::vector<ScreenCase> k_cases = {
@@ -55,11 +59,18 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "type caja chica; tab; type 1",
      .reference = "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 110501001)",
      .display = " Imputacion "},
+    {.module = "tprdnew",
+     .key = "5",
+     .fill = "type AGUA",
+     .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
+     .display = "",
+     .refusal = k_prd_no_delete_text},
 };
 
 void register_all() {
   register_tpmoned();
   register_accounts_modules();
+  register_products_modules();
 }
 
 const ScreenCase* case_of(const std::string& module) {
@@ -165,7 +176,7 @@ TEST_P(ScreenPattern, ConfirmWritesAndAReferencedRecordStays) {
     d.answer(Answer::Yes);
     screen->DoDelete();
     ASSERT_FALSE(d.boxes().empty());
-    EXPECT_EQ(d.boxes().back(), std::string(k_trn_refused_text) + c->display);
+    EXPECT_EQ(d.boxes().back(), c->refusal ? std::string(c->refusal) : std::string(k_trn_refused_text) + c->display);
     EXPECT_EQ(stored(*screen, *c), "1");
     d.esc();
   }
