@@ -15,6 +15,7 @@
 #include "runtime/data/statement.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/products/master_tools.h"
+#include "screens/products/wfiltro.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -104,6 +105,29 @@ TEST_P(Tprdnew, OpensOnTheLowestProductOrOnANewOne) {
   d.click("cCT403B10");
   EXPECT_EQ(value(screen, "CT403A333"), "30");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+}
+
+TEST_P(Tprdnew, OpenedForAProductTheKeyIsFixed) {
+  product(12, "DOCE");
+  struct Case {
+    long code;
+    const char* mode;
+    const char* name;
+  };
+  for (const Case& c : std::vector<Case>{{12, "UPD", "DOCE"}, {77, "INS", ""}}) {
+    SCOPED_TRACE(c.code);
+    CT403 screen{Decimal(c.code)};
+    FormDriver d(screen);
+    d.open();
+    // The key is validated as it gets the focus, and the focus passes on.
+    EXPECT_EQ(screen.qv_mode, c.mode);
+    EXPECT_EQ(value(screen, "CT403A333"), std::to_string(c.code));
+    EXPECT_EQ(value(screen, "CT403A347"), c.name);
+    EXPECT_NE(d.focused(), "CT403A333");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    d.esc();
+    EXPECT_EQ(screen.av27prod, Decimal(c.code));  // handed back as given
+  }
 }
 
 TEST_P(Tprdnew, WithoutTheRightTheScreenNeverShowsAProduct) {
@@ -237,6 +261,60 @@ TEST_P(Tprdnew, TheMasterDescriptionAndTheReplicationButtonFollowTheProduct) {
   // A master MASTER lacks shows blank, not the last product's.
   EXPECT_EQ(value(screen, "CT403V28"), "");
   EXPECT_TRUE(screen.replicate_button->Enabled);
+}
+
+TEST_P(Tprdnew, TheScreensEvents) {
+  product(12, "DOCE", 10, 7);
+  product(40, "CUARENTA", 10, 7);
+  db_->exec("UPDATE PRODUC SET DSTK_BAJA_ = ' ' WHERE Cod_prod = 40");
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  // 'PANEL ID ON/OFF' shows and hides the program name.
+  EXPECT_FALSE(screen.program_field->Visible);
+  screen.RunAction("DoU122");
+  EXPECT_TRUE(screen.program_field->Visible);
+  // 'SIGUE' turns the pages up to the last; 'INICIO' goes four back.
+  for (int i = 0; i < 5; ++i) screen.NextPageEvent();
+  EXPECT_EQ(screen.frame->ActivePage, 5);
+  screen.FirstPageEvent();
+  EXPECT_EQ(screen.frame->ActivePage, 1);
+  screen.FirstPageEvent();
+  EXPECT_EQ(screen.frame->ActivePage, 1);
+  // 'ELEGIR INTELIGENTE' only from the key: the master typed there becomes
+  // the product chosen among its products.
+  std::vector<std::string> opened;
+  set_modal_runner([&](QVForm& form) {
+    opened.push_back(form.Name);
+    QVApplication::get().open(form);
+    QVApplication::get().activate(form);
+    if (auto* panel = dynamic_cast<QVWorkPanel*>(&form)) panel->EnterKey();
+    if (auto* filter = dynamic_cast<CW573*>(&form)) filter->DoEnter();
+  });
+  d.run("tab");
+  ASSERT_NE(d.focused(), "CT403A333");
+  screen.RunAction("DoU142");
+  EXPECT_TRUE(opened.empty());
+  screen.key_field->SetFocus();
+  d.run("type 7");
+  screen.RunAction("DoU142");
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(value(screen, "CT403A333"), "40");  // the master's one product not dropped
+  // 'REPLPESO' with the filter confirmed replicates the weight on screen.
+  d.run("tab");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  screen.attr("a1112prodp") = Decimal(3);
+  db_->exec("INSERT INTO MASTSF (MastCod, SFamCod) VALUES (7, 10)");
+  db_->exec("UPDATE MASTER SET Cod_famili = 1, ProdGrupCo = 0 WHERE MastCod = 7");
+  db_->exec("UPDATE PRODUC SET ProdGrupCo = 0");
+  opened.clear();
+  screen.ReplicateEvent();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(num(stored(12, "ProdPeso")), "3");
+  // 'MODELOS' hands the code on and takes it back.
+  screen.ModelsEvent();
+  EXPECT_EQ(steps_.back(), "tprdold 40");
+  d.esc();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Tprdnew, ::testing::ValuesIn(brevant::testing::all_backends()),
