@@ -49,10 +49,31 @@ CREATE TABLE FAMPRO (
 );
 
 -- Product masters and the origins, sizes, variants and colours each allows.
+-- A master names the family and group of its products and, by its seven
+-- aperture flags ("N" no, else yes), the attributes by which it opens into
+-- products; MASTSF the subfamilies its products lie in. Both are kept
+-- outside this system.
 CREATE TABLE MASTER (
-  MastCod DECIMAL(15,0) NOT NULL,
+  MastCod DECIMAL(10,0) NOT NULL,
+  MastDes CHAR(15),
+  Cod_famili SMALLINT,
   ProdGrupCo SMALLINT,
+  MastApElab CHAR(1),
+  MastApTall CHAR(1),
+  MastApVari CHAR(1),
+  MastApColo CHAR(1),
+  MastApOrig CHAR(1),
+  MastApPart CHAR(1),
+  MastApFact CHAR(1),
   PRIMARY KEY (MastCod)
+);
+CREATE INDEX MASTER_FAMILI ON MASTER (Cod_famili);
+CREATE INDEX MASTER_GRUPOS ON MASTER (ProdGrupCo);
+
+CREATE TABLE MASTSF (
+  MastCod DECIMAL(10,0) NOT NULL,
+  SFamCod INTEGER NOT NULL,
+  PRIMARY KEY (MastCod, SFamCod)
 );
 
 CREATE TABLE MASORI (

@@ -75,3 +75,34 @@ CREATE TABLE CAMMON (
   CamValor DECIMAL(15,5) NOT NULL,
   PRIMARY KEY (Cod_moneda, CamValor)
 );
+
+-- Rows of the suite's other programs that refer to a family or a
+-- subfamily: general promotions, purchase budgets by month, imputations per
+-- sector and creditors' segments. Only read, to name a promotion and to
+-- refuse deleting what they still use.
+CREATE TABLE KPROMO (
+  kPrmCod SMALLINT NOT NULL,
+  PRIMARY KEY (kPrmCod)
+);
+
+CREATE TABLE BRLP (
+  Cod_famili SMALLINT NOT NULL,
+  BRLPYear SMALLINT NOT NULL,
+  BRLPMes SMALLINT NOT NULL,
+  PRIMARY KEY (Cod_famili, BRLPYear, BRLPMes)
+);
+
+CREATE TABLE SECIMP (
+  Cod_sector SMALLINT NOT NULL,
+  Cod_famili SMALLINT NOT NULL,
+  SFamCod INTEGER NOT NULL,
+  PRIMARY KEY (Cod_sector, Cod_famili, SFamCod)
+);
+
+CREATE TABLE SEGMENTO (
+  SegmId SMALLINT NOT NULL,
+  Nro_acreed INTEGER NOT NULL,
+  Cod_famili SMALLINT NOT NULL,
+  SFamCod INTEGER NOT NULL,
+  PRIMARY KEY (SegmId, Nro_acreed, Cod_famili, SFamCod)
+);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "daemon/sample/sample_data.h"
+#include "screens/products/tprdnew.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
@@ -48,6 +49,8 @@ struct ScreenCase {
   // A screen that works in its caller's mode on its caller's key: the
   // screen opened in the mode a run needs ("INS", "UPD", "DLT") on the key.
   std::function<std::unique_ptr<QVTransaction>(const std::string& key, const std::string& mode)> in_mode;
+  // A screen that refuses every delete: the whole text of its refusal.
+  const char* refusal = nullptr;
 };
 
 const std::vector<ScreenCase> k_cases = {
@@ -151,6 +154,12 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "type ferreteria",
      .reference = "INSERT INTO ACREED (Nro_acreed, Cod_ramo) VALUES (20, 5)",
      .display = " Acreedor "},
+    {.module = "tprdnew",
+     .key = "5",
+     .fill = "type AGUA",
+     .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
+     .display = "",
+     .refusal = k_prd_no_delete_text},
 };
 
 // Every folder's screens, as the suite program registers them.
@@ -327,8 +336,13 @@ TEST_P(ScreenPattern, ConfirmWritesAndAReferencedRecordStays) {
     d->answer(Answer::Yes);
     screen->DoDelete();
   }
-  EXPECT_EQ(d->boxes(), (std::vector<std::string>{std::string(k_trn_refused_text) + c().display}));
-  EXPECT_EQ(screen->qv_mode, "UPD");
+  EXPECT_EQ(d->boxes(), (std::vector<std::string>{c().refusal ? std::string(c().refusal)
+                                                               : std::string(k_trn_refused_text) + c().display}));
+  // A refused delete leaves the record in update; a screen that refuses
+  // every delete keeps its own mode until the key is left.
+  if (!c().refusal) {
+    EXPECT_EQ(screen->qv_mode, "UPD");
+  }
   EXPECT_EQ(stored(*screen), "1");
   close(*screen, *d);
   d.reset();

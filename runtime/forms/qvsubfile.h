@@ -167,6 +167,8 @@ class CQvSubFile : public QVControl {
   int RowHeight = 17;
   int TopRow = 1;      // the first visible live row
   int ActiveColumn = 1;
+  // The text highlighted in the active cell, as the toolkit reports it.
+  std::string SelText;
 
   std::vector<QVGridColumn> columns;
   QVGridColumn& AddColumn(const std::string& caption, const std::string& field, int width);

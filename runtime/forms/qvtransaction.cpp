@@ -37,6 +37,11 @@ bool run_nav_key(QVTransaction& trn, int key) {
 
 QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
   if (at.type == 'N') return at.decimals > 0 ? QVValue(s.d(col)) : QVValue(Decimal(s.i(col)));
+  if (at.type == 'D') {
+    // The data store's empty date comes back as the empty date.
+    Date d = s.date(col);
+    return d.is_min() ? Date() : d;
+  }
   return qv_rtrim(s.s(col));
 }
 
@@ -47,6 +52,10 @@ void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) 
       s.set(parm, d);
     else
       s.set(parm, static_cast<long>(d.to_integer()));
+    return;
+  }
+  if (at.type == 'D') {
+    s.set(parm, std::holds_alternative<Date>(v) ? std::get<Date>(v) : Date());
     return;
   }
   s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
@@ -862,6 +871,7 @@ bool QVTransaction::WriteLevel() {
     return false;
   }
   UpdForm();
+  if (def_.after_write) def_.after_write(*this, qv_atrn_mode);
   for (QVControl* c : all_controls()) c->qv_field_saved = true;
   return true;
 }
@@ -885,8 +895,10 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
     int r = verify_unchanged();
     if (r == k_qv_ok) {
       Statement s(*def_.update, def_.module, 0);
-      for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i), attrs[i], a[attrs[i].var]);
-      qv_trn_bind(s, static_cast<int>(attrs.size()), attrs.front(), key());
+      int parm = 0;
+      for (size_t i = 1; i < attrs.size(); ++i)
+        if (!attrs[i].kept) qv_trn_bind(s, ++parm, attrs[i], a[attrs[i].var]);
+      qv_trn_bind(s, parm + 1, attrs.front(), key());
       r = s.execute();
       s.closable();
     }

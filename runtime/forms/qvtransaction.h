@@ -258,6 +258,9 @@ struct QVTrnDefinition {
   // Before the header's write: false keeps the record unwritten (the rule
   // shows its own message).
   std::function<bool(QVTransaction&)> after_confirm;
+  // After each good write of the header, before its commit, with the mode
+  // it was written in (a new record's follow-up steps).
+  std::function<void(QVTransaction&, const std::string& mode)> after_write;
   // After each commit of a write (insert, update, delete, grid rows), with
   // the mode the write was made in; it may close the screen.
   std::function<void(QVTransaction&, const std::string& mode)> after_trn;

@@ -413,5 +413,23 @@ TEST_P(TransactionActions, AStoredValueNoEntryShowsIsKeptUnlessAnEntryIsPicked) 
 INSTANTIATE_TEST_SUITE_P(Backends, TransactionActions, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
+// A column other programs keep is read and inserted, never updated; a
+// level whose other columns are all kept has nothing to update.
+TEST(TransactionStatements, KeptColumnsStayOutOfTheUpdate) {
+  const QVTrnAttr code{.var = "a1", .column = "Code", .type = 'N', .width = 2, .initial = Decimal(0)};
+  const QVTrnAttr name{.var = "a2", .column = "Name", .width = 10, .initial = std::string()};
+  const QVTrnAttr cost{.var = "a3", .column = "Cost", .type = 'N', .width = 9, .decimals = 2,
+                       .initial = Decimal(0), .kept = true};
+  const StatementDef* update = qv_trn_update("T0KEPT1", "QVT_K", {code, cost, name}, 1);
+  ASSERT_NE(update, nullptr);
+  EXPECT_STREQ(update->sql, "UPDATE QVT_K SET Name = ? WHERE Code = ?");
+  EXPECT_EQ(update->params.size(), 2u);
+  EXPECT_STREQ(qv_trn_select("T0KEPT2", "QVT_K", {code, cost, name}, 1, false).sql,
+               "SELECT Code, Cost, Name FROM QVT_K WHERE Code = ?");
+  EXPECT_STREQ(qv_trn_insert("T0KEPT3", "QVT_K", {code, cost, name}).sql,
+               "INSERT INTO QVT_K (Code, Cost, Name) VALUES (?, ?, ?)");
+  EXPECT_EQ(qv_trn_update("T0KEPT4", "QVT_K", {code, cost}, 1), nullptr);
+}
+
 }  // namespace
 }  // namespace brevant

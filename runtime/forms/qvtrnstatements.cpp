@@ -13,6 +13,7 @@ Bind qv_trn_bind_of(const QVTrnAttr& at) {
   switch (at.type) {
     case 'N': return at.decimals > 0 ? b_dec(at.width, at.decimals) : b_int(at.width);
     case 'D': return b_date();
+    case 'M': return b_text(at.width);
     default: return b_char(at.width);
   }
 }
@@ -118,11 +119,14 @@ const StatementDef& qv_trn_insert(const char* id, const std::string& table, cons
 
 const StatementDef* qv_trn_update(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
                                   size_t key_columns) {
-  if (attrs.size() <= key_columns) return nullptr;
-  std::vector<Bind> params = binds_of(attrs, key_columns, attrs.size());
+  std::vector<QVTrnAttr> set;
+  for (size_t i = key_columns; i < attrs.size(); ++i)
+    if (!attrs[i].kept) set.push_back(attrs[i]);
+  if (set.empty()) return nullptr;
+  std::vector<Bind> params = binds_of(set, 0, set.size());
   for (const Bind& b : binds_of(attrs, 0, key_columns)) params.push_back(b);
   return &keep(id,
-               "UPDATE " + table + " SET " + joined(attrs, key_columns, attrs.size(), " = ?", ", ") + " WHERE " +
+               "UPDATE " + table + " SET " + joined(set, 0, set.size(), " = ?", ", ") + " WHERE " +
                    key_condition(attrs, key_columns),
                {}, std::move(params));
 }

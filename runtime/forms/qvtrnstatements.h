@@ -19,10 +19,15 @@ struct QVTrnAttr {
   // Its name in the table ("Cod_moneda"); empty for a value that is no
   // column of the level's table.
   std::string column;
-  char type = 'C';     // 'C' text, 'N' number, 'D' date
+  // 'C' text, 'N' number, 'D' date (empty: the data store's empty date),
+  // 'M' long text (read up to its first NUL)
+  char type = 'C';
   int width = 1;       // characters, or digits of a number
   int decimals = 0;
   QVValue initial;     // the value of a new record
+  // Read and inserted, never updated: a column other programs keep (a
+  // running cost), which the screen shows as read but must not write back.
+  bool kept = false;
 };
 
 // How a column is bound: texts at their width, whole numbers as short, long
@@ -66,7 +71,8 @@ const StatementDef& qv_trn_navigation(const char* id, const std::string& table,
 const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
                                    size_t key_columns, int rows);
 const StatementDef& qv_trn_insert(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs);
-// Null when every column is a key column: there is nothing to update.
+// The columns that are not kept, then the key; null when there is nothing
+// to update.
 const StatementDef* qv_trn_update(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
                                   size_t key_columns);
 const StatementDef& qv_trn_delete(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,

@@ -90,6 +90,7 @@ void QVPanelGrid::LoadVar() {
     // At the end of the table the variables take the fields' empty values.
     panel_.av[a.var] = table->eof() ? table->blank(f) : table->get(f);
   }
+  panel_.RowShown();
 }
 
 void QVPanelGrid::ClearRow() {
@@ -97,6 +98,7 @@ void QVPanelGrid::ClearRow() {
   for (const QVListAttr& a : panel_.definition().attrs)
     panel_.av[a.var] = table->blank(table->field_index(a.field));
   SaveTemp();
+  panel_.RowShown();
 }
 
 void QVPanelGrid::QVReposSf() {

@@ -188,6 +188,9 @@ class QVWorkPanel : public QVForm {
   virtual void AgregarEvent();
   virtual void EnterEvent();
   virtual void LoadEvent();
+  // The row variables now hold the current row (or a blanked one): a list
+  // shows what follows the row (a read-only box) here.
+  virtual void RowShown() {}
   // A fetched row that the list tests once more; false skips it.
   virtual bool AcceptRow() { return true; }
   // Sets the query's parameters: the filters in order (a code as a number,

@@ -3,6 +3,7 @@
 #include "screens/products/modules.h"
 
 #include "runtime/forms/qvmodules.h"
+#include "screens/products/tprdnew.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/wselprd3.h"
 #include "screens/products/wselprod.h"
@@ -10,6 +11,7 @@
 namespace brevant {
 
 void register_products_modules() {
+  register_tprdnew();
   qv_register_module({.name = "wselprod", .title = "Selección de Productos", .run = [](const QVValue&) {
                         Decimal code(0);
                         wselprod(code, "   ");

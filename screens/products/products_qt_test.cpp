@@ -1,0 +1,141 @@
+// The product screen in the Qt binding under the offscreen platform: a
+// product typed through real widgets and keys is inserted and committed;
+// screenshots of the screen, the list of a master's products and the
+// aperture filter go to the documentation.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "qt/qt_test_environment.h"
+
+#include "qt/qtform.h"
+#include "qt/qtoperator.h"
+#include "qt/qtsubfile.h"
+#include "qt/qttransaction.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/statement.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvworkpanel.h"
+#include "screens/products/tprdnew.h"
+#include "screens/products/wfiltro.h"
+#include "screens/products/wselprdmast.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::TestDatabase;
+
+const StatementDef k_read = {"QTPRD1", "SELECT Des_prod, ProdFactor FROM PRODUC WHERE Cod_prod = ?",
+                             {b_char(40), b_dec(9, 3)}, {b_dec(15, 0)}};
+
+void save_shot(QWidget& window, const char* name) {
+  QString dir = QString(BREVANT_SCREENS_DIR);
+  QDir().mkpath(dir);
+  EXPECT_TRUE(window.grab().save(dir + "/" + name));
+}
+
+class QtProducts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    previous_ = set_operator(std::make_shared<QtOperator>());
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    ASSERT_TRUE(db_->available());
+    create_schema(schema_files());
+    set_user_panel_source([](QVUserPanel& p) {
+      p.user_name = "ANA";
+      p.workstation = "CAJA1";
+      p.company = "BREVANT DEMOSTRACION S.A.";
+    });
+    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS')");
+    db_->exec("INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua, VenActua, PdxActua) "
+              "VALUES (1, 10, 'GASEOSAS', 'S', 'N', 'N')");
+    db_->exec("INSERT INTO MASTER (MastCod, MastDes, MastApElab, MastApTall, MastApVari, MastApColo, MastApOrig, "
+              "MastApPart, MastApFact) VALUES (7, 'REFRESCOS', 'S', 'S', 'N', 'S', 'N', 'N', 'N')");
+  }
+  void TearDown() override {
+    set_company_name_source(nullptr);
+    set_user_panel_source(nullptr);
+    QVApplication::get().reset();
+    set_operator(previous_);
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::shared_ptr<Operator> previous_;
+};
+
+TEST_F(QtProducts, AProductInsertedThroughWidgetsWithAScreenshot) {
+  CT403 screen(Decimal(0));
+  QtMainWindow window;
+  window.resize(760, 580);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(screen);
+  attach_transaction(*view, screen);
+  QTest::qWait(50);
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A333"));
+  EXPECT_EQ(screen.qv_mode, "INS");
+  auto type = [](QWidget* w, const char* text) {
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, text);
+  };
+  type(view->widget("CT403A333"), "501");
+  QTest::keyClick(view->widget("CT403A333"), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A347"));
+  type(view->widget("CT403A347"), "AGUA MINERAL");
+  QTest::keyClick(view->widget("CT403A347"), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A236"));
+  type(view->widget("CT403A236"), "1");
+  QTest::keyClick(view->widget("CT403A236"), Qt::Key_Tab);
+  type(view->widget("CT403A253"), "10");
+  QTest::keyClick(view->widget("CT403A253"), Qt::Key_Tab);
+  EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT403A255"))->text().trimmed(), "GASEOSAS");
+  save_shot(window, "tprdnew.png");
+  QTest::mouseClick(view->widget("cCT403B3"), Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::focusWidget(), view->widget("CT403A333"));
+  EXPECT_EQ(screen.qv_mode, "INS");  // a new empty product follows
+  Statement read(k_read, "TEST");
+  ASSERT_EQ(read.set(1, Decimal(501)).fetch_first(), 0);
+  EXPECT_EQ(qv_rtrim(read.s(1)), "AGUA MINERAL");
+  EXPECT_EQ(read.d(2), Decimal(1));
+  QTest::keyClick(view->widget("CT403A333"), Qt::Key_Escape);
+  EXPECT_TRUE(screen.released);
+}
+
+TEST_F(QtProducts, ScreenshotsOfTheMasterTools) {
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdMastCo, ProdComent, DSTK_BAJA_) VALUES "
+            "(101, 'NARANJA 500 ML', 7, 'ENVASE RETORNABLE', ' ')");
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdMastCo, ProdComent, DSTK_BAJA_) VALUES "
+            "(102, 'NARANJA 1.5 L', 7, '', ' ')");
+  {
+    CW1434 panel(Decimal(7), 1);
+    QtMainWindow window;
+    window.resize(640, 480);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(panel);
+    attach_grids(*view);
+    QTest::qWait(50);
+    save_shot(window, "wselprdmast.png");
+  }
+  CW573 dialog{Decimal(7)};
+  QtMainWindow window;
+  window.resize(440, 220);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.show_form(dialog);
+  QTest::qWait(50);
+  save_shot(window, "wfiltro.png");
+}
+
+}  // namespace
+}  // namespace brevant

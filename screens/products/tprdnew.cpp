@@ -1,0 +1,632 @@
+// tprdnew: the product screen, declared on the transaction pattern.
+#include "screens/products/tprdnew.h"
+
+#include <memory>
+#include <vector>
+
+#include "daemon/session/session.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvopenforms.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/support/qvmsg.h"
+#include "runtime/support/text.h"
+#include "runtime/data/procedure.h"
+#include "runtime/forms/qvmenubar.h"
+#include "screens/catalogue/wselcolr.h"
+#include "screens/catalogue/wselfami.h"
+#include "screens/catalogue/wselgrup.h"
+#include "screens/catalogue/wselmapa.h"
+#include "screens/catalogue/wselorig.h"
+#include "screens/catalogue/wselsfam.h"
+#include "screens/catalogue/wseltalle.h"
+#include "screens/catalogue/wselvari.h"
+#include "screens/products/master_tools.h"
+#include "screens/products/wfiltro.h"
+#include "screens/products/wselprdmast.h"
+#include "screens/products/wselprod.h"
+
+namespace brevant {
+namespace {
+
+QVTrnAttr num(const char* var, const char* column, int width, int decimals = 0) {
+  return {.var = var, .column = column, .type = 'N', .width = width, .decimals = decimals, .initial = Decimal(0)};
+}
+// A column the stock posting keeps: read and inserted, never updated.
+QVTrnAttr kept(QVTrnAttr at) {
+  at.kept = true;
+  return at;
+}
+QVTrnAttr chr(const char* var, const char* column, int width, std::string initial = std::string()) {
+  return {.var = var, .column = column, .width = width, .initial = std::move(initial)};
+}
+
+// PRODUC as the screen reads it, the key first. The six costs and the date
+// of the last purchase are the stock posting's: read and inserted, never
+// updated, so no commit made while the screen holds the row (by a program
+// it calls) lets the update write stale costs back.
+const std::vector<QVTrnAttr>& produc() {
+  static const std::vector<QVTrnAttr> attrs = [] {
+    std::vector<QVTrnAttr> v = {
+        num("a333cod_pr", "Cod_prod", 15),
+        {.var = "a1107prod_", .column = "Prod_fecha", .type = 'D', .initial = Date()},
+        num("a1106prodf", "ProdFactor", 9, 3),
+        num("a932pridup", "PridUPre", 12, 4),
+        num("a1108prodi", "ProdIMEBA", 6, 3),
+        num("a1116prodt", "ProdTR", 3),
+        chr("a1128prodr", "ProdReUT", 1),
+        chr("a347des_pr", "Des_prod", 40),
+        chr("a526prodco", "ProdCodAlt", 15),
+        {.var = "a1109prodc", .column = "ProdComent", .type = 'M', .width = 1000, .initial = std::string()},
+        num("a1110prodm", "ProdMult", 15),
+        {.var = "a1111produ", .column = "ProdUCOMFe", .type = 'D', .initial = Date(), .kept = true},
+        num("a507prodma", "ProdMastCo", 10),
+        num("a1112prodp", "ProdPeso", 12, 4),
+        num("a1115prodv", "ProdVol", 12, 4),
+        num("a268partic", "PartiCod", 4),
+        num("a1117stkmi", "Stkmin_pro", 10, 2),
+        num("a1118stkma", "Stkmax_pro", 10, 2),
+        num("a1119prods", "ProdStkMed", 10, 2),
+        kept(num("a1120cosdo", "Cosdo_prod", 13, 4)),
+        kept(num("a1121cosme", "Cosme_prod", 13, 4)),
+        kept(num("a1122cosmn", "Cosmn_prod", 13, 4)),
+        kept(num("a1123ucodo", "Ucodo_prod", 13, 4)),
+        kept(num("a1124ucomn", "Ucomn_prod", 13, 4)),
+        kept(num("a1125ucomo", "Ucomo_prod", 13, 4)),
+        num("a960prodma", "ProdMargen", 6, 2),
+        num("a1126prodr", "ProdReinE", 7, 3),
+        chr("a1127prodd", "ProdDetAbr", 10),
+        num("a236cod_fa", "Cod_famili", 3),
+        num("a253sfamco", "SFamCod", 6),
+        num("a1105prodg", "ProdGrupCo", 3),
+        num("a262colrco", "ColrCod", 4),
+        num("a259varinr", "VariNro", 1),
+        num("a256tallen", "TalleNro", 3),
+        num("a265orignr", "OrigNro", 2),
+        num("a1113pesom", "PesoMapa", 6),
+    };
+    return v;
+  }();
+  return attrs;
+}
+
+// Values shown beside the record: names of its codes, what its subfamily
+// hands down, the master's description.
+const std::vector<QVTrnAttr>& looked_up() {
+  static const std::vector<QVTrnAttr> v = {
+      chr("a989des_fa", "", 30),  chr("a255sfamde", "", 30), chr("a511stkact", "", 1, "N"),
+      chr("a931comact", "", 1, "N"), chr("a993venact", "", 1, "N"), chr("a994cstact", "", 1, "N"),
+      chr("a512loteac", "", 1, "N"), chr("a506pdxact", "", 1, "N"), chr("a513piezac", "", 1),
+      num("a764cod_me", "", 3),   num("a991empaco", "", 3),  num("a992elabco", "", 3),
+      num("a997com_im", "", 8, 3), num("a1000ven_i", "", 8, 3), num("a1003cst_i", "", 8, 3),
+      num("a1008cmo_i", "", 8, 3), num("a930prodiv", "", 3),  chr("a765des_me", "", 10),
+      chr("a1014empad", "", 30),  chr("a1015elabd", "", 20), num("a998com_ru", "", 9),
+      chr("a999com_nr", "", 30),  num("a1001ven_r", "", 9),  chr("a1002ven_n", "", 30),
+      num("a1004cst_r", "", 9),   chr("a1005cst_n", "", 30), num("a1009cmo_r", "", 9),
+      chr("a1010cmo_n", "", 30),  chr("a1147prodg", "", 30), chr("a264colrde", "", 30),
+      chr("a260varico", "", 3),   chr("a261varide", "", 20), chr("a257tallec", "", 3),
+      chr("a258talled", "", 20),  chr("a267origde", "", 20), chr("a1114pesom", "", 30),
+      chr("av28mastde", "", 15),
+  };
+  return v;
+}
+
+const QVTrnAttr& attr_named(const std::string& var) {
+  for (const QVTrnAttr& at : produc())
+    if (at.var == var) return at;
+  for (const QVTrnAttr& at : looked_up())
+    if (at.var == var) return at;
+  throw std::logic_error("no attribute " + var);
+}
+
+// A lookup: one row by key, its columns into display values.
+struct Lookup {
+  StatementDef def;
+  std::vector<const char*> params;
+  std::vector<const char*> outputs;
+};
+
+const std::vector<Lookup>& lookups() {
+  static const std::vector<Lookup> v = [] {
+    auto make = [](const char* id, const char* sql, std::vector<const char*> params,
+                   std::vector<const char*> outputs) {
+      Lookup l{{id, sql, {}, {}}, std::move(params), std::move(outputs)};
+      for (const char* p : l.params) l.def.params.push_back(qv_trn_bind_of(attr_named(p)));
+      for (const char* o : l.outputs) l.def.columns.push_back(qv_trn_bind_of(attr_named(o)));
+      return l;
+    };
+    return std::vector<Lookup>{
+        make("T04033", "SELECT Des_famili FROM FAMILI WHERE Cod_famili = ?", {"a236cod_fa"}, {"a989des_fa"}),
+        make("T04034",
+             "SELECT SFamDesc, StkActua, ComActua, VenActua, CstActua, LoteActua, PdxActua, PiezActua, Cod_medida, "
+             "EmpaCod, ElabCod, Com_imputa, Ven_Imputa, Cst_Imputa, Cmo_imputa, ProdIva FROM SUBFAM "
+             "WHERE Cod_famili = ? AND SFamCod = ?",
+             {"a236cod_fa", "a253sfamco"},
+             {"a255sfamde", "a511stkact", "a931comact", "a993venact", "a994cstact", "a512loteac", "a506pdxact",
+              "a513piezac", "a764cod_me", "a991empaco", "a992elabco", "a997com_im", "a1000ven_i", "a1003cst_i",
+              "a1008cmo_i", "a930prodiv"}),
+        make("T04035", "SELECT Des_medida FROM MEDIDA WHERE Cod_medida = ?", {"a764cod_me"}, {"a765des_me"}),
+        make("T04036", "SELECT EmpaDes FROM EMPAQU WHERE EmpaCod = ?", {"a991empaco"}, {"a1014empad"}),
+        make("T04037", "SELECT Des_seccio AS ElabDes FROM SECCIO WHERE Cod_seccio = ?", {"a992elabco"},
+             {"a1015elabd"}),
+        make("T04038", "SELECT Cod_rubro AS Com_Rubro FROM IMPUTA WHERE Cod_imputa = ?", {"a997com_im"},
+             {"a998com_ru"}),
+        make("T04039", "SELECT Nom_rubro AS Com_NRubro FROM RUBROS WHERE Cod_rubro = ?", {"a998com_ru"},
+             {"a999com_nr"}),
+        make("T040310", "SELECT Cod_rubro AS Ven_Rubro FROM IMPUTA WHERE Cod_imputa = ?", {"a1000ven_i"},
+             {"a1001ven_r"}),
+        make("T040311", "SELECT Nom_rubro AS Ven_NRubro FROM RUBROS WHERE Cod_rubro = ?", {"a1001ven_r"},
+             {"a1002ven_n"}),
+        make("T040312", "SELECT Cod_rubro AS Cst_Rubro FROM IMPUTA WHERE Cod_imputa = ?", {"a1003cst_i"},
+             {"a1004cst_r"}),
+        make("T040313", "SELECT Nom_rubro AS Cst_NRubro FROM RUBROS WHERE Cod_rubro = ?", {"a1004cst_r"},
+             {"a1005cst_n"}),
+        make("T040314", "SELECT Cod_rubro AS Cmo_Rubro FROM IMPUTA WHERE Cod_imputa = ?", {"a1008cmo_i"},
+             {"a1009cmo_r"}),
+        make("T040315", "SELECT Nom_rubro AS Cmo_NRubro FROM RUBROS WHERE Cod_rubro = ?", {"a1009cmo_r"},
+             {"a1010cmo_n"}),
+        make("T040316", "SELECT ProdGrupDe FROM GRUPOS WHERE ProdGrupCo = ?", {"a1105prodg"}, {"a1147prodg"}),
+        make("T040317", "SELECT ColrDes FROM COLOR WHERE ColrCod = ?", {"a262colrco"}, {"a264colrde"}),
+        make("T040318", "SELECT VariCod, VariDes FROM VARIAN WHERE VariNro = ?", {"a259varinr"},
+             {"a260varico", "a261varide"}),
+        make("T040319", "SELECT TalleCod, TalleDes FROM TALLES WHERE TalleNro = ?", {"a256tallen"},
+             {"a257tallec", "a258talled"}),
+        make("T040320", "SELECT OrigDes FROM ORIGEN WHERE OrigNro = ?", {"a265orignr"}, {"a267origde"}),
+        make("T040321", "SELECT MapaDes AS PesoMaDes FROM MAPA WHERE MapaCod = ?", {"a1113pesom"},
+             {"a1114pesom"}),
+    };
+  }();
+  return v;
+}
+
+// The insert writes all 60 columns: the record's 36, then the defaults of
+// the columns the suite's other programs keep.
+const StatementDef& insert_statement() {
+  static const std::string sql = [] {
+    std::string cols = qv_trn_column_list(produc());
+    std::string marks;
+    for (size_t i = 0; i < produc().size(); ++i) marks += i ? ", ?" : "?";
+    return "INSERT INTO PRODUC (" + cols +
+           ", FabrCod, BSERCod, DSTK_CORTA, DSTK_COD_P, DSTK_CONT_, DSTK_IVA, DSTK_CANT_, DSTK_TIPET, DSTK_PRECA, "
+           "DSTK_MEDPU, DSTK_SIGUE, DSTK_DECIM, DSTK_FECUL, DSTK_BAJA_, DSTK_ABIER, DSTK_PRECI, DSTK_FEMPA, "
+           "DSTK_COLEC, DSTK_COD_B, DSTK_DIFPR, DSTK_PROVE, Stk_prod, UCOMCant, UCOMMon) VALUES (" +
+           marks + ", 0, 0, '', '', '', 0, 0, '', '', '', '', '', '0001-01-01', '', '', '', 0, '', '', 0, 0, 0, 0, 0)";
+  }();
+  std::vector<std::string> vars;
+  for (const QVTrnAttr& at : produc()) vars.push_back(at.var);
+  return qv_trn_statement("T040323", sql.c_str(), produc(), {}, vars);
+}
+
+ProductSteps& steps() {
+  static ProductSteps s;
+  return s;
+}
+
+using Field = QVTrnField;
+Field entered(const char* control, const char* var, const char* label, int page, int left, int top, int width = 80) {
+  return {.control = control, .var = var, .label = label, .left = left, .top = top, .width = width, .page = page};
+}
+Field shown(const char* control, const char* var, const char* label, int page, int left, int top, int width = 120) {
+  Field f = entered(control, var, label, page, left, top, width);
+  f.output = true;
+  return f;
+}
+
+template <class Code>
+std::function<void(QVValue&)> list_of(void (*list)(Code&)) {
+  return [list](QVValue& v) {
+    Code c = static_cast<Code>(qv_long(v));
+    list(c);
+    v = Decimal(static_cast<long>(c));
+  };
+}
+
+QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
+  QVTrnDefinition d{
+      .object = 403,
+      .module = "TPRDNEW",
+      .program_name = "TPrdNew",
+      .caption = "Nuevo Producto",
+      .level = 59,
+      .table = "PRODUC",
+      .width = 720,
+      .height = 520,
+      .attrs = produc(),
+      .ids = {.lock_read = "T04032", .navigation = "T040322", .existence = "T040326", .update = "T040324",
+              .remove = "T040325"},
+      .looked_up = looked_up(),
+      .fields = {
+          {.control = "CT403A333", .var = "a333cod_pr", .label = "Producto", .left = 120, .top = 80,
+           .width = 140},
+          shown("CT403A1107", "a1107prod_", "Ingresado el", 1, 120, 30, 90),
+          entered("CT403A347", "a347des_pr", "Detalle", 1, 120, 60, 300),
+          {.control = "CT403A526", .var = "a526prodco", .label = "Alternativo", .left = 120, .top = 90,
+           .width = 130, .upper = true,
+           .rule =
+               [self](QVTransaction& t) {
+                 std::string alt = qv_rtrim(t.text("a526prodco"));
+                 if (alt.empty()) return true;  // a blank code is free
+                 int found = 0;
+                 pfndalte(t.number("a333cod_pr"), alt, found);
+                 self->av15hay = found;
+                 if (found != 1) return true;
+                 qv_errmw(k_prd_alt_used_text);
+                 return false;
+               },
+           .page = 1},
+          entered("CT403A1127", "a1127prodd", "Abreviado", 1, 120, 120, 100),
+          entered("CT403A236", "a236cod_fa", "Familia", 1, 120, 150, 50),
+          shown("CT403A989", "a989des_fa", "", 1, 180, 150, 220),
+          entered("CT403A253", "a253sfamco", "SubFamilia", 1, 120, 180, 70),
+          shown("CT403A255", "a255sfamde", "", 1, 200, 180, 220),
+          entered("CT403A1105", "a1105prodg", "Grupo", 1, 120, 210, 50),
+          shown("CT403A1147", "a1147prodg", "", 1, 180, 210, 220),
+          shown("CT403A507", "a507prodma", "Maestro", 1, 120, 240, 90),
+          shown("CT403V28", "av28mastde", "", 1, 220, 240, 130),
+          entered("CT403A932", "a932pridup", "Unidad Precio", 2, 140, 30),
+          entered("CT403A1108", "a1108prodi", "Propio", 2, 140, 60),
+          entered("CT403A1128", "a1128prodr", "Requiere especificaciones?", 2, 200, 90, 30),
+          entered("CT403A1112", "a1112prodp", "Peso", 2, 140, 120),
+          entered("CT403A1115", "a1115prodv", "Volumen", 2, 140, 150),
+          entered("CT403A268", "a268partic", "Partida", 2, 140, 180, 50),
+          entered("CT403A960", "a960prodma", "% Utilidad", 2, 140, 210),
+          entered("CT403A1126", "a1126prodr", "% Reintegro", 2, 140, 240),
+          entered("CT403A262", "a262colrco", "Color", 2, 420, 30, 50),
+          entered("CT403A259", "a259varinr", "Variante", 2, 420, 60, 30),
+          entered("CT403A256", "a256tallen", "Talle", 2, 420, 90, 50),
+          entered("CT403A265", "a265orignr", "Origen", 2, 420, 120, 40),
+          entered("CT403A1113", "a1113pesom", "Peso Mapa", 2, 420, 150, 70),
+          entered("CT403A1106", "a1106prodf", "Factor", 3, 160, 30),
+          entered("CT403A1116", "a1116prodt", "Tiempo de Reposición", 3, 160, 60, 50),
+          entered("CT403A1110", "a1110prodm", "Múltiplo de", 3, 160, 90, 140),
+          entered("CT403A1117", "a1117stkmi", "Mínimo en Depósito", 3, 160, 120),
+          entered("CT403A1118", "a1118stkma", "Máximo", 3, 160, 150),
+          entered("CT403A1119", "a1119prods", "Crítico", 3, 160, 180),
+          entered("CT403A1109", "a1109prodc", "Observaciones", 4, 120, 30, 440),
+          shown("CT403A511", "a511stkact", "Stock", 5, 120, 30, 30),
+          shown("CT403A931", "a931comact", "Compras", 5, 120, 55, 30),
+          shown("CT403A993", "a993venact", "Ventas", 5, 120, 80, 30),
+          shown("CT403A994", "a994cstact", "Costos", 5, 120, 105, 30),
+          shown("CT403A512", "a512loteac", "Lote", 5, 120, 130, 30),
+          shown("CT403A506", "a506pdxact", "Producción", 5, 120, 155, 30),
+          shown("CT403A513", "a513piezac", " Ubicación", 5, 120, 180, 30),
+          shown("CT403A765", "a765des_me", "Medida", 5, 320, 30),
+          shown("CT403A1014", "a1014empad", "Empaque", 5, 320, 55),
+          shown("CT403A1015", "a1015elabd", "Elaboración", 5, 320, 80),
+          shown("CT403A930", "a930prodiv", "Impuesto", 5, 320, 105, 40),
+          shown("CT403A999", "a999com_nr", "Compras/Stock", 5, 320, 130),
+          shown("CT403A1002", "a1002ven_n", "Ventas", 5, 320, 155),
+          shown("CT403A1005", "a1005cst_n", "Costo de Ventas", 5, 320, 180),
+          shown("CT403A1010", "a1010cmo_n", "Consumos", 5, 320, 205),
+      },
+      .title_control = "CT403V16",
+      .user_panel = {.user_code = "CT403V25", .branch_code = "CT403V26", .user_name = "CT403V22",
+                     .workstation = "CT403V21", .branch_name = "CT403V20", .date = "CT403V33"},
+      .program_control = "CT403V32",
+      .pages = {"Definición", "Atributos", "Stock", "Observaciones", "Herencia SubFamilia"},
+      .frame_left = 8,
+      .frame_top = 110,
+      .frame_width = 600,
+      .frame_height = 330,
+  };
+  d.insert = &insert_statement();
+  if (entry != Decimal(0)) d.held_key = entry;
+  // The codes typed: the names beside them and what the subfamily hands
+  // down are looked up again.
+  for (Field& f : d.fields)
+    for (const char* var : {"a236cod_fa", "a253sfamco", "a1105prodg", "a262colrco", "a259varinr", "a256tallen",
+                            "a265orignr", "a1113pesom"})
+      if (f.var == var)
+        f.rule = [self](QVTransaction&) {
+          self->LookUp();
+          return true;
+        };
+  // The lists of the related tables (F4), as each field's own list; any
+  // other field, the key included, has none.
+  const std::vector<std::pair<const char*, void (*)(long&)>> lists = {
+      {"a1113pesom", wselmapa}, {"a265orignr", wselorig}, {"a256tallen", wseltalle}, {"a259varinr", wselvari},
+      {"a262colrco", wselcolr}, {"a1105prodg", wselgrup}, {"a236cod_fa", wselfami}};
+  for (Field& f : d.fields) {
+    for (const auto& [var, list] : lists)
+      if (f.var == var) f.prompt = list_of(list);
+    if (f.var == "a1110prodm")
+      f.prompt = [](QVValue& v) {
+        Decimal c = qv_number(v);
+        wselprod(c, "   ");
+        v = c;
+      };
+    if (f.var == "a253sfamco")
+      f.prompt = [self](QVValue& v) {
+        // The subfamily's list takes and hands back the family too.
+        long family = qv_long(self->attr("a236cod_fa"));
+        long subfamily = qv_long(v);
+        wselsfam(family, subfamily);
+        self->attr("a236cod_fa") = Decimal(family);
+        self->ShowField("CT403A236");
+        v = Decimal(subfamily);
+      };
+  }
+  d.key_rule = [self](QVTransaction& t) {
+    self->av15hay = 0;
+    t.qv_date = clock().now().date;
+    Decimal code = t.number("a333cod_pr");
+    if (code < Decimal(0)) {
+      qv_errmw(k_prd_range_text);
+      return false;
+    }
+    if (t.qv_mode == "INS") {
+      if (code <= Decimal(0)) {
+        qv_errmw(k_prd_null_text);
+        return false;
+      }
+      // A new product's defaults, shown before the user reaches them.
+      t.attr("a1107prod_") = clock().now().date;
+      if (t.number("a1106prodf") == Decimal(0)) t.attr("a1106prodf") = Decimal(1);
+      if (t.number("a932pridup") == Decimal(0)) t.attr("a932pridup") = Decimal(1);
+      if (t.text("a1128prodr").empty()) t.attr("a1128prodr") = std::string("N");
+      self->o1106prodf = Decimal(0);
+      for (const char* c : {"CT403A1107", "CT403A1106", "CT403A932", "CT403A1128"}) t.ShowField(c);
+    }
+    std::string description(15, ' ');
+    pgetmdes(t.number("a507prodma"), description);
+    t.attr("av28mastde") = qv_rtrim(description);
+    t.ShowField("CT403V28");
+    if (self->replicate_button) {
+      self->replicate_button->Enabled = t.number("a507prodma") > Decimal(0);
+      self->replicate_button->changed();
+    }
+    return true;
+  };
+  d.on_load = [self](QVTransaction&) { self->Loaded(); };
+  d.select = [](QVValue& key) {
+    Decimal c = qv_number(key);
+    wselprod(c, "   ");
+    key = c;
+  };
+  d.after_write = [self](QVTransaction& t, const std::string& mode) {
+    if (mode != "INS") return;
+    ProductSteps& s = steps();
+    Decimal code = self->code();
+    if (s.pfildepo) s.pfildepo(code);
+    if (t.text("a993venact") == "S") {
+      int tax = static_cast<int>(qv_long(t.attr("a930prodiv")));
+      Decimal unit = t.number("a932pridup");
+      Decimal imputation = t.number("a1000ven_i");
+      if (s.pfillist) s.pfillist(code, tax, unit, imputation);
+      t.attr("a930prodiv") = Decimal(tax);
+      t.attr("a932pridup") = unit;
+      t.attr("a1000ven_i") = imputation;
+      for (const char* c : {"CT403A930", "CT403A932"}) t.ShowField(c);
+      if (s.tprecpa) s.tprecpa(code);
+    }
+    self->o1106prodf = t.number("a1106prodf");
+  };
+  d.after_trn = [self](QVTransaction&, const std::string&) { self->AfterTrnEvent(); };
+  return d;
+}
+
+}  // namespace
+
+void set_product_steps(ProductSteps s) { steps() = std::move(s); }
+
+CT403::CT403(const Decimal& entry) : QVTransaction(product_screen(this, entry)), av27prod(entry) {
+  for (auto& f : av18filtro) f = " ";
+  auto button = [this](const char* name, const char* caption, int left, std::function<void()> click) {
+    auto* b = &Add<CQVCommandButton>(name, caption);
+    b->Left = left;
+    b->Top = Height - 36;
+    b->Width = 90;
+    b->Height = 26;
+    b->rules.click = std::move(click);
+    return b;
+  };
+  replicate_button = button("cCT403B140", "Replicar Pesos", 20, [this] { ReplicateEvent(); });
+  models_button = button("cCT403B141", "Modelos", 114, [this] { ModelsEvent(); });
+  master_button = button("cCT403B142", "Maestro", 208, [this] { SmartChoiceEvent(); });
+  button("cCT403B42", "Sigue", 302, [this] { NextPageEvent(); })->Width = 60;
+  actions["DoU132"] = [this] { ModelsEvent(); };
+  actions["DoU142"] = [this] { SmartChoiceEvent(); };
+  actions["DoU152"] = [this] { ReplicateEvent(); };
+  actions["DoU162"] = [this] { NextPageEvent(); };
+  actions["DoU172"] = [this] { FirstPageEvent(); };
+}
+
+Decimal CT403::code() const {
+  auto it = a.find("a333cod_pr");
+  return it == a.end() ? Decimal(0) : qv_number(it->second);
+}
+
+void CT403::SetFKeys() {
+  QVTransaction::SetFKeys();
+  auto& keys = QVApplication::get().key_bindings;
+  keys["F4"] = "DoPrompt";
+  keys["F7"] = "DoU132";
+  keys["F12"] = "DoU142";
+}
+
+void CT403::LoadMenuBar() {
+  LoadStandardMenu(qvmenubar, true,
+                   {{"Panel Id On/Off", "U122"},
+                    {"Modelos", "U132"},
+                    {"Elegir Inteligente", "U142"},
+                    {"ReplPeso", "U152"},
+                    {"Sigue", "U162"},
+                    {"Inicio", "U172"}});
+}
+
+void CT403::StartEvent() {
+  av31kpermi = 0;
+  ptienepermiso(2150, 12, av31kpermi);
+  if (av31kpermi == 0) {
+    qv_errmw(k_prd_no_right_text);
+    ReleaseAll();
+    return;
+  }
+  QVTransaction::StartEvent();
+  tooltips[replicate_button->Name] = "Replica pesos";
+  tooltips[models_button->Name] = "Modelos y Códigos de Fábrica";
+  tooltips[master_button->Name] = "Seleccionar producto de maestro";
+  tooltips["CT403A333"] = "Código del producto";
+  tooltips["CT403A526"] = "Código alternativo del producto";
+  tooltips["CT403A347"] = "Descripción del producto";
+  tooltips["CT403A236"] = "Familia a la que pertenece";
+  tooltips["CT403A253"] = "Subfamilia a la que pertenece";
+  av24mensaj =
+      "Cambiar el factor de un producto que ha sido utilizado en comprobantes, puede producir resultados erróneos "
+      "en los reportes por unidades de compras, ventas y stock.";
+}
+
+void CT403::event(const char* name, const std::function<void()>& body) {
+  SetEvent(name);
+  body();
+  EndEvent();
+}
+
+void CT403::LookUp() {
+  for (const Lookup& l : lookups()) {
+    Statement s(l.def, "TPRDNEW", 0);
+    for (size_t i = 0; i < l.params.size(); ++i)
+      qv_trn_bind(s, static_cast<int>(i) + 1, attr_named(l.params[i]), attr(l.params[i]));
+    bool found = s.fetch_first() == k_qv_ok;
+    for (size_t i = 0; i < l.outputs.size(); ++i) {
+      const QVTrnAttr& at = attr_named(l.outputs[i]);
+      attr(l.outputs[i]) = found ? qv_trn_column(s, static_cast<int>(i) + 1, at) : at.initial;
+    }
+    s.closable();
+  }
+  if (text("a506pdxact") == "S") {
+    attr("a1116prodt") = Decimal(0);
+    ShowField("CT403A1116");
+  }
+  for (QVControl* c : fields)
+    if (auto* t = dynamic_cast<QVTrnText*>(c); t && !t->Enabled) ShowField(t->Name);
+}
+
+void CT403::Loaded() {
+  LookUp();
+  if (text("a1128prodr").empty()) attr("a1128prodr") = std::string("N");
+  o1106prodf = number("a1106prodf");
+  av15hay = 0;
+  std::string alt = qv_rtrim(text("a526prodco"));
+  if (!alt.empty()) pfndalte(code(), alt, av15hay);
+  std::string description(15, ' ');
+  pgetmdes(number("a507prodma"), description);
+  attr("av28mastde") = qv_rtrim(description);
+  if (replicate_button) {
+    replicate_button->Enabled = number("a507prodma") > Decimal(0);
+    replicate_button->changed();
+  }
+}
+
+void CT403::DoDelete() {
+  if (qv_mode == "INS") {
+    key_field->SetFocus();
+    return;
+  }
+  // The product is read again with its lock, and never deleted.
+  SaveMode("DLT", "");
+  Statement lock(*definition().lock_read, "TPRDNEW", 0);
+  qv_trn_bind(lock, 1, produc().front(), key());
+  int r = lock.fetch_first();
+  if (r != k_qv_locked) note_lock();
+  lock.closable();
+  qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_prd_no_delete_text);
+  key_field->SetFocus();
+}
+
+void CT403::ModelsEvent() {
+  event("MODELOS", [this] {
+    Decimal c = code();
+    if (steps().tprdold) steps().tprdold(c);
+    // The key takes back what comes back; the rest of the record stays.
+    key() = c;
+    key_field->Value = c;
+    key_field->changed();
+  });
+}
+
+void CT403::SmartChoiceEvent() {
+  event("ELEGIR INTELIGENTE", [this] {
+    if (focused() != key_field) return;
+    Decimal c = qv_number(key_field->Value);
+    wselprdmast(c, 1);
+    key_field->Value = c;
+    key_field->changed();
+    key_field->InteractiveChange();
+  });
+}
+
+void CT403::ReplicateEvent() {
+  event("REPLPESO", [this] {
+    Decimal master = number("a507prodma");
+    std::string filter[7];
+    for (int i = 0; i < 7; ++i) filter[i] = av18filtro[i];
+    wfiltro(master, filter, av19cancel);
+    attr("a507prodma") = master;
+    for (int i = 0; i < 7; ++i) av18filtro[i] = filter[i];
+    if (av19cancel != "N") return;
+    WeightSource src{.product = code(),
+                     .master = master,
+                     .subfamily = qv_long(attr("a253sfamco")),
+                     .size = qv_long(attr("a256tallen")),
+                     .variant = qv_long(attr("a259varinr")),
+                     .colour = qv_long(attr("a262colrco")),
+                     .origin = qv_long(attr("a265orignr")),
+                     .batch = qv_long(attr("a268partic")),
+                     .factor = number("a1106prodf"),
+                     .weight = number("a1112prodp"),
+                     .weight_map = qv_long(attr("a1113pesom"))};
+    for (int i = 0; i < 7; ++i) filter[i] = av18filtro[i];
+    preplpeso(src, filter);
+  });
+}
+
+void CT403::NextPageEvent() {
+  event("SIGUE", [this] {
+    if (frame && frame->ActivePage < frame->page_total()) frame->Activate(frame->ActivePage + 1);
+  });
+}
+
+void CT403::FirstPageEvent() {
+  event("INICIO", [this] {
+    // Four pages back, never before the first.
+    if (frame && frame->ActivePage > 4) frame->Activate(frame->ActivePage - 4);
+  });
+}
+
+void CT403::AfterTrnEvent() {
+  event("AFTER TRN", [this] {
+    auto* entered = std::get_if<Date>(&attr("a1107prod_"));
+    if (!entered || *entered != clock().now().date) return;
+    std::string text = "Alta producto " + code().to_string(0) + " - " + fit_width(this->text("a347des_pr"), 40);
+    paudit(panel.user, text);
+    Decimal c = code();
+    if (steps().pgrbprco) steps().pgrbprco(c);
+  });
+}
+
+void tprdnew(Decimal& code) {
+  // Opened again from a list the screen itself opened: the open screen
+  // stays, and no second one is made.
+  if (QVOpenForms<CT403>::find()) return;
+  CT403 screen(code);
+  QVOpenForms<CT403>::opened(&screen);
+  qv_run_modal(screen);
+  QVOpenForms<CT403>::closed(&screen);
+  code = screen.av27prod;
+}
+
+void register_tprdnew() {
+  auto run = [](const QVValue& key) {
+    Decimal code = qv_number(key);
+    tprdnew(code);
+  };
+  qv_register_module(
+      {.name = "tprdnew", .title = "Nuevo Producto", .run = run, .screen = [] {
+         return std::make_unique<CT403>(Decimal(0));
+       }});
+  // The installation's variant of the lists' "Agregar" opens the same screen.
+  qv_register_screen("tbrlprdnew", run);
+}
+
+}  // namespace brevant
