@@ -167,8 +167,8 @@ TEST_F(QtInput, TabSelectsTheTextAndTextStopsAtTheColumnWidth) {
 
 // The list's name filter: clicked into anywhere, the caret stands after
 // what was typed (no hidden blanks of its width); typed in small letters it
-// shows and filters in capitals, stops at its width, and its code filter
-// refuses letters.
+// shows and filters in capitals, stops at its width, and is selected when Tab
+// arrives in it; the code filter refuses letters.
 TEST_F(QtInput, ListFilterHoldsOnlyWhatWasTyped) {
   CW1386 list(0);
   QtMainWindow window;
@@ -200,7 +200,13 @@ TEST_F(QtInput, ListFilterHoldsOnlyWhatWasTyped) {
   QTest::keyClick(code, Qt::Key_Tab);
   EXPECT_EQ(boxes_saying(k_not_a_number), 1u);
   EXPECT_EQ(QApplication::focusWidget(), code);
-  QTest::keyClick(code, Qt::Key_Escape);
+  // Mended, Tab goes on to the name filter and selects what it holds.
+  QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(code, "1");
+  QTest::keyClick(code, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), name);
+  EXPECT_EQ(name->selectedText(), "PESO URUGUAYO N");
+  QTest::keyClick(name, Qt::Key_Escape);
   EXPECT_TRUE(list.released);
 }
 
