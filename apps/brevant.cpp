@@ -4,12 +4,11 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
-#include "currency/lists/wselmone.h"
-#include "currency/screen/modules.h"
 #include "daemon/session/session.h"
-#include "pricing/screen/modules.h"
 #include "qt/qtbrowse.h"
 #include "qt/qtcalendar.h"
 #include "qt/qtform.h"
@@ -25,42 +24,12 @@
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/accounts/modules.h"
-#include "screens/accounts/tivas.h"
-#include "screens/accounts/tplanct.h"
-#include "screens/accounts/wselimpu.h"
-#include "screens/accounts/wwalimpu.h"
-#include "screens/catalogue/modules.h"
-#include "screens/creditors/modules.h"
-#include "screens/models/modules.h"
-#include "screens/models/tcarpti.h"
-#include "screens/models/wselctipo.h"
-#include "screens/products/modules.h"
-#include "screens/terms/modules.h"
 #include "runtime/support/settings.h"
+#include "screens/modules.h"
 
 namespace {
 
 using namespace brevant;
-
-// Every folder registers its own screens and lists; the main menu offers
-// them in that order. Then the lists that screens of one folder open from
-// another's are wired in.
-void register_modules() {
-  register_currency_modules();
-  register_models_modules();
-  register_catalogue_modules();
-  register_terms_modules();
-  register_accounts_modules();
-  register_products_modules();
-  register_creditors_modules();
-  register_pricing_modules();
-  set_chart_of_accounts_links({[](long& currency) { wselmone(currency); },
-                               [](std::string& type) { wselctipo(type); },
-                               [](long& account, std::string& name) { wwalimpu(account, name); }});
-  set_tivas_imputation_prompt([](Decimal& code) { wselimpu(code); });
-  set_tcarpti_imputation_list([](Decimal& code) { wselimpu(code); });
-}
 
 std::vector<QVMenuRow> menu_rows() {
   std::vector<QVMenuRow> rows = {{"_MAIN", "MN", "BREVANT", "Brevant"}};
@@ -68,14 +37,37 @@ std::vector<QVMenuRow> menu_rows() {
   return rows;
 }
 
+const char* const k_usage =
+    "usage: brevant [MODULE]\n"
+    "  without MODULE the main menu; with it that screen or list (tpmoned, tmarcas, wselmode, ...)\n"
+    "It needs a display: an X server (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY).\n";
+
+// Qt ends the program without a word it can catch when no display is
+// there; say so first. A platform named in QT_QPA_PLATFORM is Qt's to judge.
+bool has_display() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(k_usage, stdout);
+    return 0;
+  }
   if (argc > 2) {
-    std::fprintf(stderr, "usage: brevant [MODULE]\n");
+    std::fputs(k_usage, stderr);
     return 2;
   }
   if (!brevant::settings_usable("brevant")) return 2;
+  if (!has_display()) {
+    std::fprintf(stderr, "brevant: no display to open its window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    return 1;
+  }
   QApplication app(argc, argv);
   set_operator(std::make_shared<QtOperator>());
   qvtoreadevents = true;
@@ -92,7 +84,7 @@ int main(int argc, char** argv) {
   // The general library's dialogs (export, mail logon, letter formats, progress).
   install_qt_library_dialogs();
   qv_install_shutdown();
-  register_modules();
+  register_suite_modules();
 
   QtMainWindow window;
   // Transaction screens get their whole binding (tooltips, capitals as
@@ -103,7 +95,7 @@ int main(int argc, char** argv) {
     else
       attach_grids(view);
   });
-  window.show();
+  // The window shows itself with the first screen and goes with the last.
   int rc = 0;
   if (argc == 2) {
     if (!qv_run_screen(argv[1], QVValue(Decimal()))) {

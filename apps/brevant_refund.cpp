@@ -15,10 +15,12 @@
 
 namespace {
 
+const char* const k_usage =
+    "usage: brevant-refund [--date YYYY-MM-DD] TYPE NUMBER [TYPE NUMBER ...]\n"
+    "  makes the refund document of each queued sale TYPE NUMBER\n";
+
 int usage() {
-  std::fprintf(stderr,
-               "usage: brevant-refund [--date YYYY-MM-DD] TYPE NUMBER [TYPE NUMBER ...]\n"
-               "  makes the refund document of each queued sale TYPE NUMBER\n");
+  std::fputs(k_usage, stderr);
   return 2;
 }
 
@@ -47,6 +49,10 @@ bool parse_date(const std::string& text, brevant::Date& date) {
 int main(int argc, char** argv) {
   if (!brevant::settings_usable("brevant-refund")) return 2;
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(k_usage, stdout);
+    return 0;
+  }
   brevant::Date date;
   size_t at = 0;
   if (args.size() >= 2 && args[0] == "--date") {

@@ -26,8 +26,8 @@
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
+int usage(FILE* to = stderr) {
+  std::fprintf(to,
                "usage: udemonio [--console]\n"
                "  Runs the daemon in its window, or with --console on this terminal. DAEMON=FUGAZ makes\n"
                "  one run that ends by itself; TIMESTART (dd/mm/yyyy hh:mm:ss) is then where its scan of\n"
@@ -78,6 +78,10 @@ bool has_display() {
 int main(int argc, char** argv) {
   bool console = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      usage(stdout);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--console") == 0) console = true;
     else return usage();
   }
@@ -88,6 +92,7 @@ int main(int argc, char** argv) {
   install_stop_signals();
   if (console) {
     set_operator(std::make_shared<ConsoleOperator>());
+    op().status("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C");
     return run(true);
   }
   if (!has_display()) {

@@ -2,6 +2,7 @@
 #include "qt/daemon_panel.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <QStatusBar>
 
 #include <chrono>
+#include <cstdio>
 
 #include "qt/qtoperator.h"
 #include "runtime/support/stop_signal.h"
@@ -44,9 +46,15 @@ class PanelOperator : public Operator {
 
 DaemonPanel::DaemonPanel() {
   setWindowTitle("Demonio del Brevant");
-  setGeometry(200, 50, 344, 118);
+  setGeometry(200, 50, 480, 240);
   // Black, with the window-frame colour for its text.
-  setStyleSheet("QMainWindow { background: black; } QStatusBar, QStatusBar QLabel { background: black; color: #b4b4b4; }");
+  setStyleSheet("QMainWindow, QPlainTextEdit { background: black; color: #b4b4b4; } "
+                "QStatusBar, QStatusBar QLabel { background: black; color: #b4b4b4; }");
+  log_ = new QPlainTextEdit(this);
+  log_->setReadOnly(true);
+  log_->setFocusPolicy(Qt::NoFocus);  // keys are the daemon's
+  log_->setMaximumBlockCount(5000);
+  setCentralWidget(log_);
   message_ = new QLabel(this);
   statusBar()->addWidget(message_, 1);
 }
@@ -74,6 +82,12 @@ QString DaemonPanel::status_text() const { return message_->text(); }
 void DaemonPanel::show_status(const QString& text) {
   message_->setText(text);
   shown_.push_back(text);
+  // A cleared status line is no line of the run.
+  if (text.isEmpty()) return;
+  QString line = QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss") + " " + text;
+  log_->appendPlainText(line);
+  std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+  std::fflush(stdout);
 }
 
 int DaemonPanel::ask(const QString& text, const QString& title, int icon, int buttons, int default_answer) {
@@ -81,6 +95,7 @@ int DaemonPanel::ask(const QString& text, const QString& title, int icon, int bu
   shown.replace('\r', '\n');
   QMessageBox box(qt_icon(static_cast<Icon>(icon)), title, shown, qt_buttons(static_cast<Buttons>(buttons)), this);
   box.setDefaultButton(qt_button(static_cast<Answer>(default_answer)));
+  qt_spanish_buttons(box);
   return static_cast<int>(qt_answer(box.exec(), static_cast<Answer>(default_answer)));
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ class DaemonPanel : public QMainWindow {
   QString status_text() const;
   // Every status line shown, in order.
   const QStringList& shown() const { return shown_; }
+  // The run's status lines, time-stamped, as the window keeps them
+  // (scrollable) and as they also go to standard output for a service log.
+  QPlainTextEdit* log() const { return log_; }
   // A key typed into the panel, as the worker's keyboard poll sees it.
   void push_key(int key);
   int take_key(double seconds);
@@ -48,6 +52,7 @@ class DaemonPanel : public QMainWindow {
 
  private:
   QLabel* message_ = nullptr;
+  QPlainTextEdit* log_ = nullptr;
   QStringList shown_;
   std::thread worker_;
   bool finished_ = false;

@@ -67,6 +67,10 @@ TEST(DaemonPanel, RunsTheDaemonOffTheWindowThread) {
   EXPECT_TRUE(panel.shown().contains("El Demonio es Convocado..."));
   EXPECT_TRUE(panel.shown().contains("El Demonio Despierta . . ."));
   EXPECT_TRUE(panel.shown().contains("El Demonio es Expulsado..."));
+  // The window keeps the run's lines, not only the last one.
+  QString log = panel.log()->toPlainText();
+  EXPECT_TRUE(log.contains("El Demonio Despierta . . .")) << log.toStdString();
+  EXPECT_TRUE(log.contains("El Demonio es Expulsado...")) << log.toStdString();
   EXPECT_FALSE(stop_requested());
   EXPECT_TRUE(grabbed);
   unsetenv("DAEMON");

@@ -64,7 +64,12 @@ QtFormView::QtFormView(QVForm& form, QWidget* parent) : QWidget(parent), form_(f
   for (const auto& c : form.controls()) build(*c, this);
   bind_timer(form.qvmbtime);
   form.on_focus = [this](QVControl& c) {
-    if (QWidget* w = widget(c)) w->setFocus(Qt::OtherFocusReason);
+    if (QWidget* w = widget(c)) {
+      w->setFocus(Qt::OtherFocusReason);
+      // Arriving in a field selects its text, so that typing replaces it; a
+      // click then places the caret where it lands.
+      if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+    }
     if (on_focus) on_focus(c);
   };
 }
@@ -124,9 +129,15 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
   }
   if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
     auto* edit = new QLineEdit(parent);
-    QObject::connect(edit, &QLineEdit::textEdited, this, [this, tb](const QString& text) {
+    QObject::connect(edit, &QLineEdit::textEdited, this, [this, tb, edit](const QString& text) {
+      // A field in capitals shows them as they are typed.
+      if (tb->capitals() && text.toUpper() != text) {
+        int cursor = edit->cursorPosition();
+        edit->setText(text.toUpper());
+        edit->setCursorPosition(cursor);
+      }
       syncing_ = true;
-      tb->type_text(text.toStdString());
+      tb->type_text(edit->text().toStdString());
       syncing_ = false;
     });
     if (std::holds_alternative<Decimal>(tb->Value)) edit->setAlignment(Qt::AlignRight);
@@ -201,6 +212,9 @@ void QtFormView::refresh(QVControl& c) {
   if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
     auto* edit = static_cast<QLineEdit*>(w);
     edit->setReadOnly(tb->ReadOnly);
+    // A text field takes no more than its column holds.
+    edit->setMaxLength(tb->MaxLength > 0 && std::holds_alternative<std::string>(tb->Value) ? tb->MaxLength
+                                                                                        : 32767);
     QString t = qs(tb->text());
     if (!syncing_ && edit->text() != t) edit->setText(t);
   } else if (auto* eb = dynamic_cast<CQVEditBox*>(&c)) {
@@ -351,6 +365,12 @@ QtFormView* QtMainWindow::show_form(QVForm& form) {
   }
   stack_->setCurrentWidget(v);
   setWindowTitle(QString::fromStdString(form.Caption));
+  if (!isVisible()) {
+    shown_for_forms_ = true;
+    show();
+  }
+  raise();
+  activateWindow();
   QVApplication::get().activate(form);
   return v;
 }
@@ -370,8 +390,16 @@ void QtMainWindow::form_released(QVForm& form) {
   if (QVForm* next = QVApplication::get().active) {
     if (QtFormView* nv = view(*next)) {
       stack_->setCurrentWidget(nv);
+      // The form shown again gives the window its title back.
+      setWindowTitle(QString::fromStdString(next->Caption));
       QVApplication::get().activate(*next);
+      // The keyboard goes back to where the form had its focus.
+      if (QVControl* focused = next->focused(); focused && next->on_focus) next->on_focus(*focused);
     }
+  }
+  if (views_.empty() && shown_for_forms_) {
+    shown_for_forms_ = false;
+    hide();
   }
 }
 

@@ -58,7 +58,8 @@ class QtMainWindow : public QMainWindow {
   QtMainWindow();
   ~QtMainWindow() override;
 
-  // Shows an open form in front and activates it.
+  // Shows an open form in front, with the keyboard, and activates it; a
+  // window not yet shown is shown and hidden again with its last form.
   QtFormView* show_form(QVForm& form);
   QtFormView* view(const QVForm& form) const;
   QLabel* mode_panel() const { return mode_panel_; }
@@ -74,6 +75,10 @@ class QtMainWindow : public QMainWindow {
   QLabel* message_panel_;
   std::map<const QVForm*, QtFormView*> views_;
   bool menu_pending_ = false;
+  // The window was shown by its first form (a program whose main menu is
+  // a window of its own): it goes again with its last form, so that no
+  // empty window stays behind.
+  bool shown_for_forms_ = false;
 };
 
 // The model's key code of a Qt key event; 0 for a key the model leaves to

@@ -42,8 +42,17 @@ void QtMainMenu::choose(QTreeWidgetItem* item) {
     item->setExpanded(!item->isExpanded());
     return;
   }
+  // The module runs modal: the menu waits for it, then takes the keyboard back.
+  tree_->setEnabled(false);
   menu_.OptionSelected(item->data(0, Qt::UserRole).toString().toStdString());
-  if (menu_.released) close();
+  if (menu_.released) {
+    close();
+    return;
+  }
+  tree_->setEnabled(true);
+  raise();
+  activateWindow();
+  tree_->setFocus(Qt::OtherFocusReason);
 }
 
 void QtMainMenu::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
+#include <utility>
 
 #include "qt/qtform.h"
 #include "runtime/forms/qvtoolbar.h"
@@ -60,6 +62,16 @@ Answer qt_answer(int button, Answer fallback) {
   }
 }
 
+void qt_spanish_buttons(QMessageBox& box) {
+  static const std::pair<QMessageBox::StandardButton, const char*> k_captions[] = {
+      {QMessageBox::Ok, "Aceptar"},     {QMessageBox::Cancel, "Cancelar"}, {QMessageBox::Yes, "Sí"},
+      {QMessageBox::No, "No"},          {QMessageBox::Retry, "Reintentar"}, {QMessageBox::Abort, "Anular"},
+      {QMessageBox::Ignore, "Omitir"},  {QMessageBox::Close, "Cerrar"},
+  };
+  for (const auto& [button, caption] : k_captions)
+    if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(caption));
+}
+
 namespace {
 
 // Catches the keys typed while the operator polls the keyboard.
@@ -86,6 +98,7 @@ Answer QtOperator::message_box(const std::string& text, const std::string& title
   QMessageBox box(qt_icon(icon), QString::fromStdString(title), QString::fromStdString(text),
                   qt_buttons(buttons), QApplication::activeWindow());
   box.setDefaultButton(qt_button(default_answer));
+  qt_spanish_buttons(box);
   int pressed = box.exec();
   // Closing the box without a button counts as its escape answer.
   Answer fallback = buttons == Buttons::YesNo ? Answer::No : default_answer;

@@ -14,6 +14,9 @@ QMessageBox::StandardButtons qt_buttons(Buttons b);
 QMessageBox::StandardButton qt_button(Answer a);
 QMessageBox::Icon qt_icon(Icon i);
 Answer qt_answer(int button, Answer fallback);
+// The box's standard buttons captioned in the system's language (Sí, No,
+// Aceptar, Cancelar, Reintentar, ...), not the toolkit's English.
+void qt_spanish_buttons(QMessageBox& box);
 
 class QtOperator : public Operator {
  public:

@@ -125,7 +125,9 @@ QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent)
     setEnabled(grid_.Enabled);
   };
   sync();
-  show();
+  // A grid the form keeps out of sight stays so.
+  setVisible(grid.Visible);
+  setEnabled(grid.Enabled);
 }
 
 QtGridView::~QtGridView() {

@@ -1,8 +1,6 @@
 // The Qt view of the transaction screens.
 #include "qt/qttransaction.h"
 
-#include <QLineEdit>
-
 #include "qt/qtsubfile.h"
 #include "qt/qttab.h"
 
@@ -26,19 +24,6 @@ void attach_transaction(QtFormView& view, QVTransaction& screen) {
   for (QVControl* c : {static_cast<QVControl*>(screen.first_button), static_cast<QVControl*>(screen.previous_button),
                        static_cast<QVControl*>(screen.next_button), static_cast<QVControl*>(screen.last_button)})
     if (QWidget* w = view.widget(*c)) w->setFocusPolicy(Qt::NoFocus);
-  // Fields in capitals show them as they are typed.
-  for (QVControl* c : screen.all_controls()) {
-    auto* field = dynamic_cast<QVTrnText*>(c);
-    auto* edit = field && field->upper ? qobject_cast<QLineEdit*>(view.widget(*field)) : nullptr;
-    if (!edit) continue;
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-      QString up = text.toUpper();
-      if (up == text) return;
-      int cursor = edit->cursorPosition();
-      edit->setText(up);
-      edit->setCursorPosition(cursor);
-    });
-  }
   // The grid levels, with their cell editors.
   if (!screen.grids.empty() || !page_grids.empty()) attach_grids(view, page_grids);
   if (!screen.released && !screen.focused()) screen.SetFocus();

@@ -13,7 +13,6 @@
 #include <tuple>
 #include <vector>
 
-#include "currency/screen/modules.h"
 #include "screens/products/tprdnew.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
@@ -22,14 +21,9 @@
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/testing/formdriver.h"
-#include "screens/accounts/modules.h"
-#include "screens/catalogue/modules.h"
 #include "screens/catalogue/tcolor.h"
-#include "screens/creditors/modules.h"
-#include "screens/models/modules.h"
 #include "screens/models/tcarpti.h"
-#include "screens/products/modules.h"
-#include "screens/terms/modules.h"
+#include "screens/modules.h"
 
 namespace brevant {
 namespace {
@@ -167,15 +161,7 @@ const std::vector<ScreenCase> k_cases = {
 };
 
 // Every folder's screens, as the suite program registers them.
-void register_all() {
-  register_currency_modules();
-  register_models_modules();
-  register_catalogue_modules();
-  register_terms_modules();
-  register_accounts_modules();
-  register_products_modules();
-  register_creditors_modules();
-}
+void register_all() { register_suite_modules(); }
 
 const ScreenCase* case_of(const std::string& module) {
   for (const ScreenCase& c : k_cases)

@@ -32,7 +32,8 @@ const StatementDef k_sisuc = {"SAMPLE03",
                               "INSERT INTO SISUC (SucuCod, SisCod, Global, Cod_deposi) VALUES (?, 'VEN', 0, ?)",
                               {},
                               {b_int(3), b_int(3)}};
-const StatementDef k_deposi = {"SAMPLE04", "INSERT INTO DEPOSI (Cod_deposi) VALUES (?)", {}, {b_int(3)}};
+const StatementDef k_deposi = {"SAMPLE04", "INSERT INTO DEPOSI (Cod_deposi, Des_deposi) VALUES (?, ?)", {},
+                               {b_int(3), b_char(30)}};
 const StatementDef k_login = {"SAMPLE05",
                               "INSERT INTO LOGIN (LogiWkSt, WkStDesc, WkstUsua, SucuCod, Cod_sector, Cod_seccio) "
                               "VALUES (?, ?, ?, ?, ?, ?)",
@@ -45,22 +46,24 @@ const StatementDef k_ksesion = {"SAMPLE07",
                                 {},
                                 {b_char(12), b_int(3), b_datetime(), b_int(3)}};
 const StatementDef k_moneda = {"SAMPLE08",
-                               "INSERT INTO MONEDA (Cod_moneda, Nom_moneda, Simbolo_mo, Redondeo_m) VALUES (?, ?, ?, ?)",
+                               "INSERT INTO MONEDA (Cod_moneda, Nom_moneda, Simbolo_mo, MonEquDGI, Redondeo_m, "
+                               "ListaPreRe, Diferencia, MoneCotiza, YMoneCod) VALUES (?, ?, ?, ?, ?, ?, 0, 'C', ?)",
                                {},
-                               {b_int(2), b_char(15), b_char(5), b_dec(6, 3)}};
+                               {b_int(2), b_char(15), b_char(5), b_char(3), b_dec(6, 3), b_dec(6, 3), b_char(3)}};
 const StatementDef k_cotiza = {"SAMPLE09",
                                "INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
                                "VALUES (?, ?, ?, 1, 0)",
                                {},
                                {b_int(2), b_date(), b_dec(14, 4)}};
 const StatementDef k_sprf = {"SAMPLE10", "INSERT INTO SPRF (SPrfCod, PrefCriter) VALUES (0, ?)", {}, {b_char(4)}};
-const StatementDef k_famili = {"SAMPLE11", "INSERT INTO FAMILI (Cod_famili) VALUES (?)", {}, {b_short(4)}};
+const StatementDef k_famili = {"SAMPLE11", "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (?, ?)", {},
+                               {b_short(4), b_char(30)}};
 const StatementDef k_subfam = {
     "SAMPLE12",
     "INSERT INTO SUBFAM (Cod_famili, SFamCod, StkActua, VenActua, ComActua, CstActua, LoteActua, PiezActua, "
-    "Com_imputa, Ven_Imputa, ProdIva, SFamPrior) VALUES (?, ?, 'S', 'S', 'S', 'S', 'N', 'N', ?, ?, 1, ?)",
+    "Com_imputa, Ven_Imputa, ProdIva, SFamPrior, SFamDesc) VALUES (?, ?, 'S', 'S', 'S', 'S', 'N', 'N', ?, ?, 1, ?, ?)",
     {},
-    {b_short(4), b_long(9), b_dec(8, 3), b_dec(8, 3), b_char(1)}};
+    {b_short(4), b_long(9), b_dec(8, 3), b_dec(8, 3), b_char(1), b_char(30)}};
 const StatementDef k_produc = {
     "SAMPLE13",
     "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdMult, ProdFactor, Stkmin_pro, Stk_prod, Cosmn_prod, "
@@ -76,8 +79,9 @@ const StatementDef k_stkdep = {
     {},
     {b_dec(15, 0), b_int(3), b_dec(11, 3), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4),
      b_dec(13, 4)}};
-const StatementDef k_perfil = {"SAMPLE15", "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod) VALUES (?, ' ', ?)", {},
-                               {b_int(3), b_short(4)}};
+const StatementDef k_perfil = {"SAMPLE15",
+                               "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (?, ' ', ?, ?)", {},
+                               {b_int(3), b_short(4), b_char(30)}};
 const StatementDef k_plazos = {"SAMPLE16", "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (?, ?, 100)",
                                {},
                                {b_int(3), b_int(4)}};
@@ -95,8 +99,9 @@ const StatementDef k_deudor = {
     {b_long(6), b_char(30), b_dec(12, 2), b_dec(8, 3), b_int(3)}};
 const StatementDef k_imputa = {"SAMPLE19", "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (?, ?)", {},
                                {b_dec(8, 3), b_long(9)}};
-const StatementDef k_rubros = {"SAMPLE20", "INSERT INTO RUBROS (Cod_rubro, Cod_moneda) VALUES (?, 1)", {},
-                               {b_long(9)}};
+const StatementDef k_rubros = {"SAMPLE20", "INSERT INTO RUBROS (Cod_rubro, Cod_moneda, Nom_rubro) VALUES (?, 1, ?)",
+                               {},
+                               {b_long(9), b_char(30)}};
 const StatementDef k_numast = {"SAMPLE21", "INSERT INTO NUMAST (Num_asto, Ult_asto) VALUES (0, 0)", {}, {}};
 const StatementDef k_conaut = {"SAMPLE22",
                                "INSERT INTO CONAUT (Con_pre, ConNroPant, Cod_imputa, Cod_sector, Cod_seccio) "
@@ -224,8 +229,8 @@ void load_sample_masters(const DateTime& now) {
   for (auto [code, name] : {std::pair{1L, "Centro"}, {3L, "Norte"}, {5L, "Sur"}}) insert(k_sucu, {code, std::string(name)});
   insert(k_sisuc, {k_sample_branch, k_sample_depot});
   insert(k_sisuc, {k_sample_far_branch, 50L});
-  insert(k_deposi, {k_sample_depot});
-  insert(k_deposi, {50L});
+  insert(k_deposi, {k_sample_depot, std::string("DEPOSITO CENTRO")});
+  insert(k_deposi, {50L, std::string("DEPOSITO SUR")});
   insert(k_login, {std::string(k_sample_station), std::string("Caja 1"), k_sample_cashier, k_sample_branch, 4L, 5L});
   for (auto [code, name] : {std::pair{42L, "CAJERO"}, {7L, "ANA"}, {666L, "DEMONIO"}})
     insert(k_usuari, {code, std::string(name)});
@@ -233,35 +238,41 @@ void load_sample_masters(const DateTime& now) {
   // the other branch's began yesterday under cashier 7.
   insert(k_ksesion, {std::string(k_sample_session), k_sample_branch, now.add_seconds(-3600), 0L});
   insert(k_ksesion, {std::string(k_far_session), 3L, now.add_seconds(-86400), 7L});
-  insert(k_moneda, {1L, std::string("Pesos"), std::string("$"), dec("0.01")});
-  insert(k_moneda, {2L, std::string("Dolares"), std::string("U$S"), dec("0.01")});
-  insert(k_moneda, {3L, std::string("Euros"), std::string("EUR"), dec("0.01")});
+  // Every field the currency screen shows, the names in capitals as it stores them.
+  insert(k_moneda, {1L, std::string("PESOS"), std::string("$"), std::string("UYU"), dec("0.01"), dec("0.01"),
+                    std::string("UYU")});
+  insert(k_moneda, {2L, std::string("DOLARES"), std::string("U$S"), std::string("USD"), dec("0.01"), dec("0.01"),
+                    std::string("USD")});
+  insert(k_moneda, {3L, std::string("EUROS"), std::string("EUR"), std::string("EUR"), dec("0.01"), dec("0.01"),
+                    std::string("EUR")});
   insert(k_cotiza, {2L, today, dec("40")});
   insert(k_cotiza, {2L, today.add_days(-1), dec("40")});
   insert(k_sprf, {std::string("POND")});
-  insert(k_famili, {1L});
-  insert(k_subfam, {1L, 1L, dec("5101"), dec("4101"), std::string("A")});
+  insert(k_famili, {1L, std::string("ALMACEN")});
+  insert(k_subfam, {1L, 1L, dec("5101"), dec("4101"), std::string("A"), std::string("INFUSIONES Y DULCES")});
   insert(k_produc, {Decimal(1001), dec("60"), dec("60"), dec("60"), dec("1.5"), dec("60"), dec("1.5"), dec("60"),
-                    std::string("Yerba 1 kg")});
+                    std::string("YERBA 1 KG")});
   insert(k_produc, {Decimal(1002), dec("100"), dec("20"), dec("20"), dec("0.5"), dec("20"), dec("0.5"), dec("20"),
-                    std::string("Azucar 1 kg")});
+                    std::string("AZUCAR 1 KG")});
   insert(k_produc, {Decimal(1003), dec("0"), dec("0"), dec("0"), dec("0"), dec("0"), dec("0"), dec("0"),
-                    std::string("Envio a domicilio")});
+                    std::string("ENVIO A DOMICILIO")});
   insert(k_stkdep, {Decimal(1001), k_sample_depot, dec("50"), dec("60"), dec("60"), dec("1.5"), dec("60"), dec("60"),
                     dec("1.5")});
   insert(k_stkdep, {Decimal(1002), k_sample_depot, dec("80"), dec("20"), dec("20"), dec("0.5"), dec("20"), dec("20"),
                     dec("0.5")});
   insert(k_kmpag, {1L, std::string("Contado"), std::string("E"), std::string("E")});
   insert(k_kmpag, {2L, std::string("Credito 30 dias"), std::string("C"), std::string("C")});
-  insert(k_perfil, {k_sample_cash_profile, 1L});
-  insert(k_perfil, {k_sample_credit_profile, 2L});
+  insert(k_perfil, {k_sample_cash_profile, 1L, std::string("CONTADO")});
+  insert(k_perfil, {k_sample_credit_profile, 2L, std::string("CREDITO 30 DIAS")});
   insert(k_plazos, {k_sample_cash_profile, 0L});
   insert(k_plazos, {k_sample_credit_profile, 30L});
   insert(k_deudor, {k_sample_customer, std::string("Cliente de muestra"), dec("0"), dec("1201"), k_sample_credit_profile});
   // Accounts: sales, purchases (the products' own currency), the customer,
   // and the automatic accounts of the sales entry (taxes, rounding).
-  for (long rubro : {1201L, 2101L, 2102L, 4101L, 4199L, 5101L}) {
-    insert(k_rubros, {rubro});
+  for (auto [rubro, name] : {std::pair{1201L, "DEUDORES POR VENTAS"}, {2101L, "IVA TASA BASICA"},
+                             {2102L, "IVA TASA MINIMA"}, {4101L, "VENTAS"}, {4199L, "REDONDEOS"},
+                             {5101L, "COMPRAS"}}) {
+    insert(k_rubros, {rubro, std::string(name)});
     insert(k_imputa, {Decimal(rubro), rubro});
   }
   for (auto [screen, account] : {std::pair{7L, "4199"}, {8L, "4199"}, {11L, "4199"}})

@@ -79,4 +79,16 @@ SchemaReport create_schema(const std::vector<SchemaFile>& files) {
   return report;
 }
 
+std::vector<std::string> missing_tables(const std::vector<SchemaFile>& files) {
+  std::vector<std::string> missing;
+  for (const SchemaFile& f : files)
+    for (const std::string& sql : split_statements(f.text)) {
+      std::string u = qv_ascii_upper(sql);
+      if (u.rfind("CREATE TABLE", 0) != 0) continue;
+      std::string table = word_after(u, sql, "CREATE TABLE");
+      if (!QV_DB_TableExists(hconn_default, table)) missing.push_back(table);
+    }
+  return missing;
+}
+
 }  // namespace brevant

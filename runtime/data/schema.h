@@ -25,4 +25,7 @@ std::vector<std::string> split_statements(const std::string& ddl);
 // there; a CREATE INDEX only with a table created now. Commits at the end.
 SchemaReport create_schema(const std::vector<SchemaFile>& files);
 
+// The tables of the DDL that the connected store does not have.
+std::vector<std::string> missing_tables(const std::vector<SchemaFile>& files);
+
 }  // namespace brevant

@@ -65,7 +65,10 @@ CQVTextBox::CQVTextBox(std::string name, QVValue value)
   old_ = Value;
 }
 
-void CQVTextBox::LoadOld() { old_ = Value; }
+void CQVTextBox::LoadOld() {
+  old_ = Value;
+  no_number_.reset();
+}
 
 void CQVTextBox::LoadObj(int) {
   LoadOld();
@@ -77,6 +80,7 @@ void CQVTextBox::InteractiveChange() {
 }
 
 std::string CQVTextBox::text() const {
+  if (no_number_) return *no_number_;
   if (const auto* s = std::get_if<std::string>(&Value)) return *s;
   if (const auto* n = std::get_if<Decimal>(&Value)) return n->to_string(decimals);
   if (const auto* d = std::get_if<Date>(&Value)) return qvdtoc(*d);
@@ -106,9 +110,26 @@ QVValue CQVTextBox::parse(const std::string& t) const {
 }
 
 void CQVTextBox::type_text(const std::string& t) {
+  if (qv_type_code(Value) == 'N' && !qv_trim(t).empty() && !Decimal::parse(t)) {
+    no_number_ = t;
+    changed();
+    return;
+  }
+  no_number_.reset();
   Value = parse(t);
   changed();
   InteractiveChange();
+}
+
+bool CQVTextBox::number_typed_ok() {
+  if (!no_number_) return true;
+  qv_errmw(k_qv_not_a_number_text);
+  return false;
+}
+
+bool CQVTextBox::LostFocus() {
+  if (!number_typed_ok()) return false;
+  return QVField::LostFocus();
 }
 
 void CQVTextBox::GetSelected() {

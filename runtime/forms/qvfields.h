@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "runtime/forms/qvcontrol.h"
 
 namespace brevant {
+
+// What a number field or cell says of typed text that is no number.
+inline const char* const k_qv_not_a_number_text = "El valor ingresado no es un número";
 
 // The clipboard the fields cut to and paste from (the binding mirrors it).
 std::string& qv_clipboard();
@@ -43,6 +47,8 @@ class CQVTextBox : public QVField {
   void LoadOld() override;
   void LoadObj(int type) override;
   void InteractiveChange() override;
+  // A number field whose typed text is no number is not left.
+  bool LostFocus() override;
   // Opens the calendar on a date, the calculator on a number.
   void RightClick() override;
   void GetSelected() override;
@@ -56,9 +62,18 @@ class CQVTextBox : public QVField {
   // The value read from a text in the field's type.
   QVValue parse(const std::string& text) const;
   const QVValue& qv_oldvalue() const { return old_; }
+  // Letters typed as they are shown and taken: turned to capitals.
+  virtual bool capitals() const { return false; }
+  // A number field holding a typed text that reads as no number: the value
+  // stays as it was, the field shows the text, and leaving is refused with
+  // a message until the text is mended (or a load shows a value again).
+  bool holds_no_number() const { return no_number_.has_value(); }
+  // False, after the message, while the field holds such a text.
+  bool number_typed_ok();
 
  protected:
   QVValue old_;
+  std::optional<std::string> no_number_;
 };
 
 // A datetime edited as text, "dd/mm/yy hh:mm" and the like.

@@ -151,14 +151,24 @@ TEST_F(FieldTest, TextBoxChangeDetection) {
   EXPECT_FALSE(field.qv_ctrl_modif);
 }
 
+// Text that is no number: the value stays, the field shows the text, and
+// Tab gives a message and leaves the focus there until the text is mended.
 TEST_F(FieldTest, NumberFieldKeepsItsValueForTextThatIsNoNumber) {
   auto& field = form.Add<CQVTextBox>("qty", Decimal(3));
-  field.Width = 50;
+  auto& next = form.Add<CQVTextBox>("next", text(""));
+  field.Width = next.Width = 50;
   driver.open();
   driver.type("x1");
   EXPECT_EQ(field.Value, QVValue(Decimal(3)));
+  EXPECT_EQ(field.text(), "x1");
+  form.KeyPress(qvkey::k_tab);
+  EXPECT_EQ(driver.focused(), "qty");
+  EXPECT_EQ(driver.boxes(), std::vector<std::string>{"El valor ingresado no es un número"});
   driver.type("12.5");
   EXPECT_EQ(field.Value, QVValue(Decimal::from_text("12.5")));
+  form.KeyPress(qvkey::k_tab);
+  EXPECT_EQ(driver.focused(), "next");
+  EXPECT_EQ(driver.boxes().size(), 1u);
 }
 
 TEST_F(FieldTest, PasteOnceAndMarkChangedOnlyWhenTheValueDiffers) {

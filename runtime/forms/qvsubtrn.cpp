@@ -278,7 +278,28 @@ bool CQvSubTrn::takes_text() const {
   return !def_.columns[static_cast<size_t>(ActiveColumn - 1)].output;
 }
 
+const CQvSubTrn::NoNumber* CQvSubTrn::pending_no_number() const {
+  if (!no_number_ || no_number_->row != ActiveRow() || no_number_->column != ActiveColumn) return nullptr;
+  return &*no_number_;
+}
+
+bool CQvSubTrn::number_typed_ok() {
+  if (!pending_no_number()) return true;
+  qv_errmw(k_qv_not_a_number_text);
+  notify_move();
+  return false;
+}
+
+bool CQvSubTrn::LostFocus() {
+  // Esc leaves the cell as it was.
+  if (form && form->qv_usercancel) no_number_.reset();
+  if (!number_typed_ok()) return false;
+  no_number_.reset();
+  return CQvSubFile::LostFocus();
+}
+
 std::string CQvSubTrn::text() const {
+  if (const NoNumber* typed = pending_no_number()) return typed->text;
   if (ColumnCount() == 0) return std::string();
   for (const QVTrnAttr& at : def_.attrs) {
     if (at.var != attr_var(ActiveColumn)) continue;
@@ -323,12 +344,17 @@ void CQvSubTrn::type_text(const std::string& typed) {
     if (x.var == gc.var) at = &x;
   if (!at) return;
   QVValue value;
+  no_number_.reset();
   if (at->type == 'N') {
     if (qv_trim(typed).empty()) {
       value = Decimal(0);
     } else {
       auto n = Decimal::parse(qv_trim(typed));
-      if (!n) return;  // no number: the cell keeps its value
+      if (!n) {
+        // No number: the cell keeps its value and shows what was typed.
+        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed};
+        return;
+      }
       value = *n;
     }
   } else {
@@ -352,6 +378,8 @@ void CQvSubTrn::arrive(int column) {
 
 int CQvSubTrn::KeyPress(int key) {
   if (form) form->qv_ctrreadkey = key;
+  // Leaving the cell, by any key that moves, waits for a number.
+  if (pending_no_number() && key != qvkey::k_esc && !number_typed_ok()) return 0;
   switch (key) {
     case qvkey::k_tab:
     case qvkey::k_enter: {
@@ -488,19 +516,31 @@ void CQvSubTrn::bind_key(Statement& s, int first_parm) {
 }
 
 int CQvSubTrn::lock_read() {
-  if (!lock_) lock_.emplace(*def_.lock_read, trn_.definition().module, 0);
-  bind_key(*lock_, 1);
-  int r = lock_->fetch_first();
-  if (r != k_qv_locked) trn_.note_lock();
+  if (!lock_)
+    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
+  bool holds = false;
+  int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
+  if (holds) trn_.note_lock();
+  return r;
+}
+
+int CQvSubTrn::verify_unchanged() {
+  if (!lock_) return k_qv_ok;
+  bool holds = false;
+  int r = lock_->verify([this](Statement& s) { bind_key(s, 1); }, holds);
+  if (holds) trn_.note_lock();
+  if (r != k_qv_ok) trn_.LetGo();
   return r;
 }
 
 void CQvSubTrn::take_lock_row() {
+  lock_->taken();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
-    a[def_.attrs[i].var] = qv_trn_column(*lock_, static_cast<int>(i) + 1, def_.attrs[i]);
+    a[def_.attrs[i].var] = qv_trn_column(lock_->row(), static_cast<int>(i) + 1, def_.attrs[i]);
 }
 
 void CQvSubTrn::blank_non_key() {
+  if (lock_) lock_->forget();
   for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
 }
@@ -597,13 +637,17 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
   if (mode == "UPD") {
     // A row of key columns only has nothing to update.
     if (!def_.update) return true;
-    Statement s(*def_.update, module, 0);
-    int parm = 1;
-    for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
-      qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
-    bind_key(s, parm);
-    int r = s.execute();
-    s.closable();
+    int r = verify_unchanged();
+    if (r == k_qv_ok) {
+      Statement s(*def_.update, module, 0);
+      int parm = 1;
+      for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+        qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
+      bind_key(s, parm);
+      r = s.execute();
+      s.closable();
+    }
+    if (r == k_qv_ok && lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
     if (r != k_qv_ok) {
       qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
       return false;
@@ -611,10 +655,13 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
     return true;
   }
   if (mode == "DLT") {
-    Statement s(*def_.remove, module, 0);
-    bind_key(s, 1);
-    int r = s.execute();
-    s.closable();
+    int r = verify_unchanged();
+    if (r == k_qv_ok) {
+      Statement s(*def_.remove, module, 0);
+      bind_key(s, 1);
+      r = s.execute();
+      s.closable();
+    }
     if (r != k_qv_ok) {
       qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
       return false;

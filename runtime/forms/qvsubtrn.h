@@ -15,6 +15,7 @@
 
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvsubfile.h"
+#include "runtime/forms/qvreadlock.h"
 #include "runtime/forms/qvtransaction.h"
 
 namespace brevant {
@@ -65,6 +66,8 @@ class CQvSubTrn : public CQvSubFile {
   void type_text(const std::string& text) override;
   int KeyPress(int key) override;
   bool GotFocus() override;
+  // A number cell holding a typed text that is no number keeps the focus.
+  bool LostFocus() override;
   void InteractiveChange() override;
   // The validation of one column's cell (1-based); the last column writes.
   bool ValidCell(int column);
@@ -105,7 +108,21 @@ class CQvSubTrn : public CQvSubFile {
   std::map<std::string, QVValue> saved_row_;
   std::optional<Statement> query_;
   int query_result_ = 0;
-  std::optional<Statement> lock_;
+  std::optional<QVReadForUpdate> lock_;
+  // The write's check that the row is unchanged since its read: k_qv_ok,
+  // else k_qv_locked.
+  int verify_unchanged();
+  // A text typed into a number cell that reads as no number, with the cell
+  // (row, column) it stands in: the cell shows it and keeps the focus with
+  // a message until it is mended; the cell's value stays as it was.
+  struct NoNumber {
+    int row = 0, column = 0;
+    std::string text;
+  };
+  std::optional<NoNumber> no_number_;
+  const NoNumber* pending_no_number() const;
+  // False, after the message, while the active cell holds such a text.
+  bool number_typed_ok();
 };
 
 }  // namespace brevant

@@ -209,6 +209,27 @@ TEST_P(GridLevel, RulesKeepTheFocusOnTheFailingColumn) {
   EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00, 50 X 5.00");
 }
 
+// Letters in a number cell: the cell shows them, Tab and the row moves give
+// the message and keep the cell, the value stays; mended, the row goes on.
+TEST_P(GridLevel, ANumberCellRefusesLettersAndKeepsTheFocus) {
+  QVTransaction screen(lines_screen());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  d.run("tab; tab; type 2x");
+  EXPECT_EQ(g.text(), "2x");
+  for (int key : {qvkey::k_tab, qvkey::k_down}) screen.KeyPress(key);
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>(2, k_qv_not_a_number_text)));
+  EXPECT_EQ(g.ActiveRow(), 1);
+  EXPECT_EQ(g.ActiveColumn, 3);
+  EXPECT_EQ(shown(g), "10 DIEZ 1.50, 20 VEINTE 2.00, _");
+  d.run("type 2.5; tab");
+  EXPECT_EQ(d.boxes().size(), 2u);
+  EXPECT_EQ(g.ActiveRow(), 2);
+  d.run("esc");
+  EXPECT_EQ(stored(1), "10 DIEZ 2.50, 20 VEINTE 2.00");
+}
+
 TEST_P(GridLevel, DeletesAreCheckedAskedAndCommittedWhenTheScreenCloses) {
   QVTransaction screen(lines_screen());
   FormDriver d(screen);

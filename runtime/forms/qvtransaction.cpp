@@ -181,6 +181,7 @@ int QVTrnText::KeyPress(int key) {
 }
 
 bool QVTrnText::ValidObj() {
+  if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
   WriteObj(trn_.qv_mode);
   if (trn_.qv_mode == "DSP" || !trn_.qvinlvl) return true;
   return rules.valid ? rules.valid() : true;
@@ -194,6 +195,7 @@ bool QVTrnKey::LostFocus() {
 }
 
 bool QVTrnKey::ValidObj() {
+  if (!number_typed_ok()) return false;
   WriteObj(trn_.qv_mode);
   return trn_.ValidKey();
 }
@@ -250,6 +252,7 @@ bool QVTrnConfirm::GotFocus() {
 QVTransaction::QVTransaction(QVTrnDefinition definition)
     : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)) {
   qv_trn_complete(def_);
+  bind_key_ = [this](Statement& s) { qv_trn_bind(s, 1, def_.attrs.front(), key()); };
   if (!def_.fields.empty() && def_.fields.front().range.declared()) {
     // The key's range comes before the key's own rule.
     const QVTrnField& k = def_.fields.front();
@@ -332,11 +335,13 @@ void QVTransaction::build() {
   banner->Top = 0;
   banner->Width = def_.width;
   banner->Height = 36;
+  // The button frame; a user panel takes the row above it.
+  const int frame_top = def_.user_panel.shown() ? 66 : 44;
   CQVRect& frame = Add<CQVRect>("Shape1");
   frame.Left = def_.width - 96;
-  frame.Top = 44;
+  frame.Top = frame_top;
   frame.Width = 88;
-  frame.Height = def_.height - 60;
+  frame.Height = def_.height - 16 - frame_top;
   qvctrlskip = 2;
 
   auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
@@ -424,18 +429,23 @@ void QVTransaction::build() {
     l.Height = 18;
   }
   for (const auto& [control, f] : labels) {
-    // A field's caption stands beside it, on its page when it has one.
+    // A field's caption stands beside it, on its page when it has one,
+    // after the field before it on the same row.
+    int left = 8;
+    for (const QVTrnField& g : def_.fields)
+      if (g.page == f->page && &g != f && g.left < f->left && g.top < f->top + 23 && f->top < g.top + 23)
+        left = std::max(left, g.left + g.width + 6);
     CQVLabel& l = add_field<CQVLabel>(f->page, "lbl" + control, f->label);
-    l.Left = 8;
+    l.Left = left;
     l.Top = f->top + 3;
-    l.Width = f->left - 14;
+    l.Width = f->left - 6 - left;
     l.Height = 18;
   }
 
   auto button = [&](auto* b, const std::string& caption, int top, std::function<void()> click) {
     b->Caption = caption;
     b->Left = def_.width - 90;
-    b->Top = top;
+    b->Top = top + frame_top - 44;
     b->Width = 76;
     b->Height = 26;
     b->rules.click = std::move(click);
@@ -496,15 +506,18 @@ void QVTransaction::add_user_panel() {
                           {names.user_name, std::string(), "Usuario", 66, 90, true},
                           {names.workstation, std::string(), "Puesto", 222, 90, true},
                           {names.branch_name, std::string(), "Sucursal", 384, 120, true},
-                          {names.date, Date(), "Fecha", 572, 70, true}};
+                          // The date ends inside the window, the branch before the date's label.
+                          {names.date, Date(), "Fecha", std::min(572, def_.width - 78), 70, true}};
   for (const Place& p : places) {
     CQVTextBox& box = Add<CQVTextBox>(p.name, p.initial);
     box.qv_level = def_.level;
     box.Enabled = false;
     box.Visible = p.visible;
     box.Left = p.left;
-    box.Top = 34;
-    box.Width = p.width;
+    // A row of its own under the banner, above the button frame.
+    box.Top = 40;
+    box.Width = &p.name == &names.branch_name ? std::min(p.width, std::min(572, def_.width - 78) - 66 - p.left)
+                                               : p.width;
     box.Height = 20;
     if (std::holds_alternative<Decimal>(p.initial)) box.decimals = 0;
     panel_fields.push_back(&box);
@@ -640,9 +653,16 @@ void QVTransaction::new_record(const QVValue& given) {
   for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
   for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
   key() = key_value;
+  if (lock_) lock_->forget();
 }
 
 void QVTransaction::take_row(const Statement& s) {
+  // The row on screen is the one a write compares with, when it came from
+  // the key's read.
+  if (lock_ && &s == &lock_->row())
+    lock_->taken();
+  else if (lock_)
+    lock_->forget();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
 }
@@ -735,13 +755,15 @@ void QVTransaction::SetMode(const std::string&, const std::string&) {
 }
 
 int QVTransaction::lock_read() {
-  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, 0);
-  qv_trn_bind(*lock_, 1, def_.attrs.front(), key());
-  int r = lock_->fetch_first();
-  // Found or not, the read opened a transaction that holds locks (all of
-  // SQLite's database) until the next commit.
-  if (r != k_qv_locked) lock_held_ = true;
-  return r;
+  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, def_.attrs);
+  return lock_->read(bind_key_, lock_held_);
+}
+
+int QVTransaction::verify_unchanged() {
+  if (!lock_) return k_qv_ok;
+  if (lock_->verify(bind_key_, lock_held_) == k_qv_ok) return k_qv_ok;
+  LetGo();
+  return k_qv_locked;
 }
 
 bool QVTransaction::ValidKey() {
@@ -762,7 +784,7 @@ bool QVTransaction::ValidKey() {
     // The caller's mode decides what a key may do.
     const std::string& mode = def_.entry_mode;
     if (r == k_qv_ok && mode == "INS") {
-      take_row(*lock_);
+      take_row(lock_->row());
       ShowRecord();
       qv_errmw(k_trn_exists_text);
       return false;
@@ -778,7 +800,7 @@ bool QVTransaction::ValidKey() {
     } else if (mode == "UPD") {
       key_field->qv_field_saved = true;
       if (CanExitRec(def_.level, k_trn_discard_text, false)) {
-        take_row(*lock_);
+        take_row(lock_->row());
         if (def_.on_load) def_.on_load(*this);
         ShowRecord();
       } else {
@@ -804,7 +826,7 @@ bool QVTransaction::ValidKey() {
       return true;
     }
     SaveMode("UPD", "");
-    take_row(*lock_);
+    take_row(lock_->row());
     if (def_.on_load) def_.on_load(*this);
   } else if (r == k_qv_no_data) {
     // A new record with the typed key; a record on screen with unsaved
@@ -870,13 +892,17 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
   if (mode == "UPD") {
     // A record of key columns only has nothing to update.
     if (!def_.update) return true;
-    Statement s(*def_.update, def_.module, 0);
-    int parm = 0;
-    for (size_t i = 1; i < attrs.size(); ++i)
-      if (!attrs[i].kept) qv_trn_bind(s, ++parm, attrs[i], a[attrs[i].var]);
-    qv_trn_bind(s, parm + 1, attrs.front(), key());
-    int r = s.execute();
-    s.closable();
+    int r = verify_unchanged();
+    if (r == k_qv_ok) {
+      Statement s(*def_.update, def_.module, 0);
+      int parm = 0;
+      for (size_t i = 1; i < attrs.size(); ++i)
+        if (!attrs[i].kept) qv_trn_bind(s, ++parm, attrs[i], a[attrs[i].var]);
+      qv_trn_bind(s, parm + 1, attrs.front(), key());
+      r = s.execute();
+      s.closable();
+    }
+    if (r == k_qv_ok && lock_) lock_->written(bind_key_);
     // A refused update is no write: the user is told and the record stays unsaved.
     if (r != k_qv_ok) {
       qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
@@ -896,6 +922,7 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
 }
 
 int QVTransaction::delete_row() {
+  if (int r = verify_unchanged(); r != k_qv_ok) return r;
   Statement s(*def_.remove, def_.module, 0);
   qv_trn_bind(s, 1, def_.attrs.front(), key());
   int r = s.execute();
@@ -999,6 +1026,7 @@ bool QVTransaction::EnterHeader(QVControl&) {
 int QVTransaction::MV(int op) {
   const QVTrnAttr& key_attr = def_.attrs.front();
   if (op == 6) {
+    if (lock_) lock_->forget();  // shown from the navigation: no read to compare with
     if (nav_found_) a = nav_row_;
     return nav_found_ ? 0 : k_qv_no_data;
   }
@@ -1152,7 +1180,7 @@ void QVTransaction::DeleteAtOpening() {
     close();
     return;
   }
-  take_row(*lock_);
+  take_row(lock_->row());
   if (def_.on_load) def_.on_load(*this);
   ShowRecord();
   delete_record();
@@ -1176,7 +1204,7 @@ bool QVTransaction::delete_record() {
     return false;
   }
   auto reload = [this] {
-    take_row(*lock_);
+    take_row(lock_->row());
     ShowRecord();
   };
   reload();

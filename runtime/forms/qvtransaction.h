@@ -17,6 +17,7 @@
 #include "runtime/forms/qvfields.h"
 #include "runtime/forms/qvtab.h"
 #include "runtime/forms/qvform.h"
+#include "runtime/forms/qvreadlock.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvtrnstatements.h"
 
@@ -294,6 +295,7 @@ class QVTrnText : public CQVTextBox {
   void type_text(const std::string& text) override;
   int KeyPress(int key) override;
   bool ValidObj() override;
+  bool capitals() const override { return upper; }
 
  protected:
   QVTransaction& trn_;
@@ -446,6 +448,10 @@ class QVTransaction : public QVForm {
   bool holds_lock() const { return lock_held_; }
   // A read for update was made (by a grid level too): the next commit lets it go.
   void note_lock() { lock_held_ = true; }
+  // A write refused because its record changed since it was read (on a
+  // store without row locks): the whole database's lock that its check
+  // took goes at once, with what the screen wrote before it.
+  void LetGo() { commit(); }
   // A header field taking the focus from a grid level: the grid's level is
   // ended, pending writes committed and the header's mode read again.
   // False keeps the focus where it was.
@@ -485,8 +491,14 @@ class QVTransaction : public QVForm {
   // Commits a pending write and runs the screen's step after it.
   void commit_write();
 
+  // The write's check that the record is unchanged since its read (on a
+  // store without row locks): k_qv_ok, else k_qv_locked.
+  int verify_unchanged();
+  // Binds the record's key as the read's only parameter.
+  QVReadForUpdate::Bind bind_key_;
+
   QVTrnDefinition def_;
-  std::optional<Statement> lock_;
+  std::optional<QVReadForUpdate> lock_;
   std::optional<Statement> nav_;
   std::map<std::string, QVValue> nav_row_;
   bool nav_found_ = false;

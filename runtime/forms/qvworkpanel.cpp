@@ -1,6 +1,8 @@
 // The work panel of the selection lists.
 #include "runtime/forms/qvworkpanel.h"
 
+#include <algorithm>
+
 #include "runtime/forms/qvapp.h"
 #include "runtime/support/qvmsg.h"
 
@@ -59,6 +61,7 @@ QVModalRunner set_modal_runner(QVModalRunner runner) {
 }
 
 void qv_run_modal(QVForm& form) {
+  if (auto* panel = dynamic_cast<QVWorkPanel*>(&form)) panel->FitHeight();
   if (modal_runner()) {
     modal_runner()(form);
     return;
@@ -122,14 +125,21 @@ void QVFilterBox::type_text(const std::string& text) {
   CQVTextBox::type_text(upper ? qv_upper(text) : text);
 }
 
+// The filter shows what was typed: the blanks of an untouched text filter
+// are not there to type after.
+std::string QVFilterBox::text() const {
+  std::string t = CQVTextBox::text();
+  return std::holds_alternative<std::string>(Value) && !holds_no_number() ? qv_rtrim(t) : t;
+}
+
 bool QVFilterBox::LostFocus() {
-  bool ok = CQVTextBox::LostFocus();
+  if (!CQVTextBox::LostFocus()) return false;
   if (form && (!qv_equal_exact(Value, qv_oldvalue()) || form->qv_force_refresh)) {
     form->qv_refresh = 1;
     form->qv_force_refresh = false;
     LoadOld();
   }
-  return ok;
+  return true;
 }
 
 // The panel.
@@ -189,7 +199,7 @@ void QVWorkPanel::build() {
     }
     auto& box = Add<QVFilterBox>(cw + "v" + std::to_string(16 + i), f.initial, f.upper);
     box.qv_level = 2;
-    box.Left = 110;
+    box.Left = def_.filter_left;
     box.Top = top;
     box.Width = f.field_width;
     box.Height = 23;
@@ -207,7 +217,8 @@ void QVWorkPanel::build() {
   grid->Left = 17;
   grid->Top = top + 6;
   grid->Width = 500;
-  grid->Height = 190;
+  // Below many filters the grid gives up rows rather than pass the window.
+  grid->Height = std::max(100, std::min(190, Height - 10 - grid->Top));
   grid->qv_sfalias = "SCW" + std::to_string(def_.object) + "S14";
   for (const QVListAttr& a : def_.attrs) {
     grid->fields.push_back({a.field, a.type, a.width, a.decimals});
@@ -246,7 +257,7 @@ void QVWorkPanel::build() {
     CQVLabel& l = Add<CQVLabel>(cw + "l" + std::to_string(16 + i), def_.filters[i].label);
     l.Left = 17;
     l.Top = top + 3;
-    l.Width = 90;
+    l.Width = def_.filter_left - 20;
     l.Height = 20;
     top += 28;
   }
@@ -481,6 +492,13 @@ void QVWorkPanel::DoRefresh() {
   if (qv_mode == "DSP") return;
   qv_refresh = 1;
   FormRefresh(true, false);
+}
+
+void QVWorkPanel::FitHeight() {
+  int bottom = 0;
+  for (const auto& c : controls())
+    if (c->Visible) bottom = std::max(bottom, c->Top + c->Height);
+  Height = std::max(Height, bottom + 8);
 }
 
 void QVWorkPanel::EnterKey() {

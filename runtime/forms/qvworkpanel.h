@@ -92,6 +92,8 @@ struct QVListDefinition {
   std::string return_attr;       // the attribute ENTER returns
   std::string owner_screen;      // opened by 'AGREGAR' with 0
   bool agregar_button = true;
+  // Where the filter fields start; their labels take the room before.
+  int filter_left = 110;
 };
 
 class QVWorkPanel;
@@ -119,7 +121,9 @@ class QVFilterBox : public CQVTextBox {
   QVFilterBox(std::string name, QVValue value, bool upper);
   bool upper;
   void type_text(const std::string& text) override;
+  std::string text() const override;
   bool LostFocus() override;
+  bool capitals() const override { return upper; }
 };
 
 class QVWorkPanel : public QVForm {
@@ -174,6 +178,9 @@ class QVWorkPanel : public QVForm {
   void DoHelp() override {}
   void SetMode(const std::string&, const std::string&) override {}
   void EnterKey();
+  // A list that placed further filters or fields below the pattern's grows
+  // to hold them: the window ends below its lowest control.
+  void FitHeight();
 
   // Events; a list overrides the ones it changes.
   virtual void StartEvent();

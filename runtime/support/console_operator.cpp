@@ -121,8 +121,15 @@ std::string time_stamp() {
   return buf;
 }
 
+// A box's text breaks its lines with a carriage return, which on a terminal
+// would send the cursor back over the start of the question: a new line.
 std::string box_line(const std::string& text, const std::string& title) {
-  return title.empty() ? text : title + ": " + text;
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') shown += text[i];
+    else if (i + 1 >= text.size() || text[i + 1] != '\n') shown += '\n';
+  }
+  return title.empty() ? shown : title + ": " + shown;
 }
 
 }  // namespace

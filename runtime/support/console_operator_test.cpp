@@ -156,11 +156,15 @@ TEST_F(ConsoleTest, TerminalQuestions) {
       put(pty.master, c.keys);
       shown += read_until(pty.master, "\n");
     });
-    Answer a = con.message_box("Continuar ?", "Demonio", Icon::Question, Buttons::YesNo,
-                               c.default_answer);
+    // The daemon's question breaks its line with a carriage return, which
+    // must not send the cursor back over the question.
+    Answer a = con.message_box("Este Programa no debe ser Detenido\rContinuar ?", "Demonio", Icon::Question,
+                               Buttons::YesNo, c.default_answer);
     answerer.join();
     EXPECT_EQ(a, c.want) << c.name;
-    EXPECT_NE(shown.find("Demonio: Continuar ?"), std::string::npos) << c.name << ": " << shown;
+    EXPECT_NE(shown.find("Demonio: Este Programa no debe ser Detenido"), std::string::npos) << c.name << ": " << shown;
+    EXPECT_NE(shown.find("Continuar ?"), std::string::npos) << c.name << ": " << shown;
+    EXPECT_EQ(shown.find('\r'), shown.find("\r\n")) << c.name << ": a bare carriage return in " << shown;
     EXPECT_NE(shown.find(c.want_shown), std::string::npos) << c.name << ": " << shown;
   }
 }

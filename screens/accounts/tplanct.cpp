@@ -140,7 +140,7 @@ QVTrnDefinition chart_screen() {
           {.control = "CT389A2528", .var = k_type, .label = "Tipo de rubro", .left = 260, .top = 220, .width = 260,
            .entries = {{std::string("S"), "Monetaria"}, {std::string("N"), "No Monetaria"}, {blank, "No Aplica"}}},
           {.control = "CT389A2529", .var = k_funds_line,
-           .label = "Orden para estado de origen y aplicación de fondos", .left = 260, .top = 250, .width = 260,
+           .label = "Orden para estado de origen y aplicación de fondos", .left = 340, .top = 250, .width = 250,
            .entries = k_funds_lines},
           // The folder type applies only to accounts with the auxiliary cost centre.
           {.control = "CT389A369", .var = k_aux_centre, .label = "Centro de Costos Auxiliar", .left = 260,

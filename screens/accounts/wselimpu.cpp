@@ -192,7 +192,7 @@ void ImputationDialog::ReleaseAll() {
 // The selection dialog.
 
 CW1363::CW1363(const Decimal& code) : ImputationDialog(1363, "Seleccionar Imputación", "WSelImpu"), av15codret(code) {
-  title = &input("v19", std::string(40, ' '), 200, 44, 300);
+  title = &input("v19", std::string(40, ' '), 200, 44, 200);
   title->Enabled = false;
   label("l18", "Descripción   : :", 80);
   description = &confirming_input("v18", std::string(30, ' '), 130, 80, 220, false);

@@ -160,7 +160,7 @@ QVTrnDefinition map_screen(CT311& screen) {
               .grid = {.control = "cCT311S33", .level = 247, .table = "MAPTAL", .attrs = k_sizes,
                        .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
                                .remove_all = "T031134", .query_rows = 9},
-                       .left = 20, .width = 260,
+                       .left = 20, .width = 220,
                        .insert = &qv_trn_statement("T031116",
                                                    "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, "
                                                    "TalleSeq) VALUES (?, ?, ?, ?, 0)",
@@ -172,7 +172,7 @@ QVTrnDefinition map_screen(CT311& screen) {
               .grid = {.control = "cCT311S41", .level = 248, .table = "MAPVAR", .attrs = k_variants,
                        .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
                                .remove_all = "T031133", .query_rows = 9},
-                       .left = 300, .width = 260,
+                       .left = 247, .width = 220,
                        .insert = &qv_trn_statement("T031120",
                                                    "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, "
                                                    "VariSeq) VALUES (?, ?, ?, ?, 0)",
@@ -184,7 +184,7 @@ QVTrnDefinition map_screen(CT311& screen) {
               .grid = {.control = "cCT311S50", .level = 249, .table = "MAPCOL", .attrs = k_colours,
                        .ids = {.query = "T031127", .lock_read = "T03112", .update = "T031125", .remove = "T031126",
                                .remove_all = "T031132", .query_rows = 9},
-                       .left = 580, .width = 190,
+                       .left = 474, .width = 220,
                        .insert = &qv_trn_statement("T031124",
                                                    "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, "
                                                    "ColrSeq) VALUES (?, ?, ?, 0, 0)",

@@ -47,6 +47,7 @@ QVListDefinition list_definition(long family) {
       },
       .return_attr = "a253sfamco",
       .owner_screen = "tfamipa",
+      .filter_left = 240,
   };
 }
 

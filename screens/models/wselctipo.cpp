@@ -38,6 +38,7 @@ QVListDefinition list_definition() {
       },
       .return_attr = "a179carpti",
       .agregar_button = false,
+      .filter_left = 140,
   };
 }
 

@@ -1,0 +1,131 @@
+// Screens on the embedded default (SQLite, no row locks) hold no lock while
+// the user looks at a record: the daemon confirms its queue meanwhile, a
+// screen on another table writes meanwhile, and a write of a row that
+// another connection changed meanwhile is refused.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "currency/screen/tpmoned.h"
+#include "daemon/sample/sample_data.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/testing/formdriver.h"
+#include "runtime/forms/testing/linesscreen.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+class EmbeddedLocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A lock that is not let go is given up on quickly, so a fault shows
+    // as a refusal and not as a long wait.
+    setenv("BREVANT_LOCK_WAIT_SECONDS", "2", 1);
+    QVApplication::get().reset();
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    ASSERT_TRUE(db_->available());
+    create_schema(schema_files());
+  }
+  void TearDown() override {
+    db_.reset();
+    QVApplication::get().reset();
+    unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  }
+  std::string stored(const std::string& sql) {
+    RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    return other.query(sql);
+  }
+  // The currency screen on currency 2, read for update, its name edited
+  // and not yet written.
+  void hold_currency(FormDriver& d, CT395& screen) {
+    d.open();
+    d.run("type 2; tab; type DOLARES USA");
+    ASSERT_EQ(screen.qv_mode, "UPD");
+    ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  }
+  std::unique_ptr<TestDatabase> db_;
+};
+
+TEST_F(EmbeddedLocks, DaemonConfirmsTheQueueWhileAScreenHoldsACurrency) {
+  load_sample_data(clock().now());
+  CT395 screen(0);
+  FormDriver d(screen);
+  hold_currency(d, screen);
+
+  std::string cmd = "yes . 2>/dev/null | env 'BREVANT_CONNECT=" + db_->connect_string() +
+                    "' BREVANT_WORKSTATION=DEMONIO DAEMON=FUGAZ '" BREVANT_UDEMONIO "' --console >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0"), "0");
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM DOCUME"), "4");
+
+  d.run("click cCT395B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(stored("SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = 2"), "DOLARES USA");
+  d.esc();
+}
+
+TEST_F(EmbeddedLocks, ScreensOnDifferentTablesNeverRefuseEachOther) {
+  load_sample_masters(clock().now());
+  create_lines_tables(*db_);
+  CT395 screen(0);
+  FormDriver d(screen);
+  hold_currency(d, screen);
+
+  // Another workstation's screen, in a process of its own, reads a header
+  // for update and writes it while the currency stays open here.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    db_->reconnect();
+    QVApplication::get().reset();
+    QVTransaction other(lines_screen());
+    FormDriver od(other);
+    od.open();
+    od.run("type 2; tab; type dos; click cCT998B3; esc");
+    _exit(od.boxes().empty() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(stored("SELECT Name FROM QVT_HDR WHERE Code = 2"), "DOS");
+
+  d.run("click cCT395B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(stored("SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = 2"), "DOLARES USA");
+  d.esc();
+}
+
+TEST_F(EmbeddedLocks, AnEditOfARowChangedMeanwhileIsRefused) {
+  load_sample_masters(clock().now());
+  CT395 screen(0);
+  FormDriver d(screen);
+  hold_currency(d, screen);
+  {
+    RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    ASSERT_TRUE(other.exec("UPDATE MONEDA SET Simbolo_mo = 'US$' WHERE Cod_moneda = 2")) << other.last_error();
+  }
+  d.run("click cCT395B3");
+  ASSERT_FALSE(d.boxes().empty());
+  EXPECT_EQ(d.boxes().front(), "Registro reservado por otro");
+  EXPECT_EQ(stored("SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = 2"), "DOLARES");
+  EXPECT_EQ(stored("SELECT Simbolo_mo FROM MONEDA WHERE Cod_moneda = 2"), "US$");
+  // The refusal let the database go: another connection writes at once.
+  RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  EXPECT_TRUE(other.exec("UPDATE MONEDA SET Simbolo_mo = 'USD' WHERE Cod_moneda = 2")) << other.last_error();
+  d.answer(Answer::Yes);
+  d.esc();
+}
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,74 @@
+// The programs' first minutes, as a new user meets them on a terminal: each
+// answers --help with its usage, the desktop program without a display says
+// so instead of aborting, the daemon on the console says how to stop it, and
+// the sample command on a database without the system's tables stops with
+// one clear line.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "runtime/data/test_db.h"
+
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::TestDatabase;
+
+struct Outcome {
+  int code = -1;
+  std::string out;  // standard output
+  std::string all;  // standard output and error
+};
+
+// Runs `command` with standard input closed; `env` goes in front of it
+// (assignments and `env -u` removals).
+Outcome run(const std::string& env, const std::string& program, const std::string& args) {
+  Outcome r;
+  for (bool both : {false, true}) {
+    std::string cmd = "env " + env + " '" + program + "' " + args + " </dev/null" + (both ? " 2>&1" : " 2>/dev/null");
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::string text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) text += buf;
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    (both ? r.all : r.out) = text;
+  }
+  return r;
+}
+
+TEST(FirstMinutes, EveryProgramAnswersHelpWithItsUsage) {
+  for (const char* program : {BREVANT_PROGRAM, BREVANT_UDEMONIO, BREVANT_DB, BREVANT_REFUND}) {
+    SCOPED_TRACE(program);
+    Outcome r = run("", program, "--help");
+    EXPECT_EQ(r.code, 0) << r.all;
+    EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << r.all;
+  }
+}
+
+TEST(FirstMinutes, DesktopProgramWithoutADisplaySaysSo) {
+  Outcome r = run("-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", BREVANT_PROGRAM, "");
+  EXPECT_EQ(r.code, 1) << r.all;
+  EXPECT_NE(r.all.find("no display"), std::string::npos) << r.all;
+}
+
+TEST(FirstMinutes, DaemonOnTheConsoleSaysHowToStopIt) {
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  Outcome r = run("'BREVANT_CONNECT=" + db.connect_string() + "'", BREVANT_UDEMONIO, "--console");
+  EXPECT_NE(r.all.find("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C"), std::string::npos) << r.all;
+}
+
+TEST(FirstMinutes, SampleOnADatabaseWithoutTheTablesStopsWithOneLine) {
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  Outcome r = run("'BREVANT_CONNECT=" + db.connect_string() + "'", BREVANT_DB, "sample");
+  EXPECT_EQ(r.code, 1) << r.all;
+  EXPECT_EQ(r.all.find('\n'), r.all.size() - 1) << r.all;
+  EXPECT_NE(r.all.find("run brevant-db create first"), std::string::npos) << r.all;
+}
+
+}  // namespace
