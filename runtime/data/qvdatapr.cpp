@@ -144,6 +144,7 @@ void server_lock_wait() {
   g_waiting_connection.store(waits ? hconn_default : -1);
   if (waits) watch_stop_during_waits();
   QV_DB_SetServerLockWait(hconn_default, waits ? std::max(lock_bound_seconds(), 0L) * 1000 : 0);
+  QV_DB_KeepAnswers(hconn_default, g_fault_level == FaultScope::Document);
 }
 
 // The error of a statement cancelled by the stop watch.

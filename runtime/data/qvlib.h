@@ -66,6 +66,11 @@ int QV_DB_SetServerLockWait(int handle, long ms);
 // Cancels the write that may be waiting for a row on the server; callable
 // from another thread. Nothing happens when none is running.
 int QV_DB_CancelLockWait(int handle);
+// While on, a lookup (first row) that reads only master tables is answered
+// once per parameter values: the answer is kept until the next commit or
+// rollback, or a write that names one of its tables. For a unit of work that
+// ends in a commit; off drops what is kept.
+int QV_DB_KeepAnswers(int handle, bool keep);
 int QV_DB_OpenConnection(int handle);
 int QV_DB_CloseConnection(int handle);
 int QV_DB_ConnCommit(int handle);
