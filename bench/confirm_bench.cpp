@@ -1,17 +1,28 @@
-// The confirmation of queued invoices on PostgreSQL: 1,000 invoices of 5
-// lines each, confirmed one by one as the polling cycle does, into empty
-// tables and into tables already holding 10,000 confirmed invoices.
-// Counters: documents per second and round trips per document (statements,
-// and everything sent including savepoints and commits).
+// The confirmation of queued invoices: 1,000 invoices of 5 lines each,
+// confirmed one by one as the polling cycle does, into empty tables and into
+// tables already holding confirmed invoices of the same few products and
+// customers (10,000 by default; BREVANT_BENCH_HISTORY names others, comma
+// separated). Counters: documents per second, round trips per document
+// (statements, and everything sent including savepoints and commits), the
+// bare round trip (a select by key) and the milliseconds per document
+// divided by it, and the growth of resident memory over the measured batch.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/resident.h"
 #include "daemon/confirmation.h"
 #include "daemon/sample/sample_data.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
+#include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
 #include "testing/scripted_operator.h"
 
@@ -23,25 +34,47 @@ namespace {
 constexpr long k_batch = 1000;
 constexpr int k_lines = 5;
 
+const StatementDef k_by_key = {"P99981", "SELECT SucuCod, SucuNom FROM SUCU WHERE SucuCod = ?",
+                               {b_int(3), b_char(25)}, {b_int(3)}};
+
+// The median time of one select by key, in microseconds.
+double bare_round_trip_us() {
+  Statement s(k_by_key, "BENCH");
+  std::vector<double> times;
+  for (int i = 0; i < 2000; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    s.set(1, 1L);
+    s.fetch_first();
+    s.closable();
+    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  qv_commit();
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  return times[times.size() / 2];
+}
+
 // Queues `count` invoices numbered from `first` and commits them.
 void queue_invoices(long first, long count, const DateTime& now) {
   for (long n = 0; n < count; ++n) queue_sample_invoice(first + n, k_lines, now.add_seconds(-count + n));
   qv_commit();
 }
 
+// One by one, each as the daemon's unit of work (rolled back and left
+// queued at a fault).
 bool confirm_invoices(long first, long count) {
   for (long n = 0; n < count; ++n) {
     long error = 0;
+    FaultScope unit(FaultScope::Document);
     pdaem2015("FC", first + n, error);
     if (error != 0) return false;
   }
   return true;
 }
 
-void BM_ConfirmInvoices(benchmark::State& state) {
+void BM_ConfirmInvoices(benchmark::State& state, Backend backend) {
   const long existing = state.range(0);
-  testing::TestDatabase db(Backend::PostgreSQL);
-  if (!db.available()) return state.SkipWithError("PostgreSQL not available (BREVANT_TEST_PG)");
+  testing::TestDatabase db(backend);
+  if (!db.available()) return state.SkipWithError("backend not available");
   create_schema(schema_files());
   auto op = std::make_shared<ScriptedOperator>();
   OperatorScope scope(op);
@@ -49,20 +82,29 @@ void BM_ConfirmInvoices(benchmark::State& state) {
   const DateTime now = brevant::clock().now();
   load_sample_masters(now);
   long next = 1;
-  if (existing > 0) {
-    queue_invoices(next, existing, now);
-    if (!confirm_invoices(next, existing)) return state.SkipWithError("filling confirmation failed");
-    next += existing;
+  for (long done = 0; done < existing; done += k_batch) {
+    const long n = std::min(k_batch, existing - done);
+    queue_invoices(next, n, now);
+    if (!confirm_invoices(next, n)) return state.SkipWithError("filling confirmation failed");
+    qv_commit();
+    next += n;
   }
+  const double bare_us = bare_round_trip_us();
   long documents = 0;
+  double seconds = 0;
+  long rss_growth = 0;
   QvRoundTrips used;
   for (auto _ : state) {
     state.PauseTiming();
     queue_invoices(next, k_batch, now);
     const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
+    const long rss_before = resident_kb();
+    const auto t0 = std::chrono::steady_clock::now();
     state.ResumeTiming();
     if (!confirm_invoices(next, k_batch)) return state.SkipWithError("confirmation failed");
     state.PauseTiming();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    rss_growth += resident_kb() - rss_before;
     const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
     used.statements += after.statements - before.statements;
     used.savepoints += after.savepoints - before.savepoints;
@@ -73,18 +115,38 @@ void BM_ConfirmInvoices(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double docs = static_cast<double>(documents);
+  const double ms_per_doc = seconds * 1000.0 / docs;
   state.counters["docs_per_sec"] = benchmark::Counter(docs, benchmark::Counter::kIsRate);
   state.counters["stmts_per_doc"] = static_cast<double>(used.statements) / docs;
+  state.counters["savepoints_per_doc"] = static_cast<double>(used.savepoints) / docs;
   state.counters["trips_per_doc"] = static_cast<double>(used.total()) / docs;
   state.counters["commits_per_doc"] = static_cast<double>(used.commits) / docs;
+  state.counters["bare_trip_us"] = bare_us;
+  state.counters["doc_in_bare_trips"] = ms_per_doc * 1000.0 / bare_us;
+  state.counters["rss_growth_kb"] = static_cast<double>(rss_growth);
 }
 
-}  // namespace
+std::vector<long> history_sizes() {
+  std::vector<long> sizes = {0, 10000};
+  if (const char* v = std::getenv("BREVANT_BENCH_HISTORY")) {
+    sizes.clear();
+    std::stringstream in(v);
+    std::string item;
+    while (std::getline(in, item, ','))
+      if (!item.empty()) sizes.push_back(std::stol(item));
+  }
+  return sizes;
+}
 
-BENCHMARK(BM_ConfirmInvoices)
-    ->ArgName("confirmed_before")
-    ->Arg(0)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+void register_benchmarks() {
+  for (auto [name, backend] : {std::pair{"PostgreSQL", Backend::PostgreSQL}, std::pair{"SQLite", Backend::SQLite}}) {
+    auto* b = benchmark::RegisterBenchmark((std::string("BM_ConfirmInvoices/") + name).c_str(), BM_ConfirmInvoices,
+                                           backend);
+    b->ArgName("confirmed_before")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (long n : history_sizes()) b->Arg(n);
+  }
+}
+
+const bool registered = (register_benchmarks(), true);
+
+}  // namespace

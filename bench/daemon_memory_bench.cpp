@@ -3,9 +3,9 @@
 // after 1,000 and after 10,000 documents (it must stay flat).
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
+#include "bench/resident.h"
 #include "daemon/confirmation.h"
 #include "daemon/cycle.h"
 #include "daemon/sample/sample_data.h"
@@ -20,14 +20,6 @@ using namespace brevant;
 using brevant::testing::Backend;
 
 namespace {
-
-long resident_kb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
 
 void BM_DaemonMemory(benchmark::State& state, Backend backend, long documents) {
   setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);

@@ -40,6 +40,24 @@ const StatementDef P14015 = {
 const StatementDef P14016 = {"P14016",
                              BREVANT_STKMOV_COLUMNS "WHERE Cod_prod = ? AND StkMFech <= ?" BREVANT_STKMOV_ORDER,
                              k_movement_columns, {b_int(15), b_date()}, 10};
+// The newest window again, as the scan's reads of it end: the first movement
+// that carries an average cost (an index holds only those), how many
+// movements there are up to one past the scan's bound, and the last one.
+const StatementDef P14018 = {
+    "P14018",
+    "SELECT FIRST 1 StkMFech, Cod_prod, SisCod, StkMCMNPon, StkMCMOPon, StkMCUSPon FROM STKMOV "
+    "WHERE Cod_prod = ? AND StkMFech <= ? AND StkMFech >= ? AND StkMCMNPon > 0" BREVANT_STKMOV_ORDER,
+    {b_date(), b_int(15), b_char(3), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
+    {b_int(15), b_date(), b_date()}};
+const StatementDef P14019 = {"P14019",
+                             "SELECT FIRST 151 StkMFech FROM STKMOV WHERE Cod_prod = ? AND StkMFech <= ? AND StkMFech >= ?",
+                             {b_date()}, {b_int(15), b_date(), b_date()}, 151};
+const StatementDef P140110 = {
+    "P140110",
+    "SELECT FIRST 1 StkMFech, Cod_prod, SisCod, StkMCMNPon, StkMCMOPon, StkMCUSPon FROM STKMOV "
+    "WHERE Cod_prod = ? AND StkMFech <= ? AND StkMFech >= ? ORDER BY Cod_prod DESC, StkMFech, StkMOriCan DESC",
+    {b_date(), b_int(15), b_char(3), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
+    {b_int(15), b_date(), b_date()}};
 const StatementDef P14017 = {
     "P14017",
     "SELECT FIRST 1 CarpTipo, RasiNro, RasiTip FROM TRASIE WHERE RasiTip = ? AND RasiNro = ? AND CarpTipo = 'CIMP' "
@@ -109,6 +127,43 @@ class Scan {
   Date excl_date_;
 };
 
+// The scan's answer from its newest window, read so that the work does not
+// grow with the product's history: the first movement there with a cost
+// ends the scan; without one, more than 150 movements end it at the window's
+// last movement. False when the scan must read on: older windows are needed,
+// or the movement found is one the caller passes over (the scan then reads
+// past it).
+bool newest_window(Procedure& p, long product, const Date& date, const Date& m1, const std::string& excl_system,
+                   const Date& excl_date, Decimal& mn, Decimal& mo, Decimal& us) {
+  bool passed_over = false;
+  auto answer = [&](Statement& row) {
+    passed_over = row.date(1) == excl_date && begins_with(row.s(3), excl_system);
+    mn = row.d(4);
+    mo = row.d(5);
+    us = row.d(6);
+  };
+  auto usable = [&] {
+    if (!passed_over) return true;
+    mn = mo = us = Decimal();
+    return false;
+  };
+  Statement first = p.statement(P14018);
+  first.set(1, product).set(2, date).set(3, m1);
+  if (p.first_row(first, answer)) return usable();
+  Statement few = p.statement(P14019);
+  few.set(1, product).set(2, date).set(3, m1);
+  int count = 0;
+  p.for_each(few, [&](Statement&) {
+    ++count;
+    return Row::Next;
+  });
+  if (count <= 150) return false;
+  Statement last = p.statement(P140110);
+  last.set(1, product).set(2, date).set(3, m1);
+  p.first_row(last, answer);
+  return usable();
+}
+
 }  // namespace
 
 void pgetcosy(long product, const std::string& criterion_in, const Date& date, Decimal& cost_mn, Decimal& cost_mo,
@@ -151,6 +206,9 @@ void pgetcosy(long product, const std::string& criterion_in, const Date& date, D
 
   const Date m1 = qvfaddmw(date, -1), m6 = qvfaddmw(date, -6);
   Scan scan(p, criterion, folder_check, exclusion_system, exclusion_date);
+  if ((criterion == "POND" || criterion == "HIST") &&
+      newest_window(p, product, date, m1, exclusion_system, exclusion_date, cost_mn, cost_mo, cost_us))
+    return;
   Statement w1 = p.statement(P14014);
   w1.set(1, product).set(2, date).set(3, m1);
   scan.window(w1, 0);

@@ -97,6 +97,42 @@ TEST_P(CostTest, ManyMovementsWithoutCostStopTheSearch) {
   }
 }
 
+// The average over many movements of the first month without one: 150 let
+// the search go on to older months; more end it at the month's last movement
+// not passed over, whatever average that one carries.
+TEST_P(CostTest, ManyMovementsWithoutAnAverageEndAtTheLastOne) {
+  struct Case {
+    const char* name;
+    long sales;              // without an average, on 2026-06-20
+    const char* oldest_pon;  // one more on 2026-06-10 ("" for none)
+    const char* exclusion_system;
+    Date exclusion_date;
+    const char* mn;
+  } cases[] = {
+      {"150: the older month's purchase", 150, "", "XXX", Date(), "7"},
+      {"151: the bound ends it", 151, "", "XXX", Date(), "0"},
+      {"151 with a negative last one", 150, "-3", "XXX", Date(), "-3"},
+      {"the last one passed over", 150, "-3", "VE", Date(2026, 6, 10), "0"},
+      {"an average among them still found", 300, "6", "XXX", Date(), "6"},
+      {"a passed-over average is not taken", 300, "6", "VE", Date(2026, 6, 10), "0"},
+  };
+  long code = 800;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++code;
+    product(code, k_stocked);
+    long number = 0;
+    for (long n = 1; n <= c.sales; ++n) movement(code, "2026-06-20", "VEN", "FC", ++number, "-1", "0", "5");
+    if (*c.oldest_pon) movement(code, "2026-06-10", "VEN", "FC", ++number, "-1", c.oldest_pon, "5");
+    movement(code, "2026-05-10", "COM", "FCOMP", 999, "5", "7", "7");
+    Decimal mn = dec("-7"), mo = dec("-7"), us = dec("-7");
+    pgetcosy(code, "POND", k_today, mn, mo, us, c.exclusion_system, c.exclusion_date);
+    EXPECT_EQ(mn, dec(c.mn));
+    EXPECT_EQ(mo, dec(c.mn) * Decimal(2));
+    EXPECT_EQ(us, dec(c.mn) / Decimal(40));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CostTest, ::testing::ValuesIn(brevant::testing::all_backends()), backend_label);
 
 }  // namespace

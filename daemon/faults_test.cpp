@@ -230,6 +230,35 @@ TEST_P(Faults, StopRequestDoesNotWaitForAHeldRow) {
   EXPECT_EQ(status_of(7152), 0);
 }
 
+// The same stop arriving while the daemon already waits for the row.
+TEST_P(Faults, StopRequestEndsAWaitForAHeldRow) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "3600", 1);
+  invoice(7161, 600);
+  invoice(7162, 500);
+  const bool sqlite = GetParam() == Backend::SQLite;
+  std::unique_ptr<RawConnection> holder;
+  std::thread signal;
+  before_confirm_ = [&](long doc) {
+    if (doc != 7161) return;
+    holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+    ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+    ASSERT_TRUE(holder->exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7161"));
+    signal = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      request_stop();
+    });
+  };
+  one_run();
+  if (signal.joinable()) signal.join();
+  clear_stop();
+  if (sqlite) holder->exec("ROLLBACK");
+  holder.reset();
+  EXPECT_EQ(order_, (std::vector<long>{7161}));
+  EXPECT_EQ(status_of(7161), 0);
+  EXPECT_EQ(traces_of(7161), 0);
+  EXPECT_EQ(status_of(7162), 0);
+}
+
 // Rows the scan can never take are said once per pass.
 TEST_P(Faults, QueueRowsWithoutStatusOrTimeStampAreSaid) {
   invoice(7201, 600);

@@ -34,6 +34,9 @@ CREATE TABLE KVENTA (
 
 -- The polling cycle scans pending rows by time stamp.
 CREATE INDEX KVENTA_PENDING ON KVENTA (kvenstatus, kvenTimeSt);
+-- Rows without status or time stamp, which each pass counts: few, however
+-- long the queue.
+CREATE INDEX KVENTA_UNSCANNABLE ON KVENTA (kventip) WHERE kvenstatus IS NULL OR kvenTimeSt IS NULL;
 
 CREATE TABLE KVENTA1 (
   kventip CHAR(7) NOT NULL,

@@ -36,6 +36,8 @@ CREATE TABLE STKMOV (
 CREATE INDEX STKMOV_PROD_FECH ON STKMOV (Cod_prod, StkMFech DESC, StkMOriCan);
 -- The newest incoming movement of a product without passing its sales.
 CREATE INDEX STKMOV_PROD_IN ON STKMOV (Cod_prod, StkMFech DESC, StkMOriCan) WHERE StkMLogCan > 0;
+-- The newest movement of a product that carries an average cost.
+CREATE INDEX STKMOV_PROD_COST ON STKMOV (Cod_prod, StkMFech DESC, StkMOriCan) WHERE StkMCMNPon > 0;
 CREATE INDEX STKMOV_PROD_ORDEN ON STKMOV (Cod_prod, StkmOrden);
 CREATE INDEX STKMOV_PROD_DEPO ON STKMOV (Cod_prod, Cod_deposi, StkMFech);
 

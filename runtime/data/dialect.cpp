@@ -140,6 +140,44 @@ std::string first_keyword(std::string_view sql) {
   return "";
 }
 
+std::vector<std::string> statement_words(std::string_view sql) {
+  std::vector<std::string> out;
+  for (const Token& t : tokenize(sql))
+    if (t.kind == Token::Word) out.push_back(qv_ascii_upper(t.text));
+  return out;
+}
+
+std::vector<std::string> tables_read(std::string_view sql) {
+  static const char* const k_after_table[] = {"WHERE", "ORDER", "GROUP", "LEFT", "RIGHT", "INNER", "OUTER", "JOIN",
+                                              "ON", "FOR", "HAVING", "UNION", "CROSS", "FULL"};
+  auto t = tokenize(sql);
+  std::vector<std::string> tables;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!is_word(t[i], "FROM") && !is_word(t[i], "JOIN")) continue;
+    for (;;) {
+      size_t n = next_solid(t, i + 1);
+      if (n >= t.size()) return {};
+      if (t[n].kind == Token::Punct && t[n].text == "(") break;  // a subquery: its own FROM follows
+      if (t[n].kind != Token::Word) return {};
+      tables.push_back(qv_ascii_upper(t[n].text));
+      // An alias, then a comma for the next table of the list.
+      size_t a = next_solid(t, n + 1);
+      if (a < t.size() && t[a].kind == Token::Word) {
+        const std::string w = qv_ascii_upper(t[a].text);
+        bool keyword = false;
+        for (const char* k : k_after_table) keyword = keyword || w == k;
+        if (!keyword) a = next_solid(t, a + 1);
+      }
+      if (a < t.size() && t[a].kind == Token::Punct && t[a].text == ",") {
+        i = a;
+        continue;
+      }
+      break;
+    }
+  }
+  return tables;
+}
+
 bool is_lock_read(std::string_view sql) {
   auto t = tokenize(sql);
   if (first_keyword(sql) != "SELECT") return false;

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brevant {
 
@@ -41,6 +42,11 @@ SkippingInsert duplicate_skipping_insert(std::string_view sql, Dialect dialect);
 
 // The first keyword of a statement, in capitals ("SELECT", "INSERT", ...).
 std::string first_keyword(std::string_view sql);
+// Every word of a statement, in capitals (string literals left out).
+std::vector<std::string> statement_words(std::string_view sql);
+// The tables a SELECT reads: after FROM and JOIN, and the rest of a list of
+// tables after FROM; empty when the text has a form not followed here.
+std::vector<std::string> tables_read(std::string_view sql);
 // True for a SELECT that reads for update.
 bool is_lock_read(std::string_view sql);
 

@@ -1,5 +1,8 @@
 #include "runtime/data/dialect.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "runtime/data/qvlib.h"
@@ -122,6 +125,25 @@ TEST(Dialect, ServerKindsNameTheirDialect) {
   EXPECT_EQ(dialect_of(k_dbms_sqlite), SQ);
   for (int other : {0, int{k_dbms_deployed}, int{k_dbms_mysql}, int{k_dbms_oracle}})
     EXPECT_EQ(dialect_of(other), Dialect::Deployed);
+}
+
+// The tables a lookup reads decide whether its answer may be kept: a table
+// missed would keep an answer that a write to it should have dropped.
+TEST(Dialect, NamesTheTablesASelectReads) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> tables;
+  } cases[] = {
+      {"SELECT FIRST 1 a FROM MONEDA WHERE b = ?", {"MONEDA"}},
+      {"SELECT a FROM moneda m, COTIZA c WHERE m.x = c.x", {"MONEDA", "COTIZA"}},
+      {"SELECT a FROM PRODUC LEFT OUTER JOIN SUBFAM ON x = y", {"PRODUC", "SUBFAM"}},
+      {"SELECT a FROM IVAS WHERE b IN (SELECT c FROM IVAHIS)", {"IVAS", "IVAHIS"}},
+      {"SELECT a FROM (SELECT b FROM RUBROS) t", {"RUBROS"}},
+      {"SELECT EXTRACT(YEAR FROM d) FROM SPRF", {"D", "SPRF"}},
+      {"SELECT a FROM 'MONEDA'", {}},
+      {"SELECT 1", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tables_read(c.sql), c.tables) << c.sql;
 }
 
 TEST(Dialect, ClassifiesStatements) {

@@ -1,7 +1,9 @@
 // Result mapping, the data call, the fatal stop and the statement wrappers.
 #include "runtime/data/qvdatapr.h"
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 #include <cstdlib>
@@ -106,8 +108,59 @@ DataFault qv_fault_of(const std::string& state_in, long, const std::string& text
   return DataFault::Data;
 }
 
-FaultScope::FaultScope(Level level) : before_(g_fault_level) { g_fault_level = level; }
-FaultScope::~FaultScope() { g_fault_level = before_; }
+namespace {
+const char* const k_stop_while_held = "detención pedida con una fila reservada por otro";
+
+long lock_bound_seconds() { return setting_number("BREVANT_LOCK_WAIT_SECONDS", 300); }
+
+std::string held_row_text(long bound) {
+  return "fila reservada por otro más de " + std::to_string(bound) + " segundos";
+}
+
+// Inside a document's unit of work, which is rolled back and left queued at a
+// lock error, the server itself waits for a locked row up to the lock bound:
+// no savepoint per statement for a retry of ours. Once a stop is asked for,
+// nothing waits.
+std::atomic<int> g_waiting_connection{-1};
+
+// A stop asked for while the server waits for a row cancels the wait: the
+// document is left queued at once, not at the bound.
+void watch_stop_during_waits() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::thread([] {
+      for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int connection = g_waiting_connection.load();
+        if (connection >= 0 && stop_requested()) QV_DB_CancelLockWait(connection);
+      }
+    }).detach();
+  });
+}
+
+void server_lock_wait() {
+  if (hconn_default < 0) return;
+  const bool waits = g_fault_level == FaultScope::Document && !stop_requested();
+  g_waiting_connection.store(waits ? hconn_default : -1);
+  if (waits) watch_stop_during_waits();
+  QV_DB_SetServerLockWait(hconn_default, waits ? std::max(lock_bound_seconds(), 0L) * 1000 : 0);
+  QV_DB_KeepAnswers(hconn_default, g_fault_level == FaultScope::Document);
+}
+
+// The error of a statement cancelled by the stop watch.
+bool cancelled_by_stop(const std::string& state, const std::string& text) {
+  return stop_requested() && (state == "57014" || (state == "25P02" && text.find("[57014]") != std::string::npos));
+}
+}  // namespace
+
+FaultScope::FaultScope(Level level) : before_(g_fault_level) {
+  g_fault_level = level;
+  server_lock_wait();
+}
+FaultScope::~FaultScope() {
+  g_fault_level = before_;
+  server_lock_wait();
+}
 FaultScope::Level FaultScope::current() { return g_fault_level; }
 
 bool qv_refuse_unit(long error_number, const std::string& reason) {
@@ -242,8 +295,18 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
   // The error hook names a routine to run after each call; nothing in this
   // system sets it, and no text from outside is ever run as code.
   switch (qv_eop) {
-    case 2:
-      hand_to_scope(qv_fault_of(qv_trim(state), qv_dbe, qv_dbt), qv_trim(qv_dbt));
+    case 2: {
+      DataFault fault = qv_fault_of(qv_trim(state), qv_dbe, qv_dbt);
+      std::string reason = qv_trim(qv_dbt);
+      if (FaultScope::current() == FaultScope::Document && cancelled_by_stop(qv_trim(state), qv_dbt)) {
+        fault = DataFault::Lock;
+        reason = k_stop_while_held;
+      } else if (fault == DataFault::Lock) {
+        reason = held_row_text(lock_bound_seconds());  // the server waited out the bound
+      }
+      hand_to_scope(fault, reason);
+      qv_csabn(error_line(qv_dbe, qv_trim(qv_dbt)));
+    }
       qv_csabn(error_line(qv_dbe, qv_trim(qv_dbt)));
     case 3:
       qv_eop = 0;
@@ -288,13 +351,12 @@ int qv_data_call(const std::function<int()>& call, int lock_action, int connecti
   while (qv_eop != 0) {
     result = qv_odbc_mrc(call(), connection, "", "", 4, lock_action);
     if (qv_eop == 1) {
-      if (bound < 0) bound = static_cast<double>(setting_number("BREVANT_LOCK_WAIT_SECONDS", 300));
+      if (bound < 0) bound = static_cast<double>(lock_bound_seconds());
       // A stop request does not wait out the bound: the document waiting
       // for the row is left for the next run.
-      if (stop_requested()) hand_to_scope(DataFault::Lock, "detención pedida con una fila reservada por otro");
+      if (stop_requested()) hand_to_scope(DataFault::Lock, k_stop_while_held);
       if (waited >= bound) {
-        hand_to_scope(DataFault::Lock, "fila reservada por otro más de " + std::to_string(static_cast<long>(bound)) +
-                                           " segundos");
+        hand_to_scope(DataFault::Lock, held_row_text(static_cast<long>(bound)));
         qv_csabn(error_line(qv_dbe, qv_dbt));
       }
       // Real time: the other connection lives outside the program's clock.

@@ -16,6 +16,8 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -78,6 +80,31 @@ struct Conn {
     void clear() { items.clear(); }
   } open_cursors;
   QvRoundTrips trips;
+  // PostgreSQL: a savepoint of ours is set in the open transaction. It is
+  // released as the next one is set, in the same round trip, so that they
+  // never nest: a transaction holds at most one subtransaction of ours.
+  bool savepoint_held = false;
+  // PostgreSQL: the server's own wait for a locked row, when the caller
+  // abandons its whole unit of work at a lock error (0: the short wait of
+  // the options, with a savepoint for the caller's retry). The value in
+  // force is tracked, and what a rollback brings back.
+  long server_lock_wait_ms = 0;
+  long lock_wait_applied = -1;    // -1: as the session set it, untouched
+  long lock_wait_committed = -1;
+  long client_lock_wait_ms = -1;  // the session's own, as set at connect
+  // The statement running while the server may wait long for a row, for a
+  // cancel from another thread.
+  std::atomic<SQLHSTMT> waiting{SQL_NULL_HSTMT};
+  // Answers of lookups in master tables, kept while a unit of work is open
+  // (a document's confirmation) and dropped at its commit or rollback and at
+  // any write that names one of their tables.
+  struct Answer {
+    const void* owner;  // the statement
+    std::vector<std::string> tables;
+    std::deque<std::vector<std::optional<std::string>>> rows;
+  };
+  bool keeps_answers = false;
+  std::unordered_map<std::string, Answer> answers;
 };
 
 enum class Kind { Short, Long, Double, Date, DateTime, Char, LongChar };
@@ -111,6 +138,11 @@ struct Stmt {
   bool verified = false;  // ran once without error
   bool needs_savepoint = false;
   bool tolerant_insert = false;
+  bool ends_transaction = false;  // COMMIT, ROLLBACK or BEGIN of its own
+  bool is_insert = false;
+  bool cacheable = false;            // a lookup in master tables only
+  std::vector<std::string> tables;   // the tables it reads
+  std::vector<std::string> words;    // a write's words, to drop answers
   bool is_query = false;
   bool writes = false;  // a write or a read for update
   int fetch_size = 0;
@@ -199,6 +231,60 @@ bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
 }
 
+// Sets the savepoint a statement that may fail runs under, releasing the
+// previous one (its statement succeeded or was rolled back to it) first.
+bool set_savepoint(Conn* c) {
+  const char* sql = c->savepoint_held ? "RELEASE SAVEPOINT qv_sp; SAVEPOINT qv_sp" : "SAVEPOINT qv_sp";
+  bool ok = exec_aux(c, sql, &QvRoundTrips::savepoints);
+  c->savepoint_held = ok;
+  return ok;
+}
+
+// Puts the wait for a locked row that the next write needs in force: the
+// server's long one while the caller abandons its unit at a lock error, the
+// session's own (set at connect) otherwise.
+bool apply_lock_wait(Conn* c) {
+  if (c->server_lock_wait_ms == 0 && c->lock_wait_applied < 0) return true;  // never changed here
+  // A session that set no wait of its own has the server's default, none.
+  const long wanted = c->server_lock_wait_ms > 0 ? c->server_lock_wait_ms : std::max(c->client_lock_wait_ms, 0L);
+  if (c->lock_wait_applied == wanted) return true;
+  const std::string sql = "SET lock_timeout = " + std::to_string(wanted);
+  if (!exec_aux(c, sql.c_str(), &QvRoundTrips::statements)) return false;
+  c->lock_wait_applied = wanted;
+  return true;
+}
+
+// A statement that ends or begins a transaction by itself.
+bool ends_transaction(const std::string& keyword) {
+  return keyword == "COMMIT" || keyword == "ROLLBACK" || keyword == "END" || keyword == "ABORT" ||
+         keyword == "BEGIN";
+}
+
+// Master data that a document's confirmation reads again and again and never
+// changes by itself: taxes and rates, accounts, currencies and rates,
+// profiles and terms, branches, the installation's criteria and switches.
+bool is_master_table(const std::string& table) {
+  static const std::set<std::string> k_master = {"IVAS",   "IVAS2",  "IVAHIS", "IMPUTA", "RUBROS", "MONEDA",
+                                                 "COTIZA", "PERFIL", "PLAZOS", "HABILI", "SUCU",   "SISUC",
+                                                 "SPRF",   "CONPRE", "CONAUT", "PREFVE", "PREFCO", "SISIMP"};
+  return k_master.count(table) > 0;
+}
+
+// Drops the answers that read any table a write names.
+void drop_answers(Conn* c, const std::vector<std::string>& words) {
+  if (c->answers.empty()) return;
+  for (auto it = c->answers.begin(); it != c->answers.end();) {
+    bool hit = false;
+    for (const std::string& t : it->second.tables) hit = hit || std::find(words.begin(), words.end(), t) != words.end();
+    it = hit ? c->answers.erase(it) : std::next(it);
+  }
+}
+
+void drop_answers_of(Conn* c, const Stmt* s) {
+  for (auto it = c->answers.begin(); it != c->answers.end();)
+    it = it->second.owner == s ? c->answers.erase(it) : std::next(it);
+}
+
 bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
   std::string q =
       "SELECT COUNT(*) FROM pg_constraint c JOIN pg_class r ON r.oid = c.conrelid "
@@ -227,6 +313,18 @@ int prepare(Stmt* s) {
   s->writes = !s->is_query || is_lock_read(s->sql);
   s->needs_savepoint = false;
   s->tolerant_insert = false;
+  s->ends_transaction = ends_transaction(kw);
+  s->is_insert = kw == "INSERT";
+  drop_answers_of(c, s);  // prepared anew, it may read its columns otherwise
+  s->tables.clear();
+  s->words.clear();
+  s->cacheable = false;
+  if (s->is_query && !s->writes) {
+    s->tables = tables_read(s->sql);
+    s->cacheable = !s->tables.empty() && std::all_of(s->tables.begin(), s->tables.end(), is_master_table);
+  } else {
+    s->words = statement_words(s->sql);
+  }
   if (c->dialect == Dialect::PostgreSQL) {
     SkippingInsert skipping = duplicate_skipping_insert(s->run_sql, c->dialect);
     if (!skipping.table.empty() && !pg_table_has_foreign_keys(c, skipping.table)) {
@@ -323,11 +421,23 @@ int run(int handle, Stmt* s) {
   if (s->writes) {
     int rc = begin_write(c);
     if (rc != 0) return rc;
+    drop_answers(c, s->words);
   }
-  bool savepoint = c->dialect == Dialect::PostgreSQL && (s->needs_savepoint || !s->verified);
-  if (savepoint && !exec_aux(c, "SAVEPOINT qv_sp", &QvRoundTrips::savepoints))
-    return fail(c, SQL_HANDLE_STMT, c->aux);
+  // A write's savepoint serves the retry of a locked row, or the caller
+  // going on past a refused insert. Where the caller abandons its unit at a
+  // lock error, the server waits instead and only inserts keep theirs.
+  bool savepoint = false;
+  if (c->dialect == Dialect::PostgreSQL) {
+    if (s->writes && !apply_lock_wait(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
+    const bool server_waits = c->server_lock_wait_ms > 0 && !s->is_insert;
+    savepoint = !s->verified || (s->needs_savepoint && !server_waits);
+  }
+  if (savepoint && !set_savepoint(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
+  const bool long_wait = c->server_lock_wait_ms > 0 && s->writes;
+  if (long_wait) c->waiting.store(s->h);
   SQLRETURN rc = SQLExecute(s->h);
+  if (long_wait) c->waiting.store(SQL_NULL_HSTMT);
+  if (s->ends_transaction) c->savepoint_held = false;
   c->trips.statements += 1;
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     fail(c, SQL_HANDLE_STMT, s->h);
@@ -671,6 +781,32 @@ int QV_DB_ExecAtConnect(int handle, const std::string& sql) {
   c->trips.statements += 1;
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return fail(c, SQL_HANDLE_STMT, c->aux);
   SQLFreeStmt(c->aux, SQL_CLOSE);
+  const std::string set_wait = "SET lock_timeout = ";
+  if (text.rfind(set_wait, 0) == 0)
+    c->lock_wait_applied = c->lock_wait_committed = c->client_lock_wait_ms = std::atol(text.c_str() + set_wait.size());
+  return 0;
+}
+
+int QV_DB_CancelLockWait(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  SQLHSTMT h = c->waiting.load();
+  if (h != SQL_NULL_HSTMT) SQLCancel(h);
+  return 0;
+}
+
+int QV_DB_KeepAnswers(int handle, bool keep) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  c->keeps_answers = keep;
+  if (!keep) c->answers.clear();
+  return 0;
+}
+
+int QV_DB_SetServerLockWait(int handle, long ms) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  c->server_lock_wait_ms = std::max(ms, 0L);
   return 0;
 }
 
@@ -715,6 +851,7 @@ int QV_DB_CloseConnection(int handle) {
 int QV_DB_ConnCommit(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
+  c->answers.clear();
   if (c->own_transactions) {
     if (!c->in_transaction) return 0;
     hold_open_cursors(c);
@@ -730,6 +867,10 @@ int QV_DB_ConnCommit(int handle) {
   if (!c->preserves_cursors) hold_open_cursors(c);
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
   c->trips.commits += 1;
+  c->savepoint_held = false;
+  c->answers.clear();
+  if (SQL_SUCCEEDED(rc)) c->lock_wait_committed = c->lock_wait_applied;
+  else c->lock_wait_applied = -1;
   if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
   return 0;
 }
@@ -738,6 +879,7 @@ int QV_DB_ConnRollback(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
   hold_open_cursors(c);
+  c->answers.clear();
   if (c->own_transactions) {
     if (!c->in_transaction) return 0;
     bool ok = exec_aux(c, "ROLLBACK", &QvRoundTrips::rollbacks);
@@ -746,6 +888,9 @@ int QV_DB_ConnRollback(int handle) {
   }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
   c->trips.rollbacks += 1;
+  c->savepoint_held = false;
+  c->answers.clear();
+  c->lock_wait_applied = c->lock_wait_committed;  // a SET is undone with its transaction
   if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
   return 0;
 }
@@ -811,6 +956,7 @@ int QV_DB_Set_StmtCmdText(int stmt, const std::string& sql) {
   s->sql = sql;
   s->prepared = false;
   s->verified = false;
+  if (Conn* c = conn_of(s->conn)) drop_answers_of(c, s);
   return 0;
 }
 
@@ -821,12 +967,54 @@ int QV_DB_Set_StmtFetchSize(int stmt, int rows) {
   return 0;
 }
 
+// The key of a lookup's answer: the statement and its parameter values.
+std::string answer_key(int handle, const Stmt* s) {
+  std::string key = std::to_string(handle);
+  for (const Param& p : s->params) {
+    key += '\x1f' + std::to_string(p.ind) + ':';
+    if (p.kind == Kind::Short || p.kind == Kind::Long)
+      key += std::to_string(p.ival);
+    else
+      key.append(p.buf.data(), strnlen(p.buf.data(), p.buf.size()));
+  }
+  return key;
+}
+
 int QV_DB_StmtFetchFirst(int stmt) {
   Stmt* s = stmt_of(stmt);
   if (!s) return k_fail;
+  Conn* c = conn_of(s->conn);
+  if (!c) return k_fail;
+  if (!s->prepared) {
+    int rc = prepare(s);
+    if (rc != 0) return rc;
+  }
+  std::string key;
+  if (c->keeps_answers && s->cacheable) {
+    key = answer_key(stmt, s);
+    auto it = c->answers.find(key);
+    if (it != c->answers.end()) {
+      if (s->cursor_open) {
+        SQLFreeStmt(s->h, SQL_CLOSE);
+        s->cursor_open = false;
+        c->open_cursors.erase(stmt);
+      }
+      s->cache = it->second.rows;
+      s->from_cache = true;
+      return fetch_row(stmt, s);
+    }
+  }
   int rc = run(stmt, s);
   if (rc != 0) return rc;
-  Conn* c = conn_of(s->conn);
+  if (!key.empty()) {
+    std::deque<Row> rows;
+    while (SQL_SUCCEEDED(SQLFetch(s->h))) rows.push_back(row_from_buffers(s));
+    SQLFreeStmt(s->h, SQL_CLOSE);
+    c->answers[key] = {s, s->tables, rows};
+    s->cache = std::move(rows);
+    s->from_cache = true;
+    return fetch_row(stmt, s);
+  }
   if (c->own_transactions) {
     // SQLite: the rows are read at once, so that no read stays open on the
     // database while the caller's loop writes (a pending read would keep an
@@ -1001,11 +1189,12 @@ int QV_DB_ExecDirect(int handle, const std::string& sql) {
   if (!c) return k_fail;
   std::string text = rewrite_sql(sql, c->dialect, c->options);
   if (int rc = begin_write(c); rc != 0) return rc;
+  c->answers.clear();
   SQLFreeStmt(c->aux, SQL_CLOSE);
   bool savepoint = c->dialect == Dialect::PostgreSQL;
-  if (savepoint && !exec_aux(c, "SAVEPOINT qv_sp", &QvRoundTrips::savepoints))
-    return fail(c, SQL_HANDLE_STMT, c->aux);
+  if (savepoint && !set_savepoint(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  if (ends_transaction(first_keyword(text))) c->savepoint_held = false;
   c->trips.statements += 1;
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     fail(c, SQL_HANDLE_STMT, c->aux);

@@ -58,6 +58,19 @@ int QV_DB_ConnGetPrompt(const std::string& name, int& out);
 int QV_DB_Connect(const std::string& name, int& handle);
 int QV_DB_GetConnId(const std::string& name, int& handle);
 int QV_DB_ExecAtConnect(int handle, const std::string& sql);
+// PostgreSQL: while `ms` > 0 the server itself waits up to `ms` for a locked
+// row, and updates, deletes and lock reads run without a savepoint: a lock
+// error aborts the transaction, for callers that abandon their unit of work
+// then. 0 brings back the short wait and the retry under a savepoint.
+int QV_DB_SetServerLockWait(int handle, long ms);
+// Cancels the write that may be waiting for a row on the server; callable
+// from another thread. Nothing happens when none is running.
+int QV_DB_CancelLockWait(int handle);
+// While on, a lookup (first row) that reads only master tables is answered
+// once per parameter values: the answer is kept until the next commit or
+// rollback, or a write that names one of its tables. For a unit of work that
+// ends in a commit; off drops what is kept.
+int QV_DB_KeepAnswers(int handle, bool keep);
 int QV_DB_OpenConnection(int handle);
 int QV_DB_CloseConnection(int handle);
 int QV_DB_ConnCommit(int handle);

@@ -1,0 +1,90 @@
+// Lookups in master tables answered once inside a unit of work: what another
+// workstation commits is seen again after the unit's commit, a write of the
+// unit's own is seen at once, and nothing is kept outside a unit.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
+#include "runtime/data/statement.h"
+#include "runtime/data/test_db.h"
+
+using namespace brevant;
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+namespace {
+
+const StatementDef k_name = {"P09951", "SELECT FIRST 1 Des_moneda FROM MONEDA WHERE Cod_moneda = ?", {b_char(20)},
+                             {b_short(2)}};
+const StatementDef k_rename = {"P09952", "UPDATE MONEDA SET Des_moneda = ? WHERE Cod_moneda = ?", {},
+                               {b_char(20), b_short(2)}};
+const StatementDef k_other = {"P09953", "SELECT FIRST 1 name FROM qvt_other WHERE code = ?", {b_char(20)},
+                              {b_short(2)}};
+
+class Answers : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP() << "backend not available";
+    db_->exec("CREATE TABLE MONEDA (Cod_moneda SMALLINT NOT NULL PRIMARY KEY, Des_moneda CHAR(20))");
+    db_->exec("CREATE TABLE qvt_other (code SMALLINT NOT NULL PRIMARY KEY, name CHAR(20))");
+    db_->exec("INSERT INTO MONEDA VALUES (1, 'Pesos')");
+    db_->exec("INSERT INTO qvt_other VALUES (1, 'Uno')");
+    qv_commit();
+    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+  }
+  void TearDown() override {
+    other_.reset();
+    db_.reset();
+  }
+  std::string lookup(const StatementDef& def) {
+    Statement s(def, "TEST");
+    s.set(1, 1L);
+    EXPECT_EQ(s.fetch_first(), 0);
+    std::string v = s.s(1);
+    s.closable();
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    return v;
+  }
+  // Another workstation commits new names for both rows.
+  void renamed_elsewhere(const std::string& name) {
+    ASSERT_TRUE(other_->exec("UPDATE MONEDA SET Des_moneda = '" + name + "' WHERE Cod_moneda = 1"));
+    ASSERT_TRUE(other_->exec("UPDATE qvt_other SET name = '" + name + "' WHERE code = 1"));
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<RawConnection> other_;
+};
+
+TEST_P(Answers, KeptInsideAUnitOnlyAndDroppedAtItsEnd) {
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(lookup(k_name), "Pesos");
+    EXPECT_EQ(lookup(k_other), "Uno");
+    renamed_elsewhere("Dos");
+    EXPECT_EQ(lookup(k_name), "Pesos");  // the unit's own answer
+    EXPECT_EQ(lookup(k_other), "Dos");   // not master data: read again
+    qv_commit();
+    EXPECT_EQ(lookup(k_name), "Dos");  // a new unit reads again
+    // The unit's own write is seen at once.
+    Statement rename(k_rename, "TEST");
+    rename.set(1, "Tres").set(2, 1L);
+    ASSERT_EQ(rename.execute(), 0);
+    EXPECT_EQ(lookup(k_name), "Tres");
+    qv_rollback();
+    EXPECT_EQ(lookup(k_name), "Dos");
+    qv_commit();
+  }
+  // Outside a unit every lookup reads.
+  EXPECT_EQ(lookup(k_name), "Dos");
+  renamed_elsewhere("Cuatro");
+  EXPECT_EQ(lookup(k_name), "Cuatro");
+  qv_commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Answers, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
