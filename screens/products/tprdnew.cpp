@@ -202,16 +202,6 @@ ProductSteps& steps() {
   return s;
 }
 
-using Field = QVTrnField;
-Field entered(const char* control, const char* var, const char* label, int page, int left, int top, int width = 80) {
-  return {.control = control, .var = var, .label = label, .left = left, .top = top, .width = width, .page = page};
-}
-Field shown(const char* control, const char* var, const char* label, int page, int left, int top, int width = 120) {
-  Field f = entered(control, var, label, page, left, top, width);
-  f.output = true;
-  return f;
-}
-
 template <class Code>
 std::function<void(QVValue&)> list_of(void (*list)(Code&)) {
   return [list](QVValue& v) {
@@ -238,8 +228,10 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
       .fields = {
           {.control = "CT403A333", .var = "a333cod_pr", .label = "Producto", .left = 120, .top = 80,
            .width = 140},
-          shown("CT403A1107", "a1107prod_", "Ingresado el", 1, 120, 30, 90),
-          entered("CT403A347", "a347des_pr", "Detalle", 1, 120, 60, 300),
+          {.control = "CT403A1107", .var = "a1107prod_", .label = "Ingresado el",
+           .left = 120, .top = 30, .width = 90, .page = 1, .output = true},
+          {.control = "CT403A347", .var = "a347des_pr", .label = "Detalle",
+           .left = 120, .top = 60, .width = 300, .page = 1},
           {.control = "CT403A526", .var = "a526prodco", .label = "Alternativo", .left = 120, .top = 90,
            .width = 130, .upper = true,
            .rule =
@@ -254,50 +246,85 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
                  return false;
                },
            .page = 1},
-          entered("CT403A1127", "a1127prodd", "Abreviado", 1, 120, 120, 100),
-          entered("CT403A236", "a236cod_fa", "Familia", 1, 120, 150, 50),
-          shown("CT403A989", "a989des_fa", "", 1, 180, 150, 220),
-          entered("CT403A253", "a253sfamco", "SubFamilia", 1, 120, 180, 70),
-          shown("CT403A255", "a255sfamde", "", 1, 200, 180, 220),
-          entered("CT403A1105", "a1105prodg", "Grupo", 1, 120, 210, 50),
-          shown("CT403A1147", "a1147prodg", "", 1, 180, 210, 220),
-          shown("CT403A507", "a507prodma", "Maestro", 1, 120, 240, 90),
-          shown("CT403V28", "av28mastde", "", 1, 220, 240, 130),
-          entered("CT403A932", "a932pridup", "Unidad Precio", 2, 140, 30),
-          entered("CT403A1108", "a1108prodi", "Propio", 2, 140, 60),
-          entered("CT403A1128", "a1128prodr", "Requiere especificaciones?", 2, 200, 90, 30),
-          entered("CT403A1112", "a1112prodp", "Peso", 2, 140, 120),
-          entered("CT403A1115", "a1115prodv", "Volumen", 2, 140, 150),
-          entered("CT403A268", "a268partic", "Partida", 2, 140, 180, 50),
-          entered("CT403A960", "a960prodma", "% Utilidad", 2, 140, 210),
-          entered("CT403A1126", "a1126prodr", "% Reintegro", 2, 140, 240),
-          entered("CT403A262", "a262colrco", "Color", 2, 420, 30, 50),
-          entered("CT403A259", "a259varinr", "Variante", 2, 420, 60, 30),
-          entered("CT403A256", "a256tallen", "Talle", 2, 420, 90, 50),
-          entered("CT403A265", "a265orignr", "Origen", 2, 420, 120, 40),
-          entered("CT403A1113", "a1113pesom", "Peso Mapa", 2, 420, 150, 70),
-          entered("CT403A1106", "a1106prodf", "Factor", 3, 160, 30),
-          entered("CT403A1116", "a1116prodt", "Tiempo de Reposición", 3, 160, 60, 50),
-          entered("CT403A1110", "a1110prodm", "Múltiplo de", 3, 160, 90, 140),
-          entered("CT403A1117", "a1117stkmi", "Mínimo en Depósito", 3, 160, 120),
-          entered("CT403A1118", "a1118stkma", "Máximo", 3, 160, 150),
-          entered("CT403A1119", "a1119prods", "Crítico", 3, 160, 180),
-          entered("CT403A1109", "a1109prodc", "Observaciones", 4, 120, 30, 440),
-          shown("CT403A511", "a511stkact", "Stock", 5, 120, 30, 30),
-          shown("CT403A931", "a931comact", "Compras", 5, 120, 55, 30),
-          shown("CT403A993", "a993venact", "Ventas", 5, 120, 80, 30),
-          shown("CT403A994", "a994cstact", "Costos", 5, 120, 105, 30),
-          shown("CT403A512", "a512loteac", "Lote", 5, 120, 130, 30),
-          shown("CT403A506", "a506pdxact", "Producción", 5, 120, 155, 30),
-          shown("CT403A513", "a513piezac", " Ubicación", 5, 120, 180, 30),
-          shown("CT403A765", "a765des_me", "Medida", 5, 320, 30),
-          shown("CT403A1014", "a1014empad", "Empaque", 5, 320, 55),
-          shown("CT403A1015", "a1015elabd", "Elaboración", 5, 320, 80),
-          shown("CT403A930", "a930prodiv", "Impuesto", 5, 320, 105, 40),
-          shown("CT403A999", "a999com_nr", "Compras/Stock", 5, 320, 130),
-          shown("CT403A1002", "a1002ven_n", "Ventas", 5, 320, 155),
-          shown("CT403A1005", "a1005cst_n", "Costo de Ventas", 5, 320, 180),
-          shown("CT403A1010", "a1010cmo_n", "Consumos", 5, 320, 205),
+          {.control = "CT403A1127", .var = "a1127prodd", .label = "Abreviado",
+           .left = 120, .top = 120, .width = 100, .page = 1},
+          {.control = "CT403A236", .var = "a236cod_fa", .label = "Familia",
+           .left = 120, .top = 150, .width = 50, .page = 1},
+          {.control = "CT403A989", .var = "a989des_fa",
+           .left = 180, .top = 150, .width = 220, .page = 1, .output = true},
+          {.control = "CT403A253", .var = "a253sfamco", .label = "SubFamilia",
+           .left = 120, .top = 180, .width = 70, .page = 1},
+          {.control = "CT403A255", .var = "a255sfamde",
+           .left = 200, .top = 180, .width = 220, .page = 1, .output = true},
+          {.control = "CT403A1105", .var = "a1105prodg", .label = "Grupo",
+           .left = 120, .top = 210, .width = 50, .page = 1},
+          {.control = "CT403A1147", .var = "a1147prodg",
+           .left = 180, .top = 210, .width = 220, .page = 1, .output = true},
+          {.control = "CT403A507", .var = "a507prodma", .label = "Maestro",
+           .left = 120, .top = 240, .width = 90, .page = 1, .output = true},
+          {.control = "CT403V28", .var = "av28mastde",
+           .left = 220, .top = 240, .width = 130, .page = 1, .output = true},
+          {.control = "CT403A932", .var = "a932pridup", .label = "Unidad Precio", .left = 140, .top = 30, .page = 2},
+          {.control = "CT403A1108", .var = "a1108prodi", .label = "Propio", .left = 140, .top = 60, .page = 2},
+          {.control = "CT403A1128", .var = "a1128prodr", .label = "Requiere especificaciones?",
+           .left = 200, .top = 90, .width = 30, .page = 2},
+          {.control = "CT403A1112", .var = "a1112prodp", .label = "Peso", .left = 140, .top = 120, .page = 2},
+          {.control = "CT403A1115", .var = "a1115prodv", .label = "Volumen", .left = 140, .top = 150, .page = 2},
+          {.control = "CT403A268", .var = "a268partic", .label = "Partida",
+           .left = 140, .top = 180, .width = 50, .page = 2},
+          {.control = "CT403A960", .var = "a960prodma", .label = "% Utilidad", .left = 140, .top = 210, .page = 2},
+          {.control = "CT403A1126", .var = "a1126prodr", .label = "% Reintegro", .left = 140, .top = 240, .page = 2},
+          {.control = "CT403A262", .var = "a262colrco", .label = "Color",
+           .left = 420, .top = 30, .width = 50, .page = 2},
+          {.control = "CT403A259", .var = "a259varinr", .label = "Variante",
+           .left = 420, .top = 60, .width = 30, .page = 2},
+          {.control = "CT403A256", .var = "a256tallen", .label = "Talle",
+           .left = 420, .top = 90, .width = 50, .page = 2},
+          {.control = "CT403A265", .var = "a265orignr", .label = "Origen",
+           .left = 420, .top = 120, .width = 40, .page = 2},
+          {.control = "CT403A1113", .var = "a1113pesom", .label = "Peso Mapa",
+           .left = 420, .top = 150, .width = 70, .page = 2},
+          {.control = "CT403A1106", .var = "a1106prodf", .label = "Factor", .left = 160, .top = 30, .page = 3},
+          {.control = "CT403A1116", .var = "a1116prodt", .label = "Tiempo de Reposición",
+           .left = 160, .top = 60, .width = 50, .page = 3},
+          {.control = "CT403A1110", .var = "a1110prodm", .label = "Múltiplo de",
+           .left = 160, .top = 90, .width = 140, .page = 3},
+          {.control = "CT403A1117", .var = "a1117stkmi", .label = "Mínimo en Depósito",
+           .left = 160, .top = 120, .page = 3},
+          {.control = "CT403A1118", .var = "a1118stkma", .label = "Máximo", .left = 160, .top = 150, .page = 3},
+          {.control = "CT403A1119", .var = "a1119prods", .label = "Crítico", .left = 160, .top = 180, .page = 3},
+          {.control = "CT403A1109", .var = "a1109prodc", .label = "Observaciones",
+           .left = 120, .top = 30, .width = 440, .page = 4},
+          {.control = "CT403A511", .var = "a511stkact", .label = "Stock",
+           .left = 120, .top = 30, .width = 30, .page = 5, .output = true},
+          {.control = "CT403A931", .var = "a931comact", .label = "Compras",
+           .left = 120, .top = 55, .width = 30, .page = 5, .output = true},
+          {.control = "CT403A993", .var = "a993venact", .label = "Ventas",
+           .left = 120, .top = 80, .width = 30, .page = 5, .output = true},
+          {.control = "CT403A994", .var = "a994cstact", .label = "Costos",
+           .left = 120, .top = 105, .width = 30, .page = 5, .output = true},
+          {.control = "CT403A512", .var = "a512loteac", .label = "Lote",
+           .left = 120, .top = 130, .width = 30, .page = 5, .output = true},
+          {.control = "CT403A506", .var = "a506pdxact", .label = "Producción",
+           .left = 120, .top = 155, .width = 30, .page = 5, .output = true},
+          {.control = "CT403A513", .var = "a513piezac", .label = " Ubicación",
+           .left = 120, .top = 180, .width = 30, .page = 5, .output = true},
+          {.control = "CT403A765", .var = "a765des_me", .label = "Medida",
+           .left = 320, .top = 30, .width = 120, .page = 5, .output = true},
+          {.control = "CT403A1014", .var = "a1014empad", .label = "Empaque",
+           .left = 320, .top = 55, .width = 120, .page = 5, .output = true},
+          {.control = "CT403A1015", .var = "a1015elabd", .label = "Elaboración",
+           .left = 320, .top = 80, .width = 120, .page = 5, .output = true},
+          {.control = "CT403A930", .var = "a930prodiv", .label = "Impuesto",
+           .left = 320, .top = 105, .width = 40, .page = 5, .output = true},
+          {.control = "CT403A999", .var = "a999com_nr", .label = "Compras/Stock",
+           .left = 320, .top = 130, .width = 120, .page = 5, .output = true},
+          {.control = "CT403A1002", .var = "a1002ven_n", .label = "Ventas",
+           .left = 320, .top = 155, .width = 120, .page = 5, .output = true},
+          {.control = "CT403A1005", .var = "a1005cst_n", .label = "Costo de Ventas",
+           .left = 320, .top = 180, .width = 120, .page = 5, .output = true},
+          {.control = "CT403A1010", .var = "a1010cmo_n", .label = "Consumos",
+           .left = 320, .top = 205, .width = 120, .page = 5, .output = true},
       },
       .title_control = "CT403V16",
       .user_panel = {.user_code = "CT403V25", .branch_code = "CT403V26", .user_name = "CT403V22",
@@ -313,7 +340,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
   if (entry != Decimal(0)) d.held_key = entry;
   // The codes typed: the names beside them and what the subfamily hands
   // down are looked up again.
-  for (Field& f : d.fields)
+  for (QVTrnField& f : d.fields)
     for (const char* var : {"a236cod_fa", "a253sfamco", "a1105prodg", "a262colrco", "a259varinr", "a256tallen",
                             "a265orignr", "a1113pesom"})
       if (f.var == var)
@@ -326,7 +353,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
   const std::vector<std::pair<const char*, void (*)(long&)>> lists = {
       {"a1113pesom", wselmapa}, {"a265orignr", wselorig}, {"a256tallen", wseltalle}, {"a259varinr", wselvari},
       {"a262colrco", wselcolr}, {"a1105prodg", wselgrup}, {"a236cod_fa", wselfami}};
-  for (Field& f : d.fields) {
+  for (QVTrnField& f : d.fields) {
     for (const auto& [var, list] : lists)
       if (f.var == var) f.prompt = list_of(list);
     if (f.var == "a1110prodm")
