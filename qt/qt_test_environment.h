@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -25,5 +27,14 @@ class QtTestEnvironment : public ::testing::Environment {
 };
 
 inline const auto* const k_qt_test_environment = ::testing::AddGlobalTestEnvironment(new QtTestEnvironment);
+
+#ifdef BREVANT_SCREENS_DIR
+// Saves a window's picture among the tests' screenshots under the build
+// folder (scripts/screens copies them into docs/screens).
+inline void save_screenshot(QWidget& window, const QString& file) {
+  QDir().mkpath(BREVANT_SCREENS_DIR);
+  EXPECT_TRUE(window.grab().save(QString(BREVANT_SCREENS_DIR) + "/" + file));
+}
+#endif
 
 }  // namespace brevant

@@ -209,9 +209,7 @@ TEST_F(QtFormTest, StatusBarShowsModeAndMessageAndScreenshotIsSaved) {
   EXPECT_FALSE(view->widget("A103Saldo")->isEnabled());
   EXPECT_EQ(view->widget("A100Codigo")->geometry(), QRect(110, 20, 80, 23));
 
-  QString dir = QString(BREVANT_SCREENS_DIR);
-  QDir().mkpath(dir);
-  EXPECT_TRUE(window.grab().save(dir + "/test-form.png"));
+  save_screenshot(window, "test-form.png");
 }
 
 }  // namespace

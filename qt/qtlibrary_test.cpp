@@ -26,11 +26,6 @@ namespace {
 
 using namespace xkernel;
 
-void screenshot(QWidget& w, const char* name) {
-  QDir().mkpath(BREVANT_SCREENS_DIR);
-  EXPECT_TRUE(w.grab().save(QString(BREVANT_SCREENS_DIR) + "/" + name));
-}
-
 TEST(QtTree, DrawsTheNodesAndReportsClicksAndCheckMarks) {
   iniciarIconos();
   qvimagelist()->add("carpeta");
@@ -70,7 +65,7 @@ TEST(QtTree, DrawsTheNodesAndReportsClicksAndCheckMarks) {
   QApplication::processEvents();
   EXPECT_EQ(view.item(1)->checkState(0), Qt::Unchecked);
   EXPECT_EQ(view.item(4)->checkState(0), Qt::Checked);
-  screenshot(view, "tree-view.png");
+  save_screenshot(view, "tree-view.png");
 }
 
 TEST(QtChartView, DrawsSeriesWithGapsColoursAndASecondAxis) {
@@ -106,7 +101,7 @@ TEST(QtChartView, DrawsSeriesWithGapsColoursAndASecondAxis) {
   EXPECT_EQ(selected, 12);
   view.resize(520, 320);
   view.show();
-  screenshot(view, "chart.png");
+  save_screenshot(view, "chart.png");
 }
 
 TEST(QtProgress, ShowsOneForZeroAndTakesItsTitleAndMaximum) {
@@ -122,7 +117,7 @@ TEST(QtProgress, ShowsOneForZeroAndTakesItsTitleAndMaximum) {
   bar.set_title("Exportando ventas");
   EXPECT_EQ(bar.windowTitle(), "Exportando ventas");
   bar.show();
-  screenshot(bar, "progress.png");
+  save_screenshot(bar, "progress.png");
 }
 
 TEST(QtKeyTimerTest, TypesItsTextOnceIntoTheFocusedFieldAndStopCancels) {
@@ -153,7 +148,7 @@ TEST(QtExport, ConfirmHandsBackTheCompletedNameAndTheFormat) {
   EXPECT_TRUE(dialog.format->isEnabled());
   EXPECT_FALSE(dialog.program_name->isVisible());
   EXPECT_EQ(dialog.windowTitle(), "Exportación a un archivo");
-  screenshot(dialog, "export-dialog.png");
+  save_screenshot(dialog, "export-dialog.png");
   dialog.format->setCurrentIndex(dialog.format->findData("XL5"));
   dialog.format->setFocus();
   QTest::keyClick(dialog.format, Qt::Key_Tab);  // leaving the format field confirms
@@ -183,7 +178,7 @@ TEST(QtCredentials, HidesThePassword) {
   d.show();
   EXPECT_EQ(d.password->echoMode(), QLineEdit::Password);
   EXPECT_EQ(d.user->text(), "ana");
-  screenshot(d, "mail-credentials.png");
+  save_screenshot(d, "mail-credentials.png");
 }
 
 TEST(QtLetterFormat, F4InsertsTheItemsMarkerAndTheFileIsSavedInCodePage1252) {
@@ -205,7 +200,7 @@ TEST(QtLetterFormat, F4InsertsTheItemsMarkerAndTheFileIsSavedInCodePage1252) {
   editor.text->insertPlainText(", código ");
   editor.selitem();
   EXPECT_EQ(editor.text->toPlainText(), "Señor (NOMBRE  ), código [7]");
-  screenshot(editor, "letter-format.png");
+  save_screenshot(editor, "letter-format.png");
   editor.accept();
   EXPECT_EQ(ReadStringfromFile(file), "Se\xf1or (NOMBRE  ), c\xf3" "digo [7]");
   std::filesystem::remove(file);

@@ -55,11 +55,6 @@ class QtLists : public ::testing::Test {
     QVApplication::get().reset();
     set_operator(previous_);
   }
-  static void save(QWidget& window, const char* file) {
-    QString dir = QString(BREVANT_SCREENS_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(window.grab().save(dir + "/" + file));
-  }
   std::unique_ptr<TestDatabase> db_;
   std::shared_ptr<Operator> previous_;
 };
@@ -102,7 +97,7 @@ TEST_F(QtLists, CurrencyListFollowsKeysClicksAndTheHeader) {
   EXPECT_EQ(list.grid->ActiveRow(), 1);
   QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(1, 1)).center());
   EXPECT_EQ(list.grid->ActiveRow(), 2);
-  save(window, "wselmone.png");
+  save_screenshot(window, "wselmone.png");
   QTest::keyClick(&table, Qt::Key_Return);
   EXPECT_TRUE(list.released);
   EXPECT_EQ(list.code(), 2);  // DOLAR AMERICANO, second by name
@@ -123,7 +118,7 @@ TEST_F(QtLists, OutsideCurrencyListScreenshotAndModalCall) {
     EXPECT_FALSE(view->widget("ccw1513b8")->isVisible());
     QTest::keyClick(grids[0], Qt::Key_Down);
     QTest::keyClick(grids[0], Qt::Key_Down);
-    save(window, "wsmonzrn.png");
+    save_screenshot(window, "wsmonzrn.png");
     QTest::keyClick(grids[0], Qt::Key_Escape);
     EXPECT_TRUE(list.released);
     EXPECT_EQ(list.code(), 0);

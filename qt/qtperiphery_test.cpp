@@ -34,12 +34,6 @@
 namespace brevant {
 namespace {
 
-void save(QWidget& w, const char* file) {
-  QString dir = QString(BREVANT_SCREENS_DIR);
-  QDir().mkpath(dir);
-  EXPECT_TRUE(w.grab().save(dir + "/" + file));
-}
-
 class Popups : public ::testing::Test {
  protected:
   Popups() { set_qv_msgl("spa"); }
@@ -64,7 +58,7 @@ TEST_F(Popups, CalendarWindowClicksKeysAndHeader) {
   EXPECT_EQ(dialog.month_text()->text(), "Marzo");
   EXPECT_EQ(dialog.year_text()->text(), "2024");
   EXPECT_EQ(dialog.focusWidget(), dialog.day_button(20));
-  save(dialog, "calendar.png");
+  save_screenshot(dialog, "calendar.png");
 
   QTest::mouseClick(&dialog, Qt::RightButton, {}, QPoint(20, 10));   // month forward
   EXPECT_EQ(dialog.month_text()->text(), "Abril");
@@ -92,7 +86,7 @@ TEST_F(Popups, CalculatorWindowWorksOutAndConfirms) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   for (const char* k : {"1", "2", ".", "5", "*", "4"}) QTest::mouseClick(dialog.key(k), Qt::LeftButton);
   EXPECT_EQ(dialog.display()->text(), "4");
-  save(dialog, "calculator.png");
+  save_screenshot(dialog, "calculator.png");
   QTest::keyClick(&dialog, Qt::Key_Return);
   EXPECT_TRUE(calc.valid);
   EXPECT_EQ(calc.result, Decimal(50));
@@ -150,7 +144,7 @@ TEST(MainMenuWindow, TreeShowsTheMenuAndRunsTheChosenScreen) {
   QTreeWidgetItem* masters = tree->topLevelItem(0);
   ASSERT_EQ(masters->childCount(), 3);
   tree->expandAll();
-  save(window, "main-menu.png");
+  save_screenshot(window, "main-menu.png");
   tree->setCurrentItem(masters->child(0));
   tree->setFocus();
   QTest::keyClick(tree, Qt::Key_Return);
@@ -231,7 +225,7 @@ TEST(ReportDialogWindow, OkStoresTheAnswersAndRunsTheBody) {
     QTest::keyClicks(edit, "b12");
     EXPECT_EQ(edit->text(), "B12");  // the format @! upper-cases
     combo->setCurrentIndex(1);
-    if (c.ok) save(dialog, "report-dialog.png");
+    if (c.ok) save_screenshot(dialog, "report-dialog.png");
     QTest::mouseClick(c.ok ? dialog.ok() : dialog.cancel(), Qt::LeftButton);
     EXPECT_EQ(r.bodies, c.bodies);
     EXPECT_EQ(r.desde, c.desde);

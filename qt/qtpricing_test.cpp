@@ -57,11 +57,6 @@ class QtPricing : public ::testing::Test {
     QVApplication::get().reset();
     set_operator(previous_);
   }
-  static void save(QWidget& window, const char* file) {
-    QString dir = QString(BREVANT_SCREENS_DIR);
-    QDir().mkpath(dir);
-    EXPECT_TRUE(window.grab().save(dir + "/" + file));
-  }
   std::unique_ptr<TestDatabase> db_;
   std::shared_ptr<Operator> previous_;
 };
@@ -97,7 +92,7 @@ TEST_F(QtPricing, PriceListSelectionByKind) {
   EXPECT_EQ(column_texts(*grids[0], 0), (QStringList{"100001", "200001"}));
   EXPECT_EQ(column_texts(*grids[0], 2), (QStringList{"$", "U$S"}));
   QTest::keyClick(grids[0], Qt::Key_Down);
-  save(window, "wselprec.png");
+  save_screenshot(window, "wselprec.png");
   QTest::keyClick(grids[0], Qt::Key_Return);
   EXPECT_TRUE(list.released);
   EXPECT_EQ(list.code(), 200001);
@@ -129,13 +124,13 @@ TEST_F(QtPricing, LookupTakesTheOneOffPriceTypedInTheDialogs) {
     auto* combo = qobject_cast<QComboBox*>(in_front("ccw888v23"));
     if (!combo) return;
     seen.push_back(combo->currentText().toStdString());
-    save(window, "wnewpriz.png");
+    save_screenshot(window, "wnewpriz.png");
     QTimer::singleShot(200, [&] {
       auto* edit = qobject_cast<QLineEdit*>(in_front("ccw678v19"));
       if (!edit) return;
       edit->selectAll();
       QTest::keyClicks(edit, "12.5");
-      save(window, "wingpriz.png");
+      save_screenshot(window, "wingpriz.png");
       seen.push_back(edit->text().trimmed().toStdString());
       QTest::keyClick(edit, Qt::Key_Return);
     });

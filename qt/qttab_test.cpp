@@ -367,9 +367,7 @@ TEST_F(QtTabFrame, ScreenshotIsSaved) {
   fill_page_1();
   QTest::qWait(80);
   expect_at("A202Apellido", 1);
-  QString dir = QString(BREVANT_SCREENS_DIR);
-  QDir().mkpath(dir);
-  EXPECT_TRUE(window_->grab().save(dir + "/tab-frame.png"));
+  save_screenshot(*window_, "tab-frame.png");
 }
 
 }  // namespace

@@ -39,12 +39,6 @@ const StatementDef k_read = {"QTTEST1",
                              {b_char(15), b_char(5), b_dec(6, 3), b_char(1)},
                              {b_short(2)}};
 
-void save_shot(QWidget& window, const char* name) {
-  QString dir = QString(BREVANT_SCREENS_DIR);
-  QDir().mkpath(dir);
-  EXPECT_TRUE(window.grab().save(dir + "/" + name));
-}
-
 // Each test: a fresh SQLite database, the Qt operator, and a
 // main window in which the screen is shown with its whole binding.
 class QtScreens : public ::testing::Test {
@@ -113,7 +107,7 @@ TEST_F(QtScreens, CurrencyInsertedThroughWidgetsWithAScreenshot) {
     ASSERT_EQ(QApplication::focusWidget(), combo);
     QTest::keyClick(combo, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT395A2335"));
-    save_shot(window, "tpmoned.png");
+    save_screenshot(window, "tpmoned.png");
     QTest::keyClick(view->widget("CT395A2335"), Qt::Key_Tab);  // over the write to Confirmar
     QTest::qWait(20);
     EXPECT_EQ(QApplication::focusWidget(), view->widget("CT395A65"));
@@ -170,7 +164,7 @@ TEST_F(QtScreens, GridRowsTypedThroughTheCellEditorAreWritten) {
     EXPECT_EQ(grid->model()->index(2, 1).data().toString(), "TREINTA");
     EXPECT_EQ(grid->model()->index(2, 2).data().toString(), "3.25");
     EXPECT_EQ(grid->currentIndex().row(), 3);
-    save_shot(window, "grid-level.png");
+    save_screenshot(window, "grid-level.png");
 
     QTest::keyClick(editor, Qt::Key_Escape);  // back to the header: committed
     EXPECT_EQ(QApplication::focusWidget(), view->widget("CT998A1"));
@@ -265,7 +259,7 @@ TEST_F(QtScreens, AModelWithItsYearsAndTheUserPanel) {
     auto* years = view->findChild<QtGridView*>("CT330S32");
     ASSERT_NE(years, nullptr);
     EXPECT_EQ(years->model()->rowCount(), 4);  // three years and the insert row
-    save_shot(window, "tmodelo.png");
+    save_screenshot(window, "tmodelo.png");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(screen.released);
   }

@@ -33,12 +33,6 @@ using brevant::testing::TestDatabase;
 const StatementDef k_read = {"QTPRD1", "SELECT Des_prod, ProdFactor FROM PRODUC WHERE Cod_prod = ?",
                              {b_char(40), b_dec(9, 3)}, {b_dec(15, 0)}};
 
-void save_shot(QWidget& window, const char* name) {
-  QString dir = QString(BREVANT_SCREENS_DIR);
-  QDir().mkpath(dir);
-  EXPECT_TRUE(window.grab().save(dir + "/" + name));
-}
-
 class QtProducts : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,7 +92,7 @@ TEST_F(QtProducts, AProductInsertedThroughWidgetsWithAScreenshot) {
   type(view->widget("CT403A253"), "10");
   QTest::keyClick(view->widget("CT403A253"), Qt::Key_Tab);
   EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT403A255"))->text().trimmed(), "GASEOSAS");
-  save_shot(window, "tprdnew.png");
+  save_screenshot(window, "tprdnew.png");
   QTest::mouseClick(view->widget("cCT403B3"), Qt::LeftButton);
   QTest::qWait(20);
   EXPECT_EQ(QApplication::focusWidget(), view->widget("CT403A333"));
@@ -125,7 +119,7 @@ TEST_F(QtProducts, ScreenshotsOfTheMasterTools) {
     QtFormView* view = window.show_form(panel);
     attach_grids(*view);
     QTest::qWait(50);
-    save_shot(window, "wselprdmast.png");
+    save_screenshot(window, "wselprdmast.png");
   }
   CW573 dialog{Decimal(7)};
   QtMainWindow window;
@@ -134,7 +128,7 @@ TEST_F(QtProducts, ScreenshotsOfTheMasterTools) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.show_form(dialog);
   QTest::qWait(50);
-  save_shot(window, "wfiltro.png");
+  save_screenshot(window, "wfiltro.png");
 }
 
 }  // namespace
