@@ -955,11 +955,18 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
     }
   }
   if (qv_level_insert) {
-    // Every inserted record is followed by a new empty one.
     qv_level_insert = qv_insert = false;
-    new_record(NewRecordKey());
-    SaveMode("INS", "");
-    ShowRecord();
+    if (def_.held_key && !fixed_mode()) {
+      // A screen held on its record goes on with the record it has just
+      // stored, read again: in update, so that a further change is written
+      // over it instead of being refused as a second insert.
+      ValidKey();
+    } else {
+      // Every inserted record is followed by a new empty one.
+      new_record(NewRecordKey());
+      SaveMode("INS", "");
+      ShowRecord();
+    }
     qv_lastvld = arriving.qvobjorder - 1;
   }
 }
