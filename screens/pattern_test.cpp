@@ -160,6 +160,11 @@ const std::vector<ScreenCase> k_cases = {
      .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
      .display = "",
      .refusal = k_prd_no_delete_text},
+    {.module = "tpoliti",
+     .key = "5",
+     .fill = "type mayorista",
+     .reference = "INSERT INTO DEUDOR (Nro_deudor, PoliCod) VALUES (1, 5)",
+     .display = " Deudor "},
 };
 
 // Every folder's screens, as the suite program registers them.
