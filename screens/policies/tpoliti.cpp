@@ -79,10 +79,10 @@ QVTrnDefinition policies_screen(CT396* self, int entry) {
                  {"T039621", "SELECT Nro_acreed FROM ACREED WHERE PoliCod = ? ", " Acreedor "},
                  {"T039622", "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod FROM POLMSF WHERE PoliCod = ? ",
                   " Subfamilia en Política "}},
-      .actions = {{.name = "U132", .caption = "Copiar desde", .button = "cCT396B47", .left = 709, .top = 222,
-                   .width = 76, .run = [self](QVTransaction&) { self->CopyEvent(); }},
-                  {.name = "U142", .caption = "Generar", .button = "cCT396B49", .left = 709, .top = 252,
-                   .width = 76, .run = [self](QVTransaction&) { self->GenerateEvent(); }}},
+      .actions = {{.name = "U132", .caption = "Copiar desde", .button = "cCT396B47", .left = 705, .top = 222,
+                   .width = 84, .run = [self](QVTransaction&) { self->CopyEvent(); }},
+                  {.name = "U142", .caption = "Generar", .button = "cCT396B49", .left = 705, .top = 252,
+                   .width = 84, .run = [self](QVTransaction&) { self->GenerateEvent(); }}},
   };
   if (entry != 0) d.held_key = Decimal(entry);
   d.select = [](QVValue& key) {
