@@ -169,6 +169,11 @@ const std::vector<ScreenCase> k_cases = {
      .in_mode = [](const std::string& key, const std::string&) {
        return std::make_unique<CT344>(std::stol(key), Decimal(0), Date(2026, 3, 15), -1, Decimal(0));
      }},
+    {.module = "tpoliti",
+     .key = "5",
+     .fill = "type mayorista",
+     .reference = "INSERT INTO DEUDOR (Nro_deudor, PoliCod) VALUES (1, 5)",
+     .display = " Deudor "},
 };
 
 // Every folder's screens, as the suite program registers them.

@@ -2,11 +2,13 @@
 #include "screens/policies/modules.h"
 
 #include "runtime/forms/qvmodules.h"
+#include "screens/policies/tpoliti.h"
 #include "screens/policies/wselpoco.h"
 
 namespace brevant {
 
 void register_policies_modules() {
+  register_tpoliti();
   qv_register_module({.name = "wselpoco",
                       .title = "Seleccionar Politica Comercial",
                       .run =
