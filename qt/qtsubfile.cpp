@@ -33,10 +33,8 @@ QVariant QtGridModel::data(const QModelIndex& index, int role) const {
     return std::holds_alternative<Decimal>(v) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return QVariant();
-  if (const auto* d = std::get_if<Decimal>(&v))
-    return QString::fromStdString(d->to_string(grid_.table->fields()[static_cast<size_t>(f)].decimals));
-  if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(qv_rtrim(*s));
-  return QVariant();
+  if (!std::holds_alternative<Decimal>(v) && !std::holds_alternative<std::string>(v)) return QVariant();
+  return QString::fromStdString(grid_.cell_text(index.row() + 1, index.column() + 1));
 }
 
 QVariant QtGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
