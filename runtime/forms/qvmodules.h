@@ -23,6 +23,11 @@ struct QVModule {
   // A transaction screen: a new instance opened on no key, for the tests
   // that run the pattern's behaviours over every screen; none for a list.
   std::function<std::unique_ptr<QVTransaction>()> screen;
+  // A list that hands a key back: opens it with the caller's key and
+  // returns the chosen one, or the key as it came when it was closed
+  // without a choice. Other programs find it by name, before they are
+  // built together.
+  std::function<QVValue(const QVValue& key)> choose;
 };
 
 // Registers the module, and its runner for the lists' "Agregar"; a second
