@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "runtime/forms/qvworkpanel.h"
+#include "runtime/support/qvdates.h"
 
 namespace brevant {
 
@@ -36,6 +37,8 @@ QVariant QtGridModel::data(const QModelIndex& index, int role) const {
   if (const auto* d = std::get_if<Decimal>(&v))
     return QString::fromStdString(d->to_string(grid_.table->fields()[static_cast<size_t>(f)].decimals));
   if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(qv_rtrim(*s));
+  if (const auto* t = std::get_if<DateTime>(&v)) return t->empty() ? QString() : QString::fromStdString(qvdtttoc(*t, 8, 5));
+  if (const auto* d = std::get_if<Date>(&v)) return d->empty() ? QString() : QString::fromStdString(qvdtoc(*d));
   return QVariant();
 }
 
