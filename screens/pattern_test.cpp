@@ -191,7 +191,7 @@ const std::vector<ScreenCase> k_cases = {
      .display = " Pieza "},
     // The creditor support screens: insert by default, any mode their caller gives.
     {.module = "tzonas",
-     .key = "nor",
+     .key = "NOR",
      .fill = "type norte",
      .reference = "INSERT INTO ACREED (Nro_acreed, ZonaCod) VALUES (20, 'NOR')",
      .display = " Acreedor ",
