@@ -113,6 +113,9 @@ QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent)
     grid_.type_text(text.toStdString());
     typing_ = false;
   });
+  // The text highlighted in the cell, for the screens that read it.
+  connect(editor_, &QLineEdit::selectionChanged, this,
+          [this] { grid_.SelText = editor_->selectedText().toStdString(); });
   grid.on_rows_changed = [this] {
     model_->reload();
     sync();

@@ -15,7 +15,7 @@ CREATE TABLE CVENCI (
 );
 CREATE INDEX CVENCI_PLAZ ON CVENCI (CVencPlazC);
 
--- Creditors: the columns a profile's delete reads.
+-- Creditors: the columns a profile's and a policy's deletes read.
 CREATE TABLE ACREED (
   Nro_acreed INTEGER NOT NULL,
   PlazCod SMALLINT,
@@ -24,6 +24,7 @@ CREATE TABLE ACREED (
   Ruc_acreed CHAR(14),
   Cod_ramo SMALLINT,
   Acr_ult_li SMALLINT,
+  PoliCod SMALLINT,
   PRIMARY KEY (Nro_acreed)
 );
 

@@ -26,15 +26,19 @@ void run_list(const QVValue&) {
 void register_products_modules() {
   register_tprdnew();
   // The selection dialog hands the chosen product to whoever asks by name.
-  auto choose = [](const QVValue& key) -> QVValue {
+  auto pick = [](QVValue& key) {
     Decimal code = qv_number(key);
     wselprod(code, "   ");
-    return code;
+    key = code;
   };
   qv_register_module({.name = "wselprod",
                       .title = "Selección de Productos",
-                      .run = [choose](const QVValue& key) { choose(key); },
-                      .choose = choose});
+                      .run =
+                          [pick](const QVValue& key) {
+                            QVValue code = key;
+                            pick(code);
+                          },
+                      .pick = pick});
   qv_register_module({.name = "wselprd2", .title = "Selecc.Producto x Código", .run = run_list<wselprd2>});
   qv_register_module({.name = "wselprd3", .title = "Selecc.Producto x Cód.Altern.", .run = run_list<wselprd3>});
   qv_register_module({.name = "wselprd5", .title = "Selecc.Producto x Cód.Asignado", .run = run_list<wselprd5>});

@@ -451,10 +451,10 @@ TEST_P(ProductLists, SelectionDialogAddAndSupplierPick) {
     Decimal given(-5);
     QVModule creditors{.name = "wselacre", .title = "Seleccionar Acreedores"};
     if (p.registered)
-      creditors.choose = [&, chosen = p.chosen](const QVValue& key) -> QVValue {
+      creditors.pick = [&, chosen = p.chosen](QVValue& key) {
         ++asked;
         given = qv_number(key);
-        return Decimal(chosen);
+        key = Decimal(chosen);
       };
     qv_register_module(creditors);
     QVApplication::get().reset();

@@ -141,9 +141,8 @@ void CW1440::ElegirEvent() {
   if (focused() != filter_fields[k_supplier]) return;
   // The creditors' list, once its folder registers it; until then the
   // supplier stays as typed.
-  const QVModule* creditors = qv_find_module("wselacre");
-  if (!creditors || !creditors->choose) return;
-  put_filter(k_supplier, qv_number(creditors->choose(Decimal(0))));
+  QVValue creditor = Decimal(0);
+  if (qv_pick("wselacre", creditor)) put_filter(k_supplier, qv_number(creditor));
 }
 
 void CW1440::LoadMenuBar() {
