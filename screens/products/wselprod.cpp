@@ -141,8 +141,8 @@ void CW1440::ElegirEvent() {
   if (focused() != filter_fields[k_supplier]) return;
   // The creditors' list, once its folder registers it; until then the
   // supplier stays as typed.
-  QVValue creditor = Decimal(0);
-  if (qv_pick("wselacre", creditor)) put_filter(k_supplier, qv_number(creditor));
+  QVValue supplier = Decimal(0);
+  if (qv_pick("wselacre", supplier)) put_filter(k_supplier, qv_number(supplier));
 }
 
 void CW1440::LoadMenuBar() {
