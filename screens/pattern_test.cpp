@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "daemon/sample/sample_data.h"
+#include "pricing/screen/tnewpri.h"
 #include "screens/products/tprdnew.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
@@ -160,6 +161,19 @@ const std::vector<ScreenCase> k_cases = {
      .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
      .display = "",
      .refusal = k_prd_no_delete_text},
+    // Opened on its caller's list: the description is all it takes.
+    {.module = "tnewpri",
+     .key = "5",
+     .reference = "INSERT INTO DEUDOR (Nro_deudor, Cod_lista) VALUES (1, 5)",
+     .display = " Deudor ",
+     .in_mode = [](const std::string& key, const std::string&) {
+       return std::make_unique<CT344>(std::stol(key), Decimal(0), Date(2026, 3, 15), -1, Decimal(0));
+     }},
+    {.module = "tpoliti",
+     .key = "5",
+     .fill = "type mayorista",
+     .reference = "INSERT INTO DEUDOR (Nro_deudor, PoliCod) VALUES (1, 5)",
+     .display = " Deudor "},
     // Every code of a new creditor names its row; the imputation is typed.
     {.module = "tacreed",
      .key = "5",

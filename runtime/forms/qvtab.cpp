@@ -231,7 +231,7 @@ bool CQVTab::SetFocusEnabled(int field, int page, int go, int step) {
     while (index >= 1 && index <= pg->count()) {
       QVControl* c = pg->at(index);
       bool other_level = c->qv_level != start_level;
-      if (c->IsActive() || (other_level && c->CanActivate())) {
+      if (c->TabStop && (c->IsActive() || (other_level && c->CanActivate()))) {
         if (ValidPage(page)) {
           qv_tab_init = true;
           if (ActivePage != page) page_shown(page);

@@ -77,6 +77,7 @@ struct QVTrnField {
   std::string var;      // the attribute it edits
   std::string label;    // caption beside it, "" none
   int left = 0, top = 0, width = 80;
+  int height = 23;      // taller for a long text on several lines
   bool upper = false;   // letters forced to capitals
   // A drop-down list: value and shown text, in order.
   std::vector<std::pair<QVValue, std::string>> entries;
@@ -94,6 +95,19 @@ struct QVTrnField {
   int page = 0;
   // Shown only (a looked-up name): never entered.
   bool output = false;
+  // A number shown and typed through a picture ("999999999 999 999",
+  // "9,9,99,99,999"): digits grouped, at most the picture's digits before
+  // its point, its decimals shown.
+  std::string mask;
+  // A check box: the attribute's unticked value, then its ticked one (" "
+  // and "S" as well as "N" and "S"); its label is the box's caption.
+  std::vector<std::string> check_values;
+  // While it holds, the field is passed over in the focus's direction of
+  // travel, as a disabled one is; its rules still run on the value it holds
+  // when the focus passes it forwards, and before the record is written.
+  std::function<bool(QVTransaction&)> skip;
+  // The tooltip the screen's start sets.
+  std::string tooltip;
 };
 
 // An action of the screen's own ("U132", run as "DoU132"): its menu entry,
@@ -103,6 +117,10 @@ struct QVTrnAction {
   std::string caption;  // "Ver Grandes Rubros", the menu entry's and the button's text
   std::string button;   // "cCT389B25"; empty: no button
   int left = 0, top = 0, width = 120;  // a negative top counts from the form's bottom
+  // The page of the tab frame the button stands on; 0 on the form. A page's
+  // button is no tab stop: Tab passes it on to the next page.
+  int page = 0;
+  std::string tooltip;  // the button's, set at the start
   std::string key;      // "F9"; empty: none
   std::function<void(QVTransaction&)> run;
 };
@@ -342,6 +360,47 @@ class QVTrnCombo : public CQvComboBox {
   bool shows_stored_ = true;
 };
 
+// A check box bound to an attribute: ticked while the attribute holds the
+// ticked value, unticked while it holds the unticked one (trailing blanks
+// ignored); a value of neither leaves the box as it was. Leaving or writing
+// it puts the value of its state into the attribute.
+class QVTrnCheckBox : public CQvCheckBox {
+ public:
+  QVTrnCheckBox(std::string name, QVTransaction& trn, std::string var, const std::vector<std::string>& values);
+  std::string var;
+  void Show(const QVValue& value);
+  bool GotFocus() override;
+  void WriteObj(const std::string& mode) override;
+  void LoadLocalVar() override;
+  int KeyPress(int key) override;
+  bool ValidObj() override;
+
+ private:
+  QVTransaction& trn_;
+};
+
+// A long text edited on several lines, bound to an attribute: a text stops
+// at its first NUL character and at `MaxLength` characters (0 any).
+class QVTrnEdit : public CQVEditBox {
+ public:
+  QVTrnEdit(std::string name, QVTransaction& trn, std::string var);
+  std::string var;
+  int MaxLength = 0;
+  bool GotFocus() override;
+  void WriteObj(const std::string& mode) override;
+  void LoadLocalVar() override;
+  void type_text(const std::string& text) override;
+  int KeyPress(int key) override;
+  bool ValidObj() override;
+
+ private:
+  QVTransaction& trn_;
+};
+
+// A long text as a field holds it: up to its first NUL, at most `limit`
+// characters (0 any).
+std::string qv_long_text(const std::string& text, int limit);
+
 // The level's last control, hidden: passing it writes the level.
 class QVTrnWrite : public CQVTextBox {
  public:
@@ -439,6 +498,12 @@ class QVTransaction : public QVForm {
   bool WriteToTbl(const std::string& mode);
   // The commit point of a field taking the focus.
   void CommitPoint(QVControl& arriving);
+  // A field of the level taking the focus: the header entered from a grid,
+  // the caller's mode read again, the field's own arrival (`base`), then
+  // the commit point. False keeps the focus where it was.
+  bool FieldGotFocus(QVControl& field, const std::function<bool()>& base);
+  // A field's value into its attribute, then its rules (none looking only).
+  bool FieldValid(QVControl& field);
   // Loads the level (the pattern's types 0 to 4).
   void LoadLevel(int type);
   // The navigation: 1 first, 2 next, 3 previous, 4 last, 5 at or after the
@@ -446,6 +511,8 @@ class QVTransaction : public QVForm {
   int MV(int op);
   // Shows every attribute in its field.
   void ShowRecord();
+  // The tab frame shows its first page, the focus left where it is.
+  void ShowFirstPage();
   // Shows one field's attribute again (a value a rule has looked up); a
   // drop-down list shows its entry.
   void ShowField(const std::string& control);

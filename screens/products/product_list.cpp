@@ -25,21 +25,29 @@ std::string attribute_string(const std::string& com, const std::string& ven, con
 
 QVListDefinition product_list_definition(const std::vector<int>& q) {
   return {
+      .title_field = "V23",
       .filters = {
           {.var = "av15codpro", .label = "Producto", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
-           .width = 15, .field_width = 130},
+           .width = 15, .field_width = 130, .control = "V15", .mask = k_product_code_mask},
           {.var = "av16alter", .kind = QVListFilter::Kind::Context, .initial = std::string(15, ' '),
-           .width = 15, .upper = true, .field_width = 120},
+           .width = 15, .upper = true, .field_width = 110, .control = "V16", .same_row = true},
           {.var = "av17nompro", .kind = QVListFilter::Kind::Prefix, .initial = std::string(40, ' '),
-           .width = 40, .upper = true, .field_width = 300},
-          {.var = "av22vatrib", .label = "Atributo", .kind = QVListFilter::Kind::Context, .initial = std::string("C"),
-           .width = 1, .upper = true, .field_width = 30},
+           .width = 40, .upper = true, .field_width = 260, .control = "V17", .same_row = true},
+          {.var = "av22vatrib", .label = "Atributo", .kind = QVListFilter::Kind::Choice,
+           .initial = std::string("C"), .width = 1, .field_width = 110,
+           .choices = {{std::string("C"), "Compras"},
+                       {std::string("V"), "Ventas"},
+                       {std::string("S"), "Stock"},
+                       {std::string("T"), "Costos"},
+                       {std::string("P"), "Producción"},
+                       {std::string(" "), "Todos"}},
+           .control = "V22"},
           {.var = "av27cod_fa", .label = "Familia", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
-           .width = 3, .field_width = 40},
+           .width = 3, .field_width = 40, .control = "V27", .mask = "999"},
       },
       .attrs = {
           {.var = "a333cod_pr", .field = "sA333Cod_p", .type = 'N', .width = 15, .query_column = q[0],
-           .caption = " Código ", .column_width = 110},
+           .caption = " Código ", .column_width = 120, .mask = k_product_code_mask},
           {.var = "a526prodco", .field = "sA526ProdC", .width = 15, .query_column = q[1], .caption = " Alternativo ",
            .column_width = 100},
           {.var = "a347des_pr", .field = "sA347Des_p", .width = 40, .query_column = q[2], .caption = " Descripción  ",
@@ -65,13 +73,10 @@ QVListDefinition product_list_definition(const std::vector<int>& q) {
 ProductList::ProductList(QVListDefinition definition, const ProductCriteria& criteria)
     : QVWorkPanel(std::move(definition), criteria.chosen), criteria_(criteria) {
   // The router's criteria are shown, never typed here.
-  filter_fields[k_code]->Value = criteria.code;
-  filter_fields[k_alternative]->Value = criteria.alternative;
-  filter_fields[k_name]->Value = criteria.name;
-  for (size_t i : {k_code, k_alternative, k_name}) {
-    filter_fields[i]->Enabled = false;
-    filter_fields[i]->LoadOld();
-  }
+  put_filter(k_code, criteria.code);
+  put_filter(k_alternative, criteria.alternative);
+  put_filter(k_name, criteria.name);
+  for (size_t i : {k_code, k_alternative, k_name}) filter_controls[i]->Enabled = false;
   grid->status_expression = [this] {
     return qv_text(av["a989des_fa"]) + " " + qv_text(av["a255sfamde"]);
   };
@@ -88,10 +93,7 @@ void ProductList::StartEvent() {
   QVWorkPanel::StartEvent();
   preference_ = " ";
   pvprepre(preference_);
-  QVFilterBox* attribute = filter_fields[k_attribute];
-  attribute->Value = attribute_for_module(criteria_.module);
-  attribute->LoadOld();
-  attribute->changed();
+  put_filter(k_attribute, attribute_for_module(criteria_.module));
   pesbrulo(switch_answer_);
   tooltips[add->Name] = "Agregar Producto";
   tooltips[confirm->Name] = "Confirmar el Producto Seleccionado";

@@ -13,6 +13,8 @@
 namespace brevant {
 
 inline const char* k_forced_price_refusal = "No Permite Agregar Producto si Precio es Forzado";
+// How product codes show: nine digits, then two groups of three.
+inline const char* k_product_code_mask = "999999999 999 999";
 
 // The criteria and answer that travel between the router and a list.
 struct ProductCriteria {

@@ -120,9 +120,9 @@ TEST_P(ProductLists, ListByCodeSelection) {
       {"stock", "STK", 0, "", "", "20,30", -1, false},
       {"production", "PDX", 0, "", "", "10,60", -1, false},
       {"an unknown module lists purchases", "XYZ", 0, "", "", "10,20,60", -1, false},
-      {"costs typed as the attribute", "   ", 0, "", "click ccw1428v19; type T; tab; tab", "20", -1, false},
-      {"a family", "   ", 0, "", "click ccw1428v20; type 2; tab", "30", -1, false},
-      {"a family without products", "   ", 0, "", "click ccw1428v20; type 7; tab", "", -1, true},
+      {"costs typed as the attribute", "   ", 0, "", "click ccw1428v22; type Costos; tab; tab", "20", -1, false},
+      {"a family", "   ", 0, "", "click ccw1428v27; type 2; tab", "30", -1, false},
+      {"a family without products", "   ", 0, "", "click ccw1428v27; type 7; tab", "", -1, true},
       {"a lowest code", "   ", 25, "", "", "30,50,60", -1, false},
       {"a name prefix", "   ", 0, "TORNILLO", "", "10", -1, false},
       {"a _ in the name is a wildcard", "   ", 0, "_ECHE", "", "30", -1, false},
@@ -267,18 +267,18 @@ TEST_P(ProductLists, SelectionDialogRoutes) {
   const std::vector<RouteCase> cases = {
       {"nothing given: the list by code", "click ccw1440b4", "esc", "CW1428", true, -1},
       {"a list closed without a choice, then the dialog", "click ccw1440b4; esc", "esc", "CW1428", false, -1},
-      {"closed before any confirmation", "click ccw1440v16; type LECHE; esc", "esc", "", false, 123},
-      {"a name and a confirmed row", "click ccw1440v16; type leche; click ccw1440b4", "enter", "CW1428", false,
+      {"closed before any confirmation", "click ccw1440v17; type LECHE; esc", "esc", "", false, 123},
+      {"a name and a confirmed row", "click ccw1440v17; type leche; click ccw1440b4", "enter", "CW1428", false,
        30},
-      {"a lowest code", "click ccw1440v17; type 55; click ccw1440b4", "enter", "CW1428", false, 60},
-      {"an empty list's 0 is a choice", "click ccw1440v16; type NADA; click ccw1440b4", "enter", "CW1428", false,
+      {"a lowest code", "click ccw1440v16; type 55; click ccw1440b4", "enter", "CW1428", false, 60},
+      {"an empty list's 0 is a choice", "click ccw1440v17; type NADA; click ccw1440b4", "enter", "CW1428", false,
        0},
-      {"an alternative code", "click ccw1440v17; tab; type ab; click ccw1440b4", "enter", "CW1429", false, 30},
+      {"an alternative code", "click ccw1440v16; tab; type ab; click ccw1440b4", "enter", "CW1429", false, 30},
       {"an alternative code wins over a supplier",
-       "click ccw1440v17; tab; type ab; click ccw1440v20; type 5; click ccw1440b4", "enter", "CW1429", false, 30},
-      {"an assigned code with a supplier", "click ccw1440v19; type P-10; click ccw1440v20; type 5; click ccw1440b4",
+       "click ccw1440v16; tab; type ab; click ccw1440v28; type 5; click ccw1440b4", "enter", "CW1429", false, 30},
+      {"an assigned code with a supplier", "click ccw1440v27; type P-10; click ccw1440v28; type 5; click ccw1440b4",
        "", "wselprd5", true, -1},
-      {"a supplier alone", "click ccw1440v20; type 5; click ccw1440b4", "", "wselprdacr", true, -1},
+      {"a supplier alone", "click ccw1440v28; type 5; click ccw1440b4", "", "wselprdacr", true, -1},
   };
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -357,9 +357,9 @@ TEST_P(ProductLists, SelectionDialogAddAndSupplierPick) {
   CW1440 dialog(Decimal(123), "   ");
   FormDriver d(dialog);
   d.open();
-  run_steps(d, dialog, "click ccw1440v16; key F4");
+  run_steps(d, dialog, "click ccw1440v17; key F4");
   EXPECT_FALSE(asked);
-  run_steps(d, dialog, "click ccw1440v20; type 7; key F4");
+  run_steps(d, dialog, "click ccw1440v28; type 7; key F4");
   EXPECT_TRUE(asked);
   EXPECT_EQ(dialog.filter_value(CW1440::k_supplier), QVValue(Decimal(0)));
 }

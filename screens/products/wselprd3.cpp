@@ -34,6 +34,7 @@ QVListDefinition list_definition() {
   d.help_context = 263573;
   d.event_tag = "elPrd";
   d.program_field = "V30";
+  d.grid_field = "S16";
   d.query = &W14292;
   d.attrs[5].caption = " Atributos ";
   return d;

@@ -28,19 +28,20 @@ QVListDefinition dialog_definition() {
       .help_context = 263584,
       .event_tag = "elPro",
       .program_field = "V31",
+      .title_field = "V23",
       .filters = {
           {.var = "av17nompro", .label = "Nombre ::", .kind = QVListFilter::Kind::Context,
-           .initial = std::string(40, ' '), .width = 40, .upper = true, .field_width = 300},
+           .initial = std::string(40, ' '), .width = 40, .upper = true, .field_width = 300, .control = "V17"},
           {.var = "av16codpro", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
-           .width = 15, .field_width = 130},
+           .width = 15, .field_width = 130, .control = "V16", .mask = k_product_code_mask},
           {.var = "av18alter", .label = "Alternativo ::", .kind = QVListFilter::Kind::Context,
-           .initial = std::string(15, ' '), .width = 15, .upper = true, .field_width = 120},
+           .initial = std::string(15, ' '), .width = 15, .upper = true, .field_width = 120, .control = "V18"},
           {.var = "av27prodor", .label = "Asignado >=", .kind = QVListFilter::Kind::Context,
-           .initial = std::string(16, ' '), .width = 16, .field_width = 130},
+           .initial = std::string(16, ' '), .width = 16, .field_width = 130, .control = "V27"},
           {.var = "av28dstk_p", .label = "Proveedor =", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
-           .width = 6, .field_width = 70},
+           .width = 6, .field_width = 70, .control = "V28", .mask = "999,999"},
           {.var = "av20modulo", .label = "Modulo", .kind = QVListFilter::Kind::Context, .initial = std::string("   "),
-           .width = 3, .field_width = 40},
+           .width = 3, .field_width = 40, .control = "V20"},
       },
       .owner_screen = "tprdnew",
   };
@@ -57,7 +58,7 @@ CW1440::CW1440(const Decimal& code, const std::string& module)
   // No rows of its own: the grid stays out of sight and out of reach.
   grid->Visible = false;
   grid->Enabled = false;
-  put(k_module, module_);
+  put_filter(k_module, module_);
   filter_fields[k_module]->Enabled = false;
   actions["DoU14elPro"] = [this] {
     if (qv_mode == "DSP") return;
@@ -74,13 +75,6 @@ Decimal CW1440::code() const {
 std::string CW1440::text(size_t filter) const { return qv_text(filter_value(filter)); }
 
 Decimal CW1440::number(size_t filter) const { return qv_number(filter_value(filter)); }
-
-void CW1440::put(size_t filter, const QVValue& value) {
-  filter_fields[filter]->Value = value;
-  filter_fields[filter]->LoadOld();
-  filter_fields[filter]->changed();
-  av[definition().filters[filter].var] = value;
-}
 
 void CW1440::SetFocus() { focus_control(*filter_fields[k_name]); }
 
@@ -128,13 +122,13 @@ void CW1440::EnterEvent() {
   } else {
     product_list(wselprd2, "wselprd2");
   }
-  put(k_code, code);
-  put(k_name, name_filter);
-  put(k_alternative, alternative);
-  put(k_assigned, assigned);
-  put(k_supplier, supplier);
+  put_filter(k_code, code);
+  put_filter(k_name, name_filter);
+  put_filter(k_alternative, alternative);
+  put_filter(k_assigned, assigned);
+  put_filter(k_supplier, supplier);
   module_ = module;
-  put(k_module, module_);
+  put_filter(k_module, module_);
   av15codigo() = result;
   if (result != Decimal(-1)) {
     qv_msgw("");
@@ -154,7 +148,7 @@ void CW1440::ElegirEvent() {
   if (focused() != filter_fields[k_supplier]) return;
   Decimal creditor(0);
   if (supplier_lists().creditors) supplier_lists().creditors(creditor);
-  put(k_supplier, creditor);
+  put_filter(k_supplier, creditor);
 }
 
 void CW1440::LoadMenuBar() {

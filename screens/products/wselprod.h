@@ -54,7 +54,6 @@ class CW1440 : public QVWorkPanel {
  private:
   std::string text(size_t filter) const;
   Decimal number(size_t filter) const;
-  void put(size_t filter, const QVValue& value);
   std::string module_;
   std::string preference_ = " ";
   long switch_answer_ = 0;
