@@ -7,6 +7,7 @@
 
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/forms/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/products/pvprepre.h"
 #include "screens/products/wselprd2.h"
@@ -362,6 +363,18 @@ TEST_P(ProductLists, SelectionDialogAddAndSupplierPick) {
   run_steps(d, dialog, "click ccw1440v28; type 7; key F4");
   EXPECT_TRUE(asked);
   EXPECT_EQ(dialog.filter_value(CW1440::k_supplier), QVValue(Decimal(0)));
+  // Without a list of its own the creditors' list registered by name picks,
+  // opened with 0.
+  set_supplier_product_lists({});
+  QVValue given;
+  qv_register_module({.name = "wselacre", .title = "Selección de Acreedores", .run = [](const QVValue&) {},
+                      .pick = [&given](QVValue& key) {
+                        given = key;
+                        key = Decimal(44);
+                      }});
+  run_steps(d, dialog, "click ccw1440v28; type 7; key F4");
+  EXPECT_EQ(given, QVValue(Decimal(0)));
+  EXPECT_EQ(dialog.filter_value(CW1440::k_supplier), QVValue(Decimal(44)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProductLists, ::testing::ValuesIn(testing::all_backends()));

@@ -4,6 +4,7 @@
 #include "runtime/data/procedure.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
@@ -147,7 +148,13 @@ void CW1440::AgregarEvent() {
 void CW1440::ElegirEvent() {
   if (focused() != filter_fields[k_supplier]) return;
   Decimal creditor(0);
-  if (supplier_lists().creditors) supplier_lists().creditors(creditor);
+  if (supplier_lists().creditors) {
+    supplier_lists().creditors(creditor);
+  } else {
+    // The creditors' list, once its folder registers it.
+    QVValue chosen = creditor;
+    if (qv_pick("wselacre", chosen)) creditor = qv_number(chosen);
+  }
   put_filter(k_supplier, creditor);
 }
 

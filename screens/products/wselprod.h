@@ -21,7 +21,8 @@ struct SupplierProductLists {
   std::function<void(Decimal&, std::string&, Decimal&, std::string&, std::string&, Decimal&)> by_assigned;
   // code filter, supplier, name, module, result
   std::function<void(Decimal&, Decimal&, std::string&, std::string&, Decimal&)> by_supplier;
-  // the chosen creditor, 0 when none
+  // the chosen creditor, 0 when none; unset: the list registered as
+  // "wselacre"
   std::function<void(Decimal&)> creditors;
 };
 void set_supplier_product_lists(SupplierProductLists lists);
