@@ -44,11 +44,11 @@ QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
     Date d = s.date(col);
     return d.is_min() ? Date() : d;
   }
-  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
   if (at.type == 'T') {
     DateTime t = s.dt(col);
     return t.is_min() ? DateTime() : t;
   }
+  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
   return qv_rtrim(s.s(col));
 }
 
