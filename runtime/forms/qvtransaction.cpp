@@ -424,6 +424,7 @@ void QVTransaction::build() {
     box.decimals = at.type == 'N' ? at.decimals : -1;
     if (at.type == 'N') box.int_digits = at.width - at.decimals;
     box.MaxLength = at.type == 'C' ? at.width : 0;
+    if (at.type == 'D') box.picture = f.mask;
     if (at.type == 'N' && !f.mask.empty()) {
       box.picture = f.mask;
       box.int_digits = qv_picture_digits(f.mask);
@@ -563,8 +564,12 @@ void QVTransaction::build() {
     b.Width = act.width;
     b.Height = 26;
     b.rules.click = [this, run = act.run] {
+      CQVTab* pages = this->frame;
+      int page = pages ? pages->ActivePage : 0;
       run(*this);
-      RestoreFocus(Name);
+      // A page the action turned keeps the focus it gave: the control
+      // that had it stands on another page.
+      if (!pages || pages->ActivePage == page) RestoreFocus(Name);
     };
   }
   Init();
@@ -1075,6 +1080,8 @@ bool QVTransaction::ConfirmAll() {
     SetFocusEnabled(r, 0, -1, true, false);
     return false;
   }
+  // Asked to stop (a field on a tab page refused, and holds the focus).
+  if (r == -2) return false;
   // Written: a screen with grid levels goes on to its first grid, any other
   // back to the key.
   if (!grids.empty() && grids.front()->CanActivate()) {

@@ -138,7 +138,6 @@ class QVFilterBox : public CQVTextBox {
  public:
   QVFilterBox(std::string name, QVValue value, bool upper);
   bool upper;
-  std::string picture;
   void type_text(const std::string& text) override;
   std::string text() const override;
   bool LostFocus() override;
