@@ -158,7 +158,17 @@ const std::vector<ScreenCase> k_cases = {
      .display = " Acreedor "},
     {.module = "tprdnew",
      .key = "5",
-     .fill = "type AGUA",
+     // A family and subfamily with what the subfamily names: the product
+     // is refused without them.
+     .setup = {"INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS')",
+               "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua) VALUES (1, 1, 'AGUAS', 'N')",
+               "INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
+               "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
+               "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
+               "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
+               "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"},
+     .fill = "tab; type AGUA; tab; tab; type 1; tab; type 1",
      .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
      .display = "",
      .refusal = k_prd_no_delete_text},

@@ -484,6 +484,7 @@ void number_places(QVTrnText& box, const QVTrnAttr& at, const QVTrnField& f) {
   box.decimals = at.type == 'N' ? at.decimals : -1;
   if (at.type == 'N') box.int_digits = at.width - at.decimals;
   box.MaxLength = at.type == 'C' ? at.width : 0;
+  if (at.type == 'D') box.picture = f.mask;
   if (at.type == 'N' && !f.mask.empty()) {
     box.picture = f.mask;
     box.int_digits = qv_picture_digits(f.mask);
@@ -737,8 +738,12 @@ void QVTransaction::build() {
     b.Width = act.width;
     b.Height = 26;
     b.rules.click = [this, run = act.run] {
+      CQVTab* pages = this->frame;
+      int page = pages ? pages->ActivePage : 0;
       run(*this);
-      RestoreFocus(Name);
+      // A page the action turned keeps the focus it gave: the control
+      // that had it stands on another page.
+      if (!pages || pages->ActivePage == page) RestoreFocus(Name);
     };
   }
   Init();

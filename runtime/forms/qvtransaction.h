@@ -108,7 +108,7 @@ struct QVTrnField {
   bool output = false;
   // A number shown and typed through a picture ("999999999 999 999",
   // "9,9,99,99,999"): digits grouped, at most the picture's digits before
-  // its point, its decimals shown.
+  // its point, its decimals shown; a date's "99/99/9999" shows its century.
   std::string mask;
   // A check box: the attribute's unticked value, then its ticked one (" "
   // and "S" as well as "N" and "S"); its label is the box's caption.

@@ -129,7 +129,9 @@ QVFilterBox::QVFilterBox(std::string name, QVValue value, bool upper_case)
     : CQVTextBox(std::move(name), std::move(value)), upper(upper_case) {}
 
 void QVFilterBox::type_text(const std::string& text) {
-  CQVTextBox::type_text(upper ? qv_upper(text) : text);
+  // A number's picture separators are dropped by the text box itself.
+  bool number = std::holds_alternative<Decimal>(Value);
+  CQVTextBox::type_text(upper && !number ? qv_upper(text) : text);
 }
 
 // The filter shows what was typed: the blanks of an untouched text filter
@@ -149,9 +151,8 @@ int QVFilterBox::KeyPress(int key) {
 }
 
 bool QVFilterBox::LostFocus() {
+  // Left, a number shows through its picture (the text box's own step).
   if (!CQVTextBox::LostFocus()) return false;
-  // What was typed is shown through the picture once left.
-  if (!picture.empty()) changed();
   if (form && form->filter_left(!qv_equal_exact(Value, qv_oldvalue()))) LoadOld();
   return true;
 }
