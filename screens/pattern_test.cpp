@@ -174,6 +174,11 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "type mayorista",
      .reference = "INSERT INTO DEUDOR (Nro_deudor, PoliCod) VALUES (1, 5)",
      .display = " Deudor "},
+    {.module = "tfamili",
+     .key = "5",
+     .fill = "type ferreteria",
+     .reference = "INSERT INTO MASTER (MastCod, Cod_famili) VALUES (1, 5)",
+     .display = " Maestro "},
 };
 
 // Every folder's screens, as the suite program registers them.
@@ -304,9 +309,10 @@ class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
       d.run(std::string("type ") + c().key);
     }
     d.click(screen.confirm->Name);
-    // Confirm may go on to a grid level: what it needs is typed there, and
-    // the write is committed as the focus comes back to the key.
-    if (!screen.released && screen.current_grid()) {
+    // Confirm may go on to a grid level or a single-record level under the
+    // header: what it needs is typed there, and the write is committed as
+    // the focus comes back to the key.
+    if (!screen.released && (screen.current_grid() || screen.current_sublevel())) {
       if (*c().finish) d.run(c().finish);
       screen.key_field->SetFocus();
     }

@@ -12,9 +12,18 @@ namespace brevant {
 
 void register_products_modules() {
   register_tprdnew();
-  qv_register_module({.name = "wselprod", .title = "Selección de Productos", .run = [](const QVValue&) {
-                        Decimal code(0);
+  qv_register_module({.name = "wselprod",
+                      .title = "Selección de Productos",
+                      .run =
+                          [](const QVValue&) {
+                            Decimal code(0);
+                            wselprod(code, "   ");
+                          },
+                      // Products of every module; the field takes what comes back.
+                      .pick = [](QVValue& value) {
+                        Decimal code = qv_number(value);
                         wselprod(code, "   ");
+                        value = code;
                       }});
   qv_register_module({.name = "wselprd2", .title = "Selecc.Producto x Código", .run = [](const QVValue&) {
                         ProductCriteria criteria;
