@@ -19,6 +19,7 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "screens/catalogue/tfamili.h"
+#include "screens/catalogue/tfamipa.h"
 
 namespace brevant {
 namespace {
@@ -118,6 +119,43 @@ TEST_F(QtFamilies, ASubfamilyTypedThroughTheWidgetsWithItsCheckBoxes) {
     EXPECT_EQ(stored("SELECT VenActua FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "N");
     QTest::keyClick(view->widget("CT215A236"), Qt::Key_Escape);
     EXPECT_TRUE(screen.released);
+  }
+}
+
+TEST_F(QtFamilies, TheSingleFamilyScreenOnOnePage) {
+  db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+            "FamiProdIn, FamiRango, FamiDecima) VALUES (1, 'ALMACEN', 1.00, ' ', 0, 0, 0, 0, ' ', 'N')");
+  {
+    CT216 screen(1);
+    QtMainWindow window;
+    window.resize(900, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT216A990"));
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT216A989"))->text().trimmed(), "ALMACEN");
+    type(view->widget("CT216A990"), "7.5");
+    QTest::keyClick(view->widget("CT216A990"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT216A253"));
+    type(view->widget("CT216A253"), "4");
+    QTest::keyClick(view->widget("CT216A253"), Qt::Key_Tab);
+    type(view->widget("CT216A254"), "vin");
+    QTest::keyClick(view->widget("CT216A254"), Qt::Key_Tab);
+    type(view->widget("CT216A255"), "vinos");
+    QTest::keyClick(view->widget("CT216A255"), Qt::Key_Tab);
+    type(view->widget("CT216A764"), "1");
+    QTest::keyClick(view->widget("CT216A764"), Qt::Key_Tab);
+    QTest::mouseClick(view->widget("CT216A513"), Qt::LeftButton);  // " Ubicación"
+    EXPECT_TRUE(static_cast<QCheckBox*>(view->widget("CT216A513"))->isChecked());
+    save_screenshot(window, "tfamipa.png");
+    QTest::mouseClick(view->widget("cCT216B3"), Qt::LeftButton);
+    QTest::qWait(20);
+    QTest::mouseClick(view->widget("cCT216B4"), Qt::LeftButton);
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(stored("SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 4"), "VINOS");
+    EXPECT_EQ(stored("SELECT PiezActua FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 4"), "S");
   }
 }
 

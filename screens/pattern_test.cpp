@@ -25,6 +25,7 @@
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/catalogue/tcolor.h"
+#include "screens/catalogue/tfamipa.h"
 #include "screens/models/tcarpti.h"
 #include "screens/modules.h"
 
@@ -179,6 +180,12 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "type ferreteria",
      .reference = "INSERT INTO MASTER (MastCod, Cod_famili) VALUES (1, 5)",
      .display = " Maestro "},
+    {.module = "tfamipa",
+     .key = "5",
+     .fill = "type 5",
+     .reference = "INSERT INTO MASTER (MastCod, Cod_famili) VALUES (1, 5)",
+     .display = " Maestro ",
+     .in_mode = [](const std::string& key, const std::string&) { return std::make_unique<CT216>(std::stol(key)); }},
 };
 
 // Every folder's screens, as the suite program registers them.

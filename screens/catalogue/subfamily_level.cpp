@@ -2,6 +2,8 @@
 // imputations, the write and what follows an update of the sales imputation.
 #include "screens/catalogue/subfamily_level.h"
 
+#include <set>
+
 #include "runtime/forms/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/discount_subfamilies.h"
@@ -65,6 +67,51 @@ bool yes_no(QVTransaction& t, const char* column, const char* name) {
 }
 
 void pick_number(const char* list, QVValue& value) { qv_pick(list, value); }
+
+// The single-family screen's layout: one form, no pages; the columns it
+// has no field for are kept as stored.
+void single_page(QVTrnSubLevelDefinition& d, const SubfamilyLevelOptions& o) {
+  const std::set<std::string> omitted = {"SFamD2", "SFamCodPro", "SFamProdAj", "SfamPromAb", "SFamPadre"};
+  for (QVTrnAttr& at : d.attrs)
+    if (omitted.count(at.column)) {
+      at.kept = true;
+      if (at.type == 'C') at.initial = std::string(" ");
+    }
+  std::vector<QVTrnField> kept;
+  for (QVTrnField& f : d.fields) {
+    bool gone = f.var == k_subfam_product_name;
+    for (const std::string& column : omitted) gone = gone || f.var == var(column.c_str());
+    if (!gone) kept.push_back(std::move(f));
+  }
+  // The priority after the export refund.
+  auto at = [&kept](const std::string& suffix) {
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (kept[i].control.size() >= suffix.size() &&
+          kept[i].control.compare(kept[i].control.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return i;
+    return kept.size();
+  };
+  QVTrnField priority = kept[at("A1006")];
+  kept.erase(kept.begin() + static_cast<long>(at("A1006")));
+  kept.insert(kept.begin() + static_cast<long>(at("A1011")) + 1, priority);
+  // Every field on the form, under the level's first row.
+  const int y = o.top + 40;
+  for (QVTrnField& f : kept) {
+    if (f.page == 1) {
+      f.left += 8;
+      f.top += y;
+    } else if (f.page == 2) {
+      f.left += 8;
+      f.top += y + 240;
+    }
+    f.page = 0;
+    if (f.var == var("PiezActua")) f.skip = nullptr;
+  }
+  kept[at("A1006")].left = 660;
+  kept[at("A1006")].top = y + 94;
+  d.fields = std::move(kept);
+  d.pages.clear();
+}
 
 }  // namespace
 
@@ -140,7 +187,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
   int i = 0;
   for (const FlagDef& f : k_flags) {
     QVTrnField box{.control = control(f.control), .var = var(f.column), .label = f.caption,
-                   .left = 10 + (i % 5) * 120, .top = 10 + (i / 5) * 26, .width = 115};
+                   .left = 10 + (i % 5) * 150, .top = 10 + (i / 5) * 26, .width = 145};
     const FlagValues& values = flag_values(f.column);
     box.check_values = {values.clear, values.ticked};
     const char* column = f.column;
@@ -158,12 +205,14 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
       box.rule = [column, name](QVTransaction& t) { return yes_no(t, column, name); };
     }
     box.page = 1;
+    if (!o.paged && std::string(column) == "LoteActua")
+      box.rule = [column, name](QVTransaction& t) { return yes_no(t, column, name); };
     d.fields.push_back(box);
     ++i;
     if (std::string(column) == "LoteActua") {
       const FlagValues& piece = flag_values("PiezActua");
       d.fields.push_back({.control = control("A513"), .var = var("PiezActua"), .label = o.piece_caption,
-                          .left = 10 + (i % 5) * 120, .top = 10 + (i / 5) * 26, .width = 115, .page = 1,
+                          .left = 10 + (i % 5) * 150, .top = 10 + (i / 5) * 26, .width = 145, .page = 1,
                           .check_values = {piece.clear, piece.ticked},
                           .skip = [](QVTransaction& t) { return qv_rtrim(t.text(var("LoteActua"))) != "S"; }});
       ++i;
@@ -372,8 +421,8 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
     }
     return true;
   };
-  d.on_load = [state, imputations](QVTransaction& t) {
-    if (qv_rtrim(t.text(var("LoteActua"))) != "S") t.attr(var("PiezActua")) = std::string();
+  d.on_load = [state, imputations, paged = o.paged](QVTransaction& t) {
+    if (paged && qv_rtrim(t.text(var("LoteActua"))) != "S") t.attr(var("PiezActua")) = std::string();
     if (qv_rtrim(t.text(var("SFamTipo"))).empty()) t.attr(var("SFamTipo")) = std::string(k_subfamily_kind_default);
     imputations->load(t.a);
     state->loaded_sales = t.number(var("Ven_Imputa"));
@@ -397,6 +446,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
     }
     state->loaded_sales = now;
   };
+  if (!o.paged) single_page(d, o);
   d.select = [state](std::vector<QVValue>& key) {
     long family = state->level ? qv_long(state->level->screen().key()) : 0, code = qv_long(key.front());
     wselsfam(family, code);

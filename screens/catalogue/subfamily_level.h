@@ -34,6 +34,14 @@ struct SubfamilyLevelOptions {
   std::string piece_caption = " Seriado";
   // Where the level stands on the form.
   int top = 210;
+  // The families screen's layout: the fields on the pages "Comportamiento"
+  // and "Imputaciones", with the second description line, the supplier, the
+  // adjustment product, the parent and the promotions switch, and the piece
+  // flag kept only with lots. Without it (the single-family screen) every
+  // field stands on the form, those six columns are kept as stored (a new
+  // subfamily gets 0 or blanks), the priority follows the refund and the
+  // piece flag stands on its own.
+  bool paged = true;
 };
 
 // What the level keeps beside its columns, shared with its screen.
