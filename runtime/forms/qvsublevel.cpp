@@ -520,6 +520,10 @@ bool QVSubLevel::Delete() {
     Show();
   };
   reload();
+  if (def_.before_delete && !def_.before_delete(trn_)) {
+    save_mode("UPD");
+    return false;
+  }
   const std::string& module = trn_.definition().module;
   for (const QVTrnCheck& check : def_.checks) {
     Statement s(*check.statement, module, 0);

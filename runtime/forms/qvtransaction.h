@@ -272,6 +272,9 @@ struct QVTrnSubLevelDefinition {
   std::function<void(QVTransaction&)> on_load;
   // Before the write: false keeps the record unwritten.
   std::function<bool(QVTransaction&)> after_confirm;
+  // Before a delete, on the record read with its lock: false keeps it (the
+  // rule shows its own message).
+  std::function<bool(QVTransaction&)> before_delete;
   // After each good write, before its commit, with its mode.
   std::function<void(QVTransaction&, const std::string& mode)> after_write;
   // The level's selection list (Select at this level): its own key by
