@@ -7,6 +7,7 @@
 #include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/support/operator.h"
+#include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -15,6 +16,7 @@ namespace {
 
 QVValue blank_of(const QVTrnAttr& at) {
   if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
+  if (at.type == 'D') return std::holds_alternative<Date>(at.initial) ? at.initial : QVValue(Date());
   return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
                                                          : std::string();
 }
@@ -39,7 +41,7 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   Height = def_.height;
   for (const QVTrnAttr& at : def_.attrs) {
     a[at.var] = blank_of(at);
-    fields.push_back({at.var, at.type == 'N' ? 'N' : 'C', at.width, at.decimals});
+    fields.push_back({at.var, at.type == 'N' || at.type == 'D' ? at.type : 'C', at.width, at.decimals});
   }
   for (size_t i = 0; i < def_.columns.size(); ++i) {
     const QVTrnGridColumn& c = def_.columns[i];
@@ -318,6 +320,7 @@ std::string CQvSubTrn::text() const {
     if (at.var != attr_var(ActiveColumn)) continue;
     QVValue v = column_value(ActiveColumn);
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
+    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
   }
   return std::string();
@@ -370,6 +373,9 @@ void CQvSubTrn::type_text(const std::string& typed) {
       }
       value = *n;
     }
+  } else if (at->type == 'D') {
+    // Day first; a text that is no date gives the empty date.
+    value = qvctod("D", typed);
   } else {
     std::string t = gc.upper ? qv_upper(typed) : typed;
     if (static_cast<int>(t.size()) > at->width) t.resize(static_cast<size_t>(at->width));
@@ -608,6 +614,7 @@ bool CQvSubTrn::write_row() {
   bool was_insert_row = on_insert_row();
   std::string mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return false;
+  if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_intchngfired = false;
@@ -655,9 +662,10 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
       return;
     }
     int parm = 1;
+    // A kept column is no part of the update.
     if (mode == "UPD")
       for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
-        qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
+        if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
     bind_key(s, parm);
   };
   return qv_trn_write_row(
@@ -774,6 +782,7 @@ void CQvSubTrn::DeleteRow() {
   }
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
+  if (def_.after_write) def_.after_write(*this, "DLT");
   SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_lastvld1 = 0;
