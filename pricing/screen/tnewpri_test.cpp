@@ -45,7 +45,8 @@ class Tnewpri : public ScreenTest {
       auto& screen = static_cast<CT344&>(form);
       if (steps) steps(screen, d);
       for (const std::string& b : d.boxes()) boxes.push_back(b);
-      if (!screen.released) d.esc();
+      // Closed as the operator closes it: what is written is committed.
+      if (!screen.released) d.click("cCT344B4");
       if (!screen.released) screen.ReleaseAll();
     });
     tnewpri(v.list, v.product, v.date, v.currency, v.price);
@@ -88,6 +89,10 @@ TEST_P(Tnewpri, AMissingListIsCreatedAsASalesListInCurrencyZero) {
     EXPECT_EQ(value(s, "CT344A65"), "0");
     EXPECT_EQ(value(s, "CT344A70"), "");
     d.run("type minorista; tab");
+    EXPECT_EQ(d.focused(), "CT344A333");
+    d.run("esc");  // back to the list, which is read again
+    EXPECT_EQ(s.qv_curr_level, 62);
+    EXPECT_EQ(s.qv_mode, "UPD");
   });
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   EXPECT_EQ(list_row(9), "MINORISTA|0|0");
@@ -319,6 +324,26 @@ TEST_P(TnewpriPrices, RepricedAndDeletedDatedPricesMoveThePriceInForce) {
   });
   EXPECT_EQ(dated(100), "1");
   EXPECT_EQ(v.price, Decimal(10));
+}
+
+// The product's settings changed after a dated price: the price in force
+// the activation set stays, it is not written back as read before.
+TEST_P(TnewpriPrices, TheProductsUpdateLeavesThePriceInForceAsTheActivationSetIt) {
+  priced(100, "10", {{"2026-01-01", "80"}});
+  run({.list = 3, .product = Decimal(100)}, [&](CT344& s, FormDriver& d) {
+    d.run("tab");
+    d.click("CT344S45");
+    s.grids.front()->DoLast();
+    d.run("type 15/03/2026; tab; type 90; tab");
+    EXPECT_EQ(in_force(100), "90");
+    d.click("CT344A925");
+    d.run("type 5; tab; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  });
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 3 AND Cod_prod = 100 AND Upre_venta = 5 AND "
+                 "Precio_vig = 90"),
+            "1");
 }
 
 // Deleting a product of the list takes its dated prices with it.
