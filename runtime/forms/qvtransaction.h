@@ -206,6 +206,9 @@ struct QVTrnGridDefinition {
   std::function<void(CQvSubTrn&)> defaults;
   // After a row's last column: false keeps the row unwritten.
   std::function<bool(CQvSubTrn&)> after_confirm;
+  // After each good write of a row ("INS", "UPD") and each row deleted
+  // ("DLT"), the row's values still current: the screen's follow-up step.
+  std::function<void(CQvSubTrn&, const std::string& mode)> after_write;
 };
 
 // Rows of another table that go with a deleted record. Every such row is
@@ -238,6 +241,10 @@ struct QVTrnSubLevelDefinition {
   // level's own key, then the others.
   std::vector<QVTrnAttr> attrs;
   int key_columns = 1;  // the level's own key, after the header's key
+  // The own key the level is held on (its caller's record): it can't be
+  // typed, every read, load and new record of the level takes it, and the
+  // moves stay on it. None: the key is free.
+  std::optional<std::vector<QVValue>> held_key;
   QVTrnSubLevelStatementIds ids;
   // Values shown beside the record that are no columns of its table.
   std::vector<QVTrnAttr> looked_up;
