@@ -360,9 +360,10 @@ class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
       d.run(std::string("type ") + c().key);
     }
     d.click(screen.confirm->Name);
-    // Confirm may go on to a grid level: what it needs is typed there, and
-    // the write is committed as the focus comes back to the key.
-    if (!screen.released && screen.current_grid()) {
+    // Confirm may go on to a grid level or a sub-level: what it needs is
+    // typed there, and the write is committed as the focus comes back to
+    // the key.
+    if (!screen.released && (screen.current_grid() || screen.current_sublevel())) {
       if (*c().finish) d.run(c().finish);
       screen.key_field->SetFocus();
     }
