@@ -382,12 +382,9 @@ class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
       d.run(std::string("type ") + c().key);
     }
     d.click(screen.confirm->Name);
-    // Confirm may go on to a grid level or a single-record level under the
-    // header: what it needs is typed there, and the write is committed as
-    // the focus comes back to the key.
-    // Confirm may go on to a level below (a grid, a single record): what it
-    // needs is typed there, and the write is committed as the focus comes
-    // back to the key.
+    // Confirm may go on to a grid level or a sub-level: what it needs is
+    // typed there, and the write is committed as the focus comes back to
+    // the key.
     if (!screen.released && (screen.current_grid() || screen.current_sublevel())) {
       if (*c().finish) d.run(c().finish);
       screen.key_field->SetFocus();
