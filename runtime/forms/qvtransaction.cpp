@@ -44,6 +44,10 @@ QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
     Date d = s.date(col);
     return d.is_min() ? Date() : d;
   }
+  if (at.type == 'T') {
+    DateTime t = s.dt(col);
+    return t.is_min() ? DateTime() : t;
+  }
   if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
   return qv_rtrim(s.s(col));
 }
@@ -59,6 +63,10 @@ void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) 
   }
   if (at.type == 'D') {
     s.set(parm, std::holds_alternative<Date>(v) ? std::get<Date>(v) : Date());
+    return;
+  }
+  if (at.type == 'T') {
+    s.set(parm, std::holds_alternative<DateTime>(v) ? std::get<DateTime>(v) : DateTime());
     return;
   }
   s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
@@ -476,6 +484,7 @@ void number_places(QVTrnText& box, const QVTrnAttr& at, const QVTrnField& f) {
   box.decimals = at.type == 'N' ? at.decimals : -1;
   if (at.type == 'N') box.int_digits = at.width - at.decimals;
   box.MaxLength = at.type == 'C' ? at.width : 0;
+  if (at.type == 'D') box.picture = f.mask;
   if (at.type == 'N' && !f.mask.empty()) {
     box.picture = f.mask;
     box.int_digits = qv_picture_digits(f.mask);
@@ -560,7 +569,21 @@ void QVTransaction::build() {
     const QVTrnAttr& at = attr_of(f.var);
     QVControl* c = nullptr;
     if (first) {
-      key_field = &Add<QVTrnKey>(f.control, *this, f.var, at.initial, f.upper);
+      auto add_header = [&] {
+        title_field = &Add<CQVTextBox>(def_.title_control, std::string());
+        title_field->qv_level = def_.level;
+        title_field->Enabled = false;
+        title_field->Left = 8;
+        title_field->Top = 8;
+        title_field->Width = 300;
+        title_field->Height = 20;
+        add_user_panel();
+      };
+      // A key on a page of the tab frame: the header's display fields come
+      // before the frame in validation order; else the header's company
+      // name follows the key.
+      if (f.page > 0) add_header();
+      key_field = &add_field<QVTrnKey>(f.page, f.control, *this, f.var, at.initial, f.upper);
       number_places(*key_field, at, f);
       c = key_field;
       c->qv_level = def_.level;
@@ -568,15 +591,7 @@ void QVTransaction::build() {
       if (f.skip) c->rules.when = [this, &f] { return !f.skip(*this); };
       place_field(*c, f);
       if (f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
-      // The header's company name follows the key in validation order.
-      title_field = &Add<CQVTextBox>(def_.title_control, std::string());
-      title_field->qv_level = def_.level;
-      title_field->Enabled = false;
-      title_field->Left = 8;
-      title_field->Top = 8;
-      title_field->Width = 300;
-      title_field->Height = 20;
-      add_user_panel();
+      if (f.page <= 0) add_header();
     } else {
       c = &make_field(f, at, def_.level, [this](int page) -> CQVTabPage& { return frame_page(page); }, nullptr,
                       false);
@@ -645,7 +660,7 @@ void QVTransaction::build() {
   // The grid levels follow the header's write field.
   for (const QVTrnGridDefinition& g : def_.grids) {
     DeclareLevel(g.level, def_.level);
-    grids.push_back(&Add<CQvSubTrn>(*this, g));
+    grids.push_back(&add_field<CQvSubTrn>(g.page, *this, g));
   }
 
   for (const auto& [control, caption] : panel_labels_) {
@@ -723,8 +738,12 @@ void QVTransaction::build() {
     b.Width = act.width;
     b.Height = 26;
     b.rules.click = [this, run = act.run] {
+      CQVTab* pages = this->frame;
+      int page = pages ? pages->ActivePage : 0;
       run(*this);
-      RestoreFocus(Name);
+      // A page the action turned keeps the focus it gave: the control
+      // that had it stands on another page.
+      if (!pages || pages->ActivePage == page) RestoreFocus(Name);
     };
   }
   Init();
@@ -946,11 +965,29 @@ void QVTransaction::ShowRecord() {
   qv_is_updated = false;
   // Whatever is shown now, the key is validated (and read with its lock)
   // before any other field is.
-  qv_lastvld = key_field->qvobjorder - 1;
+  ValidateFrom(*key_field);
+}
+
+void QVTransaction::ValidateFrom(QVControl& control) {
+  if (frame) {
+    for (int p = 1; p <= frame->qvpagecount; ++p) {
+      CQVTabPage& page = frame->QvPages(p);
+      for (int pos = 1; pos <= page.count(); ++pos) {
+        if (page.at(pos) != &control) continue;
+        // On a page: the frame is stepped into, its earlier pages and the
+        // page's earlier controls count as validated.
+        qv_lastvld = frame->qvobjorder - 1;
+        frame->qv_lastpgvld = p - 1;
+        frame->qv_lastfdvld = pos - 1;
+        return;
+      }
+    }
+  }
+  qv_lastvld = control.qvobjorder - 1;
 }
 
 void QVTransaction::ShowFirstPage() {
-  if (!frame || frame->ActivePage == 1) return;
+  if (!frame || frame->ActivePage == 1 || frame->validating) return;
   frame->qv_tab_init = true;
   frame->page_shown(1);
   frame->qvoldpage = 1;
@@ -1005,12 +1042,15 @@ bool QVTransaction::LookUp(const QVTrnField& f, bool quiet) {
     for (const QVTrnField& shown : sd.fields)
       for (const std::string& var : l.shows)
         if (shown.var == var) ShowField(shown.control);
-  if (r == k_qv_ok || quiet || l.missing.empty()) return true;
-  const QVValue& v = a[f.var];
+  return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[f.var]);
+}
+
+bool qv_lookup_missing(const QVTrnLookup& l, const QVValue& v) {
+  if (l.missing.empty()) return false;
   bool empty = std::holds_alternative<Decimal>(v) ? qv_number(v) == Decimal(0) : qv_trim(qv_text(v)).empty();
-  if (empty) return true;
+  if (empty && !l.empty_too) return false;
   qv_errmw(l.missing);
-  return false;
+  return true;
 }
 
 void QVTransaction::SetMode(const std::string&, const std::string&) {
@@ -1249,7 +1289,7 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
       SaveMode("INS", "");
       ShowRecord();
     }
-    qv_lastvld = arriving.qvobjorder - 1;
+    ValidateFrom(arriving);
   }
 }
 
@@ -1345,7 +1385,7 @@ bool QVTransaction::EnterHeader(QVControl& arriving) {
   }
   if (!qv_level_insert) SetMode("EOF", "1");
   // The header is validated again from its key.
-  qv_lastvld = key_field->qvobjorder - 1;
+  ValidateFrom(*key_field);
   return true;
 }
 

@@ -74,8 +74,13 @@ struct QVTrnLookup {
   // Shown when no row answers a value that is not empty (0 or blanks); the
   // focus then stays. Empty: a value without its row passes.
   std::string missing;
+  // The empty value (0 or blanks) needs its row too.
+  bool empty_too = false;
   bool declared() const { return sql != nullptr; }
 };
+// A value whose lookup found no row: true, after the lookup's message, when
+// the value needs its row.
+bool qv_lookup_missing(const QVTrnLookup& lookup, const QVValue& value);
 
 // A field of the level, in tab order.
 struct QVTrnField {
@@ -103,7 +108,7 @@ struct QVTrnField {
   bool output = false;
   // A number shown and typed through a picture ("999999999 999 999",
   // "9,9,99,99,999"): digits grouped, at most the picture's digits before
-  // its point, its decimals shown.
+  // its point, its decimals shown; a date's "99/99/9999" shows its century.
   std::string mask;
   // A check box: the attribute's unticked value, then its ticked one (" "
   // and "S" as well as "N" and "S"); its label is the box's caption.
@@ -159,6 +164,9 @@ struct QVTrnGridColumn {
   std::function<bool(CQvSubTrn&)> rule;
   // The selection list of a related table (F4), the value by reference.
   std::function<void(QVValue&)> prompt;
+  // The related record it looks up into the row's looked-up values, after
+  // its range and before its rule, and on every row loaded or read.
+  QVTrnLookup lookup;
 };
 
 // A grid level under the header: every row of one table that belongs to the
@@ -171,6 +179,9 @@ struct QVTrnGridDefinition {
   // row's own key, then the others.
   std::vector<QVTrnAttr> attrs;
   int key_columns = 1;  // the row's own key, after the header's key
+  // Values a row shows that are no columns of its table (a related record's
+  // name): kept with the row on screen, never written.
+  std::vector<QVTrnAttr> looked_up;
   // The leading columns that are the key of the level above: the header's
   // key (1), or under a sub-level the header's key and the sub-level's own
   // key. The pattern sets it.
@@ -180,6 +191,8 @@ struct QVTrnGridDefinition {
   QVTrnGridStatementIds ids;
   std::vector<QVTrnGridColumn> columns;  // the key column first
   int left = 8, top = 120, width = 300, height = 190;
+  // The page of the screen's tab frame the grid stands on; 0 on the form.
+  int page = 0;
   const StatementDef* query = nullptr;      // the header's key twice, in key order
   const StatementDef* lock_read = nullptr;  // by the full key, for update
   const StatementDef* insert = nullptr;     // every column
@@ -611,10 +624,20 @@ class QVTransaction : public QVForm {
   // store without row locks): the whole database's lock that its check
   // took goes at once, with what the screen wrote before it.
   void LetGo() { commit(); }
+  // Something the screen called committed the connection in the middle of
+  // an edit: the record's lock is gone, and its write first reads it again
+  // for update, refused when another station changed it meanwhile.
+  void LockReleased() {
+    if (lock_) lock_->released();
+    lock_held_ = false;
+  }
   // A header field taking the focus from a grid level: the grid's level is
   // ended, pending writes committed and the header's mode read again.
   // False keeps the focus where it was.
   bool EnterHeader(QVControl& arriving);
+  // The next validation in sequence starts at `control` (on the form or on
+  // a page of the tab frame): everything before it counts as validated.
+  void ValidateFrom(QVControl& control);
   // The grid level the screen is at, or none at the header.
   CQvSubTrn* current_grid() const;
   // The single-record level the screen is at, or none.
