@@ -4,6 +4,7 @@
 #include "runtime/forms/qvsubtrn.h"
 
 #include "runtime/data/qvdatapr.h"
+#include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/support/operator.h"
 #include <stdexcept>
@@ -17,8 +18,8 @@ namespace {
 
 QVValue blank_of(const QVTrnAttr& at) {
   if (at.type == 'T') return DateTime();
-  if (at.type == 'D') return Date();
   if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
+  if (at.type == 'D') return std::holds_alternative<Date>(at.initial) ? at.initial : QVValue(Date());
   return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
                                                          : std::string();
 }
@@ -110,9 +111,18 @@ int CQvSubTrn::next_enterable(int column, int step) const {
   return 0;
 }
 
+const QVTrnAttr& CQvSubTrn::own_key(int i) const { return def_.attrs[first_own() + static_cast<size_t>(i) - 1]; }
+
+std::vector<QVValue> CQvSubTrn::parent_key() const {
+  std::vector<QVValue> key;
+  if (parent) return parent->key();
+  key.push_back(trn_.key());
+  return key;
+}
+
 std::vector<QVValue> CQvSubTrn::row_key() const {
   std::vector<QVValue> key;
-  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(def_.attrs[static_cast<size_t>(i)].var));
+  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(own_key(i).var));
   return key;
 }
 
@@ -125,12 +135,15 @@ bool CQvSubTrn::on_insert_row() const {
 void CQvSubTrn::CreateTemp() { CQvSubFile::CreateTemp(); }
 
 void CQvSubTrn::LoadRec(int oper, int& err) {
-  const QVTrnAttr& header_key = def_.attrs.front();
   if (oper == 1) {
     if (!query_) query_.emplace(*def_.query, trn_.definition().module, 0);
-    // The level's query names the header's key twice.
-    qv_trn_bind(*query_, 1, header_key, trn_.key());
-    qv_trn_bind(*query_, 2, header_key, trn_.key());
+    // The level's query names the key of the level above (the header's
+    // query names it twice): its parameters take that key's columns in turn.
+    std::vector<QVValue> above = parent_key();
+    for (size_t p = 0; p < def_.query->params.size(); ++p) {
+      size_t k = p % above.size();
+      qv_trn_bind(*query_, static_cast<int>(p) + 1, def_.attrs[k], above[k]);
+    }
     query_result_ = query_->fetch_first();
   } else {
     if (!query_ || query_result_ == k_qv_no_data) {
@@ -166,7 +179,7 @@ void CQvSubTrn::LoadVar() {
 }
 
 void CQvSubTrn::ClearRow() {
-  for (size_t i = 1; i < all_.size(); ++i) a[all_[i].var] = blank_of(all_[i]);
+  for (size_t i = first_own(); i < all_.size(); ++i) a[all_[i].var] = blank_of(all_[i]);
   SaveTemp();
   notify_rows();
 }
@@ -174,7 +187,7 @@ void CQvSubTrn::ClearRow() {
 void CQvSubTrn::AppendRow() {
   if (!table) return;
   table->append();
-  for (size_t i = 1; i < all_.size(); ++i) table->set(all_[i].var, blank_of(all_[i]));
+  for (size_t i = first_own(); i < all_.size(); ++i) table->set(all_[i].var, blank_of(all_[i]));
 }
 
 void CQvSubTrn::ClearOutCtrls() {}
@@ -182,7 +195,7 @@ void CQvSubTrn::ClearOutCtrls() {}
 void CQvSubTrn::SaveKey() {
   saved_key_.clear();
   for (int i = 1; i <= def_.key_columns; ++i) {
-    const std::string& var = def_.attrs[static_cast<size_t>(i)].var;
+    const std::string& var = own_key(i).var;
     saved_key_[var] = a[var];
   }
   saved_row_ = a;
@@ -333,9 +346,9 @@ std::string CQvSubTrn::text() const {
     if (at.var != attr_var(ActiveColumn)) continue;
     QVValue v = column_value(ActiveColumn);
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
+    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     if (const auto* t = std::get_if<DateTime>(&v)) return qv_grid_datetime_text(*t);
-    if (const auto* d = std::get_if<Date>(&v)) return d->empty() ? std::string() : qvdtoc(*d);
   }
   return std::string();
 }
@@ -481,6 +494,12 @@ bool CQvSubTrn::GotFocus() {
       }
       if (r == -2) return false;
     }
+    if (parent && !parent->stored()) {
+      // Rows go under a stored record of the level above only.
+      form->qv_exit_gotfocus = true;
+      parent->first_key()->SetFocus();
+      return false;
+    }
     form->qv_exit_gotfocus = false;
     if (!form->AfterLevel2(trn_.qv_curr_level, def_.level)) return false;
     trn_.qv_curr_level = def_.level;
@@ -544,7 +563,7 @@ bool CQvSubTrn::sf_goto() {
     if (p == here) continue;
     bool same = true;
     for (int i = 1; i <= def_.key_columns && same; ++i) {
-      int f = table->field_index(def_.attrs[static_cast<size_t>(i)].var);
+      int f = table->field_index(own_key(i).var);
       same = qv_equal_trimmed(table->cell(p, f), typed[static_cast<size_t>(i - 1)]);
     }
     if (same) found = p;
@@ -554,26 +573,28 @@ bool CQvSubTrn::sf_goto() {
     if (on_insert_row()) ClearRow();
     table->go_position(found);
     AfterRowColChange1();
-    for (int i = 1; i <= def_.key_columns; ++i) a[def_.attrs[static_cast<size_t>(i)].var] = typed[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
     trn_.SaveMode("UPD", "SubFile");
     return true;
   }
-  for (int i = 1; i <= def_.key_columns; ++i) a[def_.attrs[static_cast<size_t>(i)].var] = typed[static_cast<size_t>(i - 1)];
+  for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
   trn_.SaveMode("INS", "SubFile");
   return false;
 }
 
 void CQvSubTrn::bind_key(Statement& s, int first_parm) {
-  qv_trn_bind(s, first_parm, def_.attrs.front(), trn_.key());
+  std::vector<QVValue> above = parent_key();
+  int parm = first_parm;
+  for (size_t k = 0; k < above.size(); ++k) qv_trn_bind(s, parm++, def_.attrs[k], above[k]);
   for (int i = 1; i <= def_.key_columns; ++i) {
-    const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
-    qv_trn_bind(s, first_parm + i, at, a[at.var]);
+    const QVTrnAttr& at = own_key(i);
+    qv_trn_bind(s, parm++, at, a[at.var]);
   }
 }
 
 int CQvSubTrn::lock_read() {
   if (!lock_)
-    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
+    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, first_own() + static_cast<size_t>(def_.key_columns));
   bool holds = false;
   int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
   if (holds) trn_.note_lock();
@@ -598,7 +619,7 @@ void CQvSubTrn::take_lock_row() {
 
 void CQvSubTrn::blank_non_key() {
   if (lock_) lock_->forget();
-  for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < all_.size(); ++i)
+  for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < all_.size(); ++i)
     a[all_[i].var] = blank_of(all_[i]);
 }
 
@@ -659,11 +680,15 @@ bool CQvSubTrn::valid_key() {
 
 bool CQvSubTrn::write_row() {
   SaveTemp();
+  // Nothing is written under a key of the level above that was not read
+  // and locked.
+  if (parent && !parent->EnsureKeyValidated()) return false;
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
   trn_.qv_after_trn = 1;
   bool was_insert_row = on_insert_row();
   std::string mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return false;
+  if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_intchngfired = false;
@@ -681,7 +706,7 @@ bool CQvSubTrn::write_row() {
       for (int p = 1; p <= table->live_count(); ++p) {
         bool same = true;
         for (int i = 1; i <= def_.key_columns && same; ++i) {
-          int f = table->field_index(def_.attrs[static_cast<size_t>(i)].var);
+          int f = table->field_index(own_key(i).var);
           same = qv_equal_trimmed(table->cell(p, f), written[static_cast<size_t>(i - 1)]);
         }
         if (same) {
@@ -700,55 +725,28 @@ bool CQvSubTrn::write_row() {
 }
 
 bool CQvSubTrn::write_to_tbl(const std::string& mode) {
-  const std::string& module = trn_.definition().module;
   const auto& attrs = def_.attrs;
-  if (mode == "INS") {
-    Statement s(*def_.insert, module, 0);
-    qv_trn_bind(s, 1, attrs.front(), trn_.key());
-    for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
-    int r = s.execute();
-    s.closable();
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_exists_text);
-      return false;
+  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  auto bind = [&](Statement& s) {
+    if (mode == "INS") {
+      std::vector<QVValue> above = parent_key();
+      for (size_t k = 0; k < above.size(); ++k) qv_trn_bind(s, static_cast<int>(k) + 1, attrs[k], above[k]);
+      for (size_t i = first_own(); i < attrs.size(); ++i)
+        qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+      return;
     }
-    return true;
-  }
-  if (mode == "UPD") {
-    // A row of key columns only has nothing to update.
-    if (!def_.update) return true;
-    int r = verify_unchanged();
-    if (r == k_qv_ok) {
-      Statement s(*def_.update, module, 0);
-      int parm = 1;
-      for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
-        qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
-      bind_key(s, parm);
-      r = s.execute();
-      s.closable();
-    }
-    if (r == k_qv_ok && lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
-      return false;
-    }
-    return true;
-  }
-  if (mode == "DLT") {
-    int r = verify_unchanged();
-    if (r == k_qv_ok) {
-      Statement s(*def_.remove, module, 0);
-      bind_key(s, 1);
-      r = s.execute();
-      s.closable();
-    }
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      return false;
-    }
-    return true;
-  }
-  return false;
+    int parm = 1;
+    // A kept column is no part of the update.
+    if (mode == "UPD")
+      for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+        if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
+    bind_key(s, parm);
+  };
+  return qv_trn_write_row(
+      mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
+      [this] {
+        if (lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
+      });
 }
 
 // Actions.
@@ -858,6 +856,7 @@ void CQvSubTrn::DeleteRow() {
   }
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
+  if (def_.after_write) def_.after_write(*this, "DLT");
   SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_lastvld1 = 0;

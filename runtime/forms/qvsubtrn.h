@@ -33,6 +33,10 @@ class CQvSubTrn : public CQvSubFile {
 
   const QVTrnGridDefinition& definition() const { return def_; }
   QVTransaction& screen() { return trn_; }
+  // The single-record level the grid stands under; none under the header.
+  QVSubLevel* parent = nullptr;
+  // The key of the record of the level above, as the rows' first columns.
+  std::vector<QVValue> parent_key() const;
 
   // The row's attribute variables, by name.
   std::map<std::string, QVValue> a;
@@ -126,6 +130,9 @@ class CQvSubTrn : public CQvSubFile {
   // The write's check that the row is unchanged since its read: k_qv_ok,
   // else k_qv_locked.
   int verify_unchanged();
+  // The row's own key column i (1-based), after the level above's key.
+  const QVTrnAttr& own_key(int i) const;
+  size_t first_own() const { return static_cast<size_t>(def_.parent_keys); }
   // A text typed into a number cell that reads as no number, with the cell
   // (row, column) it stands in: the cell shows it and keeps the focus with
   // a message until it is mended; the cell's value stays as it was.

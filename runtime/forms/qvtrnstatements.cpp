@@ -111,6 +111,14 @@ const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, con
               qv_trn_binds(attrs), {qv_trn_bind_of(attrs.front()), qv_trn_bind_of(attrs.front())}, rows);
 }
 
+const StatementDef& qv_trn_rows_under(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
+                                      size_t parent_keys, size_t key_columns, int rows) {
+  return keep(id,
+              "SELECT " + qv_trn_column_list(attrs) + " FROM " + table + " WHERE " +
+                  key_condition(attrs, parent_keys) + " ORDER BY " + joined(attrs, 0, key_columns, "", ", "),
+              qv_trn_binds(attrs), binds_of(attrs, 0, parent_keys), rows);
+}
+
 const StatementDef& qv_trn_insert(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs) {
   std::string markers;
   for (size_t i = 0; i < attrs.size(); ++i) markers += i ? ", ?" : "?";

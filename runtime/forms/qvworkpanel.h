@@ -77,6 +77,9 @@ struct QVListFilter {
   // Placed to the right of the filter before it, on its row, without a
   // label of its own.
   bool same_row = false;
+  // Tab or Enter out of it confirms, as Confirmar does; Shift+Tab and the
+  // mouse only leave it.
+  bool confirms = false;
 };
 
 // An attribute of a row: its form variable, work-table field and, when it is
@@ -131,15 +134,15 @@ class QVPanelGrid : public CQvSubFile {
   QVWorkPanel& panel_;
 };
 
-// A filter field: capitals when the list asks for them, a number through
-// its display picture when it has one; leaving it after a change asks for a
-// reload.
+// A filter field: capitals when the list asks for them; leaving it after a
+// change asks for a reload.
 class QVFilterBox : public CQVTextBox {
  public:
   QVFilterBox(std::string name, QVValue value, bool upper);
   bool upper;
-  std::string picture;
+  bool confirms = false;
   void type_text(const std::string& text) override;
+  int KeyPress(int key) override;
   std::string text() const override;
   bool LostFocus() override;
   bool capitals() const override { return upper; }
