@@ -907,7 +907,12 @@ void QVTransaction::ResetFKeys() {
 
 void QVTransaction::LoadMenuBar() {
   std::vector<std::pair<std::string, std::string>> own = {{"Panel Id On/Off", "U122"}};
-  for (const QVTrnAction& act : def_.actions) own.emplace_back(act.caption, act.name);
+  // An action with buttons on several pages is one entry.
+  for (const QVTrnAction& act : def_.actions) {
+    bool listed = false;
+    for (const auto& entry : own) listed = listed || entry.second == act.name;
+    if (!listed) own.emplace_back(act.caption, act.name);
+  }
   LoadStandardMenu(qvmenubar, true, own);
 }
 

@@ -163,6 +163,27 @@ TEST_P(PagedScreen, MovesSelectionAndEscBringTheFocusToTheKeyOnItsPage) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
 }
 
+TEST_P(PagedScreen, AFieldOnAnotherPageKeepsItsPageWhileTheKeyIsReadOnTheWay) {
+  QVTransaction screen(paged_screen());
+  FormDriver d(screen);
+  d.open();
+  // The key, not yet read, is validated on the way and its record shown
+  // again, which starts on the first page; the field reached keeps its own,
+  // whether clicked or reached by turning to its page.
+  for (int turn = 0; turn < 2; ++turn) {
+    if (turn == 0) {
+      d.click("CT997A2");
+    } else {
+      screen.DoFirst();
+      screen.frame->Activate(2);
+    }
+    EXPECT_EQ(d.focused(), "CT997A2") << turn;
+    EXPECT_EQ(screen.frame->ActivePage, 2) << turn;
+    EXPECT_EQ(screen.text("A2Name"), "UNO") << turn;
+  }
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+}
+
 TEST_P(PagedScreen, ANewRecordOnPagesIsWrittenWithItsDateShownOnly) {
   QVTransaction screen(paged_screen());
   FormDriver d(screen);

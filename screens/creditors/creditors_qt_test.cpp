@@ -92,7 +92,6 @@ TEST_F(QtCreditors, ACreditorAndAStatusRowTypedThroughWidgetsWithScreenshots) {
   type(view->widget("CT5A118"), "3");
   QTest::keyClick(view->widget("CT5A118"), Qt::Key_Tab);
   EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT5A146"))->text().trimmed(), "FERRETERIA");
-  save_screenshot(window, "tacreed.png");
   // On to the address page.
   ASSERT_EQ(QApplication::focusWidget(), view->widget("CT5A110"));
   type(view->widget("CT5A110"), "rambla 25 de agosto 100");
@@ -102,6 +101,7 @@ TEST_F(QtCreditors, ACreditorAndAStatusRowTypedThroughWidgetsWithScreenshots) {
   type(view->widget("CT5A75"), "10");
   QTest::keyClick(view->widget("CT5A75"), Qt::Key_Tab);
   EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT5A106"))->text().trimmed(), "MONTEVIDEO");
+  save_screenshot(window, "tacreed.png");
   // The imputation on the treatment page, then Confirm: on to the status grid.
   QTest::mouseClick(view->widget("CT5A119"), Qt::LeftButton);
   type(view->widget("CT5A119"), "1");

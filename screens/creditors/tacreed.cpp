@@ -501,16 +501,22 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
     ppasainfoprove(info);
     self->av41plazco = info.profile;
   };
-  d.actions = {
-      {.name = "U132", .caption = "Sigue", .button = "cCT5B32", .left = 8, .top = -36, .width = 70,
-       .run = [](QVTransaction& t) {
-         if (t.frame && t.frame->ActivePage < t.frame->qvpagecount) t.frame->Activate(t.frame->ActivePage + 1);
-       }},
-      {.name = "U142", .caption = "Inicio", .button = "cCT5B114", .left = 84, .top = -36, .width = 70,
-       .run = [](QVTransaction& t) {
-         if (t.frame && t.frame->ActivePage > 1) t.frame->Activate(t.frame->ActivePage - 1);
-       }},
+  // 'SIGUE' on the first four pages, 'INICIO' on the last; neither goes past
+  // the first or the last page.
+  // The focus then comes back through the frame, on the page now shown.
+  auto turn = [](QVTransaction& t, int step) {
+    if (!t.frame) return;
+    int page = t.frame->ActivePage + step;
+    if (page >= 1 && page <= t.frame->qvpagecount) t.frame->Activate(page);
+    t.SaveFocus(t.frame->TabIndex);
   };
+  auto next_page = [turn](QVTransaction& t) { turn(t, 1); };
+  auto previous_page = [turn](QVTransaction& t) { turn(t, -1); };
+  for (const auto& [button, page] : {std::pair{"cCT5B32", 1}, {"cCT5B65", 2}, {"cCT5B85", 3}, {"cCT5B108", 4}})
+    d.actions.push_back({.name = "U132", .caption = "Sigue", .button = button, .left = 560, .top = 330,
+                         .width = 70, .page = page, .tooltip = "Sigue", .run = next_page});
+  d.actions.push_back({.name = "U142", .caption = "Inicio", .button = "cCT5B114", .left = 560, .top = 330,
+                       .width = 70, .page = 5, .tooltip = "Inicio", .run = previous_page});
   d.grids.push_back({
       .control = "CT5S110",
       .level = 7,

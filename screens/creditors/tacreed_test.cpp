@@ -387,6 +387,79 @@ TEST_P(Tacreed, TheStatusGridKeepsDatedStatusesOfKnownCodes) {
   EXPECT_EQ(seen("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 5 AND ProvFeStat = '2026-03-01 10:00:00'"), "5");
 }
 
+TEST_P(Tacreed, AStoredStatusTheListDoesNotOfferIsToldAndWrittenAsActive) {
+  creditor(3, "TRES");
+  creditor(5, "CINCO");
+  db_->exec("UPDATE ACREED SET ProvStat = 5");
+  CT5 screen(0);
+  FormDriver d(screen);
+  d.open();
+  // The record the screen opens on is shown without a word.
+  EXPECT_EQ(screen.number("a143nro_ac"), Decimal(3));
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.run("type 5; tab");
+  ASSERT_EQ(d.boxes().size(), 1u);
+  EXPECT_EQ(d.boxes().front(), "Estado del proveedor fuera de rango");
+  EXPECT_EQ(screen.number("a127provst"), Decimal(0));
+  d.click("cCT5B3");
+  d.esc();
+  EXPECT_EQ(col(5, "ProvStat"), "0");
+  EXPECT_EQ(col(3, "ProvStat"), "5");
+}
+
+TEST_P(Tacreed, AScreenOpenedOnACreditorKeepsItsNumber) {
+  creditor(5, "CINCO");
+  struct Case {
+    long number;
+    const char* mode;
+    const char* name;
+  };
+  const Case cases[] = {{5, "UPD", "CINCO"}, {8, "INS", ""}};
+  for (const Case& c : cases) {
+    QVApplication::get().reset();
+    CT5 screen(c.number);
+    FormDriver d(screen);
+    d.open();
+    // The key is validated as it would take the focus, and passed over.
+    EXPECT_EQ(screen.number("a143nro_ac"), Decimal(c.number)) << c.number;
+    EXPECT_EQ(screen.qv_mode, c.mode) << c.number;
+    EXPECT_EQ(screen.text("a108nom_ac"), c.name) << c.number;
+    EXPECT_EQ(d.focused(), "CT5A108") << c.number;
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    d.esc();
+  }
+  // The caller's number comes back as it went, whatever was shown.
+  long code = 5;
+  tacreed(code);
+  EXPECT_EQ(code, 5);
+}
+
+TEST_P(Tacreed, SigueAndInicioTurnThePagesAndStopAtTheEnds) {
+  creditor(5, "CINCO");
+  CT5 screen(0);
+  FormDriver d(screen);
+  d.open();
+  struct Step {
+    const char* click;  // a page button, or the action from the menu
+    int page;
+  };
+  const Step steps[] = {{"cCT5B32", 2}, {"cCT5B65", 3}, {"cCT5B85", 4}, {"cCT5B108", 5}, {"DoU132", 5},
+                        {"cCT5B114", 4}, {"DoU142", 3}, {"DoU142", 2}, {"DoU142", 1}, {"DoU142", 1}};
+  for (const Step& s : steps) {
+    if (std::string(s.click).rfind("Do", 0) == 0)
+      screen.RunAction(s.click);
+    else
+      d.click(s.click);
+    EXPECT_EQ(screen.frame->ActivePage, s.page) << s.click;
+  }
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // One menu entry each, however many pages carry the button.
+  screen.LoadMenuBar();
+  QVMenuBar expected;
+  LoadStandardMenu(expected, true, {{"Panel Id On/Off", "U122"}, {"Sigue", "U132"}, {"Inicio", "U142"}});
+  EXPECT_EQ(screen.qvmenubar.option_count(), expected.option_count());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Tacreed, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
