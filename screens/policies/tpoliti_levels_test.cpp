@@ -228,6 +228,34 @@ TEST_P(TpolitiLevels, AKeyGoesWithItsRowsAndARowAlone) {
   screen.ReleaseAll();
 }
 
+TEST_P(TpolitiLevels, APolicyGoesOnceItsKeysAreDeletedOneByOne) {
+  policy(9, "NUEVE");
+  key(9, 1, 3, 10);
+  row(9, 1, 3, 10, 1);
+  CT396 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::Yes);
+  d.click("cCT396B5");
+  EXPECT_EQ(d.boxes(), std::vector<std::string>{std::string(k_trn_refused_text) + " Subfamilia en Política "});
+  into_keys(d, screen);
+  d.answer(Answer::Yes);
+  d.click("cCT396B5");
+  EXPECT_EQ(screen.qv_mode, "INS");  // the policy's last key went
+  d.esc();
+  EXPECT_EQ(d.focused(), "CT396A126");
+  EXPECT_EQ(keys_seen(9), "");
+  d.recorder().shown.clear();
+  d.answer(Answer::Yes);
+  d.click("cCT396B5");
+  EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_delete_question});
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM POLITI"), "0");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM POLITE"), "0");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(value(screen, "CT396A126"), "0");
+  screen.ReleaseAll();
+}
+
 TEST_P(TpolitiLevels, CopyFromAnotherFamilyAndSubfamilyAndGenerate) {
   policy(1, "MAYORISTA");
   key(1, 1, 3, 10);
