@@ -26,6 +26,7 @@
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/catalogue/tcolor.h"
 #include "screens/creditors/support_screens.h"
+#include "screens/catalogue/tfamipa.h"
 #include "screens/models/tcarpti.h"
 #include "screens/modules.h"
 
@@ -158,7 +159,17 @@ const std::vector<ScreenCase> k_cases = {
      .display = " Acreedor "},
     {.module = "tprdnew",
      .key = "5",
-     .fill = "type AGUA",
+     // A family and subfamily with what the subfamily names: the product
+     // is refused without them.
+     .setup = {"INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS')",
+               "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua) VALUES (1, 1, 'AGUAS', 'N')",
+               "INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
+               "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
+               "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
+               "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
+               "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"},
+     .fill = "tab; type AGUA; tab; tab; type 1; tab; type 1",
      .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
      .display = "",
      .refusal = k_prd_no_delete_text},
@@ -230,6 +241,17 @@ const std::vector<ScreenCase> k_cases = {
      .in_mode = [](const std::string& key, const std::string& mode) {
        return support_screen("tcuestt", Decimal(std::stol(key)), mode);
      }},
+    {.module = "tfamili",
+     .key = "5",
+     .fill = "type ferreteria",
+     .reference = "INSERT INTO MASTER (MastCod, Cod_famili) VALUES (1, 5)",
+     .display = " Maestro "},
+    {.module = "tfamipa",
+     .key = "5",
+     .fill = "type 5",
+     .reference = "INSERT INTO MASTER (MastCod, Cod_famili) VALUES (1, 5)",
+     .display = " Maestro ",
+     .in_mode = [](const std::string& key, const std::string&) { return std::make_unique<CT216>(std::stol(key)); }},
 };
 
 // Every folder's screens, as the suite program registers them.

@@ -102,6 +102,8 @@ class QVSubLevel {
 
  private:
   void save_mode(const std::string& mode);
+  // Puts the held key, when there is one, into the level's key.
+  void hold_key();
   int lock_read();
   int verify_unchanged();
   bool write_to_tbl(const std::string& mode);

@@ -18,8 +18,8 @@ namespace {
 
 QVValue blank_of(const QVTrnAttr& at) {
   if (at.type == 'T') return DateTime();
-  if (at.type == 'D') return Date();
   if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
+  if (at.type == 'D') return std::holds_alternative<Date>(at.initial) ? at.initial : QVValue(Date());
   return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
                                                          : std::string();
 }
@@ -375,9 +375,9 @@ std::string CQvSubTrn::text() const {
     if (at.var != attr_var(ActiveColumn)) continue;
     QVValue v = column_value(ActiveColumn);
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
+    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     if (const auto* t = std::get_if<DateTime>(&v)) return qv_grid_datetime_text(*t);
-    if (const auto* d = std::get_if<Date>(&v)) return d->empty() ? std::string() : qvdtoc(*d);
   }
   return std::string();
 }
@@ -720,6 +720,7 @@ bool CQvSubTrn::write_row() {
   bool was_insert_row = on_insert_row();
   std::string mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return false;
+  if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_intchngfired = false;
@@ -768,9 +769,10 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
       return;
     }
     int parm = 1;
+    // A kept column is no part of the update.
     if (mode == "UPD")
       for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
-        qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
+        if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
     bind_key(s, parm);
   };
   return qv_trn_write_row(
@@ -887,6 +889,7 @@ void CQvSubTrn::DeleteRow() {
   }
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
+  if (def_.after_write) def_.after_write(*this, "DLT");
   SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_lastvld1 = 0;

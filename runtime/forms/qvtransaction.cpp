@@ -44,11 +44,11 @@ QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
     Date d = s.date(col);
     return d.is_min() ? Date() : d;
   }
-  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
   if (at.type == 'T') {
     DateTime t = s.dt(col);
     return t.is_min() ? DateTime() : t;
   }
+  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
   return qv_rtrim(s.s(col));
 }
 
@@ -484,6 +484,7 @@ void number_places(QVTrnText& box, const QVTrnAttr& at, const QVTrnField& f) {
   box.decimals = at.type == 'N' ? at.decimals : -1;
   if (at.type == 'N') box.int_digits = at.width - at.decimals;
   box.MaxLength = at.type == 'C' ? at.width : 0;
+  if (at.type == 'D') box.picture = f.mask;
   if (at.type == 'N' && !f.mask.empty()) {
     box.picture = f.mask;
     box.int_digits = qv_picture_digits(f.mask);
@@ -636,6 +637,7 @@ void QVTransaction::build() {
       QVControl& c = make_field(f, attr_of(f.var), sd.level, page, sub, key);
       if (key) sub->key_fields.push_back(static_cast<QVSubKey*>(&c));
       else sub->fields.push_back(&c);
+      if (key && sd.held_key) c.ReadOnly = true;
       if (!f.label.empty() && f.check_values.empty()) sub_labels.emplace_back(sub, &f);
     }
     if (!sub->key_fields.empty()) sub->key_fields.back()->last = true;
@@ -737,8 +739,12 @@ void QVTransaction::build() {
     b.Width = act.width;
     b.Height = 26;
     b.rules.click = [this, run = act.run] {
+      CQVTab* pages = this->frame;
+      int page = pages ? pages->ActivePage : 0;
       run(*this);
-      RestoreFocus(Name);
+      // A page the action turned keeps the focus it gave: the control
+      // that had it stands on another page.
+      if (!pages || pages->ActivePage == page) RestoreFocus(Name);
     };
   }
   Init();
@@ -982,7 +988,7 @@ void QVTransaction::ValidateFrom(QVControl& control) {
 }
 
 void QVTransaction::ShowFirstPage() {
-  if (!frame || frame->ActivePage == 1) return;
+  if (!frame || frame->ActivePage == 1 || frame->validating) return;
   frame->qv_tab_init = true;
   frame->page_shown(1);
   frame->qvoldpage = 1;

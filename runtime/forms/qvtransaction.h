@@ -108,7 +108,7 @@ struct QVTrnField {
   bool output = false;
   // A number shown and typed through a picture ("999999999 999 999",
   // "9,9,99,99,999"): digits grouped, at most the picture's digits before
-  // its point, its decimals shown.
+  // its point, its decimals shown; a date's "99/99/9999" shows its century.
   std::string mask;
   // A check box: the attribute's unticked value, then its ticked one (" "
   // and "S" as well as "N" and "S"); its label is the box's caption.
@@ -213,6 +213,9 @@ struct QVTrnGridDefinition {
   std::function<void(CQvSubTrn&)> defaults;
   // After a row's last column: false keeps the row unwritten.
   std::function<bool(CQvSubTrn&)> after_confirm;
+  // After each good write of a row ("INS", "UPD") and each row deleted
+  // ("DLT"), the row's values still current: the screen's follow-up step.
+  std::function<void(CQvSubTrn&, const std::string& mode)> after_write;
 };
 
 // Rows of another table that go with a deleted record. Every such row is
@@ -245,6 +248,10 @@ struct QVTrnSubLevelDefinition {
   // level's own key, then the others.
   std::vector<QVTrnAttr> attrs;
   int key_columns = 1;  // the level's own key, after the header's key
+  // The own key the level is held on (its caller's record): it can't be
+  // typed, every read, load and new record of the level takes it, and the
+  // moves stay on it. None: the key is free.
+  std::optional<std::vector<QVValue>> held_key;
   QVTrnSubLevelStatementIds ids;
   // The order in which the level's whole-row reads (lock read, navigation)
   // return the columns and its insert takes them, by attribute, when it is
@@ -288,6 +295,9 @@ struct QVTrnSubLevelDefinition {
   std::function<void(QVTransaction&)> on_load;
   // Before the write: false keeps the record unwritten.
   std::function<bool(QVTransaction&)> after_confirm;
+  // Before a delete, on the record read with its lock: false keeps it (the
+  // rule shows its own message).
+  std::function<bool(QVTransaction&)> before_delete;
   // After each good write, before its commit, with its mode.
   std::function<void(QVTransaction&, const std::string& mode)> after_write;
   // The level's selection list (Select at this level): its own key by
