@@ -352,6 +352,49 @@ TEST_P(SubLevel, AfterACommitTheRecordIsReadAgainBeforeItsNextWrite) {
   EXPECT_EQ(stored(1, "A", 20), "AJENO N");
 }
 
+// A level whose reads return, and whose insert takes, the columns in an
+// order of their own (the item before the kind), and whose moves bound each
+// key column on its own.
+TEST_P(SubLevel, ColumnsInTheTablesOrderAndMovesBoundedColumnByColumn) {
+  QVTrnDefinition def = sublevel_screen();
+  QVTrnSubLevelDefinition& s = def.sublevels.front();
+  s.column_order = {"A1Code", "A4Item", "A3Kind", "A5Descr", "A6Flag"};
+  s.navigation_bounds = true;
+  s.lock_read = &qv_trn_statement(
+      "TSUB1", "SELECT Code, Item, Kind, Descr, Flag FROM QVS_ITM WHERE Code = ? AND Kind = ? AND Item = ? FOR UPDATE OF Descr, Flag",
+      s.attrs, s.column_order, {"A1Code", "A3Kind", "A4Item"});
+  s.navigation = &qv_trn_statement(
+      "TSUB2",
+      "SELECT Code, Item, Kind, Descr, Flag FROM QVS_ITM WHERE Code = ? AND Kind >= ? AND Item >= ? ORDER BY Code, Kind, Item",
+      s.attrs, s.column_order, {"A1Code", "A3Kind", "A4Item"});
+  s.insert = &qv_trn_statement("TSUB3", "INSERT INTO QVS_ITM (Code, Item, Kind, Descr, Flag) VALUES (?, ?, ?, ?, ?)",
+                               s.attrs, {}, s.column_order);
+  s.checks.clear();
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  EXPECT_EQ(shown(screen), "A 10 DIEZ S");
+  screen.DoNext();
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  d.run("type A; tab; type 20; tab");
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");  // read by its key
+  // A new item stored column by column in the insert's order.
+  screen.control("CT997A3")->SetFocus();
+  d.run("type B; tab; type 30; tab; type treinta; tab; type s; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // Deleting A 20: the next item shown is the first whose kind and item are
+  // each at or above A and 20, B 30; B 5 sorts before it but its item is
+  // below 20.
+  screen.control("CT997A3")->SetFocus();
+  d.run("type A; tab; type 20; tab");
+  d.answer(Answer::Yes);
+  d.run("click cCT997B5");
+  EXPECT_EQ(shown(screen), "B 30 TREINTA S");
+  d.run("click cCT997B4");
+  EXPECT_EQ(stored(1, "B", 30), "TREINTA S");
+  EXPECT_EQ(stored(1, "A", 20), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SubLevel, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -228,6 +228,34 @@ TEST_P(TpolitiLevels, AKeyGoesWithItsRowsAndARowAlone) {
   screen.ReleaseAll();
 }
 
+TEST_P(TpolitiLevels, APolicyGoesOnceItsKeysAreDeletedOneByOne) {
+  policy(9, "NUEVE");
+  key(9, 1, 3, 10);
+  row(9, 1, 3, 10, 1);
+  CT396 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::Yes);
+  d.click("cCT396B5");
+  EXPECT_EQ(d.boxes(), std::vector<std::string>{std::string(k_trn_refused_text) + " Subfamilia en Política "});
+  into_keys(d, screen);
+  d.answer(Answer::Yes);
+  d.click("cCT396B5");
+  EXPECT_EQ(screen.qv_mode, "INS");  // the policy's last key went
+  d.esc();
+  EXPECT_EQ(d.focused(), "CT396A126");
+  EXPECT_EQ(keys_seen(9), "");
+  d.recorder().shown.clear();
+  d.answer(Answer::Yes);
+  d.click("cCT396B5");
+  EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_delete_question});
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM POLITI"), "0");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM POLITE"), "0");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(value(screen, "CT396A126"), "0");
+  screen.ReleaseAll();
+}
+
 TEST_P(TpolitiLevels, CopyFromAnotherFamilyAndSubfamilyAndGenerate) {
   policy(1, "MAYORISTA");
   key(1, 1, 3, 10);
@@ -288,6 +316,54 @@ TEST_P(TpolitiLevels, CopyFromAnotherFamilyAndSubfamilyAndGenerate) {
   screen.ReleaseAll();
 }
 
+TEST_P(TpolitiLevels, MovesAmongThePolicysKeysAndARowChanged) {
+  policy(1, "MAYORISTA");
+  policy(2, "MINORISTA");
+  key(1, 1, 3, 20);
+  key(1, 1, 5, 3);
+  key(1, 2, 3, 10);
+  key(2, 1, 3, 10);
+  row(1, 1, 3, 20, 2);
+  CT396 screen(0);
+  FormDriver d(screen);
+  d.open();
+  into_keys(d, screen);
+  struct Step {
+    void (QVTransaction::*move)();
+    const char* shows;
+  };
+  const Step steps[] = {{&QVTransaction::DoNext, "1/5/3 PESOS/LACTEOS/QUESOS"},
+                        {&QVTransaction::DoNext, "2/3/10 DOLARES/BEBIDAS/GASEOSAS"},
+                        {&QVTransaction::DoNext, "2/3/10 DOLARES/BEBIDAS/GASEOSAS"},
+                        {&QVTransaction::DoFirst, "1/3/20 PESOS/BEBIDAS/AGUAS"},
+                        {&QVTransaction::DoLast, "2/3/10 DOLARES/BEBIDAS/GASEOSAS"}};
+  for (const Step& st : steps) {
+    (screen.*st.move)();
+    EXPECT_EQ(key_shown(screen), st.shows);
+    EXPECT_EQ(screen.number("a126polico"), Decimal(1));  // the policy stays
+    EXPECT_EQ(d.focused(), "CT396A1278");
+  }
+  // A row of the first key changed: the five values rewritten, the key kept.
+  screen.DoFirst();
+  d.run("tab; tab; tab");
+  ASSERT_EQ(d.focused(), "CT396S38");
+  d.run("tab; type n; tab; type 4.25; tab; tab; tab; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // Deleting the middle key shows the first key whose columns are each at or
+  // above the deleted one's: none here, so a new key.
+  screen.control("CT396A1278")->SetFocus();
+  screen.DoNext();
+  d.answer(Answer::Yes);
+  d.click("cCT396B5");
+  EXPECT_EQ(key_shown(screen), "0/0/0 //");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  d.esc();
+  EXPECT_EQ(seen("SELECT PlazSug FROM POLITE WHERE PoliCod = 1 AND PlazCod = 2"), "N");
+  EXPECT_EQ(seen("SELECT PlazDesF FROM POLITE WHERE PoliCod = 1 AND PlazCod = 2").substr(0, 4), "4.25");
+  EXPECT_EQ(keys_seen(1), "1/3/20 2/3/10");
+  screen.ReleaseAll();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TpolitiLevels, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
@@ -330,6 +406,32 @@ TEST_P(TpolitiLevelsLocks, AKeyOrARowHeldElsewhereIsRefusedAndADeleteGivenUpLeav
   other.commit();
   EXPECT_EQ(keys_seen(1), "1/3/10 1/3/20");
   EXPECT_EQ(rows_seen(1, 1, 3, 20), "1 2");
+}
+
+TEST_P(TpolitiLevelsLocks, AKeyAndARowAnotherWorkstationIsStillAddingAreRefused) {
+  policy(1, "MAYORISTA");
+  key(1, 1, 3, 10);
+  RawConnection other(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(other.exec("INSERT INTO POLMSF (PoliCod, PoliMoneda, Cod_famili, SFamCod) VALUES (1, 1, 5, 10)"));
+  ASSERT_TRUE(other.exec("INSERT INTO POLITE (PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazCod) "
+                         "VALUES (1, 1, 3, 10, 2)"));
+  CT396 screen(0);
+  FormDriver d(screen);
+  d.open();
+  into_keys(d, screen);
+  // The other's key is not committed yet: the insert can't take it.
+  d.run("type 1; tab; type 5; tab; type 10; tab");
+  EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_locked_text});
+  EXPECT_EQ(d.focused(), "CT396A253");  // the grid is not entered
+  EXPECT_EQ(screen.qv_curr_level, 120);
+  d.recorder().shown.clear();
+  screen.control("CT396A1278")->SetFocus();
+  d.run("type 1; tab; type 3; tab; type 10; tab");
+  ASSERT_EQ(d.focused(), "CT396S38") << (d.boxes().empty() ? "" : d.boxes().front());
+  d.run("type 2; tab; tab; tab; tab; tab; tab");
+  EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_locked_text});
+  screen.ReleaseAll();
+  other.commit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TpolitiLevelsLocks, ::testing::Values(Backend::PostgreSQL),
