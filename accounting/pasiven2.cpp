@@ -483,7 +483,9 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
     }
   }
 
-  p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, line_number).execute();
+  // The line keeps its unit cost; the same value written again would change nothing.
+  if (precio2 != dl.precio2)
+    p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, line_number).execute();
 }
 
 void SalesEntry::post_single_line() {
@@ -554,6 +556,7 @@ void SalesEntry::post_tax_and_rounding() {
 void SalesEntry::run() {
   start();
   if (!read_document()) return;
+  FoldedPostings fold;
   open_entry();
   folder_rules();
   if (line_by_line(doc_.type, brulo_)) {

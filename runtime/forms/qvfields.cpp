@@ -6,6 +6,7 @@
 
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvhelpers.h"
+#include "runtime/support/picture.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
@@ -82,10 +83,25 @@ void CQVTextBox::InteractiveChange() {
 std::string CQVTextBox::text() const {
   if (no_number_) return *no_number_;
   if (const auto* s = std::get_if<std::string>(&Value)) return *s;
-  if (const auto* n = std::get_if<Decimal>(&Value)) return n->to_string(decimals);
-  if (const auto* d = std::get_if<Date>(&Value)) return qvdtoc(*d);
+  if (const auto* n = std::get_if<Decimal>(&Value))
+    return picture.empty() ? n->to_string(decimals) : qv_trim(qv_picture(*n, picture));
+  // A date through "99/99/9999" shows its century.
+  if (const auto* d = std::get_if<Date>(&Value)) return picture.size() == 10 && !d->empty() ? qvdtoc(*d, 4) : qvdtoc(*d);
   if (const auto* t = std::get_if<DateTime>(&Value)) return datetime_text(*t);
   return std::get<bool>(Value) ? "S" : "N";
+}
+
+std::string CQVTextBox::number_text(const std::string& t) const {
+  if (picture.empty()) return t;
+  // The picture's separators, and the grouping commas and blanks whatever
+  // the picture, are dropped; its point and the sign stay.
+  std::string out;
+  for (char c : t) {
+    bool separator = c == ',' || c == ' ' || picture.find(c) != std::string::npos;
+    bool kept = c == '.' || c == '-' || (c >= '0' && c <= '9') || !separator;
+    if (kept) out += c;
+  }
+  return out;
 }
 
 QVValue CQVTextBox::parse(const std::string& t) const {
@@ -95,8 +111,8 @@ QVValue CQVTextBox::parse(const std::string& t) const {
                  ? t.substr(0, static_cast<size_t>(MaxLength))
                  : t;
     case 'N': {
-      if (qv_trim(t).empty()) return Decimal(0);
-      auto n = Decimal::parse(t);
+      if (qv_trim(number_text(t)).empty()) return Decimal(0);
+      auto n = Decimal::parse(qv_trim(number_text(t)));
       // A number field keeps its value when the text is no number.
       return n ? QVValue(*n) : Value;
     }
@@ -110,7 +126,7 @@ QVValue CQVTextBox::parse(const std::string& t) const {
 }
 
 void CQVTextBox::type_text(const std::string& t) {
-  if (qv_type_code(Value) == 'N' && !qv_trim(t).empty() && !Decimal::parse(t)) {
+  if (qv_type_code(Value) == 'N' && !qv_trim(number_text(t)).empty() && !Decimal::parse(qv_trim(number_text(t)))) {
     no_number_ = t;
     changed();
     return;
@@ -129,7 +145,10 @@ bool CQVTextBox::number_typed_ok() {
 
 bool CQVTextBox::LostFocus() {
   if (!number_typed_ok()) return false;
-  return QVField::LostFocus();
+  if (!QVField::LostFocus()) return false;
+  // A number left shows through its picture, grouped as typed or not.
+  if (!picture.empty()) changed();
+  return true;
 }
 
 void CQVTextBox::GetSelected() {

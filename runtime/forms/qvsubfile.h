@@ -102,10 +102,6 @@ std::string qv_work_table_name();
 
 class CQvSubFile;
 
-// A date as a grid cell shows it: day, month and four-digit year; the
-// empty date blank.
-std::string qv_grid_date_text(const Date& date);
-
 // The header of a grid column: a click sorts the grid by the column's field,
 // alternately ascending and descending; a right click opens the header menu.
 class QVHeader {
@@ -176,6 +172,11 @@ class CQvSubFile : public QVControl {
 
   std::vector<QVGridColumn> columns;
   QVGridColumn& AddColumn(const std::string& caption, const std::string& field, int width);
+  // What a cell shows: a number through its column's mask when it has one
+  // ("999999999 999 999", without the blanks before its first digit), else
+  // with its field's decimals; a text without its trailing blanks. Row and
+  // column count from 1.
+  std::string cell_text(int row, int column) const;
   int ColumnCount() const { return static_cast<int>(columns.size()); }
 
   // The active row: the work table's current position (0 when at the end).

@@ -118,6 +118,14 @@ void QVSubLevel::NewRecord(const std::vector<QVValue>& given) {
   base_.clear();
 }
 
+void QVSubLevel::show_first_page() {
+  if (!frame || frame->ActivePage == 1) return;
+  frame->qv_tab_init = true;
+  frame->page_shown(1);
+  frame->qvoldpage = 1;
+  frame->qv_tab_init = false;
+}
+
 void QVSubLevel::keep_base() {
   base_.clear();
   for (const QVTrnAttr& at : def_.attrs) base_[at.var] = trn_.a[at.var];
@@ -164,27 +172,9 @@ void QVSubLevel::loaded() {
 }
 
 void QVSubLevel::Show() {
-  auto show = [this](QVControl* c) {
-    if (auto* t = dynamic_cast<QVTrnText*>(c)) {
-      t->Value = trn_.a[t->var];
-    } else if (auto* combo = dynamic_cast<QVTrnCombo*>(c)) {
-      combo->Show(trn_.a[combo->var]);
-    } else {
-      return;
-    }
-    c->LoadOld();
-    c->qv_field_saved = true;
-    c->qv_ctrl_modif = false;
-    c->changed();
-  };
-  for (QVControl* c : key_fields) show(c);
-  for (QVControl* c : fields) show(c);
-  if (frame && frame->ActivePage != 1) {
-    frame->qv_tab_init = true;
-    frame->page_shown(1);
-    frame->qvoldpage = 1;
-    frame->qv_tab_init = false;
-  }
+  for (QVControl* c : key_fields) trn_.ShowAttr(*c);
+  for (QVControl* c : fields) trn_.ShowAttr(*c);
+  show_first_page();
   old_key_.clear();
   for (int i = 1; i <= def_.key_columns; ++i) {
     const std::string& var = def_.attrs[static_cast<size_t>(i)].var;
@@ -389,12 +379,7 @@ bool QVSubLevel::Enter(QVControl& arriving) {
 
 void QVSubLevel::Arrive(QVControl& arriving) {
   // A key taking the focus: the record that follows starts on the first page.
-  if (frame && frame->ActivePage != 1 && dynamic_cast<QVSubKey*>(&arriving)) {
-    frame->qv_tab_init = true;
-    frame->page_shown(1);
-    frame->qvoldpage = 1;
-    frame->qv_tab_init = false;
-  }
+  if (dynamic_cast<QVSubKey*>(&arriving)) show_first_page();
   if (!qv_level_insert) return;
   qv_level_insert = false;
   if (def_.held_key) {

@@ -113,6 +113,7 @@ class QVSubLevel {
   void restore_key();
   void loaded();
   void keep_base();
+  void show_first_page();
   bool relock();
 
   QVTransaction& trn_;
