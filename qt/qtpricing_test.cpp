@@ -123,7 +123,7 @@ TEST_F(QtPricing, APriceEnteredThroughTheScreensWidgets) {
     QTest::keyClick(editor, Qt::Key_Tab);
     QTest::keyClicks(editor, "250");
     QTest::keyClick(editor, Qt::Key_Tab);
-    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "15/03/26");
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "15/03/2026");
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "250.0000");
     save_screenshot(window, "tnewpri.png");
     EXPECT_EQ(screen.av18precio, Decimal(25));

@@ -14,6 +14,8 @@
 
 namespace brevant {
 
+std::string qv_grid_date_text(const Date& date) { return date.is_min() ? std::string() : qvdtoc(date, 4); }
+
 // The work table.
 
 namespace {
@@ -233,7 +235,7 @@ std::string CQvSubFile::cell_text(int row, int column) const {
   // A date and time to the minute, a date as the workstation shows it;
   // the empty one blank.
   if (const auto* t = std::get_if<DateTime>(&v)) return t->empty() ? std::string() : qvdtttoc(*t, 8, 5);
-  if (const auto* d = std::get_if<Date>(&v)) return d->empty() ? std::string() : qvdtoc(*d);
+  if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
   return std::string();
 }
 

@@ -102,6 +102,10 @@ std::string qv_work_table_name();
 
 class CQvSubFile;
 
+// A date as a grid cell shows it: day, month and four-digit year; the
+// empty date blank.
+std::string qv_grid_date_text(const Date& date);
+
 // The header of a grid column: a click sorts the grid by the column's field,
 // alternately ascending and descending; a right click opens the header menu.
 class QVHeader {

@@ -118,6 +118,8 @@ class QVSubLevel {
 
   QVTransaction& trn_;
   const QVTrnSubLevelDefinition& def_;
+  // Each attribute's column in the level's whole-row reads and insert.
+  std::vector<int> at_;
   std::string mode_ = "INS";
   bool stored_ = false;
   std::optional<std::vector<QVValue>> validated_;

@@ -988,7 +988,7 @@ void QVTransaction::ValidateFrom(QVControl& control) {
 }
 
 void QVTransaction::ShowFirstPage() {
-  if (!frame || frame->ActivePage == 1) return;
+  if (!frame || frame->ActivePage == 1 || frame->validating) return;
   frame->qv_tab_init = true;
   frame->page_shown(1);
   frame->qvoldpage = 1;
