@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "runtime/forms/qvworkpanel.h"
+#include "runtime/support/qvdates.h"
 
 namespace brevant {
 
@@ -33,7 +34,6 @@ QVariant QtGridModel::data(const QModelIndex& index, int role) const {
     return std::holds_alternative<Decimal>(v) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return QVariant();
-  if (!std::holds_alternative<Decimal>(v) && !std::holds_alternative<std::string>(v)) return QVariant();
   return QString::fromStdString(grid_.cell_text(index.row() + 1, index.column() + 1));
 }
 

@@ -25,6 +25,7 @@
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/catalogue/tcolor.h"
+#include "screens/creditors/support_screens.h"
 #include "screens/models/tcarpti.h"
 #include "screens/modules.h"
 
@@ -184,6 +185,61 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "type mayorista",
      .reference = "INSERT INTO DEUDOR (Nro_deudor, PoliCod) VALUES (1, 5)",
      .display = " Deudor "},
+    // Every code of a new creditor names its row; the imputation is typed.
+    {.module = "tacreed",
+     .key = "5",
+     .setup = {"INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
+               "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (0, 'SIN DEPARTAMENTO')",
+               "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')",
+               "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')",
+               "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (0, 'VARIOS')",
+               "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (0, 'CONTADO')",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211101, 'PROVEEDORES')",
+               "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)"},
+     .fill = "type proveedor; tab; type razon; tab; type 211234560019; tab; tab; tab; type 1; click CT5A119; type 1",
+     .reference = "INSERT INTO PIEZAS (PiezCod, PiezAcr) VALUES ('P1', 5)",
+     .display = " Pieza "},
+    // The creditor support screens: insert by default, any mode their caller gives.
+    {.module = "tzonas",
+     .key = "NOR",
+     .fill = "type norte",
+     .reference = "INSERT INTO ACREED (Nro_acreed, ZonaCod) VALUES (20, 'NOR')",
+     .display = " Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tzonas", std::string(key), mode);
+     }},
+    {.module = "tploc",
+     .key = "5",
+     .fill = "type pando; tab; type 1",
+     .reference = "INSERT INTO ACREED (Nro_acreed, Cod_loc) VALUES (20, 5)",
+     .display = " Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tploc", Decimal(std::stol(key)), mode);
+     }},
+    {.module = "tpdep",
+     .key = "5",
+     .fill = "type canelones; tab; type 3",
+     .reference = "INSERT INTO ACREED (Nro_acreed, Cod_dep) VALUES (20, 5)",
+     .display = " Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tpdep", Decimal(std::stol(key)), mode);
+     }},
+    {.module = "tppais",
+     .key = "5",
+     .fill = "type uruguay; tab; type 1",
+     .reference = "INSERT INTO ACREED (Nro_acreed, Cod_pais) VALUES (20, 5)",
+     .display = " Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tppais", Decimal(std::stol(key)), mode);
+     }},
+    {.module = "tcuestt",
+     .key = "5",
+     .fill = "type suspendido",
+     .reference = "INSERT INTO ACRSTT (Nro_acreed, ProvFeStat, CueSCod) VALUES (20, '2026-01-02 10:00:00', 5)",
+     .display = " Status de Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tcuestt", Decimal(std::stol(key)), mode);
+     }},
 };
 
 // Every folder's screens, as the suite program registers them.

@@ -9,6 +9,7 @@
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/support/picture.h"
+#include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -229,6 +230,8 @@ std::string CQvSubFile::cell_text(int row, int column) const {
     return col.InputMask.empty() ? d->to_string(table->fields()[static_cast<size_t>(f)].decimals)
                                  : qv_trim(qv_picture(*d, col.InputMask));
   if (const auto* s = std::get_if<std::string>(&v)) return qv_rtrim(*s);
+  if (const auto* t = std::get_if<DateTime>(&v)) return t->empty() ? std::string() : qvdtttoc(*t, 8, 5);
+  if (const auto* d = std::get_if<Date>(&v)) return d->empty() ? std::string() : qvdtoc(*d);
   return std::string();
 }
 

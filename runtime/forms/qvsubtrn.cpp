@@ -4,8 +4,12 @@
 #include "runtime/forms/qvsubtrn.h"
 
 #include "runtime/data/qvdatapr.h"
+#include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/support/operator.h"
+#include <stdexcept>
+
+#include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -13,6 +17,8 @@ namespace brevant {
 namespace {
 
 QVValue blank_of(const QVTrnAttr& at) {
+  if (at.type == 'T') return DateTime();
+  if (at.type == 'D') return Date();
   if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
   return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
                                                          : std::string();
@@ -26,8 +32,27 @@ QVValue from_table(const QVValue& v) {
 
 }  // namespace
 
+std::string qv_grid_datetime_text(const DateTime& t) { return t.empty() ? std::string() : qvdtttoc(t, 8, 5); }
+
+std::optional<QVValue> qv_grid_date_parse(char type, const std::string& typed) {
+  std::string t = qv_trim(typed);
+  // The blank mask of the cell ("  /  /     :  ") is no value at all.
+  if (t.find_first_not_of("/: ") == std::string::npos) return type == 'T' ? QVValue(DateTime()) : QVValue(Date());
+  if (type == 'D') {
+    Date d = qvctod("DMY", t);
+    if (d.empty()) return std::nullopt;
+    return d;
+  }
+  // A date alone is not enough: the row's time is part of its key.
+  if (t.find(' ') == std::string::npos || t.find(':') == std::string::npos) return std::nullopt;
+  DateTime dt = qvdtctot(t);
+  if (dt.empty() || dt.date.is_min()) return std::nullopt;
+  dt.second = 0;
+  return dt;
+}
+
 CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
-    : CQvSubFile(definition.control), trn_(trn), def_(definition) {
+    : CQvSubFile(definition.control), trn_(trn), def_(definition), all_(definition.attrs) {
   qv_loadall = true;
   qv_allowclicksort = false;
   qv_auto_go_top = true;
@@ -36,9 +61,11 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   Top = def_.top;
   Width = def_.width;
   Height = def_.height;
-  for (const QVTrnAttr& at : def_.attrs) {
+  all_.insert(all_.end(), def_.looked_up.begin(), def_.looked_up.end());
+  for (const QVTrnAttr& at : all_) {
     a[at.var] = blank_of(at);
-    fields.push_back({at.var, at.type == 'N' ? 'N' : 'C', at.width, at.decimals});
+    char type = at.type == 'N' || at.type == 'D' || at.type == 'T' ? at.type : 'C';
+    fields.push_back({at.var, type, at.width, at.decimals});
   }
   for (size_t i = 0; i < def_.columns.size(); ++i) {
     const QVTrnGridColumn& c = def_.columns[i];
@@ -84,9 +111,18 @@ int CQvSubTrn::next_enterable(int column, int step) const {
   return 0;
 }
 
+const QVTrnAttr& CQvSubTrn::own_key(int i) const { return def_.attrs[first_own() + static_cast<size_t>(i) - 1]; }
+
+std::vector<QVValue> CQvSubTrn::parent_key() const {
+  std::vector<QVValue> key;
+  if (parent) return parent->key();
+  key.push_back(trn_.key());
+  return key;
+}
+
 std::vector<QVValue> CQvSubTrn::row_key() const {
   std::vector<QVValue> key;
-  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(def_.attrs[static_cast<size_t>(i)].var));
+  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(own_key(i).var));
   return key;
 }
 
@@ -99,12 +135,15 @@ bool CQvSubTrn::on_insert_row() const {
 void CQvSubTrn::CreateTemp() { CQvSubFile::CreateTemp(); }
 
 void CQvSubTrn::LoadRec(int oper, int& err) {
-  const QVTrnAttr& header_key = def_.attrs.front();
   if (oper == 1) {
     if (!query_) query_.emplace(*def_.query, trn_.definition().module, 0);
-    // The level's query names the header's key twice.
-    qv_trn_bind(*query_, 1, header_key, trn_.key());
-    qv_trn_bind(*query_, 2, header_key, trn_.key());
+    // The level's query names the key of the level above (the header's
+    // query names it twice): its parameters take that key's columns in turn.
+    std::vector<QVValue> above = parent_key();
+    for (size_t p = 0; p < def_.query->params.size(); ++p) {
+      size_t k = p % above.size();
+      qv_trn_bind(*query_, static_cast<int>(p) + 1, def_.attrs[k], above[k]);
+    }
     query_result_ = query_->fetch_first();
   } else {
     if (!query_ || query_result_ == k_qv_no_data) {
@@ -121,6 +160,7 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
   }
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(*query_, static_cast<int>(i) + 1, def_.attrs[i]);
+  LookUpRow();
   table->append();
   SaveTemp();
   ++qv_rec_loaded;
@@ -129,17 +169,17 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
 
 void CQvSubTrn::SaveTemp() {
   if (!table || table->eof()) return;
-  for (const QVTrnAttr& at : def_.attrs) table->set(at.var, a[at.var]);
+  for (const QVTrnAttr& at : all_) table->set(at.var, a[at.var]);
 }
 
 void CQvSubTrn::LoadVar() {
   if (!table) return;
-  for (const QVTrnAttr& at : def_.attrs)
+  for (const QVTrnAttr& at : all_)
     a[at.var] = table->eof() ? blank_of(at) : from_table(table->get(at.var));
 }
 
 void CQvSubTrn::ClearRow() {
-  for (size_t i = 1; i < def_.attrs.size(); ++i) a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
+  for (size_t i = first_own(); i < all_.size(); ++i) a[all_[i].var] = blank_of(all_[i]);
   SaveTemp();
   notify_rows();
 }
@@ -147,7 +187,7 @@ void CQvSubTrn::ClearRow() {
 void CQvSubTrn::AppendRow() {
   if (!table) return;
   table->append();
-  for (size_t i = 1; i < def_.attrs.size(); ++i) table->set(def_.attrs[i].var, blank_of(def_.attrs[i]));
+  for (size_t i = first_own(); i < all_.size(); ++i) table->set(all_[i].var, blank_of(all_[i]));
 }
 
 void CQvSubTrn::ClearOutCtrls() {}
@@ -155,7 +195,7 @@ void CQvSubTrn::ClearOutCtrls() {}
 void CQvSubTrn::SaveKey() {
   saved_key_.clear();
   for (int i = 1; i <= def_.key_columns; ++i) {
-    const std::string& var = def_.attrs[static_cast<size_t>(i)].var;
+    const std::string& var = own_key(i).var;
     saved_key_[var] = a[var];
   }
   saved_row_ = a;
@@ -284,8 +324,9 @@ const CQvSubTrn::NoNumber* CQvSubTrn::pending_no_number() const {
 }
 
 bool CQvSubTrn::number_typed_ok() {
-  if (!pending_no_number()) return true;
-  qv_errmw(k_qv_not_a_number_text);
+  const NoNumber* typed = pending_no_number();
+  if (!typed) return true;
+  qv_errmw(typed->message);
   notify_move();
   return false;
 }
@@ -306,6 +347,8 @@ std::string CQvSubTrn::text() const {
     QVValue v = column_value(ActiveColumn);
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* t = std::get_if<DateTime>(&v)) return qv_grid_datetime_text(*t);
+    if (const auto* d = std::get_if<Date>(&v)) return d->empty() ? std::string() : qvdtoc(*d);
   }
   return std::string();
 }
@@ -352,11 +395,23 @@ void CQvSubTrn::type_text(const std::string& typed) {
       auto n = Decimal::parse(qv_trim(typed));
       if (!n) {
         // No number: the cell keeps its value and shows what was typed.
-        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed};
+        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, k_qv_not_a_number_text};
         return;
       }
       value = *n;
     }
+  } else if (at->type == 'T' || at->type == 'D') {
+    // A date (and time, to the minute) typed with a two-digit year, placed
+    // by the year window; blank is the empty one. A text that is no valid
+    // date is refused with the column's range message, never taken as the
+    // empty date.
+    std::optional<QVValue> parsed = qv_grid_date_parse(at->type, typed);
+    if (!parsed) {
+      std::string name = gc.range.name.empty() ? qv_trim(gc.caption) : gc.range.name;
+      no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, "Campo " + name + " fuera de rango"};
+      return;
+    }
+    value = *parsed;
   } else {
     std::string t = gc.upper ? qv_upper(typed) : typed;
     if (static_cast<int>(t.size()) > at->width) t.resize(static_cast<size_t>(at->width));
@@ -429,13 +484,21 @@ bool CQvSubTrn::GotFocus() {
     if (!form->qv_exit_gotfocus) {
       // Arriving from another level: everything before the grid is
       // validated (the header is written) and the level left is ended.
-      int r = form->ValidObj2(form->qv_lastvld, qvobjorder, qvobjorder);
+      // On a page of the tab frame, up to the frame's place and through its
+      // pages to this grid; the frame then completes the level left.
+      int r = form->ValidObj2(form->qv_lastvld, qv_ctrl_frmno, qvobjorder);
       if (r >= 0) {
         form->qv_exit_gotfocus = true;
         if (!form->SetFocusEnabled(r, 0, -1, true, false)) form->ReleaseAll();
         return false;
       }
       if (r == -2) return false;
+    }
+    if (parent && !parent->stored()) {
+      // Rows go under a stored record of the level above only.
+      form->qv_exit_gotfocus = true;
+      parent->first_key()->SetFocus();
+      return false;
     }
     form->qv_exit_gotfocus = false;
     if (!form->AfterLevel2(trn_.qv_curr_level, def_.level)) return false;
@@ -464,12 +527,24 @@ bool CQvSubTrn::GotFocus() {
 // Validation and writes.
 
 bool CQvSubTrn::ValidCell(int column) {
-  if (trn_.qv_mode == "DSP" || !qvinlvl || !qv_rec_modif) return true;
+  if (trn_.qv_mode == "DSP") return true;
+  // A cell still showing a text its column can't take (no number, no date).
+  if (no_number_ && no_number_->row == ActiveRow() && no_number_->column == column) {
+    qv_errmw(no_number_->message);
+    return false;
+  }
+  if (!qvinlvl || !qv_rec_modif) return true;
   if (column == 1) {
     if (!valid_key()) return false;
   } else {
     const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(column - 1)];
     if (gc.range.declared() && !qv_check_range(gc.range, number(gc.var), gc.caption)) return false;
+    if (gc.lookup.declared()) {
+      bool found = LookUp(gc, false);
+      SaveTemp();
+      notify_rows();
+      if (!found) return false;
+    }
     if (gc.rule && !gc.rule(*this)) return false;
     SaveTemp();
     notify_rows();
@@ -488,7 +563,7 @@ bool CQvSubTrn::sf_goto() {
     if (p == here) continue;
     bool same = true;
     for (int i = 1; i <= def_.key_columns && same; ++i) {
-      int f = table->field_index(def_.attrs[static_cast<size_t>(i)].var);
+      int f = table->field_index(own_key(i).var);
       same = qv_equal_trimmed(table->cell(p, f), typed[static_cast<size_t>(i - 1)]);
     }
     if (same) found = p;
@@ -498,26 +573,28 @@ bool CQvSubTrn::sf_goto() {
     if (on_insert_row()) ClearRow();
     table->go_position(found);
     AfterRowColChange1();
-    for (int i = 1; i <= def_.key_columns; ++i) a[def_.attrs[static_cast<size_t>(i)].var] = typed[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
     trn_.SaveMode("UPD", "SubFile");
     return true;
   }
-  for (int i = 1; i <= def_.key_columns; ++i) a[def_.attrs[static_cast<size_t>(i)].var] = typed[static_cast<size_t>(i - 1)];
+  for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
   trn_.SaveMode("INS", "SubFile");
   return false;
 }
 
 void CQvSubTrn::bind_key(Statement& s, int first_parm) {
-  qv_trn_bind(s, first_parm, def_.attrs.front(), trn_.key());
+  std::vector<QVValue> above = parent_key();
+  int parm = first_parm;
+  for (size_t k = 0; k < above.size(); ++k) qv_trn_bind(s, parm++, def_.attrs[k], above[k]);
   for (int i = 1; i <= def_.key_columns; ++i) {
-    const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
-    qv_trn_bind(s, first_parm + i, at, a[at.var]);
+    const QVTrnAttr& at = own_key(i);
+    qv_trn_bind(s, parm++, at, a[at.var]);
   }
 }
 
 int CQvSubTrn::lock_read() {
   if (!lock_)
-    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
+    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, first_own() + static_cast<size_t>(def_.key_columns));
   bool holds = false;
   int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
   if (holds) trn_.note_lock();
@@ -537,12 +614,36 @@ void CQvSubTrn::take_lock_row() {
   lock_->taken();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(lock_->row(), static_cast<int>(i) + 1, def_.attrs[i]);
+  LookUpRow();
 }
 
 void CQvSubTrn::blank_non_key() {
   if (lock_) lock_->forget();
-  for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < def_.attrs.size(); ++i)
-    a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
+  for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < all_.size(); ++i)
+    a[all_[i].var] = blank_of(all_[i]);
+}
+
+bool CQvSubTrn::LookUp(const QVTrnGridColumn& column, bool quiet) {
+  const QVTrnLookup& l = column.lookup;
+  auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
+    for (const QVTrnAttr& at : all_)
+      if (at.var == var) return at;
+    throw std::logic_error("a lookup names an unknown attribute " + var);
+  };
+  Statement s(qv_trn_statement(l.id, l.sql, all_, l.shows, {column.var}), trn_.definition().module, 0);
+  qv_trn_bind(s, 1, attr_of(column.var), a[column.var]);
+  int r = s.fetch_first();
+  for (size_t i = 0; i < l.shows.size(); ++i) {
+    const QVTrnAttr& at = attr_of(l.shows[i]);
+    a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : blank_of(at);
+  }
+  s.closable();
+  return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[column.var]);
+}
+
+void CQvSubTrn::LookUpRow() {
+  for (const QVTrnGridColumn& c : def_.columns)
+    if (c.lookup.declared()) LookUp(c, true);
 }
 
 bool CQvSubTrn::valid_key() {
@@ -579,6 +680,9 @@ bool CQvSubTrn::valid_key() {
 
 bool CQvSubTrn::write_row() {
   SaveTemp();
+  // Nothing is written under a key of the level above that was not read
+  // and locked.
+  if (parent && !parent->EnsureKeyValidated()) return false;
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
   trn_.qv_after_trn = 1;
   bool was_insert_row = on_insert_row();
@@ -601,7 +705,7 @@ bool CQvSubTrn::write_row() {
       for (int p = 1; p <= table->live_count(); ++p) {
         bool same = true;
         for (int i = 1; i <= def_.key_columns && same; ++i) {
-          int f = table->field_index(def_.attrs[static_cast<size_t>(i)].var);
+          int f = table->field_index(own_key(i).var);
           same = qv_equal_trimmed(table->cell(p, f), written[static_cast<size_t>(i - 1)]);
         }
         if (same) {
@@ -620,55 +724,27 @@ bool CQvSubTrn::write_row() {
 }
 
 bool CQvSubTrn::write_to_tbl(const std::string& mode) {
-  const std::string& module = trn_.definition().module;
   const auto& attrs = def_.attrs;
-  if (mode == "INS") {
-    Statement s(*def_.insert, module, 0);
-    qv_trn_bind(s, 1, attrs.front(), trn_.key());
-    for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
-    int r = s.execute();
-    s.closable();
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_exists_text);
-      return false;
+  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  auto bind = [&](Statement& s) {
+    if (mode == "INS") {
+      std::vector<QVValue> above = parent_key();
+      for (size_t k = 0; k < above.size(); ++k) qv_trn_bind(s, static_cast<int>(k) + 1, attrs[k], above[k]);
+      for (size_t i = first_own(); i < attrs.size(); ++i)
+        qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+      return;
     }
-    return true;
-  }
-  if (mode == "UPD") {
-    // A row of key columns only has nothing to update.
-    if (!def_.update) return true;
-    int r = verify_unchanged();
-    if (r == k_qv_ok) {
-      Statement s(*def_.update, module, 0);
-      int parm = 1;
-      for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+    int parm = 1;
+    if (mode == "UPD")
+      for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
-      bind_key(s, parm);
-      r = s.execute();
-      s.closable();
-    }
-    if (r == k_qv_ok && lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
-      return false;
-    }
-    return true;
-  }
-  if (mode == "DLT") {
-    int r = verify_unchanged();
-    if (r == k_qv_ok) {
-      Statement s(*def_.remove, module, 0);
-      bind_key(s, 1);
-      r = s.execute();
-      s.closable();
-    }
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      return false;
-    }
-    return true;
-  }
-  return false;
+    bind_key(s, parm);
+  };
+  return qv_trn_write_row(
+      mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
+      [this] {
+        if (lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
+      });
 }
 
 // Actions.

@@ -20,12 +20,23 @@
 
 namespace brevant {
 
+// A date-time cell's text: "dd/mm/yy hh:mm", blank for the empty one.
+std::string qv_grid_datetime_text(const DateTime& value);
+// A date ('D', "dd/mm/yy") or date-time ('T', "dd/mm/yy hh:mm", to the
+// minute) typed into a cell, its two-digit year placed by the year window;
+// a blank text is the empty value. None when the text is no valid one.
+std::optional<QVValue> qv_grid_date_parse(char type, const std::string& typed);
+
 class CQvSubTrn : public CQvSubFile {
  public:
   CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition);
 
   const QVTrnGridDefinition& definition() const { return def_; }
   QVTransaction& screen() { return trn_; }
+  // The single-record level the grid stands under; none under the header.
+  QVSubLevel* parent = nullptr;
+  // The key of the record of the level above, as the rows' first columns.
+  std::vector<QVValue> parent_key() const;
 
   // The row's attribute variables, by name.
   std::map<std::string, QVValue> a;
@@ -83,6 +94,11 @@ class CQvSubTrn : public CQvSubFile {
   bool on_insert_row() const;
   // The attribute a column edits (1-based).
   const std::string& attr_var(int column) const;
+  // Reads a column's related record into the row's looked-up values; false
+  // (after its message) when a value has none, unless `quiet`.
+  bool LookUp(const QVTrnGridColumn& column, bool quiet);
+  // Every column's related record, quietly (a row loaded or read).
+  void LookUpRow();
 
  private:
   bool valid_key();
@@ -103,6 +119,8 @@ class CQvSubTrn : public CQvSubFile {
 
   QVTransaction& trn_;
   const QVTrnGridDefinition& def_;
+  // The row's columns, then its looked-up values.
+  std::vector<QVTrnAttr> all_;
   std::map<std::string, QVValue> saved_key_;
   // The row as it was when it became current: an edit dropped puts it back.
   std::map<std::string, QVValue> saved_row_;
@@ -112,12 +130,16 @@ class CQvSubTrn : public CQvSubFile {
   // The write's check that the row is unchanged since its read: k_qv_ok,
   // else k_qv_locked.
   int verify_unchanged();
+  // The row's own key column i (1-based), after the level above's key.
+  const QVTrnAttr& own_key(int i) const;
+  size_t first_own() const { return static_cast<size_t>(def_.parent_keys); }
   // A text typed into a number cell that reads as no number, with the cell
   // (row, column) it stands in: the cell shows it and keeps the focus with
   // a message until it is mended; the cell's value stays as it was.
   struct NoNumber {
     int row = 0, column = 0;
     std::string text;
+    std::string message;  // what the user reads while it stays
   };
   std::optional<NoNumber> no_number_;
   const NoNumber* pending_no_number() const;

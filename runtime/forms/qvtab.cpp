@@ -251,6 +251,12 @@ bool CQVTab::SetFocusEnabled(int field, int page, int go, int step) {
       }
       index += step;
     }
+    if (step > 0) {
+      // Every control of the page was validated on the way: the next
+      // validation starts on the page after it.
+      qv_lastpgvld = page;
+      qv_lastfdvld = 0;
+    }
     page += step;
     if (page < 1 || page > qvpagecount) return false;
     pg = &QvPages(page);

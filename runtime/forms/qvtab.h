@@ -130,6 +130,10 @@ template <class T>
 bool QVPageControl<T>::GotFocus() {
   if (frame_.ActivePage != page_.number) frame_.page_shown(page_.number);
   if (!T::GotFocus()) return false;
+  // The validation on the way (a record read by its key) may have shown
+  // another page: the control that took the focus shows its own.
+  QVControl* now = this->form ? this->form->focused() : nullptr;
+  if (frame_.ActivePage != page_.number && (!now || now == this)) frame_.page_shown(page_.number);
   page_.SaveFocus(this->qvobjorder);
   if (this->form) this->form->SaveFocus(frame_.TabIndex);
   return true;

@@ -13,6 +13,7 @@ Bind qv_trn_bind_of(const QVTrnAttr& at) {
   switch (at.type) {
     case 'N': return at.decimals > 0 ? b_dec(at.width, at.decimals) : b_int(at.width);
     case 'D': return b_date();
+    case 'T': return b_datetime();
     case 'M': return b_text(at.width);
     default: return b_char(at.width);
   }
@@ -108,6 +109,14 @@ const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, con
               "SELECT " + qv_trn_column_list(attrs) + " FROM " + table + " WHERE (" + header + " = ?) AND (" +
                   header + " = ?) ORDER BY " + joined(attrs, 0, key_columns, "", ", "),
               qv_trn_binds(attrs), {qv_trn_bind_of(attrs.front()), qv_trn_bind_of(attrs.front())}, rows);
+}
+
+const StatementDef& qv_trn_rows_under(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
+                                      size_t parent_keys, size_t key_columns, int rows) {
+  return keep(id,
+              "SELECT " + qv_trn_column_list(attrs) + " FROM " + table + " WHERE " +
+                  key_condition(attrs, parent_keys) + " ORDER BY " + joined(attrs, 0, key_columns, "", ", "),
+              qv_trn_binds(attrs), binds_of(attrs, 0, parent_keys), rows);
 }
 
 const StatementDef& qv_trn_insert(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs) {

@@ -20,7 +20,7 @@ struct QVTrnAttr {
   // column of the level's table.
   std::string column;
   // 'C' text, 'N' number, 'D' date (empty: the data store's empty date),
-  // 'M' long text (read up to its first NUL)
+  // 'T' date and time (likewise), 'M' long text (read up to its first NUL)
   char type = 'C';
   int width = 1;       // characters, or digits of a number
   int decimals = 0;
@@ -70,6 +70,10 @@ const StatementDef& qv_trn_navigation(const char* id, const std::string& table,
                                       const std::vector<QVTrnAttr>& attrs, int rows);
 const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
                                    size_t key_columns, int rows);
+// The rows under a record of the level above: its key is the first
+// `parent_keys` columns, one parameter each; in the order of `key_columns`.
+const StatementDef& qv_trn_rows_under(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
+                                      size_t parent_keys, size_t key_columns, int rows);
 const StatementDef& qv_trn_insert(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs);
 // The columns that are not kept, then the key; null when there is nothing
 // to update.

@@ -141,6 +141,15 @@ std::string QVFilterBox::text() const {
   return std::holds_alternative<std::string>(Value) && !holds_no_number() ? qv_rtrim(t) : t;
 }
 
+int QVFilterBox::KeyPress(int key) {
+  key = CQVTextBox::KeyPress(key);
+  if (!confirms || !form || (key != qvkey::k_tab && key != qvkey::k_enter)) return key;
+  if (!number_typed_ok()) return 0;
+  form->DoEnter();
+  // Kept open, the key goes on to the next field.
+  return form->released ? 0 : key;
+}
+
 bool QVFilterBox::LostFocus() {
   // Left, a number shows through its picture (the text box's own step).
   if (!CQVTextBox::LostFocus()) return false;
@@ -216,6 +225,7 @@ void QVWorkPanel::build() {
       else
         box.MaxLength = f.width;
       box.picture = f.mask;
+      box.confirms = f.confirms;
       filter_fields.push_back(&box);
       field = &box;
     }

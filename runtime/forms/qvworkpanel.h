@@ -77,6 +77,9 @@ struct QVListFilter {
   // Placed to the right of the filter before it, on its row, without a
   // label of its own.
   bool same_row = false;
+  // Tab or Enter out of it confirms, as Confirmar does; Shift+Tab and the
+  // mouse only leave it.
+  bool confirms = false;
 };
 
 // An attribute of a row: its form variable, work-table field and, when it is
@@ -138,7 +141,9 @@ class QVFilterBox : public CQVTextBox {
  public:
   QVFilterBox(std::string name, QVValue value, bool upper);
   bool upper;
+  bool confirms = false;
   void type_text(const std::string& text) override;
+  int KeyPress(int key) override;
   std::string text() const override;
   bool LostFocus() override;
   bool capitals() const override { return upper; }

@@ -1,11 +1,15 @@
-// The product lists in the Qt binding under the offscreen platform: the
-// attribute drop-down chosen with real keys and the mouse reloads the rows
-// once left, codes show through their mask; screenshots of both lists.
+// The product lists and the selection dialog in the Qt binding under the
+// offscreen platform: the attribute drop-down chosen with real keys and the
+// mouse reloads the rows once left, codes show through their mask; Tab out
+// of the dialog's supplier opens the supplier's list and the row confirmed
+// there goes back, Shift+Tab and the mouse only leave it; screenshots of the
+// dialog and both lists.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "qt/qt_test_environment.h"
@@ -20,6 +24,7 @@
 #include "runtime/forms/qvworkpanel.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/wselprd3.h"
+#include "screens/products/wselprod.h"
 
 namespace brevant {
 namespace {
@@ -116,7 +121,7 @@ TEST_F(QtProductLists, AttributeDropDownThroughWidgets) {
   ASSERT_EQ(list.focused(), list.find("ccw1428v22"));
   for (int i = 0; i < 4; ++i) QTest::keyClick(combo, Qt::Key_Down);
   EXPECT_EQ(combo->currentText(), "Todos");
-  EXPECT_EQ(list.filter_value(ProductList::k_attribute), QVValue(std::string(" ")));
+  EXPECT_EQ(list.attribute(), " ");
   EXPECT_EQ(table.model()->rowCount(), 3) << "not left yet";
   QTest::keyClick(combo, Qt::Key_Tab);
   QTest::keyClick(view->widget("ccw1428v27"), Qt::Key_Tab);
@@ -159,6 +164,47 @@ TEST_F(QtProductLists, ListByAlternativeCodeScreenshot) {
   QTest::keyClick(grid, Qt::Key_Escape);
   EXPECT_TRUE(list.released);
   EXPECT_EQ(list.criteria().chosen, Decimal(-1));
+}
+
+TEST_F(QtProductLists, SelectionDialogConfirmsOnTabOutOfTheSupplier) {
+  db_->exec("UPDATE PRODUC SET DSTK_PROVE = 5 WHERE Cod_prod IN (101001001, 101001002, 201000001)");
+  CW1440 dialog(Decimal(77), "VEN");
+  std::unique_ptr<Shown> shown = show(dialog);
+  QtFormView* view = shown->view;
+  install_qt_modal_runner(shown->window);
+  auto* name = qobject_cast<QLineEdit*>(view->widget("ccw1440v17"));
+  auto* supplier = qobject_cast<QLineEdit*>(view->widget("ccw1440v28"));
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(supplier, nullptr);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(view->widget("ccw1440v20"))->text(), "VEN");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(view->widget("ccw1440v16"))->text(), "0");
+  QTest::mouseClick(name, Qt::LeftButton);
+  QTest::keyClicks(name, "agua");
+  EXPECT_EQ(name->text(), "AGUA");
+  // Shift+Tab and a click leave the supplier without confirming.
+  QTest::mouseClick(supplier, Qt::LeftButton);
+  QTest::keyClick(supplier, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(supplier, "5");
+  QTest::keyClick(supplier, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(supplier->text(), "5");
+  EXPECT_EQ(dialog.focused(), dialog.find("ccw1440v27"));
+  QTest::mouseClick(supplier, Qt::LeftButton);
+  QTest::mouseClick(name, Qt::LeftButton);
+  EXPECT_EQ(dialog.focused(), dialog.find("ccw1440v17"));
+  EXPECT_TRUE(dialog.routed_to().empty());
+  QTest::mouseClick(supplier, Qt::LeftButton);
+  save_screenshot(shown->window, "wselprod.png");
+  // Tab: the supplier's list opens; its second row is confirmed there.
+  QTimer::singleShot(200, [] {
+    auto* table = qobject_cast<QTableView*>(QApplication::focusWidget());
+    if (!table) return;
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Return);
+  });
+  QTest::keyClick(supplier, Qt::Key_Tab);
+  EXPECT_EQ(dialog.routed_to(), "wselprdacr");
+  EXPECT_TRUE(dialog.released);
+  EXPECT_EQ(dialog.code(), Decimal(101001002));
 }
 
 }  // namespace
