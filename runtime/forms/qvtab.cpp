@@ -283,11 +283,12 @@ bool CQVTab::ActivateNextPage() {
 void CQVTab::validate_from(int n) {
   // A page shown validates nothing: the pages before it that were not
   // validated yet still are before a field of it is entered (a click on a
-  // later page must not let a refused field through). Going back, that
-  // page is the next to validate, from its first field.
+  // later page must not let a refused field through). Going back to a page
+  // validated whole, its controls after the one the focus reaches are the
+  // next to validate.
   if (n - 1 < qv_lastpgvld) {
     qv_lastpgvld = n - 1;
-    qv_lastfdvld = 0;
+    qv_lastfdvld = QvPages(n).count();
   }
 }
 

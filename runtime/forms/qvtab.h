@@ -133,10 +133,10 @@ template <class T>
 bool QVPageControl<T>::GotFocus() {
   if (frame_.ActivePage != page_.number) frame_.page_shown(page_.number);
   if (!T::GotFocus()) return false;
-  // What ran on the way in (a record shown again) may have turned the page:
-  // the control that has the focus is on the page shown.
-  if (this->form && this->form->focused() == nullptr && frame_.ActivePage != page_.number)
-    frame_.page_shown(page_.number);
+  // The validation on the way (a record read by its key) may have shown
+  // another page: the control that took the focus shows its own.
+  QVControl* now = this->form ? this->form->focused() : nullptr;
+  if (frame_.ActivePage != page_.number && (!now || now == this)) frame_.page_shown(page_.number);
   page_.SaveFocus(this->qvobjorder);
   if (this->form) this->form->SaveFocus(frame_.TabIndex);
   return true;

@@ -379,6 +379,9 @@ TEST_P(Tprdnew, AProductTypedAcrossTheFivePagesIsStoredColumnByColumn) {
   CT403 screen(Decimal(0));
   FormDriver d(screen);
   d.open();
+  // The key stands first on the first page.
+  ASSERT_GE(screen.frame->QvPages(1).count(), 1);
+  EXPECT_EQ(screen.frame->QvPages(1).at(1)->Name, "CT403A333");
   d.run("type 1234567; tab");
   EXPECT_EQ(value(screen, "CT403A333"), "1 234 567");
   EXPECT_EQ(d.focused(), "CT403A526");
@@ -667,6 +670,12 @@ TEST_P(Tprdnew, AStoredProductsFactorChangedWarnsAndIsWritten) {
   EXPECT_EQ(screen.frame->ActivePage, 5);
   d.click("cCT403B118");
   EXPECT_EQ(screen.frame->ActivePage, 1);
+  // A move from another page shows the next product on the first page, the
+  // key on it taking the focus.
+  screen.control("CT403A1106")->SetFocus();
+  screen.DoFirst();
+  EXPECT_EQ(screen.frame->ActivePage, 1);
+  EXPECT_EQ(d.focused(), "CT403A333");
   d.esc();
 }
 
