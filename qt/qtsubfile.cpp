@@ -36,6 +36,7 @@ QVariant QtGridModel::data(const QModelIndex& index, int role) const {
   if (const auto* d = std::get_if<Decimal>(&v))
     return QString::fromStdString(d->to_string(grid_.table->fields()[static_cast<size_t>(f)].decimals));
   if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(qv_rtrim(*s));
+  if (const auto* d = std::get_if<Date>(&v)) return QString::fromStdString(qv_grid_date_text(*d));
   return QVariant();
 }
 

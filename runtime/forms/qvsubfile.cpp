@@ -8,9 +8,13 @@
 
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvtoolbar.h"
+#include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
+
+std::string qv_grid_date_text(const Date& date) { return date.empty() ? std::string() : qvdtoc(date, 4); }
+
 
 // The work table.
 

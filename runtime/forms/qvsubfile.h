@@ -17,6 +17,10 @@
 
 namespace brevant {
 
+// A date as a grid cell shows it: day/month/year, blank for the empty date.
+std::string qv_grid_date_text(const Date& date);
+
+
 // Grid keys, beyond those of qvkey.
 namespace qvkey {
 inline constexpr int k_up = 2001;

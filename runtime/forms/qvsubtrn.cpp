@@ -6,6 +6,7 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/support/operator.h"
+#include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -14,6 +15,7 @@ namespace {
 
 QVValue blank_of(const QVTrnAttr& at) {
   if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
+  if (at.type == 'D') return std::holds_alternative<Date>(at.initial) ? at.initial : QVValue(Date());
   return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
                                                          : std::string();
 }
@@ -36,9 +38,11 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   Top = def_.top;
   Width = def_.width;
   Height = def_.height;
-  for (const QVTrnAttr& at : def_.attrs) {
+  row_attrs_ = def_.attrs;
+  row_attrs_.insert(row_attrs_.end(), def_.looked_up.begin(), def_.looked_up.end());
+  for (const QVTrnAttr& at : row_attrs_) {
     a[at.var] = blank_of(at);
-    fields.push_back({at.var, at.type == 'N' ? 'N' : 'C', at.width, at.decimals});
+    fields.push_back({at.var, at.type == 'N' || at.type == 'D' ? at.type : 'C', at.width, at.decimals});
   }
   for (size_t i = 0; i < def_.columns.size(); ++i) {
     const QVTrnGridColumn& c = def_.columns[i];
@@ -84,9 +88,13 @@ int CQvSubTrn::next_enterable(int column, int step) const {
   return 0;
 }
 
+const QVTrnAttr& CQvSubTrn::key_attr(int i) const {
+  return def_.attrs[static_cast<size_t>(trn_.definition().key_columns + i - 1)];
+}
+
 std::vector<QVValue> CQvSubTrn::row_key() const {
   std::vector<QVValue> key;
-  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(def_.attrs[static_cast<size_t>(i)].var));
+  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(key_attr(i).var));
   return key;
 }
 
@@ -99,12 +107,10 @@ bool CQvSubTrn::on_insert_row() const {
 void CQvSubTrn::CreateTemp() { CQvSubFile::CreateTemp(); }
 
 void CQvSubTrn::LoadRec(int oper, int& err) {
-  const QVTrnAttr& header_key = def_.attrs.front();
   if (oper == 1) {
     if (!query_) query_.emplace(*def_.query, trn_.definition().module, 0);
     // The level's query names the header's key twice.
-    qv_trn_bind(*query_, 1, header_key, trn_.key());
-    qv_trn_bind(*query_, 2, header_key, trn_.key());
+    trn_.bind_header_key(*query_, trn_.bind_header_key(*query_, 1));
     query_result_ = query_->fetch_first();
   } else {
     if (!query_ || query_result_ == k_qv_no_data) {
@@ -121,6 +127,8 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
   }
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(*query_, static_cast<int>(i) + 1, def_.attrs[i]);
+  for (const QVTrnGridColumn& c : def_.columns)
+    if (c.lookup.declared()) look_up(c, true);
   table->append();
   SaveTemp();
   ++qv_rec_loaded;
@@ -129,17 +137,17 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
 
 void CQvSubTrn::SaveTemp() {
   if (!table || table->eof()) return;
-  for (const QVTrnAttr& at : def_.attrs) table->set(at.var, a[at.var]);
+  for (const QVTrnAttr& at : row_attrs_) table->set(at.var, a[at.var]);
 }
 
 void CQvSubTrn::LoadVar() {
   if (!table) return;
-  for (const QVTrnAttr& at : def_.attrs)
+  for (const QVTrnAttr& at : row_attrs_)
     a[at.var] = table->eof() ? blank_of(at) : from_table(table->get(at.var));
 }
 
 void CQvSubTrn::ClearRow() {
-  for (size_t i = 1; i < def_.attrs.size(); ++i) a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
+  for (size_t i = header_columns(); i < row_attrs_.size(); ++i) a[row_attrs_[i].var] = blank_of(row_attrs_[i]);
   SaveTemp();
   notify_rows();
 }
@@ -147,7 +155,7 @@ void CQvSubTrn::ClearRow() {
 void CQvSubTrn::AppendRow() {
   if (!table) return;
   table->append();
-  for (size_t i = 1; i < def_.attrs.size(); ++i) table->set(def_.attrs[i].var, blank_of(def_.attrs[i]));
+  for (size_t i = header_columns(); i < row_attrs_.size(); ++i) table->set(row_attrs_[i].var, blank_of(row_attrs_[i]));
 }
 
 void CQvSubTrn::ClearOutCtrls() {}
@@ -155,7 +163,7 @@ void CQvSubTrn::ClearOutCtrls() {}
 void CQvSubTrn::SaveKey() {
   saved_key_.clear();
   for (int i = 1; i <= def_.key_columns; ++i) {
-    const std::string& var = def_.attrs[static_cast<size_t>(i)].var;
+    const std::string& var = key_attr(i).var;
     saved_key_[var] = a[var];
   }
   saved_row_ = a;
@@ -301,11 +309,12 @@ bool CQvSubTrn::LostFocus() {
 std::string CQvSubTrn::text() const {
   if (const NoNumber* typed = pending_no_number()) return typed->text;
   if (ColumnCount() == 0) return std::string();
-  for (const QVTrnAttr& at : def_.attrs) {
+  for (const QVTrnAttr& at : row_attrs_) {
     if (at.var != attr_var(ActiveColumn)) continue;
     QVValue v = column_value(ActiveColumn);
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* date = std::get_if<Date>(&v)) return qv_grid_date_text(*date);
   }
   return std::string();
 }
@@ -340,12 +349,16 @@ void CQvSubTrn::type_text(const std::string& typed) {
   if (!takes_text()) return;
   const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
   const QVTrnAttr* at = nullptr;
-  for (const QVTrnAttr& x : def_.attrs)
+  for (const QVTrnAttr& x : row_attrs_)
     if (x.var == gc.var) at = &x;
   if (!at) return;
   QVValue value;
   no_number_.reset();
-  if (at->type == 'N') {
+  if (at->type == 'D') {
+    // Day, month and year; a blank text, or one that is no date, is the
+    // empty date.
+    value = qvctod("D", typed);
+  } else if (at->type == 'N') {
     if (qv_trim(typed).empty()) {
       value = Decimal(0);
     } else {
@@ -470,6 +483,7 @@ bool CQvSubTrn::ValidCell(int column) {
   } else {
     const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(column - 1)];
     if (gc.range.declared() && !qv_check_range(gc.range, number(gc.var), gc.caption)) return false;
+    if (gc.lookup.declared() && !look_up(gc, false)) return false;
     if (gc.rule && !gc.rule(*this)) return false;
     SaveTemp();
     notify_rows();
@@ -488,7 +502,7 @@ bool CQvSubTrn::sf_goto() {
     if (p == here) continue;
     bool same = true;
     for (int i = 1; i <= def_.key_columns && same; ++i) {
-      int f = table->field_index(def_.attrs[static_cast<size_t>(i)].var);
+      int f = table->field_index(key_attr(i).var);
       same = qv_equal_trimmed(table->cell(p, f), typed[static_cast<size_t>(i - 1)]);
     }
     if (same) found = p;
@@ -498,26 +512,27 @@ bool CQvSubTrn::sf_goto() {
     if (on_insert_row()) ClearRow();
     table->go_position(found);
     AfterRowColChange1();
-    for (int i = 1; i <= def_.key_columns; ++i) a[def_.attrs[static_cast<size_t>(i)].var] = typed[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= def_.key_columns; ++i) a[key_attr(i).var] = typed[static_cast<size_t>(i - 1)];
     trn_.SaveMode("UPD", "SubFile");
     return true;
   }
-  for (int i = 1; i <= def_.key_columns; ++i) a[def_.attrs[static_cast<size_t>(i)].var] = typed[static_cast<size_t>(i - 1)];
+  for (int i = 1; i <= def_.key_columns; ++i) a[key_attr(i).var] = typed[static_cast<size_t>(i - 1)];
   trn_.SaveMode("INS", "SubFile");
   return false;
 }
 
 void CQvSubTrn::bind_key(Statement& s, int first_parm) {
-  qv_trn_bind(s, first_parm, def_.attrs.front(), trn_.key());
+  int parm = trn_.bind_header_key(s, first_parm);
   for (int i = 1; i <= def_.key_columns; ++i) {
-    const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
-    qv_trn_bind(s, first_parm + i, at, a[at.var]);
+    const QVTrnAttr& at = key_attr(i);
+    qv_trn_bind(s, parm++, at, a[at.var]);
   }
 }
 
 int CQvSubTrn::lock_read() {
   if (!lock_)
-    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
+    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs,
+                  header_columns() + static_cast<size_t>(def_.key_columns));
   bool holds = false;
   int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
   if (holds) trn_.note_lock();
@@ -541,7 +556,7 @@ void CQvSubTrn::take_lock_row() {
 
 void CQvSubTrn::blank_non_key() {
   if (lock_) lock_->forget();
-  for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < def_.attrs.size(); ++i)
+  for (size_t i = header_columns() + static_cast<size_t>(def_.key_columns); i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
 }
 
@@ -572,9 +587,35 @@ bool CQvSubTrn::valid_key() {
   }
   SaveTemp();
   notify_rows();
+  if (kc.lookup.declared()) {
+    bool found = look_up(kc, false);
+    SaveTemp();
+    notify_rows();
+    if (!found) return false;
+  }
   if (!kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
   SaveTemp();
   return true;
+}
+
+bool CQvSubTrn::look_up(const QVTrnGridColumn& column, bool quiet) {
+  const QVTrnLookup& l = column.lookup;
+  auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
+    for (const QVTrnAttr& at : row_attrs_)
+      if (at.var == var) return at;
+    throw std::logic_error("a grid lookup names an unknown attribute " + var);
+  };
+  Statement s(qv_trn_statement(l.id, l.sql, row_attrs_, l.shows, {column.var}), trn_.definition().module, 0);
+  qv_trn_bind(s, 1, attr_of(column.var), a[column.var]);
+  int r = s.fetch_first();
+  for (size_t i = 0; i < l.shows.size(); ++i) {
+    const QVTrnAttr& at = attr_of(l.shows[i]);
+    a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : blank_of(at);
+  }
+  s.closable();
+  if (r == k_qv_ok || quiet || l.missing.empty()) return true;
+  qv_errmw(l.missing);
+  return false;
 }
 
 bool CQvSubTrn::write_row() {
@@ -584,6 +625,7 @@ bool CQvSubTrn::write_row() {
   bool was_insert_row = on_insert_row();
   std::string mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return false;
+  if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_intchngfired = false;
@@ -601,7 +643,7 @@ bool CQvSubTrn::write_row() {
       for (int p = 1; p <= table->live_count(); ++p) {
         bool same = true;
         for (int i = 1; i <= def_.key_columns && same; ++i) {
-          int f = table->field_index(def_.attrs[static_cast<size_t>(i)].var);
+          int f = table->field_index(key_attr(i).var);
           same = qv_equal_trimmed(table->cell(p, f), written[static_cast<size_t>(i - 1)]);
         }
         if (same) {
@@ -624,8 +666,9 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
   const auto& attrs = def_.attrs;
   if (mode == "INS") {
     Statement s(*def_.insert, module, 0);
-    qv_trn_bind(s, 1, attrs.front(), trn_.key());
-    for (size_t i = 1; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+    trn_.bind_header_key(s, 1);
+    for (size_t i = header_columns(); i < attrs.size(); ++i)
+      qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
     int r = s.execute();
     s.closable();
     if (r != k_qv_ok) {
@@ -641,7 +684,7 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
     if (r == k_qv_ok) {
       Statement s(*def_.update, module, 0);
       int parm = 1;
-      for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+      for (size_t i = header_columns() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
       bind_key(s, parm);
       r = s.execute();
@@ -676,20 +719,36 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
 void CQvSubTrn::Prompt() {
   if (trn_.qv_mode == "DSP" || !table || table->eof()) return;
   const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
-  if (!gc.prompt || gc.output) return;
+  if ((!gc.prompt && !gc.row_prompt) || gc.output) return;
   InteractiveChange();
   if (qv_validfailed) return;
-  QVValue value = a[gc.var];
+  std::vector<QVValue> key_before = row_key();
   if (form) form->qv_load_key = false;
-  gc.prompt(value);
+  if (gc.row_prompt) {
+    gc.row_prompt(*this);
+  } else {
+    QVValue value = a[gc.var];
+    gc.prompt(value);
+    a[gc.var] = value;
+  }
   if (form) form->qv_load_key = true;
-  a[gc.var] = value;
+  // A list hands its codes back at their width: the row keeps them trimmed.
+  for (const QVTrnAttr& at : row_attrs_) a[at.var] = from_table(a[at.var]);
   SaveTemp();
   SetInLvl(true);
   qv_rec_modif = true;
-  // The column is validated again with the value chosen.
+  // The column is validated again with the value chosen; a key the list
+  // changed is looked up again from the row's first column.
   qv_lastvld1 = ActiveColumn - 1;
-  if (ActiveColumn == 1) qv_key_modif = true;
+  bool key_changed = false;
+  std::vector<QVValue> key_after = row_key();
+  for (size_t i = 0; i < key_after.size(); ++i)
+    if (!qv_equal_trimmed(key_before[i], key_after[i])) key_changed = true;
+  if (ActiveColumn == 1 || key_changed) qv_key_modif = true;
+  if (key_changed) {
+    qv_lastvld1 = 0;
+    qv_goto = true;
+  }
   notify_rows();
 }
 
@@ -776,6 +835,7 @@ void CQvSubTrn::DeleteRow() {
     back_to_grid();
     return;
   }
+  if (def_.after_write) def_.after_write(*this, "DLT");
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
   SF(10);

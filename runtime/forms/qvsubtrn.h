@@ -85,7 +85,17 @@ class CQvSubTrn : public CQvSubFile {
   const std::string& attr_var(int column) const;
 
  private:
+  // The header's key columns that lead the row, and the row's own key
+  // column i (1-based) after them.
+  size_t header_columns() const { return static_cast<size_t>(trn_.definition().key_columns); }
+  const QVTrnAttr& key_attr(int i) const;
   bool valid_key();
+  // Reads a column's related record into the values it shows; false (after
+  // its message) when a value that is not empty has none, unless `quiet`.
+  bool look_up(const QVTrnGridColumn& column, bool quiet);
+  // The row's values held in the work table: the statements' columns, then
+  // the looked-up ones.
+  std::vector<QVTrnAttr> row_attrs_;
   bool write_row();
   bool write_to_tbl(const std::string& mode);
   bool sf_goto();

@@ -130,6 +130,12 @@ struct QVTrnGridColumn {
   std::function<bool(CQvSubTrn&)> rule;
   // The selection list of a related table (F4), the value by reference.
   std::function<void(QVValue&)> prompt;
+  // A selection list that hands back several of the row's values (a model
+  // and its year); the key changed through it is looked up again.
+  std::function<void(CQvSubTrn&)> row_prompt;
+  // The related record it looks up (into the grid's `looked_up` values):
+  // when a row is loaded, and once its value is taken, before its rule.
+  QVTrnLookup lookup;
 };
 
 // A grid level under the header: every row of one table that belongs to the
@@ -142,6 +148,9 @@ struct QVTrnGridDefinition {
   // row's own key, then the others.
   std::vector<QVTrnAttr> attrs;
   int key_columns = 1;  // the row's own key, after the header's key
+  // Values shown in the row that are no columns of its table (a related
+  // record's name), filled by the columns' lookups.
+  std::vector<QVTrnAttr> looked_up;
   // The ids of the standard statements made from `attrs`; a statement given
   // below instead is used as it is.
   QVTrnGridStatementIds ids;
@@ -160,6 +169,9 @@ struct QVTrnGridDefinition {
   std::function<void(CQvSubTrn&)> defaults;
   // After a row's last column: false keeps the row unwritten.
   std::function<bool(CQvSubTrn&)> after_confirm;
+  // After each good write of a row ("INS", "UPD") and each row deleted
+  // ("DLT"), with the row's values still in place.
+  std::function<void(CQvSubTrn&, const std::string& mode)> after_write;
 };
 
 // Rows of another table that go with a deleted record. Every such row is
@@ -208,6 +220,10 @@ struct QVTrnDefinition {
   std::string table;         // "MONEDA", named when a row stays locked
   int width = 500, height = 360;
   std::vector<QVTrnAttr> attrs;  // the key first
+  // The key's columns, the first of `attrs`. With two, the first is the part
+  // its caller fixes (`held_key` gives it) and the key field edits the
+  // second: every read, write and move stays inside the fixed part.
+  int key_columns = 1;
   // The ids of the standard statements made from `attrs`; a statement given
   // below instead is used as it is.
   QVTrnStatementIds ids;
@@ -362,7 +378,15 @@ class QVTransaction : public QVForm {
   QVValue& attr(const std::string& var) { return a[var]; }
   Decimal number(const std::string& var) const;
   std::string text(const std::string& var) const;
-  QVValue& key() { return a[def_.attrs.front().var]; }
+  // The key the key field edits: the last of the key's columns.
+  QVValue& key() { return a[key_attr().var]; }
+  const QVTrnAttr& key_attr() const { return def_.attrs[static_cast<size_t>(def_.key_columns) - 1]; }
+  // Sets the record's whole key as parameters from `first_parm` on; the
+  // next parameter's number comes back.
+  int bind_header_key(Statement& s, int first_parm);
+  // A two-column key's fixed part, or a one-column key held on its caller's
+  // record, put back in the record.
+  void hold_key();
 
   // Header variables.
   std::string title;                 // the company name
@@ -440,6 +464,9 @@ class QVTransaction : public QVForm {
   // (after its message) when a value that is not empty has none, unless
   // `quiet`.
   bool LookUp(const QVTrnField& field, bool quiet);
+  // A new record with `key_value` as its key (the fixed part of a
+  // two-column key kept).
+  void new_record(const QVValue& key_value);
   // The screen works in its caller's mode.
   bool fixed_mode() const { return !def_.entry_mode.empty(); }
   // The delete a screen opened in "DLT" runs as it opens.
@@ -477,7 +504,6 @@ class QVTransaction : public QVForm {
     return frame_page(page).template Add<T>(std::forward<Args>(args)...);
   }
   CQVTabPage& frame_page(int page);
-  void new_record(const QVValue& key_value);
   void take_row(const Statement& s);
   bool move(int op);
   int lock_read();

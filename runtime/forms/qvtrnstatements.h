@@ -66,10 +66,13 @@ struct QVTrnGridStatementIds {
 // text is a fault of the program and throws.
 const StatementDef& qv_trn_select(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
                                   size_t key_columns, bool for_update);
+// The records at or after a key, in key order; with two key columns, those
+// of the first column's value only.
 const StatementDef& qv_trn_navigation(const char* id, const std::string& table,
-                                      const std::vector<QVTrnAttr>& attrs, int rows);
+                                      const std::vector<QVTrnAttr>& attrs, int rows, size_t key_columns = 1);
+// A grid's rows: the header's key (its first `header_columns`) twice.
 const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
-                                   size_t key_columns, int rows);
+                                   size_t key_columns, int rows, size_t header_columns = 1);
 const StatementDef& qv_trn_insert(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs);
 // The columns that are not kept, then the key; null when there is nothing
 // to update.

@@ -3,6 +3,9 @@
 #include "screens/products/modules.h"
 
 #include "runtime/forms/qvmodules.h"
+#include "screens/products/models/tprdold.h"
+#include "screens/products/prices/new_product_rows.h"
+#include "screens/products/prices/tprecpa.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/wselprd3.h"
@@ -24,6 +27,16 @@ void register_products_modules() {
                         ProductCriteria criteria;
                         wselprd3(criteria);
                       }});
+  register_tprdold();
+  register_tprecpa();
+  // The product screen's steps: a product it has not stored yet gets no
+  // bare row from the models screen, so that its own insert goes through.
+  set_product_steps({.pfildepo = [](Decimal& code) { pfildepo(code); },
+                     .pfillist = [](Decimal& code, int& tax, Decimal& unit, Decimal& imputation) {
+                       pfillist(code, tax, unit, imputation);
+                     },
+                     .tprecpa = [](Decimal& code) { tprecpa(code); },
+                     .tprdold = [](Decimal& code) { tprdold(code, false); }});
 }
 
 }  // namespace brevant
