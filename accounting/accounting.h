@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "runtime/support/datetime.h"
@@ -74,9 +75,39 @@ struct LinePosting {
 // a balance. Writes nothing when every amount is 0. Only `line.branch` comes
 // back changed. Commits.
 void pgrlinew(LinePosting& line);
+// Inside a unit of work (commits held) the postings made while one of these
+// is open are folded: each entry header is locked once and written once with
+// its final totals and line counter, the new lines go in together, and each
+// monthly balance is read once and written once. Nobody sees the in-between
+// values inside the one transaction, so the rows written are the same. What
+// is folded is written when the scope closes normally (or at
+// write_folded_postings) and dropped when an exception closes it, as the
+// unit is then abandoned. While postings are pending, nothing but pgrlinew
+// reads CABAST, LINAST or COSAME (pcassis writes them first). Outside a unit,
+// or inside an open fold, it does nothing.
+struct Fold;
+class FoldedPostings {
+ public:
+  FoldedPostings();
+  ~FoldedPostings() noexcept(false);
+  FoldedPostings(const FoldedPostings&) = delete;
+  FoldedPostings& operator=(const FoldedPostings&) = delete;
+
+ private:
+  std::unique_ptr<Fold> fold_;
+  int unwinding_;
+};
+// Writes what the open fold holds now; nothing without one.
+void write_folded_postings();
+// Folding is on by default; the tests compare the rows written both ways.
+void set_posting_folding(bool on);
+
 // The next line number of an entry, recorded in CABAST.Cult_numer; `line`
 // unchanged without a header. Commits.
 void psumras(long entry, long& line);
+// The line number after `counter` that no line of the entry holds: one more
+// than the highest line from counter + 1 on, or counter + 1 when none.
+long free_line_after(long entry, long counter);
 // CONPRE.DeFecAS of row 0; unchanged without the row.
 void pfecbloq(Date& blocked);
 

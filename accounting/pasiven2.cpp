@@ -554,6 +554,7 @@ void SalesEntry::post_tax_and_rounding() {
 void SalesEntry::run() {
   start();
   if (!read_document()) return;
+  FoldedPostings fold;
   open_entry();
   folder_rules();
   if (line_by_line(doc_.type, brulo_)) {

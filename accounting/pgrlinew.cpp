@@ -6,10 +6,15 @@
 #include "accounting/accounting.h"
 
 #include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "accounting/texts.h"
 #include "currency/procedures/currency.h"
 #include "daemon/session/session.h"
+#include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/text.h"
@@ -83,6 +88,128 @@ const StatementDef P167911 = {
     {},
     {b_dec(8, 3), b_date(), b_short(3), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2),
      b_dec(14, 2)}};
+
+// Folded postings: the header with its totals and line counter, locked once
+// for the whole fold and written once at its end.
+const StatementDef P167912 = {
+    "P167912",
+    "SELECT FIRST 1 Nro_asient, Tmn_debe, Tda_debe, Tmn_haber, Tda_haber, Fecha_asie, Asto_actua, Cult_numer "
+    "FROM CABAST WHERE Nro_asient = ? FOR UPDATE OF Tmn_debe, Tda_debe, Tmn_haber, Tda_haber, Cult_numer",
+    {b_long(6), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_date(), b_char(1), b_long(5)},
+    {b_long(6)}};
+const StatementDef P167913 = {"P167913",
+                              "UPDATE CABAST SET Tmn_debe = ?, Tda_debe = ?, Tmn_haber = ?, Tda_haber = ?, "
+                              "Cult_numer = ? WHERE Nro_asient = ?",
+                              {},
+                              {b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_long(5), b_long(6)}};
+// What the open fold holds: the headers and balances as read once and
+// changed since, and the new lines still to be inserted.
+struct FoldedHeader {
+  bool found = false;
+  Decimal mn_d, us_d, mn_h, us_h;
+  Date date;
+  std::string kind;
+  long counter = 0;
+  bool counter_checked = false;  // the lines above the counter were looked for
+  bool changed = false;
+};
+struct FoldedBalance {
+  bool found = false;
+  Decimal read[6];   // MnD, MeD, DaD, MnC, MeC, DaC as read
+  Decimal added[6];  // the fold's postings
+};
+}  // namespace
+
+struct Fold {
+  std::map<long, FoldedHeader> headers;
+  std::map<std::tuple<Decimal, Date, long>, FoldedBalance> balances;
+  BulkInsert lines{P16798, "PGRLINEW"};
+};
+
+namespace {
+Fold* g_fold = nullptr;
+bool g_folding = true;
+
+FoldedHeader& folded_header(Procedure& p, long entry) {
+  auto [it, fresh] = g_fold->headers.try_emplace(entry);
+  FoldedHeader& h = it->second;
+  if (fresh) {
+    Statement header = p.statement(P167912);
+    header.set(1, entry);
+    h.found = p.first_row(header, [&](Statement& row) {
+      h.mn_d = row.d(2);
+      h.us_d = row.d(3);
+      h.mn_h = row.d(4);
+      h.us_h = row.d(5);
+      h.date = row.date(6);
+      h.kind = row.s(7);
+      h.counter = row.i(8);
+    });
+  }
+  return h;
+}
+
+// The next line number as psumras hands it out; the lines other programs
+// wrote beyond the counter are looked for once, the fold's own are known.
+long folded_line_number(Procedure& p, long entry) {
+  FoldedHeader& h = folded_header(p, entry);
+  if (!h.found) return 0;
+  long next = h.counter + 1;
+  if (!h.counter_checked) {
+    next = free_line_after(entry, h.counter);
+    h.counter_checked = true;
+  }
+  h.counter = next;
+  h.changed = true;
+  return next;
+}
+
+// The account's monthly balance in the branch, read for update: false when
+// it has no row yet.
+bool read_balance(Procedure& p, const Decimal& account, const Date& month_end, long branch, Decimal (&sums)[6]) {
+  Statement balance = p.statement(P16799);
+  balance.set(1, account).set(2, month_end).set(3, branch);
+  return p.first_row(balance, [&](Statement& row) {
+    for (int i = 0; i < 6; ++i) sums[i] = row.d(4 + i);
+  });
+}
+
+// Writes what the fold holds and forgets it: the new lines, each changed
+// header, each balance (inserted when it was missing; one that another
+// program inserted meanwhile is read again and added to, so no posting is
+// lost).
+void write_fold(Fold& f) {
+  Procedure p("PGRLINEW", {});
+  f.lines.insert();
+  for (auto& [entry, h] : f.headers) {
+    if (!h.found || !h.changed) continue;
+    p.statement(P167913).set(1, h.mn_d).set(2, h.us_d).set(3, h.mn_h).set(4, h.us_h).set(5, h.counter)
+        .set(6, entry).execute();
+  }
+  f.headers.clear();
+  for (auto& [key, b] : f.balances) {
+    const auto& [account, month_end, branch] = key;
+    if (!b.found) {
+      Statement ins = p.statement(P167911);
+      // Insert order: MnD, MnC, MeD, MeC, DaD, DaC.
+      ins.set(1, account).set(2, month_end).set(3, branch).set(4, b.added[0]).set(5, b.added[3])
+          .set(6, b.added[1]).set(7, b.added[4]).set(8, b.added[2]).set(9, b.added[5]);
+      if (p.insert(ins) != k_qv_duplicate) continue;
+      read_balance(p, account, month_end, branch, b.read);
+    }
+    Statement up = p.statement(P167910);
+    for (int i = 0; i < 6; ++i) up.set(i + 1, b.read[i] + b.added[i]);
+    up.set(7, account).set(8, month_end).set(9, branch).execute();
+  }
+  f.balances.clear();
+}
+
+FoldedBalance& folded_balance(Procedure& p, const Decimal& account, const Date& month_end, long branch) {
+  auto [it, fresh] = g_fold->balances.try_emplace({account, month_end, branch});
+  FoldedBalance& b = it->second;
+  if (fresh) b.found = read_balance(p, account, month_end, branch, b.read);
+  return b;
+}
 
 // The three ledger amounts of a posting, in national currency, the account's
 // own currency and dollars.
@@ -178,7 +305,21 @@ void pgrlinew(LinePosting& posting) {
   // Entry header totals.
   Date entry_date;
   std::string entry_kind;
-  {
+  if (g_fold) {
+    FoldedHeader& h = folded_header(p, l.entry);
+    if (h.found) {
+      if (debit) {
+        h.mn_d += a.mn;
+        h.us_d += a.us;
+      } else {
+        h.mn_h += a.mn;
+        h.us_h += a.us;
+      }
+      h.changed = true;
+      entry_date = h.date;
+      entry_kind = h.kind;
+    }
+  } else {
     Statement header = p.statement(P16792);
     header.set(1, l.entry);
     Decimal mn_d, us_d, mn_h, us_h;
@@ -217,6 +358,7 @@ void pgrlinew(LinePosting& posting) {
   const std::string folder_type = qv_rtrim(l.folder_type);
   bool merged = false;
   if (l.form == "R" && !l.account.is_zero() && !entry_date.empty() && l.branch != 0) {
+    if (g_fold) g_fold->lines.insert();  // the candidates are read from the table
     Statement lines = p.statement(P16795);
     lines.set(1, l.entry).set(2, l.side).set(3, l.account);
     p.for_each(lines, [&](Statement& candidate) {
@@ -241,14 +383,25 @@ void pgrlinew(LinePosting& posting) {
 
   if (!merged) {
     long number = 0;
-    psumras(l.entry, number);
+    if (g_fold) {
+      number = folded_line_number(p, l.entry);
+    } else {
+      psumras(l.entry, number);
+    }
     blocked_rule(number);
-    Statement ins = p.statement(P16798);
-    ins.set(1, l.entry).set(2, number).set(3, l.account).set(4, a.mn).set(5, a.me).set(6, l.side)
-        .set(7, stored_rate_date).set(8, a.us).set(9, fit_width(l.voucher, 22)).set(10, fit_width(l.description, 30))
-        .set(11, l.branch).set(12, entry_date).set(13, l.folder_type).set(14, l.folder_number).set(15, 1L)
-        .set(16, l.sector).set(17, l.section).set(18, accrued);
-    p.insert(ins);
+    auto values = [&](auto& ins) {
+      ins.set(1, l.entry).set(2, number).set(3, l.account).set(4, a.mn).set(5, a.me).set(6, l.side)
+          .set(7, stored_rate_date).set(8, a.us).set(9, fit_width(l.voucher, 22))
+          .set(10, fit_width(l.description, 30)).set(11, l.branch).set(12, entry_date).set(13, l.folder_type)
+          .set(14, l.folder_number).set(15, 1L).set(16, l.sector).set(17, l.section).set(18, accrued);
+    };
+    if (g_fold) {
+      values(g_fold->lines.row());
+    } else {
+      Statement ins = p.statement(P16798);
+      values(ins);
+      p.insert(ins);
+    }
   }
 
   if (l.account.is_zero() || entry_date.empty() || l.branch == 0) {
@@ -256,12 +409,17 @@ void pgrlinew(LinePosting& posting) {
                      " S:" + digits(l.branch));
   } else {
     const Date month_end = qvfeomvf(entry_date);
-    Statement balance = p.statement(P16799);
-    balance.set(1, l.account).set(2, month_end).set(3, l.branch);
+    if (g_fold) {
+      FoldedBalance& b = folded_balance(p, l.account, month_end, l.branch);
+      const int base = debit ? 0 : 3;
+      b.added[base] += a.mn;
+      b.added[base + 1] += a.me;
+      b.added[base + 2] += a.us;
+      p.commit();
+      return;
+    }
     Decimal sums[6];  // MnD, MeD, DaD, MnC, MeC, DaC
-    bool found = p.first_row(balance, [&](Statement& row) {
-      for (int i = 0; i < 6; ++i) sums[i] = row.d(4 + i);
-    });
+    const bool found = read_balance(p, l.account, month_end, l.branch, sums);
     const int base = debit ? 0 : 3;
     sums[base] += a.mn;
     sums[base + 1] += a.me;
@@ -280,5 +438,24 @@ void pgrlinew(LinePosting& posting) {
   }
   p.commit();
 }
+
+FoldedPostings::FoldedPostings() : unwinding_(std::uncaught_exceptions()) {
+  if (g_fold || !g_folding || !qv_commits_held()) return;
+  fold_ = std::make_unique<Fold>();
+  g_fold = fold_.get();
+}
+
+FoldedPostings::~FoldedPostings() noexcept(false) {
+  if (!fold_) return;
+  std::unique_ptr<Fold> fold = std::move(fold_);
+  g_fold = nullptr;
+  if (std::uncaught_exceptions() == unwinding_) write_fold(*fold);
+}
+
+void write_folded_postings() {
+  if (g_fold) write_fold(*g_fold);
+}
+
+void set_posting_folding(bool on) { g_folding = on; }
 
 }  // namespace brevant

@@ -20,6 +20,18 @@ const StatementDef P27294 = {"P27294", "UPDATE CABAST SET Cult_numer = ? WHERE N
 
 }  // namespace
 
+long free_line_after(long entry, long counter) {
+  Procedure p("PSUMRAS", {});
+  long next = counter + 1;
+  Statement above = p.statement(P27293);
+  above.set(1, entry).set(2, counter + 1);
+  p.for_each(above, [&](Statement& row) {
+    if (row.i(2) >= next) next = row.i(2) + 1;
+    return Row::Next;
+  });
+  return next;
+}
+
 void psumras(long entry, long& line) {
   Procedure p("PSUMRAS", {});
   Statement header = p.statement(P27292);
@@ -27,13 +39,7 @@ void psumras(long entry, long& line) {
   long counter = 0;
   bool found = p.first_row(header, [&](Statement& row) { counter = row.i(2); });
   if (found) {
-    long next = counter + 1;
-    Statement above = p.statement(P27293);
-    above.set(1, entry).set(2, counter + 1);
-    p.for_each(above, [&](Statement& row) {
-      if (row.i(2) >= next) next = row.i(2) + 1;
-      return Row::Next;
-    });
+    const long next = free_line_after(entry, counter);
     p.statement(P27294).set(1, next).set(2, entry).execute();
     line = next;
   }

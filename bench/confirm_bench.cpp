@@ -2,10 +2,13 @@
 // confirmed one by one as the polling cycle does, into empty tables and into
 // tables already holding confirmed invoices of the same few products and
 // customers (10,000 by default; BREVANT_BENCH_HISTORY names others, comma
-// separated). Counters: documents per second, round trips per document
-// (statements, and everything sent including savepoints and commits), the
-// bare round trip (a select by key) and the milliseconds per document
-// divided by it, and the growth of resident memory over the measured batch.
+// separated); then 1,000 more confirmed by the daemon's own one-shot pass
+// (its queue scan, heartbeat and status lines included). Counters: documents
+// per second, round trips per document (statements, and everything sent
+// including savepoints and commits), the bare round trip (a select by key)
+// and the milliseconds per document divided by it, for the direct calls and
+// for the pass ("pass_" counters); the growth of resident memory over the
+// measured batches and the resident memory after them.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 
 #include "bench/resident.h"
 #include "daemon/confirmation.h"
+#include "daemon/cycle.h"
 #include "daemon/sample/sample_data.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
@@ -71,13 +75,76 @@ bool confirm_invoices(long first, long count) {
   return true;
 }
 
+// The daemon's one-shot pass over the queue; the number of documents it
+// confirmed without error.
+long daemon_pass() {
+  long confirmed = 0;
+  CycleSteps steps;
+  steps.confirm = [&](const std::string& type, long number, long& error) {
+    pdaem2015(type, number, error);
+    if (error == 0) ++confirmed;
+  };
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps);
+  return confirmed;
+}
+
+// Real time whose waits pass at once: the pass's pauses between passes cost
+// nothing, its records carry real times.
+class SkippingClock : public Clock {
+ public:
+  DateTime now() override { return real_.now().add_seconds(skipped_); }
+  void sleep(double seconds) override { skipped_ += static_cast<long long>(seconds + 0.999); }
+
+ private:
+  SystemClock real_;
+  long long skipped_ = 0;
+};
+
+struct Measured {
+  long documents = 0;
+  double seconds = 0;
+  long rss_growth = 0;
+  QvRoundTrips used;
+
+  // Runs `work` (which confirms `count` documents) under the counters.
+  template <class Work>
+  bool run(long count, Work work) {
+    const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
+    const long rss_before = resident_kb();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!work()) return false;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    rss_growth += resident_kb() - rss_before;
+    const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
+    used.statements += after.statements - before.statements;
+    used.savepoints += after.savepoints - before.savepoints;
+    used.rollbacks += after.rollbacks - before.rollbacks;
+    used.commits += after.commits - before.commits;
+    documents += count;
+    return true;
+  }
+  void report(benchmark::State& state, const std::string& prefix, double bare_us) const {
+    const double docs = static_cast<double>(documents);
+    const double ms_per_doc = seconds * 1000.0 / docs;
+    state.counters[prefix + "docs_per_sec"] = docs / seconds;
+    state.counters[prefix + "stmts_per_doc"] = static_cast<double>(used.statements) / docs;
+    state.counters[prefix + "savepoints_per_doc"] = static_cast<double>(used.savepoints) / docs;
+    state.counters[prefix + "trips_per_doc"] = static_cast<double>(used.total()) / docs;
+    state.counters[prefix + "commits_per_doc"] = static_cast<double>(used.commits) / docs;
+    state.counters[prefix + "doc_in_bare_trips"] = ms_per_doc * 1000.0 / bare_us;
+    state.counters[prefix + "rss_growth_kb"] = static_cast<double>(rss_growth);
+  }
+};
+
 void BM_ConfirmInvoices(benchmark::State& state, Backend backend) {
   const long existing = state.range(0);
   testing::TestDatabase db(backend);
   if (!db.available()) return state.SkipWithError("backend not available");
   create_schema(schema_files());
   auto op = std::make_shared<ScriptedOperator>();
-  OperatorScope scope(op);
+  OperatorScope scope(op, std::make_shared<SkippingClock>());
   qvreadevents = false;
   const DateTime now = brevant::clock().now();
   load_sample_masters(now);
@@ -90,40 +157,25 @@ void BM_ConfirmInvoices(benchmark::State& state, Backend backend) {
     next += n;
   }
   const double bare_us = bare_round_trip_us();
-  long documents = 0;
-  double seconds = 0;
-  long rss_growth = 0;
-  QvRoundTrips used;
+  Measured direct, pass;
   for (auto _ : state) {
     state.PauseTiming();
-    queue_invoices(next, k_batch, now);
-    const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
-    const long rss_before = resident_kb();
-    const auto t0 = std::chrono::steady_clock::now();
+    queue_invoices(next, k_batch, brevant::clock().now());
     state.ResumeTiming();
-    if (!confirm_invoices(next, k_batch)) return state.SkipWithError("confirmation failed");
+    if (!direct.run(k_batch, [&] { return confirm_invoices(next, k_batch); }))
+      return state.SkipWithError("confirmation failed");
     state.PauseTiming();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    rss_growth += resident_kb() - rss_before;
-    const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
-    used.statements += after.statements - before.statements;
-    used.savepoints += after.savepoints - before.savepoints;
-    used.rollbacks += after.rollbacks - before.rollbacks;
-    used.commits += after.commits - before.commits;
-    documents += k_batch;
+    next += k_batch;
+    queue_invoices(next, k_batch, brevant::clock().now());
+    if (!pass.run(k_batch, [&] { return daemon_pass() == k_batch; }))
+      return state.SkipWithError("the daemon's pass did not confirm every document");
     next += k_batch;
     state.ResumeTiming();
   }
-  const double docs = static_cast<double>(documents);
-  const double ms_per_doc = seconds * 1000.0 / docs;
-  state.counters["docs_per_sec"] = benchmark::Counter(docs, benchmark::Counter::kIsRate);
-  state.counters["stmts_per_doc"] = static_cast<double>(used.statements) / docs;
-  state.counters["savepoints_per_doc"] = static_cast<double>(used.savepoints) / docs;
-  state.counters["trips_per_doc"] = static_cast<double>(used.total()) / docs;
-  state.counters["commits_per_doc"] = static_cast<double>(used.commits) / docs;
+  direct.report(state, "", bare_us);
+  pass.report(state, "pass_", bare_us);
   state.counters["bare_trip_us"] = bare_us;
-  state.counters["doc_in_bare_trips"] = ms_per_doc * 1000.0 / bare_us;
-  state.counters["rss_growth_kb"] = static_cast<double>(rss_growth);
+  state.counters["rss_after_kb"] = static_cast<double>(resident_kb());
 }
 
 std::vector<long> history_sizes() {

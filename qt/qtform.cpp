@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTextCursor>
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvfields.h"
@@ -140,6 +141,12 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
       tb->type_text(edit->text().toStdString());
       syncing_ = false;
     });
+    // The text highlighted, as the model's field reports it.
+    QObject::connect(edit, &QLineEdit::selectionChanged, this, [tb, edit] {
+      tb->SelText = edit->selectedText().toStdString();
+      tb->SelStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+      tb->SelLength = static_cast<int>(edit->selectedText().size());
+    });
     if (std::holds_alternative<Decimal>(tb->Value)) edit->setAlignment(Qt::AlignRight);
     w = edit;
   } else if (auto* eb = dynamic_cast<CQVEditBox*>(&c)) {
@@ -148,6 +155,11 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
       if (syncing_) return;
       syncing_ = true;
       eb->type_text(edit->toPlainText().toStdString());
+      // A text the field cut (at its length) shows as the field holds it.
+      if (edit->toPlainText().toStdString() != eb->Value) {
+        edit->setPlainText(qs(eb->Value));
+        edit->moveCursor(QTextCursor::End);
+      }
       syncing_ = false;
     });
     w = edit;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "runtime/forms/qvworkpanel.h"
+#include "runtime/support/qvdates.h"
 
 namespace brevant {
 
@@ -33,11 +34,7 @@ QVariant QtGridModel::data(const QModelIndex& index, int role) const {
     return std::holds_alternative<Decimal>(v) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
   if (role != Qt::DisplayRole) return QVariant();
-  if (const auto* d = std::get_if<Decimal>(&v))
-    return QString::fromStdString(d->to_string(grid_.table->fields()[static_cast<size_t>(f)].decimals));
-  if (const auto* s = std::get_if<std::string>(&v)) return QString::fromStdString(qv_rtrim(*s));
-  if (const auto* d = std::get_if<Date>(&v)) return QString::fromStdString(qv_grid_date_text(*d));
-  return QVariant();
+  return QString::fromStdString(grid_.cell_text(index.row() + 1, index.column() + 1));
 }
 
 QVariant QtGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -116,6 +113,9 @@ QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent)
     grid_.type_text(text.toStdString());
     typing_ = false;
   });
+  // The text highlighted in the cell, for the screens that read it.
+  connect(editor_, &QLineEdit::selectionChanged, this,
+          [this] { grid_.SelText = editor_->selectedText().toStdString(); });
   grid.on_rows_changed = [this] {
     model_->reload();
     sync();

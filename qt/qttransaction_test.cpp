@@ -3,9 +3,11 @@
 // rows typed into a grid level's cell editor are written, and screenshots
 // go to the documentation.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -260,6 +262,83 @@ TEST_F(QtScreens, AModelWithItsYearsAndTheUserPanel) {
     ASSERT_NE(years, nullptr);
     EXPECT_EQ(years->model()->rowCount(), 4);  // three years and the insert row
     save_screenshot(window, "tmodelo.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(screen.released);
+  }
+}
+
+// The field kinds beyond the plain text box, through their widgets: a
+// number grouped by its picture, a check box of a pair of values, a long
+// text cut at its limit as it is typed, and the text the user highlights,
+// which the field reports.
+TEST_F(QtScreens, FieldKindsMirrorTheirWidgets) {
+  {
+    db_->exec("CREATE TABLE QVT_QFLD (Code SMALLINT NOT NULL, Amount INTEGER, Flag CHAR(1), Note TEXT, "
+              "PRIMARY KEY (Code))");
+    db_->exec("INSERT INTO QVT_QFLD VALUES (1, 1234567, 'S', 'NOTA')");
+    QVTrnDefinition def{
+        .object = 994,
+        .module = "TQCAMPOS",
+        .program_name = "TQCampos",
+        .caption = "Campos",
+        .level = 300,
+        .table = "QVT_QFLD",
+        .attrs = {{.var = "A1Code", .column = "Code", .type = 'N', .width = 2, .initial = Decimal(0)},
+                  {.var = "A2Amount", .column = "Amount", .type = 'N', .width = 9, .initial = Decimal(0)},
+                  {.var = "A3Flag", .column = "Flag", .width = 1, .initial = std::string()},
+                  {.var = "A4Note", .column = "Note", .type = 'M', .width = 12, .initial = std::string()}},
+        .ids = {.lock_read = "T09940", .navigation = "T09941", .existence = "T09942", .insert = "T09943",
+                .update = "T09944", .remove = "T09945"},
+        .fields = {{.control = "CT994A1", .var = "A1Code", .label = "Código", .left = 120, .top = 50, .width = 40},
+                   {.control = "CT994A2", .var = "A2Amount", .label = "Importe", .left = 120, .top = 80,
+                    .width = 100, .mask = "999 999 999"},
+                   {.control = "CT994A3", .var = "A3Flag", .label = " Ubicación", .left = 120, .top = 110,
+                    .width = 100, .check_values = {" ", "S"}},
+                   {.control = "CT994A4", .var = "A4Note", .label = "Notas", .left = 120, .top = 140, .width = 200,
+                    .height = 60}},
+        .title_control = "CT994V1",
+        .program_control = "CT994V2",
+    };
+    QVTransaction screen(def);
+    QtMainWindow window;
+    QtFormView* view = show(window, screen, 560, 460);
+    ASSERT_NE(view, nullptr);
+    auto* amount = static_cast<QLineEdit*>(view->widget("CT994A2"));
+    EXPECT_EQ(amount->text(), "1 234 567");
+    auto* flag = qobject_cast<QCheckBox*>(view->widget("CT994A3"));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(flag->isChecked());
+    EXPECT_EQ(flag->text(), " Ubicación");
+    QTest::keyClick(view->widget("CT994A1"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), amount);
+    amount->setSelection(2, 3);
+    auto* box = dynamic_cast<CQVTextBox*>(screen.control("CT994A2"));
+    EXPECT_EQ(box->SelText, "234");
+    EXPECT_EQ(box->SelStart, 2);
+    EXPECT_EQ(box->SelLength, 3);
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(amount, "7 654 321");
+    QTest::keyClick(amount, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), flag);
+    QTest::mouseClick(flag, Qt::LeftButton);
+    EXPECT_FALSE(flag->isChecked());
+    QTest::keyClick(flag, Qt::Key_Tab);
+    auto* note = qobject_cast<QPlainTextEdit*>(view->widget("CT994A4"));
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), note);
+    note->selectAll();
+    QTest::keyClicks(note, "una nota demasiado larga");
+    EXPECT_EQ(note->toPlainText(), "una nota dem");
+    QTest::mouseClick(view->widget("cCT994B3"), Qt::LeftButton);
+    QTest::qWait(20);
+    const StatementDef read_def = {"QTTEST9", "SELECT Amount, Flag, Note FROM QVT_QFLD WHERE Code = ?",
+                                   {b_long(9), b_char(1), b_text(20)}, {b_short(2)}};
+    Statement read(read_def, "TEST");
+    ASSERT_EQ(read.set(1, 1L).fetch_first(), 0);
+    EXPECT_EQ(read.i(1), 7654321);
+    EXPECT_EQ(qv_rtrim(read.s(2)), "");
+    EXPECT_EQ(qv_rtrim(read.s(3)), "una nota dem");
+    read.closable();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(screen.released);
   }

@@ -46,3 +46,47 @@ CREATE TABLE CUESTT (
   CueSDet CHAR(25),
   PRIMARY KEY (CueSCod)
 );
+
+-- A creditor's account-status history: from which date and time it had
+-- which status of CUESTT.
+CREATE TABLE ACRSTT (
+  Nro_acreed INTEGER NOT NULL,
+  ProvFeStat TIMESTAMP NOT NULL,
+  CueSCod SMALLINT,
+  PRIMARY KEY (Nro_acreed, ProvFeStat)
+);
+
+-- Tables other programs of the suite keep that name a creditor; a creditor
+-- one of them names is not deleted.
+CREATE TABLE PIEZAS (
+  PiezCod CHAR(15) NOT NULL,
+  PiezAcr INTEGER,
+  PRIMARY KEY (PiezCod)
+);
+CREATE INDEX PIEZAS_ACR ON PIEZAS (PiezAcr);
+
+CREATE TABLE PREFGE (
+  GPrfCod SMALLINT NOT NULL,
+  Nro_acreed INTEGER,
+  PRIMARY KEY (GPrfCod)
+);
+
+CREATE TABLE MUESTRA (
+  Nro_acreed INTEGER NOT NULL,
+  muesprod DECIMAL(15,0) NOT NULL,
+  muesfech DATE NOT NULL,
+  muesoper SMALLINT NOT NULL,
+  PRIMARY KEY (Nro_acreed, muesprod, muesfech, muesoper)
+);
+
+CREATE TABLE GETPR (
+  GeVPTipo CHAR(4) NOT NULL,
+  Nro_acreed INTEGER NOT NULL,
+  PRIMARY KEY (GeVPTipo, Nro_acreed)
+);
+
+CREATE TABLE ACRRET (
+  Nro_acreed INTEGER NOT NULL,
+  DGIRForm SMALLINT NOT NULL,
+  PRIMARY KEY (Nro_acreed, DGIRForm)
+);

@@ -16,6 +16,7 @@
 #include "screens/models/modules.h"
 #include "screens/models/tcarpti.h"
 #include "screens/models/wselctipo.h"
+#include "screens/policies/modules.h"
 #include "screens/products/modules.h"
 #include "screens/terms/modules.h"
 
@@ -26,6 +27,7 @@ void register_suite_modules() {
   register_models_modules();
   register_catalogue_modules();
   register_terms_modules();
+  register_policies_modules();
   register_accounts_modules();
   register_products_modules();
   register_creditors_modules();

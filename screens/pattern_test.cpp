@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "daemon/sample/sample_data.h"
+#include "pricing/screen/tnewpri.h"
 #include "screens/products/tprdnew.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
@@ -160,6 +161,33 @@ const std::vector<ScreenCase> k_cases = {
      .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
      .display = "",
      .refusal = k_prd_no_delete_text},
+    // Opened on its caller's list: the description is all it takes.
+    {.module = "tnewpri",
+     .key = "5",
+     .reference = "INSERT INTO DEUDOR (Nro_deudor, Cod_lista) VALUES (1, 5)",
+     .display = " Deudor ",
+     .in_mode = [](const std::string& key, const std::string&) {
+       return std::make_unique<CT344>(std::stol(key), Decimal(0), Date(2026, 3, 15), -1, Decimal(0));
+     }},
+    {.module = "tpoliti",
+     .key = "5",
+     .fill = "type mayorista",
+     .reference = "INSERT INTO DEUDOR (Nro_deudor, PoliCod) VALUES (1, 5)",
+     .display = " Deudor "},
+    // Every code of a new creditor names its row; the imputation is typed.
+    {.module = "tacreed",
+     .key = "5",
+     .setup = {"INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
+               "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (0, 'SIN DEPARTAMENTO')",
+               "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')",
+               "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')",
+               "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (0, 'VARIOS')",
+               "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (0, 'CONTADO')",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211101, 'PROVEEDORES')",
+               "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)"},
+     .fill = "type proveedor; tab; type razon; tab; type 211234560019; tab; tab; tab; type 1; click CT5A119; type 1",
+     .reference = "INSERT INTO PIEZAS (PiezCod, PiezAcr) VALUES ('P1', 5)",
+     .display = " Pieza "},
 };
 
 // Every folder's screens, as the suite program registers them.

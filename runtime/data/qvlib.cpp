@@ -138,6 +138,7 @@ struct Stmt {
   bool verified = false;  // ran once without error
   bool needs_savepoint = false;
   bool tolerant_insert = false;
+  long insert_rows = 1;  // rows of a tolerant insert's VALUES list
   bool ends_transaction = false;  // COMMIT, ROLLBACK or BEGIN of its own
   bool is_insert = false;
   bool cacheable = false;            // a lookup in master tables only
@@ -304,6 +305,23 @@ bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
   return n != 0;
 }
 
+// The rows of an insert's VALUES list: its parenthesised groups.
+long values_rows(const std::string& sql) {
+  const size_t at = qv_ascii_upper(sql).rfind("VALUES");
+  if (at == std::string::npos) return 1;
+  long rows = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (size_t i = at; i < sql.size(); ++i) {
+    const char ch = sql[i];
+    if (ch == '\'') quoted = !quoted;
+    if (quoted) continue;
+    if (ch == '(' && depth++ == 0) ++rows;
+    if (ch == ')') --depth;
+  }
+  return std::max(rows, 1L);
+}
+
 int prepare(Stmt* s) {
   Conn* c = conn_of(s->conn);
   if (!c) return k_fail;
@@ -329,6 +347,7 @@ int prepare(Stmt* s) {
     SkippingInsert skipping = duplicate_skipping_insert(s->run_sql, c->dialect);
     if (!skipping.table.empty() && !pg_table_has_foreign_keys(c, skipping.table)) {
       s->tolerant_insert = true;
+      s->insert_rows = values_rows(s->sql);
       s->run_sql = skipping.sql;
     } else if (!(kw == "SELECT" && !is_lock_read(s->sql))) {
       s->needs_savepoint = true;  // inserts, updates, deletes, lock reads, anything else
@@ -458,7 +477,7 @@ int run(int handle, Stmt* s) {
   if (s->tolerant_insert) {
     SQLLEN count = -1;
     SQLRowCount(s->h, &count);
-    if (count == 0)
+    if (count >= 0 && count < s->insert_rows)
       return fail_with(c, "duplicate key value violates unique constraint", "23505", 7);
   }
   return 0;

@@ -162,6 +162,8 @@ int qv_commit() {
   return qv_data_call([] { return QV_DB_ConnCommit(hconn_default); });
 }
 
+bool qv_commits_held() { return g_hold_depth > 0; }
+
 int qv_rollback() {
   g_commit_pending = false;
   if (hconn_default < 0) return 0;

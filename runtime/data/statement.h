@@ -96,6 +96,8 @@ class Statement {
 // are held and made once when the scope releases them, so a unit of work (one
 // document's confirmation) commits once while its steps keep their commits.
 int qv_commit();
+// Whether commits are held now (a unit of work is open).
+bool qv_commits_held();
 
 class HeldCommits {
  public:

@@ -17,11 +17,7 @@ QVFilterCheck::QVFilterCheck(std::string name, std::string caption, QVValue unti
 
 bool QVFilterCheck::LostFocus() {
   bool ok = CQvCheckBox::LostFocus();
-  if (form && (!qv_equal_trimmed(GetValue(), qv_oldvalue()) || form->qv_force_refresh)) {
-    form->qv_refresh = 1;
-    form->qv_force_refresh = false;
-    LoadOld();
-  }
+  if (form && form->filter_left(!qv_equal_trimmed(GetValue(), qv_oldvalue()))) LoadOld();
   return ok;
 }
 

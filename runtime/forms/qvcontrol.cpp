@@ -39,7 +39,7 @@ void QVControl::UpdObj(const std::string&) {
 
 // A field whose When rule refuses is passed over like a disabled one.
 bool QVControl::CanActivate() { return QVIsActive(*this) && (!rules.when || rules.when()); }
-bool QVControl::IsActive() { return CanActivate(); }
+bool QVControl::IsActive() { return TabStop && CanActivate(); }
 
 void QVControl::QVSetFocus() {
   if (form) IQVSetFocus(*this, *form);

@@ -66,6 +66,9 @@ class QVControl {
   bool Enabled = true;
   bool Visible = true;
   bool ReadOnly = false;
+  // False: the focus walks pass the control (Tab never lands on it), yet a
+  // click still reaches it (a page's picture button).
+  bool TabStop = true;
   bool has_readonly = false;  // the kind of control has a read-only state
   std::string Caption;
   QVForm* form = nullptr;

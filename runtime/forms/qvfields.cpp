@@ -6,6 +6,7 @@
 
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvhelpers.h"
+#include "runtime/support/picture.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
@@ -82,10 +83,22 @@ void CQVTextBox::InteractiveChange() {
 std::string CQVTextBox::text() const {
   if (no_number_) return *no_number_;
   if (const auto* s = std::get_if<std::string>(&Value)) return *s;
-  if (const auto* n = std::get_if<Decimal>(&Value)) return n->to_string(decimals);
+  if (const auto* n = std::get_if<Decimal>(&Value))
+    return picture.empty() ? n->to_string(decimals) : qv_trim(qv_picture(*n, picture));
   if (const auto* d = std::get_if<Date>(&Value)) return qvdtoc(*d);
   if (const auto* t = std::get_if<DateTime>(&Value)) return datetime_text(*t);
   return std::get<bool>(Value) ? "S" : "N";
+}
+
+std::string CQVTextBox::number_text(const std::string& t) const {
+  if (picture.empty()) return t;
+  // The picture's separators are dropped; its point and the sign stay.
+  std::string out;
+  for (char c : t) {
+    bool kept = c == '.' || c == '-' || (c >= '0' && c <= '9') || picture.find(c) == std::string::npos;
+    if (kept) out += c;
+  }
+  return out;
 }
 
 QVValue CQVTextBox::parse(const std::string& t) const {
@@ -95,8 +108,8 @@ QVValue CQVTextBox::parse(const std::string& t) const {
                  ? t.substr(0, static_cast<size_t>(MaxLength))
                  : t;
     case 'N': {
-      if (qv_trim(t).empty()) return Decimal(0);
-      auto n = Decimal::parse(t);
+      if (qv_trim(number_text(t)).empty()) return Decimal(0);
+      auto n = Decimal::parse(qv_trim(number_text(t)));
       // A number field keeps its value when the text is no number.
       return n ? QVValue(*n) : Value;
     }
@@ -110,7 +123,7 @@ QVValue CQVTextBox::parse(const std::string& t) const {
 }
 
 void CQVTextBox::type_text(const std::string& t) {
-  if (qv_type_code(Value) == 'N' && !qv_trim(t).empty() && !Decimal::parse(t)) {
+  if (qv_type_code(Value) == 'N' && !qv_trim(number_text(t)).empty() && !Decimal::parse(qv_trim(number_text(t)))) {
     no_number_ = t;
     changed();
     return;

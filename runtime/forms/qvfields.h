@@ -43,6 +43,12 @@ class CQVTextBox : public QVField {
   bool qv_calendarvalue = false;
   int SelStart = 0;
   int SelLength = 0;
+  // The text highlighted in the field, as the toolkit reports it.
+  std::string SelText;
+  // A number shown through a picture ("999999999 999 999", "9,9,99,99,999"):
+  // its digits grouped by the picture's separators, which typed text may
+  // hold or leave out. Empty: the number as it is.
+  std::string picture;
 
   void LoadOld() override;
   void LoadObj(int type) override;
@@ -61,6 +67,8 @@ class CQVTextBox : public QVField {
   void type_text(const std::string& text) override;
   // The value read from a text in the field's type.
   QVValue parse(const std::string& text) const;
+  // A typed number without the picture's separators.
+  std::string number_text(const std::string& text) const;
   const QVValue& qv_oldvalue() const { return old_; }
   // Letters typed as they are shown and taken: turned to capitals.
   virtual bool capitals() const { return false; }

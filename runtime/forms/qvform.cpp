@@ -253,7 +253,7 @@ bool QVForm::SetFocusEnabled(int field, int offset, int step, bool validate, boo
       QVControl* c = at(i);
       bool other_level = c->qv_level != start_level;
       if (keep_level && other_level) return false;
-      if ((c->IsActive() || (other_level && c->CanActivate())) && !c->qv_noacc_cond) {
+      if (c->TabStop && (c->IsActive() || (other_level && c->CanActivate())) && !c->qv_noacc_cond) {
         c->SetFocus();
         return true;
       }
@@ -446,7 +446,7 @@ QVControl* next_tab_stop(QVForm& form, QVControl* from, int step) {
     if (i > n) i = 1;
     if (i < 1) i = n;
     QVControl* c = form.at(i);
-    if (c->CanActivate() && !c->qv_noacc_cond) return c;
+    if (c->TabStop && c->CanActivate() && !c->qv_noacc_cond) return c;
   }
   return nullptr;
 }

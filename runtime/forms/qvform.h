@@ -103,6 +103,15 @@ class QVForm {
   // The level that follows `level` when it is left: its parent, 0 after the top.
   virtual int NextInStructure(int level) { return LvlSup(level); }
   virtual void FormRefresh(bool /*setfocus*/, bool /*refreshform*/) {}
+  // A list's filter is being left: when its value changed (or a refresh is
+  // forced) the list is asked to reload at its next refresh. True when it
+  // was, so that the filter takes its value as the old one.
+  bool filter_left(bool changed) {
+    if (!changed && !qv_force_refresh) return false;
+    qv_refresh = 1;
+    qv_force_refresh = false;
+    return true;
+  }
 
   // Life cycle.
   virtual void Init();

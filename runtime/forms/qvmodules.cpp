@@ -30,4 +30,11 @@ const QVModule* qv_find_module(const std::string& name) {
   return nullptr;
 }
 
+bool qv_pick(const std::string& name, QVValue& value) {
+  const QVModule* m = qv_find_module(name);
+  if (!m || !m->pick) return false;
+  m->pick(value);
+  return true;
+}
+
 }  // namespace brevant

@@ -23,6 +23,9 @@ struct QVModule {
   // A transaction screen: a new instance opened on no key, for the tests
   // that run the pattern's behaviours over every screen; none for a list.
   std::function<std::unique_ptr<QVTransaction>()> screen;
+  // A selection list another folder's screen opens by name (its F4): gets
+  // the caller's value and hands back the chosen key, or the value as it came.
+  std::function<void(QVValue&)> pick;
 };
 
 // Registers the module, and its runner for the lists' "Agregar"; a second
@@ -31,5 +34,8 @@ void qv_register_module(QVModule module);
 // In registration order.
 const std::vector<QVModule>& qv_modules();
 const QVModule* qv_find_module(const std::string& name);
+// Opens the registered list `name` to pick a value; false, with the value
+// untouched, when no module of that name picks.
+bool qv_pick(const std::string& name, QVValue& value);
 
 }  // namespace brevant

@@ -39,18 +39,18 @@ int QVReadForUpdate::read(const Bind& bind, bool& holds) {
   if (!read_) read_.emplace(optimistic_ ? *peek_def_ : lock_read_, module_, 0);
   bind(*read_);
   int r = read_->fetch_first();
-  if (optimistic_) {
-    last_read_.reset();
-    if (r == k_qv_ok) last_read_ = values(*read_);
-  } else if (r != k_qv_locked) {
+  last_read_.reset();
+  if (r == k_qv_ok) last_read_ = values(*read_);
+  if (!optimistic_ && r != k_qv_locked) {
     // Found or not, the read opened a transaction that holds the lock.
     holds = true;
+    released_ = false;
   }
   return r;
 }
 
 int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
-  if (!optimistic_ || !as_read_) return k_qv_ok;
+  if ((!optimistic_ && !released_) || !as_read_) return k_qv_ok;
   if (!verify_) verify_.emplace(lock_read_, module_, 0);
   bind(*verify_);
   // The read for update begins the write's transaction: the lock is the
@@ -63,6 +63,8 @@ int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
     if (!qv_equal_trimmed((*now)[attrs_[i].var], (*as_read_)[attrs_[i].var])) return k_qv_ok;
   for (const QVTrnAttr& at : attrs_)
     if (!qv_equal_trimmed((*now)[at.var], (*as_read_)[at.var])) return k_qv_locked;
+  // With row locks the row is held again from here.
+  released_ = false;
   return k_qv_ok;
 }
 

@@ -33,6 +33,11 @@ class QVReadForUpdate {
   // The row of the last read is now the one on screen (or none is).
   void taken() { as_read_ = last_read_; }
   void forget() { as_read_.reset(); }
+  // A commit made while the row is on screen (a procedure that commits in
+  // the middle of an edit) let its lock go: the next write reads it again
+  // for update and is refused when it changed meanwhile, as on a store
+  // without row locks.
+  void released() { released_ = true; }
   // Before a write: the row read again for update is unchanged since it
   // was taken (a row taken under another key is no comparison). k_qv_ok, else k_qv_locked (changed, gone or held); `holds`
   // as for the read.
@@ -52,6 +57,7 @@ class QVReadForUpdate {
   size_t keys_;
   bool prepared_ = false;
   bool optimistic_ = false;
+  bool released_ = false;
   std::string peek_id_, peek_sql_;
   std::optional<StatementDef> peek_def_;
   std::optional<Statement> read_, verify_;

@@ -8,13 +8,11 @@
 
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvtoolbar.h"
+#include "runtime/support/picture.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
-
-std::string qv_grid_date_text(const Date& date) { return date.empty() ? std::string() : qvdtoc(date, 4); }
-
 
 // The work table.
 
@@ -222,6 +220,25 @@ CQvSubFile::CQvSubFile(std::string name) : QVControl(std::move(name), "grid") {
 }
 
 CQvSubFile::~CQvSubFile() { Destroy(); }
+
+std::string CQvSubFile::cell_text(int row, int column) const {
+  if (!table || column < 1 || column > ColumnCount()) return std::string();
+  const QVGridColumn& col = columns[static_cast<size_t>(column - 1)];
+  int f = table->field_index(col.field);
+  const QVValue& v = table->cell(row, f);
+  if (const auto* d = std::get_if<Decimal>(&v))
+    return col.InputMask.empty() ? d->to_string(table->fields()[static_cast<size_t>(f)].decimals)
+                                 : qv_trim(qv_picture(*d, col.InputMask));
+  if (const auto* s = std::get_if<std::string>(&v)) return qv_rtrim(*s);
+  if (const auto* t = std::get_if<DateTime>(&v)) return t->empty() ? std::string() : qvdtttoc(*t, 8, 5);
+  if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d, col);
+  return std::string();
+}
+
+std::string qv_grid_date_text(const Date& date, const QVGridColumn& column) {
+  if (date.empty()) return std::string();
+  return column.InputMask == "99/99/9999" ? qvdtoc(date, 4) : qvdtoc(date);
+}
 
 QVGridColumn& CQvSubFile::AddColumn(const std::string& caption, const std::string& field, int width) {
   QVGridColumn c;

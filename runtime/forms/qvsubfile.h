@@ -17,8 +17,10 @@
 
 namespace brevant {
 
-// A date as a grid cell shows it: day/month/year, blank for the empty date.
-std::string qv_grid_date_text(const Date& date);
+struct QVGridColumn;
+// A date as its cell shows it: day/month/year, the year in four digits when
+// the column's mask asks for them ("99/99/9999"); blank for the empty date.
+std::string qv_grid_date_text(const Date& date, const QVGridColumn& column);
 
 
 // Grid keys, beyond those of qvkey.
@@ -176,6 +178,11 @@ class CQvSubFile : public QVControl {
 
   std::vector<QVGridColumn> columns;
   QVGridColumn& AddColumn(const std::string& caption, const std::string& field, int width);
+  // What a cell shows: a number through its column's mask when it has one
+  // ("999999999 999 999", without the blanks before its first digit), else
+  // with its field's decimals; a text without its trailing blanks. Row and
+  // column count from 1.
+  std::string cell_text(int row, int column) const;
   int ColumnCount() const { return static_cast<int>(columns.size()); }
 
   // The active row: the work table's current position (0 when at the end).

@@ -6,6 +6,8 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/support/operator.h"
+#include <stdexcept>
+
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 
@@ -14,8 +16,9 @@ namespace brevant {
 namespace {
 
 QVValue blank_of(const QVTrnAttr& at) {
+  if (at.type == 'T') return DateTime();
+  if (at.type == 'D') return Date();
   if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
-  if (at.type == 'D') return std::holds_alternative<Date>(at.initial) ? at.initial : QVValue(Date());
   return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
                                                          : std::string();
 }
@@ -28,8 +31,27 @@ QVValue from_table(const QVValue& v) {
 
 }  // namespace
 
+std::string qv_grid_datetime_text(const DateTime& t) { return t.empty() ? std::string() : qvdtttoc(t, 8, 5); }
+
+std::optional<QVValue> qv_grid_date_parse(char type, const std::string& typed) {
+  std::string t = qv_trim(typed);
+  // The blank mask of the cell ("  /  /     :  ") is no value at all.
+  if (t.find_first_not_of("/: ") == std::string::npos) return type == 'T' ? QVValue(DateTime()) : QVValue(Date());
+  if (type == 'D') {
+    Date d = qvctod("DMY", t);
+    if (d.empty()) return std::nullopt;
+    return d;
+  }
+  // A date alone is not enough: the row's time is part of its key.
+  if (t.find(' ') == std::string::npos || t.find(':') == std::string::npos) return std::nullopt;
+  DateTime dt = qvdtctot(t);
+  if (dt.empty() || dt.date.is_min()) return std::nullopt;
+  dt.second = 0;
+  return dt;
+}
+
 CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
-    : CQvSubFile(definition.control), trn_(trn), def_(definition) {
+    : CQvSubFile(definition.control), trn_(trn), def_(definition), all_(definition.attrs) {
   qv_loadall = true;
   qv_allowclicksort = false;
   qv_auto_go_top = true;
@@ -38,15 +60,16 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   Top = def_.top;
   Width = def_.width;
   Height = def_.height;
-  row_attrs_ = def_.attrs;
-  row_attrs_.insert(row_attrs_.end(), def_.looked_up.begin(), def_.looked_up.end());
-  for (const QVTrnAttr& at : row_attrs_) {
+  all_.insert(all_.end(), def_.looked_up.begin(), def_.looked_up.end());
+  for (const QVTrnAttr& at : all_) {
     a[at.var] = blank_of(at);
-    fields.push_back({at.var, at.type == 'N' || at.type == 'D' ? at.type : 'C', at.width, at.decimals});
+    char type = at.type == 'N' || at.type == 'D' || at.type == 'T' ? at.type : 'C';
+    fields.push_back({at.var, type, at.width, at.decimals});
   }
   for (size_t i = 0; i < def_.columns.size(); ++i) {
     const QVTrnGridColumn& c = def_.columns[i];
     QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
+    col.InputMask = c.mask;
     col.ReadOnly = c.output;
     col.Enabled = !c.output;
     col.noacc = c.output;
@@ -89,7 +112,7 @@ int CQvSubTrn::next_enterable(int column, int step) const {
 }
 
 const QVTrnAttr& CQvSubTrn::key_attr(int i) const {
-  return def_.attrs[static_cast<size_t>(trn_.definition().key_columns + i - 1)];
+  return def_.attrs[header_columns() + static_cast<size_t>(i) - 1];
 }
 
 std::vector<QVValue> CQvSubTrn::row_key() const {
@@ -127,8 +150,7 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
   }
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(*query_, static_cast<int>(i) + 1, def_.attrs[i]);
-  for (const QVTrnGridColumn& c : def_.columns)
-    if (c.lookup.declared()) look_up(c, true);
+  LookUpRow();
   table->append();
   SaveTemp();
   ++qv_rec_loaded;
@@ -137,17 +159,17 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
 
 void CQvSubTrn::SaveTemp() {
   if (!table || table->eof()) return;
-  for (const QVTrnAttr& at : row_attrs_) table->set(at.var, a[at.var]);
+  for (const QVTrnAttr& at : all_) table->set(at.var, a[at.var]);
 }
 
 void CQvSubTrn::LoadVar() {
   if (!table) return;
-  for (const QVTrnAttr& at : row_attrs_)
+  for (const QVTrnAttr& at : all_)
     a[at.var] = table->eof() ? blank_of(at) : from_table(table->get(at.var));
 }
 
 void CQvSubTrn::ClearRow() {
-  for (size_t i = header_columns(); i < row_attrs_.size(); ++i) a[row_attrs_[i].var] = blank_of(row_attrs_[i]);
+  for (size_t i = header_columns(); i < all_.size(); ++i) a[all_[i].var] = blank_of(all_[i]);
   SaveTemp();
   notify_rows();
 }
@@ -155,7 +177,7 @@ void CQvSubTrn::ClearRow() {
 void CQvSubTrn::AppendRow() {
   if (!table) return;
   table->append();
-  for (size_t i = header_columns(); i < row_attrs_.size(); ++i) table->set(row_attrs_[i].var, blank_of(row_attrs_[i]));
+  for (size_t i = header_columns(); i < all_.size(); ++i) table->set(all_[i].var, blank_of(all_[i]));
 }
 
 void CQvSubTrn::ClearOutCtrls() {}
@@ -292,8 +314,9 @@ const CQvSubTrn::NoNumber* CQvSubTrn::pending_no_number() const {
 }
 
 bool CQvSubTrn::number_typed_ok() {
-  if (!pending_no_number()) return true;
-  qv_errmw(k_qv_not_a_number_text);
+  const NoNumber* typed = pending_no_number();
+  if (!typed) return true;
+  qv_errmw(typed->message);
   notify_move();
   return false;
 }
@@ -309,12 +332,13 @@ bool CQvSubTrn::LostFocus() {
 std::string CQvSubTrn::text() const {
   if (const NoNumber* typed = pending_no_number()) return typed->text;
   if (ColumnCount() == 0) return std::string();
-  for (const QVTrnAttr& at : row_attrs_) {
+  for (const QVTrnAttr& at : def_.attrs) {
     if (at.var != attr_var(ActiveColumn)) continue;
     QVValue v = column_value(ActiveColumn);
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
-    if (const auto* date = std::get_if<Date>(&v)) return qv_grid_date_text(*date);
+    if (const auto* t = std::get_if<DateTime>(&v)) return qv_grid_datetime_text(*t);
+    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d, columns[static_cast<size_t>(ActiveColumn - 1)]);
   }
   return std::string();
 }
@@ -349,27 +373,35 @@ void CQvSubTrn::type_text(const std::string& typed) {
   if (!takes_text()) return;
   const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
   const QVTrnAttr* at = nullptr;
-  for (const QVTrnAttr& x : row_attrs_)
+  for (const QVTrnAttr& x : def_.attrs)
     if (x.var == gc.var) at = &x;
   if (!at) return;
   QVValue value;
   no_number_.reset();
-  if (at->type == 'D') {
-    // Day, month and year; a blank text, or one that is no date, is the
-    // empty date.
-    value = qvctod("D", typed);
-  } else if (at->type == 'N') {
+  if (at->type == 'N') {
     if (qv_trim(typed).empty()) {
       value = Decimal(0);
     } else {
       auto n = Decimal::parse(qv_trim(typed));
       if (!n) {
         // No number: the cell keeps its value and shows what was typed.
-        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed};
+        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, k_qv_not_a_number_text};
         return;
       }
       value = *n;
     }
+  } else if (at->type == 'T' || at->type == 'D') {
+    // A date (and time, to the minute) typed with a two-digit year, placed
+    // by the year window; blank is the empty one. A text that is no valid
+    // date is refused with the column's range message, never taken as the
+    // empty date.
+    std::optional<QVValue> parsed = qv_grid_date_parse(at->type, typed);
+    if (!parsed) {
+      std::string name = gc.range.name.empty() ? qv_trim(gc.caption) : gc.range.name;
+      no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, "Campo " + name + " fuera de rango"};
+      return;
+    }
+    value = *parsed;
   } else {
     std::string t = gc.upper ? qv_upper(typed) : typed;
     if (static_cast<int>(t.size()) > at->width) t.resize(static_cast<size_t>(at->width));
@@ -442,7 +474,9 @@ bool CQvSubTrn::GotFocus() {
     if (!form->qv_exit_gotfocus) {
       // Arriving from another level: everything before the grid is
       // validated (the header is written) and the level left is ended.
-      int r = form->ValidObj2(form->qv_lastvld, qvobjorder, qvobjorder);
+      // On a page of the tab frame, up to the frame's place and through its
+      // pages to this grid; the frame then completes the level left.
+      int r = form->ValidObj2(form->qv_lastvld, qv_ctrl_frmno, qvobjorder);
       if (r >= 0) {
         form->qv_exit_gotfocus = true;
         if (!form->SetFocusEnabled(r, 0, -1, true, false)) form->ReleaseAll();
@@ -477,13 +511,24 @@ bool CQvSubTrn::GotFocus() {
 // Validation and writes.
 
 bool CQvSubTrn::ValidCell(int column) {
-  if (trn_.qv_mode == "DSP" || !qvinlvl || !qv_rec_modif) return true;
+  if (trn_.qv_mode == "DSP") return true;
+  // A cell still showing a text its column can't take (no number, no date).
+  if (no_number_ && no_number_->row == ActiveRow() && no_number_->column == column) {
+    qv_errmw(no_number_->message);
+    return false;
+  }
+  if (!qvinlvl || !qv_rec_modif) return true;
   if (column == 1) {
     if (!valid_key()) return false;
   } else {
     const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(column - 1)];
     if (gc.range.declared() && !qv_check_range(gc.range, number(gc.var), gc.caption)) return false;
-    if (gc.lookup.declared() && !look_up(gc, false)) return false;
+    if (gc.lookup.declared()) {
+      bool found = LookUp(gc, false);
+      SaveTemp();
+      notify_rows();
+      if (!found) return false;
+    }
     if (gc.rule && !gc.rule(*this)) return false;
     SaveTemp();
     notify_rows();
@@ -552,12 +597,36 @@ void CQvSubTrn::take_lock_row() {
   lock_->taken();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(lock_->row(), static_cast<int>(i) + 1, def_.attrs[i]);
+  LookUpRow();
 }
 
 void CQvSubTrn::blank_non_key() {
   if (lock_) lock_->forget();
-  for (size_t i = header_columns() + static_cast<size_t>(def_.key_columns); i < def_.attrs.size(); ++i)
-    a[def_.attrs[i].var] = blank_of(def_.attrs[i]);
+  for (size_t i = header_columns() + static_cast<size_t>(def_.key_columns); i < all_.size(); ++i)
+    a[all_[i].var] = blank_of(all_[i]);
+}
+
+bool CQvSubTrn::LookUp(const QVTrnGridColumn& column, bool quiet) {
+  const QVTrnLookup& l = column.lookup;
+  auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
+    for (const QVTrnAttr& at : all_)
+      if (at.var == var) return at;
+    throw std::logic_error("a lookup names an unknown attribute " + var);
+  };
+  Statement s(qv_trn_statement(l.id, l.sql, all_, l.shows, {column.var}), trn_.definition().module, 0);
+  qv_trn_bind(s, 1, attr_of(column.var), a[column.var]);
+  int r = s.fetch_first();
+  for (size_t i = 0; i < l.shows.size(); ++i) {
+    const QVTrnAttr& at = attr_of(l.shows[i]);
+    a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : blank_of(at);
+  }
+  s.closable();
+  return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[column.var]);
+}
+
+void CQvSubTrn::LookUpRow() {
+  for (const QVTrnGridColumn& c : def_.columns)
+    if (c.lookup.declared()) LookUp(c, true);
 }
 
 bool CQvSubTrn::valid_key() {
@@ -587,8 +656,9 @@ bool CQvSubTrn::valid_key() {
   }
   SaveTemp();
   notify_rows();
+  // The key's related record, with its message when it has none.
   if (kc.lookup.declared()) {
-    bool found = look_up(kc, false);
+    bool found = LookUp(kc, false);
     SaveTemp();
     notify_rows();
     if (!found) return false;
@@ -596,26 +666,6 @@ bool CQvSubTrn::valid_key() {
   if (!kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
   SaveTemp();
   return true;
-}
-
-bool CQvSubTrn::look_up(const QVTrnGridColumn& column, bool quiet) {
-  const QVTrnLookup& l = column.lookup;
-  auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
-    for (const QVTrnAttr& at : row_attrs_)
-      if (at.var == var) return at;
-    throw std::logic_error("a grid lookup names an unknown attribute " + var);
-  };
-  Statement s(qv_trn_statement(l.id, l.sql, row_attrs_, l.shows, {column.var}), trn_.definition().module, 0);
-  qv_trn_bind(s, 1, attr_of(column.var), a[column.var]);
-  int r = s.fetch_first();
-  for (size_t i = 0; i < l.shows.size(); ++i) {
-    const QVTrnAttr& at = attr_of(l.shows[i]);
-    a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : blank_of(at);
-  }
-  s.closable();
-  if (r == k_qv_ok || quiet || l.missing.empty()) return true;
-  qv_errmw(l.missing);
-  return false;
 }
 
 bool CQvSubTrn::write_row() {
@@ -733,7 +783,7 @@ void CQvSubTrn::Prompt() {
   }
   if (form) form->qv_load_key = true;
   // A list hands its codes back at their width: the row keeps them trimmed.
-  for (const QVTrnAttr& at : row_attrs_) a[at.var] = from_table(a[at.var]);
+  for (const QVTrnAttr& at : all_) a[at.var] = from_table(a[at.var]);
   SaveTemp();
   SetInLvl(true);
   qv_rec_modif = true;

@@ -20,6 +20,13 @@
 
 namespace brevant {
 
+// A date-time cell's text: "dd/mm/yy hh:mm", blank for the empty one.
+std::string qv_grid_datetime_text(const DateTime& value);
+// A date ('D', "dd/mm/yy") or date-time ('T', "dd/mm/yy hh:mm", to the
+// minute) typed into a cell, its two-digit year placed by the year window;
+// a blank text is the empty value. None when the text is no valid one.
+std::optional<QVValue> qv_grid_date_parse(char type, const std::string& typed);
+
 class CQvSubTrn : public CQvSubFile {
  public:
   CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition);
@@ -83,6 +90,11 @@ class CQvSubTrn : public CQvSubFile {
   bool on_insert_row() const;
   // The attribute a column edits (1-based).
   const std::string& attr_var(int column) const;
+  // Reads a column's related record into the row's looked-up values; false
+  // (after its message) when a value has none, unless `quiet`.
+  bool LookUp(const QVTrnGridColumn& column, bool quiet);
+  // Every column's related record, quietly (a row loaded or read).
+  void LookUpRow();
 
  private:
   // The header's key columns that lead the row, and the row's own key
@@ -90,12 +102,6 @@ class CQvSubTrn : public CQvSubFile {
   size_t header_columns() const { return static_cast<size_t>(trn_.definition().key_columns); }
   const QVTrnAttr& key_attr(int i) const;
   bool valid_key();
-  // Reads a column's related record into the values it shows; false (after
-  // its message) when a value that is not empty has none, unless `quiet`.
-  bool look_up(const QVTrnGridColumn& column, bool quiet);
-  // The row's values held in the work table: the statements' columns, then
-  // the looked-up ones.
-  std::vector<QVTrnAttr> row_attrs_;
   bool write_row();
   bool write_to_tbl(const std::string& mode);
   bool sf_goto();
@@ -113,6 +119,8 @@ class CQvSubTrn : public CQvSubFile {
 
   QVTransaction& trn_;
   const QVTrnGridDefinition& def_;
+  // The row's columns, then its looked-up values.
+  std::vector<QVTrnAttr> all_;
   std::map<std::string, QVValue> saved_key_;
   // The row as it was when it became current: an edit dropped puts it back.
   std::map<std::string, QVValue> saved_row_;
@@ -128,6 +136,7 @@ class CQvSubTrn : public CQvSubFile {
   struct NoNumber {
     int row = 0, column = 0;
     std::string text;
+    std::string message;  // what the user reads while it stays
   };
   std::optional<NoNumber> no_number_;
   const NoNumber* pending_no_number() const;

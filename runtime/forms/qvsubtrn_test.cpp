@@ -330,7 +330,7 @@ QVTrnDefinition dated_screen() {
   g.attrs = {{"A1Code", {}, 'N', 2, 0, Decimal(0)}, {"A6Day", "Day", 'D', 8, 0, Date()},
              {"A7Ref", "Ref", 'C', 4, 0, std::string()}};
   g.looked_up = {{"A8Name", {}, 'C', 12, 0, std::string()}};
-  g.columns = {{.var = "A6Day", .caption = "Día", .width = 90},
+  g.columns = {{.var = "A6Day", .caption = "Día", .width = 90, .mask = "99/99/9999"},
                {.var = "A7Ref", .caption = "Ref", .width = 50, .upper = true,
                 .lookup = {.id = "T098825", .sql = "SELECT Name FROM QVT_NAM WHERE Ref = ?", .shows = {"A8Name"},
                            .missing = "No existe \"Ref\".."}},
@@ -362,15 +362,14 @@ TEST_P(GridLevel, DateKeysAndLookedUpNamesLoadTypeAndWrite) {
   CQvSubTrn& g = *screen.grids.front();
   auto rows = [&g] {
     std::string out;
-    int fd = g.table->field_index("A6Day"), fn = g.table->field_index("A8Name");
+    int fn = g.table->field_index("A8Name");
     for (int p = 1; p <= g.live_rows(); ++p) {
       if (!out.empty()) out += ", ";
       if (p == g.live_rows()) {
         out += "_";
         continue;
       }
-      out += qv_grid_date_text(std::get<Date>(g.table->cell(p, fd))) + " " +
-             qv_rtrim(std::get<std::string>(g.table->cell(p, fn)));
+      out += g.cell_text(p, 1) + " " + qv_rtrim(std::get<std::string>(g.table->cell(p, fn)));
     }
     return out;
   };
@@ -387,8 +386,12 @@ TEST_P(GridLevel, DateKeysAndLookedUpNamesLoadTypeAndWrite) {
   EXPECT_EQ(g.ActiveColumn, 2);
   d.run("type b; tab");
   EXPECT_EQ(rows(), "01/03/2026 ALFA, 01/04/2026 , 15/03/2026 BETA, _");
-  // A date left blank, or one that is no date, is the empty date.
-  d.run("type 31/02/2026; tab; type a; tab");
+  // A text that is no date is refused; a date left blank is the empty date.
+  d.recorder().shown.clear();
+  d.run("type 31/02/2026; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Día fuera de rango"}));
+  d.type("");
+  d.run("tab; type a; tab");
   EXPECT_EQ(rows(), "01/03/2026 ALFA, 01/04/2026 , 15/03/2026 BETA,  ALFA, _");
   d.esc();
   EXPECT_EQ(other_->query("SELECT Ref FROM QVT_DAT WHERE Code = 1 AND Day = '2026-03-15'"), "B");
@@ -402,7 +405,7 @@ TEST_P(GridLevel, DateKeysAndLookedUpNamesLoadTypeAndWrite) {
   screen.KeyPress(qvkey::k_down);
   d.run("tab; type b; tab");
   EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 BETA, 01/04/2026 , _");
-  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe \"Ref\".."}));
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Día fuera de rango"}));
 }
 
 TEST_P(GridLevel, AKeyTypedOverAndCompletedWritesANewRowAndKeepsTheOld) {

@@ -231,7 +231,7 @@ bool CQVTab::SetFocusEnabled(int field, int page, int go, int step) {
     while (index >= 1 && index <= pg->count()) {
       QVControl* c = pg->at(index);
       bool other_level = c->qv_level != start_level;
-      if (c->IsActive() || (other_level && c->CanActivate())) {
+      if (c->TabStop && (c->IsActive() || (other_level && c->CanActivate()))) {
         if (ValidPage(page)) {
           qv_tab_init = true;
           if (ActivePage != page) page_shown(page);
@@ -250,6 +250,12 @@ bool CQVTab::SetFocusEnabled(int field, int page, int go, int step) {
         }
       }
       index += step;
+    }
+    if (step > 0) {
+      // Every control of the page was validated on the way: the next
+      // validation starts on the page after it.
+      qv_lastpgvld = page;
+      qv_lastfdvld = 0;
     }
     page += step;
     if (page < 1 || page > qvpagecount) return false;

@@ -11,6 +11,7 @@
 #include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/operator.h"
+#include "runtime/support/picture.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -42,6 +43,11 @@ QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
     Date d = s.date(col);
     return d.is_min() ? Date() : d;
   }
+  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
+  if (at.type == 'T') {
+    DateTime t = s.dt(col);
+    return t.is_min() ? DateTime() : t;
+  }
   return qv_rtrim(s.s(col));
 }
 
@@ -56,6 +62,10 @@ void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) 
   }
   if (at.type == 'D') {
     s.set(parm, std::holds_alternative<Date>(v) ? std::get<Date>(v) : Date());
+    return;
+  }
+  if (at.type == 'T') {
+    s.set(parm, std::holds_alternative<DateTime>(v) ? std::get<DateTime>(v) : DateTime());
     return;
   }
   s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
@@ -149,12 +159,22 @@ void fill_user_panel(QVUserPanel& panel) {
 QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValue initial, bool up)
     : CQVTextBox(std::move(name), std::move(initial)), var(std::move(v)), upper(up), trn_(trn) {}
 
-bool QVTrnText::GotFocus() {
-  if (!trn_.EnterHeader(*this)) return false;
-  if (trn_.fixed_mode() && !trn_.released) trn_.SetMode("", "");
-  if (!CQVTextBox::GotFocus()) return false;
-  trn_.CommitPoint(*this);
+bool QVTransaction::FieldGotFocus(QVControl& field, const std::function<bool()>& base) {
+  if (!EnterHeader(field)) return false;
+  if (fixed_mode() && !released) SetMode("", "");
+  if (!base()) return false;
+  CommitPoint(field);
   return true;
+}
+
+bool QVTransaction::FieldValid(QVControl& field) {
+  field.WriteObj(qv_mode);
+  if (qv_mode == "DSP" || !qvinlvl) return true;
+  return field.rules.valid ? field.rules.valid() : true;
+}
+
+bool QVTrnText::GotFocus() {
+  return trn_.FieldGotFocus(*this, [this] { return CQVTextBox::GotFocus(); });
 }
 
 void QVTrnText::WriteObj(const std::string&) { trn_.a[var] = Value; }
@@ -185,9 +205,7 @@ int QVTrnText::KeyPress(int key) {
 
 bool QVTrnText::ValidObj() {
   if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
-  WriteObj(trn_.qv_mode);
-  if (trn_.qv_mode == "DSP" || !trn_.qvinlvl) return true;
-  return rules.valid ? rules.valid() : true;
+  return trn_.FieldValid(*this);
 }
 
 // Looking only, leaving the key shows the record at or after it.
@@ -207,11 +225,7 @@ QVTrnCombo::QVTrnCombo(std::string name, QVTransaction& trn, std::string v)
     : CQvComboBox(std::move(name)), var(std::move(v)), trn_(trn) {}
 
 bool QVTrnCombo::GotFocus() {
-  if (!trn_.EnterHeader(*this)) return false;
-  if (trn_.fixed_mode() && !trn_.released) trn_.SetMode("", "");
-  if (!CQvComboBox::GotFocus()) return false;
-  trn_.CommitPoint(*this);
-  return true;
+  return trn_.FieldGotFocus(*this, [this] { return CQvComboBox::GotFocus(); });
 }
 
 void QVTrnCombo::Show(const QVValue& value) { shows_stored_ = SetValue(value); }
@@ -227,11 +241,67 @@ int QVTrnCombo::KeyPress(int key) {
   return CQvComboBox::KeyPress(key);
 }
 
-bool QVTrnCombo::ValidObj() {
-  WriteObj(trn_.qv_mode);
-  if (trn_.qv_mode == "DSP" || !trn_.qvinlvl) return true;
-  return rules.valid ? rules.valid() : true;
+bool QVTrnCombo::ValidObj() { return trn_.FieldValid(*this); }
+
+QVTrnCheckBox::QVTrnCheckBox(std::string name, QVTransaction& trn, std::string v,
+                             const std::vector<std::string>& values)
+    : CQvCheckBox(std::move(name)), var(std::move(v)), trn_(trn) {
+  for (const std::string& value : values) AddData(value);
+  InitControl();
 }
+
+void QVTrnCheckBox::Show(const QVValue& value) {
+  // A value of neither state leaves the box as it was.
+  if (ValToText(value) < 2) SetValue(value);
+}
+
+bool QVTrnCheckBox::GotFocus() {
+  return trn_.FieldGotFocus(*this, [this] { return CQvCheckBox::GotFocus(); });
+}
+
+void QVTrnCheckBox::WriteObj(const std::string&) { trn_.a[var] = GetValue(); }
+void QVTrnCheckBox::LoadLocalVar() { trn_.a[var] = GetValue(); }
+
+int QVTrnCheckBox::KeyPress(int key) {
+  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
+  return CQvCheckBox::KeyPress(key);
+}
+
+bool QVTrnCheckBox::ValidObj() { return trn_.FieldValid(*this); }
+
+std::string qv_long_text(const std::string& text, int limit) {
+  std::string t = text.substr(0, text.find('\0'));
+  if (limit > 0 && static_cast<int>(t.size()) > limit) {
+    // Cut on a character's first byte, so that no half of a UTF-8
+    // character stays behind.
+    size_t cut = static_cast<size_t>(limit);
+    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+    t.resize(cut);
+  }
+  return t;
+}
+
+QVTrnEdit::QVTrnEdit(std::string name, QVTransaction& trn, std::string v)
+    : CQVEditBox(std::move(name)), var(std::move(v)), trn_(trn) {}
+
+bool QVTrnEdit::GotFocus() {
+  return trn_.FieldGotFocus(*this, [this] { return CQVEditBox::GotFocus(); });
+}
+
+void QVTrnEdit::WriteObj(const std::string&) { trn_.a[var] = Value; }
+void QVTrnEdit::LoadLocalVar() { trn_.a[var] = Value; }
+
+void QVTrnEdit::type_text(const std::string& t) {
+  CQVEditBox::type_text(qv_long_text(t, MaxLength));
+  trn_.qvinlvl = true;
+}
+
+int QVTrnEdit::KeyPress(int key) {
+  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
+  return CQVEditBox::KeyPress(key);
+}
+
+bool QVTrnEdit::ValidObj() { return trn_.FieldValid(*this); }
 
 QVTrnWrite::QVTrnWrite(std::string name, QVTransaction& trn)
     : CQVTextBox(std::move(name), std::string()), trn_(trn) {}
@@ -372,7 +442,18 @@ void QVTransaction::build() {
     c.Left = f.left;
     c.Top = f.top;
     c.Width = f.width;
-    c.Height = 23;
+    c.Height = f.height;
+  };
+  // A number field's places: the column's, or its picture's.
+  auto number_places = [](QVTrnText& box, const QVTrnAttr& at, const QVTrnField& f) {
+    box.decimals = at.type == 'N' ? at.decimals : -1;
+    if (at.type == 'N') box.int_digits = at.width - at.decimals;
+    box.MaxLength = at.type == 'C' ? at.width : 0;
+    if (at.type == 'N' && !f.mask.empty()) {
+      box.picture = f.mask;
+      box.int_digits = qv_picture_digits(f.mask);
+      box.decimals = qv_picture_decimals(f.mask);
+    }
   };
   std::vector<std::pair<std::string, const QVTrnField*>> labels;
   bool first = true;
@@ -380,35 +461,48 @@ void QVTransaction::build() {
     const QVTrnAttr& at = attr_of(f.var);
     QVControl* c = nullptr;
     if (first) {
-      key_field = &Add<QVTrnKey>(f.control, *this, f.var, at.initial, f.upper);
-      key_field->decimals = at.type == 'N' ? at.decimals : -1;
-      if (at.type == 'N') key_field->int_digits = at.width - at.decimals;
-      key_field->MaxLength = at.type == 'C' ? at.width : 0;
+      auto add_header = [&] {
+        title_field = &Add<CQVTextBox>(def_.title_control, std::string());
+        title_field->qv_level = def_.level;
+        title_field->Enabled = false;
+        title_field->Left = 8;
+        title_field->Top = 8;
+        title_field->Width = 300;
+        title_field->Height = 20;
+        add_user_panel();
+      };
+      // A key on a page of the tab frame: the header's display fields come
+      // before the frame in validation order; else the header's company
+      // name follows the key.
+      if (f.page > 0) add_header();
+      key_field = &add_field<QVTrnKey>(f.page, f.control, *this, f.var, at.initial, f.upper);
+      number_places(*key_field, at, f);
       c = key_field;
-      // The header's company name follows the key in validation order.
-      title_field = &Add<CQVTextBox>(def_.title_control, std::string());
-      title_field->qv_level = def_.level;
-      title_field->Enabled = false;
-      title_field->Left = 8;
-      title_field->Top = 8;
-      title_field->Width = 300;
-      title_field->Height = 20;
-      add_user_panel();
+      if (f.page <= 0) add_header();
     } else if (!f.entries.empty()) {
       auto& combo = add_field<QVTrnCombo>(f.page, f.control, *this, f.var);
       for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
       combo.InitControl();
       combo.SetValue(at.initial);
       c = &combo;
+    } else if (!f.check_values.empty()) {
+      auto& box = add_field<QVTrnCheckBox>(f.page, f.control, *this, f.var, f.check_values);
+      box.Caption = f.label;
+      box.Show(at.initial);
+      c = &box;
+    } else if (at.type == 'M') {
+      auto& edit = add_field<QVTrnEdit>(f.page, f.control, *this, f.var);
+      edit.MaxLength = at.width;
+      edit.Value = qv_text(at.initial);
+      c = &edit;
     } else {
       auto& box = add_field<QVTrnText>(f.page, f.control, *this, f.var, at.initial, f.upper);
-      box.decimals = at.type == 'N' ? at.decimals : -1;
-      if (at.type == 'N') box.int_digits = at.width - at.decimals;
-      box.MaxLength = at.type == 'C' ? at.width : 0;
+      number_places(box, at, f);
       c = &box;
     }
     c->qv_level = def_.level;
     if (f.output) c->Enabled = false;
+    if (f.skip) c->rules.when = [this, &f] { return !f.skip(*this); };
     place(*c, f);
     if (first && f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
     if (!first && (f.rule || f.range.declared() || f.lookup.declared())) {
@@ -419,7 +513,7 @@ void QVTransaction::build() {
       };
     }
     if (!first) fields.push_back(c);
-    if (!f.label.empty()) labels.emplace_back(f.control, &f);
+    if (!f.label.empty() && f.check_values.empty()) labels.emplace_back(f.control, &f);
     first = false;
   }
   program_field = &Add<QVTrnWrite>(def_.program_control, *this);
@@ -434,7 +528,7 @@ void QVTransaction::build() {
   // The grid levels follow the header's write field.
   for (const QVTrnGridDefinition& g : def_.grids) {
     DeclareLevel(g.level, def_.level);
-    grids.push_back(&Add<CQvSubTrn>(*this, g));
+    grids.push_back(&add_field<CQvSubTrn>(g.page, *this, g));
   }
 
   for (const auto& [control, caption] : panel_labels_) {
@@ -493,7 +587,8 @@ void QVTransaction::build() {
   for (const QVTrnAction& act : def_.actions) {
     actions["Do" + act.name] = [this, run = act.run] { run(*this); };
     if (act.button.empty()) continue;
-    CQVCommandButton& b = Add<CQVCommandButton>(act.button, act.caption);
+    CQVCommandButton& b = add_field<CQVCommandButton>(act.page, act.button, act.caption);
+    if (act.page > 0) b.TabStop = false;
     b.Left = act.left;
     b.Top = act.top < 0 ? def_.height + act.top : act.top;
     b.Width = act.width;
@@ -579,6 +674,10 @@ void QVTransaction::StartEvent() {
   tooltips[previous_button->Name] = "Va al Registro Anterior";
   tooltips[last_button->Name] = "Va al Ultimo Registro";
   tooltips[select_button->Name] = "Panel de Selección";
+  for (const QVTrnField& f : def_.fields)
+    if (!f.tooltip.empty()) tooltips[f.control] = f.tooltip;
+  for (const QVTrnAction& act : def_.actions)
+    if (!act.tooltip.empty() && !act.button.empty()) tooltips[act.button] = act.tooltip;
 }
 
 void QVTransaction::Activate() {
@@ -691,6 +790,10 @@ void QVTransaction::ShowRecord() {
       t->Value = a[t->var];
     } else if (auto* combo = dynamic_cast<QVTrnCombo*>(c)) {
       combo->Show(a[combo->var]);
+    } else if (auto* box = dynamic_cast<QVTrnCheckBox*>(c)) {
+      box->Show(a[box->var]);
+    } else if (auto* edit = dynamic_cast<QVTrnEdit*>(c)) {
+      edit->Value = qv_text(a[edit->var]);
     } else {
       continue;
     }
@@ -702,18 +805,39 @@ void QVTransaction::ShowRecord() {
   program_field->Value = def_.program_name;
   program_field->changed();
   // A record shown starts on the first page of the tab frame.
-  if (frame && frame->ActivePage != 1) {
-    frame->qv_tab_init = true;
-    frame->page_shown(1);
-    frame->qvoldpage = 1;
-    frame->qv_tab_init = false;
-  }
+  ShowFirstPage();
   // The grid levels show the rows of the record now on screen.
   for (CQvSubTrn* g : grids) g->LoadObj(3);
   qv_is_updated = false;
   // Whatever is shown now, the key is validated (and read with its lock)
   // before any other field is.
-  qv_lastvld = key_field->qvobjorder - 1;
+  ValidateFrom(*key_field);
+}
+
+void QVTransaction::ValidateFrom(QVControl& control) {
+  if (frame) {
+    for (int p = 1; p <= frame->qvpagecount; ++p) {
+      CQVTabPage& page = frame->QvPages(p);
+      for (int pos = 1; pos <= page.count(); ++pos) {
+        if (page.at(pos) != &control) continue;
+        // On a page: the frame is stepped into, its earlier pages and the
+        // page's earlier controls count as validated.
+        qv_lastvld = frame->qvobjorder - 1;
+        frame->qv_lastpgvld = p - 1;
+        frame->qv_lastfdvld = pos - 1;
+        return;
+      }
+    }
+  }
+  qv_lastvld = control.qvobjorder - 1;
+}
+
+void QVTransaction::ShowFirstPage() {
+  if (!frame || frame->ActivePage == 1) return;
+  frame->qv_tab_init = true;
+  frame->page_shown(1);
+  frame->qvoldpage = 1;
+  frame->qv_tab_init = false;
 }
 
 void QVTransaction::ShowField(const std::string& control) {
@@ -723,11 +847,17 @@ void QVTransaction::ShowField(const std::string& control) {
     combo->changed();
     return;
   }
-  auto* t = dynamic_cast<QVTrnText*>(find(control));
-  if (!t) return;
-  t->Value = a[t->var];
-  t->LoadOld();
-  t->changed();
+  QVControl* c = find(control);
+  if (auto* t = dynamic_cast<QVTrnText*>(c))
+    t->Value = a[t->var];
+  else if (auto* box = dynamic_cast<QVTrnCheckBox*>(c))
+    box->Show(a[box->var]);
+  else if (auto* edit = dynamic_cast<QVTrnEdit*>(c))
+    edit->Value = qv_text(a[edit->var]);
+  else
+    return;
+  c->LoadOld();
+  c->changed();
 }
 
 bool QVTransaction::LookUp(const QVTrnField& f, bool quiet) {
@@ -750,12 +880,15 @@ bool QVTransaction::LookUp(const QVTrnField& f, bool quiet) {
   for (const QVTrnField& shown : def_.fields)
     for (const std::string& var : l.shows)
       if (shown.var == var) ShowField(shown.control);
-  if (r == k_qv_ok || quiet || l.missing.empty()) return true;
-  const QVValue& v = a[f.var];
+  return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[f.var]);
+}
+
+bool qv_lookup_missing(const QVTrnLookup& l, const QVValue& v) {
+  if (l.missing.empty()) return false;
   bool empty = std::holds_alternative<Decimal>(v) ? qv_number(v) == Decimal(0) : qv_trim(qv_text(v)).empty();
-  if (empty) return true;
+  if (empty && !l.empty_too) return false;
   qv_errmw(l.missing);
-  return false;
+  return true;
 }
 
 void QVTransaction::SetMode(const std::string&, const std::string&) {
@@ -973,12 +1106,19 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
     }
   }
   if (qv_level_insert) {
-    // Every inserted record is followed by a new empty one.
     qv_level_insert = qv_insert = false;
-    new_record(NewRecordKey());
-    SaveMode("INS", "");
-    ShowRecord();
-    qv_lastvld = arriving.qvobjorder - 1;
+    if (def_.held_key && def_.key_columns == 1 && !fixed_mode()) {
+      // A screen held on its record goes on with the record it has just
+      // stored, read again: in update, so that a further change is written
+      // over it instead of being refused as a second insert.
+      ValidKey();
+    } else {
+      // Every inserted record is followed by a new empty one.
+      new_record(NewRecordKey());
+      SaveMode("INS", "");
+      ShowRecord();
+    }
+    ValidateFrom(arriving);
   }
 }
 
@@ -1035,7 +1175,7 @@ bool QVTransaction::EnterHeader(QVControl&) {
   }
   if (!qv_level_insert) SetMode("EOF", "1");
   // The header is validated again from its key.
-  qv_lastvld = key_field->qvobjorder - 1;
+  ValidateFrom(*key_field);
   return true;
 }
 

@@ -63,8 +63,13 @@ struct QVTrnLookup {
   // Shown when no row answers a value that is not empty (0 or blanks); the
   // focus then stays. Empty: a value without its row passes.
   std::string missing;
+  // The empty value (0 or blanks) needs its row too.
+  bool empty_too = false;
   bool declared() const { return sql != nullptr; }
 };
+// A value whose lookup found no row: true, after the lookup's message, when
+// the value needs its row.
+bool qv_lookup_missing(const QVTrnLookup& lookup, const QVValue& value);
 
 // A field of the level, in tab order.
 struct QVTrnField {
@@ -72,6 +77,7 @@ struct QVTrnField {
   std::string var;      // the attribute it edits
   std::string label;    // caption beside it, "" none
   int left = 0, top = 0, width = 80;
+  int height = 23;      // taller for a long text on several lines
   bool upper = false;   // letters forced to capitals
   // A drop-down list: value and shown text, in order.
   std::vector<std::pair<QVValue, std::string>> entries;
@@ -89,6 +95,19 @@ struct QVTrnField {
   int page = 0;
   // Shown only (a looked-up name): never entered.
   bool output = false;
+  // A number shown and typed through a picture ("999999999 999 999",
+  // "9,9,99,99,999"): digits grouped, at most the picture's digits before
+  // its point, its decimals shown.
+  std::string mask;
+  // A check box: the attribute's unticked value, then its ticked one (" "
+  // and "S" as well as "N" and "S"); its label is the box's caption.
+  std::vector<std::string> check_values;
+  // While it holds, the field is passed over in the focus's direction of
+  // travel, as a disabled one is; its rules still run on the value it holds
+  // when the focus passes it forwards, and before the record is written.
+  std::function<bool(QVTransaction&)> skip;
+  // The tooltip the screen's start sets.
+  std::string tooltip;
 };
 
 // An action of the screen's own ("U132", run as "DoU132"): its menu entry,
@@ -98,6 +117,10 @@ struct QVTrnAction {
   std::string caption;  // "Ver Grandes Rubros", the menu entry's and the button's text
   std::string button;   // "cCT389B25"; empty: no button
   int left = 0, top = 0, width = 120;  // a negative top counts from the form's bottom
+  // The page of the tab frame the button stands on; 0 on the form. A page's
+  // button is no tab stop: Tab passes it on to the next page.
+  int page = 0;
+  std::string tooltip;  // the button's, set at the start
   std::string key;      // "F9"; empty: none
   std::function<void(QVTransaction&)> run;
 };
@@ -133,8 +156,10 @@ struct QVTrnGridColumn {
   // A selection list that hands back several of the row's values (a model
   // and its year); the key changed through it is looked up again.
   std::function<void(CQvSubTrn&)> row_prompt;
-  // The related record it looks up (into the grid's `looked_up` values):
-  // when a row is loaded, and once its value is taken, before its rule.
+  // "99/99/9999": a date column shown with its four-digit year.
+  std::string mask;
+  // The related record it looks up into the row's looked-up values, after
+  // its range and before its rule, and on every row loaded or read.
   QVTrnLookup lookup;
 };
 
@@ -148,14 +173,16 @@ struct QVTrnGridDefinition {
   // row's own key, then the others.
   std::vector<QVTrnAttr> attrs;
   int key_columns = 1;  // the row's own key, after the header's key
-  // Values shown in the row that are no columns of its table (a related
-  // record's name), filled by the columns' lookups.
+  // Values a row shows that are no columns of its table (a related record's
+  // name): kept with the row on screen, never written.
   std::vector<QVTrnAttr> looked_up;
   // The ids of the standard statements made from `attrs`; a statement given
   // below instead is used as it is.
   QVTrnGridStatementIds ids;
   std::vector<QVTrnGridColumn> columns;  // the key column first
   int left = 8, top = 120, width = 300, height = 190;
+  // The page of the screen's tab frame the grid stands on; 0 on the form.
+  int page = 0;
   const StatementDef* query = nullptr;      // the header's key twice, in key order
   const StatementDef* lock_read = nullptr;  // by the full key, for update
   const StatementDef* insert = nullptr;     // every column
@@ -345,6 +372,47 @@ class QVTrnCombo : public CQvComboBox {
   bool shows_stored_ = true;
 };
 
+// A check box bound to an attribute: ticked while the attribute holds the
+// ticked value, unticked while it holds the unticked one (trailing blanks
+// ignored); a value of neither leaves the box as it was. Leaving or writing
+// it puts the value of its state into the attribute.
+class QVTrnCheckBox : public CQvCheckBox {
+ public:
+  QVTrnCheckBox(std::string name, QVTransaction& trn, std::string var, const std::vector<std::string>& values);
+  std::string var;
+  void Show(const QVValue& value);
+  bool GotFocus() override;
+  void WriteObj(const std::string& mode) override;
+  void LoadLocalVar() override;
+  int KeyPress(int key) override;
+  bool ValidObj() override;
+
+ private:
+  QVTransaction& trn_;
+};
+
+// A long text edited on several lines, bound to an attribute: a text stops
+// at its first NUL character and at `MaxLength` characters (0 any).
+class QVTrnEdit : public CQVEditBox {
+ public:
+  QVTrnEdit(std::string name, QVTransaction& trn, std::string var);
+  std::string var;
+  int MaxLength = 0;
+  bool GotFocus() override;
+  void WriteObj(const std::string& mode) override;
+  void LoadLocalVar() override;
+  void type_text(const std::string& text) override;
+  int KeyPress(int key) override;
+  bool ValidObj() override;
+
+ private:
+  QVTransaction& trn_;
+};
+
+// A long text as a field holds it: up to its first NUL, at most `limit`
+// characters (0 any).
+std::string qv_long_text(const std::string& text, int limit);
+
 // The level's last control, hidden: passing it writes the level.
 class QVTrnWrite : public CQVTextBox {
  public:
@@ -450,6 +518,12 @@ class QVTransaction : public QVForm {
   bool WriteToTbl(const std::string& mode);
   // The commit point of a field taking the focus.
   void CommitPoint(QVControl& arriving);
+  // A field of the level taking the focus: the header entered from a grid,
+  // the caller's mode read again, the field's own arrival (`base`), then
+  // the commit point. False keeps the focus where it was.
+  bool FieldGotFocus(QVControl& field, const std::function<bool()>& base);
+  // A field's value into its attribute, then its rules (none looking only).
+  bool FieldValid(QVControl& field);
   // Loads the level (the pattern's types 0 to 4).
   void LoadLevel(int type);
   // The navigation: 1 first, 2 next, 3 previous, 4 last, 5 at or after the
@@ -457,6 +531,8 @@ class QVTransaction : public QVForm {
   int MV(int op);
   // Shows every attribute in its field.
   void ShowRecord();
+  // The tab frame shows its first page, the focus left where it is.
+  void ShowFirstPage();
   // Shows one field's attribute again (a value a rule has looked up); a
   // drop-down list shows its entry.
   void ShowField(const std::string& control);
@@ -479,10 +555,20 @@ class QVTransaction : public QVForm {
   // store without row locks): the whole database's lock that its check
   // took goes at once, with what the screen wrote before it.
   void LetGo() { commit(); }
+  // Something the screen called committed the connection in the middle of
+  // an edit: the record's lock is gone, and its write first reads it again
+  // for update, refused when another station changed it meanwhile.
+  void LockReleased() {
+    if (lock_) lock_->released();
+    lock_held_ = false;
+  }
   // A header field taking the focus from a grid level: the grid's level is
   // ended, pending writes committed and the header's mode read again.
   // False keeps the focus where it was.
   bool EnterHeader(QVControl& arriving);
+  // The next validation in sequence starts at `control` (on the form or on
+  // a page of the tab frame): everything before it counts as validated.
+  void ValidateFrom(QVControl& control);
   // The grid level the screen is at, or none at the header.
   CQvSubTrn* current_grid() const;
 

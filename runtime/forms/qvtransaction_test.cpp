@@ -383,6 +383,27 @@ TEST_P(TransactionActions, TheStepAfterEachCommitGetsTheWritesMode) {
   EXPECT_EQ(after, (std::vector<std::string>{"INS", "UPD", "DLT", "UPD"}));
 }
 
+// A screen held on a key that has no record yet creates it, and goes on
+// with it: a second change updates the stored record.
+TEST_P(TransactionActions, AHeldKeyGoesOnWithTheRecordItInserted) {
+  QVTrnDefinition def = small_screen(true);
+  def.held_key = Decimal(7);
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  EXPECT_EQ(screen.qv_mode, "INS");
+  d.run("type siete; click cCT999B3");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(screen.text("A2Name"), "siete");
+  d.run("click CT999A2; type otro; click cCT999B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.run("click cCT999B4");
+  EXPECT_TRUE(screen.released);
+  Statement s(k_get, "TEST");
+  EXPECT_EQ(s.set(1, 7L).fetch_first(), 0);
+  EXPECT_EQ(qv_rtrim(s.s(1)), "otro");
+}
+
 TEST_P(TransactionActions, AStoredValueNoEntryShowsIsKeptUnlessAnEntryIsPicked) {
   QVTrnDefinition def = small_screen(true);
   def.fields[1].entries = {{std::string("UNO"), "Uno"}, {std::string("DOS"), "Dos"}};

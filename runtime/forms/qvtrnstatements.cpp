@@ -13,6 +13,7 @@ Bind qv_trn_bind_of(const QVTrnAttr& at) {
   switch (at.type) {
     case 'N': return at.decimals > 0 ? b_dec(at.width, at.decimals) : b_int(at.width);
     case 'D': return b_date();
+    case 'T': return b_datetime();
     case 'M': return b_text(at.width);
     default: return b_char(at.width);
   }

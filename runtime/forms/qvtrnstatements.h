@@ -20,7 +20,7 @@ struct QVTrnAttr {
   // column of the level's table.
   std::string column;
   // 'C' text, 'N' number, 'D' date (empty: the data store's empty date),
-  // 'M' long text (read up to its first NUL)
+  // 'T' date and time (likewise), 'M' long text (read up to its first NUL)
   char type = 'C';
   int width = 1;       // characters, or digits of a number
   int decimals = 0;

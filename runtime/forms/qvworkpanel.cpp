@@ -2,8 +2,10 @@
 #include "runtime/forms/qvworkpanel.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "runtime/forms/qvapp.h"
+#include "runtime/support/picture.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -17,6 +19,12 @@ std::string qv_like_prefix(const std::string& typed, int width) {
 }
 
 namespace {
+
+// A control's name after the form's: "V22" is "v22" in "ccw1428v22".
+std::string control_suffix(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 std::function<void(std::string&)>& company_source() {
   static std::function<void(std::string&)> source;
@@ -122,23 +130,40 @@ QVFilterBox::QVFilterBox(std::string name, QVValue value, bool upper_case)
     : CQVTextBox(std::move(name), std::move(value)), upper(upper_case) {}
 
 void QVFilterBox::type_text(const std::string& text) {
+  if (!picture.empty() && std::holds_alternative<Decimal>(Value)) {
+    // The picture's separators, shown or typed, are not part of the number.
+    std::string digits;
+    for (char c : text)
+      if (c != ',' && c != ' ') digits += c;
+    CQVTextBox::type_text(digits);
+    return;
+  }
   CQVTextBox::type_text(upper ? qv_upper(text) : text);
 }
 
 // The filter shows what was typed: the blanks of an untouched text filter
 // are not there to type after.
 std::string QVFilterBox::text() const {
+  if (holds_no_number()) return CQVTextBox::text();
+  if (const auto* n = std::get_if<Decimal>(&Value); n && !picture.empty()) return qv_trim(qv_picture(*n, picture));
   std::string t = CQVTextBox::text();
-  return std::holds_alternative<std::string>(Value) && !holds_no_number() ? qv_rtrim(t) : t;
+  return std::holds_alternative<std::string>(Value) ? qv_rtrim(t) : t;
+}
+
+int QVFilterBox::KeyPress(int key) {
+  key = CQVTextBox::KeyPress(key);
+  if (!confirms || !form || (key != qvkey::k_tab && key != qvkey::k_enter)) return key;
+  if (!number_typed_ok()) return 0;
+  form->DoEnter();
+  // Kept open, the key goes on to the next field.
+  return form->released ? 0 : key;
 }
 
 bool QVFilterBox::LostFocus() {
   if (!CQVTextBox::LostFocus()) return false;
-  if (form && (!qv_equal_exact(Value, qv_oldvalue()) || form->qv_force_refresh)) {
-    form->qv_refresh = 1;
-    form->qv_force_refresh = false;
-    LoadOld();
-  }
+  // What was typed is shown through the picture once left.
+  if (!picture.empty()) changed();
+  if (form && form->filter_left(!qv_equal_exact(Value, qv_oldvalue()))) LoadOld();
   return true;
 }
 
@@ -173,8 +198,9 @@ void QVWorkPanel::build() {
   banner->Height = 36;
   qvctrlskip = 1;
 
-  av["av18tit"] = std::string(40, ' ');
-  title = &Add<CQVTextBox>(cw + "v18", std::string(40, ' '));
+  title_var_ = "av" + def_.title_field.substr(1) + "tit";
+  av[title_var_] = std::string(40, ' ');
+  title = &Add<CQVTextBox>(cw + control_suffix(def_.title_field), std::string(40, ' '));
   title->qv_level = 2;
   title->Left = 330;
   title->Top = 44;
@@ -182,47 +208,65 @@ void QVWorkPanel::build() {
   title->Height = 23;
   title->Enabled = false;
 
+  // The filters one to a row, unless one shares the row before; the labels
+  // go in front of the rows once the grid and the program field are in.
+  struct LabelAt {
+    std::string name, caption;
+    int top;
+  };
+  std::vector<LabelAt> labels;
   int top = 76;
+  QVControl* previous = nullptr;
   for (size_t i = 0; i < def_.filters.size(); ++i) {
     const QVListFilter& f = def_.filters[i];
     av[f.var] = f.initial;
+    std::string suffix = f.control.empty() ? "v" + std::to_string(16 + i) : control_suffix(f.control);
+    QVField* field = nullptr;
     if (f.kind == QVListFilter::Kind::Check) {
-      auto& check = Add<QVFilterCheck>(cw + "v" + std::to_string(16 + i), f.label, f.unticked, f.ticked, f.initial);
-      check.qv_level = 2;
-      check.Left = 17;
-      check.Top = top;
-      check.Width = f.field_width;
-      check.Height = 23;
-      filter_controls.push_back(&check);
-      top += 28;
-      continue;
+      field = &Add<QVFilterCheck>(cw + suffix, f.label, f.unticked, f.ticked, f.initial);
+    } else if (f.kind == QVListFilter::Kind::Choice) {
+      auto& combo = Add<QVFilterCombo>(cw + suffix, f.choices, f.initial);
+      av[f.var] = combo.GetValue();
+      field = &combo;
+    } else {
+      auto& box = Add<QVFilterBox>(cw + suffix, f.initial, f.upper);
+      if (std::holds_alternative<Decimal>(f.initial))
+        box.decimals = 0;
+      else
+        box.MaxLength = f.width;
+      box.picture = f.mask;
+      box.confirms = f.confirms;
+      filter_fields.push_back(&box);
+      field = &box;
     }
-    auto& box = Add<QVFilterBox>(cw + "v" + std::to_string(16 + i), f.initial, f.upper);
-    box.qv_level = 2;
-    box.Left = def_.filter_left;
-    box.Top = top;
-    box.Width = f.field_width;
-    box.Height = 23;
-    if (std::holds_alternative<Decimal>(f.initial))
-      box.decimals = 0;
-    else
-      box.MaxLength = f.width;
-    filter_fields.push_back(&box);
-    filter_controls.push_back(&box);
-    top += 28;
+    field->qv_level = 2;
+    field->Width = f.field_width;
+    field->Height = 23;
+    if (f.same_row && previous) {
+      field->Left = previous->Left + previous->Width + 6;
+      field->Top = previous->Top;
+    } else {
+      if (previous) top += 28;
+      field->Top = top;
+      field->Left = f.kind == QVListFilter::Kind::Check ? 17 : def_.filter_left;
+      if (f.kind != QVListFilter::Kind::Check) labels.push_back({cw + "l" + suffix.substr(1), f.label, top});
+    }
+    filter_controls.push_back(field);
+    previous = field;
   }
+  if (previous) top += 28;
 
-  grid = &Add<QVPanelGrid>(cw + "s14", *this);
+  grid = &Add<QVPanelGrid>(cw + control_suffix(def_.grid_field), *this);
   grid->qv_level = 2;
   grid->Left = 17;
   grid->Top = top + 6;
   grid->Width = 500;
   // Below many filters the grid gives up rows rather than pass the window.
   grid->Height = std::max(100, std::min(190, Height - 10 - grid->Top));
-  grid->qv_sfalias = "SCW" + std::to_string(def_.object) + "S14";
+  grid->qv_sfalias = "SCW" + std::to_string(def_.object) + qv_upper(def_.grid_field);
   for (const QVListAttr& a : def_.attrs) {
     grid->fields.push_back({a.field, a.type, a.width, a.decimals});
-    if (!a.caption.empty()) grid->AddColumn(a.caption, a.field, a.column_width);
+    if (!a.caption.empty()) grid->AddColumn(a.caption, a.field, a.column_width).InputMask = a.mask;
   }
   grid->Init();  // the work table, now that its fields are known
   grid->on_enter = [this] { EnterKey(); };
@@ -248,18 +292,12 @@ void QVWorkPanel::build() {
   program_field->Visible = false;
   av["av" + pfield + "pgmnam"] = def_.program_name;
 
-  top = 76;
-  for (size_t i = 0; i < def_.filters.size(); ++i) {
-    if (def_.filters[i].kind == QVListFilter::Kind::Check) {
-      top += 28;
-      continue;
-    }
-    CQVLabel& l = Add<CQVLabel>(cw + "l" + std::to_string(16 + i), def_.filters[i].label);
+  for (const LabelAt& at : labels) {
+    CQVLabel& l = Add<CQVLabel>(at.name, at.caption);
     l.Left = 17;
-    l.Top = top + 3;
+    l.Top = at.top + 3;
     l.Width = def_.filter_left - 20;
     l.Height = 20;
-    top += 28;
   }
 
   auto button = [&](const std::string& suffix, const std::string& caption, int y) {
@@ -307,6 +345,29 @@ QVValue QVWorkPanel::filter_value(size_t index) const {
   return filter_controls[index]->GetValue();
 }
 
+QVFilterBox* QVWorkPanel::filter_box(size_t index) const {
+  return index < filter_controls.size() ? dynamic_cast<QVFilterBox*>(filter_controls[index]) : nullptr;
+}
+
+QVFilterCombo* QVWorkPanel::filter_combo(size_t index) const {
+  return index < filter_controls.size() ? dynamic_cast<QVFilterCombo*>(filter_controls[index]) : nullptr;
+}
+
+void QVWorkPanel::put_filter(size_t index, const QVValue& value) {
+  if (index >= filter_controls.size()) return;
+  if (QVFilterBox* box = filter_box(index)) {
+    box->Value = value;
+    box->LoadOld();
+  } else if (QVFilterCombo* combo = filter_combo(index)) {
+    combo->preset(value);
+  } else if (auto* check = dynamic_cast<CQvCheckBox*>(filter_controls[index])) {
+    check->SetValue(value);
+    check->LoadOld();
+  }
+  filter_controls[index]->changed();
+  av[def_.filters[index].var] = filter_value(index);
+}
+
 void QVWorkPanel::RunEvent(const std::string& name, const std::function<void()>& code) {
   SetEvent(name);
   code();
@@ -347,7 +408,7 @@ void QVWorkPanel::SetFocus() {
 void QVWorkPanel::StartEvent() {
   std::string company(40, ' ');
   qv_company_name(company);
-  av["av18tit"] = company;
+  av[title_var_] = company;
   title->Value = company;
   title->changed();
   grid->RestoreGridPos();

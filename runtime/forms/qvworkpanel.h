@@ -16,6 +16,7 @@
 
 #include "runtime/data/statement.h"
 #include "runtime/forms/qvcheckbox.h"
+#include "runtime/forms/qvcombobox.h"
 #include "runtime/forms/qvfields.h"
 #include "runtime/forms/qvform.h"
 #include "runtime/forms/qvsubfile.h"
@@ -52,9 +53,12 @@ QVModalRunner set_modal_runner(QVModalRunner runner);
 void qv_run_modal(QVForm& form);
 
 // A filter field of a list. A check box (`Check`) carries its label as its
-// caption and gives `unticked` or `ticked`, starting at `initial`.
+// caption and gives `unticked` or `ticked`, starting at `initial`. A
+// drop-down (`Choice`) gives the value of the chosen one of `choices`,
+// starting on the one holding `initial` (on the first when none does), and
+// is bound as a text, as a `Context` filter is.
 struct QVListFilter {
-  enum class Kind { CodeFrom, Prefix, Context, Check };
+  enum class Kind { CodeFrom, Prefix, Context, Check, Choice };
   std::string var;    // form variable, "av16codmon"
   std::string label;  // "Código >="
   Kind kind = Kind::CodeFrom;
@@ -63,6 +67,19 @@ struct QVListFilter {
   bool upper = false; // typed in capitals
   int field_width = 80;
   QVValue unticked, ticked;
+  std::vector<QVChoice> choices;
+  // The control's name after the form's: "V22" makes "ccw1428v22"; empty,
+  // "V16" for the first filter, "V17" for the next, and so on.
+  std::string control;
+  // A number shown through a display picture, "999,999"; typed, its
+  // separators and blanks do not count.
+  std::string mask;
+  // Placed to the right of the filter before it, on its row, without a
+  // label of its own.
+  bool same_row = false;
+  // Tab or Enter out of it confirms, as Confirmar does; Shift+Tab and the
+  // mouse only leave it.
+  bool confirms = false;
 };
 
 // An attribute of a row: its form variable, work-table field and, when it is
@@ -76,6 +93,7 @@ struct QVListAttr {
   int query_column = 0;  // result column of the query filling it; 0 none
   std::string caption;   // grid header; empty for a hidden attribute
   int column_width = 80;
+  std::string mask;      // a number column's display picture
 };
 
 struct QVListDefinition {
@@ -86,6 +104,8 @@ struct QVListDefinition {
   int help_context = 0;
   std::string event_tag;         // "elMon": events DoU12elMon, DoU13elMon
   std::string program_field;     // "V22" in some lists, "V21" in others
+  std::string title_field = "V18";  // the company name, variable "av18tit"
+  std::string grid_field = "S14";
   const StatementDef* query = nullptr;
   std::vector<QVListFilter> filters;
   std::vector<QVListAttr> attrs;
@@ -114,13 +134,17 @@ class QVPanelGrid : public CQvSubFile {
   QVWorkPanel& panel_;
 };
 
-// A filter field: capitals when the list asks for them; leaving it after a
-// change asks for a reload.
+// A filter field: capitals when the list asks for them, a number through
+// its display picture when it has one; leaving it after a change asks for a
+// reload.
 class QVFilterBox : public CQVTextBox {
  public:
   QVFilterBox(std::string name, QVValue value, bool upper);
   bool upper;
+  std::string picture;
+  bool confirms = false;
   void type_text(const std::string& text) override;
+  int KeyPress(int key) override;
   std::string text() const override;
   bool LostFocus() override;
   bool capitals() const override { return upper; }
@@ -138,6 +162,8 @@ class QVWorkPanel : public QVForm {
   // the program name and the row's attributes.
   std::map<std::string, QVValue> av;
   QVValue& av15codigo() { return av["av15codigo"]; }
+  // The company name's variable, "av18tit" (after the title field's name).
+  const std::string& title_var() const { return title_var_; }
   // What the caller's variable holds after the list closed.
   QVValue result() const;
   bool qv_refkeep = false;
@@ -158,6 +184,14 @@ class QVWorkPanel : public QVForm {
   CQVCommandButton* renew = nullptr;           // B7
   CQVCommandButton* add = nullptr;             // B8
   QVValue filter_value(size_t index) const;
+  // The filter at `index` of the definition as a typed field or as a
+  // drop-down; nullptr when it is of another kind.
+  QVFilterBox* filter_box(size_t index) const;
+  QVFilterCombo* filter_combo(size_t index) const;
+  // Puts a value into a filter and its variable, as the one the list
+  // compares with on leaving (a drop-down keeps its choice when no item
+  // holds the value).
+  void put_filter(size_t index, const QVValue& value);
 
   // The pattern's life cycle.
   void Activate() override;
@@ -210,6 +244,7 @@ class QVWorkPanel : public QVForm {
  private:
   void build();
   QVListDefinition def_;
+  std::string title_var_;
   std::optional<Statement> query_;
   int query_result_ = 0;
   bool unloaded_ = false;

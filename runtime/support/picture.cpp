@@ -1,15 +1,33 @@
 // Numbers through a display picture.
 #include "runtime/support/picture.h"
 
+#include <algorithm>
+
 namespace brevant {
 
-std::string qv_picture(const Decimal& n, const std::string& picture) {
-  auto digit_slot = [](char c) { return c == '9' || c == '#'; };
+namespace {
+bool digit_place(char c) { return c == '9' || c == '#'; }
+}  // namespace
+
+int qv_picture_digits(const std::string& picture) {
+  size_t end = std::min(picture.find('.'), picture.size());
+  int n = 0;
+  for (size_t i = 0; i < end; ++i) n += digit_place(picture[i]) ? 1 : 0;
+  return n;
+}
+
+int qv_picture_decimals(const std::string& picture) {
   size_t point = picture.find('.');
-  int decimals = 0;
-  if (point != std::string::npos) {
-    for (size_t i = point + 1; i < picture.size(); ++i) decimals += digit_slot(picture[i]) ? 1 : 0;
-  }
+  if (point == std::string::npos) return 0;
+  int n = 0;
+  for (size_t i = point + 1; i < picture.size(); ++i) n += digit_place(picture[i]) ? 1 : 0;
+  return n;
+}
+
+std::string qv_picture(const Decimal& n, const std::string& picture) {
+  auto digit_slot = digit_place;
+  size_t point = picture.find('.');
+  int decimals = qv_picture_decimals(picture);
   std::string number = n.abs().to_string(decimals);
   bool negative = n.round(decimals).sign() < 0;
   size_t dot = number.find('.');

@@ -14,5 +14,8 @@ namespace brevant {
 // first digit are blank, a minus takes the place before the first digit. A
 // number the places cannot hold fills every place and separator with "*".
 std::string qv_picture(const Decimal& n, const std::string& picture);
+// The picture's digit places before its point, and after it.
+int qv_picture_digits(const std::string& picture);
+int qv_picture_decimals(const std::string& picture);
 
 }  // namespace brevant

@@ -3,7 +3,9 @@
 
 #include "runtime/forms/qvmodules.h"
 #include "screens/creditors/geography_lists.h"
+#include "screens/creditors/tacreed.h"
 #include "screens/creditors/tramos.h"
+#include "screens/creditors/wselacre.h"
 #include "screens/creditors/wselcpre.h"
 #include "screens/creditors/wselloc.h"
 #include "screens/creditors/wselramo.h"
@@ -31,6 +33,8 @@ const NumberList k_number_lists[] = {
 
 void register_creditors_modules() {
   register_tramos();
+  register_tacreed();
+  register_wselacre();
   for (const NumberList& list : k_number_lists)
     qv_register_module({.name = list.name, .title = list.title, .run = [open = list.open](const QVValue&) {
                           long code = 0;

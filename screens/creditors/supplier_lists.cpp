@@ -44,10 +44,16 @@ void pprovlst(long creditor, long& list1, long& list2) {
     s.set(1, code[written]).set(2, std::string(name)).set(3, static_cast<long>(written + 1)).set(4, std::string("C"));
     int rc = p.insert(s);
     s.closable();
-    if (rc == 1)
+    if (rc == k_qv_duplicate) {
       ++code[written];
-    else
+    } else if (rc == k_qv_ok) {
       ++written;
+    } else {
+      // Refused for another reason (the data layer has said why): the
+      // creation stops, the list made by this call goes, no code is handed back.
+      if (written == 1) pdellist(code[0], 0, 1);
+      return;
+    }
   }
   if (written < 2) {
     op().message_box("No se pueden crear las listas al proveedor", k_title, Icon::Information, Buttons::Ok,

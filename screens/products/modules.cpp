@@ -1,32 +1,51 @@
-// The products folder's modules, as the main menu offers them; the two
-// lists the dialog routes to go by their own captions.
+// The products folder's modules, as the main menu offers them; the lists the
+// dialog routes to go by their own captions.
 #include "screens/products/modules.h"
 
 #include "runtime/forms/qvmodules.h"
+#include "runtime/forms/qvvalue.h"
 #include "screens/products/models/tprdold.h"
 #include "screens/products/prices/new_product_rows.h"
 #include "screens/products/prices/tprecpa.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/wselprd3.h"
+#include "screens/products/wselprd5.h"
+#include "screens/products/wselprdacr.h"
 #include "screens/products/wselprod.h"
 
 namespace brevant {
+namespace {
+
+// A product list opened from the menu: every product, nothing chosen.
+template <void (*list)(ProductCriteria&)>
+void run_list(const QVValue&) {
+  ProductCriteria criteria;
+  list(criteria);
+}
+
+}  // namespace
 
 void register_products_modules() {
   register_tprdnew();
-  qv_register_module({.name = "wselprod", .title = "Selección de Productos", .run = [](const QVValue&) {
-                        Decimal code(0);
-                        wselprod(code, "   ");
-                      }});
-  qv_register_module({.name = "wselprd2", .title = "Selecc.Producto x Código", .run = [](const QVValue&) {
-                        ProductCriteria criteria;
-                        wselprd2(criteria);
-                      }});
-  qv_register_module({.name = "wselprd3", .title = "Selecc.Producto x Cód.Altern.", .run = [](const QVValue&) {
-                        ProductCriteria criteria;
-                        wselprd3(criteria);
-                      }});
+  // The selection dialog hands the chosen product to whoever asks by name.
+  auto pick = [](QVValue& key) {
+    Decimal code = qv_number(key);
+    wselprod(code, "   ");
+    key = code;
+  };
+  qv_register_module({.name = "wselprod",
+                      .title = "Selección de Productos",
+                      .run =
+                          [pick](const QVValue& key) {
+                            QVValue code = key;
+                            pick(code);
+                          },
+                      .pick = pick});
+  qv_register_module({.name = "wselprd2", .title = "Selecc.Producto x Código", .run = run_list<wselprd2>});
+  qv_register_module({.name = "wselprd3", .title = "Selecc.Producto x Cód.Altern.", .run = run_list<wselprd3>});
+  qv_register_module({.name = "wselprd5", .title = "Selecc.Producto x Cód.Asignado", .run = run_list<wselprd5>});
+  qv_register_module({.name = "wselprdacr", .title = "Selecc.Producto x Proveedor", .run = run_list<wselprdacr>});
   register_tprdold();
   register_tprecpa();
   // The product screen's steps: a product it has not stored yet gets no

@@ -23,23 +23,68 @@ std::string attribute_string(const std::string& com, const std::string& ven, con
   return {letter(com, 'C'), letter(ven, 'V'), letter(stk, 'S'), letter(pdx, 'P'), letter(cst, 'T')};
 }
 
+std::string product_rows_sql(const std::string& conditions, const std::string& order) {
+  return "SELECT PRODUC.SFamCod, SUBFAM.Cod_medida, PRODUC.Cod_famili, PRODUC.DSTK_BAJA_, SUBFAM.StkActua, "
+         "SUBFAM.PdxActua, SUBFAM.CstActua, SUBFAM.ComActua, SUBFAM.VenActua, SUBFAM.SFamDesc, "
+         "FAMILI.Des_famili, PRODUC.DSTK_COD_P, MEDIDA.Des_medida, PRODUC.Des_prod, PRODUC.ProdCodAlt, "
+         "PRODUC.Cod_prod "
+         "FROM PRODUC LEFT OUTER JOIN FAMILI ON FAMILI.Cod_famili = PRODUC.Cod_famili "
+         "LEFT OUTER JOIN SUBFAM ON SUBFAM.Cod_famili = PRODUC.Cod_famili AND SUBFAM.SFamCod = PRODUC.SFamCod "
+         "LEFT OUTER JOIN MEDIDA ON MEDIDA.Cod_medida = SUBFAM.Cod_medida "
+         "WHERE " + conditions + " AND NVL(PRODUC.Des_prod, ' ') LIKE ? "
+         "AND (SUBFAM.VenActua = 'S' OR ? <> 'V') AND (SUBFAM.ComActua = 'S' OR ? <> 'C') "
+         "AND (SUBFAM.CstActua = 'S' OR ? <> 'T') AND (SUBFAM.PdxActua = 'S' OR ? <> 'P') "
+         "AND (SUBFAM.StkActua = 'S' OR ? <> 'S') AND (PRODUC.Cod_famili = ? OR ? = 0) "
+         "AND NVL(PRODUC.DSTK_BAJA_, 'N') <> 'S' ORDER BY " + order;
+}
+
+std::string product_nulls_first(const std::string& column) {
+  return "CASE WHEN " + column + " IS NULL THEN 0 ELSE 1 END, " + column;
+}
+
+std::vector<Bind> product_row_columns() {
+  return {b_long(9), b_short(4), b_short(4), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1),
+          b_char(30), b_char(30), b_char(16), b_char(10), b_char(40), b_char(15), b_dec(15, 0)};
+}
+
+std::vector<Bind> product_row_params(std::vector<Bind> own) {
+  for (Bind b : {b_char(40), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_short(3), b_short(3)})
+    own.push_back(b);
+  return own;
+}
+
+std::vector<int> product_row_query_columns() { return {16, 15, 14, 13, 12, 11, 10, 8, 9, 5, 6, 7}; }
+
+QVListFilter product_supplier_filter(const std::string& var, const std::string& control) {
+  return {.var = var, .label = "Proveedor", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0), .width = 6,
+          .field_width = 70, .control = control, .mask = "999,999"};
+}
+
 QVListDefinition product_list_definition(const std::vector<int>& q) {
   return {
+      .title_field = "V23",
       .filters = {
           {.var = "av15codpro", .label = "Producto", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
-           .width = 15, .field_width = 130},
+           .width = 15, .field_width = 130, .control = "V15", .mask = k_product_code_mask},
           {.var = "av16alter", .kind = QVListFilter::Kind::Context, .initial = std::string(15, ' '),
-           .width = 15, .upper = true, .field_width = 120},
+           .width = 15, .upper = true, .field_width = 110, .control = "V16", .same_row = true},
           {.var = "av17nompro", .kind = QVListFilter::Kind::Prefix, .initial = std::string(40, ' '),
-           .width = 40, .upper = true, .field_width = 300},
-          {.var = "av22vatrib", .label = "Atributo", .kind = QVListFilter::Kind::Context, .initial = std::string("C"),
-           .width = 1, .upper = true, .field_width = 30},
+           .width = 40, .upper = true, .field_width = 260, .control = "V17", .same_row = true},
+          {.var = "av22vatrib", .label = "Atributo", .kind = QVListFilter::Kind::Choice,
+           .initial = std::string("C"), .width = 1, .field_width = 110,
+           .choices = {{std::string("C"), "Compras"},
+                       {std::string("V"), "Ventas"},
+                       {std::string("S"), "Stock"},
+                       {std::string("T"), "Costos"},
+                       {std::string("P"), "Producción"},
+                       {std::string(" "), "Todos"}},
+           .control = "V22"},
           {.var = "av27cod_fa", .label = "Familia", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
-           .width = 3, .field_width = 40},
+           .width = 3, .field_width = 40, .control = "V27", .mask = "999"},
       },
       .attrs = {
           {.var = "a333cod_pr", .field = "sA333Cod_p", .type = 'N', .width = 15, .query_column = q[0],
-           .caption = " Código ", .column_width = 110},
+           .caption = " Código ", .column_width = 120, .mask = k_product_code_mask},
           {.var = "a526prodco", .field = "sA526ProdC", .width = 15, .query_column = q[1], .caption = " Alternativo ",
            .column_width = 100},
           {.var = "a347des_pr", .field = "sA347Des_p", .width = 40, .query_column = q[2], .caption = " Descripción  ",
@@ -62,15 +107,34 @@ QVListDefinition product_list_definition(const std::vector<int>& q) {
   };
 }
 
+QVListDefinition product_list_definition(int object, const std::string& program, const std::string& caption,
+                                         int help_context, const StatementDef& query,
+                                         const std::vector<int>& query_columns) {
+  QVListDefinition d = product_list_definition(query_columns);
+  d.object = object;
+  d.module = qv_ascii_upper(program);
+  d.program_name = program;
+  d.caption = caption;
+  d.help_context = help_context;
+  d.event_tag = "elPrd";
+  d.program_field = "V30";
+  d.query = &query;
+  return d;
+}
+
 ProductList::ProductList(QVListDefinition definition, const ProductCriteria& criteria)
     : QVWorkPanel(std::move(definition), criteria.chosen), criteria_(criteria) {
   // The router's criteria are shown, never typed here.
-  filter_fields[k_code]->Value = criteria.code;
-  filter_fields[k_alternative]->Value = criteria.alternative;
-  filter_fields[k_name]->Value = criteria.name;
-  for (size_t i : {k_code, k_alternative, k_name}) {
-    filter_fields[i]->Enabled = false;
-    filter_fields[i]->LoadOld();
+  const std::pair<const char*, QVValue> shown[] = {{"av15codpro", criteria.code},
+                                                   {"av16alter", criteria.alternative},
+                                                   {"av16prodor", criteria.assigned},
+                                                   {"av17nompro", criteria.name},
+                                                   {"av28dstk_p", criteria.supplier}};
+  for (const auto& [var, value] : shown) {
+    size_t i = filter_of(var);
+    if (i == filter_controls.size()) continue;
+    put_filter(i, value);
+    filter_controls[i]->Enabled = false;
   }
   grid->status_expression = [this] {
     return qv_text(av["a989des_fa"]) + " " + qv_text(av["a255sfamde"]);
@@ -88,10 +152,7 @@ void ProductList::StartEvent() {
   QVWorkPanel::StartEvent();
   preference_ = " ";
   pvprepre(preference_);
-  QVFilterBox* attribute = filter_fields[k_attribute];
-  attribute->Value = attribute_for_module(criteria_.module);
-  attribute->LoadOld();
-  attribute->changed();
+  put_filter(filter_of("av22vatrib"), attribute_for_module(criteria_.module));
   pesbrulo(switch_answer_);
   tooltips[add->Name] = "Agregar Producto";
   tooltips[confirm->Name] = "Confirmar el Producto Seleccionado";
@@ -115,17 +176,34 @@ void ProductList::LoadEvent() {
   QVWorkPanel::LoadEvent();
 }
 
-void ProductList::bind_attribute_and_family(Statement& query, int first) {
-  std::string attribute = qv_text(filter_value(k_attribute));
-  if (attribute.empty()) attribute = " ";
-  attribute = attribute.substr(0, 1);
-  av["av22vatrib"] = attribute;
-  for (int i = 0; i < 5; ++i) query.set(first + i, attribute);
-  QVValue family = filter_value(k_family);
+void ProductList::bind_code_from(Statement& query, int first, const std::string& code) {
+  std::string typed = qv_rtrim(code);
+  query.set(first, typed);
+  query.set(first + 1, typed.empty() ? 1L : 0L);
+}
+
+size_t ProductList::filter_of(const std::string& var) const {
+  const auto& filters = definition().filters;
+  for (size_t i = 0; i < filters.size(); ++i)
+    if (filters[i].var == var) return i;
+  return filters.size();
+}
+
+std::string ProductList::attribute() const {
+  std::string attribute = qv_text(filter_value(filter_of("av22vatrib")));
+  return attribute.empty() ? std::string(" ") : attribute.substr(0, 1);
+}
+
+void ProductList::bind_name_attribute_and_family(Statement& query, int first) {
+  query.set(first, qv_like_prefix(criteria_.name, 40));
+  std::string a = attribute();
+  av["av22vatrib"] = a;
+  for (int i = 1; i <= 5; ++i) query.set(first + i, a);
+  QVValue family = filter_value(filter_of("av27cod_fa"));
   av["av27cod_fa"] = family;
   long f = qv_long(family);
-  query.set(first + 5, f);
   query.set(first + 6, f);
+  query.set(first + 7, f);
 }
 
 }  // namespace brevant

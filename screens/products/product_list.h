@@ -13,6 +13,8 @@
 namespace brevant {
 
 inline const char* k_forced_price_refusal = "No Permite Agregar Producto si Precio es Forzado";
+// How product codes show: nine digits, then two groups of three.
+inline const char* k_product_code_mask = "999999999 999 999";
 
 // The criteria and answer that travel between the router and a list.
 struct ProductCriteria {
@@ -21,6 +23,8 @@ struct ProductCriteria {
   std::string name = std::string(40, ' ');
   std::string module = "   ";              // "VEN", "COM", "STK", "PDX" or blanks
   Decimal chosen = Decimal(-1);            // the answer; -1 while nothing is chosen
+  std::string assigned = std::string(16, ' ');  // lowest supplier-assigned code
+  Decimal supplier;                        // the products' default supplier; 0 any
 };
 
 // The attribute filter a module presets: "V", "C", "S", "P", " ", and "C"
@@ -31,25 +35,45 @@ std::string attribute_for_module(const std::string& module);
 std::string attribute_string(const std::string& com, const std::string& ven, const std::string& stk,
                              const std::string& pdx, const std::string& cst);
 
+// The statement text of a product list: the columns of the list by code
+// (query columns as `product_list_definition` of wselprd2 takes them) from
+// the products with their family, subfamily and measure, the list's own
+// `conditions` first, then the name prefix, the five attribute parameters,
+// the family twice and the withdrawn products left out.
+std::string product_rows_sql(const std::string& conditions, const std::string& order);
+// An ORDER BY that puts the rows whose `column` is null first, as blank
+// ones, on every server.
+std::string product_nulls_first(const std::string& column);
+// Its result columns, and its parameters after the list's own.
+std::vector<Bind> product_row_columns();
+std::vector<Bind> product_row_params(std::vector<Bind> own);
+// The query columns of those rows, as `product_list_definition` takes them.
+std::vector<int> product_row_query_columns();
+
 class ProductList : public QVWorkPanel {
  public:
-  // Filter positions of the panel.
-  enum : size_t { k_code, k_alternative, k_name, k_attribute, k_family };
-
   ProductList(QVListDefinition definition, const ProductCriteria& criteria);
 
   // The criteria with the answer: the confirmed product, or what came in.
   ProductCriteria criteria() const;
   const std::string& preference() const { return preference_; }
+  // The attribute filter's value: "C", "V", "S", "T", "P" or " ".
+  std::string attribute() const;
 
   void StartEvent() override;
   void AgregarEvent() override;
   void LoadEvent() override;
 
  protected:
-  // Binds the attribute filter to parameters `first`..`first + 4` and the
-  // family filter to the next two.
-  void bind_attribute_and_family(Statement& query, int first);
+  // Binds the name prefix to parameter `first`, the attribute filter to the
+  // next five and the family filter to the two after them.
+  void bind_name_attribute_and_family(Statement& query, int first);
+  // A lowest text code as the list compares it, "(column >= ? OR (column IS
+  // NULL AND ? = 1))": trailing blanks do not count, and a null column
+  // passes only a blank filter.
+  static void bind_code_from(Statement& query, int first, const std::string& code);
+  // The filter holding the variable; the number of filters when none does.
+  size_t filter_of(const std::string& var) const;
   ProductCriteria criteria_;
 
  private:
@@ -57,9 +81,20 @@ class ProductList : public QVWorkPanel {
   long switch_answer_ = 0;
 };
 
-// The definition both lists start from; `query_columns` gives the query
+// The definition the lists start from; `query_columns` gives the query
 // column of each row attribute in the order code, alternative, name,
 // measure, assigned, family name, subfamily name, Com, Ven, Stk, Pdx, Cst.
+// Its filters: the row "Producto" (code, alternative code, name), shown
+// only, then the attribute and the family.
 QVListDefinition product_list_definition(const std::vector<int>& query_columns);
+// The same for the list on form `object` whose program is `program`
+// ("WSelPrd2": statements under "WSELPRD2"), with its caption, help topic
+// and statement.
+QVListDefinition product_list_definition(int object, const std::string& program, const std::string& caption,
+                                         int help_context, const StatementDef& query,
+                                         const std::vector<int>& query_columns = product_row_query_columns());
+
+// The supplier filter a list shows beside the criteria, "999,999".
+QVListFilter product_supplier_filter(const std::string& var, const std::string& control);
 
 }  // namespace brevant

@@ -10,23 +10,23 @@
 #include "runtime/support/qvmsg.h"
 #include "screens/products/pvprepre.h"
 #include "screens/products/wselprd2.h"
+#include "screens/products/tprdnew.h"
 #include "screens/products/wselprd3.h"
+#include "screens/products/wselprd5.h"
+#include "screens/products/wselprdacr.h"
 #include "screens/products/wselprod.h"
+#include "runtime/forms/qvmodules.h"
 
 namespace brevant {
 namespace {
 
 using lists_testing::k_no_rows;
 using lists_testing::column;
+using lists_testing::joined;
 using lists_testing::ListTest;
 using lists_testing::run_steps;
 
 
-std::string joined(const std::vector<std::string>& values) {
-  std::string out;
-  for (const std::string& v : values) out += (out.empty() ? "" : ",") + v;
-  return out;
-}
 
 TEST(ProductAttributes, StringAndModulePresets) {
   EXPECT_EQ(attribute_string("S", "S", "N", "S", "N"), "CV P ");
@@ -65,7 +65,6 @@ class ProductLists : public ListTest {
   void TearDown() override {
     set_company_name_source(nullptr);
     for (const char* m : {"tprdnew", "tbrlprdnew"}) qv_register_screen(m, nullptr);
-    set_supplier_product_lists({});
     unsetenv("BREVANT_SWITCH_BRULO");
     ListTest::TearDown();
   }
@@ -120,9 +119,9 @@ TEST_P(ProductLists, ListByCodeSelection) {
       {"stock", "STK", 0, "", "", "20,30", -1, false},
       {"production", "PDX", 0, "", "", "10,60", -1, false},
       {"an unknown module lists purchases", "XYZ", 0, "", "", "10,20,60", -1, false},
-      {"costs typed as the attribute", "   ", 0, "", "click ccw1428v19; type T; tab; tab", "20", -1, false},
-      {"a family", "   ", 0, "", "click ccw1428v20; type 2; tab", "30", -1, false},
-      {"a family without products", "   ", 0, "", "click ccw1428v20; type 7; tab", "", -1, true},
+      {"costs typed as the attribute", "   ", 0, "", "click ccw1428v22; type Costos; tab; tab", "20", -1, false},
+      {"a family", "   ", 0, "", "click ccw1428v27; type 2; tab", "30", -1, false},
+      {"a family without products", "   ", 0, "", "click ccw1428v27; type 7; tab", "", -1, true},
       {"a lowest code", "   ", 25, "", "", "30,50,60", -1, false},
       {"a name prefix", "   ", 0, "TORNILLO", "", "10", -1, false},
       {"a _ in the name is a wildcard", "   ", 0, "_ECHE", "", "30", -1, false},
@@ -246,12 +245,11 @@ TEST_P(ProductLists, AddUnderForcedPrices) {
 }
 
 
-// What a list opened by the selection dialog was given, and how it ends.
+// What a list opened by the selection dialog was given.
 struct Routed {
-  std::string list;  // the list class, or the supplier list's name
+  std::string list;  // the list's form
   ProductCriteria given;
-  std::string assigned;
-  Decimal supplier;
+  std::string rows;  // the products it listed
 };
 
 struct RouteCase {
@@ -259,72 +257,153 @@ struct RouteCase {
   const char* script;     // on the dialog
   const char* list_does;  // "enter" confirms its first row, "esc" closes it
   const char* routed;     // the list opened, empty for none
+  const char* rows;       // what it listed
   bool dialog_open;       // the dialog still open after the script
   long code;              // what the caller holds once the dialog closed
 };
 
+// Runs the lists the dialog opens headless: each lists its rows, then
+// confirms its first row or closes as the case says.
+void route_lists(Routed& routed, const std::string& list_does) {
+  set_modal_runner([&routed, list_does](QVForm& form) {
+    QVApplication::get().open(form);
+    QVApplication::get().activate(form);
+    auto* list = dynamic_cast<ProductList*>(&form);
+    ASSERT_NE(list, nullptr);
+    routed.list = form.Name;
+    routed.given = list->criteria();
+    routed.rows = joined(column(*list->grid, "sA333Cod_p"));
+    if (list_does == "enter")
+      list->EnterKey();
+    else
+      list->DoEscape();
+  });
+}
+
 TEST_P(ProductLists, SelectionDialogRoutes) {
+  db_->exec("UPDATE PRODUC SET DSTK_PROVE = 5 WHERE Cod_prod IN (10, 20, 40)");
+  db_->exec("UPDATE PRODUC SET DSTK_PROVE = 7, DSTK_COD_P = 'P-20' WHERE Cod_prod = 30");
   const std::vector<RouteCase> cases = {
-      {"nothing given: the list by code", "click ccw1440b4", "esc", "CW1428", true, -1},
-      {"a list closed without a choice, then the dialog", "click ccw1440b4; esc", "esc", "CW1428", false, -1},
-      {"closed before any confirmation", "click ccw1440v16; type LECHE; esc", "esc", "", false, 123},
-      {"a name and a confirmed row", "click ccw1440v16; type leche; click ccw1440b4", "enter", "CW1428", false,
-       30},
-      {"a lowest code", "click ccw1440v17; type 55; click ccw1440b4", "enter", "CW1428", false, 60},
-      {"an empty list's 0 is a choice", "click ccw1440v16; type NADA; click ccw1440b4", "enter", "CW1428", false,
-       0},
-      {"an alternative code", "click ccw1440v17; tab; type ab; click ccw1440b4", "enter", "CW1429", false, 30},
+      {"nothing given: the list by code", "click ccw1440b4", "esc", "CW1428", "10,20,30,50,60", true, -1},
+      {"a list closed without a choice, then the dialog", "click ccw1440b4; esc", "esc", "CW1428",
+       "10,20,30,50,60", false, -1},
+      {"closed before any confirmation", "click ccw1440v17; type LECHE; esc", "esc", "", "", false, 123},
+      {"a name and a confirmed row", "click ccw1440v17; type leche; click ccw1440b4", "enter", "CW1428", "30",
+       false, 30},
+      {"a lowest code", "click ccw1440v16; type 55; click ccw1440b4", "enter", "CW1428", "60", false, 60},
+      {"an empty list's 0 is a choice", "click ccw1440v17; type NADA; click ccw1440b4", "enter", "CW1428", "",
+       false, 0},
+      {"an alternative code", "click ccw1440v16; tab; type ab; click ccw1440b4", "enter", "CW1429", "30,10,60",
+       false, 30},
+      {"an alternative code with a leading blank is none", "click ccw1440v18; type  ab; click ccw1440b4",
+       "esc", "CW1428", "10,20,30,50,60", true, -1},
       {"an alternative code wins over a supplier",
-       "click ccw1440v17; tab; type ab; click ccw1440v20; type 5; click ccw1440b4", "enter", "CW1429", false, 30},
-      {"an assigned code with a supplier", "click ccw1440v19; type P-10; click ccw1440v20; type 5; click ccw1440b4",
-       "", "wselprd5", true, -1},
-      {"a supplier alone", "click ccw1440v20; type 5; click ccw1440b4", "", "wselprdacr", true, -1},
+       "click ccw1440v16; tab; type ab; click ccw1440v28; type 5; click ccw1440b4", "enter", "CW1429",
+       "30,10,60", false, 30},
+      {"an assigned code with a supplier", "click ccw1440v27; type P-; click ccw1440v28; type 5; click ccw1440b4",
+       "enter", "CW1441", "10", false, 10},
+      {"an assigned code of any supplier, in assigned-code order", "click ccw1440v27; type P-; click ccw1440b4",
+       "enter", "CW1441", "10,30", false, 10},
+      {"a supplier alone, from a lowest code", "click ccw1440v16; type 15; click ccw1440v28; type 5; click ccw1440b4",
+       "enter", "CW1442", "20", false, 20},
+      {"a supplier's products, withdrawn left out", "click ccw1440v28; type 5; click ccw1440b4", "esc", "CW1442",
+       "10,20", true, -1},
+      // Tab or Enter out of the supplier field confirms; Shift+Tab and the
+      // mouse only leave it.
+      {"Tab out of the supplier", "click ccw1440v28; type 7; tab", "enter", "CW1442", "30", false, 30},
+      {"Enter out of the supplier", "click ccw1440v28; type 7; enter", "enter", "CW1442", "30", false, 30},
+      {"Tab out of an empty supplier: the list by code", "click ccw1440v28; tab", "esc", "CW1428",
+       "10,20,30,50,60", true, -1},
+      {"Shift+Tab out of the supplier", "click ccw1440v28; type 7; backtab", "enter", "", "", true, 123},
+      {"a click away from the supplier", "click ccw1440v28; type 7; click ccw1440v17", "enter", "", "", true, 123},
+      {"Tab out of the other fields", "click ccw1440v17; tab; tab; tab", "enter", "", "", true, 123},
+      {"Enter in the other fields", "click ccw1440v17; enter; enter", "enter", "", "", true, 123},
   };
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.what);
     QVApplication::get().reset();
     qvtb_release();
     Routed routed;
-    set_supplier_product_lists(
-        {[&](Decimal&, std::string& assigned, Decimal& supplier, std::string&, std::string&, Decimal&) {
-           routed.list = "wselprd5";
-           routed.assigned = assigned;
-           routed.supplier = supplier;
-         },
-         [&](Decimal&, Decimal& supplier, std::string&, std::string&, Decimal&) {
-           routed.list = "wselprdacr";
-           routed.supplier = supplier;
-         },
-         nullptr});
-    set_modal_runner([&](QVForm& form) {
-      QVApplication::get().open(form);
-      QVApplication::get().activate(form);
-      auto* list = dynamic_cast<ProductList*>(&form);
-      ASSERT_NE(list, nullptr);
-      routed.list = form.Name;
-      routed.given = list->criteria();
-      if (std::string(c.list_does) == "enter")
-        list->EnterKey();
-      else
-        list->DoEscape();
-    });
+    route_lists(routed, c.list_does);
     CW1440 dialog(Decimal(123), "   ");
     FormDriver d(dialog);
     d.open();
     run_steps(d, dialog, c.script);
     EXPECT_EQ(routed.list, c.routed);
+    EXPECT_EQ(routed.rows, c.rows);
     EXPECT_EQ(!dialog.released, c.dialog_open);
     if (!dialog.released) run_steps(d, dialog, "esc");
     EXPECT_EQ(dialog.code(), Decimal(c.code));
-    if (routed.list.rfind("CW", 0) == 0) {
+    if (!routed.list.empty()) {
       EXPECT_EQ(routed.given.chosen, Decimal(-1));
       EXPECT_EQ(routed.given.module, "   ");
     }
-    if (routed.list == "wselprd5") {
-      EXPECT_EQ(routed.assigned, "P-10            ");
-      EXPECT_EQ(routed.supplier, Decimal(5));
-    }
+    EXPECT_TRUE(d.boxes().empty());
     set_modal_runner(nullptr);
+  }
+}
+
+// What each list shows of the criteria it was given, and that it keeps
+// them for the dialog.
+TEST_P(ProductLists, SupplierListsShowTheirCriteria) {
+  db_->exec("UPDATE PRODUC SET DSTK_PROVE = 5 WHERE Cod_prod IN (10, 20)");
+  ProductCriteria c = criteria("   ", 0, "", "");
+  c.assigned = "P-              ";
+  c.supplier = Decimal(5);
+  {
+    CW1441 list(c);
+    FormDriver d(list);
+    d.open();
+    EXPECT_EQ(joined(column(*list.grid, "sA333Cod_p")), "10");
+    EXPECT_EQ(list.find("ccw1441v16")->text(), "P-");
+    EXPECT_EQ(list.find("ccw1441v28")->text(), "5");
+    EXPECT_FALSE(list.find("ccw1441v28")->Enabled);
+    EXPECT_EQ(list.attribute(), " ");
+    run_steps(d, list, "esc");
+    EXPECT_EQ(list.criteria().assigned, c.assigned);
+    EXPECT_EQ(list.criteria().supplier, Decimal(5));
+  }
+  c.code = Decimal(1234567);
+  CW1442 list(c);
+  FormDriver d(list);
+  d.open();
+  EXPECT_EQ(joined(column(*list.grid, "sA333Cod_p")), "");
+  EXPECT_EQ(list.find("ccw1442v15")->text(), "1 234 567");
+  EXPECT_EQ(list.find("ccw1442v16"), nullptr);
+  EXPECT_FALSE(list.find("ccw1442v28")->Enabled);
+}
+
+// Rows other programs of the suite wrote leave the withdrawal flag, the
+// alternative and the assigned code null: such a product is listed as one
+// holding blanks.
+TEST_P(ProductLists, NullFlagsAndCodesListAsBlanks) {
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdCodAlt, Cod_famili, SFamCod, DSTK_COD_P, DSTK_BAJA_, "
+            "DSTK_PROVE) VALUES (15, 'TUERCA', NULL, 1, 1, NULL, NULL, 5)");
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdCodAlt, Cod_famili, SFamCod, DSTK_BAJA_, DSTK_PROVE) "
+            "VALUES (16, 'ARANDELA', 'AR016', 1, 1, NULL, 5)");
+  auto rows = [](ProductList& list) {
+    FormDriver d(list);
+    d.open();
+    return joined(column(*list.grid, "sA333Cod_p")) + " / " + joined(column(*list.grid, "sA526ProdC"));
+  };
+  ProductCriteria c = criteria("   ", 0, "", "");
+  {
+    CW1428 list(c);
+    EXPECT_EQ(rows(list), "10,15,16,20,30,50,60 / AB100,,AR016,ZX200,AB050,CC500,ABCDEFGHIJKLMNO");
+  }
+  {
+    CW1429 list(c);
+    EXPECT_EQ(rows(list), "15,30,10,60,16,50,20 / ,AB050,AB100,ABCDEFGHIJKLMNO,AR016,CC500,ZX200");
+  }
+  {
+    c.supplier = Decimal(5);
+    CW1442 list(c);
+    EXPECT_EQ(rows(list), "15,16 / ,AR016");
+  }
+  {
+    c.supplier = Decimal(0);
+    CW1441 list(c);
+    EXPECT_EQ(rows(list), "15,16,20,30,50,60,10 / ,AR016,ZX200,AB050,CC500,ABCDEFGHIJKLMNO,AB100");
   }
 }
 
@@ -348,20 +427,93 @@ TEST_P(ProductLists, SelectionDialogAddAndSupplierPick) {
     run_steps(d, dialog, "esc");
     EXPECT_EQ(dialog.code(), Decimal(123));
   }
-  // F4 picks a supplier only on the supplier field; a pick without a choice
-  // leaves 0, not the supplier typed before.
-  bool asked = false;
-  set_supplier_product_lists({nullptr, nullptr, [&](Decimal&) { asked = true; }});
-  QVApplication::get().reset();
-  qvtb_release();
-  CW1440 dialog(Decimal(123), "   ");
-  FormDriver d(dialog);
-  d.open();
-  run_steps(d, dialog, "click ccw1440v16; key F4");
-  EXPECT_FALSE(asked);
-  run_steps(d, dialog, "click ccw1440v20; type 7; key F4");
-  EXPECT_TRUE(asked);
-  EXPECT_EQ(dialog.filter_value(CW1440::k_supplier), QVValue(Decimal(0)));
+  // F4 picks a supplier from the creditors' list, found by name, and only
+  // on the supplier field; a pick without a choice leaves 0, not the
+  // supplier typed before. Without that list the supplier stays as typed.
+  struct Pick {
+    const char* what;
+    bool registered;
+    long chosen;  // what the creditors' list hands back
+    const char* script;
+    int asked;
+    long supplier;
+  };
+  const std::vector<Pick> picks = {
+      {"F4 elsewhere", true, 9, "click ccw1440v17; key F4", 0, 0},
+      {"a creditor chosen", true, 9, "click ccw1440v28; type 7; key F4", 1, 9},
+      {"closed without a choice", true, 0, "click ccw1440v28; type 7; key F4", 1, 0},
+      {"the menu entry", true, 9, "click ccw1440v28; menu 6", 1, 9},
+      {"no creditors' list yet", false, 9, "click ccw1440v28; type 7; key F4", 0, 7},
+  };
+  for (const Pick& p : picks) {
+    SCOPED_TRACE(p.what);
+    int asked = 0;
+    Decimal given(-5);
+    QVModule creditors{.name = "wselacre", .title = "Seleccionar Acreedores"};
+    if (p.registered)
+      creditors.pick = [&, chosen = p.chosen](QVValue& key) {
+        ++asked;
+        given = qv_number(key);
+        key = Decimal(chosen);
+      };
+    qv_register_module(creditors);
+    QVApplication::get().reset();
+    qvtb_release();
+    CW1440 dialog(Decimal(123), "   ");
+    FormDriver d(dialog);
+    d.open();
+    run_steps(d, dialog, p.script);
+    EXPECT_EQ(asked, p.asked);
+    if (asked) {
+      EXPECT_EQ(given, Decimal(0)) << "the list starts from 0 whatever was typed";
+    }
+    EXPECT_EQ(dialog.filter_value(CW1440::k_supplier), QVValue(Decimal(p.supplier)));
+    EXPECT_FALSE(dialog.released);
+  }
+}
+
+// "Agregar" of the dialog and of the lists opens the product screen
+// registered by the products folder; a list then lists what was added.
+TEST_P(ProductLists, AddOpensTheProductScreenAndTheListReloads) {
+  register_tprdnew();
+  int screens = 0;
+  set_modal_runner([&](QVForm& form) {
+    auto* screen = dynamic_cast<CT403*>(&form);
+    ASSERT_NE(screen, nullptr) << form.Name;
+    ++screens;
+    FormDriver d(form);
+    d.open();
+    d.run("type " + std::to_string(70 + screens) + "; tab");
+    EXPECT_EQ(screen->qv_mode, "INS");
+    d.run("type TORNILLO NUEVO; tab");
+    d.click("CT403A236");
+    d.run("type 1; tab; type 1; tab");
+    d.click("cCT403B3");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    d.run("esc");
+    EXPECT_TRUE(form.released);
+  });
+  {
+    CW1428 list(criteria("   ", 0, "", "TORNILLO"));
+    FormDriver d(list);
+    d.open();
+    EXPECT_EQ(joined(column(*list.grid, "sA333Cod_p")), "10");
+    run_steps(d, list, "down; key F6");
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(joined(column(*list.grid, "sA333Cod_p")), "10,71");
+    EXPECT_EQ(joined(column(*list.grid, "sA347Des_p")), "TORNILLO 1/4,TORNILLO NUEVO");
+    EXPECT_FALSE(list.released);
+  }
+  {
+    CW1440 dialog(Decimal(123), "VEN");
+    FormDriver d(dialog);
+    d.open();
+    run_steps(d, dialog, "click ccw1440b8");
+    EXPECT_EQ(screens, 2);
+    EXPECT_FALSE(dialog.released);
+    run_steps(d, dialog, "esc");
+    EXPECT_EQ(dialog.code(), Decimal(123));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProductLists, ::testing::ValuesIn(testing::all_backends()));

@@ -16,7 +16,7 @@ const StatementDef W14292 = {
     "AND (SUBFAM.VenActua = 'S' OR ? <> 'V') AND (SUBFAM.ComActua = 'S' OR ? <> 'C') "
     "AND (SUBFAM.CstActua = 'S' OR ? <> 'T') AND (SUBFAM.PdxActua = 'S' OR ? <> 'P') "
     "AND (SUBFAM.StkActua = 'S' OR ? <> 'S') AND (PRODUC.Cod_famili = ? OR ? = 0) "
-    "AND NVL(PRODUC.DSTK_BAJA_, 'N') <> 'S' ORDER BY PRODUC.ProdCodAlt",
+    "AND NVL(PRODUC.DSTK_BAJA_, 'N') <> 'S' ORDER BY CASE WHEN PRODUC.ProdCodAlt IS NULL THEN 0 ELSE 1 END, PRODUC.ProdCodAlt",
     {b_long(9), b_short(4), b_short(4), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1),
      b_char(30), b_char(30), b_char(16), b_char(10), b_char(40), b_char(15), b_dec(15, 0)},
     {b_char(15), b_char(40), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_short(3),
@@ -26,15 +26,9 @@ const StatementDef W14292 = {
 QVListDefinition list_definition() {
   // Row attributes: code, alternative, name, measure, assigned, family,
   // subfamily, then the flags Com, Ven, Stk, Pdx, Cst.
-  QVListDefinition d = product_list_definition({16, 15, 14, 13, 12, 11, 10, 5, 6, 7, 8, 9});
-  d.object = 1429;
-  d.module = "WSELPRD3";
-  d.program_name = "WSelPrd3";
-  d.caption = "Selecc.Producto x Cód.Altern.";
-  d.help_context = 263573;
-  d.event_tag = "elPrd";
-  d.program_field = "V30";
-  d.query = &W14292;
+  QVListDefinition d = product_list_definition(1429, "WSelPrd3", "Selecc.Producto x Cód.Altern.", 263573, W14292,
+                                               {16, 15, 14, 13, 12, 11, 10, 5, 6, 7, 8, 9});
+  d.grid_field = "S16";
   d.attrs[5].caption = " Atributos ";
   return d;
 }
@@ -45,8 +39,7 @@ CW1429::CW1429(const ProductCriteria& criteria) : ProductList(list_definition(),
 
 void CW1429::BindQuery(Statement& query) {
   query.set(1, qv_like_prefix(criteria_.alternative, 15));
-  query.set(2, qv_like_prefix(criteria_.name, 40));
-  bind_attribute_and_family(query, 3);
+  bind_name_attribute_and_family(query, 2);
 }
 
 void wselprd3(ProductCriteria& criteria) {

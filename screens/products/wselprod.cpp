@@ -4,20 +4,18 @@
 #include "runtime/data/procedure.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
 #include "screens/products/pvprepre.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/wselprd3.h"
+#include "screens/products/wselprd5.h"
+#include "screens/products/wselprdacr.h"
 
 namespace brevant {
 namespace {
-
-SupplierProductLists& supplier_lists() {
-  static SupplierProductLists lists;
-  return lists;
-}
 
 QVListDefinition dialog_definition() {
   return {
@@ -28,19 +26,20 @@ QVListDefinition dialog_definition() {
       .help_context = 263584,
       .event_tag = "elPro",
       .program_field = "V31",
+      .title_field = "V23",
       .filters = {
           {.var = "av17nompro", .label = "Nombre ::", .kind = QVListFilter::Kind::Context,
-           .initial = std::string(40, ' '), .width = 40, .upper = true, .field_width = 300},
+           .initial = std::string(40, ' '), .width = 40, .upper = true, .field_width = 300, .control = "V17"},
           {.var = "av16codpro", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
-           .width = 15, .field_width = 130},
+           .width = 15, .field_width = 130, .control = "V16", .mask = k_product_code_mask},
           {.var = "av18alter", .label = "Alternativo ::", .kind = QVListFilter::Kind::Context,
-           .initial = std::string(15, ' '), .width = 15, .upper = true, .field_width = 120},
+           .initial = std::string(15, ' '), .width = 15, .upper = true, .field_width = 120, .control = "V18"},
           {.var = "av27prodor", .label = "Asignado >=", .kind = QVListFilter::Kind::Context,
-           .initial = std::string(16, ' '), .width = 16, .field_width = 130},
+           .initial = std::string(16, ' '), .width = 16, .field_width = 130, .control = "V27"},
           {.var = "av28dstk_p", .label = "Proveedor =", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
-           .width = 6, .field_width = 70},
+           .width = 6, .field_width = 70, .control = "V28", .mask = "999,999", .confirms = true},
           {.var = "av20modulo", .label = "Modulo", .kind = QVListFilter::Kind::Context, .initial = std::string("   "),
-           .width = 3, .field_width = 40},
+           .width = 3, .field_width = 40, .control = "V20"},
       },
       .owner_screen = "tprdnew",
   };
@@ -50,14 +49,18 @@ bool filled_in(const std::string& text) { return !text.empty() && text[0] != ' '
 
 }  // namespace
 
-void set_supplier_product_lists(SupplierProductLists lists) { supplier_lists() = std::move(lists); }
-
 CW1440::CW1440(const Decimal& code, const std::string& module)
     : QVWorkPanel(dialog_definition(), code), module_(fit_width(module, 3)) {
   // No rows of its own: the grid stays out of sight and out of reach.
   grid->Visible = false;
   grid->Enabled = false;
-  put(k_module, module_);
+  // The buttons stand beside the fields, from the first one down.
+  int top = filter_controls.front()->Top;
+  for (CQVCommandButton* b : {confirm, close_button, renew, help, add}) {
+    b->Top = top;
+    top += 36;
+  }
+  put_filter(k_module, module_);
   filter_fields[k_module]->Enabled = false;
   actions["DoU14elPro"] = [this] {
     if (qv_mode == "DSP") return;
@@ -75,13 +78,6 @@ std::string CW1440::text(size_t filter) const { return qv_text(filter_value(filt
 
 Decimal CW1440::number(size_t filter) const { return qv_number(filter_value(filter)); }
 
-void CW1440::put(size_t filter, const QVValue& value) {
-  filter_fields[filter]->Value = value;
-  filter_fields[filter]->LoadOld();
-  filter_fields[filter]->changed();
-  av[definition().filters[filter].var] = value;
-}
-
 void CW1440::SetFocus() { focus_control(*filter_fields[k_name]); }
 
 void CW1440::StartEvent() {
@@ -98,45 +94,36 @@ void CW1440::StartEvent() {
 }
 
 void CW1440::EnterEvent() {
-  Decimal result(-1);
-  Decimal code = number(k_code);
-  std::string name_filter = fit_width(text(k_name), 40);
-  std::string alternative = fit_width(text(k_alternative), 15);
-  std::string assigned = fit_width(text(k_assigned), 16);
-  Decimal supplier = number(k_supplier);
-  std::string module = module_;
+  ProductCriteria c{.code = number(k_code),
+                    .alternative = fit_width(text(k_alternative), 15),
+                    .name = fit_width(text(k_name), 40),
+                    .module = module_,
+                    .chosen = Decimal(-1),
+                    .assigned = fit_width(text(k_assigned), 16),
+                    .supplier = number(k_supplier)};
   // The first rule that holds picks the list.
-  auto product_list = [&](void (*list)(ProductCriteria&), const char* name) {
-    routed_to_ = name;
-    ProductCriteria c{code, alternative, name_filter, module, result};
-    list(c);
-    code = c.code;
-    alternative = c.alternative;
-    name_filter = c.name;
-    module = c.module;
-    result = c.chosen;
-  };
-  if (filled_in(alternative)) {
-    product_list(wselprd3, "wselprd3");
-  } else if (filled_in(assigned)) {
+  if (filled_in(c.alternative)) {
+    routed_to_ = "wselprd3";
+    wselprd3(c);
+  } else if (filled_in(c.assigned)) {
     routed_to_ = "wselprd5";
-    if (supplier_lists().by_assigned)
-      supplier_lists().by_assigned(code, assigned, supplier, name_filter, module, result);
-  } else if (supplier > Decimal(0)) {
+    wselprd5(c);
+  } else if (c.supplier > Decimal(0)) {
     routed_to_ = "wselprdacr";
-    if (supplier_lists().by_supplier) supplier_lists().by_supplier(code, supplier, name_filter, module, result);
+    wselprdacr(c);
   } else {
-    product_list(wselprd2, "wselprd2");
+    routed_to_ = "wselprd2";
+    wselprd2(c);
   }
-  put(k_code, code);
-  put(k_name, name_filter);
-  put(k_alternative, alternative);
-  put(k_assigned, assigned);
-  put(k_supplier, supplier);
-  module_ = module;
-  put(k_module, module_);
-  av15codigo() = result;
-  if (result != Decimal(-1)) {
+  put_filter(k_code, c.code);
+  put_filter(k_name, c.name);
+  put_filter(k_alternative, c.alternative);
+  put_filter(k_assigned, c.assigned);
+  put_filter(k_supplier, c.supplier);
+  module_ = c.module;
+  put_filter(k_module, module_);
+  av15codigo() = c.chosen;
+  if (c.chosen != Decimal(-1)) {
     qv_msgw("");
     ReleaseAll();
   }
@@ -152,9 +139,10 @@ void CW1440::AgregarEvent() {
 
 void CW1440::ElegirEvent() {
   if (focused() != filter_fields[k_supplier]) return;
-  Decimal creditor(0);
-  if (supplier_lists().creditors) supplier_lists().creditors(creditor);
-  put(k_supplier, creditor);
+  // The creditors' list, once its folder registers it; until then the
+  // supplier stays as typed.
+  QVValue supplier = Decimal(0);
+  if (qv_pick("wselacre", supplier)) put_filter(k_supplier, qv_number(supplier));
 }
 
 void CW1440::LoadMenuBar() {

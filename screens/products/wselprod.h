@@ -5,26 +5,12 @@
 // product back and stays open for another try when it does not.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "runtime/forms/qvworkpanel.h"
 #include "screens/products/product_list.h"
 
 namespace brevant {
-
-// The supplier lists the dialog routes to, and the creditors' list it picks
-// a supplier from, are their own subsystems' and register here. Unregistered,
-// the route hands back nothing (the dialog stays open) and the pick gives 0.
-struct SupplierProductLists {
-  // code filter, assigned code, supplier, name, module, result
-  std::function<void(Decimal&, std::string&, Decimal&, std::string&, std::string&, Decimal&)> by_assigned;
-  // code filter, supplier, name, module, result
-  std::function<void(Decimal&, Decimal&, std::string&, std::string&, Decimal&)> by_supplier;
-  // the chosen creditor, 0 when none
-  std::function<void(Decimal&)> creditors;
-};
-void set_supplier_product_lists(SupplierProductLists lists);
 
 class CW1440 : public QVWorkPanel {
  public:
@@ -41,7 +27,8 @@ class CW1440 : public QVWorkPanel {
   void StartEvent() override;
   void EnterEvent() override;
   void AgregarEvent() override;
-  // Picks a supplier when the supplier field had the focus last.
+  // Picks a supplier from the creditors' list when the supplier field had
+  // the focus last.
   void ElegirEvent();
   // The dialog has no rows: nothing to load or reload.
   void DoRefresh() override {}
@@ -54,7 +41,6 @@ class CW1440 : public QVWorkPanel {
  private:
   std::string text(size_t filter) const;
   Decimal number(size_t filter) const;
-  void put(size_t filter, const QVValue& value);
   std::string module_;
   std::string preference_ = " ";
   long switch_answer_ = 0;

@@ -1,7 +1,6 @@
 // wselplaz: the selection list of due-date profiles.
 #include "screens/terms/wselplaz.h"
 
-#include "daemon/session/session.h"
 #include "runtime/forms/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 
@@ -51,18 +50,9 @@ std::string plan_type_text(const std::string& type) {
   return std::string();
 }
 
-CW1420::CW1420(int code) : QVWorkPanel(list_definition(), Decimal(code)) {}
+CW1420::CW1420(int code) : GuardedAddList(list_definition(), Decimal(code), {960, 87, k_plaz_no_right_text}) {}
 
 int CW1420::code() const { return static_cast<int>(qv_long(result())); }
-
-void CW1420::StartEvent() {
-  QVWorkPanel::StartEvent();
-  av19kpermi = 0;
-  ptienepermiso(960, 87, av19kpermi);
-  // Hidden, not disabled: F6 and the menu still ask, and are refused.
-  add->Visible = av19kpermi == 1;
-  add->changed();
-}
 
 void CW1420::LoadEvent() {
   auto it = av.find("a1279plazt");
@@ -70,11 +60,7 @@ void CW1420::LoadEvent() {
   QVWorkPanel::LoadEvent();
 }
 
-void CW1420::AgregarEvent() {
-  if (av19kpermi != 1) {
-    qv_errmw(k_plaz_no_right_text);
-    return;
-  }
+void CW1420::OpenOwner() {
   qv_run_screen(definition().owner_screen, Decimal(0));
   // The grid starts again from its first row with the same filters.
   qv_refresh = 1;

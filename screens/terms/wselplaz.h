@@ -4,25 +4,24 @@
 // screen from "Agregar" for users who may add profiles.
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "screens/terms/add_right.h"
 
 namespace brevant {
 
 inline const char* k_plaz_no_right_text = "No tiene permiso para agregar Perfiles de Vencimientos";
 
-class CW1420 : public QVWorkPanel {
+class CW1420 : public GuardedAddList {
  public:
   // `code` is the caller's profile; it neither filters nor positions the list.
   explicit CW1420(int code);
   // The confirmed code, or the code passed when the list closed without one.
   int code() const;
-  int av19kpermi = 0;  // 1 when the user may add profiles
 
-  void StartEvent() override;
   void LoadEvent() override;
-  // Opens the profiles screen with the code 0, then reloads; refused
-  // without the right.
-  void AgregarEvent() override;
+
+ protected:
+  // Opens the profiles screen with the code 0, then reloads from the top.
+  void OpenOwner() override;
 };
 
 // The text the list shows for a plan type; empty for the types it does not name.

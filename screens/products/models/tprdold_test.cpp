@@ -61,7 +61,7 @@ class Tprdold : public lists_testing::ScreenTest {
         std::string cell;
         if (const auto* d = std::get_if<Decimal>(&v)) cell = *d == Decimal(0) ? "" : d->to_string(0);
         if (const auto* s = std::get_if<std::string>(&v)) cell = qv_rtrim(*s);
-        if (const auto* date = std::get_if<Date>(&v)) cell = qv_grid_date_text(*date);
+        if (std::holds_alternative<Date>(v)) cell = g.cell_text(p, static_cast<int>(c) + 1);
         row += (c ? "|" : "") + cell;
       }
       out += row.find_first_not_of('|') == std::string::npos && p == g.live_rows() ? "_" : row;

@@ -92,7 +92,7 @@ class Tprecpa : public lists_testing::ScreenTest {
     for (int p = 1; p <= g.live_rows(); ++p) {
       const QVValue& date = g.table->cell(p, fd);
       Decimal price = std::get<Decimal>(g.table->cell(p, fp));
-      std::string d = std::holds_alternative<Date>(date) ? qv_grid_date_text(std::get<Date>(date)) : "";
+      std::string d = std::holds_alternative<Date>(date) ? g.cell_text(p, 1) : "";
       if (!out.empty()) out += ", ";
       out += d.empty() && p == g.live_rows() ? "_" : d + " " + price.to_string(2);
     }

@@ -1,0 +1,86 @@
+// The sales entries of a confirmation written with their postings folded
+// (each header and monthly balance written once, the lines together) are the
+// same rows, on each backend, as the entries posted one line at a time.
+#include <gtest/gtest.h>
+
+#include "accounting/accounting.h"
+#include "daemon/confirm_fixture.h"
+
+namespace brevant {
+namespace {
+
+// Everything the sales entries write, and what the confirmation keeps of them.
+const std::pair<const char*, const char*> k_written[] = {
+    {"SELECT Nro_asient, Fecha_asie, Tipo_diari, UltPie, UsuaCod, CSucuCod, Asto_actua, NroAsAn, Tmn_debe, "
+     "Tmn_haber, Tda_debe, Tda_haber, Cult_numer FROM CABAST ORDER BY Nro_asient",
+     "itiiiisiddddi"},
+    {"SELECT Nro_asient, Nro_renglo, Cod_imputa, Imp_mn, Imp_me, Debe_haber, Fec_cotiza, Dol_ajusta, Asto_compr, "
+     "Line_conce, RengSucu, FechaAsien, CarpTipo, CarpNro, SinCotAuto, Cod_sector, Cod_seccio, AstoDeveng, Imp_mh, "
+     "LNroAsAn FROM LINAST ORDER BY Nro_asient, Nro_renglo",
+     "iidddstdssitsiiiisdi"},
+    {"SELECT Cod_imputa, RubFecha, SucuCod, RubMnD, RubMnC, RubMeD, RubMeC, RubDaD, RubDaC, RubIPMD, RubIPMC, "
+     "RubMhD, RubMhC, RubIPMH FROM COSAME ORDER BY Cod_imputa, RubFecha, SucuCod",
+     "dtiddddddddddd"},
+    {"SELECT Nro_asient, Pie_asient, Pie_concep, PNroAsAn FROM PIEAST ORDER BY Nro_asient, Pie_asient", "iisi"},
+    {"SELECT Num_asto, Ult_asto FROM NUMAST", "ii"},
+    {"SELECT UsuaCod, AudiTexto FROM AUDITO ORDER BY AudiTexto, UsuaCod", "is"},
+    {"SELECT DocuTip, DocuNro, DocuNAsie, DocuDUA FROM DOCUME ORDER BY DocuTip, DocuNro", "siis"},
+    {"SELECT DocuTip, DocuNro, DocuNroLin, Precio2 FROM DOCULI ORDER BY DocuTip, DocuNro, DocuNroLin", "siid"},
+};
+
+struct Variant {
+  const char* what;
+  std::vector<std::string> setup;  // run after the sample is loaded
+};
+
+const Variant k_variants[] = {
+    {"the sample as loaded", {}},
+    {"summarised entries (equal lines merged) with costs of sales",
+     {"UPDATE PREFVE SET PrefAsient = 'R', PrefCstVta = 'S'"}},
+    {"every entry in the blocked period; the first entry already has lines 2 and 5 beyond its counter",
+     {"INSERT INTO CONPRE (Con_pre, DeFecAS, Cod_moneda, AuxZRN) VALUES (0, '2027-01-01', 1, 'N')",
+      "INSERT INTO LINAST (Nro_asient, Nro_renglo, Cod_imputa, Imp_mn, Imp_me, Debe_haber) "
+      "VALUES (1, 2, 9999, 1, 0, 'D')",
+      "INSERT INTO LINAST (Nro_asient, Nro_renglo, Cod_imputa, Imp_mn, Imp_me, Debe_haber) "
+      "VALUES (1, 5, 9999, 1, 0, 'H')"}},
+};
+
+class EntryFolding : public ConfirmDb {
+ protected:
+  void TearDown() override {
+    set_posting_folding(true);
+    ConfirmDb::TearDown();
+  }
+  // A fresh database with the sample and the variant, its queue confirmed.
+  std::vector<Rows> confirmed(const Variant& v, bool folding, long& statements) {
+    db_.reset();
+    db_ = std::make_unique<testing::TestDatabase>(GetParam());
+    create_schema(schema_files());
+    load_sample_data();
+    for (const std::string& sql : v.setup) exec(sql);
+    set_posting_folding(folding);
+    const long before = QV_DB_RoundTrips(hconn_default).statements;
+    confirm_sample();
+    statements = QV_DB_RoundTrips(hconn_default).statements - before;
+    std::vector<Rows> out;
+    for (const auto& [sql, kinds] : k_written) out.push_back(rows(sql, kinds));
+    return out;
+  }
+};
+
+TEST_P(EntryFolding, SameRowsAsPostingLineByLine) {
+  for (const Variant& v : k_variants) {
+    SCOPED_TRACE(v.what);
+    long line_by_line = 0, folded = 0;
+    const std::vector<Rows> expected = confirmed(v, false, line_by_line);
+    const std::vector<Rows> got = confirmed(v, true, folded);
+    ASSERT_FALSE(expected[1].empty());  // lines were posted
+    for (size_t t = 0; t < std::size(k_written); ++t) EXPECT_EQ(got[t], expected[t]) << k_written[t].first;
+    EXPECT_LT(folded, line_by_line);
+  }
+}
+
+BREVANT_ALL_BACKENDS(EntryFolding);
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,85 @@
+#include "runtime/data/bulk_insert.h"
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "runtime/support/text.h"
+
+namespace brevant {
+namespace {
+
+struct MadeDef {
+  std::string id, sql;
+  StatementDef def{"", "", {}, {}};
+};
+
+}  // namespace
+
+const StatementDef& rows_insert(const StatementDef& one_row, int rows) {
+  if (rows <= 1) return one_row;
+  static std::map<std::pair<const StatementDef*, int>, std::unique_ptr<MadeDef>> made;
+  auto& slot = made[{&one_row, rows}];
+  if (!slot) {
+    const std::string sql = one_row.sql;
+    const size_t values = qv_ascii_upper(sql).rfind("VALUES");
+    const size_t open = values == std::string::npos ? values : sql.find('(', values);
+    const size_t close = sql.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+      throw std::logic_error(std::string("not a one-row insert: ") + one_row.id);
+    const std::string group = sql.substr(open, close - open + 1);
+    auto m = std::make_unique<MadeDef>();
+    m->id = std::string(one_row.id) + "#" + std::to_string(rows);
+    m->sql = sql.substr(0, close + 1);
+    for (int r = 1; r < rows; ++r) m->sql += ", " + group;
+    m->def.id = m->id.c_str();
+    m->def.sql = m->sql.c_str();
+    for (int r = 0; r < rows; ++r) m->def.params.insert(m->def.params.end(), one_row.params.begin(), one_row.params.end());
+    slot = std::move(m);
+  }
+  return slot->def;
+}
+
+BulkInsert::BulkInsert(const StatementDef& one_row, std::string program, int max_rows)
+    : one_row_(one_row), program_(std::move(program)), max_rows_(std::max(max_rows, 1)) {}
+
+BulkInsert& BulkInsert::row() {
+  rows_.emplace_back(one_row_.params.size(), Value(0L));
+  return *this;
+}
+
+BulkInsert& BulkInsert::put(int parm, Value v) {
+  if (rows_.empty() || parm < 1 || parm > static_cast<int>(one_row_.params.size()))
+    throw std::logic_error(std::string("no such value of ") + one_row_.id);
+  rows_.back()[parm - 1] = std::move(v);
+  return *this;
+}
+
+int BulkInsert::send(size_t first, size_t count) {
+  Statement s(rows_insert(one_row_, static_cast<int>(count)), program_);
+  const int width = static_cast<int>(one_row_.params.size());
+  for (size_t r = 0; r < count; ++r) {
+    const std::vector<Value>& values = rows_[first + r];
+    for (int p = 0; p < width; ++p) {
+      const int parm = static_cast<int>(r) * width + p + 1;
+      std::visit([&](const auto& v) { s.set(parm, v); }, values[p]);
+    }
+  }
+  return s.execute();
+}
+
+int BulkInsert::insert() {
+  int result = 0;
+  for (size_t first = 0; first < rows_.size(); first += max_rows_) {
+    const size_t count = std::min(rows_.size() - first, static_cast<size_t>(max_rows_));
+    if (send(first, count) != k_qv_duplicate) continue;
+    // Some row is a duplicate: each one alone, so the others are stored.
+    result = k_qv_duplicate;
+    if (count > 1)
+      for (size_t r = 0; r < count; ++r) send(first + r, 1);
+  }
+  rows_.clear();
+  return result;
+}
+
+}  // namespace brevant

@@ -1,0 +1,52 @@
+// Rows that go into one table together: the insert of one row, its VALUES
+// list repeated for each row, sent as one statement of up to `max_rows` rows.
+// A statement refused as a duplicate is sent again row by row, so every row
+// that is not a duplicate is stored, as if each had been inserted alone.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "runtime/data/statement.h"
+
+namespace brevant {
+
+class BulkInsert {
+ public:
+  // `one_row` is an "INSERT INTO t (...) VALUES (...)" of one row.
+  BulkInsert(const StatementDef& one_row, std::string program, int max_rows = 32);
+
+  // Opens the next row; its values follow, parameters counted from 1 as in
+  // the one-row insert.
+  BulkInsert& row();
+  BulkInsert& set(int parm, long value) { return put(parm, value); }
+  BulkInsert& set(int parm, int value) { return put(parm, static_cast<long>(value)); }
+  BulkInsert& set(int parm, const Decimal& value) { return put(parm, value); }
+  BulkInsert& set(int parm, const std::string& value) { return put(parm, value); }
+  BulkInsert& set(int parm, const char* value) { return put(parm, std::string(value)); }
+  BulkInsert& set(int parm, const Date& value) { return put(parm, value); }
+
+  int rows() const { return static_cast<int>(rows_.size()); }
+  // Sends the rows and forgets them: 1 when any row was a duplicate (not
+  // stored), else 0.
+  int insert();
+  // Forgets the rows without sending them.
+  void clear() { rows_.clear(); }
+
+ private:
+  using Value = std::variant<long, Decimal, std::string, Date>;
+  BulkInsert& put(int parm, Value v);
+  int send(size_t first, size_t count);
+
+  const StatementDef& one_row_;
+  std::string program_;
+  int max_rows_;
+  std::vector<std::vector<Value>> rows_;
+};
+
+// The statement that inserts `rows` rows of `one_row` at once (the same
+// statement for one row); made once per run.
+const StatementDef& rows_insert(const StatementDef& one_row, int rows);
+
+}  // namespace brevant

@@ -1,0 +1,151 @@
+// The creditor screen and the creditors' list in the Qt binding under the
+// offscreen platform: a creditor and one of its status rows typed through
+// real widgets and keys are written and committed; screenshots of the
+// screen and of the list go to the documentation.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "qt/qt_test_environment.h"
+
+#include "qt/qtform.h"
+#include "qt/qtoperator.h"
+#include "qt/qtsubfile.h"
+#include "qt/qttransaction.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvworkpanel.h"
+#include "screens/creditors/tacreed.h"
+#include "screens/creditors/wselacre.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+class QtCreditors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    previous_ = set_operator(std::make_shared<QtOperator>());
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    ASSERT_TRUE(db_->available());
+    create_schema(schema_files());
+    set_user_panel_source([](QVUserPanel& p) {
+      p.user_name = "ANA";
+      p.workstation = "CAJA1";
+      p.company = "BREVANT DEMOSTRACION S.A.";
+    });
+    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    for (const char* sql : {
+             "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
+             "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (10, 'MONTEVIDEO')",
+             "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')",
+             "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')",
+             "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (3, 'FERRETERIA')",
+             "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (0, 'CONTADO')",
+             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211101, 'PROVEEDORES PLAZA')",
+             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)",
+             "INSERT INTO CUESTT (CueSCod, CueSDet) VALUES (5, 'MOROSO')",
+         })
+      db_->exec(sql);
+  }
+  void TearDown() override {
+    set_company_name_source(nullptr);
+    set_user_panel_source(nullptr);
+    QVApplication::get().reset();
+    set_operator(previous_);
+  }
+  static void type(QWidget* w, const char* text) {
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, text);
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::shared_ptr<Operator> previous_;
+};
+
+TEST_F(QtCreditors, ACreditorAndAStatusRowTypedThroughWidgetsWithScreenshots) {
+  CT5 screen(0);
+  QtMainWindow window;
+  window.resize(830, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(screen);
+  attach_transaction(*view, screen);
+  QTest::qWait(50);
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT5A143"));
+  type(view->widget("CT5A143"), "7");
+  QTest::keyClick(view->widget("CT5A143"), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT5A108"));
+  type(view->widget("CT5A108"), "ferreteria del puerto");
+  QTest::keyClick(view->widget("CT5A108"), Qt::Key_Tab);
+  type(view->widget("CT5A111"), "el puerto sa");
+  QTest::keyClick(view->widget("CT5A111"), Qt::Key_Tab);
+  type(view->widget("CT5A109"), "211234560019");
+  QTest::keyClick(view->widget("CT5A109"), Qt::Key_Tab);
+  type(view->widget("CT5A118"), "3");
+  QTest::keyClick(view->widget("CT5A118"), Qt::Key_Tab);
+  EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT5A146"))->text().trimmed(), "FERRETERIA");
+  save_screenshot(window, "tacreed.png");
+  // On to the address page.
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT5A110"));
+  type(view->widget("CT5A110"), "rambla 25 de agosto 100");
+  QTest::keyClick(view->widget("CT5A110"), Qt::Key_Tab);
+  type(view->widget("CT5A112"), "1");
+  QTest::keyClick(view->widget("CT5A112"), Qt::Key_Tab);
+  type(view->widget("CT5A75"), "10");
+  QTest::keyClick(view->widget("CT5A75"), Qt::Key_Tab);
+  EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT5A106"))->text().trimmed(), "MONTEVIDEO");
+  // The imputation on the treatment page, then Confirm: on to the status grid.
+  QTest::mouseClick(view->widget("CT5A119"), Qt::LeftButton);
+  type(view->widget("CT5A119"), "1");
+  QTest::mouseClick(view->widget("cCT5B3"), Qt::LeftButton);
+  QTest::qWait(20);
+  auto* grid = view->findChild<QtGridView*>("CT5S110");
+  ASSERT_NE(grid, nullptr);
+  QLineEdit* editor = grid->editor();
+  ASSERT_EQ(QApplication::focusWidget(), editor);
+  EXPECT_EQ(screen.frame->ActivePage, 5);
+  QTest::keyClicks(editor, "15/03/26 09:45");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QTest::keyClicks(editor, "5");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "15/03/26 09:45");
+  EXPECT_EQ(grid->model()->index(0, 2).data().toString(), "MOROSO");
+  save_screenshot(window, "tacreed-status.png");
+  QTest::keyClick(editor, Qt::Key_Escape);  // back to the key: committed
+  EXPECT_EQ(QApplication::focusWidget(), view->widget("CT5A143"));
+  RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  EXPECT_EQ(other.query("SELECT Nom_acreed FROM ACREED WHERE Nro_acreed = 7"), "FERRETERIA DEL PUERTO");
+  EXPECT_EQ(other.query("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 7 AND ProvFeStat = '2026-03-15 09:45:00'"),
+            "5");
+  QTest::keyClick(view->widget("CT5A143"), Qt::Key_Escape);
+  EXPECT_TRUE(screen.released);
+}
+
+TEST_F(QtCreditors, ScreenshotOfTheCreditorsList) {
+  for (const char* row : {"1, 'FERRETERIA CENTRAL', '211234560019'", "4, 'FARMACIA NORTE', '123456780012'",
+                          "12, 'ALIMENTOS DEL SUR', '210000040010'"})
+    db_->exec(std::string("INSERT INTO ACREED (Nro_acreed, Nom_acreed, Ruc_acreed) VALUES (") + row + ")");
+  CW1249 list(0);
+  QtMainWindow window;
+  window.resize(640, 480);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(list);
+  attach_grids(*view);
+  QTest::qWait(50);
+  auto* grid = view->findChild<QtGridView*>("ccw1249s14");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->model()->rowCount(), 3);
+  save_screenshot(window, "wselacre.png");
+}
+
+}  // namespace
+}  // namespace brevant

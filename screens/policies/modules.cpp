@@ -1,0 +1,28 @@
+// The policies folder's modules, as the main menu offers them.
+#include "screens/policies/modules.h"
+
+#include "runtime/forms/qvmodules.h"
+#include "screens/policies/tpoliti.h"
+#include "screens/policies/wselpoco.h"
+
+namespace brevant {
+
+void register_policies_modules() {
+  register_tpoliti();
+  qv_register_module({.name = "wselpoco",
+                      .title = "Seleccionar Politica Comercial",
+                      .run =
+                          [](const QVValue&) {
+                            int code = 0;
+                            wselpoco(code);
+                          },
+                      // F4 on a creditor's policy.
+                      .pick =
+                          [](QVValue& value) {
+                            int code = static_cast<int>(qv_long(value));
+                            wselpoco(code);
+                            value = Decimal(code);
+                          }});
+}
+
+}  // namespace brevant
