@@ -261,8 +261,13 @@ void CT408::StartEvent() {
     delete_button->Enabled = false;
     delete_button->changed();
   }
+}
+
+void CT408::Activate() {
+  bool first = qv_init_activate;
+  QVTransaction::Activate();
   // A product in no list still shows its name.
-  list_chain(*this, false);
+  if (first && !released && qv_mode == "INS") list_chain(*this, false);
 }
 
 void CT408::DoDelete() {

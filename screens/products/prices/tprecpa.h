@@ -28,6 +28,7 @@ class CT408 : public QVTransaction {
   Decimal o2280preci;      // the dated price as stored when its row's edit began
   CQvSubTrn* prices = nullptr;
 
+  void Activate() override;
   void DoDelete() override;
 
  protected:

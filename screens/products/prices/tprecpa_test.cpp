@@ -135,13 +135,21 @@ TEST_P(Tprecpa, OpensOnTheLowestListAndMovesAmongTheProductsLists) {
   EXPECT_EQ(screen.av_code, Decimal(1001));
 }
 
-TEST_P(Tprecpa, AProductInNoListOpensOnListZero) {
-  CT408 screen(Decimal(1002 + 1000));
+TEST_P(Tprecpa, AProductInNoListOpensOnListZeroWithItsName) {
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (1003, 'Sin listas')");
+  CT408 screen(Decimal(1003));
   FormDriver d(screen);
   d.open();
   EXPECT_EQ(screen.qv_mode, "INS");
   EXPECT_EQ(value(screen, "CT408A543"), "0");
+  EXPECT_EQ(value(screen, "CT408A347"), "SIN LISTAS");
+  // Every list is refused: the grid is never reached.
+  d.run("type 1; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe \"ListaImpu\".."}));
+  EXPECT_EQ(d.focused(), "CT408A543");
   d.esc();
+  EXPECT_TRUE(screen.released);
+  EXPECT_EQ(screen.av_code, Decimal(1003));
 }
 
 TEST_P(Tprecpa, TheListsChecksRefuseInTheirOrder) {
