@@ -77,8 +77,8 @@ struct LinePosting {
 void pgrlinew(LinePosting& line);
 // Inside a unit of work (commits held) the postings made while one of these
 // is open are folded: each entry header is locked once and written once with
-// its final totals and line counter, the new lines go in together, and each
-// monthly balance is read once and written once. Nobody sees the in-between
+// its final totals and line counter, the new lines go in together, and the
+// monthly balances are read together once and each written once. Nobody sees the in-between
 // values inside the one transaction, so the rows written are the same. What
 // is folded is written when the scope closes normally (or at
 // write_folded_postings) and dropped when an exception closes it, as the

@@ -483,7 +483,9 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
     }
   }
 
-  p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, line_number).execute();
+  // The line keeps its unit cost; the same value written again would change nothing.
+  if (precio2 != dl.precio2)
+    p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, line_number).execute();
 }
 
 void SalesEntry::post_single_line() {

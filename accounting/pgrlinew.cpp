@@ -102,6 +102,29 @@ const StatementDef P167913 = {"P167913",
                               "Cult_numer = ? WHERE Nro_asient = ?",
                               {},
                               {b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_long(5), b_long(6)}};
+// The monthly balances of several accounts, months and branches at once,
+// read for update: this text, then the key condition once per key.
+const StatementDef P167914 = {
+    "P167914",
+    "SELECT SucuCod, RubFecha, Cod_imputa, RubMnD, RubMeD, RubDaD, RubMnC, RubMeC, RubDaC FROM COSAME WHERE ",
+    {b_short(3), b_date(), b_dec(8, 3), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2), b_dec(14, 2),
+     b_dec(14, 2)},
+    {},
+    10};
+constexpr int k_balances_per_read = 16;
+
+const StatementDef& balances_read(int keys) {
+  std::string sql = P167914.sql;
+  std::vector<Bind> params;
+  for (int k = 0; k < keys; ++k) {
+    sql += k == 0 ? "(" : " OR (";
+    sql += "Cod_imputa = ? AND RubFecha = ? AND SucuCod = ?)";
+    params.insert(params.end(), {b_dec(8, 3), b_date(), b_short(3)});
+  }
+  sql += " FOR UPDATE OF RubMnD, RubMeD, RubDaD, RubMnC, RubMeC, RubDaC";
+  return made_statement(P167914, keys, sql, params, P167914.columns);
+}
+
 // What the open fold holds: the headers and balances as read once and
 // changed since, and the new lines still to be inserted.
 struct FoldedHeader {
@@ -115,7 +138,7 @@ struct FoldedHeader {
 };
 struct FoldedBalance {
   bool found = false;
-  Decimal read[6];   // MnD, MeD, DaD, MnC, MeC, DaC as read
+  Decimal read[6];   // MnD, MeD, DaD, MnC, MeC, DaC as read when written
   Decimal added[6];  // the fold's postings
 };
 }  // namespace
@@ -174,6 +197,30 @@ bool read_balance(Procedure& p, const Decimal& account, const Date& month_end, l
   });
 }
 
+// Reads the fold's balances that exist, all locked together.
+void read_balances(Procedure& p, std::map<std::tuple<Decimal, Date, long>, FoldedBalance>& balances) {
+  auto it = balances.begin();
+  while (it != balances.end()) {
+    std::vector<decltype(it)> chunk;
+    for (; it != balances.end() && static_cast<int>(chunk.size()) < k_balances_per_read; ++it) chunk.push_back(it);
+    Statement read = p.statement(balances_read(static_cast<int>(chunk.size())));
+    int parm = 1;
+    for (auto c : chunk) {
+      const auto& [account, month_end, branch] = c->first;
+      read.set(parm, account).set(parm + 1, month_end).set(parm + 2, branch);
+      parm += 3;
+    }
+    p.for_each(read, [&](Statement& row) {
+      auto found = balances.find({row.d(3), row.date(2), row.i(1)});
+      if (found != balances.end()) {
+        found->second.found = true;
+        for (int i = 0; i < 6; ++i) found->second.read[i] = row.d(4 + i);
+      }
+      return Row::Next;
+    });
+  }
+}
+
 // Writes what the fold holds and forgets it: the new lines, each changed
 // header, each balance (inserted when it was missing; one that another
 // program inserted meanwhile is read again and added to, so no posting is
@@ -187,6 +234,7 @@ void write_fold(Fold& f) {
         .set(6, entry).execute();
   }
   f.headers.clear();
+  read_balances(p, f.balances);
   for (auto& [key, b] : f.balances) {
     const auto& [account, month_end, branch] = key;
     if (!b.found) {
@@ -204,12 +252,6 @@ void write_fold(Fold& f) {
   f.balances.clear();
 }
 
-FoldedBalance& folded_balance(Procedure& p, const Decimal& account, const Date& month_end, long branch) {
-  auto [it, fresh] = g_fold->balances.try_emplace({account, month_end, branch});
-  FoldedBalance& b = it->second;
-  if (fresh) b.found = read_balance(p, account, month_end, branch, b.read);
-  return b;
-}
 
 // The three ledger amounts of a posting, in national currency, the account's
 // own currency and dollars.
@@ -410,7 +452,7 @@ void pgrlinew(LinePosting& posting) {
   } else {
     const Date month_end = qvfeomvf(entry_date);
     if (g_fold) {
-      FoldedBalance& b = folded_balance(p, l.account, month_end, l.branch);
+      FoldedBalance& b = g_fold->balances[{l.account, month_end, l.branch}];
       const int base = debit ? 0 : 3;
       b.added[base] += a.mn;
       b.added[base + 1] += a.me;

@@ -37,8 +37,12 @@ const StatementDef P14014 = {
 const StatementDef P14015 = {
     "P14015", BREVANT_STKMOV_COLUMNS "WHERE Cod_prod = ? AND StkMFech <= ? AND StkMFech >= ?" BREVANT_STKMOV_ORDER,
     k_movement_columns, {b_int(15), b_date(), b_date()}, 10};
+// The oldest window is read at most until its bound of 450 movements
+// without a cost is passed: 451 rows.
 const StatementDef P14016 = {"P14016",
-                             BREVANT_STKMOV_COLUMNS "WHERE Cod_prod = ? AND StkMFech <= ?" BREVANT_STKMOV_ORDER,
+                             "SELECT FIRST 451 StkMFech, Cod_prod, SisCod, StkMCMNPon, StkMCMOPon, StkMCUSPon, StkMTipo, "
+                             "StkMLogCan, StkMNro, StkMCMNUCo, StkMCMOUCo, StkMCUSUCo, StkMOriCan, StkMCuen, StkMLin, "
+                             "Cod_deposi FROM STKMOV WHERE Cod_prod = ? AND StkMFech <= ?" BREVANT_STKMOV_ORDER,
                              k_movement_columns, {b_int(15), b_date()}, 10};
 // The newest window again, as the scan's reads of it end: the first movement
 // that carries an average cost (an index holds only those), how many
@@ -52,6 +56,11 @@ const StatementDef P14018 = {
 const StatementDef P14019 = {"P14019",
                              "SELECT FIRST 151 StkMFech FROM STKMOV WHERE Cod_prod = ? AND StkMFech <= ? AND StkMFech >= ?",
                              {b_date()}, {b_int(15), b_date(), b_date()}, 151};
+// The same count for the second window, whose bound is 300 movements with
+// those of the newest window.
+const StatementDef P140111 = {"P140111",
+                              "SELECT FIRST 301 StkMFech FROM STKMOV WHERE Cod_prod = ? AND StkMFech <= ? AND StkMFech >= ?",
+                              {b_date()}, {b_int(15), b_date(), b_date()}, 301};
 const StatementDef P140110 = {
     "P140110",
     "SELECT FIRST 1 StkMFech, Cod_prod, SisCod, StkMCMNPon, StkMCMOPon, StkMCUSPon FROM STKMOV "
@@ -127,14 +136,16 @@ class Scan {
   Date excl_date_;
 };
 
-// The scan's answer from its newest window, read so that the work does not
-// grow with the product's history: the first movement there with a cost
-// ends the scan; without one, more than 150 movements end it at the window's
-// last movement. False when the scan must read on: older windows are needed,
-// or the movement found is one the caller passes over (the scan then reads
-// past it).
-bool newest_window(Procedure& p, long product, const Date& date, const Date& m1, const std::string& excl_system,
-                   const Date& excl_date, Decimal& mn, Decimal& mo, Decimal& us) {
+// The scan's answer from one of its first two windows (movements dated from
+// `lower` to `upper`), read so that the work does not grow with the
+// product's history: the first movement there with a cost ends the scan;
+// without one, more than `bound` movements end it at the window's last
+// movement. False when the scan must read on: the window holds at most
+// `bound` movements (read in full then, as they are few), or the movement
+// found is one the caller passes over (the scan then reads past it).
+bool window_answer(Procedure& p, long product, const Date& upper, const Date& lower, int bound,
+                   const StatementDef& count_def, const std::string& excl_system, const Date& excl_date,
+                   Decimal& mn, Decimal& mo, Decimal& us) {
   bool passed_over = false;
   auto answer = [&](Statement& row) {
     passed_over = row.date(1) == excl_date && begins_with(row.s(3), excl_system);
@@ -148,18 +159,18 @@ bool newest_window(Procedure& p, long product, const Date& date, const Date& m1,
     return false;
   };
   Statement first = p.statement(P14018);
-  first.set(1, product).set(2, date).set(3, m1);
+  first.set(1, product).set(2, upper).set(3, lower);
   if (p.first_row(first, answer)) return usable();
-  Statement few = p.statement(P14019);
-  few.set(1, product).set(2, date).set(3, m1);
+  Statement few = p.statement(count_def);
+  few.set(1, product).set(2, upper).set(3, lower);
   int count = 0;
   p.for_each(few, [&](Statement&) {
     ++count;
     return Row::Next;
   });
-  if (count <= 150) return false;
+  if (count <= bound) return false;
   Statement last = p.statement(P140110);
-  last.set(1, product).set(2, date).set(3, m1);
+  last.set(1, product).set(2, upper).set(3, lower);
   p.first_row(last, answer);
   return usable();
 }
@@ -206,13 +217,17 @@ void pgetcosy(long product, const std::string& criterion_in, const Date& date, D
 
   const Date m1 = qvfaddmw(date, -1), m6 = qvfaddmw(date, -6);
   Scan scan(p, criterion, folder_check, exclusion_system, exclusion_date);
-  if ((criterion == "POND" || criterion == "HIST") &&
-      newest_window(p, product, date, m1, exclusion_system, exclusion_date, cost_mn, cost_mo, cost_us))
+  const bool averages = criterion == "POND" || criterion == "HIST";
+  if (averages && window_answer(p, product, date, m1, 150, P14019, exclusion_system, exclusion_date, cost_mn,
+                                cost_mo, cost_us))
     return;
   Statement w1 = p.statement(P14014);
   w1.set(1, product).set(2, date).set(3, m1);
   scan.window(w1, 0);
   if (!scan.found && scan.counter <= 150 && scan.mn.is_zero()) {
+    if (averages && window_answer(p, product, m1, m6, 300 - scan.counter, P140111, exclusion_system,
+                                  exclusion_date, cost_mn, cost_mo, cost_us))
+      return;
     Statement w2 = p.statement(P14015);
     w2.set(1, product).set(2, m1).set(3, m6);
     scan.window(w2, 0);

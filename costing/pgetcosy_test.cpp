@@ -97,24 +97,39 @@ TEST_P(CostTest, ManyMovementsWithoutCostStopTheSearch) {
   }
 }
 
-// The average over many movements of the first month without one: 150 let
-// the search go on to older months; more end it at the month's last movement
-// not passed over, whatever average that one carries.
+// The average over many movements without one, in the first month (the
+// bound 150) or in the second window, one to six months back (the bound 300
+// counts the first month's movements too): up to the bound the search goes
+// on to older movements; past it, it ends at the window's last movement not
+// passed over, whatever average that one carries.
 TEST_P(CostTest, ManyMovementsWithoutAnAverageEndAtTheLastOne) {
   struct Case {
     const char* name;
-    long sales;              // without an average, on 2026-06-20
-    const char* oldest_pon;  // one more on 2026-06-10 ("" for none)
+    long first_month;        // without an average, on 2026-06-20
+    long older;              // without an average, on 2026-04-20
+    const char* oldest_day;  // one more then
+    const char* oldest_pon;  // ("" for none)
     const char* exclusion_system;
     Date exclusion_date;
+    const char* purchase_day;  // average 7
     const char* mn;
   } cases[] = {
-      {"150: the older month's purchase", 150, "", "XXX", Date(), "7"},
-      {"151: the bound ends it", 151, "", "XXX", Date(), "0"},
-      {"151 with a negative last one", 150, "-3", "XXX", Date(), "-3"},
-      {"the last one passed over", 150, "-3", "VE", Date(2026, 6, 10), "0"},
-      {"an average among them still found", 300, "6", "XXX", Date(), "6"},
-      {"a passed-over average is not taken", 300, "6", "VE", Date(2026, 6, 10), "0"},
+      {"150: the older month's purchase", 150, 0, "2026-06-10", "", "XXX", Date(), "2026-05-10", "7"},
+      {"151: the bound ends it", 151, 0, "2026-06-10", "", "XXX", Date(), "2026-05-10", "0"},
+      {"151 with a negative last one", 150, 0, "2026-06-10", "-3", "XXX", Date(), "2026-05-10", "-3"},
+      {"the last one passed over", 150, 0, "2026-06-10", "-3", "VE", Date(2026, 6, 10), "2026-05-10", "0"},
+      {"an average among them still found", 300, 0, "2026-06-10", "6", "XXX", Date(), "2026-05-10", "6"},
+      {"a passed-over average is not taken", 300, 0, "2026-06-10", "6", "VE", Date(2026, 6, 10), "2026-05-10",
+       "0"},
+      {"300 with the first month's: the third window's purchase", 100, 200, "2026-03-10", "", "XXX", Date(),
+       "2025-10-30", "7"},
+      {"301: the second window's bound ends it", 100, 201, "2026-03-10", "", "XXX", Date(), "2025-10-30", "0"},
+      {"301 with a negative last one", 100, 200, "2026-03-10", "-3", "XXX", Date(), "2025-10-30", "-3"},
+      {"the second window's last one passed over", 100, 200, "2026-03-10", "-3", "VE", Date(2026, 3, 10),
+       "2025-10-30", "0"},
+      {"an older average among them still found", 100, 400, "2026-03-10", "6", "XXX", Date(), "2025-10-30", "6"},
+      {"a passed-over older average is not taken", 100, 400, "2026-03-10", "6", "VE", Date(2026, 3, 10),
+       "2025-10-30", "0"},
   };
   long code = 800;
   for (const auto& c : cases) {
@@ -122,14 +137,35 @@ TEST_P(CostTest, ManyMovementsWithoutAnAverageEndAtTheLastOne) {
     ++code;
     product(code, k_stocked);
     long number = 0;
-    for (long n = 1; n <= c.sales; ++n) movement(code, "2026-06-20", "VEN", "FC", ++number, "-1", "0", "5");
-    if (*c.oldest_pon) movement(code, "2026-06-10", "VEN", "FC", ++number, "-1", c.oldest_pon, "5");
-    movement(code, "2026-05-10", "COM", "FCOMP", 999, "5", "7", "7");
+    for (long n = 1; n <= c.first_month; ++n) movement(code, "2026-06-20", "VEN", "FC", ++number, "-1", "0", "5");
+    for (long n = 1; n <= c.older; ++n) movement(code, "2026-04-20", "VEN", "FC", ++number, "-1", "0", "5");
+    if (*c.oldest_pon) movement(code, c.oldest_day, "VEN", "FC", ++number, "-1", c.oldest_pon, "5");
+    movement(code, c.purchase_day, "COM", "FCOMP", 999, "5", "7", "7");
     Decimal mn = dec("-7"), mo = dec("-7"), us = dec("-7");
     pgetcosy(code, "POND", k_today, mn, mo, us, c.exclusion_system, c.exclusion_date);
     EXPECT_EQ(mn, dec(c.mn));
     EXPECT_EQ(mo, dec(c.mn) * Decimal(2));
     EXPECT_EQ(us, dec(c.mn) / Decimal(40));
+  }
+}
+
+// The oldest window reads no further than its bound: 450 fruitless
+// movements there still reach a purchase after them, 451 do not.
+TEST_P(CostTest, TheOldestWindowEndsAtItsBound) {
+  struct Case {
+    long sales;  // without a cost, on 2025-11-20
+    const char* mn;
+  } cases[] = {{450, "7"}, {451, "0"}};
+  long code = 950;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sales);
+    ++code;
+    product(code, k_stocked);
+    for (long n = 1; n <= c.sales; ++n) movement(code, "2025-11-20", "VEN", "FC", n, "-1", "0", "5");
+    movement(code, "2025-10-30", "COM", "FCOMP", 999, "5", "7", "7");
+    Decimal mn, mo, us;
+    pgetcosy(code, "UCOM", k_today, mn, mo, us, "XXX", Date());
+    EXPECT_EQ(mn, dec(c.mn));
   }
 }
 

@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include "runtime/forms/qvworkpanel.h"
-#include "runtime/support/qvdates.h"
 
 namespace brevant {
 

@@ -25,6 +25,7 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvtab.h"
 #include "runtime/forms/testing/linesscreen.h"
+#include "runtime/forms/testing/sublevelscreen.h"
 #include "screens/models/tmodelo.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
@@ -175,6 +176,64 @@ TEST_F(QtScreens, GridRowsTypedThroughTheCellEditorAreWritten) {
     testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
     EXPECT_EQ(other.query("SELECT Descr FROM QVT_LIN WHERE Code = 1 AND Line = 30"), "TREINTA") << other.last_error();
     QTest::keyClick(view->widget("CT998A1"), Qt::Key_Escape);
+    EXPECT_TRUE(screen.released);
+  }
+}
+
+TEST_F(QtScreens, ASubLevelAndItsGridWorkThroughTheirWidgets) {
+  {
+    create_sublevel_tables(*db_);
+    QVTransaction screen(sublevel_screen());
+    QtMainWindow window;
+    QtFormView* view = show(window, screen, 600, 520);
+    ASSERT_NE(view, nullptr);
+    QTest::keyClick(view->widget("CT997A1"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->widget("CT997A1"), "1");
+    QTest::keyClick(view->widget("CT997A1"), Qt::Key_Tab);
+    QTest::keyClick(view->widget("CT997A2"), Qt::Key_Tab);
+    // The item's key, then its fields on the pages of its own tab frame.
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT997A3"));
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT997A5"))->text().trimmed(), "DIEZ");
+    QTest::keyClick(view->widget("CT997A3"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->widget("CT997A3"), "a");
+    QTest::keyClick(view->widget("CT997A3"), Qt::Key_Tab);
+    QTest::keyClick(view->widget("CT997A4"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->widget("CT997A4"), "20");
+    QTest::keyClick(view->widget("CT997A4"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT997A5"));
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT997A5"))->text().trimmed(), "VEINTE");
+    auto* tabs = view->findChild<QtTabView*>("CT997Tb7");
+    ASSERT_NE(tabs, nullptr);
+    QTest::keyClick(view->widget("CT997A5"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->widget("CT997A5"), "veinte bis");
+    QTest::keyClick(view->widget("CT997A5"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT997A6"));  // on the second page
+    EXPECT_TRUE(view->widget("CT997A6")->isVisible());
+    QTest::keyClick(view->widget("CT997A6"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->widget("CT997A6"), "s");
+    QTest::keyClick(view->widget("CT997A6"), Qt::Key_Tab);  // over the write into the grid
+    auto* grid = view->findChild<QtGridView*>("cCT997S9");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), grid->editor());
+    EXPECT_EQ(grid->model()->rowCount(), 1);  // A 20 has no lines: the insert row
+    QTest::keyClicks(grid->editor(), "1");
+    QTest::keyClick(grid->editor(), Qt::Key_Tab);
+    QTest::keyClicks(grid->editor(), "7.5");
+    QTest::keyClick(grid->editor(), Qt::Key_Tab);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    save_screenshot(window, "sub-level.png");
+
+    QTest::keyClick(grid->editor(), Qt::Key_Escape);  // up to the item's key
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT997A3"));
+    QTest::keyClick(view->widget("CT997A3"), Qt::Key_Escape);  // the header: committed
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT997A1"));
+    EXPECT_EQ(screen.qv_after_trn, 0);
+    testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    EXPECT_EQ(qv_rtrim(other.query("SELECT Descr FROM QVS_ITM WHERE Code = 1 AND Kind = 'A' AND Item = 20")),
+              "VEINTE BIS");
+    EXPECT_EQ(Decimal::from_text(other.query("SELECT Qty FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 20")),
+              Decimal::from_text("7.5"));
+    QTest::keyClick(view->widget("CT997A1"), Qt::Key_Escape);
     EXPECT_TRUE(screen.released);
   }
 }

@@ -25,6 +25,7 @@
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/catalogue/tcolor.h"
+#include "screens/creditors/support_screens.h"
 #include "screens/models/tcarpti.h"
 #include "screens/modules.h"
 
@@ -157,7 +158,17 @@ const std::vector<ScreenCase> k_cases = {
      .display = " Acreedor "},
     {.module = "tprdnew",
      .key = "5",
-     .fill = "type AGUA",
+     // A family and subfamily with what the subfamily names: the product
+     // is refused without them.
+     .setup = {"INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS')",
+               "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua) VALUES (1, 1, 'AGUAS', 'N')",
+               "INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
+               "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
+               "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
+               "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
+               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
+               "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"},
+     .fill = "tab; type AGUA; tab; tab; type 1; tab; type 1",
      .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
      .display = "",
      .refusal = k_prd_no_delete_text},
@@ -188,6 +199,47 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "type proveedor; tab; type razon; tab; type 211234560019; tab; tab; tab; type 1; click CT5A119; type 1",
      .reference = "INSERT INTO PIEZAS (PiezCod, PiezAcr) VALUES ('P1', 5)",
      .display = " Pieza "},
+    // The creditor support screens: insert by default, any mode their caller gives.
+    {.module = "tzonas",
+     .key = "NOR",
+     .fill = "type norte",
+     .reference = "INSERT INTO ACREED (Nro_acreed, ZonaCod) VALUES (20, 'NOR')",
+     .display = " Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tzonas", std::string(key), mode);
+     }},
+    {.module = "tploc",
+     .key = "5",
+     .fill = "type pando; tab; type 1",
+     .reference = "INSERT INTO ACREED (Nro_acreed, Cod_loc) VALUES (20, 5)",
+     .display = " Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tploc", Decimal(std::stol(key)), mode);
+     }},
+    {.module = "tpdep",
+     .key = "5",
+     .fill = "type canelones; tab; type 3",
+     .reference = "INSERT INTO ACREED (Nro_acreed, Cod_dep) VALUES (20, 5)",
+     .display = " Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tpdep", Decimal(std::stol(key)), mode);
+     }},
+    {.module = "tppais",
+     .key = "5",
+     .fill = "type uruguay; tab; type 1",
+     .reference = "INSERT INTO ACREED (Nro_acreed, Cod_pais) VALUES (20, 5)",
+     .display = " Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tppais", Decimal(std::stol(key)), mode);
+     }},
+    {.module = "tcuestt",
+     .key = "5",
+     .fill = "type suspendido",
+     .reference = "INSERT INTO ACRSTT (Nro_acreed, ProvFeStat, CueSCod) VALUES (20, '2026-01-02 10:00:00', 5)",
+     .display = " Status de Acreedor ",
+     .in_mode = [](const std::string& key, const std::string& mode) {
+       return support_screen("tcuestt", Decimal(std::stol(key)), mode);
+     }},
 };
 
 // Every folder's screens, as the suite program registers them.

@@ -21,6 +21,9 @@ const StatementDef k_name = {"P09951", "SELECT FIRST 1 Des_moneda FROM MONEDA WH
                              {b_short(2)}};
 const StatementDef k_rename = {"P09952", "UPDATE MONEDA SET Des_moneda = ? WHERE Cod_moneda = ?", {},
                                {b_char(20), b_short(2)}};
+const StatementDef k_lock = {"P09954",
+                             "SELECT FIRST 1 Des_moneda FROM MONEDA WHERE Cod_moneda = ? FOR UPDATE OF Des_moneda",
+                             {b_char(20)}, {b_short(2)}};
 const StatementDef k_other = {"P09953", "SELECT FIRST 1 name FROM qvt_other WHERE code = ?", {b_char(20)},
                               {b_short(2)}};
 
@@ -81,6 +84,18 @@ TEST_P(Answers, KeptInsideAUnitOnlyAndDroppedAtItsEnd) {
   EXPECT_EQ(lookup(k_name), "Dos");
   renamed_elsewhere("Cuatro");
   EXPECT_EQ(lookup(k_name), "Cuatro");
+  qv_commit();
+}
+
+// A row the unit locks is read again afterwards: what the lock read saw,
+// not the answer kept from before it.
+TEST_P(Answers, ARowTheUnitLocksIsReadAgain) {
+  FaultScope unit(FaultScope::Document);
+  EXPECT_EQ(lookup(k_name), "Pesos");
+  renamed_elsewhere("Dos");
+  EXPECT_EQ(lookup(k_name), "Pesos");
+  EXPECT_EQ(lookup(k_lock), "Dos");
+  EXPECT_EQ(lookup(k_name), "Dos");
   qv_commit();
 }
 

@@ -16,28 +16,39 @@ struct MadeDef {
 
 }  // namespace
 
-const StatementDef& rows_insert(const StatementDef& one_row, int rows) {
-  if (rows <= 1) return one_row;
+const StatementDef& made_statement(const StatementDef& base, int n, const std::string& sql,
+                                  const std::vector<Bind>& params, const std::vector<Bind>& columns) {
   static std::map<std::pair<const StatementDef*, int>, std::unique_ptr<MadeDef>> made;
-  auto& slot = made[{&one_row, rows}];
+  auto& slot = made[{&base, n}];
   if (!slot) {
-    const std::string sql = one_row.sql;
-    const size_t values = qv_ascii_upper(sql).rfind("VALUES");
-    const size_t open = values == std::string::npos ? values : sql.find('(', values);
-    const size_t close = sql.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open)
-      throw std::logic_error(std::string("not a one-row insert: ") + one_row.id);
-    const std::string group = sql.substr(open, close - open + 1);
-    auto m = std::make_unique<MadeDef>();
-    m->id = std::string(one_row.id) + "#" + std::to_string(rows);
-    m->sql = sql.substr(0, close + 1);
-    for (int r = 1; r < rows; ++r) m->sql += ", " + group;
-    m->def.id = m->id.c_str();
-    m->def.sql = m->sql.c_str();
-    for (int r = 0; r < rows; ++r) m->def.params.insert(m->def.params.end(), one_row.params.begin(), one_row.params.end());
-    slot = std::move(m);
+    slot = std::make_unique<MadeDef>();
+    slot->id = std::string(base.id) + "#" + std::to_string(n);
+    slot->sql = sql;
+    slot->def.id = slot->id.c_str();
+    slot->def.sql = slot->sql.c_str();
+    slot->def.params = params;
+    slot->def.columns = columns;
+    slot->def.fetch_size = base.fetch_size;
   }
   return slot->def;
+}
+
+const StatementDef& rows_insert(const StatementDef& one_row, int rows) {
+  if (rows <= 1) return one_row;
+  const std::string sql = one_row.sql;
+  const size_t values = qv_ascii_upper(sql).rfind("VALUES");
+  const size_t open = values == std::string::npos ? values : sql.find('(', values);
+  const size_t close = sql.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open)
+    throw std::logic_error(std::string("not a one-row insert: ") + one_row.id);
+  const std::string group = sql.substr(open, close - open + 1);
+  std::string text = sql.substr(0, close + 1);
+  std::vector<Bind> params = one_row.params;
+  for (int r = 1; r < rows; ++r) {
+    text += ", " + group;
+    params.insert(params.end(), one_row.params.begin(), one_row.params.end());
+  }
+  return made_statement(one_row, rows, text, params, {});
 }
 
 BulkInsert::BulkInsert(const StatementDef& one_row, std::string program, int max_rows)

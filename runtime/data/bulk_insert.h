@@ -45,6 +45,12 @@ class BulkInsert {
   std::vector<std::vector<Value>> rows_;
 };
 
+// A statement made from `base` for `n` items (rows, keys): the text, its
+// parameters and columns given, under the id of `base` followed by "#" and
+// `n`; made once per run, later calls give the first one made.
+const StatementDef& made_statement(const StatementDef& base, int n, const std::string& sql,
+                                   const std::vector<Bind>& params, const std::vector<Bind>& columns);
+
 // The statement that inserts `rows` rows of `one_row` at once (the same
 // statement for one row); made once per run.
 const StatementDef& rows_insert(const StatementDef& one_row, int rows);

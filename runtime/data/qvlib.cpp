@@ -261,13 +261,18 @@ bool ends_transaction(const std::string& keyword) {
          keyword == "BEGIN";
 }
 
-// Master data that a document's confirmation reads again and again and never
-// changes by itself: taxes and rates, accounts, currencies and rates,
-// profiles and terms, branches, the installation's criteria and switches.
+// Master data that a document's confirmation reads again and again: taxes
+// and rates, accounts, currencies and rates, profiles, terms and payment
+// methods, branches, the installation's criteria and switches, and the
+// catalogue its lines name (products, families and subfamilies, price lists
+// and their products). The confirmation's stock postings lock and write
+// PRODUC rows; each such lock read or write drops the answers that read
+// PRODUC, so a product row is read again after the document changed it.
 bool is_master_table(const std::string& table) {
-  static const std::set<std::string> k_master = {"IVAS",   "IVAS2",  "IVAHIS", "IMPUTA", "RUBROS", "MONEDA",
-                                                 "COTIZA", "PERFIL", "PLAZOS", "HABILI", "SUCU",   "SISUC",
-                                                 "SPRF",   "CONPRE", "CONAUT", "PREFVE", "PREFCO", "SISIMP"};
+  static const std::set<std::string> k_master = {
+      "IVAS",   "IVAS2",  "IVAHIS", "IMPUTA", "RUBROS", "MONEDA", "COTIZA", "PERFIL", "PLAZOS",
+      "HABILI", "SUCU",   "SISUC",  "SPRF",   "CONPRE", "CONAUT", "PREFVE", "PREFCO", "SISIMP",
+      "KMPAG",  "PRODUC", "FAMILI", "SUBFAM", "PRODPR", "LISTA"};
   return k_master.count(table) > 0;
 }
 

@@ -85,17 +85,20 @@ std::string CQVTextBox::text() const {
   if (const auto* s = std::get_if<std::string>(&Value)) return *s;
   if (const auto* n = std::get_if<Decimal>(&Value))
     return picture.empty() ? n->to_string(decimals) : qv_trim(qv_picture(*n, picture));
-  if (const auto* d = std::get_if<Date>(&Value)) return qvdtoc(*d);
+  // A date through "99/99/9999" shows its century.
+  if (const auto* d = std::get_if<Date>(&Value)) return picture.size() == 10 && !d->empty() ? qvdtoc(*d, 4) : qvdtoc(*d);
   if (const auto* t = std::get_if<DateTime>(&Value)) return datetime_text(*t);
   return std::get<bool>(Value) ? "S" : "N";
 }
 
 std::string CQVTextBox::number_text(const std::string& t) const {
   if (picture.empty()) return t;
-  // The picture's separators are dropped; its point and the sign stay.
+  // The picture's separators, and the grouping commas and blanks whatever
+  // the picture, are dropped; its point and the sign stay.
   std::string out;
   for (char c : t) {
-    bool kept = c == '.' || c == '-' || (c >= '0' && c <= '9') || picture.find(c) == std::string::npos;
+    bool separator = c == ',' || c == ' ' || picture.find(c) != std::string::npos;
+    bool kept = c == '.' || c == '-' || (c >= '0' && c <= '9') || !separator;
     if (kept) out += c;
   }
   return out;
@@ -142,7 +145,10 @@ bool CQVTextBox::number_typed_ok() {
 
 bool CQVTextBox::LostFocus() {
   if (!number_typed_ok()) return false;
-  return QVField::LostFocus();
+  if (!QVField::LostFocus()) return false;
+  // A number left shows through its picture, grouped as typed or not.
+  if (!picture.empty()) changed();
+  return true;
 }
 
 void CQVTextBox::GetSelected() {

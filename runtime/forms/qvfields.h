@@ -47,7 +47,8 @@ class CQVTextBox : public QVField {
   std::string SelText;
   // A number shown through a picture ("999999999 999 999", "9,9,99,99,999"):
   // its digits grouped by the picture's separators, which typed text may
-  // hold or leave out. Empty: the number as it is.
+  // hold or leave out. A date's "99/99/9999" shows its century. Empty: the
+  // value as it is.
   std::string picture;
 
   void LoadOld() override;

@@ -61,8 +61,10 @@ int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
   auto now = values(*verify_);
   for (size_t i = 0; i < keys_ && i < attrs_.size(); ++i)
     if (!qv_equal_trimmed((*now)[attrs_[i].var], (*as_read_)[attrs_[i].var])) return k_qv_ok;
+  // A kept column is another program's to change, and the write leaves it
+  // as stored: its change is no conflict.
   for (const QVTrnAttr& at : attrs_)
-    if (!qv_equal_trimmed((*now)[at.var], (*as_read_)[at.var])) return k_qv_locked;
+    if (!at.kept && !qv_equal_trimmed((*now)[at.var], (*as_read_)[at.var])) return k_qv_locked;
   // With row locks the row is held again from here.
   released_ = false;
   return k_qv_ok;

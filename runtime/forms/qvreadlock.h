@@ -39,8 +39,9 @@ class QVReadForUpdate {
   // without row locks.
   void released() { released_ = true; }
   // Before a write: the row read again for update is unchanged since it
-  // was taken (a row taken under another key is no comparison). k_qv_ok, else k_qv_locked (changed, gone or held); `holds`
-  // as for the read.
+  // was taken (a row taken under another key is no comparison; a kept
+  // column may have changed). k_qv_ok, else k_qv_locked (changed, gone or
+  // held); `holds` as for the read.
   int verify(const Bind& bind, bool& holds);
   // After a write: the row as the store now keeps it is what the next
   // write compares with.

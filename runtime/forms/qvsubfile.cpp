@@ -230,6 +230,8 @@ std::string CQvSubFile::cell_text(int row, int column) const {
     return col.InputMask.empty() ? d->to_string(table->fields()[static_cast<size_t>(f)].decimals)
                                  : qv_trim(qv_picture(*d, col.InputMask));
   if (const auto* s = std::get_if<std::string>(&v)) return qv_rtrim(*s);
+  // A date and time to the minute, a date as the workstation shows it;
+  // the empty one blank.
   if (const auto* t = std::get_if<DateTime>(&v)) return t->empty() ? std::string() : qvdtttoc(*t, 8, 5);
   if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d, col);
   return std::string();

@@ -4,6 +4,7 @@
 #include "runtime/forms/qvsubtrn.h"
 
 #include "runtime/data/qvdatapr.h"
+#include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/support/operator.h"
 #include <stdexcept>
@@ -111,13 +112,23 @@ int CQvSubTrn::next_enterable(int column, int step) const {
   return 0;
 }
 
-const QVTrnAttr& CQvSubTrn::key_attr(int i) const {
-  return def_.attrs[header_columns() + static_cast<size_t>(i) - 1];
+const QVTrnAttr& CQvSubTrn::own_key(int i) const { return def_.attrs[first_own() + static_cast<size_t>(i) - 1]; }
+
+std::vector<QVValue> CQvSubTrn::parent_key() const {
+  std::vector<QVValue> key;
+  if (parent) return parent->key();
+  // The header's whole key: of two columns, its fixed part first.
+  const QVTrnDefinition& header = trn_.definition();
+  for (int i = 0; i < header.key_columns; ++i) {
+    auto it = trn_.a.find(header.attrs[static_cast<size_t>(i)].var);
+    key.push_back(it == trn_.a.end() ? QVValue(std::string()) : it->second);
+  }
+  return key;
 }
 
 std::vector<QVValue> CQvSubTrn::row_key() const {
   std::vector<QVValue> key;
-  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(key_attr(i).var));
+  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(own_key(i).var));
   return key;
 }
 
@@ -132,8 +143,13 @@ void CQvSubTrn::CreateTemp() { CQvSubFile::CreateTemp(); }
 void CQvSubTrn::LoadRec(int oper, int& err) {
   if (oper == 1) {
     if (!query_) query_.emplace(*def_.query, trn_.definition().module, 0);
-    // The level's query names the header's key twice.
-    trn_.bind_header_key(*query_, trn_.bind_header_key(*query_, 1));
+    // The level's query names the key of the level above (the header's
+    // query names it twice): its parameters take that key's columns in turn.
+    std::vector<QVValue> above = parent_key();
+    for (size_t p = 0; p < def_.query->params.size(); ++p) {
+      size_t k = p % above.size();
+      qv_trn_bind(*query_, static_cast<int>(p) + 1, def_.attrs[k], above[k]);
+    }
     query_result_ = query_->fetch_first();
   } else {
     if (!query_ || query_result_ == k_qv_no_data) {
@@ -169,7 +185,7 @@ void CQvSubTrn::LoadVar() {
 }
 
 void CQvSubTrn::ClearRow() {
-  for (size_t i = header_columns(); i < all_.size(); ++i) a[all_[i].var] = blank_of(all_[i]);
+  for (size_t i = first_own(); i < all_.size(); ++i) a[all_[i].var] = blank_of(all_[i]);
   SaveTemp();
   notify_rows();
 }
@@ -177,7 +193,7 @@ void CQvSubTrn::ClearRow() {
 void CQvSubTrn::AppendRow() {
   if (!table) return;
   table->append();
-  for (size_t i = header_columns(); i < all_.size(); ++i) table->set(all_[i].var, blank_of(all_[i]));
+  for (size_t i = first_own(); i < all_.size(); ++i) table->set(all_[i].var, blank_of(all_[i]));
 }
 
 void CQvSubTrn::ClearOutCtrls() {}
@@ -185,7 +201,7 @@ void CQvSubTrn::ClearOutCtrls() {}
 void CQvSubTrn::SaveKey() {
   saved_key_.clear();
   for (int i = 1; i <= def_.key_columns; ++i) {
-    const std::string& var = key_attr(i).var;
+    const std::string& var = own_key(i).var;
     saved_key_[var] = a[var];
   }
   saved_row_ = a;
@@ -484,6 +500,12 @@ bool CQvSubTrn::GotFocus() {
       }
       if (r == -2) return false;
     }
+    if (parent && !parent->stored()) {
+      // Rows go under a stored record of the level above only.
+      form->qv_exit_gotfocus = true;
+      parent->first_key()->SetFocus();
+      return false;
+    }
     form->qv_exit_gotfocus = false;
     if (!form->AfterLevel2(trn_.qv_curr_level, def_.level)) return false;
     trn_.qv_curr_level = def_.level;
@@ -547,7 +569,7 @@ bool CQvSubTrn::sf_goto() {
     if (p == here) continue;
     bool same = true;
     for (int i = 1; i <= def_.key_columns && same; ++i) {
-      int f = table->field_index(key_attr(i).var);
+      int f = table->field_index(own_key(i).var);
       same = qv_equal_trimmed(table->cell(p, f), typed[static_cast<size_t>(i - 1)]);
     }
     if (same) found = p;
@@ -557,27 +579,28 @@ bool CQvSubTrn::sf_goto() {
     if (on_insert_row()) ClearRow();
     table->go_position(found);
     AfterRowColChange1();
-    for (int i = 1; i <= def_.key_columns; ++i) a[key_attr(i).var] = typed[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
     trn_.SaveMode("UPD", "SubFile");
     return true;
   }
-  for (int i = 1; i <= def_.key_columns; ++i) a[key_attr(i).var] = typed[static_cast<size_t>(i - 1)];
+  for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
   trn_.SaveMode("INS", "SubFile");
   return false;
 }
 
 void CQvSubTrn::bind_key(Statement& s, int first_parm) {
-  int parm = trn_.bind_header_key(s, first_parm);
+  std::vector<QVValue> above = parent_key();
+  int parm = first_parm;
+  for (size_t k = 0; k < above.size(); ++k) qv_trn_bind(s, parm++, def_.attrs[k], above[k]);
   for (int i = 1; i <= def_.key_columns; ++i) {
-    const QVTrnAttr& at = key_attr(i);
+    const QVTrnAttr& at = own_key(i);
     qv_trn_bind(s, parm++, at, a[at.var]);
   }
 }
 
 int CQvSubTrn::lock_read() {
   if (!lock_)
-    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs,
-                  header_columns() + static_cast<size_t>(def_.key_columns));
+    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, first_own() + static_cast<size_t>(def_.key_columns));
   bool holds = false;
   int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
   if (holds) trn_.note_lock();
@@ -602,7 +625,7 @@ void CQvSubTrn::take_lock_row() {
 
 void CQvSubTrn::blank_non_key() {
   if (lock_) lock_->forget();
-  for (size_t i = header_columns() + static_cast<size_t>(def_.key_columns); i < all_.size(); ++i)
+  for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < all_.size(); ++i)
     a[all_[i].var] = blank_of(all_[i]);
 }
 
@@ -670,6 +693,9 @@ bool CQvSubTrn::valid_key() {
 
 bool CQvSubTrn::write_row() {
   SaveTemp();
+  // Nothing is written under a key of the level above that was not read
+  // and locked.
+  if (parent && !parent->EnsureKeyValidated()) return false;
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
   trn_.qv_after_trn = 1;
   bool was_insert_row = on_insert_row();
@@ -693,7 +719,7 @@ bool CQvSubTrn::write_row() {
       for (int p = 1; p <= table->live_count(); ++p) {
         bool same = true;
         for (int i = 1; i <= def_.key_columns && same; ++i) {
-          int f = table->field_index(key_attr(i).var);
+          int f = table->field_index(own_key(i).var);
           same = qv_equal_trimmed(table->cell(p, f), written[static_cast<size_t>(i - 1)]);
         }
         if (same) {
@@ -712,56 +738,27 @@ bool CQvSubTrn::write_row() {
 }
 
 bool CQvSubTrn::write_to_tbl(const std::string& mode) {
-  const std::string& module = trn_.definition().module;
   const auto& attrs = def_.attrs;
-  if (mode == "INS") {
-    Statement s(*def_.insert, module, 0);
-    trn_.bind_header_key(s, 1);
-    for (size_t i = header_columns(); i < attrs.size(); ++i)
-      qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
-    int r = s.execute();
-    s.closable();
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_exists_text);
-      return false;
+  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  auto bind = [&](Statement& s) {
+    if (mode == "INS") {
+      std::vector<QVValue> above = parent_key();
+      for (size_t k = 0; k < above.size(); ++k) qv_trn_bind(s, static_cast<int>(k) + 1, attrs[k], above[k]);
+      for (size_t i = first_own(); i < attrs.size(); ++i)
+        qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+      return;
     }
-    return true;
-  }
-  if (mode == "UPD") {
-    // A row of key columns only has nothing to update.
-    if (!def_.update) return true;
-    int r = verify_unchanged();
-    if (r == k_qv_ok) {
-      Statement s(*def_.update, module, 0);
-      int parm = 1;
-      for (size_t i = header_columns() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+    int parm = 1;
+    if (mode == "UPD")
+      for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
-      bind_key(s, parm);
-      r = s.execute();
-      s.closable();
-    }
-    if (r == k_qv_ok && lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
-      return false;
-    }
-    return true;
-  }
-  if (mode == "DLT") {
-    int r = verify_unchanged();
-    if (r == k_qv_ok) {
-      Statement s(*def_.remove, module, 0);
-      bind_key(s, 1);
-      r = s.execute();
-      s.closable();
-    }
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      return false;
-    }
-    return true;
-  }
-  return false;
+    bind_key(s, parm);
+  };
+  return qv_trn_write_row(
+      mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
+      [this] {
+        if (lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
+      });
 }
 
 // Actions.

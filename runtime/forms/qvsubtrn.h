@@ -33,6 +33,10 @@ class CQvSubTrn : public CQvSubFile {
 
   const QVTrnGridDefinition& definition() const { return def_; }
   QVTransaction& screen() { return trn_; }
+  // The single-record level the grid stands under; none under the header.
+  QVSubLevel* parent = nullptr;
+  // The key of the record of the level above, as the rows' first columns.
+  std::vector<QVValue> parent_key() const;
 
   // The row's attribute variables, by name.
   std::map<std::string, QVValue> a;
@@ -97,10 +101,6 @@ class CQvSubTrn : public CQvSubFile {
   void LookUpRow();
 
  private:
-  // The header's key columns that lead the row, and the row's own key
-  // column i (1-based) after them.
-  size_t header_columns() const { return static_cast<size_t>(trn_.definition().key_columns); }
-  const QVTrnAttr& key_attr(int i) const;
   bool valid_key();
   bool write_row();
   bool write_to_tbl(const std::string& mode);
@@ -130,6 +130,9 @@ class CQvSubTrn : public CQvSubFile {
   // The write's check that the row is unchanged since its read: k_qv_ok,
   // else k_qv_locked.
   int verify_unchanged();
+  // The row's own key column i (1-based), after the level above's key.
+  const QVTrnAttr& own_key(int i) const;
+  size_t first_own() const { return static_cast<size_t>(def_.parent_keys); }
   // A text typed into a number cell that reads as no number, with the cell
   // (row, column) it stands in: the cell shows it and keeps the focus with
   // a message until it is mended; the cell's value stays as it was.

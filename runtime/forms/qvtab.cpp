@@ -274,12 +274,23 @@ bool CQVTab::ActivateNextPage() {
   return true;
 }
 
+void CQVTab::validate_from(int n) {
+  // A page shown validates nothing: the pages before it that were not
+  // validated yet still are before a field of it is entered (a click on a
+  // later page must not let a refused field through). Going back, that
+  // page is the next to validate, from its first field.
+  if (n - 1 < qv_lastpgvld) {
+    qv_lastpgvld = n - 1;
+    qv_lastfdvld = 0;
+  }
+}
+
 void CQVTab::page_shown(int n) {
   if (n < 1 || n > qvpagecount) return;
   QvPages(ActivePage).bold = false;
   ActivePage = n;
   if (form && !form->qv_init_activate) qvoldpage = n;
-  qv_lastpgvld = n - 1;
+  validate_from(n);
   QvPages(n).bold = true;
   changed();
 }
@@ -300,7 +311,7 @@ void CQVTab::Activate(int n) {
   // The focus move may have failed on an earlier page and made that one
   // active; what follows is for the page active now.
   if (form && !form->qv_init_activate) qvoldpage = ActivePage;
-  qv_lastpgvld = ActivePage - 1;
+  validate_from(ActivePage);
   QvPages(ActivePage).bold = true;
   changed();
 }

@@ -113,6 +113,8 @@ class CQVTab : public QVControl {
 
  private:
   bool leave(int step);
+  // The validation position once page `n` is shown.
+  void validate_from(int n);
   std::vector<std::unique_ptr<CQVTabPage>> pages_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/qvsubfile.h"
 #include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvworkpanel.h"
@@ -43,11 +44,11 @@ QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
     Date d = s.date(col);
     return d.is_min() ? Date() : d;
   }
-  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
   if (at.type == 'T') {
     DateTime t = s.dt(col);
     return t.is_min() ? DateTime() : t;
   }
+  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
   return qv_rtrim(s.s(col));
 }
 
@@ -71,6 +72,28 @@ void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) 
   s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
 }
 
+bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
+                      const std::function<void(Statement&)>& bind, const std::function<int()>& verify,
+                      const std::function<void()>& written) {
+  if (mode != "INS" && mode != "UPD" && mode != "DLT") return false;
+  // A row of key columns only has nothing to update.
+  if (mode == "UPD" && !statement) return true;
+  int r = mode == "INS" ? k_qv_ok : verify();
+  if (r == k_qv_ok) {
+    Statement s(*statement, module, 0);
+    bind(s);
+    r = s.execute();
+    s.closable();
+  }
+  if (r == k_qv_ok) {
+    if (mode == "UPD") written();
+    return true;
+  }
+  if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
+  else qv_errmw(mode == "INS" ? k_trn_exists_text : mode == "UPD" ? k_trn_update_failed_text : k_trn_delete_failed_text);
+  return false;
+}
+
 bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label) {
   if ((!range.min || value >= *range.min) && (!range.max || value <= *range.max)) return true;
   qv_errmw("Campo " + (range.name.empty() ? qv_trim(label) : range.name) + " fuera de rango");
@@ -90,20 +113,43 @@ void qv_trn_complete(QVTrnDefinition& d) {
   for (QVTrnCheck& c : d.checks)
     if (!c.statement && c.sql)
       c.statement = &qv_trn_exists(c.id, c.sql, qv_trn_binds({d.attrs.begin(), d.attrs.begin() + static_cast<long>(k)}));
-  for (QVTrnGridDefinition& g : d.grids) {
-    // A grid's rows start with the header's whole key.
-    size_t keys = static_cast<size_t>(g.key_columns) + k;
+  // A grid's rows start with the key of the level above: the header's
+  // whole key, or the sub-level's.
+  auto complete_grid = [](QVTrnGridDefinition& g, int parent_keys) {
+    g.parent_keys = parent_keys;
+    size_t keys = static_cast<size_t>(g.key_columns + parent_keys);
     for (QVTrnCheck& c : g.checks)
       if (!c.statement && c.sql)
-        c.statement = &qv_trn_exists(
-            c.id, c.sql, qv_trn_binds({g.attrs.begin(), g.attrs.begin() + static_cast<long>(std::min(keys, g.attrs.size()))}));
+        c.statement = &qv_trn_exists(c.id, c.sql,
+                                     qv_trn_binds({g.attrs.begin(), g.attrs.begin() + std::min(keys, g.attrs.size())}));
     const QVTrnGridStatementIds& gi = g.ids;
-    if (!g.query && gi.query) g.query = &qv_trn_rows_of(gi.query, g.table, g.attrs, keys, gi.query_rows, k);
+    if (!g.query && gi.query)
+      g.query = parent_keys == 1 ? &qv_trn_rows_of(gi.query, g.table, g.attrs, keys, gi.query_rows)
+                                 : &qv_trn_rows_under(gi.query, g.table, g.attrs, static_cast<size_t>(parent_keys),
+                                                      keys, gi.query_rows);
     if (!g.lock_read && gi.lock_read) g.lock_read = &qv_trn_select(gi.lock_read, g.table, g.attrs, keys, true);
     if (!g.insert && gi.insert) g.insert = &qv_trn_insert(gi.insert, g.table, g.attrs);
     if (!g.update && gi.update) g.update = qv_trn_update(gi.update, g.table, g.attrs, keys);
     if (!g.remove && gi.remove) g.remove = &qv_trn_delete(gi.remove, g.table, g.attrs, keys);
-    if (!g.remove_all && gi.remove_all) g.remove_all = &qv_trn_delete(gi.remove_all, g.table, g.attrs, k);
+    if (!g.remove_all && gi.remove_all)
+      g.remove_all = &qv_trn_delete(gi.remove_all, g.table, g.attrs, static_cast<size_t>(parent_keys));
+  };
+  for (QVTrnGridDefinition& g : d.grids) complete_grid(g, d.key_columns);
+  for (QVTrnSubLevelDefinition& s : d.sublevels) {
+    const QVTrnSubLevelStatementIds& si = s.ids;
+    size_t keys = static_cast<size_t>(s.key_columns) + 1;
+    if (!s.lock_read && si.lock_read) s.lock_read = &qv_trn_select(si.lock_read, s.table, s.attrs, keys, true);
+    if (!s.navigation && si.navigation)
+      s.navigation = &qv_trn_rows_under(si.navigation, s.table, s.attrs, 1, keys, si.navigation_rows);
+    if (!s.existence && si.existence) s.existence = &qv_trn_select(si.existence, s.table, s.attrs, keys, false);
+    if (!s.insert && si.insert) s.insert = &qv_trn_insert(si.insert, s.table, s.attrs);
+    if (!s.update && si.update) s.update = qv_trn_update(si.update, s.table, s.attrs, keys);
+    if (!s.remove && si.remove) s.remove = &qv_trn_delete(si.remove, s.table, s.attrs, keys);
+    if (!s.remove_all && si.remove_all) s.remove_all = &qv_trn_delete(si.remove_all, s.table, s.attrs, 1);
+    for (QVTrnCheck& c : s.checks)
+      if (!c.statement && c.sql)
+        c.statement = &qv_trn_exists(c.id, c.sql, qv_trn_binds({s.attrs.begin(), s.attrs.begin() + keys}));
+    for (QVTrnGridDefinition& g : s.grids) complete_grid(g, s.key_columns + 1);
   }
 }
 
@@ -124,7 +170,27 @@ std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statem
     add(c.table + " lock read", c.lock_read);
     add(c.table + " delete", c.remove);
   }
-  for (const QVTrnGridDefinition& g : grids) {
+  for (const QVTrnSubLevelDefinition& s : sublevels) {
+    add(s.table + " lock read", s.lock_read);
+    add(s.table + " navigation", s.navigation);
+    add(s.table + " existence", s.existence);
+    add(s.table + " insert", s.insert);
+    add(s.table + " update", s.update);
+    add(s.table + " delete", s.remove);
+    add(s.table + " delete all", s.remove_all);
+    for (const QVTrnCheck& c : s.checks) add(s.table + " check" + c.display, c.statement);
+    for (const QVTrnCascade& c : s.cascades) {
+      add(c.table + " rows", c.rows);
+      add(c.table + " lock read", c.lock_read);
+      add(c.table + " delete", c.remove);
+    }
+  }
+  std::vector<const QVTrnGridDefinition*> every_grid;
+  for (const QVTrnGridDefinition& g : grids) every_grid.push_back(&g);
+  for (const QVTrnSubLevelDefinition& s : sublevels)
+    for (const QVTrnGridDefinition& g : s.grids) every_grid.push_back(&g);
+  for (const QVTrnGridDefinition* gp : every_grid) {
+    const QVTrnGridDefinition& g = *gp;
     add(g.table + " query", g.query);
     add(g.table + " lock read", g.lock_read);
     add(g.table + " insert", g.insert);
@@ -169,7 +235,7 @@ bool QVTransaction::FieldGotFocus(QVControl& field, const std::function<bool()>&
 
 bool QVTransaction::FieldValid(QVControl& field) {
   field.WriteObj(qv_mode);
-  if (qv_mode == "DSP" || !qvinlvl) return true;
+  if (qv_mode == "DSP" || !entered(field.qv_level)) return true;
   return field.rules.valid ? field.rules.valid() : true;
 }
 
@@ -195,7 +261,7 @@ void QVTrnText::type_text(const std::string& t) {
     }
   }
   CQVTextBox::type_text(upper ? qv_upper(t) : t);
-  trn_.qvinlvl = true;
+  trn_.mark_entered(qv_level);
 }
 
 int QVTrnText::KeyPress(int key) {
@@ -293,7 +359,7 @@ void QVTrnEdit::LoadLocalVar() { trn_.a[var] = Value; }
 
 void QVTrnEdit::type_text(const std::string& t) {
   CQVEditBox::type_text(qv_long_text(t, MaxLength));
-  trn_.qvinlvl = true;
+  trn_.mark_entered(qv_level);
 }
 
 int QVTrnEdit::KeyPress(int key) {
@@ -408,6 +474,90 @@ CQVTabPage& QVTransaction::frame_page(int page) {
   return frame->QvPages(page);
 }
 
+const QVTrnAttr& QVTransaction::attr_of(const std::string& var) const {
+  for (const QVTrnAttr& at : def_.attrs)
+    if (at.var == var) return at;
+  for (const QVTrnAttr& at : def_.looked_up)
+    if (at.var == var) return at;
+  for (const QVTrnSubLevelDefinition& sd : def_.sublevels) {
+    for (const QVTrnAttr& at : sd.attrs)
+      if (at.var == var) return at;
+    for (const QVTrnAttr& at : sd.looked_up)
+      if (at.var == var) return at;
+  }
+  return def_.attrs.front();
+}
+
+namespace {
+
+void place_field(QVControl& c, const QVTrnField& f) {
+  c.Left = f.left;
+  c.Top = f.top;
+  c.Width = f.width;
+  c.Height = f.height;
+}
+
+// A number field's places: the column's, or its picture's.
+void number_places(QVTrnText& box, const QVTrnAttr& at, const QVTrnField& f) {
+  box.decimals = at.type == 'N' ? at.decimals : -1;
+  if (at.type == 'N') box.int_digits = at.width - at.decimals;
+  box.MaxLength = at.type == 'C' ? at.width : 0;
+  if (at.type == 'D') box.picture = f.mask;
+  if (at.type == 'N' && !f.mask.empty()) {
+    box.picture = f.mask;
+    box.int_digits = qv_picture_digits(f.mask);
+    box.decimals = qv_picture_decimals(f.mask);
+  }
+}
+
+}  // namespace
+
+QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, int level,
+                                     const std::function<CQVTabPage&(int)>& page, QVSubLevel* sub, bool sub_key) {
+  auto add = [&]<class T, class... Args>(std::type_identity<T>, Args&&... args) -> T& {
+    if (f.page <= 0 || sub_key) return Add<T>(std::forward<Args>(args)...);
+    return page(f.page).template Add<T>(std::forward<Args>(args)...);
+  };
+  QVControl* c = nullptr;
+  if (sub_key) {
+    auto& box = add(std::type_identity<QVSubKey>{}, f.control, *this, *sub, f, at.initial);
+    number_places(box, at, f);
+    c = &box;
+  } else if (!f.entries.empty()) {
+    auto& combo = add(std::type_identity<QVTrnCombo>{}, f.control, *this, f.var);
+    for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
+    combo.InitControl();
+    combo.SetValue(at.initial);
+    c = &combo;
+  } else if (!f.check_values.empty()) {
+    auto& box = add(std::type_identity<QVTrnCheckBox>{}, f.control, *this, f.var, f.check_values);
+    box.Caption = f.label;
+    box.Show(at.initial);
+    c = &box;
+  } else if (at.type == 'M') {
+    auto& edit = add(std::type_identity<QVTrnEdit>{}, f.control, *this, f.var);
+    edit.MaxLength = at.width;
+    edit.Value = qv_text(at.initial);
+    c = &edit;
+  } else {
+    auto& box = add(std::type_identity<QVTrnText>{}, f.control, *this, f.var, at.initial, f.upper);
+    number_places(box, at, f);
+    c = &box;
+  }
+  c->qv_level = level;
+  if (f.output) c->Enabled = false;
+  if (f.skip) c->rules.when = [this, &f] { return !f.skip(*this); };
+  place_field(*c, f);
+  if (!sub_key && (f.rule || f.range.declared() || f.lookup.declared())) {
+    c->rules.valid = [this, &f] {
+      if (f.range.declared() && !qv_check_range(f.range, number(f.var), f.label)) return false;
+      if (f.lookup.declared() && !LookUp(f, false)) return false;
+      return f.rule ? f.rule(*this) : true;
+    };
+  }
+  return *c;
+}
+
 void QVTransaction::build() {
   Width = def_.width;
   Height = def_.height;
@@ -431,30 +581,6 @@ void QVTransaction::build() {
   frame.Height = def_.height - 16 - frame_top;
   qvctrlskip = 2;
 
-  auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
-    for (const QVTrnAttr& at : def_.attrs)
-      if (at.var == var) return at;
-    for (const QVTrnAttr& at : def_.looked_up)
-      if (at.var == var) return at;
-    return def_.attrs.front();
-  };
-  auto place = [](QVControl& c, const QVTrnField& f) {
-    c.Left = f.left;
-    c.Top = f.top;
-    c.Width = f.width;
-    c.Height = f.height;
-  };
-  // A number field's places: the column's, or its picture's.
-  auto number_places = [](QVTrnText& box, const QVTrnAttr& at, const QVTrnField& f) {
-    box.decimals = at.type == 'N' ? at.decimals : -1;
-    if (at.type == 'N') box.int_digits = at.width - at.decimals;
-    box.MaxLength = at.type == 'C' ? at.width : 0;
-    if (at.type == 'N' && !f.mask.empty()) {
-      box.picture = f.mask;
-      box.int_digits = qv_picture_digits(f.mask);
-      box.decimals = qv_picture_decimals(f.mask);
-    }
-  };
   std::vector<std::pair<std::string, const QVTrnField*>> labels;
   bool first = true;
   for (const QVTrnField& f : def_.fields) {
@@ -478,41 +604,17 @@ void QVTransaction::build() {
       key_field = &add_field<QVTrnKey>(f.page, f.control, *this, f.var, at.initial, f.upper);
       number_places(*key_field, at, f);
       c = key_field;
+      c->qv_level = def_.level;
+      if (f.output) c->Enabled = false;
+      if (f.skip) c->rules.when = [this, &f] { return !f.skip(*this); };
+      place_field(*c, f);
+      if (f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
       if (f.page <= 0) add_header();
-    } else if (!f.entries.empty()) {
-      auto& combo = add_field<QVTrnCombo>(f.page, f.control, *this, f.var);
-      for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
-      combo.InitControl();
-      combo.SetValue(at.initial);
-      c = &combo;
-    } else if (!f.check_values.empty()) {
-      auto& box = add_field<QVTrnCheckBox>(f.page, f.control, *this, f.var, f.check_values);
-      box.Caption = f.label;
-      box.Show(at.initial);
-      c = &box;
-    } else if (at.type == 'M') {
-      auto& edit = add_field<QVTrnEdit>(f.page, f.control, *this, f.var);
-      edit.MaxLength = at.width;
-      edit.Value = qv_text(at.initial);
-      c = &edit;
     } else {
-      auto& box = add_field<QVTrnText>(f.page, f.control, *this, f.var, at.initial, f.upper);
-      number_places(box, at, f);
-      c = &box;
+      c = &make_field(f, at, def_.level, [this](int page) -> CQVTabPage& { return frame_page(page); }, nullptr,
+                      false);
+      fields.push_back(c);
     }
-    c->qv_level = def_.level;
-    if (f.output) c->Enabled = false;
-    if (f.skip) c->rules.when = [this, &f] { return !f.skip(*this); };
-    place(*c, f);
-    if (first && f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
-    if (!first && (f.rule || f.range.declared() || f.lookup.declared())) {
-      c->rules.valid = [this, &f] {
-        if (f.range.declared() && !qv_check_range(f.range, number(f.var), f.label)) return false;
-        if (f.lookup.declared() && !LookUp(f, false)) return false;
-        return f.rule ? f.rule(*this) : true;
-      };
-    }
-    if (!first) fields.push_back(c);
     if (!f.label.empty() && f.check_values.empty()) labels.emplace_back(f.control, &f);
     first = false;
   }
@@ -524,6 +626,54 @@ void QVTransaction::build() {
   program_field->Top = def_.height - 30;
   program_field->Width = 200;
   program_field->Height = 20;
+
+  // The single-record levels follow the header's write field: their key
+  // fields, their other fields, their write field, then their grid levels.
+  std::vector<std::pair<QVSubLevel*, const QVTrnField*>> sub_labels;
+  for (const QVTrnSubLevelDefinition& sd : def_.sublevels) {
+    DeclareLevel(sd.level, def_.level);
+    owned_sublevels_.push_back(std::make_unique<QVSubLevel>(*this, sd));
+    QVSubLevel* sub = owned_sublevels_.back().get();
+    sublevels.push_back(sub);
+    auto page = [this, sub](int n) -> CQVTabPage& {
+      const QVTrnSubLevelDefinition& d = sub->definition();
+      if (!sub->frame) {
+        sub->frame = &Add<CQVTab>(d.frame_control.empty() ? "pg" + d.write_control : d.frame_control);
+        sub->frame->qv_level = d.level;
+        sub->frame->Left = d.frame_left;
+        sub->frame->Top = d.frame_top;
+        sub->frame->Width = d.frame_width;
+        sub->frame->Height = d.frame_height;
+        for (size_t i = 0; i < d.pages.size(); ++i)
+          sub->frame->QvAddPage(static_cast<int>(i) + 1, "Page" + std::to_string(i + 1)).Caption = d.pages[i];
+      }
+      return sub->frame->QvPages(n);
+    };
+    int n = 0;
+    for (const QVTrnField& f : sd.fields) {
+      bool key = n++ < sd.key_columns;
+      QVControl& c = make_field(f, attr_of(f.var), sd.level, page, sub, key);
+      if (key) sub->key_fields.push_back(static_cast<QVSubKey*>(&c));
+      else sub->fields.push_back(&c);
+      if (!f.label.empty() && f.check_values.empty()) sub_labels.emplace_back(sub, &f);
+    }
+    if (!sub->key_fields.empty()) sub->key_fields.back()->last = true;
+    sub->write_field = &Add<QVSubWrite>(sd.write_control, *sub);
+    sub->write_field->qv_level = sd.level;
+    sub->write_field->Enabled = false;
+    sub->write_field->Visible = false;
+    sub->write_field->Left = 8;
+    sub->write_field->Top = def_.height - 30;
+    sub->write_field->Width = 200;
+    sub->write_field->Height = 20;
+    for (const QVTrnGridDefinition& g : sd.grids) {
+      DeclareLevel(g.level, sd.level);
+      CQvSubTrn& grid = Add<CQvSubTrn>(*this, g);
+      grid.parent = sub;
+      sub->grids.push_back(&grid);
+      grids.push_back(&grid);
+    }
+  }
 
   // The grid levels follow the header's write field.
   for (const QVTrnGridDefinition& g : def_.grids) {
@@ -547,6 +697,18 @@ void QVTransaction::build() {
       if (g.page == f->page && &g != f && g.left < f->left && g.top < f->top + 23 && f->top < g.top + 23)
         left = std::max(left, g.left + g.width + 6);
     CQVLabel& l = add_field<CQVLabel>(f->page, "lbl" + control, f->label);
+    l.Left = left;
+    l.Top = f->top + 3;
+    l.Width = f->left - 6 - left;
+    l.Height = 18;
+  }
+  for (const auto& [sub, f] : sub_labels) {
+    int left = 8;
+    for (const QVTrnField& g : sub->definition().fields)
+      if (g.page == f->page && &g != f && g.left < f->left && g.top < f->top + 23 && f->top < g.top + 23)
+        left = std::max(left, g.left + g.width + 6);
+    CQVLabel& l = f->page <= 0 ? Add<CQVLabel>("lbl" + f->control, f->label)
+                               : sub->frame->QvPages(f->page).Add<CQVLabel>("lbl" + f->control, f->label);
     l.Left = left;
     l.Top = f->top + 3;
     l.Width = f->left - 6 - left;
@@ -594,8 +756,12 @@ void QVTransaction::build() {
     b.Width = act.width;
     b.Height = 26;
     b.rules.click = [this, run = act.run] {
+      CQVTab* pages = this->frame;
+      int page = pages ? pages->ActivePage : 0;
       run(*this);
-      RestoreFocus(Name);
+      // A page the action turned keeps the focus it gave: the control
+      // that had it stands on another page.
+      if (!pages || pages->ActivePage == page) RestoreFocus(Name);
     };
   }
   Init();
@@ -784,30 +950,37 @@ void QVTransaction::take_row(const Statement& s) {
     a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
 }
 
-void QVTransaction::ShowRecord() {
-  for (QVControl* c : all_controls()) {
-    if (auto* t = dynamic_cast<QVTrnText*>(c)) {
-      t->Value = a[t->var];
-    } else if (auto* combo = dynamic_cast<QVTrnCombo*>(c)) {
-      combo->Show(a[combo->var]);
-    } else if (auto* box = dynamic_cast<QVTrnCheckBox*>(c)) {
-      box->Show(a[box->var]);
-    } else if (auto* edit = dynamic_cast<QVTrnEdit*>(c)) {
-      edit->Value = qv_text(a[edit->var]);
-    } else {
-      continue;
-    }
-    c->LoadOld();
-    c->qv_field_saved = true;
-    c->qv_ctrl_modif = false;
-    c->changed();
+bool QVTransaction::ShowAttr(QVControl& c) {
+  if (auto* t = dynamic_cast<QVTrnText*>(&c)) {
+    t->Value = a[t->var];
+  } else if (auto* combo = dynamic_cast<QVTrnCombo*>(&c)) {
+    combo->Show(a[combo->var]);
+  } else if (auto* box = dynamic_cast<QVTrnCheckBox*>(&c)) {
+    box->Show(a[box->var]);
+  } else if (auto* edit = dynamic_cast<QVTrnEdit*>(&c)) {
+    edit->Value = qv_text(a[edit->var]);
+  } else {
+    return false;
   }
+  c.LoadOld();
+  c.qv_field_saved = true;
+  c.qv_ctrl_modif = false;
+  c.changed();
+  return true;
+}
+
+void QVTransaction::ShowRecord() {
+  // The single-record levels show the first record under the header's.
+  for (QVSubLevel* s : sublevels) s->Load(3);
+  for (QVControl* c : all_controls()) ShowAttr(*c);
   program_field->Value = def_.program_name;
   program_field->changed();
   // A record shown starts on the first page of the tab frame.
   ShowFirstPage();
-  // The grid levels show the rows of the record now on screen.
-  for (CQvSubTrn* g : grids) g->LoadObj(3);
+  // The grid levels show the rows of the record now on screen (those under
+  // a sub-level were loaded with its record).
+  for (CQvSubTrn* g : grids)
+    if (!g->parent) g->LoadObj(3);
   qv_is_updated = false;
   // Whatever is shown now, the key is validated (and read with its lock)
   // before any other field is.
@@ -864,6 +1037,10 @@ bool QVTransaction::LookUp(const QVTrnField& f, bool quiet) {
   const QVTrnLookup& l = f.lookup;
   std::vector<QVTrnAttr> known = def_.attrs;
   known.insert(known.end(), def_.looked_up.begin(), def_.looked_up.end());
+  for (const QVTrnSubLevelDefinition& sd : def_.sublevels) {
+    known.insert(known.end(), sd.attrs.begin(), sd.attrs.end());
+    known.insert(known.end(), sd.looked_up.begin(), sd.looked_up.end());
+  }
   auto attr_of = [&known](const std::string& var) -> const QVTrnAttr& {
     for (const QVTrnAttr& at : known)
       if (at.var == var) return at;
@@ -880,6 +1057,10 @@ bool QVTransaction::LookUp(const QVTrnField& f, bool quiet) {
   for (const QVTrnField& shown : def_.fields)
     for (const std::string& var : l.shows)
       if (shown.var == var) ShowField(shown.control);
+  for (const QVTrnSubLevelDefinition& sd : def_.sublevels)
+    for (const QVTrnField& shown : sd.fields)
+      for (const std::string& var : l.shows)
+        if (shown.var == var) ShowField(shown.control);
   return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[f.var]);
 }
 
@@ -894,6 +1075,10 @@ bool qv_lookup_missing(const QVTrnLookup& l, const QVValue& v) {
 void QVTransaction::SetMode(const std::string&, const std::string&) {
   qv_mode_not_set = false;
   if (qv_mode == "DSP") return;
+  if (QVSubLevel* s = current_sublevel()) {
+    s->SetMode();
+    return;
+  }
   if (fixed_mode()) {
     SaveMode(def_.entry_mode, "EOF");
     return;
@@ -1084,6 +1269,7 @@ int QVTransaction::delete_row() {
 void QVTransaction::commit() {
   qv_commit();
   lock_held_ = false;
+  for (QVSubLevel* s : sublevels) s->LockLost();
 }
 
 void QVTransaction::commit_write() {
@@ -1094,6 +1280,10 @@ void QVTransaction::commit_write() {
 
 void QVTransaction::CommitPoint(QVControl& arriving) {
   if (released) return;
+  if (QVSubLevel* s = sublevel_of(arriving.qv_level)) {
+    s->Arrive(arriving);
+    return;
+  }
   if (qv_after_trn != 0) {
     commit_write();
     if (released) return;
@@ -1123,11 +1313,27 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
 }
 
 bool QVTransaction::ConfirmAll() {
+  if (QVSubLevel* s = current_sublevel()) {
+    s->Confirm();
+    return true;
+  }
+  if (!sublevels.empty()) {
+    // The header is validated up to its write; the first sub-level's key
+    // then takes the focus.
+    int target = program_field->qvobjorder + 1;
+    int r = ValidObj2(qv_lastvld, target, target);
+    if (r >= 0) SetFocusEnabled(r, 0, -1, true, false);
+    if (r != -1) return false;
+    sublevels.front()->first_key()->SetFocus();
+    return true;
+  }
   int r = ValidObj2(qv_lastvld, confirm->qvobjorder, confirm->qvobjorder);
   if (r >= 0) {
     SetFocusEnabled(r, 0, -1, true, false);
     return false;
   }
+  // A control on a page refused: it has taken the focus itself.
+  if (r != -1) return false;
   // Written: a screen with grid levels goes on to its first grid, any other
   // back to the key.
   if (!grids.empty() && grids.front()->CanActivate()) {
@@ -1155,14 +1361,37 @@ CQvSubTrn* QVTransaction::current_grid() const {
   return nullptr;
 }
 
+QVSubLevel* QVTransaction::current_sublevel() const { return sublevel_of(qv_curr_level); }
+
+QVSubLevel* QVTransaction::sublevel_of(int level) const {
+  for (QVSubLevel* s : sublevels)
+    if (s->level() == level) return s;
+  return nullptr;
+}
+
+bool QVTransaction::entered(int level) const {
+  if (QVSubLevel* s = sublevel_of(level)) return s->qvinlvl;
+  return qvinlvl;
+}
+
+void QVTransaction::mark_entered(int level) {
+  if (QVSubLevel* s = sublevel_of(level))
+    s->qvinlvl = true;
+  else
+    qvinlvl = true;
+}
+
 bool QVTransaction::AfterAllLevels(int level) {
   for (CQvSubTrn* g : grids)
     if (g->qv_level == level) return g->AfterLevel();
+  if (QVSubLevel* s = sublevel_of(level)) return s->AfterLevel();
   return true;
 }
 
-bool QVTransaction::EnterHeader(QVControl&) {
-  if (qv_curr_level == def_.level || released) return true;
+bool QVTransaction::EnterHeader(QVControl& arriving) {
+  if (released) return true;
+  if (QVSubLevel* s = sublevel_of(arriving.qv_level)) return s->Enter(arriving);
+  if (qv_curr_level == def_.level) return true;
   if (!AfterLevel2(qv_curr_level, def_.level)) return false;
   qv_curr_level = def_.level;
   qv_last_fld_lvl = def_.level;
@@ -1228,7 +1457,9 @@ int QVTransaction::MV(int op) {
 }
 
 bool QVTransaction::move(int op) {
-  // The moves are the header's: at a grid level they do nothing.
+  // At a sub-level the moves run within the header's record; at a grid
+  // level they do nothing.
+  if (QVSubLevel* s = current_sublevel()) return s->Move(op);
   if (current_grid()) return false;
   key_field->SetFocus();
   if (!CanExitRec(def_.level, k_trn_discard_text, false)) return false;
@@ -1245,6 +1476,11 @@ void QVTransaction::DoNext() { move(2); }
 void QVTransaction::DoPrevious() { move(3); }
 void QVTransaction::DoLast() { move(4); }
 void QVTransaction::DoSelect() {
+  if (QVSubLevel* s = current_sublevel()) {
+    s->Select();
+    return;
+  }
+  if (current_grid()) return;
   if (def_.select && qv_mode != "DSP") {
     QVValue chosen = key();
     def_.select(chosen);
@@ -1295,6 +1531,26 @@ void QVTransaction::DoPrompt() {
     g->Prompt();
     return;
   }
+  if (QVSubLevel* s = sublevel_of(at->qv_level)) {
+    const QVTrnField* f = s->field_of(at->Name);
+    auto* box = dynamic_cast<QVTrnText*>(at);
+    if (!f || !f->prompt || !box) return;
+    QVValue value = box->Value;
+    qv_load_key = false;
+    f->prompt(value);
+    qv_load_key = true;
+    if (auto* key = dynamic_cast<QVSubKey*>(box)) {
+      // A key the list hands back is read and locked before any write.
+      a[key->var] = value;
+      s->PutKey(s->own_key());
+      return;
+    }
+    box->Value = value;
+    box->changed();
+    box->InteractiveChange();
+    box->LoadLocalVar();
+    return;
+  }
   for (const QVTrnField& f : def_.fields) {
     if (f.control != at->Name || !f.prompt) continue;
     auto* box = dynamic_cast<QVTrnText*>(at);
@@ -1317,6 +1573,11 @@ void QVTransaction::DoPrompt() {
 void QVTransaction::DoDelete() {
   if (CQvSubTrn* g = current_grid()) {
     g->DeleteRow();
+    return;
+  }
+  if (QVSubLevel* s = current_sublevel()) {
+    s->Delete();
+    if (!released) s->first_key()->SetFocus();
     return;
   }
   if (fixed_mode()) {
@@ -1393,10 +1654,13 @@ bool QVTransaction::delete_record() {
     reload();
     return false;
   }
-  // The rows of the grid levels that go with the record.
-  for (const QVTrnGridDefinition& g : def_.grids) {
-    if (!g.remove_all) continue;
-    Statement rows(*g.remove_all, def_.module, 0);
+  // The rows of the grid and single-record levels that go with the record.
+  std::vector<const StatementDef*> remove_alls;
+  for (const QVTrnGridDefinition& g : def_.grids) remove_alls.push_back(g.remove_all);
+  for (const QVTrnSubLevelDefinition& s : def_.sublevels) remove_alls.push_back(s.remove_all);
+  for (const StatementDef* remove_all : remove_alls) {
+    if (!remove_all) continue;
+    Statement rows(*remove_all, def_.module, 0);
     bind_header_key(rows, 1);
     int done = rows.execute();
     rows.closable();
@@ -1474,26 +1738,43 @@ void set_value(Statement& s, int parm, const QVValue& v) {
 }  // namespace
 
 bool QVTransaction::delete_cascades() {
+  std::vector<const QVTrnAttr*> key_attrs;
+  std::vector<QVValue> key_values;
+  for (int i = 0; i < def_.key_columns; ++i) {
+    const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
+    key_attrs.push_back(&at);
+    key_values.push_back(a[at.var]);
+  }
+  return DeleteCascades(def_.cascades, key_attrs, key_values);
+}
+
+bool QVTransaction::DeleteCascades(const std::vector<QVTrnCascade>& cascades,
+                                   const std::vector<const QVTrnAttr*>& key_attrs,
+                                   const std::vector<QVValue>& key_values) {
+  const int n = static_cast<int>(key_attrs.size());
+  auto bind_record = [&](Statement& s) {
+    for (int i = 0; i < n; ++i) qv_trn_bind(s, i + 1, *key_attrs[static_cast<size_t>(i)], key_values[static_cast<size_t>(i)]);
+  };
   struct Row {
     const QVTrnCascade* cascade;
     std::vector<QVValue> key;  // the row's own key, after the record's
   };
   std::vector<Row> rows;
-  for (const QVTrnCascade& c : def_.cascades) {
+  for (const QVTrnCascade& c : cascades) {
     Statement list(*c.rows, def_.module, 0);
-    bind_header_key(list, 1);
+    bind_record(list);
     for (int f = list.fetch_first(); f == k_qv_ok; f = list.fetch_next()) {
       Row row{&c, {}};
-      for (int col = def_.key_columns + 1; col <= static_cast<int>(c.rows->columns.size()); ++col)
+      for (int col = n + 1; col <= static_cast<int>(c.rows->columns.size()); ++col)
         row.key.push_back(column_value(list, col));
       rows.push_back(std::move(row));
     }
     list.closable();
   }
-  auto run = [this](const StatementDef& def, const Row& row, bool fetch) {
+  auto run = [&](const StatementDef& def, const Row& row, bool fetch) {
     Statement s(def, def_.module, 0);
-    int first = bind_header_key(s, 1);
-    for (size_t i = 0; i < row.key.size(); ++i) set_value(s, static_cast<int>(i) + first, row.key[i]);
+    bind_record(s);
+    for (size_t i = 0; i < row.key.size(); ++i) set_value(s, static_cast<int>(i) + n + 1, row.key[i]);
     int r = fetch ? s.fetch_first() : s.execute();
     s.closable();
     return r;
@@ -1520,8 +1801,16 @@ bool QVTransaction::delete_cascades() {
 // Closing.
 
 void QVTransaction::DoEscape() {
-  // At a grid level Esc goes back to the header's key.
-  if (current_grid()) {
+  // At a grid level Esc goes back to the key of the level above it, at a
+  // sub-level to the header's key.
+  if (CQvSubTrn* g = current_grid()) {
+    if (g->parent)
+      g->parent->first_key()->SetFocus();
+    else
+      key_field->SetFocus();
+    return;
+  }
+  if (current_sublevel()) {
     key_field->SetFocus();
     return;
   }

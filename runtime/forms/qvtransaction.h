@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ inline const char* k_trn_delete_failed_text = "No se pudo eliminar el registro";
 
 class QVTransaction;
 class CQvSubTrn;
+class QVSubLevel;
 
 // The values a number field or column takes. Outside them the user reads
 // "Campo <name> fuera de rango" and the focus stays.
@@ -52,6 +54,15 @@ bool qv_check_range(const QVRange& range, const Decimal& value, const std::strin
 // attribute's value sent as a statement's parameter.
 QVValue qv_trn_column(const Statement& s, int column, const QVTrnAttr& attr);
 void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& attr, const QVValue& value);
+
+// A row of a level under the header written in mode "INS", "UPD" or "DLT"
+// with the given statement, its parameters set by `bind`. An update or a
+// delete first asks `verify` whether the row is unchanged since its read
+// (k_qv_ok), and an update tells `written` that it went. A refused write
+// shows its message and answers false.
+bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
+                      const std::function<void(Statement&)>& bind, const std::function<int()>& verify,
+                      const std::function<void()>& written);
 
 // A related record's values shown beside a field ("the currency's name"):
 // read by the field's value when the field's value is taken, before its
@@ -97,7 +108,7 @@ struct QVTrnField {
   bool output = false;
   // A number shown and typed through a picture ("999999999 999 999",
   // "9,9,99,99,999"): digits grouped, at most the picture's digits before
-  // its point, its decimals shown.
+  // its point, its decimals shown; a date's "99/99/9999" shows its century.
   std::string mask;
   // A check box: the attribute's unticked value, then its ticked one (" "
   // and "S" as well as "N" and "S"); its label is the box's caption.
@@ -176,6 +187,10 @@ struct QVTrnGridDefinition {
   // Values a row shows that are no columns of its table (a related record's
   // name): kept with the row on screen, never written.
   std::vector<QVTrnAttr> looked_up;
+  // The leading columns that are the key of the level above: the header's
+  // key (1), or under a sub-level the header's key and the sub-level's own
+  // key. The pattern sets it.
+  int parent_keys = 1;
   // The ids of the standard statements made from `attrs`; a statement given
   // below instead is used as it is.
   QVTrnGridStatementIds ids;
@@ -209,6 +224,69 @@ struct QVTrnCascade {
   const StatementDef* rows = nullptr;        // by the record's key: the record's key, then the row's own
   const StatementDef* lock_read = nullptr;   // by the full key, for update
   const StatementDef* remove = nullptr;      // by the full key
+};
+
+// A single-record level under the header (runtime/forms/qvsublevel.h).
+// The ids of a sub-level's standard statements, made from its column table.
+struct QVTrnSubLevelStatementIds {
+  const char* lock_read = nullptr;   // the whole key = ?, for update of the other columns
+  const char* navigation = nullptr;  // the rows of the header's record, in key order
+  const char* existence = nullptr;   // the whole key = ?, no lock
+  const char* insert = nullptr;      // every column
+  const char* update = nullptr;      // the other columns, then the whole key
+  const char* remove = nullptr;      // by the whole key
+  const char* remove_all = nullptr;  // every row of a header record (deleted with it)
+  int navigation_rows = 10;
+};
+
+struct QVTrnSubLevelDefinition {
+  int level = 0;       // 98
+  std::string table;   // "SUBFAM", named when a row stays locked
+  // The columns in statement order: the header's key first, then the
+  // level's own key, then the others.
+  std::vector<QVTrnAttr> attrs;
+  int key_columns = 1;  // the level's own key, after the header's key
+  QVTrnSubLevelStatementIds ids;
+  // Values shown beside the record that are no columns of its table.
+  std::vector<QVTrnAttr> looked_up;
+  // The level's fields in tab order: its `key_columns` key fields first
+  // (always on the form), then the others, on the form or on a page.
+  std::vector<QVTrnField> fields;
+  // The captions of the level's own tab frame, for fields with a page.
+  std::vector<std::string> pages;
+  int frame_left = 8, frame_top = 200, frame_width = 380, frame_height = 160;
+  std::string frame_control;  // "CT215Tb46"; empty: "pg" + the write control
+  // The level's last control, hidden: passing it writes the record.
+  std::string write_control;
+  const StatementDef* lock_read = nullptr;
+  const StatementDef* navigation = nullptr;  // the header's key as its one parameter
+  const StatementDef* existence = nullptr;
+  const StatementDef* insert = nullptr;
+  const StatementDef* update = nullptr;
+  const StatementDef* remove = nullptr;
+  const StatementDef* remove_all = nullptr;
+  // Tables examined before a delete, by the whole key.
+  std::vector<QVTrnCheck> checks;
+  std::string delete_question;  // empty: the pattern's own
+  // What goes with a deleted record (rows by the whole key), before its
+  // grid levels' `remove_all` and the record itself.
+  std::vector<QVTrnCascade> cascades;
+  // A new record's values beyond its key, set when a key that has no row
+  // is accepted (after the blank record's values).
+  std::function<void(QVTransaction&)> defaults;
+  // The key's own rule, after the lock read decided the mode.
+  std::function<bool(QVTransaction&)> key_rule;
+  // A stored record loaded (by its key or a move): the screen's steps.
+  std::function<void(QVTransaction&)> on_load;
+  // Before the write: false keeps the record unwritten.
+  std::function<bool(QVTransaction&)> after_confirm;
+  // After each good write, before its commit, with its mode.
+  std::function<void(QVTransaction&, const std::string& mode)> after_write;
+  // The level's selection list (Select at this level): its own key by
+  // reference. The record at or after the key handed back is shown.
+  std::function<void(std::vector<QVValue>& key)> select;
+  // The grid levels under the level, keyed by the level's whole key.
+  std::vector<QVTrnGridDefinition> grids;
 };
 
 // The user panel of a screen's header: who works where.
@@ -311,6 +389,9 @@ struct QVTrnDefinition {
   std::vector<QVTrnAction> actions;
   // The grid levels under the header, in validation order after its fields.
   std::vector<QVTrnGridDefinition> grids;
+  // The single-record levels under the header, after its write field and
+  // before its grid levels.
+  std::vector<QVTrnSubLevelDefinition> sublevels;
   // The captions of the tab frame's pages, in order, for fields with a page;
   // the frame stands where its first field is in tab order.
   std::vector<std::string> pages;
@@ -472,7 +553,8 @@ class QVTransaction : public QVForm {
   std::vector<QVControl*> fields;    // in tab order, the key excluded
   QVTrnWrite* program_field = nullptr;
   CQVTab* frame = nullptr;           // the tab frame, when fields stand on pages
-  std::vector<CQvSubTrn*> grids;     // the grid levels, in validation order
+  std::vector<CQvSubTrn*> grids;     // the grid levels, in validation order (those under sub-levels too)
+  std::vector<QVSubLevel*> sublevels;  // the single-record levels, in order
   CQVCommandButton* confirm = nullptr;
   CQVCommandButton* close_button = nullptr;
   CQVCommandButton* delete_button = nullptr;
@@ -531,6 +613,9 @@ class QVTransaction : public QVForm {
   int MV(int op);
   // Shows every attribute in its field.
   void ShowRecord();
+  // Shows its attribute in a field bound to one (false for any other
+  // control), as stored: no unsaved change.
+  bool ShowAttr(QVControl& field);
   // The tab frame shows its first page, the focus left where it is.
   void ShowFirstPage();
   // Shows one field's attribute again (a value a rule has looked up); a
@@ -571,6 +656,18 @@ class QVTransaction : public QVForm {
   void ValidateFrom(QVControl& control);
   // The grid level the screen is at, or none at the header.
   CQvSubTrn* current_grid() const;
+  // The single-record level the screen is at, or none.
+  QVSubLevel* current_sublevel() const;
+  QVSubLevel* sublevel_of(int level) const;
+  // Whether a level's fields check their values: it has been entered.
+  bool entered(int level) const;
+  // Typing in a field of the level marks it entered.
+  void mark_entered(int level);
+  // Locks, then deletes, the rows that go with a record of the given key
+  // (its attributes and values, in order); false when the user gave the
+  // delete up (before any row went) or a row could not go.
+  bool DeleteCascades(const std::vector<QVTrnCascade>& cascades, const std::vector<const QVTrnAttr*>& key_attrs,
+                      const std::vector<QVValue>& key_values);
 
  protected:
   // A screen's own actions after the pattern's START.
@@ -583,6 +680,12 @@ class QVTransaction : public QVForm {
   void build();
   void add_user_panel();
   std::vector<std::pair<std::string, std::string>> panel_labels_;  // control, caption
+  std::vector<std::unique_ptr<QVSubLevel>> owned_sublevels_;
+  // A field of any level: made, placed and given its rules.
+  QVControl& make_field(const QVTrnField& f, const QVTrnAttr& at, int level,
+                        const std::function<CQVTabPage&(int)>& page, QVSubLevel* sub, bool sub_key);
+  // The attribute a field of any level edits.
+  const QVTrnAttr& attr_of(const std::string& var) const;
   // A field added to the form, or to page `page` of the tab frame.
   template <class T, class... Args>
   T& add_field(int page, Args&&... args) {

@@ -520,6 +520,45 @@ TEST_P(TransactionActions, AKeyWhoseFirstColumnIsFixedStaysInsideIt) {
   d.esc();
 }
 
+// A column another program keeps changes between the read and the write
+// (a running figure): the write goes through and leaves it as that program
+// stored it; a change of a column the screen writes still refuses it.
+TEST_P(TransactionActions, AKeptColumnChangedElsewhereIsNoConflict) {
+  // The server's row lock keeps every other change out until the commit.
+  if (GetParam() != Backend::SQLite) GTEST_SKIP();
+  db_->exec("CREATE TABLE QVT_KEP (Code SMALLINT NOT NULL, Name CHAR(10), Cost DECIMAL(9,2), PRIMARY KEY (Code))");
+  db_->exec("INSERT INTO QVT_KEP VALUES (1, 'UNO', 10)");
+  db_->exec("INSERT INTO QVT_KEP VALUES (2, 'DOS', 20)");
+  const std::vector<QVTrnAttr> attrs = {
+      {.var = "A1Code", .column = "Code", .type = 'N', .width = 2, .initial = Decimal(0)},
+      {.var = "A2Name", .column = "Name", .width = 10, .initial = std::string()},
+      {.var = "A3Cost", .column = "Cost", .type = 'N', .width = 9, .decimals = 2, .initial = Decimal(0),
+       .kept = true}};
+  QVTrnDefinition def = small_screen(true);
+  def.table = "QVT_KEP";
+  def.attrs = attrs;
+  def.ids = {.lock_read = "T0KEP1", .navigation = "T0KEP2", .existence = "T0KEP3", .insert = "T0KEP4",
+             .update = "T0KEP5", .remove = "T0KEP6"};
+  def.lock_read = def.navigation = def.existence = def.insert = def.update = def.remove = nullptr;
+  RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 1; tab; type primero");
+  ASSERT_TRUE(other.exec("UPDATE QVT_KEP SET Cost = 11 WHERE Code = 1")) << other.last_error();
+  d.run("tab");
+  d.run("type 2; tab; type segundo");
+  ASSERT_TRUE(other.exec("UPDATE QVT_KEP SET Name = 'OTRO' WHERE Code = 2")) << other.last_error();
+  d.run("tab");
+  ASSERT_FALSE(d.boxes().empty());
+  EXPECT_EQ(d.boxes().front(), k_trn_locked_text);
+  d.answer(Answer::Yes);  // the refused change is dropped
+  d.run("click cCT999B4");
+  EXPECT_EQ(other.query("SELECT COUNT(*) FROM QVT_KEP WHERE Code = 1 AND RTRIM(Name) = 'primero' AND Cost = 11"),
+            "1");
+  EXPECT_EQ(other.query("SELECT RTRIM(Name) FROM QVT_KEP WHERE Code = 2"), "OTRO");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TransactionActions, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -2,8 +2,9 @@
 // over a small table on both stores: numbers through a picture that groups
 // their digits, a check box with its pair of values (a blank one among
 // them), a long text on several lines with its limit, a field passed over
-// while its condition holds (its rule still runs), and a page's own button,
-// which Tab passes by to turn the page.
+// while its condition holds (its rule still runs), a later page that first
+// validates the fields before it, and a page's own button, which Tab passes
+// by to turn the page.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -219,6 +220,33 @@ TEST_P(TransactionFields, ASkippedFieldIsPassedOverYetItsRuleRuns) {
   EXPECT_EQ(d.focused(), "CT995A4");
   d.click("cCT995B3");
   EXPECT_EQ(row(1).kind, "6");
+  d.esc();
+}
+
+// Entering a later page first validates what stands before it on the
+// pages not validated yet: a refused field is never passed by.
+TEST_P(TransactionFields, ALaterPageValidatesTheFieldsBeforeIt) {
+  QVTransaction screen(fields_screen(events_));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 2; tab; tab; tab; type -1; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_kind_range}));
+  ASSERT_EQ(d.focused(), "CT995A5");
+  screen.control("CT995A4")->SetFocus();  // a click on the next page's field
+  EXPECT_EQ(d.boxes().size(), 2u);
+  EXPECT_EQ(d.focused(), "CT995A5");
+  EXPECT_EQ(screen.frame->ActivePage, 1);
+  screen.frame->Activate(2);  // or on its tab
+  EXPECT_EQ(d.boxes().size(), 3u);
+  EXPECT_EQ(d.focused(), "CT995A5");
+  d.click("cCT995B3");
+  EXPECT_EQ(d.boxes().size(), 4u);
+  EXPECT_EQ(row(2).kind, "3");
+  // Mended, the page is reached and the record written.
+  d.run("type 1; tab");
+  EXPECT_EQ(d.focused(), "CT995A4");
+  d.click("cCT995B3");
+  EXPECT_EQ(row(2).kind, "1");
   d.esc();
 }
 

@@ -105,14 +105,20 @@ const StatementDef& qv_trn_navigation(const char* id, const std::string& table,
 }
 
 const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
-                                   size_t key_columns, int rows, size_t header_columns) {
-  std::string header = key_condition(attrs, header_columns);
-  std::vector<Bind> params = binds_of(attrs, 0, header_columns);
-  for (const Bind& b : binds_of(attrs, 0, header_columns)) params.push_back(b);
+                                   size_t key_columns, int rows) {
+  std::string header = column_of(attrs.front());
   return keep(id,
-              "SELECT " + qv_trn_column_list(attrs) + " FROM " + table + " WHERE (" + header + ") AND (" + header +
-                  ") ORDER BY " + joined(attrs, 0, key_columns, "", ", "),
-              qv_trn_binds(attrs), std::move(params), rows);
+              "SELECT " + qv_trn_column_list(attrs) + " FROM " + table + " WHERE (" + header + " = ?) AND (" +
+                  header + " = ?) ORDER BY " + joined(attrs, 0, key_columns, "", ", "),
+              qv_trn_binds(attrs), {qv_trn_bind_of(attrs.front()), qv_trn_bind_of(attrs.front())}, rows);
+}
+
+const StatementDef& qv_trn_rows_under(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
+                                      size_t parent_keys, size_t key_columns, int rows) {
+  return keep(id,
+              "SELECT " + qv_trn_column_list(attrs) + " FROM " + table + " WHERE " +
+                  key_condition(attrs, parent_keys) + " ORDER BY " + joined(attrs, 0, key_columns, "", ", "),
+              qv_trn_binds(attrs), binds_of(attrs, 0, parent_keys), rows);
 }
 
 const StatementDef& qv_trn_insert(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs) {

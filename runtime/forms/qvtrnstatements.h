@@ -70,9 +70,12 @@ const StatementDef& qv_trn_select(const char* id, const std::string& table, cons
 // of the first column's value only.
 const StatementDef& qv_trn_navigation(const char* id, const std::string& table,
                                       const std::vector<QVTrnAttr>& attrs, int rows, size_t key_columns = 1);
-// A grid's rows: the header's key (its first `header_columns`) twice.
 const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
-                                   size_t key_columns, int rows, size_t header_columns = 1);
+                                   size_t key_columns, int rows);
+// The rows under a record of the level above: its key is the first
+// `parent_keys` columns, one parameter each; in the order of `key_columns`.
+const StatementDef& qv_trn_rows_under(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
+                                      size_t parent_keys, size_t key_columns, int rows);
 const StatementDef& qv_trn_insert(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs);
 // The columns that are not kept, then the key; null when there is nothing
 // to update.

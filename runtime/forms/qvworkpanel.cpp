@@ -5,7 +5,6 @@
 #include <cctype>
 
 #include "runtime/forms/qvapp.h"
-#include "runtime/support/picture.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -130,24 +129,16 @@ QVFilterBox::QVFilterBox(std::string name, QVValue value, bool upper_case)
     : CQVTextBox(std::move(name), std::move(value)), upper(upper_case) {}
 
 void QVFilterBox::type_text(const std::string& text) {
-  if (!picture.empty() && std::holds_alternative<Decimal>(Value)) {
-    // The picture's separators, shown or typed, are not part of the number.
-    std::string digits;
-    for (char c : text)
-      if (c != ',' && c != ' ') digits += c;
-    CQVTextBox::type_text(digits);
-    return;
-  }
-  CQVTextBox::type_text(upper ? qv_upper(text) : text);
+  // A number's picture separators are dropped by the text box itself.
+  bool number = std::holds_alternative<Decimal>(Value);
+  CQVTextBox::type_text(upper && !number ? qv_upper(text) : text);
 }
 
 // The filter shows what was typed: the blanks of an untouched text filter
 // are not there to type after.
 std::string QVFilterBox::text() const {
-  if (holds_no_number()) return CQVTextBox::text();
-  if (const auto* n = std::get_if<Decimal>(&Value); n && !picture.empty()) return qv_trim(qv_picture(*n, picture));
   std::string t = CQVTextBox::text();
-  return std::holds_alternative<std::string>(Value) ? qv_rtrim(t) : t;
+  return std::holds_alternative<std::string>(Value) && !holds_no_number() ? qv_rtrim(t) : t;
 }
 
 int QVFilterBox::KeyPress(int key) {
@@ -160,9 +151,8 @@ int QVFilterBox::KeyPress(int key) {
 }
 
 bool QVFilterBox::LostFocus() {
+  // Left, a number shows through its picture (the text box's own step).
   if (!CQVTextBox::LostFocus()) return false;
-  // What was typed is shown through the picture once left.
-  if (!picture.empty()) changed();
   if (form && form->filter_left(!qv_equal_exact(Value, qv_oldvalue()))) LoadOld();
   return true;
 }

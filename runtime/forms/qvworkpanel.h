@@ -134,14 +134,12 @@ class QVPanelGrid : public CQvSubFile {
   QVWorkPanel& panel_;
 };
 
-// A filter field: capitals when the list asks for them, a number through
-// its display picture when it has one; leaving it after a change asks for a
-// reload.
+// A filter field: capitals when the list asks for them; leaving it after a
+// change asks for a reload.
 class QVFilterBox : public CQVTextBox {
  public:
   QVFilterBox(std::string name, QVValue value, bool upper);
   bool upper;
-  std::string picture;
   bool confirms = false;
   void type_text(const std::string& text) override;
   int KeyPress(int key) override;

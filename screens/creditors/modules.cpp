@@ -4,6 +4,7 @@
 #include "runtime/forms/qvmodules.h"
 #include "screens/creditors/geography_lists.h"
 #include "screens/creditors/tacreed.h"
+#include "screens/creditors/support_screens.h"
 #include "screens/creditors/tramos.h"
 #include "screens/creditors/wselacre.h"
 #include "screens/creditors/wselcpre.h"
@@ -35,6 +36,7 @@ void register_creditors_modules() {
   register_tramos();
   register_tacreed();
   register_wselacre();
+  register_support_screens();
   for (const NumberList& list : k_number_lists)
     qv_register_module({.name = list.name, .title = list.title, .run = [open = list.open](const QVValue&) {
                           long code = 0;

@@ -50,8 +50,7 @@ void pprovlst(long creditor, long& list1, long& list2) {
       ++written;
     } else {
       // Refused for another reason (the data layer has said why): the
-      // creation stops, the list made by this call goes, no code is handed back.
-      if (written == 1) pdellist(code[0], 0, 1);
+      // creation stops and no code is handed back.
       return;
     }
   }

@@ -132,6 +132,23 @@ TEST_P(CreditorProcedures, CreatingTheLists) {
   s.closable();
 }
 
+TEST_P(CreditorProcedures, CreatingTheListsStopsAtAnInsertRefusedForAnotherReason) {
+  // The dollar list is refused as naming no currency the store knows.
+  if (GetParam() == Backend::SQLite) {
+    db_->exec("CREATE TRIGGER LISTA_MONEDA BEFORE INSERT ON LISTA WHEN NEW.Cod_moneda = 2 "
+              "BEGIN SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed'); END");
+  } else {
+    db_->exec("INSERT INTO MONEDA (Cod_moneda) VALUES (1)");
+    db_->exec("ALTER TABLE LISTA ADD CONSTRAINT LISTA_MONEDA FOREIGN KEY (Cod_moneda) REFERENCES MONEDA (Cod_moneda)");
+  }
+  long l1 = 0, l2 = 0;
+  pprovlst(31, l1, l2);
+  EXPECT_EQ(l1, 0);
+  EXPECT_EQ(l2, 0);
+  EXPECT_EQ(lists().find("200031"), std::string::npos);
+  EXPECT_EQ(lists().find("200032"), std::string::npos);  // not taken as written nor tried again
+}
+
 TEST_P(CreditorProcedures, ReleasingTheLists) {
   db_->exec("INSERT INTO ACREED (Nro_acreed, ProvLst1, ProvLst2) VALUES (1, 100001, 200001)");
   db_->exec("INSERT INTO ACREED (Nro_acreed, ProvLst1, ProvLst2) VALUES (2, 100001, 200002)");

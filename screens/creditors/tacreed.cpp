@@ -174,6 +174,10 @@ bool look_up_policy(QVTransaction& t, bool quiet) {
 
 using Entries = std::vector<std::pair<QVValue, std::string>>;
 
+// The supplier lists are entered only while the creditor opens lists;
+// passed over, their rules still run.
+bool without_lists(QVTransaction& t) { return t.text("a128provap") != "S"; }
+
 QVTrnDefinition creditor_screen(CT5* self, long code) {
   QVTrnDefinition d{
       .object = 5,
@@ -345,8 +349,8 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A151", .var = "a151polide", .left = 276, .top = 286, .width = 330, .upper = true,
            .page = 3, .output = true},
           // Listas de precios.
-          {.control = "CT5A128", .var = "a128provap", .label = "Proveedor abre listas de precios", .left = 290,
-           .top = 16, .width = 60, .entries = Entries{{std::string("N"), "No"}, {std::string("S"), "Si"}},
+          {.control = "CT5A128", .var = "a128provap", .label = "Proveedor abre listas de precios", .left = 8,
+           .top = 16, .width = 300,
            .rule =
                [self](QVTransaction& t) {
                  // Cleared with lists set: their deletion is offered when no
@@ -361,9 +365,9 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  }
                  return true;
                },
-           .page = 4},
+           .page = 4, .check_values = {"N", "S"}},
           {.control = "CT5A129", .var = "a129provls", .label = "Lista de precios en moneda nacional", .left = 290,
-           .top = 56, .width = 70, .prompt = number_list(wselcpre), .page = 4},
+           .top = 56, .width = 70, .prompt = number_list(wselcpre), .page = 4, .skip = without_lists},
           {.control = "CT5A130", .var = "a130provls", .label = "Lista de precios en dólares", .left = 290, .top = 86,
            .width = 70,
            .rule =
@@ -391,7 +395,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  }
                  return true;
                },
-           .prompt = number_list(wselcpre), .page = 4},
+           .prompt = number_list(wselcpre), .page = 4, .skip = without_lists},
       },
       .title_control = "CT5V15",
       .user_panel = {.user_code = "CT5V22", .branch_code = "CT5V21", .user_name = "CT5V20",
@@ -566,14 +570,6 @@ CT5::CT5(long code) : QVTransaction(creditor_screen(this, code)), av26cod(code) 
       note.Height = 18;
     }
   }
-  // The supplier lists are entered only while the box says the creditor
-  // opens lists; passed over, their rules still run.
-  for (const char* name : {"CT5A129", "CT5A130"})
-    if (QVControl* c = control(name))
-      c->rules.when = [this] {
-        QVControl* box = control("CT5A128");
-        return box && qv_trim(qv_text(box->GetValue())) == "S";
-      };
   if (!QVOpenForms<CT5>::find()) QVOpenForms<CT5>::opened(this);
 }
 

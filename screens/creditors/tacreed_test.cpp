@@ -334,8 +334,7 @@ TEST_P(Tacreed, ThePriceListPageChecksTheListsAndCreatesTheCreditorsOwn) {
   FormDriver d(screen);
   d.open();
   d.run("type 7; tab");
-  d.click("CT5A128");
-  dynamic_cast<CQvComboBox*>(screen.control("CT5A128"))->pick(2);  // "Si"
+  d.click("CT5A128");  // ticked
   d.run("tab; type 300; tab; tab");
   // A dollar list as the national one is refused.
   ASSERT_EQ(d.boxes().size(), 1u) << joined(d.boxes());

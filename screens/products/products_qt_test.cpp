@@ -3,6 +3,7 @@
 // screenshots of the screen, the list of a master's products and the
 // aperture filter go to the documentation.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -64,7 +65,14 @@ class QtProducts : public ::testing::Test {
   std::shared_ptr<Operator> previous_;
 };
 
-TEST_F(QtProducts, AProductInsertedThroughWidgetsWithAScreenshot) {
+TEST_F(QtProducts, AProductTypedAcrossThePagesThroughWidgetsWithScreenshots) {
+  for (const char* row : {"INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
+                          "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
+                          "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
+                          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 110101001)",
+                          "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110101001, 'MERCADERIAS')",
+                          "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
+    db_->exec(row);
   CT403 screen(Decimal(0));
   QtMainWindow window;
   window.resize(760, 580);
@@ -75,32 +83,77 @@ TEST_F(QtProducts, AProductInsertedThroughWidgetsWithAScreenshot) {
   QTest::qWait(50);
   ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A333"));
   EXPECT_EQ(screen.qv_mode, "INS");
-  auto type = [](QWidget* w, const char* text) {
+  EXPECT_EQ(view->widget("CT403A526")->toolTip(), "Código alternativo del producto");
+  EXPECT_EQ(view->widget("cCT403B42")->toolTip(), "Sigue");
+  auto type = [](const char* text) {
+    QWidget* w = QApplication::focusWidget();
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w, text);
   };
-  type(view->widget("CT403A333"), "501");
-  QTest::keyClick(view->widget("CT403A333"), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A347"));
-  type(view->widget("CT403A347"), "AGUA MINERAL");
-  QTest::keyClick(view->widget("CT403A347"), Qt::Key_Tab);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+  auto line = [view](const char* name) { return static_cast<QLineEdit*>(view->widget(name))->text().trimmed(); };
+  type("5010001");
+  tab();
+  EXPECT_EQ(line("CT403A333"), "5 010 001");
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A526"));
+  tab();
+  type("agua mineral");
+  EXPECT_EQ(line("CT403A347"), "AGUA MINERAL");
+  tab();
+  tab();
   ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A236"));
-  type(view->widget("CT403A236"), "1");
-  QTest::keyClick(view->widget("CT403A236"), Qt::Key_Tab);
-  type(view->widget("CT403A253"), "10");
-  QTest::keyClick(view->widget("CT403A253"), Qt::Key_Tab);
-  EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT403A255"))->text().trimmed(), "GASEOSAS");
+  type("1");
+  tab();
+  type("10");
+  tab();
+  EXPECT_EQ(line("CT403A255"), "GASEOSAS");
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A1105"));
   save_screenshot(window, "tprdnew.png");
+  tab();  // past the page's last field: "Atributos"
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A1112"));
+  EXPECT_EQ(screen.frame->ActivePage, 2);
+  type("1.25");
+  for (int i = 0; i < 8; ++i) tab();  // volume to the batch; no master, no weight map
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A1128"));
+  save_screenshot(window, "tprdnew_atributos.png");
+  for (int i = 0; i < 4; ++i) tab();
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A1106"));
+  EXPECT_EQ(screen.frame->ActivePage, 3);
+  tab();
+  tab();
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT403A1117"));
+  type("1500");
+  tab();
+  EXPECT_EQ(line("CT403A1117"), "1,500.00");
+  tab();
+  type("2500");  // the maximum, above the minimum
+  tab();
+  save_screenshot(window, "tprdnew_stock.png");
+  tab();
+  auto* comment = view->widget("CT403A1109");
+  ASSERT_EQ(QApplication::focusWidget(), comment);
+  EXPECT_EQ(screen.frame->ActivePage, 4);
+  QTest::keyClicks(comment, "Envase de vidrio");
+  save_screenshot(window, "tprdnew_observaciones.png");
+  QTest::mouseClick(view->widget("cCT403B102"), Qt::LeftButton);  // "Sigue"
+  EXPECT_EQ(screen.frame->ActivePage, 5);
+  auto* stock = qobject_cast<QCheckBox*>(view->widget("CT403A511"));
+  ASSERT_NE(stock, nullptr);
+  EXPECT_TRUE(stock->isChecked());
+  EXPECT_FALSE(stock->isEnabled());
+  EXPECT_EQ(line("CT403A998"), "1,1,01,01,001");
+  save_screenshot(window, "tprdnew_herencia.png");
+  QTest::mouseClick(view->widget("cCT403B118"), Qt::LeftButton);  // "Inicio"
+  EXPECT_EQ(screen.frame->ActivePage, 1);
   QTest::mouseClick(view->widget("cCT403B3"), Qt::LeftButton);
   QTest::qWait(20);
   EXPECT_EQ(QApplication::focusWidget(), view->widget("CT403A333"));
   EXPECT_EQ(screen.qv_mode, "INS");  // a new empty product follows
   Statement read(k_read, "TEST");
-  ASSERT_EQ(read.set(1, Decimal(501)).fetch_first(), 0);
+  ASSERT_EQ(read.set(1, Decimal(5010001)).fetch_first(), 0);
   EXPECT_EQ(qv_rtrim(read.s(1)), "AGUA MINERAL");
   EXPECT_EQ(read.d(2), Decimal(1));
+  read.closable();
   QTest::keyClick(view->widget("CT403A333"), Qt::Key_Escape);
   EXPECT_TRUE(screen.released);
 }

@@ -7,6 +7,7 @@
 
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/forms/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/products/pvprepre.h"
 #include "screens/products/wselprd2.h"

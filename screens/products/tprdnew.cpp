@@ -2,6 +2,8 @@
 #include "screens/products/tprdnew.h"
 
 #include <memory>
+#include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "daemon/session/session.h"
@@ -9,6 +11,7 @@
 #include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvopenforms.h"
 #include "runtime/forms/qvtoolbar.h"
+#include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/text.h"
 #include "runtime/data/procedure.h"
@@ -179,6 +182,12 @@ const std::vector<Lookup>& lookups() {
   return v;
 }
 
+const Lookup& lookup_of(const std::string& id) {
+  for (const Lookup& l : lookups())
+    if (l.def.id == id) return l;
+  throw std::logic_error("no lookup " + id);
+}
+
 // The insert writes all 60 columns: the record's 36, then the defaults of
 // the columns the suite's other programs keep.
 const StatementDef& insert_statement() {
@@ -211,6 +220,14 @@ std::function<void(QVValue&)> list_of(void (*list)(Code&)) {
   };
 }
 
+// The fields a product of a master can't change, and the weight map only it can.
+bool with_master(QVTransaction& t) { return t.number("a507prodma") > Decimal(0); }
+bool without_master(QVTransaction& t) { return !with_master(t); }
+// A subfamily that keeps no stock has no stock limits.
+bool stock_not_kept(QVTransaction& t) { return t.text("a511stkact") == "N"; }
+
+std::string missing(const std::string& name) { return "No existe \"" + name + "\".."; }
+
 QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
   QVTrnDefinition d{
       .object = 403,
@@ -226,105 +243,148 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
               .remove = "T040325"},
       .looked_up = looked_up(),
       .fields = {
-          {.control = "CT403A333", .var = "a333cod_pr", .label = "Producto", .left = 120, .top = 80,
-           .width = 140},
-          {.control = "CT403A1107", .var = "a1107prod_", .label = "Ingresado el",
-           .left = 120, .top = 30, .width = 90, .page = 1, .output = true},
-          {.control = "CT403A347", .var = "a347des_pr", .label = "Detalle",
-           .left = 120, .top = 60, .width = 300, .page = 1},
-          {.control = "CT403A526", .var = "a526prodco", .label = "Alternativo", .left = 120, .top = 90,
-           .width = 130, .upper = true,
-           .rule =
-               [self](QVTransaction& t) {
-                 std::string alt = qv_rtrim(t.text("a526prodco"));
-                 if (alt.empty()) return true;  // a blank code is free
-                 int found = 0;
-                 pfndalte(t.number("a333cod_pr"), alt, found);
-                 self->av15hay = found;
-                 if (found != 1) return true;
-                 qv_errmw(k_prd_alt_used_text);
-                 return false;
-               },
-           .page = 1},
-          {.control = "CT403A1127", .var = "a1127prodd", .label = "Abreviado",
-           .left = 120, .top = 120, .width = 100, .page = 1},
-          {.control = "CT403A236", .var = "a236cod_fa", .label = "Familia",
-           .left = 120, .top = 150, .width = 50, .page = 1},
-          {.control = "CT403A989", .var = "a989des_fa",
-           .left = 180, .top = 150, .width = 220, .page = 1, .output = true},
-          {.control = "CT403A253", .var = "a253sfamco", .label = "SubFamilia",
-           .left = 120, .top = 180, .width = 70, .page = 1},
-          {.control = "CT403A255", .var = "a255sfamde",
-           .left = 200, .top = 180, .width = 220, .page = 1, .output = true},
-          {.control = "CT403A1105", .var = "a1105prodg", .label = "Grupo",
-           .left = 120, .top = 210, .width = 50, .page = 1},
-          {.control = "CT403A1147", .var = "a1147prodg",
-           .left = 180, .top = 210, .width = 220, .page = 1, .output = true},
-          {.control = "CT403A507", .var = "a507prodma", .label = "Maestro",
-           .left = 120, .top = 240, .width = 90, .page = 1, .output = true},
-          {.control = "CT403V28", .var = "av28mastde",
-           .left = 220, .top = 240, .width = 130, .page = 1, .output = true},
-          {.control = "CT403A932", .var = "a932pridup", .label = "Unidad Precio", .left = 140, .top = 30, .page = 2},
-          {.control = "CT403A1108", .var = "a1108prodi", .label = "Propio", .left = 140, .top = 60, .page = 2},
-          {.control = "CT403A1128", .var = "a1128prodr", .label = "Requiere especificaciones?",
-           .left = 200, .top = 90, .width = 30, .page = 2},
-          {.control = "CT403A1112", .var = "a1112prodp", .label = "Peso", .left = 140, .top = 120, .page = 2},
-          {.control = "CT403A1115", .var = "a1115prodv", .label = "Volumen", .left = 140, .top = 150, .page = 2},
-          {.control = "CT403A268", .var = "a268partic", .label = "Partida",
-           .left = 140, .top = 180, .width = 50, .page = 2},
-          {.control = "CT403A960", .var = "a960prodma", .label = "% Utilidad", .left = 140, .top = 210, .page = 2},
-          {.control = "CT403A1126", .var = "a1126prodr", .label = "% Reintegro", .left = 140, .top = 240, .page = 2},
-          {.control = "CT403A262", .var = "a262colrco", .label = "Color",
-           .left = 420, .top = 30, .width = 50, .page = 2},
-          {.control = "CT403A259", .var = "a259varinr", .label = "Variante",
-           .left = 420, .top = 60, .width = 30, .page = 2},
-          {.control = "CT403A256", .var = "a256tallen", .label = "Talle",
-           .left = 420, .top = 90, .width = 50, .page = 2},
-          {.control = "CT403A265", .var = "a265orignr", .label = "Origen",
-           .left = 420, .top = 120, .width = 40, .page = 2},
-          {.control = "CT403A1113", .var = "a1113pesom", .label = "Peso Mapa",
-           .left = 420, .top = 150, .width = 70, .page = 2},
-          {.control = "CT403A1106", .var = "a1106prodf", .label = "Factor", .left = 160, .top = 30, .page = 3},
-          {.control = "CT403A1116", .var = "a1116prodt", .label = "Tiempo de Reposición",
-           .left = 160, .top = 60, .width = 50, .page = 3},
-          {.control = "CT403A1110", .var = "a1110prodm", .label = "Múltiplo de",
-           .left = 160, .top = 90, .width = 140, .page = 3},
-          {.control = "CT403A1117", .var = "a1117stkmi", .label = "Mínimo en Depósito",
-           .left = 160, .top = 120, .page = 3},
-          {.control = "CT403A1118", .var = "a1118stkma", .label = "Máximo", .left = 160, .top = 150, .page = 3},
-          {.control = "CT403A1119", .var = "a1119prods", .label = "Crítico", .left = 160, .top = 180, .page = 3},
-          {.control = "CT403A1109", .var = "a1109prodc", .label = "Observaciones",
-           .left = 120, .top = 30, .width = 440, .page = 4},
-          {.control = "CT403A511", .var = "a511stkact", .label = "Stock",
-           .left = 120, .top = 30, .width = 30, .page = 5, .output = true},
-          {.control = "CT403A931", .var = "a931comact", .label = "Compras",
-           .left = 120, .top = 55, .width = 30, .page = 5, .output = true},
-          {.control = "CT403A993", .var = "a993venact", .label = "Ventas",
-           .left = 120, .top = 80, .width = 30, .page = 5, .output = true},
-          {.control = "CT403A994", .var = "a994cstact", .label = "Costos",
-           .left = 120, .top = 105, .width = 30, .page = 5, .output = true},
-          {.control = "CT403A512", .var = "a512loteac", .label = "Lote",
-           .left = 120, .top = 130, .width = 30, .page = 5, .output = true},
-          {.control = "CT403A506", .var = "a506pdxact", .label = "Producción",
-           .left = 120, .top = 155, .width = 30, .page = 5, .output = true},
-          {.control = "CT403A513", .var = "a513piezac", .label = " Ubicación",
-           .left = 120, .top = 180, .width = 30, .page = 5, .output = true},
-          {.control = "CT403A765", .var = "a765des_me", .label = "Medida",
-           .left = 320, .top = 30, .width = 120, .page = 5, .output = true},
-          {.control = "CT403A1014", .var = "a1014empad", .label = "Empaque",
-           .left = 320, .top = 55, .width = 120, .page = 5, .output = true},
-          {.control = "CT403A1015", .var = "a1015elabd", .label = "Elaboración",
-           .left = 320, .top = 80, .width = 120, .page = 5, .output = true},
-          {.control = "CT403A930", .var = "a930prodiv", .label = "Impuesto",
-           .left = 320, .top = 105, .width = 40, .page = 5, .output = true},
-          {.control = "CT403A999", .var = "a999com_nr", .label = "Compras/Stock",
-           .left = 320, .top = 130, .width = 120, .page = 5, .output = true},
-          {.control = "CT403A1002", .var = "a1002ven_n", .label = "Ventas",
-           .left = 320, .top = 155, .width = 120, .page = 5, .output = true},
-          {.control = "CT403A1005", .var = "a1005cst_n", .label = "Costo de Ventas",
-           .left = 320, .top = 180, .width = 120, .page = 5, .output = true},
-          {.control = "CT403A1010", .var = "a1010cmo_n", .label = "Consumos",
-           .left = 320, .top = 205, .width = 120, .page = 5, .output = true},
+          {.control = "CT403A333", .var = "a333cod_pr", .label = "Producto", .left = 120, .top = 76,
+           .width = 140, .mask = "999999999 999 999", .tooltip = "Código del producto"},
+          // Definición.
+          {.control = "CT403A526", .var = "a526prodco", .label = "Alternativo", .left = 110, .top = 12,
+           .width = 130, .upper = true, .page = 1, .tooltip = "Código alternativo del producto"},
+          {.control = "CT403A347", .var = "a347des_pr", .label = "Detalle", .left = 110, .top = 42, .width = 300,
+           .upper = true, .page = 1, .tooltip = "Descripción del producto"},
+          {.control = "CT403A1127", .var = "a1127prodd", .label = "Abreviado", .left = 110, .top = 72, .width = 100,
+           .upper = true, .page = 1},
+          {.control = "CT403A236", .var = "a236cod_fa", .label = "Familia", .left = 110, .top = 102, .width = 40,
+           .page = 1, .mask = "999", .tooltip = "Familia a la que pertenece"},
+          {.control = "CT403A989", .var = "a989des_fa", .left = 160, .top = 102, .width = 220, .page = 1,
+           .output = true},
+          {.control = "CT403A253", .var = "a253sfamco", .label = "SubFamilia", .left = 110, .top = 132, .width = 60,
+           .page = 1, .mask = "999999", .tooltip = "Subfamilia a la que pertenece"},
+          {.control = "CT403A255", .var = "a255sfamde", .left = 180, .top = 132, .width = 220, .page = 1,
+           .output = true},
+          {.control = "CT403A1105", .var = "a1105prodg", .label = "Grupo", .left = 110, .top = 162, .width = 40,
+           .page = 1, .mask = "999", .skip = with_master},
+          {.control = "CT403A1147", .var = "a1147prodg", .left = 160, .top = 162, .width = 220, .page = 1,
+           .output = true},
+          {.control = "CT403A507", .var = "a507prodma", .label = "Maestro", .left = 110, .top = 192, .width = 90,
+           .page = 1, .output = true, .mask = "9999999999"},
+          {.control = "CT403V28", .var = "av28mastde", .left = 210, .top = 192, .width = 130, .page = 1,
+           .output = true},
+          {.control = "CT403A1107", .var = "a1107prod_", .label = "Ingresado el", .left = 110, .top = 222,
+           .width = 90, .page = 1, .output = true, .mask = "99/99/9999"},
+          // Atributos.
+          {.control = "CT403A1112", .var = "a1112prodp", .label = "Peso", .left = 60, .top = 12, .width = 100,
+           .range = {.min = Decimal(0), .name = "Peso del Producto"}, .page = 2, .mask = "9999999.9999"},
+          {.control = "CT403A1115", .var = "a1115prodv", .label = "Volumen", .left = 240, .top = 12, .width = 100,
+           .range = {.min = Decimal(0), .name = "Volumen del producto"}, .page = 2, .mask = "9999999.9999"},
+          {.control = "CT403A1108", .var = "a1108prodi", .label = "Propio", .left = 410, .top = 12, .width = 60,
+           .page = 2, .mask = "99.999"},
+          {.control = "CT403A1113", .var = "a1113pesom", .label = "Peso Mapa", .left = 110, .top = 42, .width = 60,
+           .page = 2, .mask = "999999", .skip = without_master},
+          {.control = "CT403A1114", .var = "a1114pesom", .left = 180, .top = 42, .width = 220, .page = 2,
+           .output = true},
+          {.control = "CT403A256", .var = "a256tallen", .label = "Talle", .left = 110, .top = 72, .width = 40,
+           .page = 2, .mask = "999", .skip = with_master},
+          {.control = "CT403A257", .var = "a257tallec", .left = 160, .top = 72, .width = 40, .page = 2,
+           .output = true},
+          {.control = "CT403A258", .var = "a258talled", .left = 210, .top = 72, .width = 170, .page = 2,
+           .output = true},
+          {.control = "CT403A259", .var = "a259varinr", .label = "Variante", .left = 110, .top = 102, .width = 20,
+           .page = 2, .mask = "9", .skip = with_master},
+          {.control = "CT403A260", .var = "a260varico", .left = 140, .top = 102, .width = 40, .page = 2,
+           .output = true},
+          {.control = "CT403A261", .var = "a261varide", .left = 190, .top = 102, .width = 170, .page = 2,
+           .output = true},
+          {.control = "CT403A262", .var = "a262colrco", .label = "Color", .left = 110, .top = 132, .width = 50,
+           .page = 2, .mask = "9999", .skip = with_master},
+          {.control = "CT403A264", .var = "a264colrde", .left = 170, .top = 132, .width = 220, .page = 2,
+           .output = true},
+          {.control = "CT403A265", .var = "a265orignr", .label = "Origen", .left = 110, .top = 162, .width = 30,
+           .page = 2, .mask = "99", .skip = with_master},
+          {.control = "CT403A267", .var = "a267origde", .left = 150, .top = 162, .width = 170, .page = 2,
+           .output = true},
+          {.control = "CT403A268", .var = "a268partic", .label = "Partida", .left = 110, .top = 192, .width = 50,
+           .page = 2, .mask = "9999", .skip = with_master},
+          {.control = "CT403A1128", .var = "a1128prodr", .label = "Requiere especificaciones?", .left = 400,
+           .top = 192, .width = 60, .entries = {{std::string("S"), "Si"}, {std::string("N"), "No"}}, .page = 2},
+          {.control = "CT403A932", .var = "a932pridup", .label = "Unidad Precio", .left = 110, .top = 222,
+           .width = 100, .range = {.min = Decimal(1), .name = "PridUPre"}, .page = 2, .mask = "9999999.9999"},
+          {.control = "CT403A960", .var = "a960prodma", .label = "% Utilidad", .left = 300, .top = 222, .width = 60,
+           .page = 2, .mask = "999.99"},
+          {.control = "CT403A1126", .var = "a1126prodr", .label = "% Reintegro", .left = 450, .top = 222,
+           .width = 70, .page = 2, .mask = "999.999"},
+          // Stock.
+          {.control = "CT403A1106", .var = "a1106prodf", .label = "Factor", .left = 170, .top = 12, .width = 90,
+           .page = 3, .mask = "99999.999"},
+          {.control = "CT403A1110", .var = "a1110prodm", .label = "Múltiplo de", .left = 170, .top = 42,
+           .width = 140, .range = {.min = Decimal(0), .name = "Producto del que es Múltiplo"}, .page = 3,
+           .mask = "999999999999999", .skip = with_master},
+          {.control = "CT403A1117", .var = "a1117stkmi", .label = "Mínimo en Depósito", .left = 170, .top = 72,
+           .width = 100, .range = {.min = Decimal(0), .name = "Stock Mínimo"}, .page = 3, .mask = "9,999,999.99",
+           .skip = stock_not_kept},
+          {.control = "CT403A1119", .var = "a1119prods", .label = "Crítico", .left = 170, .top = 102, .width = 100,
+           .range = {.min = Decimal(0), .name = "Stock Crítico"}, .page = 3, .mask = "9999999.99",
+           .skip = stock_not_kept},
+          {.control = "CT403A1118", .var = "a1118stkma", .label = "Máximo", .left = 170, .top = 132, .width = 100,
+           .range = {.min = Decimal(0), .name = "Stock Máximo"}, .page = 3, .mask = "9,999,999.99",
+           .skip = stock_not_kept},
+          {.control = "CT403A1116", .var = "a1116prodt", .label = "Tiempo de Reposición", .left = 170, .top = 162,
+           .width = 40, .page = 3, .mask = "999",
+           .skip = [](QVTransaction& t) { return t.text("a506pdxact") == "S"; }},
+          // Observaciones.
+          {.control = "CT403A1109", .var = "a1109prodc", .left = 10, .top = 10, .width = 540, .height = 250,
+           .page = 4},
+          // Herencia SubFamilia.
+          {.control = "CT403A931", .var = "a931comact", .label = "Compras", .left = 10, .top = 12, .width = 90,
+           .page = 5, .output = true, .check_values = {"N", "S"}},
+          {.control = "CT403A506", .var = "a506pdxact", .label = "Producción", .left = 110, .top = 12, .width = 100,
+           .page = 5, .output = true, .check_values = {"N", "S"}},
+          {.control = "CT403A994", .var = "a994cstact", .label = "Costos", .left = 220, .top = 12, .width = 80,
+           .page = 5, .output = true, .check_values = {"N", "S"}},
+          {.control = "CT403A511", .var = "a511stkact", .label = "Stock", .left = 310, .top = 12, .width = 70,
+           .page = 5, .output = true, .check_values = {"N", "S"}},
+          {.control = "CT403A993", .var = "a993venact", .label = "Ventas", .left = 390, .top = 12, .width = 80,
+           .page = 5, .output = true, .check_values = {"N", "S"}},
+          {.control = "CT403A512", .var = "a512loteac", .label = "Lote", .left = 10, .top = 38, .width = 90,
+           .page = 5, .output = true, .check_values = {"N", "S"}},
+          {.control = "CT403A513", .var = "a513piezac", .label = " Ubicación", .left = 110, .top = 38, .width = 100,
+           .page = 5, .output = true, .check_values = {" ", "S"}},
+          {.control = "CT403A997", .var = "a997com_im", .label = "Compras/Stock", .left = 120, .top = 92,
+           .width = 70, .page = 5, .output = true, .mask = "9999.999"},
+          {.control = "CT403A998", .var = "a998com_ru", .left = 200, .top = 92, .width = 100, .page = 5,
+           .output = true, .mask = "9,9,99,99,999"},
+          {.control = "CT403A999", .var = "a999com_nr", .left = 310, .top = 92, .width = 220,
+           .page = 5, .output = true},
+          {.control = "CT403A1000", .var = "a1000ven_i", .label = "Ventas", .left = 120, .top = 118, .width = 70,
+           .page = 5, .output = true, .mask = "9999.999"},
+          {.control = "CT403A1001", .var = "a1001ven_r", .left = 200, .top = 118, .width = 100, .page = 5,
+           .output = true, .mask = "9,9,99,99,999"},
+          {.control = "CT403A1002", .var = "a1002ven_n", .left = 310, .top = 118, .width = 220,
+           .page = 5, .output = true},
+          {.control = "CT403A1003", .var = "a1003cst_i", .label = "Costo de Ventas", .left = 120, .top = 144,
+           .width = 70, .page = 5, .output = true, .mask = "9999.999"},
+          {.control = "CT403A1004", .var = "a1004cst_r", .left = 200, .top = 144, .width = 100, .page = 5,
+           .output = true, .mask = "9,9,99,99,999"},
+          {.control = "CT403A1005", .var = "a1005cst_n", .left = 310, .top = 144, .width = 220,
+           .page = 5, .output = true},
+          {.control = "CT403A1008", .var = "a1008cmo_i", .label = "Consumos", .left = 120, .top = 170, .width = 70,
+           .page = 5, .output = true, .mask = "9999.999"},
+          {.control = "CT403A1009", .var = "a1009cmo_r", .left = 200, .top = 170, .width = 100, .page = 5,
+           .output = true, .mask = "9,9,99,99,999"},
+          {.control = "CT403A1010", .var = "a1010cmo_n", .left = 310, .top = 170, .width = 220,
+           .page = 5, .output = true},
+          {.control = "CT403A764", .var = "a764cod_me", .label = "Medida", .left = 120, .top = 200, .width = 40,
+           .page = 5, .output = true, .mask = "999"},
+          {.control = "CT403A765", .var = "a765des_me", .left = 170, .top = 200, .width = 100,
+           .page = 5, .output = true},
+          {.control = "CT403A992", .var = "a992elabco", .label = "Elaboración", .left = 360, .top = 200,
+           .width = 40, .page = 5, .output = true, .mask = "999"},
+          {.control = "CT403A1015", .var = "a1015elabd", .left = 410, .top = 200, .width = 150,
+           .page = 5, .output = true},
+          {.control = "CT403A991", .var = "a991empaco", .label = "Empaque", .left = 120, .top = 230, .width = 40,
+           .page = 5, .output = true, .mask = "999"},
+          {.control = "CT403A1014", .var = "a1014empad", .left = 170, .top = 230, .width = 220,
+           .page = 5, .output = true},
+          {.control = "CT403A930", .var = "a930prodiv", .label = "Impuesto", .left = 480, .top = 230, .width = 40,
+           .page = 5, .output = true, .mask = "999"},
       },
       .title_control = "CT403V16",
       .user_panel = {.user_code = "CT403V25", .branch_code = "CT403V26", .user_name = "CT403V22",
@@ -338,41 +398,121 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
   };
   d.insert = &insert_statement();
   if (entry != Decimal(0)) d.held_key = entry;
-  // The codes typed: the names beside them and what the subfamily hands
-  // down are looked up again.
-  for (QVTrnField& f : d.fields)
-    for (const char* var : {"a236cod_fa", "a253sfamco", "a1105prodg", "a262colrco", "a259varinr", "a256tallen",
-                            "a265orignr", "a1113pesom"})
-      if (f.var == var)
-        f.rule = [self](QVTransaction&) {
-          self->LookUp();
-          return true;
-        };
-  // The lists of the related tables (F4), as each field's own list; any
-  // other field, the key included, has none.
+  auto field = [&d](const char* var) -> QVTrnField& {
+    for (QVTrnField& f : d.fields)
+      if (f.var == var) return f;
+    throw std::logic_error(std::string("no field for ") + var);
+  };
+  // A code whose row is missing is refused; the range comes after the
+  // lookup, so a negative code's name is taken over first.
+  auto looked_up_code = [self](const char* id, const char* var, const char* name, const char* range) {
+    return [=](QVTransaction& t) {
+      if (self->Read(id) == k_qv_no_data) {
+        qv_errmw(missing(name));
+        return false;
+      }
+      if (t.number(var) < Decimal(0)) {
+        qv_errmw(std::string("Campo ") + range + " fuera de rango");
+        return false;
+      }
+      return true;
+    };
+  };
+  field("a526prodco").rule = [self](QVTransaction& t) {
+    std::string alt = qv_rtrim(t.text("a526prodco"));
+    if (alt.empty()) return true;  // a blank code is free
+    int found = 0;
+    pfndalte(t.number("a333cod_pr"), alt, found);
+    self->av15hay = found;
+    if (found != 1) return true;
+    qv_errmw(k_prd_alt_used_text);
+    return false;
+  };
+  field("a236cod_fa").rule = looked_up_code("T04033", "a236cod_fa", "Familia", "Familia");
+  field("a1105prodg").rule = looked_up_code("T040316", "a1105prodg", "Grupo", "Grupo");
+  field("a253sfamco").rule = [self](QVTransaction&) { return self->SubfamilyRule(); };
+  // The attribute codes: 0 means none and always passes; a row held
+  // elsewhere counts as found.
+  for (const auto& [var, id, name] : std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"a1113pesom", "T040321", "PesoMapa"},
+           {"a256tallen", "T040319", "Talle"},
+           {"a259varinr", "T040318", "Variante"},
+           {"a262colrco", "T040317", "Color"},
+           {"a265orignr", "T040320", "Origen"}})
+    field(var).rule = [self, var = var, id = id, name = name](QVTransaction& t) {
+      if (self->Read(id) != k_qv_no_data) return true;
+      if (t.number(var) == Decimal(0)) {
+        self->Blank(id);
+        return true;
+      }
+      qv_errmw(missing(name));
+      return false;
+    };
+  field("a1128prodr").rule = [](QVTransaction& t) {
+    std::string v = qv_trim(t.text("a1128prodr"));
+    if (v.empty()) {
+      t.attr("a1128prodr") = std::string("N");
+      t.ShowField("CT403A1128");
+      return true;
+    }
+    if (v == "S" || v == "N") return true;
+    qv_errmw("Campo Requiere especificaciones? fuera de rango");
+    return false;
+  };
+  field("a1106prodf").rule = [self](QVTransaction& t) {
+    Decimal factor = t.number("a1106prodf");
+    // A stored product's factor changed: a warning, never a refusal.
+    if (t.qv_mode == "UPD" && factor != self->o1106prodf)
+      self->av23resp = static_cast<int>(
+          op().message_box(self->av24mensaj, t.Caption, Icon::Exclamation, Buttons::Ok, Answer::Ok));
+    if (factor < Decimal(0)) {
+      qv_errmw("Campo Factor fuera de rango");
+      return false;
+    }
+    if (factor == Decimal(0)) {
+      qv_errmw("Debe Indicarse Factor");
+      return false;
+    }
+    return true;
+  };
+  field("a1118stkma").rule = [](QVTransaction& t) {
+    if (t.text("a511stkact") == "S" && t.number("a1118stkma") <= t.number("a1117stkmi")) {
+      qv_errmw("Error: El Stock Máximo debe ser Mayor que el Mínimo");
+      return false;
+    }
+    return true;
+  };
+  // The lists of the related tables (F4); any other field, the key
+  // included, has none.
   const std::vector<std::pair<const char*, void (*)(long&)>> lists = {
       {"a1113pesom", wselmapa}, {"a265orignr", wselorig}, {"a256tallen", wseltalle}, {"a259varinr", wselvari},
       {"a262colrco", wselcolr}, {"a1105prodg", wselgrup}, {"a236cod_fa", wselfami}};
-  for (QVTrnField& f : d.fields) {
-    for (const auto& [var, list] : lists)
-      if (f.var == var) f.prompt = list_of(list);
-    if (f.var == "a1110prodm")
-      f.prompt = [](QVValue& v) {
-        Decimal c = qv_number(v);
-        wselprod(c, "   ");
-        v = c;
-      };
-    if (f.var == "a253sfamco")
-      f.prompt = [self](QVValue& v) {
-        // The subfamily's list takes and hands back the family too.
-        long family = qv_long(self->attr("a236cod_fa"));
-        long subfamily = qv_long(v);
-        wselsfam(family, subfamily);
-        self->attr("a236cod_fa") = Decimal(family);
-        self->ShowField("CT403A236");
-        v = Decimal(subfamily);
-      };
-  }
+  for (const auto& [var, list] : lists) field(var).prompt = list_of(list);
+  field("a1110prodm").prompt = [](QVValue& v) {
+    Decimal c = qv_number(v);
+    wselprod(c, "   ");
+    // A search that chose nothing (-1) leaves the multiple as it was.
+    if (c != Decimal(-1)) v = c;
+  };
+  field("a253sfamco").prompt = [self](QVValue& v) {
+    // The subfamily's list takes and hands back the family too.
+    long family = qv_long(self->attr("a236cod_fa"));
+    long subfamily = qv_long(v);
+    wselsfam(family, subfamily);
+    self->attr("a236cod_fa") = Decimal(family);
+    self->ShowField("CT403A236");
+    v = Decimal(subfamily);
+  };
+  // Each page's button: "Sigue" on the first four, "Inicio" on the last.
+  const std::pair<const char*, int> page_buttons[] = {
+      {"cCT403B42", 1}, {"cCT403B56", 2}, {"cCT403B86", 3}, {"cCT403B102", 4}};
+  for (const auto& [button, page] : page_buttons)
+    d.actions.push_back({.name = "U162", .caption = "»", .button = button, .left = 560, .top = 262,
+                         .width = 30, .page = page, .tooltip = "Sigue",
+                         .run = [self](QVTransaction&) { self->NextPageEvent(); }});
+  d.actions.push_back({.name = "U172", .caption = "«", .button = "cCT403B118", .left = 560, .top = 262,
+                       .width = 30, .page = 5, .tooltip = "Inicio",
+                       .run = [self](QVTransaction&) { self->FirstPageEvent(); }});
   d.key_rule = [self](QVTransaction& t) {
     self->av15hay = 0;
     t.qv_date = clock().now().date;
@@ -428,7 +568,11 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     }
     self->o1106prodf = t.number("a1106prodf");
   };
-  d.after_trn = [self](QVTransaction&, const std::string&) { self->AfterTrnEvent(); };
+  d.after_trn = [self](QVTransaction& t, const std::string&) {
+    self->AfterTrnEvent();
+    // Every commit brings the first page back.
+    t.ShowFirstPage();
+  };
   return d;
 }
 
@@ -450,7 +594,16 @@ CT403::CT403(const Decimal& entry) : QVTransaction(product_screen(this, entry)),
   replicate_button = button("cCT403B140", "Replicar Pesos", 20, [this] { ReplicateEvent(); });
   models_button = button("cCT403B141", "Modelos", 114, [this] { ModelsEvent(); });
   master_button = button("cCT403B142", "Maestro", 208, [this] { SmartChoiceEvent(); });
-  button("cCT403B42", "Sigue", 302, [this] { NextPageEvent(); })->Width = 60;
+  // The texts of the pages beside their fields.
+  auto text_on = [this](int page, const char* name, const char* caption, int left, int top, int width) {
+    CQVLabel& l = frame->QvPages(page).Add<CQVLabel>(name, caption);
+    l.Left = left;
+    l.Top = top;
+    l.Width = width;
+    l.Height = 18;
+  };
+  text_on(3, "lblCT403A1117b", "por defecto", 276, 75, 80);
+  text_on(5, "lblImputaciones", "Imputaciones", 120, 68, 120);
   actions["DoU132"] = [this] { ModelsEvent(); };
   actions["DoU142"] = [this] { SmartChoiceEvent(); };
   actions["DoU152"] = [this] { ReplicateEvent(); };
@@ -493,11 +646,12 @@ void CT403::StartEvent() {
   tooltips[replicate_button->Name] = "Replica pesos";
   tooltips[models_button->Name] = "Modelos y Códigos de Fábrica";
   tooltips[master_button->Name] = "Seleccionar producto de maestro";
-  tooltips["CT403A333"] = "Código del producto";
-  tooltips["CT403A526"] = "Código alternativo del producto";
-  tooltips["CT403A347"] = "Descripción del producto";
-  tooltips["CT403A236"] = "Familia a la que pertenece";
-  tooltips["CT403A253"] = "Subfamilia a la que pertenece";
+  tooltips.erase("CT403V33");  // the date has none
+  // The branch shows its first 15 characters.
+  if (auto* branch = dynamic_cast<CQVTextBox*>(control("CT403V20"))) {
+    branch->Value = qv_long_text(qv_text(branch->Value), 15);
+    branch->changed();
+  }
   av24mensaj =
       "Cambiar el factor de un producto que ha sido utilizado en comprobantes, puede producir resultados erróneos "
       "en los reportes por unidades de compras, ventas y stock.";
@@ -509,24 +663,61 @@ void CT403::event(const char* name, const std::function<void()>& body) {
   EndEvent();
 }
 
-void CT403::LookUp() {
-  for (const Lookup& l : lookups()) {
-    Statement s(l.def, "TPRDNEW", 0);
-    for (size_t i = 0; i < l.params.size(); ++i)
-      qv_trn_bind(s, static_cast<int>(i) + 1, attr_named(l.params[i]), attr(l.params[i]));
-    bool found = s.fetch_first() == k_qv_ok;
-    for (size_t i = 0; i < l.outputs.size(); ++i) {
-      const QVTrnAttr& at = attr_named(l.outputs[i]);
-      attr(l.outputs[i]) = found ? qv_trn_column(s, static_cast<int>(i) + 1, at) : at.initial;
-    }
-    s.closable();
+
+int CT403::Read(const std::string& id) {
+  const Lookup& l = lookup_of(id);
+  Statement s(l.def, "TPRDNEW", 0);
+  for (size_t i = 0; i < l.params.size(); ++i)
+    qv_trn_bind(s, static_cast<int>(i) + 1, attr_named(l.params[i]), attr(l.params[i]));
+  int r = s.fetch_first();
+  if (r == k_qv_ok)
+    for (size_t i = 0; i < l.outputs.size(); ++i)
+      attr(l.outputs[i]) = qv_trn_column(s, static_cast<int>(i) + 1, attr_named(l.outputs[i]));
+  s.closable();
+  if (r == k_qv_ok) ShowValues(l.outputs);
+  return r;
+}
+
+void CT403::Blank(const std::string& id) {
+  const Lookup& l = lookup_of(id);
+  for (const char* o : l.outputs) attr(o) = attr_named(o).initial;
+  ShowValues(l.outputs);
+}
+
+void CT403::ShowValues(const std::vector<const char*>& vars) {
+  for (const QVTrnField& f : definition().fields)
+    for (const char* v : vars)
+      if (f.var == v) ShowField(f.control);
+}
+
+bool CT403::SubfamilyRule() {
+  if (Read("T04034") == k_qv_no_data) {
+    qv_errmw(missing("SubFamilia"));
+    return false;
   }
+  // A produced subfamily's products have no replenishment time.
+  if (text("a506pdxact") == "S") attr("a1116prodt") = Decimal(0);
+  ShowField("CT403A1116");
+  static const std::pair<const char*, const char*> chain[] = {
+      {"T04035", "Medida"},  {"T04036", "Empaque"},  {"T04037", "Elab"},     {"T04038", "ComPrd"},
+      {"T04039", "ComPrd"},  {"T040310", "VenPrd"}, {"T040311", "VenPrd"}, {"T040312", "CosPrd"},
+      {"T040313", "CosPrd"}, {"T040314", "RubCons"}, {"T040315", "RubCons"}};
+  for (const auto& [id, name] : chain)
+    if (Read(id) == k_qv_no_data) {
+      qv_errmw(missing(name));
+      return false;
+    }
+  return true;
+}
+
+void CT403::LookUp() {
+  // A code without its row shows blank, never the last product's values.
+  for (const Lookup& l : lookups())
+    if (Read(l.def.id) != k_qv_ok) Blank(l.def.id);
   if (text("a506pdxact") == "S") {
     attr("a1116prodt") = Decimal(0);
     ShowField("CT403A1116");
   }
-  for (QVControl* c : fields)
-    if (auto* t = dynamic_cast<QVTrnText*>(c); t && !t->Enabled) ShowField(t->Name);
 }
 
 void CT403::Loaded() {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/support/decimal.h"
@@ -49,6 +50,7 @@ class CT403 : public QVTransaction {
   std::string av18filtro[7];    // the last aperture filter, "S"/"N" each
   std::string av19cancel;       // "N" when the filter dialog was confirmed
   int av15hay = 0;              // 1: the alternative code is another product's
+  int av23resp = 0;             // the answer to the factor warning
   Decimal o1106prodf;           // the factor as loaded or last written
   CQVCommandButton* replicate_button = nullptr;
   CQVCommandButton* models_button = nullptr;
@@ -70,6 +72,15 @@ class CT403 : public QVTransaction {
   // The names and subfamily values of the record's codes, in their order;
   // a code without its row shows blank.
   void LookUp();
+  // One lookup by its statement id: the values of the row found go into
+  // their attributes and fields; no row changes nothing. The read's result.
+  int Read(const std::string& id);
+  // A lookup's values blank, as with no record.
+  void Blank(const std::string& id);
+  // The subfamily taken over: its row, the replenishment time of a
+  // produced subfamily, then its names and accounts in order; the first
+  // missing row is refused with its name.
+  bool SubfamilyRule();
   // A stored product loaded: its lookups, the alternative code's check, the
   // master's description and the replication button.
   void Loaded();
@@ -79,6 +90,8 @@ class CT403 : public QVTransaction {
 
  private:
   void event(const char* name, const std::function<void()>& body);
+  // The fields showing these attributes, shown again.
+  void ShowValues(const std::vector<const char*>& vars);
 };
 
 // Runs the screen modal. A second call while it is open only shows it

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/products/master_tools.h"
 #include "screens/products/wfiltro.h"
+#include "screens/products/wselprod.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -38,6 +41,17 @@ class Tprdnew : public lists_testing::ScreenTest {
               "LoteActua, PiezActua, PdxActua, Ven_Imputa, ProdIva) "
               "VALUES (1, 20, 'ENVASES', 'S', 'N', 'S', 'S', 'N', ' ', 'S', 0, 0)");
     db_->exec("INSERT INTO MASTER (MastCod, MastDes) VALUES (7, 'REFRESCOS')");
+    // What the subfamilies' codes and imputations name, code 0 included:
+    // the subfamily field looks every one of them up.
+    for (const char* row : {"INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
+                            "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
+                            "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
+                            "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
+                            "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (4.001, 41101)",
+                            "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
+                            "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (41101, 'VENTAS DE BEBIDAS')",
+                            "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
+      db_->exec(row);
     set_product_steps({.pfildepo = [this](Decimal& c) { steps_.push_back("pfildepo " + c.to_string(0)); },
                        .pfillist =
                            [this](Decimal& c, int& tax, Decimal& unit, Decimal& imp) {
@@ -56,9 +70,19 @@ class Tprdnew : public lists_testing::ScreenTest {
   // A stored product, entered long ago.
   void product(int code, const std::string& name, int subfamily = 10, int master = 0) {
     db_->exec("INSERT INTO PRODUC (Cod_prod, Prod_fecha, ProdFactor, PridUPre, Des_prod, ProdCodAlt, ProdMastCo, "
-              "Cod_famili, SFamCod, ProdReUT, Cosmn_prod, Stk_prod, DSTK_BAJA_, ProdTR) VALUES (" +
+              "Cod_famili, SFamCod, ProdReUT, Cosmn_prod, Stk_prod, DSTK_BAJA_, ProdTR, Stkmax_pro) VALUES (" +
               std::to_string(code) + ", '2020-01-01', 1, 1, '" + name + "', '', " + std::to_string(master) +
-              ", 1, " + std::to_string(subfamily) + ", ' ', 12.5, 40, 'S', 9)");
+              ", 1, " + std::to_string(subfamily) + ", ' ', 12.5, 40, 'S', 9, 100)");
+  }
+  // A new product's key, description, family 1 and subfamily typed, and
+  // the stock maximum its subfamily asks for; the focus then stands after
+  // the maximum.
+  static void fill_new(FormDriver& d, CT403& screen, const std::string& key, const std::string& description,
+                       int subfamily) {
+    d.run("type " + key + "; tab; tab; type " + description + "; tab; tab; type 1; tab; type " +
+          std::to_string(subfamily) + "; tab");
+    screen.control("CT403A1118")->SetFocus();
+    d.run("type 100; tab");
   }
   std::string stored(int code, const std::string& column) {
     return seen("SELECT " + column + " FROM PRODUC WHERE Cod_prod = " + std::to_string(code));
@@ -107,6 +131,29 @@ TEST_P(Tprdnew, OpensOnTheLowestProductOrOnANewOne) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
 }
 
+TEST_P(Tprdnew, TheHeaderPanelShowsWhoWorksWhere) {
+  set_user_panel_source([](QVUserPanel& p) {
+    p.user = 4;
+    p.user_name = "ANA";
+    p.workstation = "CAJA1";
+    p.branch = 2;
+    p.branch_name = "SUCURSAL CENTRO NORTE";
+    p.company = "BREVANT DEMOSTRACION S.A.";
+  });
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  EXPECT_EQ(value(screen, "CT403V20"), "SUCURSAL CENTRO");
+  EXPECT_EQ(value(screen, "CT403V16"), "BREVANT DEMOSTRACION S.A.");
+  EXPECT_FALSE(screen.control("CT403V25")->Visible);  // the codes hidden
+  EXPECT_FALSE(screen.control("CT403V26")->Visible);
+  EXPECT_EQ(screen.number("a333cod_pr"), Decimal(0));
+  EXPECT_EQ(screen.tooltips["CT403V22"], "Nombre de Usuario para Qor");
+  EXPECT_EQ(screen.tooltips.count("CT403V33"), 0u);
+  EXPECT_EQ(screen.tooltips["CT403V16"], "Nombre de la Empresa");
+  EXPECT_EQ(screen.panel.user, 4);  // the audit's user
+}
+
 TEST_P(Tprdnew, OpenedForAProductTheKeyIsFixed) {
   product(12, "DOCE");
   struct Case {
@@ -149,8 +196,11 @@ TEST_P(Tprdnew, ANewProductIsStoredWithItsDefaultsAuditAndFollowUps) {
   EXPECT_EQ(screen.qv_mode, "INS");
   EXPECT_EQ(screen.number("a1106prodf"), Decimal(1));
   EXPECT_EQ(screen.number("a932pridup"), Decimal(1));
-  d.run("type AGUA MINERAL; tab; tab; tab; type 1; tab; type 10; tab");
+  d.run("tab; type AGUA MINERAL; tab; tab; type 1; tab; type 10; tab");
   EXPECT_EQ(d.focused(), "CT403A1105");
+  // A subfamily that keeps stock needs a maximum above the minimum.
+  screen.control("CT403A1118")->SetFocus();
+  d.run("type 100; tab");
   d.click("cCT403B3");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(d.focused(), "CT403A333");
@@ -181,7 +231,7 @@ TEST_P(Tprdnew, AProductOfAnUnsoldSubfamilyGetsOnlyItsDepots) {
   CT403 screen(Decimal(0));
   FormDriver d(screen);
   d.open();
-  d.run("type 502; tab; type ENVASE; tab; tab; tab; type 1; tab; type 20; tab");
+  fill_new(d, screen, "502", "ENVASE", 20);
   d.click("cCT403B3");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(steps_, (std::vector<std::string>{"pfildepo 502", "pgrbprco 502"}));
@@ -236,7 +286,7 @@ TEST_P(Tprdnew, AChangedProductKeepsWhatOtherProgramsKeep) {
   CT403 screen(Decimal(0));
   FormDriver d(screen);
   d.open();
-  d.run("type 12; tab; type DOCE NUEVO");
+  d.run("type 12; tab; tab; type DOCE NUEVO");
   d.click("cCT403B3");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(stored(12, "Des_prod"), "DOCE NUEVO");
@@ -317,6 +367,354 @@ TEST_P(Tprdnew, TheScreensEvents) {
   d.esc();
 }
 
+// The five pages, typed through with Tab: past each page's last field the
+// next page turns, and past the comment the product is written; every
+// column typed is read back as stored.
+TEST_P(Tprdnew, AProductTypedAcrossTheFivePagesIsStoredColumnByColumn) {
+  for (const char* row : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'M', 'MEDIANO')",
+                          "INSERT INTO VARIAN (VariNro, VariCod, VariDes) VALUES (2, 'ROJ', 'Rojo')",
+                          "INSERT INTO COLOR (ColrCod, ColrDes) VALUES (3, 'AZUL')",
+                          "INSERT INTO ORIGEN (OrigNro, OrigDes) VALUES (4, 'NACIONAL')"})
+    db_->exec(row);
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 1234567; tab");
+  EXPECT_EQ(value(screen, "CT403A333"), "1 234 567");
+  EXPECT_EQ(d.focused(), "CT403A526");
+  Date today = clock().now().date;
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%02d/%02d/%04d", today.day, today.month, today.year);
+  EXPECT_EQ(value(screen, "CT403A1107"), shown);  // entered today, with the century
+  d.run("type alt-1; tab; type agua con gas; tab; type agua g; tab; type 1; tab; type 10; tab");
+  EXPECT_EQ(value(screen, "CT403A989"), "BEBIDAS");
+  EXPECT_EQ(value(screen, "CT403A255"), "GASEOSAS");
+  d.run("type 0; tab");
+  EXPECT_EQ(value(screen, "CT403A1147"), "SIN GRUPO");
+  EXPECT_EQ(screen.frame->ActivePage, 2);
+  EXPECT_EQ(d.focused(), "CT403A1112");
+  // What the subfamily hands down shows on the last page.
+  EXPECT_EQ(dynamic_cast<CQvCheckBox*>(screen.control("CT403A993"))->state, 1);
+  EXPECT_EQ(dynamic_cast<CQvCheckBox*>(screen.control("CT403A512"))->state, 0);
+  EXPECT_EQ(dynamic_cast<CQvCheckBox*>(screen.control("CT403A513"))->state, 0);
+  EXPECT_EQ(value(screen, "CT403A1000"), "4.001");
+  EXPECT_EQ(value(screen, "CT403A1001"), "41,101");
+  EXPECT_EQ(value(screen, "CT403A1002"), "VENTAS DE BEBIDAS");
+  EXPECT_EQ(value(screen, "CT403A765"), "UNIDAD");
+  // Atributos: no master, so the weight map is passed over.
+  d.run("type 1.5; tab; type 2.25; tab; type 3.5; tab");
+  EXPECT_EQ(d.focused(), "CT403A256");
+  d.run("type 1; tab");
+  EXPECT_EQ(value(screen, "CT403A258"), "MEDIANO");
+  d.run("type 2; tab; type 3; tab; type 4; tab; type 77; tab");
+  EXPECT_EQ(value(screen, "CT403A261"), "Rojo");
+  EXPECT_EQ(value(screen, "CT403A264"), "AZUL");
+  EXPECT_EQ(value(screen, "CT403A267"), "NACIONAL");
+  ASSERT_EQ(d.focused(), "CT403A1128");
+  dynamic_cast<CQvComboBox*>(screen.control("CT403A1128"))->pick(1);  // "Si"
+  d.run("tab; type 2; tab; type 30; tab; type 1.5; tab");
+  EXPECT_EQ(screen.frame->ActivePage, 3);
+  // Stock.
+  d.run("type 6; tab; type 99; tab; type 1234.5; tab");
+  EXPECT_EQ(value(screen, "CT403A1117"), "1,234.50");
+  d.run("type 5; tab; type 2000; tab; type 7; tab");
+  EXPECT_EQ(screen.frame->ActivePage, 4);
+  ASSERT_EQ(d.focused(), "CT403A1109");
+  screen.control("CT403A1109")->type_text("Linea uno\nLinea dos");
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // Written and committed; a blank product follows on the first page.
+  EXPECT_EQ(d.focused(), "CT403A333");
+  EXPECT_EQ(screen.frame->ActivePage, 1);
+  EXPECT_EQ(screen.qv_mode, "INS");
+  const std::vector<std::pair<const char*, const char*>> columns = {
+      {"ProdCodAlt", "ALT-1"}, {"Des_prod", "AGUA CON GAS"}, {"ProdDetAbr", "AGUA G"}, {"Cod_famili", "1"},
+      {"SFamCod", "10"}, {"ProdGrupCo", "0"}, {"ProdMastCo", "0"}, {"ProdPeso", "1.5"}, {"ProdVol", "2.25"},
+      {"ProdIMEBA", "3.5"}, {"PesoMapa", "0"}, {"TalleNro", "1"}, {"VariNro", "2"}, {"ColrCod", "3"},
+      {"OrigNro", "4"}, {"PartiCod", "77"}, {"ProdReUT", "S"}, {"PridUPre", "2"}, {"ProdMargen", "30"},
+      {"ProdReinE", "1.5"}, {"ProdFactor", "6"}, {"ProdMult", "99"}, {"Stkmin_pro", "1234.5"},
+      {"ProdStkMed", "5"}, {"Stkmax_pro", "2000"}, {"ProdTR", "7"}, {"ProdComent", "Linea uno\nLinea dos"}};
+  for (const auto& [column, expected] : columns)
+    EXPECT_EQ(num(stored(1234567, column)), expected) << column;
+  char iso[16];
+  std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", today.year, today.month, today.day);
+  EXPECT_EQ(stored(1234567, "Prod_fecha"), iso);
+}
+
+TEST_P(Tprdnew, EachFieldRefusesWithItsMessage) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> setup;
+    const char* control;
+    const char* typed;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"an alternative code another product holds",
+       {"INSERT INTO PRODUC (Cod_prod, ProdCodAlt) VALUES (900, 'X-1')"}, "CT403A526", "x-1",
+       k_prd_alt_used_text},
+      {"a family without its row", {}, "CT403A236", "9", "No existe \"Familia\".."},
+      {"a negative family, after its lookup", {"INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (-1, 'MAL')"},
+       "CT403A236", "-1", "Campo Familia fuera de rango"},
+      {"a subfamily not in the family", {}, "CT403A253", "99", "No existe \"SubFamilia\".."},
+      {"a subfamily whose measure is missing",
+       {"INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, Cod_medida) VALUES (1, 31, 'SIN MEDIDA', 5)"},
+       "CT403A253", "31", "No existe \"Medida\".."},
+      {"a subfamily whose consumption account is missing",
+       {"INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (9, 999)",
+        "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, Cmo_imputa) VALUES (1, 32, 'SIN CUENTA', 9)"},
+       "CT403A253", "32", "No existe \"RubCons\".."},
+      {"a group without its row", {}, "CT403A1105", "5", "No existe \"Grupo\".."},
+      {"a negative weight", {}, "CT403A1112", "-1", "Campo Peso del Producto fuera de rango"},
+      {"a negative volume", {}, "CT403A1115", "-1", "Campo Volumen del producto fuera de rango"},
+      {"a size without its row", {}, "CT403A256", "9", "No existe \"Talle\".."},
+      {"a variant without its row", {}, "CT403A259", "9", "No existe \"Variante\".."},
+      {"a colour without its row", {}, "CT403A262", "9", "No existe \"Color\".."},
+      {"an origin without its row", {}, "CT403A265", "9", "No existe \"Origen\".."},
+      {"a price unit below 1", {}, "CT403A932", "0.5", "Campo PridUPre fuera de rango"},
+      {"a factor of 0", {}, "CT403A1106", "0", "Debe Indicarse Factor"},
+      {"a negative factor", {}, "CT403A1106", "-1", "Campo Factor fuera de rango"},
+      {"a negative multiple", {}, "CT403A1110", "-1", "Campo Producto del que es Múltiplo fuera de rango"},
+      {"a negative minimum", {}, "CT403A1117", "-1", "Campo Stock Mínimo fuera de rango"},
+      {"a negative critical stock", {}, "CT403A1119", "-1", "Campo Stock Crítico fuera de rango"},
+      {"a negative maximum", {}, "CT403A1118", "-1", "Campo Stock Máximo fuera de rango"},
+      {"a maximum not above the minimum", {}, "CT403A1118", "0",
+       "Error: El Stock Máximo debe ser Mayor que el Mínimo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* row : c.setup) db_->exec(row);
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    d.run("type 801; tab; tab; tab; tab; type 1; tab; type 10; tab");
+    ASSERT_EQ(d.focused(), "CT403A1105");
+    screen.control(c.control)->SetFocus();
+    ASSERT_EQ(d.focused(), c.control);
+    d.run(std::string("type ") + c.typed + "; tab");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+    EXPECT_EQ(d.focused(), c.control);  // the refused field keeps the focus
+    d.esc();
+  }
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODUC WHERE Cod_prod = 801"), "0");
+}
+
+// A field on a later page, reached by a click or a page turned, first
+// validates what stands before it: a refused field is never passed by.
+TEST_P(Tprdnew, ALaterPageNeverLetsARefusedFieldThrough) {
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 901; tab");  // the family left at 0, which FAMILI lacks
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 0)
+      screen.frame->Activate(3);
+    else
+      screen.control("CT403A1118")->SetFocus();
+    EXPECT_EQ(d.boxes().size(), static_cast<size_t>(attempt + 1));
+    EXPECT_EQ(d.boxes().back(), "No existe \"Familia\"..");
+    EXPECT_EQ(d.focused(), "CT403A236");
+    EXPECT_EQ(screen.frame->ActivePage, 1);
+  }
+  d.click("cCT403B3");
+  EXPECT_EQ(d.boxes().back(), "No existe \"Familia\"..");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODUC WHERE Cod_prod = 901"), "0");
+}
+
+TEST_P(Tprdnew, TheSubfamilyIsValidatedAgainAfterTheFamilyChanged) {
+  db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (2, 'LACTEOS')");
+  db_->exec("INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua, PdxActua) "
+            "VALUES (2, 40, 'QUESOS', 'N', 'S')");
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 801; tab; tab; tab; tab; type 1; tab; type 10; tab");
+  EXPECT_EQ(value(screen, "CT403A255"), "GASEOSAS");
+  screen.control("CT403A1118")->SetFocus();
+  d.run("type 100; tab; type 5; tab");  // a replenishment time typed first
+  screen.control("CT403A236")->SetFocus();
+  d.run("type 2; tab");
+  EXPECT_EQ(d.focused(), "CT403A253");
+  EXPECT_EQ(value(screen, "CT403A255"), "GASEOSAS");  // the family alone changes nothing of it
+  d.run("tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe \"SubFamilia\".."}));
+  EXPECT_EQ(d.focused(), "CT403A253");
+  d.recorder().shown.clear();
+  d.run("type 40; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(value(screen, "CT403A255"), "QUESOS");
+  EXPECT_EQ(screen.text("a511stkact"), "N");
+  EXPECT_EQ(screen.number("a1116prodt"), Decimal(0));  // a produced subfamily has no replenishment time
+  EXPECT_EQ(dynamic_cast<CQvCheckBox*>(screen.control("CT403A506"))->state, 1);
+  d.click("cCT403B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(num(stored(801, "Cod_famili")), "2");
+  EXPECT_EQ(num(stored(801, "SFamCod")), "40");
+  EXPECT_EQ(num(stored(801, "ProdTR")), "0");
+}
+
+TEST_P(Tprdnew, TheSkipConditionsFollowTheMasterAndTheSubfamily) {
+  db_->exec("INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua, PdxActua) VALUES (1, 50, 'SIN STOCK', 'N', 'N')");
+  db_->exec("INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua, PdxActua) VALUES (1, 51, 'OTRA', 'X', 'N')");
+  db_->exec("INSERT INTO MAPA (MapaCod, MapaDes) VALUES (3, 'MAPA TRES')");
+  product(21, "SIN MAESTRO", 10);
+  product(22, "CON MAESTRO", 10, 7);
+  product(23, "PRODUCIDO", 20);
+  product(24, "SIN STOCK", 50);
+  product(25, "OTRA", 51);
+  const std::vector<std::string> no_master = {"CT403A1112", "CT403A1115", "CT403A1108", "CT403A256", "CT403A259",
+                                              "CT403A262", "CT403A265", "CT403A268", "CT403A1128", "CT403A932",
+                                              "CT403A960", "CT403A1126", "CT403A1106", "CT403A1110", "CT403A1117",
+                                              "CT403A1119", "CT403A1118", "CT403A1116", "CT403A1109"};
+  auto without = [&no_master](std::vector<std::string> gone, std::vector<std::pair<size_t, std::string>> added = {}) {
+    std::vector<std::string> v;
+    for (const std::string& c : no_master)
+      if (std::find(gone.begin(), gone.end(), c) == gone.end()) v.push_back(c);
+    for (const auto& [at, c] : added) v.insert(v.begin() + static_cast<long>(at), c);
+    return v;
+  };
+  struct Case {
+    int code;
+    std::vector<std::string> visited;  // from the weight to the comment
+  };
+  const std::vector<Case> cases = {
+      {21, no_master},
+      {22, without({"CT403A256", "CT403A259", "CT403A262", "CT403A265", "CT403A268", "CT403A1110"},
+                   {{3, "CT403A1113"}})},
+      {23, without({"CT403A1116"})},
+      {24, without({"CT403A1117", "CT403A1119", "CT403A1118"})},
+      {25, no_master},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    d.run("type " + std::to_string(c.code) + "; tab");
+    ASSERT_EQ(screen.qv_mode, "UPD");
+    screen.control("CT403A1112")->SetFocus();
+    std::vector<std::string> visited = {d.focused()};
+    while (d.focused() != "CT403A1109" && visited.size() < 30) {
+      d.run("tab");
+      visited.push_back(d.focused());
+    }
+    EXPECT_EQ(visited, c.visited);
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    if (c.code == 23) {
+      EXPECT_EQ(value(screen, "CT403A1116"), "0");
+    }
+    d.esc();
+  }
+  // A neither-nor stock flag leaves a maximum not above the minimum alone.
+  {
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    d.run("type 25; tab");
+    screen.control("CT403A1117")->SetFocus();
+    d.run("type 500; tab; tab; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    d.esc();
+  }
+  // A product of a master never stops on its group, whose rule still runs.
+  db_->exec("UPDATE PRODUC SET ProdGrupCo = 5, PesoMapa = 3 WHERE Cod_prod = 22");
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 22; tab; tab; tab; tab; tab");
+  ASSERT_EQ(d.focused(), "CT403A253");
+  d.run("tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe \"Grupo\".."}));
+  EXPECT_EQ(d.focused(), "CT403A253");  // the nearest field before it that takes the focus
+  EXPECT_EQ(value(screen, "CT403A1114"), "MAPA TRES");
+  d.esc();
+}
+
+TEST_P(Tprdnew, AStoredProductsFactorChangedWarnsAndIsWritten) {
+  product(12, "DOCE");
+  db_->exec("UPDATE PRODUC SET ProdFactor = 12 WHERE Cod_prod = 12");
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 12; tab");
+  d.click("cCT403B42");  // page by page, with the pages' buttons
+  d.click("cCT403B56");
+  EXPECT_EQ(screen.frame->ActivePage, 3);
+  screen.control("CT403A1106")->SetFocus();
+  d.run("type 12; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();  // the stored factor again: no warning
+  screen.control("CT403A1106")->SetFocus();
+  d.run("type 6; tab");
+  ASSERT_EQ(d.recorder().shown.size(), 1u);
+  const Shown& warning = d.recorder().shown.front();
+  EXPECT_EQ(warning.text, screen.av24mensaj);
+  EXPECT_EQ(warning.text.size(), 163u + 1u);  // its accented letter takes two bytes
+  EXPECT_EQ(warning.title, "Nuevo Producto");
+  EXPECT_EQ(warning.icon, Icon::Exclamation);
+  EXPECT_EQ(d.focused(), "CT403A1110");  // accepted
+  d.recorder().shown.clear();
+  d.click("cCT403B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(num(stored(12, "ProdFactor")), "6");
+  EXPECT_EQ(screen.frame->ActivePage, 1);  // every commit brings the first page back
+  // Read again with the factor written: no warning.
+  d.run("type 12; tab");
+  screen.control("CT403A1106")->SetFocus();
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // The pages' buttons: "Sigue" on to the last, "Inicio" back to the first.
+  for (const char* button : {"cCT403B86", "cCT403B102"}) d.click(button);
+  EXPECT_EQ(screen.frame->ActivePage, 5);
+  d.click("cCT403B118");
+  EXPECT_EQ(screen.frame->ActivePage, 1);
+  d.esc();
+}
+
+TEST_P(Tprdnew, F4OnEveryFieldWithAPrompt) {
+  product(21, "SIN MAESTRO", 10);
+  product(22, "CON MAESTRO", 10, 7);
+  db_->exec("UPDATE PRODUC SET ProdMult = 55 WHERE Cod_prod = 21");
+  std::vector<std::string> opened;
+  set_modal_runner([&opened](QVForm& form) {
+    opened.push_back(form.Name);
+    // The router searches and its list comes back without a choice.
+    if (auto* router = dynamic_cast<CW1440*>(&form)) {
+      QVApplication::get().open(form);
+      router->EnterEvent();
+    }
+  });
+  struct Case {
+    int product;
+    const char* control;
+    const char* list;
+  };
+  const std::vector<Case> cases = {
+      {21, "CT403A236", "CW1342"},  {21, "CT403A253", "CW1472"}, {21, "CT403A1105", "CW1355"},
+      {22, "CT403A1113", "CW1376"}, {21, "CT403A256", "CW1489"}, {21, "CT403A259", "CW1501"},
+      {21, "CT403A262", "CW1294"},  {21, "CT403A265", "CW1410"}, {21, "CT403A1110", "CW1440"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    d.run("type " + std::to_string(c.product) + "; tab");
+    std::string before = value(screen, c.control);
+    opened.clear();
+    d.run("key F4");
+    EXPECT_TRUE(opened.empty());  // not from the alternative code
+    screen.control(c.control)->SetFocus();
+    ASSERT_EQ(d.focused(), c.control);
+    d.run("key F4");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.front(), c.list);
+    // Closed without a choice, or -1 from the router: the value stays.
+    EXPECT_EQ(value(screen, c.control), before);
+    d.esc();
+  }
+  set_modal_runner(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Tprdnew, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
@@ -344,7 +742,7 @@ TEST_P(TprdnewLocks, CostsPostedAfterACalledProgramsCommitAreLeftAlone) {
   CT403 screen(Decimal(0));
   FormDriver d(screen);
   d.open();
-  d.run("type 12; tab; type DOCE BIS");
+  d.run("type 12; tab; tab; type DOCE BIS");
   // The models screen commits on the shared connection: the lock ends and a
   // stock posting elsewhere changes the costs.
   set_product_steps({.tprdold = [](Decimal&) { qv_commit(); }});
@@ -362,7 +760,7 @@ TEST_P(TprdnewLocks, ADuplicateStoredMeanwhileIsRefusedAndTheValuesStay) {
   CT403 screen(Decimal(0));
   FormDriver d(screen);
   d.open();
-  d.run("type 600; tab; type MIO");
+  fill_new(d, screen, "600", "MIO", 10);
   other_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (600, 'AJENO')");
   other_->commit();
   d.click("cCT403B3");
