@@ -14,6 +14,7 @@
 
 namespace brevant {
 
+
 // The work table.
 
 namespace {
