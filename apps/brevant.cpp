@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "daemon/session/session.h"
 #include "qt/qtbrowse.h"
@@ -97,8 +98,15 @@ int main(int argc, char** argv) {
   });
   // The window shows itself with the first screen and goes with the last.
   int rc = 0;
-  if (argc == 2) {
-    if (!qv_run_screen(argv[1], QVValue(Decimal()))) {
+  if (argc == 2 || argc == 3) {
+    // "brevant tprdold 1001": the module opened on a caller's key, a number
+    // when it reads as one.
+    QVValue key = Decimal();
+    if (argc == 3) {
+      std::optional<Decimal> number = Decimal::parse(argv[2]);
+      key = number ? QVValue(*number) : QVValue(std::string(argv[2]));
+    }
+    if (!qv_run_screen(argv[1], key)) {
       std::fprintf(stderr, "brevant: no module %s\n", argv[1]);
       rc = 2;
     }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -104,12 +105,16 @@ TEST(Layout, EveryModuleFitsItsWindow) {
       QtMainWindow window;
       set_modal_runner([&](QVForm& form) {
         QtFormView* view = window.show_form(form);
+        QPointer<QtFormView> guard(view);
         if (auto* screen = dynamic_cast<QVTransaction*>(&form))
           attach_transaction(*view, *screen);
         else
           attach_grids(*view);
         QTest::qWait(20);
         opened = true;
+        // A screen that closes as it opens (held on a key it can't take)
+        // leaves nothing to measure.
+        if (form.released || !guard) return;
         check_area(view, faults);
         // Each module as it opened, apart from the documentation's pictures.
         QString dir = QString(BREVANT_SCREENS_DIR) + "/modules";

@@ -113,14 +113,15 @@ CREATE TABLE CONAUT (
   PRIMARY KEY (Con_pre, ConNroPant)
 );
 
--- Sales preferences, row 0: entry form, separate discounts, cost of sales.
+-- Sales preferences, row 0: entry form, separate discounts, cost of sales,
+-- the price list a new product is not put into.
 CREATE TABLE PREFVE (
   PrefCod SMALLINT NOT NULL,
   PrefAsient CHAR(1),
   PrefSepDes CHAR(1),
   PrefCstVta CHAR(1),
   PrefBeHave CHAR(1),
-  PrefLiPrID CHAR(1),
+  PrefLiPrID INTEGER,
   PRIMARY KEY (PrefCod)
 );
 

@@ -1,6 +1,7 @@
 -- Vehicle catalogue: brands, models and model years, with the tables that
--- refer to a model year (vehicles, product models), the outside accounting
--- system's folders and the agency procedures that name a folder type.
+-- refer to a model year (vehicles, product models), a product's factory
+-- codes, the outside accounting system's folders and the agency procedures
+-- that name a folder type.
 
 -- Brands of vehicle models.
 CREATE TABLE MARCAS (
@@ -34,12 +35,22 @@ CREATE TABLE BIEVEH (
   PRIMARY KEY (FichaCod)
 );
 
--- The vehicle models a product fits.
+-- The vehicle models a product fits, each in one model year.
 CREATE TABLE PROMOD (
   Cod_prod DECIMAL(15,0) NOT NULL,
   Cod_modelo CHAR(15) NOT NULL,
   ModeAnio SMALLINT NOT NULL,
-  PRIMARY KEY (Cod_prod, Cod_modelo, ModeAnio)
+  PRIMARY KEY (Cod_prod, Cod_modelo)
+);
+
+-- The codes under which manufacturers know a product, in their letter case;
+-- the date may be the empty date.
+CREATE TABLE CODFAB (
+  Cod_prod DECIMAL(15,0) NOT NULL,
+  Cod_fabric CHAR(20) NOT NULL,
+  Des_fabric CHAR(42),
+  Fecha_fabr DATE,
+  PRIMARY KEY (Cod_prod, Cod_fabric)
 );
 
 -- Folders of the outside accounting system, keyed by company, type and

@@ -110,7 +110,7 @@ const StatementDef k_conaut = {"SAMPLE22",
                                {b_short(4), b_dec(8, 3)}};
 const StatementDef k_prefve = {"SAMPLE23",
                                "INSERT INTO PREFVE (PrefCod, PrefAsient, PrefSepDes, PrefCstVta, PrefBeHave, PrefLiPrID) "
-                               "VALUES (0, 'N', 'N', 'N', 'N', 'N')",
+                               "VALUES (0, 'N', 'N', 'N', 'N', 0)",
                                {},
                                {}};
 const StatementDef k_lista = {"SAMPLE24",

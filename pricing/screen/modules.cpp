@@ -3,6 +3,7 @@
 
 #include "pricing/screen/price_dialogs.h"
 #include "pricing/screen/tnewpri.h"
+#include "pricing/screen/wctrpvpc.h"
 #include "pricing/screen/wselprec.h"
 #include "runtime/forms/qvmodules.h"
 
@@ -14,6 +15,7 @@ void register_pricing_modules() {
   // unattended programs keep the silent default and never open a screen.
   install_price_dialogs();
   set_price_list_screen(tnewpri);
+  install_price_control_dialog();
   qv_register_module({.name = "wselprec", .title = "Selección de Listas de Precios", .run = [](const QVValue&) {
                         long code = 0;
                         wselprec(code);

@@ -82,6 +82,7 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   for (size_t i = 0; i < def_.columns.size(); ++i) {
     const QVTrnGridColumn& c = def_.columns[i];
     QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
+    col.InputMask = c.mask;
     col.ReadOnly = c.output;
     col.Enabled = !c.output;
     col.noacc = c.output;
@@ -128,7 +129,12 @@ const QVTrnAttr& CQvSubTrn::own_key(int i) const { return def_.attrs[first_own()
 std::vector<QVValue> CQvSubTrn::parent_key() const {
   std::vector<QVValue> key;
   if (parent) return parent->key();
-  key.push_back(trn_.key());
+  // The header's whole key: of two columns, its fixed part first.
+  const QVTrnDefinition& header = trn_.definition();
+  for (int i = 0; i < header.key_columns; ++i) {
+    auto it = trn_.a.find(header.attrs[static_cast<size_t>(i)].var);
+    key.push_back(it == trn_.a.end() ? QVValue(std::string()) : it->second);
+  }
   return key;
 }
 
@@ -375,9 +381,9 @@ std::string CQvSubTrn::text() const {
     if (at.var != attr_var(ActiveColumn)) continue;
     QVValue v = column_value(ActiveColumn);
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
-    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     if (const auto* t = std::get_if<DateTime>(&v)) return qv_grid_datetime_text(*t);
+    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d, columns[static_cast<size_t>(ActiveColumn - 1)]);
   }
   return std::string();
 }
@@ -787,20 +793,36 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
 void CQvSubTrn::Prompt() {
   if (trn_.qv_mode == "DSP" || !table || table->eof()) return;
   const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
-  if (!gc.prompt || gc.output) return;
+  if ((!gc.prompt && !gc.row_prompt) || gc.output) return;
   InteractiveChange();
   if (qv_validfailed) return;
-  QVValue value = a[gc.var];
+  std::vector<QVValue> key_before = row_key();
   if (form) form->qv_load_key = false;
-  gc.prompt(value);
+  if (gc.row_prompt) {
+    gc.row_prompt(*this);
+  } else {
+    QVValue value = a[gc.var];
+    gc.prompt(value);
+    a[gc.var] = value;
+  }
   if (form) form->qv_load_key = true;
-  a[gc.var] = value;
+  // A list hands its codes back at their width: the row keeps them trimmed.
+  for (const QVTrnAttr& at : all_) a[at.var] = from_table(a[at.var]);
   SaveTemp();
   SetInLvl(true);
   qv_rec_modif = true;
-  // The column is validated again with the value chosen.
+  // The column is validated again with the value chosen; a key the list
+  // changed is looked up again from the row's first column.
   qv_lastvld1 = ActiveColumn - 1;
-  if (ActiveColumn == 1) qv_key_modif = true;
+  bool key_changed = false;
+  std::vector<QVValue> key_after = row_key();
+  for (size_t i = 0; i < key_after.size(); ++i)
+    if (!qv_equal_trimmed(key_before[i], key_after[i])) key_changed = true;
+  if (ActiveColumn == 1 || key_changed) qv_key_modif = true;
+  if (key_changed) {
+    qv_lastvld1 = 0;
+    qv_goto = true;
+  }
   notify_rows();
 }
 

@@ -309,6 +309,105 @@ TEST_P(GridLevel, PromptInACellHandsTheValueToTheRow) {
   EXPECT_EQ(stored(1), "10 ELEGIDO 1.50, 20 VEINTE 2.00");
 }
 
+// A grid keyed by a date, with a code whose name is looked up in another
+// table: QVT_DAT (Code, Day, Ref) under the header, names in QVT_NAM.
+QVTrnDefinition dated_screen() {
+  QVTrnDefinition d = lines_screen();
+  static const StatementDef k_rows = {
+      "T098820", "SELECT Code, Day, Ref FROM QVT_DAT WHERE Code = ? AND Code = ? ORDER BY Code, Day",
+      {b_short(2), b_date(), b_char(4)}, {b_short(2), b_short(2)}, 5};
+  static const StatementDef k_lock = {
+      "T098821", "SELECT Code, Day, Ref FROM QVT_DAT WHERE Code = ? AND Day = ? FOR UPDATE OF Ref",
+      {b_short(2), b_date(), b_char(4)}, {b_short(2), b_date()}};
+  static const StatementDef k_ins = {"T098822", "INSERT INTO QVT_DAT (Code, Day, Ref) VALUES (?, ?, ?)", {},
+                                     {b_short(2), b_date(), b_char(4)}};
+  static const StatementDef k_upd = {"T098823", "UPDATE QVT_DAT SET Ref = ? WHERE Code = ? AND Day = ?", {},
+                                     {b_char(4), b_short(2), b_date()}};
+  static const StatementDef k_del = {"T098824", "DELETE FROM QVT_DAT WHERE Code = ? AND Day = ?", {},
+                                     {b_short(2), b_date()}};
+  QVTrnGridDefinition& g = d.grids.front();
+  g.table = "QVT_DAT";
+  g.attrs = {{"A1Code", {}, 'N', 2, 0, Decimal(0)}, {"A6Day", "Day", 'D', 8, 0, Date()},
+             {"A7Ref", "Ref", 'C', 4, 0, std::string()}};
+  g.looked_up = {{"A8Name", {}, 'C', 12, 0, std::string()}};
+  g.columns = {{.var = "A6Day", .caption = "Día", .width = 90, .mask = "99/99/9999"},
+               {.var = "A7Ref", .caption = "Ref", .width = 50, .upper = true,
+                .lookup = {.id = "T098825", .sql = "SELECT Name FROM QVT_NAM WHERE Ref = ?", .shows = {"A8Name"},
+                           .missing = "No existe \"Ref\".."}},
+               {.var = "A8Name", .caption = "Nombre", .width = 100, .output = true}};
+  g.query = &k_rows;
+  g.lock_read = &k_lock;
+  g.insert = &k_ins;
+  g.update = &k_upd;
+  g.remove = &k_del;
+  g.remove_all = nullptr;
+  g.checks.clear();
+  g.defaults = nullptr;
+  return d;
+}
+
+TEST_P(GridLevel, DateKeysAndLookedUpNamesLoadTypeAndWrite) {
+  // Codes compare without their trailing blanks, as the schema's texts do.
+  std::string rtrim = GetParam() == Backend::SQLite ? " COLLATE RTRIM" : "";
+  db_->exec("CREATE TABLE QVT_DAT (Code SMALLINT NOT NULL, Day DATE NOT NULL, Ref CHAR(4)" + rtrim +
+            ", PRIMARY KEY (Code, Day))");
+  db_->exec("CREATE TABLE QVT_NAM (Ref CHAR(4)" + rtrim + " NOT NULL, Name CHAR(12), PRIMARY KEY (Ref))");
+  db_->exec("INSERT INTO QVT_NAM VALUES ('A', 'ALFA')");
+  db_->exec("INSERT INTO QVT_NAM VALUES ('B', 'BETA')");
+  db_->exec("INSERT INTO QVT_DAT VALUES (1, '2026-03-01', 'A')");
+  db_->exec("INSERT INTO QVT_DAT VALUES (1, '2026-04-01', 'X')");  // a name since gone
+  QVTransaction screen(dated_screen());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  auto rows = [&g] {
+    std::string out;
+    int fn = g.table->field_index("A8Name");
+    for (int p = 1; p <= g.live_rows(); ++p) {
+      if (!out.empty()) out += ", ";
+      if (p == g.live_rows()) {
+        out += "_";
+        continue;
+      }
+      out += g.cell_text(p, 1) + " " + qv_rtrim(std::get<std::string>(g.table->cell(p, fn)));
+    }
+    return out;
+  };
+  // Every row shows its name as it loads; one without its record shows none.
+  EXPECT_EQ(rows(), "01/03/2026 ALFA, 01/04/2026 , _");
+  EXPECT_EQ(g.text(), "01/03/2026");
+
+  // A new row: the date typed as day/month/year, a code that has no name is
+  // refused with the lookup's message, a code with one shows it.
+  screen.KeyPress(qvkey::k_down);
+  screen.KeyPress(qvkey::k_down);
+  d.run("type 15/03/2026; tab; type z; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe \"Ref\".."}));
+  EXPECT_EQ(g.ActiveColumn, 2);
+  d.run("type b; tab");
+  EXPECT_EQ(rows(), "01/03/2026 ALFA, 01/04/2026 , 15/03/2026 BETA, _");
+  // A text that is no date is refused; a date left blank is the empty date.
+  d.recorder().shown.clear();
+  d.run("type 31/02/2026; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Día fuera de rango"}));
+  d.type("");
+  d.run("tab; type a; tab");
+  EXPECT_EQ(rows(), "01/03/2026 ALFA, 01/04/2026 , 15/03/2026 BETA,  ALFA, _");
+  d.esc();
+  EXPECT_EQ(other_->query("SELECT Ref FROM QVT_DAT WHERE Code = 1 AND Day = '2026-03-15'"), "B");
+  EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVT_DAT WHERE Code = 1"), "4");
+
+  // Reloaded, the empty date comes first; changing the code of a stored
+  // row looks its name up again.
+  d.run("tab; tab");
+  ASSERT_EQ(d.focused(), "cCT998S9");
+  EXPECT_EQ(rows(), " ALFA, 01/03/2026 ALFA, 15/03/2026 BETA, 01/04/2026 , _");
+  screen.KeyPress(qvkey::k_down);
+  d.run("tab; type b; tab");
+  EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 BETA, 01/04/2026 , _");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Día fuera de rango"}));
+}
+
 TEST_P(GridLevel, AKeyTypedOverAndCompletedWritesANewRowAndKeepsTheOld) {
   QVTransaction screen(lines_screen());
   FormDriver d(screen);

@@ -102,15 +102,19 @@ bool qv_check_range(const QVRange& range, const Decimal& value, const std::strin
 
 void qv_trn_complete(QVTrnDefinition& d) {
   const QVTrnStatementIds& ids = d.ids;
-  if (!d.lock_read && ids.lock_read) d.lock_read = &qv_trn_select(ids.lock_read, d.table, d.attrs, 1, true);
+  const size_t k = static_cast<size_t>(d.key_columns);
+  if (!d.lock_read && ids.lock_read) d.lock_read = &qv_trn_select(ids.lock_read, d.table, d.attrs, k, true);
   if (!d.navigation && ids.navigation)
-    d.navigation = &qv_trn_navigation(ids.navigation, d.table, d.attrs, ids.navigation_rows);
-  if (!d.existence && ids.existence) d.existence = &qv_trn_select(ids.existence, d.table, d.attrs, 1, false);
+    d.navigation = &qv_trn_navigation(ids.navigation, d.table, d.attrs, ids.navigation_rows, k);
+  if (!d.existence && ids.existence) d.existence = &qv_trn_select(ids.existence, d.table, d.attrs, k, false);
   if (!d.insert && ids.insert) d.insert = &qv_trn_insert(ids.insert, d.table, d.attrs);
-  if (!d.update && ids.update) d.update = qv_trn_update(ids.update, d.table, d.attrs, 1);
-  if (!d.remove && ids.remove) d.remove = &qv_trn_delete(ids.remove, d.table, d.attrs, 1);
+  if (!d.update && ids.update) d.update = qv_trn_update(ids.update, d.table, d.attrs, k);
+  if (!d.remove && ids.remove) d.remove = &qv_trn_delete(ids.remove, d.table, d.attrs, k);
   for (QVTrnCheck& c : d.checks)
-    if (!c.statement && c.sql) c.statement = &qv_trn_exists(c.id, c.sql, {qv_trn_bind_of(d.attrs.front())});
+    if (!c.statement && c.sql)
+      c.statement = &qv_trn_exists(c.id, c.sql, qv_trn_binds({d.attrs.begin(), d.attrs.begin() + static_cast<long>(k)}));
+  // A grid's rows start with the key of the level above: the header's
+  // whole key, or the sub-level's.
   auto complete_grid = [](QVTrnGridDefinition& g, int parent_keys) {
     g.parent_keys = parent_keys;
     size_t keys = static_cast<size_t>(g.key_columns + parent_keys);
@@ -130,7 +134,7 @@ void qv_trn_complete(QVTrnDefinition& d) {
     if (!g.remove_all && gi.remove_all)
       g.remove_all = &qv_trn_delete(gi.remove_all, g.table, g.attrs, static_cast<size_t>(parent_keys));
   };
-  for (QVTrnGridDefinition& g : d.grids) complete_grid(g, 1);
+  for (QVTrnGridDefinition& g : d.grids) complete_grid(g, d.key_columns);
   for (QVTrnSubLevelDefinition& s : d.sublevels) {
     const QVTrnSubLevelStatementIds& si = s.ids;
     size_t keys = static_cast<size_t>(s.key_columns) + 1;
@@ -387,7 +391,7 @@ bool QVTrnConfirm::GotFocus() {
 QVTransaction::QVTransaction(QVTrnDefinition definition)
     : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)) {
   qv_trn_complete(def_);
-  bind_key_ = [this](Statement& s) { qv_trn_bind(s, 1, def_.attrs.front(), key()); };
+  bind_key_ = [this](Statement& s) { bind_header_key(s, 1); };
   if (!def_.fields.empty() && def_.fields.front().range.declared()) {
     // The key's range comes before the key's own rule.
     const QVTrnField& k = def_.fields.front();
@@ -411,18 +415,32 @@ QVTransaction::QVTransaction(QVTrnDefinition definition)
     // another's.
     QVValue held = *def_.held_key;
     def_.key_rule = [held, rule = std::move(def_.key_rule)](QVTransaction& t) {
-      t.key() = held;
+      t.hold_key();
       return rule ? rule(t) : true;
     };
     def_.on_load = [held, load = std::move(def_.on_load)](QVTransaction& t) {
-      t.key() = held;
+      t.hold_key();
       if (load) load(t);
     };
   }
   build();
-  if (def_.held_key) key() = *def_.held_key;
-  else if (def_.start_key) key() = *def_.start_key;
-  if (def_.held_key || def_.key_read_only) key_field->ReadOnly = true;
+  hold_key();
+  if (def_.start_key) key() = *def_.start_key;
+  // A key of two columns holds its first: the second is typed.
+  if ((def_.held_key && def_.key_columns == 1) || def_.key_read_only) key_field->ReadOnly = true;
+}
+
+void QVTransaction::hold_key() {
+  if (!def_.held_key) return;
+  a[def_.attrs.front().var] = *def_.held_key;
+}
+
+int QVTransaction::bind_header_key(Statement& s, int first_parm) {
+  for (int i = 0; i < def_.key_columns; ++i) {
+    const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
+    qv_trn_bind(s, first_parm + i, at, a[at.var]);
+  }
+  return first_parm + def_.key_columns;
 }
 
 QVTransaction::~QVTransaction() {
@@ -787,7 +805,7 @@ void QVTransaction::add_user_panel() {
 }
 
 QVValue QVTransaction::NewRecordKey() const {
-  return def_.held_key ? *def_.held_key : def_.attrs.front().initial;
+  return def_.held_key && def_.key_columns == 1 ? *def_.held_key : key_attr().initial;
 }
 
 void QVTransaction::StartEvent() {
@@ -895,7 +913,7 @@ void QVTransaction::SetFKeys() {
     if (f.prompt) keys["F4"] = "DoPrompt";
   for (const QVTrnGridDefinition& g : def_.grids)
     for (const QVTrnGridColumn& c : g.columns)
-      if (c.prompt) keys["F4"] = "DoPrompt";
+      if (c.prompt || c.row_prompt) keys["F4"] = "DoPrompt";
   for (const QVTrnAction& act : def_.actions)
     if (!act.key.empty()) keys[act.key] = "Do" + act.name;
 }
@@ -922,6 +940,7 @@ void QVTransaction::new_record(const QVValue& given) {
   QVValue key_value = given;  // may be the key attribute itself, blanked below
   for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
   for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
+  hold_key();
   key() = key_value;
   if (lock_) lock_->forget();
 }
@@ -1071,14 +1090,14 @@ void QVTransaction::SetMode(const std::string&, const std::string&) {
     return;
   }
   Statement exists(*def_.existence, def_.module, 0);
-  qv_trn_bind(exists, 1, def_.attrs.front(), key());
+  bind_header_key(exists, 1);
   int r = exists.fetch_first();
   exists.closable();
   SaveMode(r == k_qv_no_data ? "INS" : "UPD", "");
 }
 
 int QVTransaction::lock_read() {
-  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, def_.attrs);
+  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, def_.attrs, static_cast<size_t>(def_.key_columns));
   return lock_->read(bind_key_, lock_held_);
 }
 
@@ -1219,9 +1238,9 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
     if (r == k_qv_ok) {
       Statement s(*def_.update, def_.module, 0);
       int parm = 0;
-      for (size_t i = 1; i < attrs.size(); ++i)
+      for (size_t i = static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         if (!attrs[i].kept) qv_trn_bind(s, ++parm, attrs[i], a[attrs[i].var]);
-      qv_trn_bind(s, parm + 1, attrs.front(), key());
+      bind_header_key(s, parm + 1);
       r = s.execute();
       s.closable();
     }
@@ -1247,7 +1266,7 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
 int QVTransaction::delete_row() {
   if (int r = verify_unchanged(); r != k_qv_ok) return r;
   Statement s(*def_.remove, def_.module, 0);
-  qv_trn_bind(s, 1, def_.attrs.front(), key());
+  bind_header_key(s, 1);
   int r = s.execute();
   s.closable();
   return r;
@@ -1284,7 +1303,7 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
   }
   if (qv_level_insert) {
     qv_level_insert = qv_insert = false;
-    if (def_.held_key && !fixed_mode()) {
+    if (def_.held_key && def_.key_columns == 1 && !fixed_mode()) {
       // A screen held on its record goes on with the record it has just
       // stored, read again: in update, so that a further change is written
       // over it instead of being refused as a second insert.
@@ -1398,7 +1417,8 @@ bool QVTransaction::EnterHeader(QVControl& arriving) {
 // Moves.
 
 int QVTransaction::MV(int op) {
-  const QVTrnAttr& key_attr = def_.attrs.front();
+  const QVTrnAttr& key_attr = this->key_attr();
+  const int key_col = def_.key_columns;
   if (op == 6) {
     if (lock_) lock_->forget();  // shown from the navigation: no read to compare with
     if (nav_found_) a = nav_row_;
@@ -1421,9 +1441,11 @@ int QVTransaction::MV(int op) {
   bool found = false;
   std::map<std::string, QVValue> taken;
   QVValue from = op == 1 || op == 3 || op == 4 ? key_attr.initial : current;
-  qv_trn_bind(s, 1, key_attr, from);
+  // The fixed part of a two-column key, then where the moves start.
+  for (int i = 0; i + 1 < key_col; ++i) qv_trn_bind(s, i + 1, def_.attrs[static_cast<size_t>(i)], a[def_.attrs[static_cast<size_t>(i)].var]);
+  qv_trn_bind(s, key_col, key_attr, from);
   for (int r = s.fetch_first(); r == k_qv_ok; r = s.fetch_next()) {
-    QVValue k = qv_trn_column(s, 1, key_attr);
+    QVValue k = qv_trn_column(s, key_col, key_attr);
     if (op == 2 && !less(current, k)) continue;
     // Previous: the last key below the current one, read forward.
     if (op == 3 && !less(k, current)) break;
@@ -1474,7 +1496,7 @@ void QVTransaction::DoSelect() {
     key() = chosen;
     key_field->qv_field_saved = true;
     // The chosen record is shown when it exists.
-    if (MV(5) == 0 && qv_equal_trimmed(nav_row_[def_.attrs.front().var], chosen) &&
+    if (MV(5) == 0 && qv_equal_trimmed(nav_row_[key_attr().var], chosen) &&
         CanExitRec(def_.level, k_trn_discard_text, false)) {
       MV(6);
       SaveMode("UPD", "");
@@ -1616,7 +1638,7 @@ bool QVTransaction::delete_record() {
   reload();
   for (const QVTrnCheck& check : def_.checks) {
     Statement s(*check.statement, def_.module, 0);
-    qv_trn_bind(s, 1, def_.attrs.front(), key());
+    bind_header_key(s, 1);
     int found = s.fetch_first();
     if (found != k_qv_no_data) {
       SaveMode("UPD", "");
@@ -1645,7 +1667,7 @@ bool QVTransaction::delete_record() {
   for (const StatementDef* remove_all : remove_alls) {
     if (!remove_all) continue;
     Statement rows(*remove_all, def_.module, 0);
-    qv_trn_bind(rows, 1, def_.attrs.front(), key());
+    bind_header_key(rows, 1);
     int done = rows.execute();
     rows.closable();
     if (done != k_qv_ok && done != k_qv_no_data) {
@@ -1681,9 +1703,9 @@ bool QVTransaction::delete_record() {
   if (MV(5) == 0) {
     MV(6);
   } else {
-    new_record(def_.attrs.front().initial);
+    new_record(NewRecordKey());
   }
-  if (def_.held_key) key() = *def_.held_key;
+  hold_key();
   SetMode("EOF", "1");
   if (qv_mode == "UPD" && def_.on_load) def_.on_load(*this);
   ShowRecord();
@@ -1722,7 +1744,14 @@ void set_value(Statement& s, int parm, const QVValue& v) {
 }  // namespace
 
 bool QVTransaction::delete_cascades() {
-  return DeleteCascades(def_.cascades, {&def_.attrs.front()}, {key()});
+  std::vector<const QVTrnAttr*> key_attrs;
+  std::vector<QVValue> key_values;
+  for (int i = 0; i < def_.key_columns; ++i) {
+    const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
+    key_attrs.push_back(&at);
+    key_values.push_back(a[at.var]);
+  }
+  return DeleteCascades(def_.cascades, key_attrs, key_values);
 }
 
 bool QVTransaction::DeleteCascades(const std::vector<QVTrnCascade>& cascades,

@@ -164,6 +164,11 @@ struct QVTrnGridColumn {
   std::function<bool(CQvSubTrn&)> rule;
   // The selection list of a related table (F4), the value by reference.
   std::function<void(QVValue&)> prompt;
+  // A selection list that hands back several of the row's values (a model
+  // and its year); the key changed through it is looked up again.
+  std::function<void(CQvSubTrn&)> row_prompt;
+  // "99/99/9999": a date column shown with its four-digit year.
+  std::string mask;
   // The related record it looks up into the row's looked-up values, after
   // its range and before its rule, and on every row loaded or read.
   QVTrnLookup lookup;
@@ -347,6 +352,10 @@ struct QVTrnDefinition {
   std::string table;         // "MONEDA", named when a row stays locked
   int width = 500, height = 360;
   std::vector<QVTrnAttr> attrs;  // the key first
+  // The key's columns, the first of `attrs`. With two, the first is the part
+  // its caller fixes (`held_key` gives it) and the key field edits the
+  // second: every read, write and move stays inside the fixed part.
+  int key_columns = 1;
   // The ids of the standard statements made from `attrs`; a statement given
   // below instead is used as it is.
   QVTrnStatementIds ids;
@@ -545,7 +554,15 @@ class QVTransaction : public QVForm {
   QVValue& attr(const std::string& var) { return a[var]; }
   Decimal number(const std::string& var) const;
   std::string text(const std::string& var) const;
-  QVValue& key() { return a[def_.attrs.front().var]; }
+  // The key the key field edits: the last of the key's columns.
+  QVValue& key() { return a[key_attr().var]; }
+  const QVTrnAttr& key_attr() const { return def_.attrs[static_cast<size_t>(def_.key_columns) - 1]; }
+  // Sets the record's whole key as parameters from `first_parm` on; the
+  // next parameter's number comes back.
+  int bind_header_key(Statement& s, int first_parm);
+  // A two-column key's fixed part, or a one-column key held on its caller's
+  // record, put back in the record.
+  void hold_key();
 
   // Header variables.
   std::string title;                 // the company name
@@ -635,6 +652,9 @@ class QVTransaction : public QVForm {
   // (after its message) when a value that is not empty has none, unless
   // `quiet`.
   bool LookUp(const QVTrnField& field, bool quiet);
+  // A new record with `key_value` as its key (the fixed part of a
+  // two-column key kept).
+  void new_record(const QVValue& key_value);
   // The screen works in its caller's mode.
   bool fixed_mode() const { return !def_.entry_mode.empty(); }
   // The delete a screen opened in "DLT" runs as it opens.
@@ -700,7 +720,6 @@ class QVTransaction : public QVForm {
     return frame_page(page).template Add<T>(std::forward<Args>(args)...);
   }
   CQVTabPage& frame_page(int page);
-  void new_record(const QVValue& key_value);
   void take_row(const Statement& s);
   bool move(int op);
   int lock_read();

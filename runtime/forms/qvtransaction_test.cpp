@@ -1,7 +1,8 @@
 // The transaction pattern on a small table of two columns, where a second
 // connection holds rows: refused updates and deletes are reported and not
 // taken as written, a delete waiting on a held row can be given up, and a
-// record only looked at is not left locked when its screen closes.
+// record only looked at is not left locked when its screen closes; a key of
+// two columns whose first one the caller fixes.
 #include "runtime/forms/qvtransaction.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/testing/formdriver.h"
 
 namespace brevant {
@@ -429,6 +431,93 @@ TEST_P(TransactionActions, AStoredValueNoEntryShowsIsKeptUnlessAnEntryIsPicked) 
   }
   ASSERT_EQ(s.set(1, 5L).fetch_first(), 0);
   EXPECT_EQ(qv_rtrim(s.s(1)), "DOS");
+}
+
+// A key of two columns whose first the caller fixes: QVT_PL rows of
+// owner 1 are the screen's, owner 2's are never reached; its grid's rows
+// carry both key columns.
+QVTrnDefinition owned_screen() {
+  QVTrnDefinition d;
+  d.object = 997;
+  d.module = "TDUENO";
+  d.program_name = "TDueno";
+  d.caption = "Por dueño";
+  d.level = 301;
+  d.table = "QVT_PL";
+  d.attrs = {{.var = "a1", .column = "Owner", .type = 'N', .width = 2, .initial = Decimal(0)},
+             {.var = "a2", .column = "Item", .type = 'N', .width = 3, .initial = Decimal(0)},
+             {.var = "a3", .column = "Name", .width = 10, .initial = std::string()}};
+  d.key_columns = 2;
+  d.ids = {.lock_read = "T09971", .navigation = "T09972", .existence = "T09973", .insert = "T09974",
+           .update = "T09975", .remove = "T09976"};
+  d.title_control = "CT997V1";
+  d.program_control = "CT997V2";
+  d.fields = {{.control = "CT997A2", .var = "a2", .label = "Item", .left = 120, .top = 50, .width = 40},
+              {.control = "CT997A3", .var = "a3", .label = "Nombre", .left = 120, .top = 80, .width = 100}};
+  d.held_key = QVValue(Decimal(1));
+  d.grids = {{.control = "CT997S1",
+              .level = 302,
+              .table = "QVT_PLD",
+              .attrs = {{.var = "a1", .column = "Owner", .type = 'N', .width = 2, .initial = Decimal(0)},
+                        {.var = "a2", .column = "Item", .type = 'N', .width = 3, .initial = Decimal(0)},
+                        {.var = "a4", .column = "Seq", .type = 'N', .width = 3, .initial = Decimal(0)}},
+              .ids = {.query = "T09977", .lock_read = "T09978", .insert = "T09979", .remove = "T099710",
+                      .remove_all = "T099711"},
+              .columns = {{.var = "a4", .caption = "Sec", .width = 50}}}};
+  return d;
+}
+
+TEST_P(TransactionActions, AKeyWhoseFirstColumnIsFixedStaysInsideIt) {
+  db_->exec("CREATE TABLE QVT_PL (Owner SMALLINT NOT NULL, Item SMALLINT NOT NULL, Name CHAR(10), "
+            "PRIMARY KEY (Owner, Item))");
+  db_->exec("CREATE TABLE QVT_PLD (Owner SMALLINT NOT NULL, Item SMALLINT NOT NULL, Seq SMALLINT NOT NULL, "
+            "PRIMARY KEY (Owner, Item, Seq))");
+  for (const char* row : {"1, 3, 'TRES'", "1, 7, 'SIETE'", "2, 1, 'AJENO'", "2, 5, 'AJENO'", "2, 9, 'AJENO'"})
+    db_->exec(std::string("INSERT INTO QVT_PL VALUES (") + row + ")");
+  for (const char* row : {"1, 3, 1", "1, 3, 2", "2, 3, 9"}) db_->exec(std::string("INSERT INTO QVT_PLD VALUES (") + row + ")");
+  RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  QVTransaction screen(owned_screen());
+  FormDriver d(screen);
+  d.open();
+  // The first of the owner's records, with its own rows only.
+  EXPECT_EQ(screen.number("a2"), Decimal(3));
+  EXPECT_EQ(screen.text("a3"), "TRES");
+  EXPECT_EQ(screen.grids.front()->live_rows(), 3);  // 1, 2 and the insert row
+  struct Move {
+    const char* button;
+    int item;
+  };
+  const Move moves[] = {{"cCT997B11", 7}, {"cCT997B11", 7}, {"cCT997B12", 3}, {"cCT997B12", 3},
+                        {"cCT997B10", 7}, {"cCT997B13", 3}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(std::string(m.button) + " " + std::to_string(m.item));
+    d.click(m.button);
+    EXPECT_EQ(screen.number("a2"), Decimal(m.item));
+    EXPECT_EQ(screen.number("a1"), Decimal(1));
+  }
+  // An item another owner has is a new record of this owner.
+  d.run("type 5; tab");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(screen.text("a3"), "");
+  d.run("type cinco; tab");
+  d.click("cCT997B3");
+  d.esc();  // from the grid back to the key: the commit
+  EXPECT_EQ(other.query("SELECT Name FROM QVT_PL WHERE Owner = 1 AND Item = 5"), "cinco");
+  EXPECT_EQ(other.query("SELECT Name FROM QVT_PL WHERE Owner = 2 AND Item = 5"), "AJENO");
+  // A change and a delete touch the owner's record alone; the next record
+  // after a delete is the owner's next.
+  d.run("type 3; tab; type otro; tab");
+  d.click("cCT997B3");
+  d.esc();
+  EXPECT_EQ(other.query("SELECT Name FROM QVT_PL WHERE Owner = 1 AND Item = 3"), "otro");
+  d.run("type 3; tab");
+  d.answer(Answer::Yes);
+  d.click("cCT997B5");
+  EXPECT_EQ(other.query("SELECT COUNT(*) FROM QVT_PL WHERE Item = 3"), "0");
+  EXPECT_EQ(other.query("SELECT COUNT(*) FROM QVT_PLD WHERE Item = 3"), "1");  // owner 2's row stays
+  EXPECT_EQ(screen.number("a2"), Decimal(5));
+  EXPECT_EQ(other.query("SELECT COUNT(*) FROM QVT_PL WHERE Owner = 2"), "3");
+  d.esc();
 }
 
 // A column another program keeps changes between the read and the write

@@ -95,11 +95,13 @@ const StatementDef& qv_trn_select(const char* id, const std::string& table, cons
 }
 
 const StatementDef& qv_trn_navigation(const char* id, const std::string& table,
-                                      const std::vector<QVTrnAttr>& attrs, int rows) {
-  std::string key = column_of(attrs.front());
+                                      const std::vector<QVTrnAttr>& attrs, int rows, size_t key_columns) {
+  std::string key = column_of(attrs[key_columns - 1]);
+  std::string fixed = key_condition(attrs, key_columns - 1);
   return keep(id,
-              "SELECT " + qv_trn_column_list(attrs) + " FROM " + table + " WHERE " + key + " >= ? ORDER BY " + key,
-              qv_trn_binds(attrs), binds_of(attrs, 0, 1), rows);
+              "SELECT " + qv_trn_column_list(attrs) + " FROM " + table + " WHERE " +
+                  (fixed.empty() ? "" : fixed + " AND ") + key + " >= ? ORDER BY " + key,
+              qv_trn_binds(attrs), binds_of(attrs, 0, key_columns), rows);
 }
 
 const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,

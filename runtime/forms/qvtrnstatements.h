@@ -66,8 +66,10 @@ struct QVTrnGridStatementIds {
 // text is a fault of the program and throws.
 const StatementDef& qv_trn_select(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
                                   size_t key_columns, bool for_update);
+// The records at or after a key, in key order; with two key columns, those
+// of the first column's value only.
 const StatementDef& qv_trn_navigation(const char* id, const std::string& table,
-                                      const std::vector<QVTrnAttr>& attrs, int rows);
+                                      const std::vector<QVTrnAttr>& attrs, int rows, size_t key_columns = 1);
 const StatementDef& qv_trn_rows_of(const char* id, const std::string& table, const std::vector<QVTrnAttr>& attrs,
                                    size_t key_columns, int rows);
 // The rows under a record of the level above: its key is the first

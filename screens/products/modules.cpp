@@ -4,6 +4,9 @@
 
 #include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvvalue.h"
+#include "screens/products/models/tprdold.h"
+#include "screens/products/prices/new_product_rows.h"
+#include "screens/products/prices/tprecpa.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/wselprd3.h"
@@ -43,6 +46,16 @@ void register_products_modules() {
   qv_register_module({.name = "wselprd3", .title = "Selecc.Producto x Cód.Altern.", .run = run_list<wselprd3>});
   qv_register_module({.name = "wselprd5", .title = "Selecc.Producto x Cód.Asignado", .run = run_list<wselprd5>});
   qv_register_module({.name = "wselprdacr", .title = "Selecc.Producto x Proveedor", .run = run_list<wselprdacr>});
+  register_tprdold();
+  register_tprecpa();
+  // The product screen's steps: a product it has not stored yet gets no
+  // bare row from the models screen, so that its own insert goes through.
+  set_product_steps({.pfildepo = [](Decimal& code) { pfildepo(code); },
+                     .pfillist = [](Decimal& code, int& tax, Decimal& unit, Decimal& imputation) {
+                       pfillist(code, tax, unit, imputation);
+                     },
+                     .tprecpa = [](Decimal& code) { tprecpa(code); },
+                     .tprdold = [](Decimal& code) { tprdold(code, false); }});
 }
 
 }  // namespace brevant

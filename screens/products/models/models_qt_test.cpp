@@ -1,0 +1,105 @@
+// The models and factory codes screen in the Qt binding under the offscreen
+// platform: rows typed through the grids' cell editors are written and
+// committed as the screen closes, with a screenshot for the documentation.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "qt/qt_test_environment.h"
+
+#include "qt/qtform.h"
+#include "qt/qtsubfile.h"
+#include "qt/qttransaction.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/operator.h"
+#include "screens/products/models/tprdold.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+TEST(QtModels, RowsTypedInBothGridsAreCommittedAtTheClose) {
+  QVApplication::get().reset();
+  qvtb_release();
+  // The row's question is answered Yes, its default.
+  std::shared_ptr<Operator> previous = set_operator(std::make_shared<RecordingOperator>());
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  create_schema(schema_files());
+  set_user_panel_source([](QVUserPanel& p) {
+    p.user_name = "ANA";
+    p.workstation = "CAJA1";
+    p.company = "BREVANT DEMOSTRACION S.A.";
+  });
+  set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+  for (const char* sql : {
+           "INSERT INTO PRODUC (Cod_prod, Des_prod, ProdCodAlt) VALUES (1001, 'FILTRO DE ACEITE', 'FA-10')",
+           "INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('CIVIC', 'CIVIC SEDAN', 'HONDA')",
+           "INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('FIESTA', 'FIESTA KINETIC', 'FORD')",
+           "INSERT INTO ANIOS (Cod_modelo, ModeAnio) VALUES ('FIESTA', 2021)",
+           "INSERT INTO PROMOD (Cod_prod, Cod_modelo, ModeAnio) VALUES (1001, 'CIVIC', 2019)",
+       })
+    db.exec(sql);
+  {
+    CT404 screen(Decimal(1001), true);
+    QtMainWindow window;
+    window.resize(800, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    auto* models = view->findChild<QtGridView*>("CT404S30");
+    auto* codes = view->findChild<QtGridView*>("CT404S35");
+    ASSERT_NE(models, nullptr);
+    ASSERT_NE(codes, nullptr);
+    QLineEdit* editor = models->editor();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(models->model()->index(0, 1).data().toString(), "CIVIC SEDAN");
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClicks(editor, "fiesta");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(models->model()->index(1, 1).data().toString(), "FIESTA KINETIC");
+    QTest::keyClicks(editor, "2021");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(models->model()->rowCount(), 3);  // written; a new insert row follows
+
+    QTest::keyClick(editor, Qt::Key_Escape);  // on to the factory codes
+    QLineEdit* code_editor = codes->editor();
+    ASSERT_EQ(QApplication::focusWidget(), code_editor);
+    QTest::keyClicks(code_editor, "Mann-W7");
+    QTest::keyClick(code_editor, Qt::Key_Tab);
+    QTest::keyClicks(code_editor, "filtro mann");
+    QTest::keyClick(code_editor, Qt::Key_Tab);
+    QTest::keyClicks(code_editor, "02/05/2024");
+    QTest::keyClick(code_editor, Qt::Key_Tab);
+    EXPECT_EQ(codes->model()->rowCount(), 2);
+    EXPECT_EQ(codes->model()->index(0, 1).data().toString(), "FILTRO MANN");
+    EXPECT_EQ(codes->model()->index(0, 2).data().toString(), "02/05/2024");
+    save_screenshot(window, "tprdold.png");
+    RawConnection other(db.connect_string(), db.session_setup(), true);
+    EXPECT_EQ(other.query("SELECT COUNT(*) FROM PROMOD WHERE Cod_prod = 1001"), "1");  // not yet
+    QTest::mouseClick(view->widget("cCT404B4"), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(other.query("SELECT COUNT(*) FROM PROMOD WHERE Cod_prod = 1001"), "2");
+    EXPECT_EQ(other.query("SELECT Fecha_fabr FROM CODFAB WHERE Cod_prod = 1001"), "2024-05-02");
+  }
+  set_company_name_source(nullptr);
+  set_user_panel_source(nullptr);
+  QVApplication::get().reset();
+  set_operator(previous);
+}
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,126 @@
+// The prices screen and the price control's window in the Qt binding under
+// the offscreen platform: a dated price typed through the grid's cell
+// editor makes the price in force; screenshots for the documentation.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "qt/qt_test_environment.h"
+
+#include "pricing/screen/wctrpvpc.h"
+#include "qt/qtform.h"
+#include "qt/qtsubfile.h"
+#include "qt/qttransaction.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/operator.h"
+#include "screens/products/prices/tprecpa.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+class QtPrices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    previous_ = set_operator(std::make_shared<RecordingOperator>());
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    ASSERT_TRUE(db_->available());
+    create_schema(schema_files());
+    set_user_panel_source([](QVUserPanel& p) {
+      p.user_name = "ANA";
+      p.workstation = "CAJA1";
+      p.company = "BREVANT DEMOSTRACION S.A.";
+    });
+    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    clock_ = std::make_shared<ManualClock>(DateTime(Date(2026, 3, 15), 10, 0, 0));
+    previous_clock_ = set_clock(clock_);
+  }
+  void TearDown() override {
+    set_clock(previous_clock_);
+    set_company_name_source(nullptr);
+    set_user_panel_source(nullptr);
+    QVApplication::get().reset();
+    set_operator(previous_);
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::shared_ptr<Operator> previous_;
+  std::shared_ptr<ManualClock> clock_;
+  std::shared_ptr<Clock> previous_clock_;
+};
+
+TEST_F(QtPrices, ADatedPriceTypedThroughTheGridWithAScreenshot) {
+  for (const char* sql : {
+           "INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (1001, 'FILTRO DE ACEITE')",
+           "INSERT INTO MONEDA (Cod_moneda, Simbolo_mo) VALUES (1, '$')",
+           "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
+           "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (4.101, 410100)",
+           "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410100, 'VENTAS')",
+           "INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo) VALUES (1, 'GENERAL', 1, ' ')",
+           "INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Lista_impu, Pcod_iva, Precio_vig) "
+           "VALUES (1, 1001, 1, 4.101, 2, 0)",
+           "INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-01-10', 90)",
+       })
+    db_->exec(sql);
+  CT408 screen(Decimal(1001));
+  QtMainWindow window;
+  window.resize(760, 540);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(screen);
+  attach_transaction(*view, screen);
+  QTest::qWait(50);
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT408A543"));
+  EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT408A535"))->text().trimmed(), "GENERAL");
+  QTest::keyClick(view->widget("CT408A543"), Qt::Key_Tab);
+  auto* grid = view->findChild<QtGridView*>("CT408S36");
+  ASSERT_NE(grid, nullptr);
+  QLineEdit* editor = grid->editor();
+  ASSERT_EQ(QApplication::focusWidget(), editor);
+  EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "10/01/2026");
+  QTest::keyClick(editor, Qt::Key_Down);
+  QTest::keyClicks(editor, "01/03/2026");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  QTest::keyClicks(editor, "120");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  EXPECT_EQ(grid->model()->rowCount(), 3);
+  EXPECT_EQ(grid->model()->index(1, 1).data().toString(), "120.0000");
+  save_screenshot(window, "tprecpa.png");
+  RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  EXPECT_EQ(other.query("SELECT Precio_vig FROM PRODPR WHERE Cod_prod = 1001").substr(0, 3), "120");
+  QTest::keyClick(editor, Qt::Key_Escape);  // back to the list
+  EXPECT_EQ(QApplication::focusWidget(), view->widget("CT408A543"));
+  QTest::keyClick(view->widget("CT408A543"), Qt::Key_Escape);
+  EXPECT_TRUE(screen.released);
+}
+
+TEST_F(QtPrices, ThePriceControlWindowShowsAndClosesWithAScreenshot) {
+  CW380 dialog(Decimal(1001), "Filtro de aceite", Decimal(150), Decimal::from_text("80.5"),
+               Decimal::from_text("45.35"), Decimal(30), Decimal::from_text("104.65"), "GENERAL - Para Ventas");
+  QtMainWindow window;
+  window.resize(560, 330);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(dialog);
+  QTest::qWait(50);
+  EXPECT_EQ(static_cast<QLineEdit*>(view->widget("ccw380a347"))->text().trimmed(), "FILTRO DE ACEITE");
+  EXPECT_EQ(static_cast<QLineEdit*>(view->widget("ccw380v22"))->text().trimmed(), "GENERAL - PARA VENTAS");
+  save_screenshot(window, "wctrpvpc.png");
+  QTest::mouseClick(view->widget("ccw380b5"), Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_TRUE(dialog.released);
+  EXPECT_EQ(dialog.price, Decimal(150));  // handed back as it came
+}
+
+}  // namespace
+}  // namespace brevant
