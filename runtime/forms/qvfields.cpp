@@ -446,6 +446,8 @@ void CQvComboBox::pick(int index) {
   Text = items[static_cast<size_t>(index - 1)];
   changed();
   InteractiveChange();
+  // A choice is the list's click: a screen's click rule runs at once.
+  Click();
 }
 
 // Option group.

@@ -158,7 +158,7 @@ class CQvComboBox : public QVField {
   void LoadObj(int type) override;
   void InteractiveChange() override;
   void GetSelected() override;
-  // The user picks entry `index` (1-based).
+  // The user picks entry `index` (1-based); then the list's click.
   void pick(int index);
   int ListCount() const { return static_cast<int>(items.size()); }
   const QVValue& qv_oldvalue() const { return old_; }

@@ -309,6 +309,11 @@ int QVTrnCombo::KeyPress(int key) {
 
 bool QVTrnCombo::ValidObj() { return trn_.FieldValid(*this); }
 
+void QVTrnCombo::InteractiveChange() {
+  shows_stored_ = true;
+  CQvComboBox::InteractiveChange();
+}
+
 QVTrnCheckBox::QVTrnCheckBox(std::string name, QVTransaction& trn, std::string v,
                              const std::vector<std::string>& values)
     : CQvCheckBox(std::move(name)), var(std::move(v)), trn_(trn) {

@@ -473,6 +473,8 @@ class QVTrnCombo : public CQvComboBox {
   void LoadLocalVar() override;
   int KeyPress(int key) override;
   bool ValidObj() override;
+  // The user picked an entry: it is taken, even the one shown already.
+  void InteractiveChange() override;
 
  private:
   bool taken() const { return shows_stored_ || qv_ctrl_modif; }

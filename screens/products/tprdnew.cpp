@@ -603,6 +603,11 @@ CT403::CT403(const Decimal& entry) : QVTransaction(product_screen(this, entry)),
     l.Height = 18;
   };
   text_on(3, "lblCT403A1117b", "por defecto", 276, 75, 80);
+  // Choosing whether specifications are required runs its rules at once.
+  if (QVControl* requirement = control("CT403A1128"))
+    requirement->rules.click = [this, requirement] {
+      if (qv_mode == "INS" || qv_mode == "UPD") requirement->ValidObj();
+    };
   text_on(5, "lblImputaciones", "Imputaciones", 120, 68, 120);
   actions["DoU132"] = [this] { ModelsEvent(); };
   actions["DoU142"] = [this] { SmartChoiceEvent(); };

@@ -679,6 +679,30 @@ TEST_P(Tprdnew, AStoredProductsFactorChangedWarnsAndIsWritten) {
   d.esc();
 }
 
+// A requirement another program stored as neither "S" nor "N" is refused
+// when its rules run; choosing an item stores it and runs them at once.
+TEST_P(Tprdnew, TheRequirementIsChosenFromItsList) {
+  product(12, "DOCE");
+  db_->exec("UPDATE PRODUC SET ProdReUT = 'X' WHERE Cod_prod = 12");
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 12; tab");
+  screen.control("CT403A932")->SetFocus();  // past the requirement
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Requiere especificaciones? fuera de rango"}));
+  EXPECT_EQ(d.focused(), "CT403A1128");
+  auto* requirement = dynamic_cast<CQvComboBox*>(screen.control("CT403A1128"));
+  ASSERT_NE(requirement, nullptr);
+  EXPECT_EQ(requirement->GetText(1), "Si");
+  EXPECT_EQ(requirement->GetText(2), "No");
+  requirement->pick(1);
+  EXPECT_EQ(screen.text("a1128prodr"), "S");
+  EXPECT_EQ(d.boxes().size(), 1u);
+  d.click("cCT403B3");
+  EXPECT_EQ(d.boxes().size(), 1u);
+  EXPECT_EQ(stored(12, "ProdReUT"), "S");
+}
+
 TEST_P(Tprdnew, F4OnEveryFieldWithAPrompt) {
   product(21, "SIN MAESTRO", 10);
   product(22, "CON MAESTRO", 10, 7);
