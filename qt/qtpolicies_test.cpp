@@ -117,6 +117,11 @@ TEST_F(QtPolicies, APolicyTypedThroughTheWidgetsIsStored) {
   save_screenshot(window, "tpoliti.png");
   QTest::keyClick(view->widget("CT396A1274"), Qt::Key_Tab);
   QTest::qWait(20);
+  // Written, not yet committed: on to the policy's keys; Esc goes back to
+  // the header, which commits.
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT396A1278"));
+  QTest::keyClick(view->widget("CT396A1278"), Qt::Key_Escape);
+  QTest::qWait(20);
   EXPECT_EQ(QApplication::focusWidget(), view->widget("CT396A126"));
   EXPECT_EQ(stored("SELECT PoliDes FROM POLITI WHERE PoliCod = 6"), "MAYORISTA NORTE");
   EXPECT_EQ(stored("SELECT PoliStatus FROM POLITI WHERE PoliCod = 6"), "2");

@@ -1,9 +1,10 @@
-// The price-list selection list and the price lookup's dialogs in the Qt
-// binding under the offscreen platform: the kind check box, clicked for
-// real, reloads the grid with the supplier lists; the lookup, run with the
-// dialogs installed, opens the prompt and the one-off price modal and takes
-// the price typed into the real line edit. Screenshots of the three go to
-// the documentation.
+// The price-list screen, the price-list selection list and the price
+// lookup's dialogs in the Qt binding under the offscreen platform: a
+// product and its dated price typed into the screen's real widgets and cell
+// editor are stored; the kind check box, clicked for real, reloads the grid
+// with the supplier lists; the lookup, run with the dialogs installed,
+// opens the prompt and the one-off price modal and takes the price typed
+// into the real line edit. Screenshots of the four go to the documentation.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,14 +18,17 @@
 
 #include "pricing/pricing.h"
 #include "pricing/screen/price_dialogs.h"
+#include "pricing/screen/tnewpri.h"
 #include "pricing/screen/wselprec.h"
 #include "qt/qtform.h"
 #include "qt/qtoperator.h"
 #include "qt/qtsubfile.h"
+#include "qt/qttransaction.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/qvtransaction.h"
 
 namespace brevant {
 namespace {
@@ -66,6 +70,75 @@ QStringList column_texts(QTableView& table, int column) {
   for (int r = 0; r < table.model()->rowCount(); ++r)
     out << table.model()->index(r, column).data().toString().trimmed();
   return out;
+}
+
+TEST_F(QtPricing, APriceEnteredThroughTheScreensWidgets) {
+  for (const char* row : {
+           "INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (123, 'YERBA 1KG')",
+           "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, 'SIN IMESI')",
+           "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
+           "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410101001, 'VENTAS')",
+           "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 410101001)",
+       })
+    db_->exec(row);
+  set_user_panel_source([](QVUserPanel& p) {
+    p.user_name = "ANA";
+    p.workstation = "CAJA1";
+    p.branch_name = "CENTRO";
+    p.company = "BREVANT DEMOSTRACION S.A.";
+  });
+  {
+    CT344 screen(1, Decimal(0), Date(2026, 3, 15), -1, Decimal(0));
+    QtMainWindow window;
+    window.resize(660, 540);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    auto line = [view](const char* name) { return qobject_cast<QLineEdit*>(view->widget(name)); };
+    ASSERT_NE(line("CT344A535"), nullptr);
+    EXPECT_EQ(line("CT344A535")->text().trimmed(), "MAYORISTA");
+    EXPECT_EQ(line("CT344A70")->text().trimmed(), "$");
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT344A535"));
+    auto type = [](QWidget* w, const char* text) {
+      QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(w, text);
+      QTest::keyClick(w, Qt::Key_Tab);
+    };
+    QTest::keyClick(view->widget("CT344A535"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT344A333"));
+    type(view->widget("CT344A333"), "123");
+    EXPECT_EQ(line("CT344A347")->text().trimmed(), "YERBA 1KG");
+    type(view->widget("CT344A2375"), "1.001");
+    type(view->widget("CT344A926"), "2");
+    type(view->widget("CT344A925"), "10");
+    type(view->widget("CT344A1096"), "s");
+    EXPECT_EQ(line("CT344A2377")->text().trimmed(), "VENTAS");
+    auto* grid = view->findChild<QtGridView*>("CT344S45");
+    ASSERT_NE(grid, nullptr);
+    QLineEdit* editor = grid->editor();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(editor, "15/03/2026");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, "250");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), "15/03/2026");
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "250.0000");
+    save_screenshot(window, "tnewpri.png");
+    EXPECT_EQ(screen.av18precio, Decimal(25));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(screen.released);
+  }
+  set_user_panel_source(nullptr);
+  testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  EXPECT_EQ(other.query("SELECT COUNT(*) FROM FECHAP WHERE Cod_lista = 1 AND Cod_prod = 123 AND "
+                        "Fecha_prec = '2026-03-15' AND Precio_lis = 250"),
+            "1");
+  EXPECT_EQ(other.query("SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 1 AND Cod_prod = 123 AND Upre_venta = 10"),
+            "1");
 }
 
 TEST_F(QtPricing, PriceListSelectionByKind) {

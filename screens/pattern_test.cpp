@@ -26,6 +26,7 @@
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/catalogue/tcolor.h"
 #include "screens/creditors/support_screens.h"
+#include "screens/catalogue/tfamipa.h"
 #include "screens/models/tcarpti.h"
 #include "screens/modules.h"
 
@@ -240,6 +241,17 @@ const std::vector<ScreenCase> k_cases = {
      .in_mode = [](const std::string& key, const std::string& mode) {
        return support_screen("tcuestt", Decimal(std::stol(key)), mode);
      }},
+    {.module = "tfamili",
+     .key = "5",
+     .fill = "type ferreteria",
+     .reference = "INSERT INTO MASTER (MastCod, Cod_famili) VALUES (1, 5)",
+     .display = " Maestro "},
+    {.module = "tfamipa",
+     .key = "5",
+     .fill = "type 5",
+     .reference = "INSERT INTO MASTER (MastCod, Cod_famili) VALUES (1, 5)",
+     .display = " Maestro ",
+     .in_mode = [](const std::string& key, const std::string&) { return std::make_unique<CT216>(std::stol(key)); }},
 };
 
 // Every folder's screens, as the suite program registers them.
@@ -370,9 +382,10 @@ class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
       d.run(std::string("type ") + c().key);
     }
     d.click(screen.confirm->Name);
-    // Confirm may go on to a grid level: what it needs is typed there, and
-    // the write is committed as the focus comes back to the key.
-    if (!screen.released && screen.current_grid()) {
+    // Confirm may go on to a grid level or a sub-level: what it needs is
+    // typed there, and the write is committed as the focus comes back to
+    // the key.
+    if (!screen.released && (screen.current_grid() || screen.current_sublevel())) {
       if (*c().finish) d.run(c().finish);
       screen.key_field->SetFocus();
     }

@@ -5,6 +5,7 @@
 #include "pricing/screen/price_dialogs.h"
 
 #include "pricing/pricing.h"
+#include "pricing/screen/tnewpri.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -119,6 +120,35 @@ TEST_P(PriceDialogs, OptionOneTakesWhatThePriceListScreenHandsBack) {
   opened.clear();
   EXPECT_EQ(lookup(), dec("0"));
   EXPECT_EQ(opened, (std::vector<std::string>{"CW888"}));
+}
+
+// Option 1 on the real price-list screen: the operator enters the missing
+// dated price there, and the lookup takes it.
+TEST_P(PriceDialogs, OptionOneEntersThePriceInThePriceListScreen) {
+  for (const char* row : {
+           "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, 'SIN IMESI')",
+           "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410101001, 'VENTAS')",
+           "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 410101001)",
+           "INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, PromAble, Cod_imesi) "
+           "VALUES (1, 100000000000123, 2, 2, 1.001, 'N', 0)",
+       })
+    db_->exec(row);
+  set_price_list_screen(tnewpri);
+  steps["CW888"] = [](QVForm& form, FormDriver& d) {
+    static_cast<CW888&>(form).option->pick(2);
+    d.run("click ccw888b4");
+  };
+  steps["CT344"] = [](QVForm& form, FormDriver& d) {
+    auto& screen = static_cast<CT344&>(form);
+    d.run("tab");  // the list's description: on to the product the prompt gave
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    d.run("tab; tab; tab; tab");  // its settings as stored: on to the dated prices
+    ASSERT_EQ(d.focused(), "CT344S45");
+    d.run("type 15/03/2026; tab; type 90; tab");
+  };
+  EXPECT_EQ(lookup(), dec("45"));  // 90 for 2 units
+  EXPECT_EQ(opened, (std::vector<std::string>{"CW888", "CT344"}));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 TEST_P(PriceDialogs, OptionTwoOutsideTheListOpensThePriceListScreenFirst) {

@@ -2,7 +2,12 @@
 #include "pricing/screen/tnewpri.h"
 
 #include "daemon/session/session.h"
+#include "pricing/pricing.h"
+#include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvworkpanel.h"
+#include "screens/accounts/wselimpu.h"
+#include "screens/accounts/wseliva.h"
+#include "screens/products/wselprod.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
 
@@ -67,6 +72,11 @@ const std::vector<QVTrnAttr>& tnewpri_dated_attrs() {
   return attrs;
 }
 
+Decimal tnewpri_unit_price(const Decimal& price, const Decimal& unit) {
+  if (unit <= Decimal(0)) return price;
+  return (price / unit).round(4);
+}
+
 namespace {
 
 // The list level reads only the list it was opened for.
@@ -81,7 +91,236 @@ const StatementDef& list_navigation() {
       {"a543cod_li"}, 10);
 }
 
-QVTrnDefinition list_screen(CT344* self, long list) {
+// The related records the product level shows or checks.
+const StatementDef T03444 = {"T03444", "SELECT Des_prod FROM PRODUC WHERE Cod_prod = ?", {b_char(40)}, {b_dec(15, 0)}};
+const StatementDef T03445 = {"T03445", "SELECT Des_imesi FROM IMESI WHERE Cod_imesi = ?", {b_char(30)}, {b_short(3)}};
+const StatementDef T03446 = {"T03446", "SELECT Des_res_iv FROM IVAS WHERE Cod_iva = ?", {b_char(10)}, {b_short(3)}};
+const StatementDef T03447 = {"T03447", "SELECT Cod_rubro FROM IMPUTA WHERE Cod_imputa = ?", {b_dec(9, 0)},
+                             {b_dec(8, 3)}};
+const StatementDef T03448 = {"T03448", "SELECT Nom_rubro FROM RUBROS WHERE Cod_rubro = ?", {b_char(30)},
+                             {b_dec(9, 0)}};
+
+// The first column of the related row, or nothing when there is none.
+std::optional<QVValue> related(const StatementDef& def, const QVValue& value) {
+  Statement s(def, "TNEWPRI", 0);
+  if (const auto* d = std::get_if<Decimal>(&value)) {
+    if (def.params.front().type == BindType::Decimal) s.set(1, *d);
+    else s.set(1, static_cast<long>(d->to_integer()));
+  }
+  int r = s.fetch_first();
+  std::optional<QVValue> out;
+  if (r == k_qv_ok) {
+    if (def.columns.front().type == BindType::Char) out = qv_rtrim(s.s(1));
+    else out = s.d(1);
+  }
+  s.closable();
+  return out;
+}
+
+// A failed lookup names its record: No existe "Producto"..
+void missing(const char* record) { qv_errmw(std::string("No existe \"") + record + "\".."); }
+
+void show(QVTransaction& t, const char* var, const std::optional<QVValue>& value, QVValue blank,
+          const char* control) {
+  t.attr(var) = value ? *value : blank;
+  if (control) t.ShowField(control);
+}
+
+// The product's name and the IMESI name; false (after the message) when
+// `check` and one is missing.
+bool product_names(QVTransaction& t, bool check) {
+  auto name = related(T03444, t.attr("a333cod_pr"));
+  show(t, "a347des_pr", name, std::string(), "CT344A347");
+  if (check && !name) {
+    missing("Producto");
+    return false;
+  }
+  if (check && t.number("a333cod_pr") < Decimal(0)) {
+    qv_errmw("Campo Producto fuera de rango");
+    return false;
+  }
+  auto imesi = related(T03445, t.attr("a1973cod_i"));
+  show(t, "a1970des_i", imesi, std::string(), nullptr);
+  if (check && !imesi) {
+    missing("Imesi");
+    return false;
+  }
+  return true;
+}
+
+// The imputation's account and the account's name.
+bool imputation_names(QVTransaction& t, bool check) {
+  auto account = related(T03447, t.attr("a2375lista"));
+  show(t, "a2376listr", account, Decimal(0), "CT344A2376");
+  auto name = account ? related(T03448, *account) : std::nullopt;
+  show(t, "a2377listn", name, std::string(), "CT344A2377");
+  if (check && (!account || !name)) {
+    missing("ListaImpu");
+    return false;
+  }
+  return true;
+}
+
+bool tax_name(QVTransaction& t, bool check) {
+  auto name = related(T03446, t.attr("a926pcod_i"));
+  show(t, "a927pdes_i", name, std::string(), "CT344A927");
+  if (check && !name) {
+    missing("pcodiva");
+    return false;
+  }
+  return true;
+}
+
+QVTrnGridDefinition dated_prices(CT344* self) {
+  QVTrnGridDefinition g{
+      .control = "CT344S45",
+      .level = 244,
+      .table = "FECHAP",
+      .attrs = tnewpri_dated_attrs(),
+      .key_columns = 1,
+      .ids = {.query = "T034422", .lock_read = "T03442", .insert = "T034419", .update = "T034420",
+              .remove = "T034421", .query_rows = 9},
+      .columns = {
+          {.var = "a1536fecha", .caption = " Vigencia ", .width = 110},
+          // Typed negative, a price includes VAT: it is stored net.
+          {.var = "a2280preci", .caption = " Precio ", .width = 130,
+           .rule =
+               [](CQvSubTrn& g) {
+                 Decimal price = g.number("a2280preci");
+                 if (price < Decimal(0)) {
+                   pcalciva(price, qv_long(g.screen().attr("a926pcod_i")), std::get<Date>(g.attr("a1536fecha")));
+                   g.attr("a2280preci") = price;
+                 }
+                 return true;
+               }},
+      },
+      .left = 8,
+      .top = 300,
+      .width = 300,
+      .height = 150,
+  };
+  // New dated prices are made only on the screen's date, whatever was typed.
+  g.defaults = [self](CQvSubTrn& row) { row.attr("a1536fecha") = self->av16fech; };
+  // Every change of a dated price makes the product's price in force again
+  // (which commits); a new one on the screen's date is the caller's price.
+  g.after_write = [self](CQvSubTrn& row, const std::string& mode) {
+    QVTransaction& t = row.screen();
+    if (mode == "INS" && std::get<Date>(row.attr("a1536fecha")) == self->av16fech)
+      self->av18precio = tnewpri_unit_price(row.number("a2280preci"), t.number("a925upre_v"));
+    pfixpriz(self->a543cod_li, t.number("a333cod_pr"));
+    self->ov18precio = self->av18precio;
+  };
+  return g;
+}
+
+QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
+  QVTrnSubLevelDefinition d{
+      .level = 94,
+      .table = "PRODPR",
+      .attrs = tnewpri_product_attrs(),
+      .key_columns = 1,
+      .ids = {.lock_read = "T03443", .navigation = "T034415", .existence = "T034428", .insert = "T034416",
+              .update = "T034417", .remove = "T034418"},
+      .looked_up = {{.var = "a347des_pr", .width = 40, .initial = std::string()},
+                    {.var = "a1970des_i", .width = 30, .initial = std::string()},
+                    {.var = "a927pdes_i", .width = 10, .initial = std::string()},
+                    {.var = "a2376listr", .type = 'N', .width = 9, .initial = Decimal(0)},
+                    {.var = "a2377listn", .width = 30, .initial = std::string()}},
+      .fields = {
+          {.control = "CT344A333", .var = "a333cod_pr", .label = "Producto", .left = 150, .top = 150, .width = 140,
+           .prompt =
+               [](QVValue& code) {
+                 Decimal c = qv_number(code);
+                 wselprod(c, "VEN");
+                 code = c;
+               }},
+          {.control = "CT344A347", .var = "a347des_pr", .left = 300, .top = 150, .width = 300, .upper = true,
+           .output = true},
+          {.control = "CT344A2375", .var = "a2375lista", .label = "Imputación", .left = 150, .top = 180,
+           .width = 80,
+           .rule =
+               [](QVTransaction& t) {
+                 if (!imputation_names(t, true)) return false;
+                 if (t.number("a2375lista") < Decimal(1)) {
+                   qv_errmw("Campo Lista imputacion fuera de rango");
+                   return false;
+                 }
+                 return true;
+               },
+           .prompt =
+               [](QVValue& code) {
+                 Decimal c = qv_number(code);
+                 wselimpu(c);
+                 code = c;
+               }},
+          {.control = "CT344A2376", .var = "a2376listr", .left = 240, .top = 180, .width = 100, .output = true},
+          {.control = "CT344A2377", .var = "a2377listn", .left = 350, .top = 180, .width = 250, .upper = true,
+           .output = true},
+          {.control = "CT344A926", .var = "a926pcod_i", .label = "Iva", .left = 150, .top = 210, .width = 40,
+           .rule =
+               [](QVTransaction& t) {
+                 if (!tax_name(t, true)) return false;
+                 Decimal code = t.number("a926pcod_i");
+                 if (code < Decimal(0) || code > Decimal(30)) {
+                   qv_errmw("Campo Iva Ventas fuera de rango");
+                   return false;
+                 }
+                 return true;
+               },
+           .prompt =
+               [](QVValue& code) {
+                 long c = qv_long(code);
+                 wseliva(c);
+                 code = Decimal(c);
+               }},
+          {.control = "CT344A927", .var = "a927pdes_i", .left = 200, .top = 210, .width = 100, .upper = true,
+           .output = true},
+          {.control = "CT344A925", .var = "a925upre_v", .label = "Unidad Precio Venta", .left = 150, .top = 240,
+           .width = 110,
+           .rule =
+               [](QVTransaction& t) {
+                 if (t.number("a925upre_v") >= Decimal(1)) return true;
+                 qv_errmw("Campo Unidad de Precio fuera de rango");
+                 return false;
+               }},
+          {.control = "CT344A1096", .var = "a1096proma", .label = "Habilita Promociones", .left = 150, .top = 270,
+           .width = 30, .upper = true,
+           .rule =
+               [](QVTransaction& t) {
+                 std::string v = qv_trim(t.text("a1096proma"));
+                 if (v.empty() || v == "N" || v == "S") return true;
+                 qv_errmw("Campo Habilita Promociones fuera de rango");
+                 return false;
+               }},
+      },
+      .write_control = "CT344V30",
+      .delete_question = "Eliminar toda la información en Producto en Lista ?",
+      // A product's dated prices go with it, oldest first.
+      .cascades = {{.table = "FECHAP",
+                    .rows = &qv_trn_statement(
+                        "T034426",
+                        "SELECT Cod_lista, Cod_prod, Fecha_prec FROM FECHAP WHERE Cod_lista = ? AND Cod_prod = ? "
+                        "ORDER BY Cod_lista, Cod_prod, Fecha_prec",
+                        tnewpri_dated_attrs(), {"a543cod_li", "a333cod_pr", "a1536fecha"},
+                        {"a543cod_li", "a333cod_pr"}, 10),
+                    .lock_read = &qv_trn_select("T03442", "FECHAP", tnewpri_dated_attrs(), 3, true),
+                    .remove = &qv_trn_delete("T034421", "FECHAP", tnewpri_dated_attrs(), 3)}},
+      .key_rule = [](QVTransaction& t) { return product_names(t, true); },
+      .on_load =
+          [](QVTransaction& t) {
+            product_names(t, false);
+            imputation_names(t, false);
+            tax_name(t, false);
+          },
+  };
+  // A product given by the caller is the only one the level shows.
+  if (product != Decimal(0)) d.held_key = std::vector<QVValue>{product};
+  d.after_write = [self](QVTransaction&, const std::string&) { self->ov18precio = self->av18precio; };
+  d.grids.push_back(dated_prices(self));
+  return d;
+}
+
+QVTrnDefinition list_screen(CT344* self, long list, const Decimal& product) {
   QVTrnDefinition d{
       .object = 344,
       .module = "TNEWPRI",
@@ -89,8 +328,8 @@ QVTrnDefinition list_screen(CT344* self, long list) {
       .caption = "Precios Parametrizada",
       .level = 62,
       .table = "LISTA",
-      .width = 620,
-      .height = 470,
+      .width = 760,
+      .height = 500,
       .attrs = tnewpri_list_attrs(),
       .ids = {.lock_read = "T03449", .existence = "T034429", .insert = "T034412", .update = "T034413",
               .remove = "T034414"},
@@ -121,6 +360,7 @@ QVTrnDefinition list_screen(CT344* self, long list) {
   };
   // The screen keeps only the list it was opened for.
   d.held_key = Decimal(list);
+  d.sublevels.push_back(product_level(self, product));
   // Every read of the stored list hands its currency back; a list held
   // elsewhere was never read, so the value passed in stays.
   d.key_rule = [self](QVTransaction& t) {
@@ -141,7 +381,7 @@ QVTrnDefinition list_screen(CT344* self, long list) {
 }  // namespace
 
 CT344::CT344(long list, const Decimal& product, const Date& date, long list_currency, const Decimal& price)
-    : QVTransaction(list_screen(this, list)),
+    : QVTransaction(list_screen(this, list, product)),
       a543cod_li(list),
       av15prod(product),
       av16fech(date),

@@ -29,6 +29,12 @@ const std::vector<QVTrnAttr>& tnewpri_list_attrs();
 const std::vector<QVTrnAttr>& tnewpri_product_attrs();
 const std::vector<QVTrnAttr>& tnewpri_dated_attrs();
 
+// The unit price of a list price for `unit` units: what the caller gets for
+// a dated price entered for its date. A price unit of 0 or less (a row
+// written elsewhere) divides nothing: the price is the unit price, as the
+// price lookup takes it.
+Decimal tnewpri_unit_price(const Decimal& price, const Decimal& unit);
+
 class CT344 : public QVTransaction {
  public:
   CT344(long list, const Decimal& product, const Date& date, long list_currency, const Decimal& price);

@@ -4,6 +4,7 @@
 // and a list held by another workstation.
 #include "pricing/screen/tnewpri.h"
 
+#include "runtime/forms/qvsubtrn.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -44,7 +45,8 @@ class Tnewpri : public ScreenTest {
       auto& screen = static_cast<CT344&>(form);
       if (steps) steps(screen, d);
       for (const std::string& b : d.boxes()) boxes.push_back(b);
-      if (!screen.released) d.esc();
+      // Closed as the operator closes it: what is written is committed.
+      if (!screen.released) d.click("cCT344B4");
       if (!screen.released) screen.ReleaseAll();
     });
     tnewpri(v.list, v.product, v.date, v.currency, v.price);
@@ -87,6 +89,10 @@ TEST_P(Tnewpri, AMissingListIsCreatedAsASalesListInCurrencyZero) {
     EXPECT_EQ(value(s, "CT344A65"), "0");
     EXPECT_EQ(value(s, "CT344A70"), "");
     d.run("type minorista; tab");
+    EXPECT_EQ(d.focused(), "CT344A333");
+    d.run("esc");  // back to the list, which is read again
+    EXPECT_EQ(s.qv_curr_level, 62);
+    EXPECT_EQ(s.qv_mode, "UPD");
   });
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   EXPECT_EQ(list_row(9), "MINORISTA|0|0");
@@ -197,6 +203,198 @@ TEST_P(Tnewpri, WithoutTheRightNothingOpens) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(v.currency, 2);
 }
+
+TEST(TnewpriUnitPrice, APriceUnitOfZeroOrLessNeverDivides) {
+  struct Case {
+    const char* price;
+    const char* unit;
+    const char* result;
+  } cases[] = {
+      {"250", "10", "25.0000"}, {"150", "10", "15.0000"}, {"10", "3", "3.3333"},
+      {"250", "1", "250.0000"}, {"250", "0", "250.0000"}, {"250", "-2", "250.0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.price) + " / " + c.unit);
+    EXPECT_EQ(tnewpri_unit_price(Decimal::from_text(c.price), Decimal::from_text(c.unit)).to_string(4), c.result);
+  }
+}
+
+// The product and dated-price levels, on a list with products to price.
+class TnewpriPrices : public Tnewpri {
+ protected:
+  void SetUp() override {
+    Tnewpri::SetUp();
+    if (IsSkipped()) return;
+    previous_clock_ = set_clock(std::make_shared<ManualClock>(DateTime{k_day, 9, 0, 0, 0}));
+    for (const char* row : {
+             "INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (100, 'YERBA 1KG')",
+             "INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (200, 'AZUCAR')",
+             "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, 'SIN IMESI')",
+             "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
+             "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor) VALUES (2, '2026-01-01', 22)",
+             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410101001, 'VENTAS')",
+             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 410101001)",
+         })
+      db_->exec(row);
+  }
+  void TearDown() override {
+    if (previous_clock_) set_clock(previous_clock_);
+    Tnewpri::TearDown();
+  }
+  // A stored product of list 3 with its price unit and the dated prices given.
+  void priced(long product, const char* unit, const std::vector<std::pair<const char*, const char*>>& prices) {
+    db_->exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig, VigFecha, "
+              "PromAble, VigPromo, PromoPct, CodCaPro, Cod_imesi, Upre_imesi, PrecioMapa) VALUES (3, " +
+              std::to_string(product) + ", " + unit + ", 2, 1.001, 0, '0001-01-01', 'N', 0, 0, 0, 0, 1, 0)");
+    for (const auto& [day, price] : prices)
+      db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis, VigHFMai) VALUES (3, " +
+                std::to_string(product) + ", '" + day + "', " + price + ", '0001-01-01')");
+  }
+  // The price in force, as a whole number.
+  std::string in_force(long product) {
+    return seen("SELECT CAST(Precio_vig AS INTEGER) FROM PRODPR WHERE Cod_lista = 3 AND Cod_prod = " +
+                std::to_string(product));
+  }
+  std::string dated(long product) {
+    return seen("SELECT COUNT(*) FROM FECHAP WHERE Cod_lista = 3 AND Cod_prod = " + std::to_string(product));
+  }
+  std::shared_ptr<Clock> previous_clock_;
+};
+
+// A product added to the list with its settings and a price for the
+// caller's date: the price in force follows at once, and the caller gets
+// the unit price.
+TEST_P(TnewpriPrices, AProductAndItsPriceAreEnteredAndThePriceInForceFollows) {
+  Values v = run({.list = 3}, [&](CT344& s, FormDriver& d) {
+    d.run("tab");  // the list's description: on to the product
+    ASSERT_EQ(d.focused(), "CT344A333");
+    d.run("type 100; tab");
+    EXPECT_EQ(s.qv_mode, "INS");
+    EXPECT_EQ(value(s, "CT344A347"), "YERBA 1KG");
+    d.run("type 1.001; tab; type 2; tab; type 10; tab; type s; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(value(s, "CT344A2377"), "VENTAS");
+    EXPECT_EQ(value(s, "CT344A927"), "BASICO");
+    ASSERT_EQ(d.focused(), "CT344S45");
+    // A date other than the caller's is stored at the caller's date.
+    d.run("type 01/01/2026; tab; type 250; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(in_force(100), "250");
+    EXPECT_EQ(seen("SELECT Fecha_prec FROM FECHAP WHERE Cod_lista = 3 AND Cod_prod = 100"), "2026-03-15");
+    // The caller's date has its price: a new row for it is refused.
+    d.run("type 01/02/2026; tab; type 99; tab");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_exists_text}));
+    // The stored row is repriced.
+    s.grids.front()->KeyPress(qvkey::k_up);
+    EXPECT_EQ(s.qv_mode, "UPD");
+    d.run("type 260; tab");
+    EXPECT_EQ(in_force(100), "260");
+  });
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 3 AND Cod_prod = 100 AND Upre_venta = 10 AND "
+                 "Pcod_iva = 2 AND Lista_impu = 1.001 AND PromAble = 'S' AND Upre_imesi = 1 AND Cod_imesi = 0"),
+            "1");
+  EXPECT_EQ(dated(100), "1");
+  EXPECT_EQ(v.price, Decimal::from_text("25"));
+  EXPECT_EQ(v.currency, 2);
+}
+
+// A price typed with VAT is stored net; a repriced or deleted row leaves
+// the caller's price as the new row set it, while the price in force
+// follows each change.
+TEST_P(TnewpriPrices, RepricedAndDeletedDatedPricesMoveThePriceInForce) {
+  priced(100, "10", {{"2026-01-01", "80"}});
+  Values v = run({.list = 3, .product = Decimal(100), .price = Decimal(7)}, [&](CT344& s, FormDriver& d) {
+    d.run("tab");
+    EXPECT_EQ(s.qv_mode, "UPD");
+    EXPECT_EQ(value(s, "CT344A333"), "100");
+    d.click("CT344S45");
+    ASSERT_EQ(d.focused(), "CT344S45");
+    s.grids.front()->DoLast();  // the insert row
+    d.run("type 15/03/2026; tab; type -122; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM FECHAP WHERE Cod_lista = 3 AND Cod_prod = 100 AND "
+                   "Fecha_prec = '2026-03-15' AND Precio_lis = 100"),
+              "1");
+    EXPECT_EQ(in_force(100), "100");
+    EXPECT_EQ(s.av18precio, Decimal(10));
+    s.grids.front()->DoPrevious();  // back on the row just written
+    d.answer(Answer::Yes);
+    s.DoDelete();  // the row of the caller's date goes
+    EXPECT_EQ(in_force(100), "80");
+  });
+  EXPECT_EQ(dated(100), "1");
+  EXPECT_EQ(v.price, Decimal(10));
+}
+
+// The product's settings changed after a dated price: the price in force
+// the activation set stays, it is not written back as read before.
+TEST_P(TnewpriPrices, TheProductsUpdateLeavesThePriceInForceAsTheActivationSetIt) {
+  priced(100, "10", {{"2026-01-01", "80"}});
+  run({.list = 3, .product = Decimal(100)}, [&](CT344& s, FormDriver& d) {
+    d.run("tab");
+    d.click("CT344S45");
+    s.grids.front()->DoLast();
+    d.run("type 15/03/2026; tab; type 90; tab");
+    EXPECT_EQ(in_force(100), "90");
+    d.click("CT344A925");
+    d.run("type 5; tab; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  });
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 3 AND Cod_prod = 100 AND Upre_venta = 5 AND "
+                 "Precio_vig = 90"),
+            "1");
+}
+
+// Deleting a product of the list takes its dated prices with it.
+TEST_P(TnewpriPrices, AProductDeletedTakesItsDatedPrices) {
+  priced(100, "1", {{"2026-03-01", "10"}, {"2026-03-15", "11"}, {"2026-04-01", "12"}});
+  priced(200, "1", {{"2026-03-01", "20"}});
+  run({.list = 3, .product = Decimal(100)}, [&](CT344& s, FormDriver& d) {
+    d.run("tab");
+    ASSERT_EQ(s.qv_curr_level, 94);
+    d.answer(Answer::Yes);
+    s.DoDelete();
+  });
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Eliminar toda la información en Producto en Lista ?"}));
+  EXPECT_EQ(dated(100), "0");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 3 AND Cod_prod = 100"), "0");
+  EXPECT_EQ(dated(200), "1");
+}
+
+// The product's settings are checked as they are left.
+TEST_P(TnewpriPrices, TheProductsSettingsAreChecked) {
+  db_->exec("INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (31, 'OTRO')");
+  struct Case {
+    const char* typed;  // after the product key
+    const char* message;
+  } cases[] = {
+      {"type 9.009; tab", "No existe \"ListaImpu\".."},
+      {"type 1.001; tab; type 7; tab", "No existe \"pcodiva\".."},
+      {"type 1.001; tab; type 31; tab", "Campo Iva Ventas fuera de rango"},
+      {"type 1.001; tab; type 2; tab; type 0.9999; tab", "Campo Unidad de Precio fuera de rango"},
+      {"type 1.001; tab; type 2; tab; type 1; tab; type x; tab", "Campo Habilita Promociones fuera de rango"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes.clear();
+    run({.list = 3}, [&](CT344&, FormDriver& d) {
+      d.run("tab; type 100; tab");
+      d.run(c.typed);
+      d.answer(Answer::Yes);
+    });
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), c.message);
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR"), "0");
+  }
+  boxes.clear();
+  run({.list = 3}, [&](CT344&, FormDriver& d) { d.run("tab; type 999; tab"); });
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front(), "No existe \"Producto\"..");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TnewpriPrices, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Backends, Tnewpri, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });

@@ -65,7 +65,7 @@ bool QVSubWrite::ValidObj() { return sub_.WriteLevel(); }
 // The level.
 
 QVSubLevel::QVSubLevel(QVTransaction& trn, const QVTrnSubLevelDefinition& definition)
-    : trn_(trn), def_(definition) {
+    : trn_(trn), def_(definition), at_(qv_trn_positions(definition.attrs, definition.column_order)) {
   for (const QVTrnAttr& at : def_.attrs)
     if (&at != &def_.attrs.front()) trn_.a[at.var] = at.initial;
   for (const QVTrnAttr& at : def_.looked_up) trn_.a[at.var] = at.initial;
@@ -105,7 +105,8 @@ void QVSubLevel::bind_key(Statement& s, int first_parm) const {
   for (size_t i = 0; i < k.size(); ++i) qv_trn_bind(s, first_parm + static_cast<int>(i), def_.attrs[i], k[i]);
 }
 
-void QVSubLevel::NewRecord(const std::vector<QVValue>& own) {
+void QVSubLevel::NewRecord(const std::vector<QVValue>& given) {
+  const std::vector<QVValue>& own = def_.held_key ? *def_.held_key : given;
   for (size_t i = 1; i < def_.attrs.size(); ++i) trn_.a[def_.attrs[i].var] = def_.attrs[i].initial;
   for (const QVTrnAttr& at : def_.looked_up) trn_.a[at.var] = at.initial;
   for (size_t i = 0; i < own.size() && i < static_cast<size_t>(def_.key_columns); ++i)
@@ -136,8 +137,7 @@ bool QVSubLevel::relock() {
   int r = lock_read();
   if (r == k_qv_ok) {
     for (size_t i = 0; i < def_.attrs.size(); ++i)
-      if (!qv_equal_trimmed(qv_trn_column(lock_->row(), static_cast<int>(i) + 1, def_.attrs[i]),
-                            base_[def_.attrs[i].var]))
+      if (at_[i] > 0 && !qv_equal_trimmed(qv_trn_column(lock_->row(), at_[i], def_.attrs[i]), base_[def_.attrs[i].var]))
         r = k_qv_locked;  // changed elsewhere since it was read
   }
   if (r == k_qv_ok) return true;
@@ -157,7 +157,7 @@ void QVSubLevel::take(const std::map<std::string, QVValue>& row) {
 void QVSubLevel::take_lock_row() {
   lock_->taken();
   for (size_t i = 1; i < def_.attrs.size(); ++i)
-    trn_.a[def_.attrs[i].var] = qv_trn_column(lock_->row(), static_cast<int>(i) + 1, def_.attrs[i]);
+    if (at_[i] > 0) trn_.a[def_.attrs[i].var] = qv_trn_column(lock_->row(), at_[i], def_.attrs[i]);
   keep_base();
   relock_ = false;
 }
@@ -221,8 +221,16 @@ void QVSubLevel::restore_key() {
   }
 }
 
+void QVSubLevel::hold_key() {
+  if (!def_.held_key) return;
+  for (size_t i = 0; i < def_.held_key->size() && i < static_cast<size_t>(def_.key_columns); ++i)
+    trn_.a[def_.attrs[i + 1].var] = (*def_.held_key)[i];
+}
+
 bool QVSubLevel::ValidKey() {
   if (trn_.qv_mode == "DSP") return true;
+  // A held level reads its own record, whatever the key field shows.
+  hold_key();
   std::vector<QVValue> typed = own_key();
   int r = lock_read();
   if (r == k_qv_locked) {
@@ -281,9 +289,9 @@ bool QVSubLevel::write_to_tbl(const std::string& mode) {
   const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
   auto bind = [&](Statement& s) {
     if (mode == "INS") {
-      qv_trn_bind(s, 1, attrs.front(), trn_.key());
+      if (at_[0] > 0) qv_trn_bind(s, at_[0], attrs.front(), trn_.key());
       for (size_t i = 1; i < attrs.size(); ++i)
-        qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], trn_.a[attrs[i].var]);
+        if (at_[i] > 0) qv_trn_bind(s, at_[i], attrs[i], trn_.a[attrs[i].var]);
       return;
     }
     int parm = 1;
@@ -372,8 +380,15 @@ void QVSubLevel::Arrive(QVControl& arriving) {
   // A key taking the focus: the record that follows starts on the first page.
   if (dynamic_cast<QVSubKey*>(&arriving)) show_first_page();
   if (!qv_level_insert) return;
-  // Every inserted record is followed by a new blank one.
   qv_level_insert = false;
+  if (def_.held_key) {
+    // Held on its record: the level goes on with the record it has just
+    // stored, read again.
+    ValidKey();
+    trn_.qv_lastvld = arriving.qvobjorder - 1;
+    return;
+  }
+  // Every inserted record is followed by a new blank one.
   NewRecord({});
   save_mode("INS");
   Show();
@@ -405,16 +420,24 @@ int QVSubLevel::MV(int op) {
   Statement s(*def_.navigation, trn_.definition().module, 0);
   qv_trn_bind(s, 1, def_.attrs.front(), trn_.key());
   const std::vector<QVValue> here = own_key();
+  if (def_.navigation_bounds) {
+    // Each column of the own key from its bound: the key shown when looking
+    // for it or the next, the blank key otherwise.
+    for (int i = 1; i <= def_.key_columns; ++i) {
+      const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
+      qv_trn_bind(s, i + 1, at, op == 5 ? here[static_cast<size_t>(i - 1)] : at.initial);
+    }
+  }
   auto row_key = [&] {
     std::vector<QVValue> k;
-    for (int i = 1; i <= def_.key_columns; ++i)
-      k.push_back(qv_trn_column(s, i + 1, def_.attrs[static_cast<size_t>(i)]));
+    for (size_t i = 1; i <= static_cast<size_t>(def_.key_columns); ++i)
+      k.push_back(qv_trn_column(s, at_[i], def_.attrs[i]));
     return k;
   };
   auto row = [&] {
     std::map<std::string, QVValue> r;
     for (size_t i = 0; i < def_.attrs.size(); ++i)
-      r[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
+      if (at_[i] > 0) r[def_.attrs[i].var] = qv_trn_column(s, at_[i], def_.attrs[i]);
     return r;
   };
   bool found = false;
@@ -437,7 +460,15 @@ int QVSubLevel::MV(int op) {
 }
 
 void QVSubLevel::Load(int type) {
-  int r = MV(type == 3 ? 1 : 5);
+  hold_key();
+  int r = MV(def_.held_key || type != 3 ? 5 : 1);
+  // Held: only its own record, never the next one of the header's.
+  if (r == 0 && def_.held_key) {
+    for (int i = 1; i <= def_.key_columns && r == 0; ++i) {
+      const std::string& var = def_.attrs[static_cast<size_t>(i)].var;
+      if (!qv_equal_trimmed(nav_row_[var], trn_.a[var])) r = k_qv_no_data;
+    }
+  }
   if (lock_) lock_->forget();
   validated_.reset();
   qvinlvl = false;
@@ -456,6 +487,8 @@ void QVSubLevel::Load(int type) {
 
 bool QVSubLevel::Move(int op) {
   first_key()->SetFocus();
+  // Held on one record, the level has nowhere to move.
+  if (def_.held_key) return false;
   if (!trn_.CanExitRec(def_.level, k_trn_discard_text, false)) return false;
   if (MV(op) != 0) return false;
   if (lock_) lock_->forget();
@@ -520,6 +553,10 @@ bool QVSubLevel::Delete() {
     Show();
   };
   reload();
+  if (def_.before_delete && !def_.before_delete(trn_)) {
+    save_mode("UPD");
+    return false;
+  }
   const std::string& module = trn_.definition().module;
   for (const QVTrnCheck& check : def_.checks) {
     Statement s(*check.statement, module, 0);

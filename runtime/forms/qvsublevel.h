@@ -102,6 +102,8 @@ class QVSubLevel {
 
  private:
   void save_mode(const std::string& mode);
+  // Puts the held key, when there is one, into the level's key.
+  void hold_key();
   int lock_read();
   int verify_unchanged();
   bool write_to_tbl(const std::string& mode);
@@ -116,6 +118,8 @@ class QVSubLevel {
 
   QVTransaction& trn_;
   const QVTrnSubLevelDefinition& def_;
+  // Each attribute's column in the level's whole-row reads and insert.
+  std::vector<int> at_;
   std::string mode_ = "INS";
   bool stored_ = false;
   std::optional<std::vector<QVValue>> validated_;

@@ -287,6 +287,50 @@ TEST_P(SubLevel, TheGridUnderTheItemHoldsItsLines) {
   EXPECT_EQ(g.live_rows(), 1);
 }
 
+// Held on its caller's item, the level shows only that item, never the
+// group's first one, stays on it for every move, creates it when missing
+// and then goes on with it in update; the grid's follow-up step sees each
+// row written and deleted.
+TEST_P(SubLevel, AHeldItemIsTheOnlyOneTheLevelShows) {
+  QVTrnDefinition def = sublevel_screen();
+  def.sublevels.front().held_key = std::vector<QVValue>{std::string("A"), Decimal(20)};
+  std::vector<std::string> steps;
+  def.sublevels.front().grids.front().after_write = [&steps](CQvSubTrn& row, const std::string& mode) {
+    steps.push_back(mode + " " + row.number("A7Line").to_string(0));
+  };
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 1; tab; tab");
+  EXPECT_EQ(d.focused(), "CT997A5");  // the key can't be typed: the focus passes it
+  EXPECT_TRUE(screen.control("CT997A3")->ReadOnly);
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  for (void (QVTransaction::*move)() : {&QVTransaction::DoFirst, &QVTransaction::DoNext, &QVTransaction::DoLast}) {
+    (screen.*move)();
+    EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  }
+  // A group without it: the item is created under the held key and, once
+  // stored, read again in update.
+  screen.key_field->SetFocus();
+  d.run("type 2; tab; tab");
+  EXPECT_EQ(shown(screen), "A 20  N");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  d.run("type nuevo; tab; type s; tab");
+  ASSERT_EQ(d.focused(), "cCT997S9") << (d.boxes().empty() ? "" : d.boxes().front());
+  d.run("type 1; tab; type 3; tab");
+  screen.KeyPress(qvkey::k_up);
+  d.answer(Answer::Yes);
+  screen.DoDelete();
+  EXPECT_TRUE(d.boxes().size() == 1) << (d.boxes().empty() ? "" : d.boxes().back());
+  EXPECT_EQ(steps, (std::vector<std::string>{"INS 1", "DLT 1"}));
+  screen.control("CT997A5")->SetFocus();
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(shown(screen), "A 20 NUEVO S");
+  d.run("esc; esc");
+  EXPECT_EQ(stored(2, "A", 20), "NUEVO S");
+}
+
 TEST_P(SubLevel, AfterACommitTheRecordIsReadAgainBeforeItsNextWrite) {
   QVTransaction screen(sublevel_screen());
   FormDriver d(screen);

@@ -18,8 +18,8 @@ namespace {
 
 QVValue blank_of(const QVTrnAttr& at) {
   if (at.type == 'T') return DateTime();
-  if (at.type == 'D') return Date();
   if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
+  if (at.type == 'D') return std::holds_alternative<Date>(at.initial) ? at.initial : QVValue(Date());
   return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
                                                          : std::string();
 }
@@ -52,7 +52,11 @@ std::optional<QVValue> qv_grid_date_parse(char type, const std::string& typed) {
 }
 
 CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
-    : CQvSubFile(definition.control), trn_(trn), def_(definition), all_(definition.attrs) {
+    : CQvSubFile(definition.control),
+      trn_(trn),
+      def_(definition),
+      all_(definition.attrs),
+      at_(qv_trn_positions(definition.attrs, definition.column_order)) {
   qv_loadall = true;
   qv_allowclicksort = false;
   qv_auto_go_top = true;
@@ -65,12 +69,19 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   for (const QVTrnAttr& at : all_) {
     a[at.var] = blank_of(at);
     char type = at.type == 'N' || at.type == 'D' || at.type == 'T' ? at.type : 'C';
-    fields.push_back({at.var, type, at.width, at.decimals});
+    int width = at.width;
+    // A drop-down's cell holds its entries' texts.
+    for (const QVTrnGridColumn& c : def_.columns)
+      if (c.var == at.var)
+        for (const auto& entry : c.entries) {
+          type = 'C';
+          width = std::max(width, static_cast<int>(entry.second.size()));
+        }
+    fields.push_back({at.var, type, width, at.decimals});
   }
   for (size_t i = 0; i < def_.columns.size(); ++i) {
     const QVTrnGridColumn& c = def_.columns[i];
     QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
-    col.InputMask = c.mask;
     col.ReadOnly = c.output;
     col.Enabled = !c.output;
     col.noacc = c.output;
@@ -165,7 +176,7 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
     return;
   }
   for (size_t i = 0; i < def_.attrs.size(); ++i)
-    a[def_.attrs[i].var] = qv_trn_column(*query_, static_cast<int>(i) + 1, def_.attrs[i]);
+    if (at_[i] > 0) a[def_.attrs[i].var] = qv_trn_column(*query_, at_[i], def_.attrs[i]);
   LookUpRow();
   table->append();
   SaveTemp();
@@ -176,12 +187,29 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
 void CQvSubTrn::SaveTemp() {
   if (!table || table->eof()) return;
   for (const QVTrnAttr& at : all_) table->set(at.var, a[at.var]);
+  // A drop-down's cell holds the text it shows.
+  for (const QVTrnGridColumn& c : def_.columns) {
+    if (c.entries.empty()) continue;
+    std::string shown;
+    for (const auto& [value, text] : c.entries)
+      if (qv_equal_trimmed(value, a[c.var])) shown = text;
+    table->set(c.var, shown);
+  }
 }
 
 void CQvSubTrn::LoadVar() {
   if (!table) return;
   for (const QVTrnAttr& at : all_)
     a[at.var] = table->eof() ? blank_of(at) : from_table(table->get(at.var));
+  // Read back through the drop-down: a text no entry shows is the blank value.
+  for (const QVTrnGridColumn& c : def_.columns) {
+    if (c.entries.empty() || table->eof()) continue;
+    std::string shown = qv_text(a[c.var]);
+    QVValue value = std::string(" ");
+    for (const auto& [v, text] : c.entries)
+      if (!shown.empty() && text == shown) value = v;
+    a[c.var] = value;
+  }
 }
 
 void CQvSubTrn::ClearRow() {
@@ -352,9 +380,9 @@ std::string CQvSubTrn::text() const {
     if (at.var != attr_var(ActiveColumn)) continue;
     QVValue v = column_value(ActiveColumn);
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
+    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     if (const auto* t = std::get_if<DateTime>(&v)) return qv_grid_datetime_text(*t);
-    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d, columns[static_cast<size_t>(ActiveColumn - 1)]);
   }
   return std::string();
 }
@@ -619,7 +647,7 @@ int CQvSubTrn::verify_unchanged() {
 void CQvSubTrn::take_lock_row() {
   lock_->taken();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
-    a[def_.attrs[i].var] = qv_trn_column(lock_->row(), static_cast<int>(i) + 1, def_.attrs[i]);
+    if (at_[i] > 0) a[def_.attrs[i].var] = qv_trn_column(lock_->row(), at_[i], def_.attrs[i]);
   LookUpRow();
 }
 
@@ -677,15 +705,11 @@ bool CQvSubTrn::valid_key() {
   } else {
     return false;  // the data layer has shown its error
   }
+  // The key's related record, a new row's too; without it the key stays.
+  bool found = !kc.lookup.declared() || LookUp(kc, false);
   SaveTemp();
   notify_rows();
-  // The key's related record, with its message when it has none.
-  if (kc.lookup.declared()) {
-    bool found = LookUp(kc, false);
-    SaveTemp();
-    notify_rows();
-    if (!found) return false;
-  }
+  if (!found) return false;
   if (!kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
   SaveTemp();
   return true;
@@ -743,15 +767,17 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
   auto bind = [&](Statement& s) {
     if (mode == "INS") {
       std::vector<QVValue> above = parent_key();
-      for (size_t k = 0; k < above.size(); ++k) qv_trn_bind(s, static_cast<int>(k) + 1, attrs[k], above[k]);
+      for (size_t k = 0; k < above.size(); ++k)
+        if (at_[k] > 0) qv_trn_bind(s, at_[k], attrs[k], above[k]);
       for (size_t i = first_own(); i < attrs.size(); ++i)
-        qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+        if (at_[i] > 0) qv_trn_bind(s, at_[i], attrs[i], a[attrs[i].var]);
       return;
     }
     int parm = 1;
+    // A kept column is no part of the update.
     if (mode == "UPD")
       for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
-        qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
+        if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
     bind_key(s, parm);
   };
   return qv_trn_write_row(
@@ -882,9 +908,9 @@ void CQvSubTrn::DeleteRow() {
     back_to_grid();
     return;
   }
-  if (def_.after_write) def_.after_write(*this, "DLT");
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
+  if (def_.after_write) def_.after_write(*this, "DLT");
   SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_lastvld1 = 0;

@@ -121,6 +121,8 @@ class CQvSubTrn : public CQvSubFile {
   const QVTrnGridDefinition& def_;
   // The row's columns, then its looked-up values.
   std::vector<QVTrnAttr> all_;
+  // Each table attribute's column in the level's whole-row reads and insert.
+  std::vector<int> at_;
   std::map<std::string, QVValue> saved_key_;
   // The row as it was when it became current: an edit dropped puts it back.
   std::map<std::string, QVValue> saved_row_;

@@ -655,6 +655,7 @@ void QVTransaction::build() {
       QVControl& c = make_field(f, attr_of(f.var), sd.level, page, sub, key);
       if (key) sub->key_fields.push_back(static_cast<QVSubKey*>(&c));
       else sub->fields.push_back(&c);
+      if (key && sd.held_key) c.ReadOnly = true;
       if (!f.label.empty() && f.check_values.empty()) sub_labels.emplace_back(sub, &f);
     }
     if (!sub->key_fields.empty()) sub->key_fields.back()->last = true;
@@ -1006,7 +1007,7 @@ void QVTransaction::ValidateFrom(QVControl& control) {
 }
 
 void QVTransaction::ShowFirstPage() {
-  if (!frame || frame->ActivePage == 1) return;
+  if (!frame || frame->ActivePage == 1 || frame->validating) return;
   frame->qv_tab_init = true;
   frame->page_shown(1);
   frame->qvoldpage = 1;

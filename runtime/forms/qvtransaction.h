@@ -167,11 +167,12 @@ struct QVTrnGridColumn {
   // A selection list that hands back several of the row's values (a model
   // and its year); the key changed through it is looked up again.
   std::function<void(CQvSubTrn&)> row_prompt;
-  // "99/99/9999": a date column shown with its four-digit year.
-  std::string mask;
   // The related record it looks up into the row's looked-up values, after
   // its range and before its rule, and on every row loaded or read.
   QVTrnLookup lookup;
+  // A shown-only drop-down: the cell shows the text of the entry that holds
+  // the row's value, blank for a value no entry holds (kept as it is).
+  std::vector<std::pair<QVValue, std::string>> entries;
 };
 
 // A grid level under the header: every row of one table that belongs to the
@@ -187,6 +188,10 @@ struct QVTrnGridDefinition {
   // Values a row shows that are no columns of its table (a related record's
   // name): kept with the row on screen, never written.
   std::vector<QVTrnAttr> looked_up;
+  // The order in which the level's whole-row reads (its query and lock
+  // read) return the columns and its insert takes them, by attribute, when
+  // it is not that of `attrs` (a table whose key columns are not its first).
+  std::vector<std::string> column_order;
   // The leading columns that are the key of the level above: the header's
   // key (1), or under a sub-level the header's key and the sub-level's own
   // key. The pattern sets it.
@@ -212,7 +217,7 @@ struct QVTrnGridDefinition {
   // After a row's last column: false keeps the row unwritten.
   std::function<bool(CQvSubTrn&)> after_confirm;
   // After each good write of a row ("INS", "UPD") and each row deleted
-  // ("DLT"), with the row's values still in place.
+  // ("DLT"), the row's values still current: the screen's follow-up step.
   std::function<void(CQvSubTrn&, const std::string& mode)> after_write;
 };
 
@@ -246,7 +251,20 @@ struct QVTrnSubLevelDefinition {
   // level's own key, then the others.
   std::vector<QVTrnAttr> attrs;
   int key_columns = 1;  // the level's own key, after the header's key
+  // The own key the level is held on (its caller's record): it can't be
+  // typed, every read, load and new record of the level takes it, and the
+  // moves stay on it. None: the key is free.
+  std::optional<std::vector<QVValue>> held_key;
   QVTrnSubLevelStatementIds ids;
+  // The order in which the level's whole-row reads (lock read, navigation)
+  // return the columns and its insert takes them, by attribute, when it is
+  // not that of `attrs`.
+  std::vector<std::string> column_order;
+  // The navigation takes, after the header's key, a lower bound for each
+  // column of the level's own key (each column compared with its own
+  // bound): the key shown when it looks for the record at or after it, the
+  // blank key for the other moves.
+  bool navigation_bounds = false;
   // Values shown beside the record that are no columns of its table.
   std::vector<QVTrnAttr> looked_up;
   // The level's fields in tab order: its `key_columns` key fields first
@@ -259,7 +277,7 @@ struct QVTrnSubLevelDefinition {
   // The level's last control, hidden: passing it writes the record.
   std::string write_control;
   const StatementDef* lock_read = nullptr;
-  const StatementDef* navigation = nullptr;  // the header's key as its one parameter
+  const StatementDef* navigation = nullptr;  // the header's key (and the bounds) as its parameters
   const StatementDef* existence = nullptr;
   const StatementDef* insert = nullptr;
   const StatementDef* update = nullptr;
@@ -280,6 +298,9 @@ struct QVTrnSubLevelDefinition {
   std::function<void(QVTransaction&)> on_load;
   // Before the write: false keeps the record unwritten.
   std::function<bool(QVTransaction&)> after_confirm;
+  // Before a delete, on the record read with its lock: false keeps it (the
+  // rule shows its own message).
+  std::function<bool(QVTransaction&)> before_delete;
   // After each good write, before its commit, with its mode.
   std::function<void(QVTransaction&, const std::string& mode)> after_write;
   // The level's selection list (Select at this level): its own key by

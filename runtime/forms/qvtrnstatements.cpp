@@ -179,4 +179,17 @@ int qv_sql_markers(const std::string& sql) {
   return n;
 }
 
+std::vector<int> qv_trn_positions(const std::vector<QVTrnAttr>& attrs, const std::vector<std::string>& order) {
+  std::vector<int> at(attrs.size(), 0);
+  for (size_t i = 0; i < attrs.size(); ++i) {
+    if (order.empty()) {
+      at[i] = static_cast<int>(i) + 1;
+      continue;
+    }
+    for (size_t p = 0; p < order.size(); ++p)
+      if (order[p] == attrs[i].var) at[i] = static_cast<int>(p) + 1;
+  }
+  return at;
+}
+
 }  // namespace brevant

@@ -89,6 +89,11 @@ const StatementDef& qv_trn_statement(const char* id, const char* sql, const std:
                                      const std::vector<std::string>& columns, const std::vector<std::string>& params,
                                      int fetch_size = 0);
 
+// Where each attribute stands among the columns of a level's whole-row
+// reads and its insert: `order` names them by attribute (empty: the
+// attributes in order). 1-based; 0 for an attribute it does not name.
+std::vector<int> qv_trn_positions(const std::vector<QVTrnAttr>& attrs, const std::vector<std::string>& order);
+
 // A statement that only tells whether a row comes back.
 const StatementDef& qv_trn_exists(const char* id, const char* sql, std::vector<Bind> params);
 

@@ -20,18 +20,36 @@ namespace {
 
 // A module whose runner takes the key as a whole number.
 QVModule by_number(const char* name, const char* title, void (*run)(long&)) {
-  return {.name = name, .title = title, .run = [run](const QVValue& key) {
-            long code = qv_long(key);
-            run(code);
-          }};
+  return {.name = name,
+          .title = title,
+          .run =
+              [run](const QVValue& key) {
+                long code = qv_long(key);
+                run(code);
+              },
+          .pick =
+              [run](QVValue& value) {
+                long code = qv_long(value);
+                run(code);
+                value = Decimal(code);
+              }};
 }
 
 // A module whose runner takes the key as a number with decimals.
 QVModule by_decimal(const char* name, const char* title, void (*run)(Decimal&)) {
-  return {.name = name, .title = title, .run = [run](const QVValue& key) {
-            Decimal code = qv_number(key);
-            run(code);
-          }};
+  return {.name = name,
+          .title = title,
+          .run =
+              [run](const QVValue& key) {
+                Decimal code = qv_number(key);
+                run(code);
+              },
+          .pick =
+              [run](QVValue& value) {
+                Decimal code = qv_number(value);
+                run(code);
+                value = code;
+              }};
 }
 
 // An imputation list: the key is the lowest account, no name given.

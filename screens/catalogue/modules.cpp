@@ -3,6 +3,8 @@
 
 #include "runtime/forms/qvmodules.h"
 #include "screens/catalogue/tcolor.h"
+#include "screens/catalogue/tfamili.h"
+#include "screens/catalogue/tfamipa.h"
 #include "screens/catalogue/telabor.h"
 #include "screens/catalogue/tempaqu.h"
 #include "screens/catalogue/tmapa.h"
@@ -83,6 +85,24 @@ const std::vector<QVModule>& catalogue_modules() {
        .title = "Mapa",
        .run = [](const QVValue&) { tmapa(); },
        .screen = [] { return std::make_unique<CT311>(); }},
+      // The family list's "Agregar" opens it with 0: the family is typed.
+      {.name = "tfamili",
+       .title = "Familias y SubFamilias",
+       .run =
+           [](const QVValue& key) {
+             long code = qv_long(key);
+             tfamili(code);
+           },
+       .screen = [] { return std::make_unique<CT215>(0); }},
+      // The subfamily list's "Agregar" opens it on the listed family.
+      {.name = "tfamipa",
+       .title = "Familia Parametrizada",
+       .run =
+           [](const QVValue& key) {
+             long code = qv_long(key);
+             tfamipa(code);
+           },
+       .screen = [] { return std::make_unique<CT216>(0); }},
       {.name = "wselgrup", .title = "Seleccionar Grupos", .run = run_list<wselgrup>},
       {.name = "wselorig", .title = "Selección de Orígenes", .run = run_list<wselorig>},
       {.name = "wseltalle", .title = "Selección de Talles", .run = run_list<wseltalle>},

@@ -1,10 +1,16 @@
 // tpoliti: the commercial policies screen, declared on the transaction pattern.
 #include "screens/policies/tpoliti.h"
 
+#include "currency/lists/wselmone.h"
 #include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvopenforms.h"
+#include "runtime/forms/qvsublevel.h"
+#include "runtime/forms/qvsubtrn.h"
 #include "runtime/support/qvmsg.h"
+#include "screens/catalogue/wselfami.h"
+#include "screens/catalogue/wselsfam.h"
 #include "screens/policies/policy_procedures.h"
+#include "screens/terms/wselplaz.h"
 #include "screens/policies/wselpoco.h"
 
 namespace brevant {
@@ -46,6 +52,241 @@ const StatementDef& T039612() {
   return qv_trn_statement("T039612", "DELETE FROM POLITI  WHERE PoliCod = ?", k_politi, {}, k_key);
 }
 
+// POLMSF in key order: the header's key, then the currency, family and
+// subfamily. Its reads return, and its insert takes, the table's order.
+const std::vector<QVTrnAttr> k_polmsf = {
+    {.var = "a126polico", .column = "PoliCod", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a1278polim", .column = "PoliMoneda", .type = 'N', .width = 2, .initial = Decimal(0)},
+    {.var = "a236cod_fa", .column = "Cod_famili", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a253sfamco", .column = "SFamCod", .type = 'N', .width = 6, .initial = Decimal(0)},
+};
+const std::vector<std::string> k_polmsf_table = {"a126polico", "a236cod_fa", "a253sfamco", "a1278polim"};
+const std::vector<std::string> k_polmsf_key = {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco"};
+
+// POLITE in key order: the key's four columns, the profile, then its values.
+const std::vector<QVTrnAttr> k_polite = {
+    {.var = "a126polico", .column = "PoliCod", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a1278polim", .column = "PoliMoneda", .type = 'N', .width = 2, .initial = Decimal(0)},
+    {.var = "a236cod_fa", .column = "Cod_famili", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a253sfamco", .column = "SFamCod", .type = 'N', .width = 6, .initial = Decimal(0)},
+    {.var = "a122plazco", .column = "PlazCod", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a1276plazs", .column = "PlazSug", .width = 1, .initial = std::string(" ")},
+    {.var = "a1277plazr", .column = "PlazRecF", .type = 'N', .width = 7, .decimals = 3, .initial = Decimal(0)},
+    {.var = "a2555plazd", .column = "PlazDesF", .type = 'N', .width = 7, .decimals = 3, .initial = Decimal(0)},
+    {.var = "a2556sfamv", .column = "SFamVPct", .type = 'N', .width = 5, .decimals = 2, .initial = Decimal(0)},
+    {.var = "a2557sfamc", .column = "SFamCPct", .type = 'N', .width = 5, .decimals = 2, .initial = Decimal(0)},
+};
+// The table's order, the profile last.
+const std::vector<std::string> k_polite_table = {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco",
+                                                 "a1276plazs", "a1277plazr", "a2555plazd", "a2556sfamv",
+                                                 "a2557sfamc", "a122plazco"};
+const std::vector<std::string> k_polite_key = {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco",
+                                               "a122plazco"};
+// The plan types the grid names; the others show blank.
+const std::vector<std::pair<QVValue, std::string>> k_plan_types = {{std::string("F"), "Fecha de Factura"},
+                                                                   {std::string("C"), "Comercial"},
+                                                                   {std::string("X"), "Fijo"},
+                                                                   {std::string("T"), "por Cierre"}};
+
+const StatementDef& T03962() {
+  return qv_trn_statement("T03962",
+                          "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, SFamVPct, "
+                          "SFamCPct, PlazCod FROM POLITE WHERE PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND "
+                          "SFamCod = ? AND PlazCod = ?  FOR UPDATE OF PlazSug, PlazRecF, PlazDesF, SFamVPct, SFamCPct",
+                          k_polite, k_polite_table, k_polite_key);
+}
+const StatementDef& T03964() {
+  return qv_trn_statement("T03964",
+                          "SELECT PoliCod, Cod_famili, SFamCod, PoliMoneda FROM POLMSF WHERE PoliCod = ? AND "
+                          "PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ?  FOR UPDATE OF PoliCod",
+                          k_polmsf, k_polmsf_table, k_polmsf_key);
+}
+const StatementDef T03965 = {"T03965", "SELECT Des_famili FROM FAMILI WHERE Cod_famili = ? ", {b_char(30)},
+                             {b_short(3)}};
+const StatementDef T03966 = {"T03966", "SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = ? AND SFamCod = ? ",
+                             {b_char(30)}, {b_short(3), b_long(6)}};
+const StatementDef T03967 = {"T03967", "SELECT Nom_moneda AS PoliMoneNo FROM MONEDA WHERE Cod_moneda = ? ",
+                             {b_char(15)}, {b_short(2)}};
+const StatementDef& T039613() {
+  return qv_trn_statement("T039613",
+                          "SELECT PoliCod, Cod_famili, SFamCod, PoliMoneda FROM POLMSF WHERE PoliCod = ? and "
+                          "PoliMoneda >= ? and Cod_famili >= ? and SFamCod >= ? ORDER BY PoliCod, PoliMoneda, "
+                          "Cod_famili, SFamCod ",
+                          k_polmsf, k_polmsf_table, k_polmsf_key, 10);
+}
+const StatementDef& T039614() {
+  return qv_trn_statement("T039614", "INSERT INTO POLMSF (PoliCod, Cod_famili, SFamCod, PoliMoneda) VALUES (?, ?, ?, ?)",
+                          k_polmsf, {}, k_polmsf_table);
+}
+const StatementDef& T039615() {
+  return qv_trn_statement("T039615",
+                          "DELETE FROM POLMSF  WHERE PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ?",
+                          k_polmsf, {}, k_polmsf_key);
+}
+const StatementDef& T039616() {
+  return qv_trn_statement("T039616",
+                          "INSERT INTO POLITE (PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, "
+                          "SFamVPct, SFamCPct, PlazCod) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                          k_polite, {}, k_polite_table);
+}
+const StatementDef& T039617() {
+  return qv_trn_statement("T039617",
+                          "UPDATE POLITE SET PlazSug=?, PlazRecF=?, PlazDesF=?, SFamVPct=?, SFamCPct=?  WHERE PoliCod = "
+                          "? AND PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ? AND PlazCod = ?",
+                          k_polite, {},
+                          {"a1276plazs", "a1277plazr", "a2555plazd", "a2556sfamv", "a2557sfamc", "a126polico",
+                           "a1278polim", "a236cod_fa", "a253sfamco", "a122plazco"});
+}
+const StatementDef& T039618() {
+  return qv_trn_statement("T039618",
+                          "DELETE FROM POLITE  WHERE PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ? "
+                          "AND PlazCod = ?",
+                          k_polite, {}, k_polite_key);
+}
+const StatementDef& T039619() {
+  return qv_trn_statement(
+      "T039619",
+      "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, SFamVPct, SFamCPct, PlazCod FROM "
+      "POLITE WHERE (PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ?) AND (PoliCod = ? and "
+      "PoliMoneda = ? and Cod_famili = ? and SFamCod = ?) ORDER BY PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazCod ",
+      k_polite, k_polite_table,
+      {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco", "a126polico", "a1278polim", "a236cod_fa",
+       "a253sfamco"},
+      9);
+}
+const StatementDef& T039623() {
+  return qv_trn_statement("T039623",
+                          "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazCod FROM POLITE WHERE PoliCod = ? AND "
+                          "PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ? ORDER BY PoliCod, PoliMoneda, Cod_famili, "
+                          "SFamCod, PlazCod ",
+                          k_polite, k_polite_key, {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco"}, 10);
+}
+const StatementDef& T039625() {
+  return qv_trn_statement("T039625",
+                          "SELECT PoliCod, Cod_famili, SFamCod, PoliMoneda FROM POLMSF WHERE PoliCod = ? AND "
+                          "PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ? ",
+                          k_polmsf, k_polmsf_table, k_polmsf_key);
+}
+
+
+// A name read by a code: false, after `missing` unless quiet, when no row
+// holds the code; the name is left as it was then.
+bool look_up(QVTransaction& t, const StatementDef& def, const std::vector<long>& params, const char* shows,
+             const char* missing, bool quiet) {
+  Statement s(def, k_module, 0);
+  for (size_t i = 0; i < params.size(); ++i) s.set(static_cast<int>(i) + 1, params[i]);
+  int r = s.fetch_first();
+  if (r == k_qv_ok) t.attr(shows) = qv_rtrim(s.s(1));
+  s.closable();
+  if (r != k_qv_ok && !quiet) qv_errmw(missing);
+  return r == k_qv_ok;
+}
+
+QVTrnGridDefinition profiles_grid(CT396* self) {
+  return {
+      .control = "CT396S38",
+      .level = 121,
+      .table = "POLITE",
+      .attrs = k_polite,
+      .key_columns = 1,
+      .looked_up = {{.var = "a1279plazt", .width = 1, .initial = std::string(" ")},
+                    {.var = "a150plazde", .width = 30, .initial = std::string()}},
+      .column_order = k_polite_table,
+      .columns = {{.var = "a122plazco",
+                   .caption = " Perfil  ",
+                   .width = 45,
+                   .rule = [self](CQvSubTrn& g) { return self->ProfileRule(g); },
+                   .prompt =
+                       [](QVValue& v) {
+                         int c = static_cast<int>(qv_long(v));
+                         wselplaz(c);
+                         v = Decimal(c);
+                       },
+                   .lookup = {.id = "T03963",
+                              .sql = "SELECT PlazTip, PlazDesc FROM PERFIL WHERE PlazCod = ? ",
+                              .shows = {"a1279plazt", "a150plazde"},
+                              .missing = "No existe \"Perfil de Vencimientos\"..",
+                              .empty_too = true}},
+                  {.var = "a1279plazt", .caption = " Tipo ", .width = 110, .output = true, .entries = k_plan_types},
+                  {.var = "a150plazde", .caption = " Descripción ", .width = 170, .output = true},
+                  {.var = "a1276plazs", .caption = " Sug? ", .width = 40, .upper = true},
+                  {.var = "a2555plazd", .caption = " Descuento ", .width = 70},
+                  {.var = "a1277plazr", .caption = " Recargo ", .width = 60},
+                  {.var = "a2556sfamv", .caption = " Com.x Venta ", .width = 80},
+                  {.var = "a2557sfamc", .caption = " Com.x Cobranza ", .width = 100}},
+      .left = 8,
+      .top = 250,
+      .width = 690,
+      .height = 230,
+      .query = &T039619(),
+      .lock_read = &T03962(),
+      .insert = &T039616(),
+      .update = &T039617(),
+      .remove = &T039618(),
+  };
+}
+
+QVTrnSubLevelDefinition keys_level(CT396* self) {
+  QVTrnSubLevelDefinition s{
+      .level = 120,
+      .table = "POLMSF",
+      .attrs = k_polmsf,
+      .key_columns = 3,
+      .column_order = k_polmsf_table,
+      .navigation_bounds = true,
+      .looked_up = {{.var = "a1275polim", .width = 15, .initial = std::string()},
+                    {.var = "a989des_fa", .width = 30, .initial = std::string()},
+                    {.var = "a255sfamde", .width = 30, .initial = std::string()}},
+      .fields = {{.control = "CT396A1278", .var = "a1278polim", .label = "Moneda", .left = 110, .top = 150,
+                  .width = 30,
+                  .rule = [self](QVTransaction&) { return self->CurrencyRule(); },
+                  .prompt =
+                      [](QVValue& v) {
+                        long c = qv_long(v);
+                        wselmone(c);
+                        v = Decimal(c);
+                      }},
+                 {.control = "CT396A236", .var = "a236cod_fa", .label = "Familia", .left = 110, .top = 180,
+                  .width = 40,
+                  .rule = [self](QVTransaction&) { return self->FamilyRule(); },
+                  .prompt =
+                      [](QVValue& v) {
+                        long c = qv_long(v);
+                        wselfami(c);
+                        v = Decimal(c);
+                      }},
+                 {.control = "CT396A253", .var = "a253sfamco", .label = "Sub Familia", .left = 110, .top = 210,
+                  .width = 60,
+                  .rule = [self](QVTransaction&) { return self->KeyRule(); },
+                  // The subfamily list takes the family too, and may hand another back.
+                  .prompt =
+                      [self](QVValue& v) {
+                        long family = qv_long(self->attr("a236cod_fa")), subfamily = qv_long(v);
+                        wselsfam(family, subfamily);
+                        self->attr("a236cod_fa") = Decimal(family);
+                        v = Decimal(subfamily);
+                      }},
+                 {.control = "CT396A1275", .var = "a1275polim", .left = 150, .top = 150, .width = 130,
+                  .upper = true, .output = true},
+                 {.control = "CT396A989", .var = "a989des_fa", .left = 160, .top = 180, .width = 250,
+                  .upper = true, .output = true},
+                 {.control = "CT396A255", .var = "a255sfamde", .left = 180, .top = 210, .width = 250,
+                  .upper = true, .output = true}},
+      .write_control = "CT396V255",
+      .lock_read = &T03964(),
+      .navigation = &T039613(),
+      .existence = &T039625(),
+      .insert = &T039614(),
+      .remove = &T039615(),
+      .delete_question = "Eliminar toda la información en Subfamilia en Política ?",
+      // A key's rows are locked, all of them, before any goes.
+      .cascades = {{.table = "POLITE", .rows = &T039623(), .lock_read = &T03962(), .remove = &T039618()}},
+  };
+  s.on_load = [self](QVTransaction&) { self->ShowNames(); };
+  s.grids.push_back(profiles_grid(self));
+  return s;
+}
+
 QVTrnDefinition policies_screen(CT396* self, int entry) {
   QVTrnDefinition d{
       .object = 396,
@@ -84,6 +325,7 @@ QVTrnDefinition policies_screen(CT396* self, int entry) {
                   {.name = "U142", .caption = "Generar", .button = "cCT396B49", .left = 705, .top = 252,
                    .width = 84, .run = [self](QVTransaction&) { self->GenerateEvent(); }}},
   };
+  d.sublevels.push_back(keys_level(self));
   if (entry != 0) d.held_key = Decimal(entry);
   d.select = [](QVValue& key) {
     int code = static_cast<int>(qv_long(key));
@@ -115,13 +357,71 @@ void CT396::StartEvent() {
 
 void CT396::DoSelect() {
   // Only the header picks a policy; the list's choice is shown without
-  // asking about changes on screen.
+  // asking about changes on screen. At the keys Select goes to the currency.
   if (current_grid()) return;
+  if (QVSubLevel* keys = current_sublevel()) {
+    keys->first_key()->SetFocus();
+    return;
+  }
   ShowSelected();
 }
 
+bool CT396::CurrencyRule() {
+  if (!look_up(*this, T03967, {qv_long(attr("a1278polim"))}, "a1275polim", "No existe \"PoliMone\"..", false))
+    return false;
+  ShowField("CT396A1275");
+  // The lookup comes first: a code MONEDA lacks is reported as missing.
+  return qv_check_range({.min = Decimal(0)}, number("a1278polim"), "PoliMoneda");
+}
+
+bool CT396::FamilyRule() {
+  if (!look_up(*this, T03965, {qv_long(attr("a236cod_fa"))}, "a989des_fa", "No existe \"Familia\"..", false))
+    return false;
+  ShowField("CT396A989");
+  return qv_check_range({.min = Decimal(0)}, number("a236cod_fa"), "Familia");
+}
+
+bool CT396::KeyRule() {
+  // The whole key, read with its lock by the pattern: its three records.
+  long family = qv_long(attr("a236cod_fa"));
+  if (!look_up(*this, T03965, {family}, "a989des_fa", "No existe \"Familia\"..", false)) return false;
+  ShowField("CT396A989");
+  if (!look_up(*this, T03967, {qv_long(attr("a1278polim"))}, "a1275polim", "No existe \"PoliMone\"..", false))
+    return false;
+  ShowField("CT396A1275");
+  if (!look_up(*this, T03966, {family, qv_long(attr("a253sfamco"))}, "a255sfamde", "No existe \"SubFamilia\"..",
+               false))
+    return false;
+  ShowField("CT396A255");
+  return true;
+}
+
+void CT396::ShowNames() {
+  long family = qv_long(attr("a236cod_fa"));
+  look_up(*this, T03965, {family}, "a989des_fa", "", true);
+  look_up(*this, T03966, {family, qv_long(attr("a253sfamco"))}, "a255sfamde", "", true);
+  look_up(*this, T03967, {qv_long(attr("a1278polim"))}, "a1275polim", "", true);
+  for (const char* name : {"CT396A1275", "CT396A989", "CT396A255"}) ShowField(name);
+}
+
+bool CT396::ProfileRule(CQvSubTrn& grid) {
+  // After the profile's lookup.
+  return qv_check_range({.min = Decimal(0)}, grid.number("a122plazco"), "Perfil de Vencimientos");
+}
+
 void CT396::Reload() {
-  // The policy at or after the code shown, or a new one when none follows.
+  if (CQvSubTrn* grid = current_grid()) {
+    // The rows of the key shown.
+    grid->QVRefreshSf();
+    return;
+  }
+  if (QVSubLevel* keys = current_sublevel()) {
+    // The key shown (or the first at or after it), with its rows.
+    keys->Load(2);
+    return;
+  }
+  // The policy at or after the code shown, or a new one when none follows;
+  // its first key with that key's rows.
   if (MV(5) == 0) {
     MV(6);
     SaveMode("UPD", "");
@@ -133,7 +433,6 @@ void CT396::Reload() {
 }
 
 void CT396::CopyEvent() {
-  // Without a key level there is no subfamily shown to copy to.
   long subfamily = qv_long(attr("a253sfamco"));
   if (subfamily == 0) return;
   long family = qv_long(attr("a236cod_fa"));

@@ -1,11 +1,15 @@
 // tpoliti: the commercial policies screen. It keeps the POLITI rows (code,
 // description, status) on the transaction pattern, with the user panel in
-// its header; a policy that customers, creditors or its own keys still name
-// is not deleted. 'COPIAR DESDE' copies another family and subfamily's
+// its header; under it one key of the policy at a time (POLMSF: currency,
+// family, subfamily) and, in a grid under the key, the due-date profiles the
+// policy allows there with their percentages (POLITE). A policy that
+// customers, creditors or its own keys still name is not deleted; a key goes
+// with its rows. 'COPIAR DESDE' copies another family and subfamily's
 // profile rows to the key shown and 'GENERAR' has the policy's default
 // content generated; both reload what the screen shows.
 #pragma once
 
+#include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvtransaction.h"
 
 namespace brevant {
@@ -21,6 +25,13 @@ class CT396 : public QVTransaction {
   long av13subf = 0;
 
   void DoSelect() override;
+  // The rules of the key level's fields and of the profile column, and the
+  // names of the key shown.
+  bool CurrencyRule();
+  bool FamilyRule();
+  bool KeyRule();
+  void ShowNames();
+  bool ProfileRule(CQvSubTrn& grid);
   // 'COPIAR DESDE' and 'GENERAR'.
   void CopyEvent();
   void GenerateEvent();

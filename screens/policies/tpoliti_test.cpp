@@ -83,10 +83,19 @@ TEST_P(Tpoliti, ANewPolicyAndAChangedOneAreStored) {
   EXPECT_EQ(value(screen, "CT396A1274"), "0");
   d.run("type mayorista; tab; type 99; click cCT396B3");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // Written and on to the policy's keys; committed as the focus comes back.
+  EXPECT_EQ(d.focused(), "CT396A1278");
+  EXPECT_EQ(screen.qv_after_trn, 1);
+  EXPECT_EQ(stored(5), "");
+  d.esc();
+  EXPECT_EQ(d.focused(), "CT396A126");
   EXPECT_EQ(stored(5), "MAYORISTA");
   EXPECT_EQ(stored(5, "PoliStatus"), "99");
+  // After an insert the header starts a new policy.
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(value(screen, "CT396A126"), "0");
   // An existing code loads it for update; its change is stored.
-  d.run("type 3; tab; type contado; tab; type 0; click cCT396B3");
+  d.run("type 3; tab; type contado; tab; type 0; click cCT396B3; esc");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(stored(3), "CONTADO");
   EXPECT_EQ(stored(3, "PoliStatus"), "0");

@@ -477,6 +477,14 @@ TEST_P(ProductLists, SelectionDialogAddAndSupplierPick) {
 // registered by the products folder; a list then lists what was added.
 TEST_P(ProductLists, AddOpensTheProductScreenAndTheListReloads) {
   register_tprdnew();
+  // What the product screen looks up for the subfamily's codes, 0 included.
+  for (const char* row : {"INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'SIN MEDIDA')",
+                          "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
+                          "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
+                          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
+                          "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
+                          "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
+    db_->exec(row);
   int screens = 0;
   set_modal_runner([&](QVForm& form) {
     auto* screen = dynamic_cast<CT403*>(&form);
@@ -486,7 +494,8 @@ TEST_P(ProductLists, AddOpensTheProductScreenAndTheListReloads) {
     d.open();
     d.run("type " + std::to_string(70 + screens) + "; tab");
     EXPECT_EQ(screen->qv_mode, "INS");
-    d.run("type TORNILLO NUEVO; tab");
+    // No alternative code; the detail, then the family and subfamily.
+    d.run("tab; type TORNILLO NUEVO; tab");
     d.click("CT403A236");
     d.run("type 1; tab; type 1; tab");
     d.click("cCT403B3");

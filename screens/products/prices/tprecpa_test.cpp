@@ -308,6 +308,14 @@ TEST_P(Tprecpa, ANewProductOfASoldSubfamilyGetsItsRowsAndItsPrices) {
   db_->exec("INSERT INTO DEPOSI (Cod_deposi, Des_deposi) VALUES (1, 'CENTRAL')");
   db_->exec("INSERT INTO DEPOSI (Cod_deposi, Des_deposi) VALUES (2, 'SUCURSAL')");
   db_->exec("INSERT INTO PREFVE (PrefCod, PrefLiPrID) VALUES (0, 3)");
+  // What the product screen looks up for the subfamily's codes, 0 included.
+  for (const char* row : {"INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
+                          "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
+                          "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
+                          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
+                          "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
+                          "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
+    db_->exec(row);
   register_products_modules();
   // The prices screen opens on the new product: a price is typed there.
   std::vector<std::string> opened;
@@ -326,7 +334,10 @@ TEST_P(Tprecpa, ANewProductOfASoldSubfamilyGetsItsRowsAndItsPrices) {
     CT403 screen(Decimal(0));
     FormDriver d(screen);
     d.open();
-    d.run("type 501; tab; type AGUA MINERAL; tab; tab; tab; type 1; tab; type 10; tab");
+    d.run("type 501; tab; tab; type AGUA MINERAL; tab; tab; type 1; tab; type 10; tab");
+    // A subfamily that keeps stock needs a maximum above the minimum.
+    screen.control("CT403A1118")->SetFocus();
+    d.run("type 100; tab");
     d.click("cCT403B3");
     EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
     d.esc();

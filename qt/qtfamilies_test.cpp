@@ -1,0 +1,163 @@
+// The families and subfamilies screen through real widgets under the
+// offscreen platform: a family typed, then a subfamily with its check boxes
+// and an imputation on the second page, stored when the family's key takes
+// the focus again; its screenshot goes to the documentation.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "qt/qt_test_environment.h"
+
+#include "qt/qtform.h"
+#include "qt/qtoperator.h"
+#include "qt/qttab.h"
+#include "qt/qttransaction.h"
+#include "runtime/data/schema.h"
+#include "runtime/data/test_db.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvtoolbar.h"
+#include "screens/catalogue/tfamili.h"
+#include "screens/catalogue/tfamipa.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+class QtFamilies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    previous_ = set_operator(std::make_shared<QtOperator>());
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    ASSERT_TRUE(db_->available());
+    create_schema(schema_files());
+    for (const char* sql : {"INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
+                            "INSERT INTO IVAS VALUES (0, 'EXENTO')",
+                            "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110101001, 'MERCADERIAS')",
+                            "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 110101001)"})
+      db_->exec(sql);
+    set_user_panel_source([](QVUserPanel& p) {
+      p.user_name = "ANA";
+      p.workstation = "CAJA1";
+      p.branch_name = "CENTRO";
+      p.company = "BREVANT DEMOSTRACION S.A.";
+    });
+  }
+  void TearDown() override {
+    set_user_panel_source(nullptr);
+    db_.reset();
+    QVApplication::get().reset();
+    set_operator(previous_);
+  }
+  static void type(QWidget* w, const char* text) {
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, text);
+  }
+  std::string stored(const std::string& sql) {
+    RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    return other.query(sql);
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::shared_ptr<Operator> previous_;
+};
+
+TEST_F(QtFamilies, ASubfamilyTypedThroughTheWidgetsWithItsCheckBoxes) {
+  {
+    CT215 screen(0);
+    QtMainWindow window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT215A236"));
+    type(view->widget("CT215A236"), "5");
+    QTest::keyClick(view->widget("CT215A236"), Qt::Key_Tab);
+    type(view->widget("CT215A989"), "ferreteria");
+    QTest::mouseClick(view->widget("cCT215B3"), Qt::LeftButton);  // the family written
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT215A253"));
+    type(view->widget("CT215A253"), "1");
+    QTest::keyClick(view->widget("CT215A253"), Qt::Key_Tab);
+    type(view->widget("CT215A254"), "tor");
+    QTest::keyClick(view->widget("CT215A254"), Qt::Key_Tab);
+    type(view->widget("CT215A255"), "tornillos");
+    QTest::keyClick(view->widget("CT215A255"), Qt::Key_Tab);
+    type(view->widget("CT215A764"), "1");
+    QTest::keyClick(view->widget("CT215A764"), Qt::Key_Tab);
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT215A765"))->text().trimmed(), "UNIDAD");
+    // " Compras" and " Stock" ticked: the purchase account is then required.
+    auto* purchases = static_cast<QCheckBox*>(view->widget("CT215A931"));
+    QTest::mouseClick(purchases, Qt::LeftButton);
+    QTest::mouseClick(view->widget("CT215A511"), Qt::LeftButton);
+    EXPECT_TRUE(purchases->isChecked());
+    auto* tabs = view->findChild<QtTabView*>("CT215Tb46");
+    ASSERT_NE(tabs, nullptr);
+    screen.subfamilies().frame->Activate(2);
+    QTest::qWait(10);
+    QTest::mouseClick(view->widget("CT215A997"), Qt::LeftButton);
+    type(view->widget("CT215A997"), "1.001");
+    QTest::keyClick(view->widget("CT215A997"), Qt::Key_Tab);
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT215A999"))->text().trimmed(), "MERCADERIAS");
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT215A998"))->text().trimmed(), "1,1,01,01,001");
+    save_screenshot(window, "tfamili.png");
+    QTest::mouseClick(view->widget("cCT215B3"), Qt::LeftButton);  // the subfamily written
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT215A253"));
+    QTest::keyClick(view->widget("CT215A253"), Qt::Key_Escape);  // the family's key: committed
+    EXPECT_EQ(QApplication::focusWidget(), view->widget("CT215A236"));
+    EXPECT_EQ(stored("SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "TORNILLOS");
+    EXPECT_EQ(stored("SELECT ComActua FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "S");
+    EXPECT_EQ(stored("SELECT StkActua FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "S");
+    EXPECT_EQ(stored("SELECT VenActua FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "N");
+    QTest::keyClick(view->widget("CT215A236"), Qt::Key_Escape);
+    EXPECT_TRUE(screen.released);
+  }
+}
+
+TEST_F(QtFamilies, TheSingleFamilyScreenOnOnePage) {
+  db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+            "FamiProdIn, FamiRango, FamiDecima) VALUES (1, 'ALMACEN', 1.00, ' ', 0, 0, 0, 0, ' ', 'N')");
+  {
+    CT216 screen(1);
+    QtMainWindow window;
+    window.resize(900, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT216A990"));
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT216A989"))->text().trimmed(), "ALMACEN");
+    type(view->widget("CT216A990"), "7.5");
+    QTest::keyClick(view->widget("CT216A990"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT216A253"));
+    type(view->widget("CT216A253"), "4");
+    QTest::keyClick(view->widget("CT216A253"), Qt::Key_Tab);
+    type(view->widget("CT216A254"), "vin");
+    QTest::keyClick(view->widget("CT216A254"), Qt::Key_Tab);
+    type(view->widget("CT216A255"), "vinos");
+    QTest::keyClick(view->widget("CT216A255"), Qt::Key_Tab);
+    type(view->widget("CT216A764"), "1");
+    QTest::keyClick(view->widget("CT216A764"), Qt::Key_Tab);
+    QTest::mouseClick(view->widget("CT216A513"), Qt::LeftButton);  // " Ubicación"
+    EXPECT_TRUE(static_cast<QCheckBox*>(view->widget("CT216A513"))->isChecked());
+    save_screenshot(window, "tfamipa.png");
+    QTest::mouseClick(view->widget("cCT216B3"), Qt::LeftButton);
+    QTest::qWait(20);
+    QTest::mouseClick(view->widget("cCT216B4"), Qt::LeftButton);
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(stored("SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 4"), "VINOS");
+    EXPECT_EQ(stored("SELECT PiezActua FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 4"), "S");
+  }
+}
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,307 @@
+// The families and subfamilies screen headless on either server: a new
+// family with subfamilies committed at the family level, the family's
+// rules, the subfamily's key checks, flags and lookups, the deletes with
+// their checks in order, the sales imputation offered to the price lists,
+// and rows another workstation holds.
+#include "screens/catalogue/tfamili.h"
+
+#include "runtime/forms/qvsublevel.h"
+#include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/qvmsg.h"
+#include "screens/catalogue/family_records.h"
+#include "screens/catalogue/pimpupr.h"
+#include "testing/screens/list_test.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using lists_testing::ScreenTest;
+
+class Families : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
+    // What a subfamily's fields look up: measures, packagings, tax codes,
+    // sections and elaborations, and two accounts with their imputations.
+    db_->exec("INSERT INTO MEDIDA VALUES (1, 'UNIDAD')");
+    db_->exec("INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')");
+    db_->exec("INSERT INTO EMPAQU VALUES (2, 'CAJA')");
+    db_->exec("INSERT INTO IVAS VALUES (0, 'EXENTO')");
+    db_->exec("INSERT INTO IVAS VALUES (2, 'BASICO')");
+    db_->exec("INSERT INTO IVAS VALUES (25, 'OTRO')");
+    db_->exec("INSERT INTO ELABOR VALUES (4)");
+    db_->exec("INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (4, 'PANADERIA')");
+    db_->exec("INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110101001, 'MERCADERIAS')");
+    db_->exec("INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 110101001)");
+    db_->exec("INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (4.001, 110101001)");
+    db_->exec("INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (5.001, 110101001)");
+    db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (777, 'AJUSTE')");
+    // Family 1 with subfamilies 10 and 20; family 3 without.
+    db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+              "FamiProdIn, FamiRango, FamiDecima) VALUES (1, 'ALMACEN', 12.50, ' ', 0, 0, 0, 0, ' ', 'N')");
+    db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+              "FamiProdIn, FamiRango, FamiDecima) VALUES (3, 'BAZAR', 0, ' ', 0, 0, 0, 0, ' ', 'N')");
+    subfamily(1, 10, "ARROZ", "4.001");
+    subfamily(1, 20, "FIDEOS", "0");
+  }
+  void subfamily(int family, int code, const char* name, const char* sales) {
+    db_->exec("INSERT INTO SUBFAM (Cod_famili, SFamCod, PiezActua, StkActua, ComActua, VenActua, PdxActua, "
+              "ORDCActua, PPRCActua, CstActua, LoteActua, SFamTipo, SFamAbrv, SFamDesc, SFamPrior, SFamReinE, "
+              "SFamCodPro, SFamIVACta, SFamProdAj, SfamPromAb, SFamPadre, SFamD2, Cod_medida, EmpaCod, ElabCod, "
+              "kPrmCod, Com_imputa, Ven_Imputa, Cst_Imputa, Cmo_imputa, ProdIva) VALUES (" +
+              std::to_string(family) + ", " + std::to_string(code) +
+              ", ' ', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'N', 'OT', 'AB', '" + name +
+              "', ' ', 0, 0, 7, 0, ' ', 0, ' ', 1, 0, 0, 0, 0, " + sales + ", 0, 0, 0)");
+  }
+  // A subfamily as another workstation sees it: "ARROZ N 4.001", "" none.
+  std::string stored(int family, int code) {
+    std::string where =
+        " FROM SUBFAM WHERE Cod_famili = " + std::to_string(family) + " AND SFamCod = " + std::to_string(code);
+    if (seen("SELECT SFamCod" + where).empty()) return "";
+    return qv_rtrim(seen("SELECT SFamDesc" + where)) + " " + qv_rtrim(seen("SELECT ComActua" + where)) + " " +
+           Decimal::from_text(seen("SELECT Ven_Imputa" + where)).to_string(3);
+  }
+  // Opens the screen and puts the focus on family `code`'s subfamily key.
+  void into_subfamilies(FormDriver& d, CT215& screen, int code) {
+    d.open();
+    d.run("type " + std::to_string(code) + "; tab");
+    d.click("cCT215B3");
+    ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+    ASSERT_EQ(d.focused(), "CT215A253");
+    ASSERT_EQ(screen.qv_curr_level, 98);
+  }
+};
+
+TEST_P(Families, ANewFamilyWithSubfamiliesIsCommittedAtTheFamilyLevel) {
+  CT215 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 5; tab; type ferreteria");
+  d.click("cCT215B3");  // the family is written; the subfamily's key is next
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  ASSERT_EQ(d.focused(), "CT215A253");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  // A subfamily with its measure, a ticked flag and its purchase account.
+  d.run("type 1; tab; type tor; tab; type tornillos; tab; type 1; tab");
+  EXPECT_EQ(screen.text(k_subfam_measure_name), "UNIDAD");
+  d.click("CT215A931");  // " Compras"
+  d.click("cCT215B3");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_purchases_required_text}));
+  EXPECT_EQ(d.focused(), "CT215A997");
+  d.recorder().shown.clear();
+  d.run("type 1.001; tab");
+  EXPECT_EQ(screen.text("A999Com_NR"), "MERCADERIAS");
+  d.click("cCT215B3");
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // Written, not yet committed; the key offers a new blank subfamily.
+  EXPECT_EQ(d.focused(), "CT215A253");
+  EXPECT_EQ(screen.number(subfam_var("SFamCod")), Decimal(0));
+  EXPECT_EQ(stored(5, 1), "");
+  d.run("type 2; tab; tab; type clavos; tab; type 1");
+  d.click("cCT215B3");
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.esc();  // the family's key: the commit point
+  EXPECT_EQ(d.focused(), "CT215A236");
+  EXPECT_EQ(qv_rtrim(seen("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 5")), "FERRETERIA");
+  EXPECT_EQ(qv_rtrim(seen("SELECT FamiDecima FROM FAMILI WHERE Cod_famili = 5")), "N");
+  EXPECT_EQ(stored(5, 1), "TORNILLOS S 0.000");
+  EXPECT_EQ(stored(5, 2), "CLAVOS N 0.000");
+  // A new subfamily's kind and packaging as the screen writes them.
+  EXPECT_EQ(qv_rtrim(seen("SELECT SFamTipo FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 2")), "OT");
+  EXPECT_EQ(qv_rtrim(seen("SELECT StkActua FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 2")), "N");
+  // After a new family the family level offers a blank one.
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(screen.number(subfam_var("Cod_famili")), Decimal(0));
+}
+
+TEST_P(Families, AStoredFamilyLoadsItsFirstSubfamilyAndMovesWithinIt) {
+  CT215 screen(0);
+  FormDriver d(screen);
+  into_subfamilies(d, screen, 1);
+  EXPECT_EQ(screen.text(subfam_var("SFamDesc")), "ARROZ");
+  EXPECT_EQ(screen.text("A1002Ven_N"), "MERCADERIAS");  // the sales account's name
+  screen.DoNext();
+  EXPECT_EQ(screen.text(subfam_var("SFamDesc")), "FIDEOS");
+  screen.DoNext();
+  EXPECT_EQ(screen.text(subfam_var("SFamDesc")), "FIDEOS");
+  screen.DoFirst();
+  EXPECT_EQ(screen.text(subfam_var("SFamDesc")), "ARROZ");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  // A code of another family is new here; code 0 is refused.
+  d.run("type 30; tab");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  d.recorder().shown.clear();
+  screen.control("CT215A253")->SetFocus();
+  d.run("type 0; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"El Código debe ser Mayor que Cero"}));
+  // The family's stored commission percentage survives its update.
+  d.recorder().shown.clear();
+  d.esc();
+  d.run("type 1; tab; type almacen central");
+  d.click("cCT215B3");
+  d.click("cCT215B4");
+  EXPECT_EQ(qv_rtrim(seen("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 1")), "ALMACEN CENTRAL");
+  EXPECT_EQ(Decimal::from_text(seen("SELECT FamiPct FROM FAMILI WHERE Cod_famili = 1")), Decimal::from_text("12.5"));
+}
+
+TEST_P(Families, TheSubfamilysFieldsCheckTheirValues) {
+  struct Case {
+    const char* field;  // the control the value is typed into
+    const char* value;
+    const char* message;  // "" passes
+  };
+  const Case cases[] = {
+      {"CT215A764", "9", "No existe \"Medida\".."},
+      {"CT215A930", "7", "No existe \"prodiva\".."},
+      {"CT215A930", "25", "Campo ProdIva fuera de rango"},  // the lookup comes first
+      {"CT215A930", "2", ""},
+      {"CT215A992", "9", "No existe \"Elaboracion\".."},
+      {"CT215A992", "4", ""},
+      {"CT215A991", "9", "No existe \"Empaque\".."},
+      {"CT215A991", "2", ""},
+      {"CT215A1733", "5", "Producto para Ajuste Financiero Incorrecto"},
+      {"CT215A1733", "777", ""},
+      {"CT215A997", "9.009", "No existe \"ComPrd\".."},
+  };
+  CT215 screen(0);
+  FormDriver d(screen);
+  into_subfamilies(d, screen, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    d.recorder().shown.clear();
+    screen.control("CT215A253")->SetFocus();
+    d.answer(Answer::Yes);  // the previous case's change is dropped
+    d.run("type 10; tab");
+    d.recorder().shown.clear();
+    d.click(c.field);
+    d.run(std::string("type ") + c.value);
+    d.click("cCT215B3");
+    if (*c.message) {
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+      EXPECT_EQ(d.focused(), c.field);
+    } else {
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    }
+  }
+  EXPECT_EQ(screen.text(k_subfam_product_name), "AJUSTE");
+  EXPECT_EQ(screen.tooltips["CT215A991"], "CAJA");
+}
+
+TEST_P(Families, DeletesAreRefusedInTheirOrderAndAllowedWithoutReferences) {
+  // Subfamily 10 has a product, a sector imputation and a policy line:
+  // the product is named first.
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod) VALUES (900, 1, 10)");
+  db_->exec("INSERT INTO SECIMP (Cod_sector, Cod_famili, SFamCod) VALUES (1, 1, 10)");
+  db_->exec("INSERT INTO MASTER (MastCod, Cod_famili) VALUES (1, 1)");
+  CT215 screen(0);
+  FormDriver d(screen);
+  into_subfamilies(d, screen, 1);
+  d.run("type 10; tab");
+  d.click("cCT215B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminación no válida, hay información en %1 Producto "}));
+  // Subfamily 20 goes; the deletion is committed when the screen closes.
+  d.recorder().shown.clear();
+  d.run("type 20; tab");
+  d.answer(Answer::Yes);
+  d.click("cCT215B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Realmente desea eliminar estos datos?"}));
+  // The family: the master comes before its subfamily.
+  d.recorder().shown.clear();
+  d.esc();
+  d.run("type 1; tab");
+  d.click("cCT215B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminación no válida, hay información en %1 Maestro "}));
+  // Family 3 has nothing: it goes at once.
+  d.recorder().shown.clear();
+  screen.key_field->SetFocus();
+  d.run("type 3; tab");
+  d.answer(Answer::Yes);
+  d.click("cCT215B5");
+  EXPECT_EQ(seen("SELECT Cod_famili FROM FAMILI WHERE Cod_famili = 3"), "");
+  d.click("cCT215B4");
+  EXPECT_EQ(stored(1, 20), "");
+  EXPECT_EQ(stored(1, 10), "ARROZ N 4.001");
+}
+
+TEST_P(Families, AChangedSalesImputationIsOfferedToThePriceLists) {
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod) VALUES (1234, 1, 10)");
+  db_->exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Lista_impu) VALUES (7, 1234, 4.001)");
+  struct Case {
+    int code;
+    const char* sales;
+    Answer answer;
+    bool asked;
+    const char* list_imputation;
+  };
+  // From 4.001 to 5.001 asks and Yes carries it; from 0 nothing is asked;
+  // the next change starts from the imputation written (5.001), and No
+  // leaves the rows.
+  const Case cases[] = {{10, "5.001", Answer::Yes, true, "5.001"},
+                        {20, "5.001", Answer::Yes, false, "5.001"},
+                        {10, "1.001", Answer::No, true, "5.001"}};
+  CT215 screen(0);
+  FormDriver d(screen);
+  into_subfamilies(d, screen, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    d.recorder().shown.clear();
+    screen.control("CT215A253")->SetFocus();
+    d.run("type " + std::to_string(c.code) + "; tab");
+    d.click("CT215A1000");
+    d.run(std::string("type ") + c.sales);
+    if (c.asked) d.answer(c.answer);
+    d.click("cCT215B3");
+    bool asked = false;
+    for (const std::string& box : d.boxes()) asked = asked || box == k_pimpupr_question;
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(Decimal::from_text(seen("SELECT Lista_impu FROM PRODPR WHERE Cod_lista = 7 AND Cod_prod = 1234")),
+              Decimal::from_text(c.list_imputation));
+  }
+  // Every answer committed the subfamily's update with it.
+  EXPECT_EQ(stored(1, 10), "ARROZ N 1.001");
+  d.click("cCT215B4");
+}
+
+// Rows another workstation holds or has just written (PostgreSQL answers a
+// held row at once).
+class FamiliesLocks : public Families {};
+
+TEST_P(FamiliesLocks, AHeldSubfamilyAndADuplicateInsertLeaveTheFamilysWrite) {
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 20 FOR UPDATE"))
+      << holder.last_error();
+  CT215 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 1; tab; type almacen nuevo");
+  d.click("cCT215B3");
+  ASSERT_EQ(d.focused(), "CT215A253");
+  d.run("type 20; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text}));
+  EXPECT_EQ(d.focused(), "CT215A253");
+  holder.commit();
+  // A subfamily inserted elsewhere after its key was found new.
+  d.recorder().shown.clear();
+  screen.control("CT215A253")->SetFocus();
+  d.run("type 40; tab; tab; type nueva; tab; type 1");
+  ASSERT_EQ(screen.qv_mode, "INS");
+  subfamily(1, 40, "AJENA", "0");
+  d.click("cCT215B3");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_exists_text}));
+  EXPECT_EQ(screen.qv_after_trn, 1);  // the family's write still awaits its commit
+  d.click("cCT215B4");
+  EXPECT_EQ(qv_rtrim(seen("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 1")), "ALMACEN NUEVO");
+  EXPECT_EQ(stored(1, 40), "AJENA N 0.000");
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, FamiliesLocks, ::testing::Values(Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+INSTANTIATE_TEST_SUITE_P(Backends, Families, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,90 @@
+// The single-family screen headless on either server: the commission and
+// subfamilies written on one page and committed at the family level, the
+// columns it has no field for kept, and a family deleted closing it.
+#include "screens/catalogue/tfamipa.h"
+
+#include "runtime/forms/qvsublevel.h"
+#include "runtime/forms/testing/formdriver.h"
+#include "screens/catalogue/family_records.h"
+#include "testing/screens/list_test.h"
+
+namespace brevant {
+namespace {
+
+using lists_testing::ScreenTest;
+
+class SingleFamily : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped()) return;
+    for (const char* sql : {
+             "INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
+             "INSERT INTO IVAS VALUES (0, 'EXENTO')",
+             "INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+             "FamiProdIn, FamiRango, FamiDecima) VALUES (1, 'ALMACEN', 1.00, 'S', 10, 20, 0, 0, 'R1', 'S')",
+             "INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+             "FamiProdIn, FamiRango, FamiDecima) VALUES (3, 'BAZAR', 0, ' ', 0, 0, 0, 0, ' ', 'N')",
+             // Subfamily 10 holds a supplier, a parent and a second line this screen has no field for.
+             "INSERT INTO SUBFAM (Cod_famili, SFamCod, PiezActua, StkActua, ComActua, VenActua, PdxActua, ORDCActua, "
+             "PPRCActua, CstActua, LoteActua, SFamTipo, SFamAbrv, SFamDesc, SFamPrior, SFamReinE, SFamCodPro, "
+             "SFamIVACta, SFamProdAj, SfamPromAb, SFamPadre, SFamD2, Cod_medida, EmpaCod, ElabCod, kPrmCod, "
+             "Com_imputa, Ven_Imputa, Cst_Imputa, Cmo_imputa, ProdIva) VALUES (1, 10, ' ', 'N', 'N', 'N', 'N', 'N', "
+             "'N', 'N', 'N', 'OT', 'AB', 'ARROZ', ' ', 0, 44, 7, 0, 'X', 5, 'LINEA DOS', 1, 0, 0, 0, 0, 0, 0, 0, 0)"})
+      db_->exec(sql);
+  }
+};
+
+TEST_P(SingleFamily, TheCommissionAndSubfamiliesAreWrittenOnOnePage) {
+  CT216 screen(1);
+  FormDriver d(screen);
+  d.open();
+  ASSERT_EQ(d.focused(), "CT216A990");  // the family itself is never typed
+  EXPECT_EQ(screen.text(subfam_var("SFamDesc")), "ARROZ");
+  d.run("type 7.5; tab");
+  ASSERT_EQ(d.focused(), "CT216A253");
+  // Subfamily 10 changed; 30 new, with " Ubicación" ticked without lots.
+  d.run("type 10; tab; tab; type arroz largo");
+  d.click("cCT216B3");
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.run("type 30; tab; tab; type nueva; tab; type 1");
+  d.click("CT216A513");
+  d.click("cCT216B3");
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.click("cCT216B4");
+  auto sub = [this](int code, const char* column) {
+    return qv_rtrim(seen(std::string("SELECT ") + column + " FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = " +
+                         std::to_string(code)));
+  };
+  EXPECT_EQ(Decimal::from_text(seen("SELECT FamiPct FROM FAMILI WHERE Cod_famili = 1")), Decimal::from_text("7.5"));
+  // What the screen shows no field for stays as stored.
+  EXPECT_EQ(qv_rtrim(seen("SELECT FamiDecima FROM FAMILI WHERE Cod_famili = 1")), "S");
+  EXPECT_EQ(qv_rtrim(seen("SELECT FamiRango FROM FAMILI WHERE Cod_famili = 1")), "R1");
+  EXPECT_EQ(sub(10, "SFamDesc"), "ARROZ LARGO");
+  EXPECT_EQ(sub(10, "SFamD2"), "LINEA DOS");
+  EXPECT_EQ(sub(10, "SFamCodPro"), "44");
+  EXPECT_EQ(sub(10, "SFamPadre"), "5");
+  EXPECT_EQ(sub(10, "SFamIVACta"), "7");
+  EXPECT_EQ(sub(30, "SFamDesc"), "NUEVA");
+  EXPECT_EQ(sub(30, "PiezActua"), "S");  // independent of the lots here
+  EXPECT_EQ(sub(30, "LoteActua"), "N");
+  EXPECT_EQ(sub(30, "SFamPadre"), "0");
+  EXPECT_EQ(sub(30, "SFamTipo"), "OT");
+}
+
+TEST_P(SingleFamily, ACommittedDeleteOfTheFamilyClosesTheScreen) {
+  CT216 screen(3);
+  FormDriver d(screen);
+  d.open();
+  ASSERT_EQ(d.focused(), "CT216A990");
+  d.answer(Answer::Yes);
+  d.click("cCT216B5");
+  EXPECT_TRUE(screen.released);
+  EXPECT_EQ(seen("SELECT Cod_famili FROM FAMILI WHERE Cod_famili = 3"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SingleFamily, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
+}  // namespace brevant
