@@ -258,9 +258,11 @@ bool QVSubLevel::ValidKey() {
   }
   validated_ = key();
   Show();
-  trn_.qv_lastvld = std::max(trn_.qv_lastvld, key_fields.back()->qvobjorder);
   qvinlvl = true;
-  return def_.key_rule ? def_.key_rule(trn_) : true;
+  if (!def_.key_rule || def_.key_rule(trn_)) return true;
+  // A refused key is validated again, whatever is typed next.
+  trn_.qv_lastvld = std::min(trn_.qv_lastvld, key_fields.front()->qvobjorder - 1);
+  return false;
 }
 
 bool QVSubLevel::EnsureKeyValidated() {
@@ -491,6 +493,13 @@ bool QVSubLevel::Move(int op) {
   if (def_.held_key) return false;
   if (!trn_.CanExitRec(def_.level, k_trn_discard_text, false)) return false;
   if (MV(op) != 0) return false;
+  const std::map<std::string, QVValue> shown = trn_.a, base = base_;
+  take(nav_row_);
+  if (def_.show_rule && !def_.show_rule(trn_)) {
+    trn_.a = shown;
+    base_ = base;
+    return false;
+  }
   if (lock_) lock_->forget();
   validated_.reset();
   qvinlvl = false;
@@ -512,6 +521,17 @@ void QVSubLevel::Select() {
   trn_.qv_load_key = false;
   def_.select(chosen);
   trn_.qv_load_key = true;
+  if (def_.show_rule && MV(5) == 0) {
+    const std::map<std::string, QVValue> shown = trn_.a, base = base_;
+    take(nav_row_);
+    bool shows = def_.show_rule(trn_);
+    trn_.a = shown;
+    base_ = base;
+    if (!shows) {
+      first_key()->SetFocus();
+      return;
+    }
+  }
   PutKey(chosen);
   // The record at or after the key chosen is shown; its key is read and
   // locked when it is validated, before any write.

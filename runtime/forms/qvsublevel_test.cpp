@@ -97,6 +97,11 @@ TEST_P(SubLevel, TheKeyIsReadAndDecidesTheModeWithinTheGroup) {
   d.run("type A; tab; type 0; tab");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{"El Código debe ser Mayor que Cero"}));
   EXPECT_EQ(d.focused(), "CT997A4");
+  // The key refused is read again when another is typed over it.
+  d.recorder().shown.clear();
+  d.run("type 20; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
 
   // Group 2 has no items: a blank new one, and group 1's key of the same
   // item is no item of group 2.

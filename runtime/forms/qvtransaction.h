@@ -301,6 +301,10 @@ struct QVTrnSubLevelDefinition {
   // Before a delete, on the record read with its lock: false keeps it (the
   // rule shows its own message).
   std::function<bool(QVTransaction&)> before_delete;
+  // A stored record a move or the selection is about to show, its values
+  // already in place: false (the rule shows its own message) shows again
+  // the record shown before.
+  std::function<bool(QVTransaction&)> show_rule;
   // After each good write, before its commit, with its mode.
   std::function<void(QVTransaction&, const std::string& mode)> after_write;
   // The level's selection list (Select at this level): its own key by

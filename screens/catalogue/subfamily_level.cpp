@@ -436,6 +436,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
   d.before_delete = [state](QVTransaction& t) {
     return !discount_subfamily_refused(state->right, qv_long(t.attr(var("SFamCod"))));
   };
+  d.show_rule = d.before_delete;
   d.after_write = [state](QVTransaction& t, const std::string& mode) {
     Decimal now = t.number(var("Ven_Imputa"));
     if (mode == "UPD" && state->loaded_sales > Decimal(0) && state->loaded_sales != now) {

@@ -120,9 +120,15 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
   d.sublevels.push_back(subfamily_level(subfamily_options(), state.subfamily));
   auto prompt_of = [](const char* control) {
     return [control](QVTransaction& t) {
-      // Only while the field has the focus: the list is its F4.
-      QVControl* at = t.focused();
-      if (at && at->Name == control) t.DoPrompt();
+      // Only when the field was the last to have the focus on its page: the
+      // list is then its F4; otherwise nothing happens.
+      CQVTab* frame = t.sublevels.front()->frame;
+      if (t.qv_mode == "DSP" || !frame) return;
+      CQVTabPage& page = frame->QvPages(1);
+      QVControl* last = page.at(page.qv_last_focus);
+      if (!last || last->Name != control) return;
+      last->SetFocus();
+      if (t.focused() == last) t.DoPrompt();
     };
   };
   d.actions = {
@@ -134,8 +140,10 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
          wselsfam(family, code);
          sub.PutKey({Decimal(code)});
        }},
-      {.name = "U142", .caption = "SelProducto", .run = prompt_of("CT215A1733")},
-      {.name = "U152", .caption = "SelPadre", .run = prompt_of("CT215A1735")},
+      {.name = "U142", .caption = "SelProducto", .button = "CT215B74", .left = 8, .top = -58, .width = 100,
+       .run = prompt_of("CT215A1733")},
+      {.name = "U152", .caption = "SelPadre", .button = "CT215B79", .left = 114, .top = -58, .width = 100,
+       .run = prompt_of("CT215A1735")},
   };
   return d;
 }
@@ -145,6 +153,8 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
 CT215::CT215(long code) : QVTransaction(families_screen(*this, code)), av16cod(code) {
   subfamily->level = sublevels.front();
   tooltips["CT215B39"] = "Seleccionar SubFamilia";
+  tooltips["CT215B74"] = "SelProducto";
+  tooltips["CT215B79"] = "SelPadre";
 }
 
 void CT215::StartEvent() {

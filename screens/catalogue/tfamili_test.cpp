@@ -8,6 +8,8 @@
 #include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/forms/qvmodules.h"
+#include "screens/catalogue/discount_subfamilies.h"
 #include "screens/catalogue/family_records.h"
 #include "screens/catalogue/pimpupr.h"
 #include "testing/screens/list_test.h"
@@ -188,6 +190,56 @@ TEST_P(Families, TheSubfamilysFieldsCheckTheirValues) {
   }
   EXPECT_EQ(screen.text(k_subfam_product_name), "AJUSTE");
   EXPECT_EQ(screen.tooltips["CT215A991"], "CAJA");
+}
+
+TEST_P(Families, TheEventsOpenTheirListOnlyFromTheirField) {
+  qv_register_module({.name = "wselprod", .pick = [](QVValue& v) { v = Decimal(777); }});
+  CT215 screen(0);
+  FormDriver d(screen);
+  into_subfamilies(d, screen, 1);
+  d.run("type 10; tab");
+  d.click("CT215A1011");
+  d.click("CT215B74");  // 'SELPRODUCTO' from another field: nothing
+  EXPECT_EQ(screen.number(subfam_var("SFamProdAj")), Decimal(0));
+  d.click("CT215A1733");
+  d.click("CT215B74");
+  EXPECT_EQ(screen.number(subfam_var("SFamProdAj")), Decimal(777));
+  EXPECT_EQ(d.focused(), "CT215A1733");
+  d.click("cCT215B4");
+}
+
+TEST_P(Families, WithoutTheRightDiscountSubfamiliesAreRefused) {
+  subfamily(1, 200, "DESCUENTO", "0");
+  struct Case {
+    int code;
+    bool refused;
+  };
+  const Case cases[] = {{20, true}, {200, true}, {205, true}, {2, false}, {21, false}, {120, false}, {302, false}};
+  CT215 screen(0);
+  FormDriver d(screen);
+  into_subfamilies(d, screen, 1);
+  screen.subfamily_state().right = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    d.recorder().shown.clear();
+    screen.control("CT215A253")->SetFocus();
+    d.run("type " + std::to_string(c.code) + "; tab");
+    EXPECT_EQ(d.boxes(), c.refused ? std::vector<std::string>{k_discount_subfamily_text} : std::vector<std::string>{});
+  }
+  // A move does not show one either: 20 and 200 are passed by.
+  d.recorder().shown.clear();
+  screen.control("CT215A253")->SetFocus();
+  d.run("type 10; tab");
+  screen.DoNext();
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_discount_subfamily_text}));
+  EXPECT_EQ(screen.text(subfam_var("SFamDesc")), "ARROZ");
+  // With the right every code passes.
+  screen.subfamily_state().right = 1;
+  d.recorder().shown.clear();
+  screen.control("CT215A253")->SetFocus();
+  d.run("type 20; tab");
+  EXPECT_TRUE(d.boxes().empty());
+  d.click("cCT215B4");
 }
 
 TEST_P(Families, DeletesAreRefusedInTheirOrderAndAllowedWithoutReferences) {
