@@ -14,6 +14,7 @@
 
 namespace brevant {
 
+std::string qv_grid_date_text(const Date& date) { return date.is_min() ? std::string() : qvdtoc(date, 4); }
 
 // The work table.
 
@@ -234,13 +235,8 @@ std::string CQvSubFile::cell_text(int row, int column) const {
   // A date and time to the minute, a date as the workstation shows it;
   // the empty one blank.
   if (const auto* t = std::get_if<DateTime>(&v)) return t->empty() ? std::string() : qvdtttoc(*t, 8, 5);
-  if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d, col);
+  if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
   return std::string();
-}
-
-std::string qv_grid_date_text(const Date& date, const QVGridColumn& column) {
-  if (date.empty()) return std::string();
-  return column.InputMask == "99/99/9999" ? qvdtoc(date, 4) : qvdtoc(date);
 }
 
 QVGridColumn& CQvSubFile::AddColumn(const std::string& caption, const std::string& field, int width) {

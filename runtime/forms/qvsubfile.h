@@ -17,11 +17,6 @@
 
 namespace brevant {
 
-struct QVGridColumn;
-// A date as its cell shows it: day/month/year, the year in four digits when
-// the column's mask asks for them ("99/99/9999"); blank for the empty date.
-std::string qv_grid_date_text(const Date& date, const QVGridColumn& column);
-
 
 // Grid keys, beyond those of qvkey.
 namespace qvkey {
@@ -107,6 +102,10 @@ std::shared_ptr<QVWorkTable> qv_open_work_table(const std::string& alias,
 std::string qv_work_table_name();
 
 class CQvSubFile;
+
+// A date as a grid cell shows it: day, month and four-digit year; the
+// empty date blank.
+std::string qv_grid_date_text(const Date& date);
 
 // The header of a grid column: a click sorts the grid by the column's field,
 // alternately ascending and descending; a right click opens the header menu.

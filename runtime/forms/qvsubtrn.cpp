@@ -82,7 +82,6 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   for (size_t i = 0; i < def_.columns.size(); ++i) {
     const QVTrnGridColumn& c = def_.columns[i];
     QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
-    col.InputMask = c.mask;
     col.ReadOnly = c.output;
     col.Enabled = !c.output;
     col.noacc = c.output;
@@ -383,7 +382,7 @@ std::string CQvSubTrn::text() const {
     if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
     if (const auto* s = std::get_if<std::string>(&v)) return *s;
     if (const auto* t = std::get_if<DateTime>(&v)) return qv_grid_datetime_text(*t);
-    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d, columns[static_cast<size_t>(ActiveColumn - 1)]);
+    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
   }
   return std::string();
 }

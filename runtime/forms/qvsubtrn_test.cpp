@@ -330,7 +330,7 @@ QVTrnDefinition dated_screen() {
   g.attrs = {{"A1Code", {}, 'N', 2, 0, Decimal(0)}, {"A6Day", "Day", 'D', 8, 0, Date()},
              {"A7Ref", "Ref", 'C', 4, 0, std::string()}};
   g.looked_up = {{"A8Name", {}, 'C', 12, 0, std::string()}};
-  g.columns = {{.var = "A6Day", .caption = "Día", .width = 90, .mask = "99/99/9999"},
+  g.columns = {{.var = "A6Day", .caption = "Día", .width = 90},
                {.var = "A7Ref", .caption = "Ref", .width = 50, .upper = true,
                 .lookup = {.id = "T098825", .sql = "SELECT Name FROM QVT_NAM WHERE Ref = ?", .shows = {"A8Name"},
                            .missing = "No existe \"Ref\".."}},

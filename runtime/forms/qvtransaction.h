@@ -167,8 +167,6 @@ struct QVTrnGridColumn {
   // A selection list that hands back several of the row's values (a model
   // and its year); the key changed through it is looked up again.
   std::function<void(CQvSubTrn&)> row_prompt;
-  // "99/99/9999": a date column shown with its four-digit year.
-  std::string mask;
   // The related record it looks up into the row's looked-up values, after
   // its range and before its rule, and on every row loaded or read.
   QVTrnLookup lookup;

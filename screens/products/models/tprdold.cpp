@@ -109,7 +109,7 @@ QVTrnGridDefinition factory_codes_grid() {
               .remove = "T040417", .query_rows = 7},
       .columns = {{.var = "a2568cod_f", .caption = " Código ", .width = 150},
                   {.var = "a2566des_f", .caption = " Descripción Fábrica ", .width = 270, .upper = true},
-                  {.var = "a2567fecha", .caption = " Fecha ", .width = 100, .mask = "99/99/9999"}},
+                  {.var = "a2567fecha", .caption = " Fecha ", .width = 100}},
       .left = 12,
       .top = 280,
       .width = 560,

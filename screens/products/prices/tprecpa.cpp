@@ -138,8 +138,7 @@ QVTrnGridDefinition dated_prices_grid(CT408* self) {
                [self](CQvSubTrn& g) {
                  self->o2280preci = g.number("a2280preci");
                  return true;
-               },
-           .mask = "99/99/9999"},
+               }},
           // A changed price above 0 is compared with the product's cost and
           // margin; the check only warns.
           {.var = "a2280preci", .caption = " Precio ", .width = 140,

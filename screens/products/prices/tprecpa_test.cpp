@@ -334,9 +334,9 @@ TEST_P(Tprecpa, ANewProductOfASoldSubfamilyGetsItsRowsAndItsPrices) {
     CT403 screen(Decimal(0));
     FormDriver d(screen);
     d.open();
-    d.run("type 501; tab; type AGUA MINERAL; tab; tab; tab; type 1; tab; type 10; tab");
-    // A stocked subfamily: the maximum stock must lie above the minimum.
-    d.click("CT403A1118");
+    d.run("type 501; tab; tab; type AGUA MINERAL; tab; tab; type 1; tab; type 10; tab");
+    // A subfamily that keeps stock needs a maximum above the minimum.
+    screen.control("CT403A1118")->SetFocus();
     d.run("type 100; tab");
     d.click("cCT403B3");
     EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
