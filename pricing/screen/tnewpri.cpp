@@ -181,7 +181,7 @@ QVTrnGridDefinition dated_prices(CT344* self) {
       .ids = {.query = "T034422", .lock_read = "T03442", .insert = "T034419", .update = "T034420",
               .remove = "T034421", .query_rows = 9},
       .columns = {
-          {.var = "a1536fecha", .caption = " Vigencia ", .width = 110, .mask = "99/99/9999"},
+          {.var = "a1536fecha", .caption = " Vigencia ", .width = 110},
           // Typed negative, a price includes VAT: it is stored net.
           {.var = "a2280preci", .caption = " Precio ", .width = 130,
            .rule =
