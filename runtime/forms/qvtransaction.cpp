@@ -330,7 +330,11 @@ bool QVTrnCheckBox::GotFocus() {
   return trn_.FieldGotFocus(*this, [this] { return CQvCheckBox::GotFocus(); });
 }
 
-void QVTrnCheckBox::WriteObj(const std::string&) { trn_.a[var] = GetValue(); }
+// A stored value of neither state stays until the box is clicked or left,
+// so that the field's rule sees it.
+void QVTrnCheckBox::WriteObj(const std::string&) {
+  if (ValToText(trn_.a[var]) < 2) trn_.a[var] = GetValue();
+}
 void QVTrnCheckBox::LoadLocalVar() { trn_.a[var] = GetValue(); }
 
 int QVTrnCheckBox::KeyPress(int key) {

@@ -163,6 +163,32 @@ TEST_P(TransactionFields, ACheckBoxShowsAndWritesItsPairOfValues) {
   d.esc();
 }
 
+TEST_P(TransactionFields, AStoredValueOfNeitherStateStaysUntilTheBoxIsLeft) {
+  QVTransaction screen(fields_screen(events_));
+  FormDriver d(screen);
+  d.open();
+  struct Case {
+    const char* script;   // after record 3 ("X") is loaded
+    const char* written;  // after a confirm
+  };
+  // Swept over by the confirm the field keeps what it holds, so its rule
+  // sees it; leaving the box stores the box's state, ticked as record 1
+  // shown at the opening left it.
+  const Case cases[] = {{"type 7", "X"}, {"type 8; tab; tab", "S"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    db_->exec("UPDATE QVT_FLD SET Flag = 'X' WHERE Code = 3");
+    screen.key_field->SetFocus();
+    d.run("type 3; tab");
+    ASSERT_EQ(d.focused(), "CT995A2");
+    d.run(c.script);
+    d.click("cCT995B3");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(qv_rtrim(row(3).flag), qv_rtrim(c.written));
+  }
+  d.esc();
+}
+
 TEST_P(TransactionFields, ALongTextStopsAtItsLimitAndAtANul) {
   EXPECT_EQ(qv_long_text(std::string("ABC\0DEF", 7), 0), "ABC");
   EXPECT_EQ(qv_long_text("ÁRBOL", 2), "Á");  // never half a character

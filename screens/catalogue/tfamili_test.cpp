@@ -317,6 +317,56 @@ TEST_P(Families, AChangedSalesImputationIsOfferedToThePriceLists) {
   d.click("cCT215B4");
 }
 
+TEST_P(Families, CancelToThePriceListsLeavesTheirRowsAndCommitsTheSubfamily) {
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod) VALUES (1234, 1, 10)");
+  db_->exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Lista_impu) VALUES (7, 1234, 4.001)");
+  CT215 screen(0);
+  FormDriver d(screen);
+  into_subfamilies(d, screen, 1);
+  d.recorder().shown.clear();
+  d.run("type 10; tab");
+  d.click("CT215A1000");
+  d.run("type 5.001");
+  d.answer(Answer::Cancel);
+  d.click("cCT215B3");
+  bool asked = false;
+  for (const std::string& box : d.boxes()) asked = asked || box == k_pimpupr_question;
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Decimal::from_text(seen("SELECT Lista_impu FROM PRODPR WHERE Cod_lista = 7 AND Cod_prod = 1234")),
+            Decimal::from_text("4.001"));
+  // The update is committed with the question, before the family's commit.
+  EXPECT_EQ(stored(1, 10), "ARROZ N 5.001");
+  d.click("cCT215B4");
+}
+
+TEST_P(Families, TheMastersRangeEndsAtOrAboveItsStart) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;  // "" passes
+  };
+  const Case cases[] = {{"500", "499", "Verificar Rango"}, {"500", "500", ""}, {"0", "0", ""}, {"1", "900", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.to);
+    CT215 screen(0);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 1; tab");
+    d.recorder().shown.clear();
+    d.click("CT215A1725");
+    d.run(std::string("type ") + c.from + "; tab; type " + c.to + "; tab");
+    if (*c.message) {
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+      EXPECT_EQ(d.focused(), "CT215A1726");
+      d.click("cCT215B3");  // nothing is written past the refused range
+      EXPECT_EQ(seen("SELECT FamiMastPi FROM FAMILI WHERE Cod_famili = 1"), "0");
+    } else {
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_NE(d.focused(), "CT215A1726");
+    }
+  }
+}
+
 // Rows another workstation holds or has just written (PostgreSQL answers a
 // held row at once).
 class FamiliesLocks : public Families {};

@@ -1,6 +1,7 @@
 // The single-family screen headless on either server: the commission and
 // subfamilies written on one page and committed at the family level, the
-// columns it has no field for kept, and a family deleted closing it.
+// columns it has no field for kept, a family deleted closing it, and a
+// stored flag of neither value refused by its rule.
 #include "screens/catalogue/tfamipa.h"
 
 #include "runtime/forms/qvsublevel.h"
@@ -81,6 +82,49 @@ TEST_P(SingleFamily, ACommittedDeleteOfTheFamilyClosesTheScreen) {
   d.click("cCT216B5");
   EXPECT_TRUE(screen.released);
   EXPECT_EQ(seen("SELECT Cod_famili FROM FAMILI WHERE Cod_famili = 3"), "");
+}
+
+TEST_P(SingleFamily, AStoredFlagOtherThanSOrNIsRefusedWithItsMessage) {
+  struct Case {
+    const char* column;
+    const char* stored;
+    const char* control;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ComActua", "X", "CT216A931", "Campo Se Compra fuera de rango"},
+      {"PdxActua", " ", "CT216A506", "Campo Se Produce fuera de rango"},
+      {"CstActua", "X", "CT216A994", "Campo Se Costea fuera de rango"},
+      {"StkActua", "s", "CT216A511", "Campo Se Stockea fuera de rango"},
+      {"VenActua", "X", "CT216A993", "Campo Se Vende fuera de rango"},
+      {"LoteActua", "X", "CT216A512", "Campo Abre por Lotes fuera de rango"},
+      {"ORDCActua", "X", "CT216A995", "Campo Se incluye en ORDC fuera de rango"},
+      {"PPRCActua", "X", "CT216A996", "Campo Se incluye en PPRC fuera de rango"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    db_->exec(std::string("UPDATE SUBFAM SET ") + c.column + " = '" + c.stored +
+              "' WHERE Cod_famili = 1 AND SFamCod = 10");
+    {
+      CT216 screen(1);
+      FormDriver d(screen);
+      d.open();
+      d.run("tab");
+      ASSERT_EQ(d.focused(), "CT216A253");
+      d.recorder().shown.clear();
+      d.run("type 10; tab");
+      d.click("cCT216B3");
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+      EXPECT_EQ(d.focused(), c.control);
+      d.recorder().shown.clear();
+      d.answer(Answer::Yes);
+      d.esc();
+      d.esc();
+    }
+    EXPECT_EQ(qv_rtrim(seen(std::string("SELECT ") + c.column + " FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 10")),
+              qv_rtrim(c.stored));
+    db_->exec(std::string("UPDATE SUBFAM SET ") + c.column + " = 'N' WHERE Cod_famili = 1 AND SFamCod = 10");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SingleFamily, ::testing::ValuesIn(brevant::testing::all_backends()),
