@@ -39,8 +39,9 @@ std::vector<QVMenuRow> menu_rows() {
 }
 
 const char* const k_usage =
-    "usage: brevant [MODULE]\n"
-    "  without MODULE the main menu; with it that screen or list (tpmoned, tmarcas, wselmode, ...)\n"
+    "usage: brevant [MODULE [KEY]]\n"
+    "  without MODULE the main menu; with it that screen or list (tpmoned, tmarcas, wselmode, ...),\n"
+    "  opened on KEY when one is given (brevant tprdold 1001)\n"
     "It needs a display: an X server (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY).\n";
 
 // Qt ends the program without a word it can catch when no display is
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     std::fputs(k_usage, stdout);
     return 0;
   }
-  if (argc > 2) {
+  if (argc > 3) {
     std::fputs(k_usage, stderr);
     return 2;
   }
