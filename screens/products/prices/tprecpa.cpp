@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "runtime/forms/qvapp.h"
 #include "daemon/session/session.h"
 #include "pricing/pricing.h"
 #include "pricing/screen/wselprec.h"
@@ -260,6 +261,17 @@ void CT408::StartEvent() {
     delete_button->Enabled = false;
     delete_button->changed();
   }
+}
+
+void CT408::LoadMenuBar() {
+  QVTransaction::LoadMenuBar();
+  if (av22kpermi != 0) return;
+  AppMenuBar& bar = QVApplication::get().menubar;
+  auto popup = bar.popups.find("_mp1");
+  if (popup == bar.popups.end()) return;
+  for (AppMenuBar::Item& item : popup->second.items)
+    if (item.exec == "DoDelete") item.enabled = false;
+  bar.notify();
 }
 
 void CT408::Activate() {

@@ -30,6 +30,8 @@ class CT408 : public QVTransaction {
 
   void Activate() override;
   void DoDelete() override;
+  // Without the delete right the menu's "Eliminar" is shown disabled.
+  void LoadMenuBar() override;
 
  protected:
   void StartEvent() override;

@@ -289,6 +289,13 @@ TEST_P(Tprecpa, WithoutTheRightNothingIsDeleted) {
   FormDriver d(screen);
   d.open();
   EXPECT_FALSE(screen.delete_button->Enabled);
+  // The menu's "Eliminar" is disabled too: choosing it runs nothing.
+  screen.LoadMenuBar();
+  const AppMenuBar::Item* entry = QVApplication::get().menubar.find_bar("_mp1", "3");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->prompt, "Eliminar");
+  EXPECT_FALSE(entry->enabled);
+  EXPECT_FALSE(QVApplication::get().choose("_mp1", "3"));
   d.answer(Answer::Yes);
   screen.DoDelete();
   d.run("tab");
