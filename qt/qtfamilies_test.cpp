@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "qt/qt_screen_test.h"
 #include "qt/qt_test_environment.h"
 
 #include "qt/qtform.h"
@@ -24,47 +25,17 @@
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::RawConnection;
-using brevant::testing::TestDatabase;
-
-class QtFamilies : public ::testing::Test {
+class QtFamilies : public QtScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
-    ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
+    QtScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* sql : {"INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
                             "INSERT INTO IVAS VALUES (0, 'EXENTO')",
                             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110101001, 'MERCADERIAS')",
                             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 110101001)"})
       db_->exec(sql);
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.branch_name = "CENTRO";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
   }
-  void TearDown() override {
-    set_user_panel_source(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
-    set_operator(previous_);
-  }
-  static void type(QWidget* w, const char* text) {
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(w, text);
-  }
-  std::string stored(const std::string& sql) {
-    RawConnection other(db_->connect_string(), db_->session_setup(), true);
-    return other.query(sql);
-  }
-  std::unique_ptr<TestDatabase> db_;
-  std::shared_ptr<Operator> previous_;
 };
 
 TEST_F(QtFamilies, ASubfamilyTypedThroughTheWidgetsWithItsCheckBoxes) {

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "qt/qt_screen_test.h"
 #include "qt/qt_test_environment.h"
 
 #include "qt/qtform.h"
@@ -26,50 +27,18 @@
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::RawConnection;
-using brevant::testing::TestDatabase;
-
-class QtPolicies : public ::testing::Test {
+class QtPolicies : public QtScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
-    ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
+    QtScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* row : {"1, 'CONTADO', 0", "3, 'ABC MAYORISTA', 1", "5, 'ABC MINORISTA', 0", "8, 'DISTRIBUIDOR', 0"})
       db_->exec(std::string("INSERT INTO POLITI (PoliCod, PoliDes, PoliStatus) VALUES (") + row + ")");
     db_->exec("INSERT INTO MONEDA (Cod_moneda, Nom_moneda) VALUES (1, 'PESOS')");
     db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (3, 'BEBIDAS')");
     db_->exec("INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc) VALUES (3, 10, 'GASEOSAS')");
     db_->exec("INSERT INTO PERFIL (PlazCod, PlazTip, PlazDesc) VALUES (2, 'C', 'TREINTA DIAS')");
-    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.branch_name = "CENTRO";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
   }
-  void TearDown() override {
-    set_company_name_source(nullptr);
-    set_user_panel_source(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
-    set_operator(previous_);
-  }
-  static void type(QWidget* w, const char* text) {
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(w, text);
-  }
-  std::string stored(const std::string& sql) {
-    RawConnection other(db_->connect_string(), db_->session_setup(), true);
-    return other.query(sql);
-  }
-  std::unique_ptr<TestDatabase> db_;
-  std::shared_ptr<Operator> previous_;
 };
 
 TEST_F(QtPolicies, ThePolicyListFilteredByADescriptionTypedInLowerCase) {

@@ -141,12 +141,6 @@ int CQVTab::ValidContainer(const std::string& mode, int page, int field, int) {
     first_page = qv_lastpgvld + 1;
     first_pos = qv_lastfdvld + 1;
   }
-  struct Validating {
-    bool& flag;
-    bool was;
-    ~Validating() { flag = was; }
-  } guard{validating, validating};
-  validating = true;
   for (int p = first_page; p <= last_page; ++p) {
     CQVTabPage& pg = QvPages(p);
     int from = p == first_page ? first_pos : 1;

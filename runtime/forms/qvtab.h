@@ -73,9 +73,6 @@ class CQVTab : public QVControl {
   int qvoldpage = 0;
   int qv_lastfdvld = 0;
   bool qv_tab_init = false;
-  // True while the frame validates its controls on the way to another one:
-  // a record loaded by one of them does not turn the pages back then.
-  bool validating = false;
   int qvpagecount = 0;
   std::vector<int> qvpagemapa;  // logical page to position; -1 removed
   int ActivePage = 1;

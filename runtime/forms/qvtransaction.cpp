@@ -1021,7 +1021,7 @@ void QVTransaction::ValidateFrom(QVControl& control) {
 }
 
 void QVTransaction::ShowFirstPage() {
-  if (!frame || frame->ActivePage == 1 || frame->validating) return;
+  if (!frame || frame->ActivePage == 1) return;
   frame->qv_tab_init = true;
   frame->page_shown(1);
   frame->qvoldpage = 1;

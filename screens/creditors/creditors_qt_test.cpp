@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "qt/qt_screen_test.h"
 #include "qt/qt_test_environment.h"
 
 #include "qt/qtform.h"
@@ -24,25 +25,11 @@
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::RawConnection;
-using brevant::testing::TestDatabase;
-
-class QtCreditors : public ::testing::Test {
+class QtCreditors : public QtScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
-    ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
-    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    QtScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* sql : {
              "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
              "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (10, 'MONTEVIDEO')",
@@ -56,18 +43,6 @@ class QtCreditors : public ::testing::Test {
          })
       db_->exec(sql);
   }
-  void TearDown() override {
-    set_company_name_source(nullptr);
-    set_user_panel_source(nullptr);
-    QVApplication::get().reset();
-    set_operator(previous_);
-  }
-  static void type(QWidget* w, const char* text) {
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(w, text);
-  }
-  std::unique_ptr<TestDatabase> db_;
-  std::shared_ptr<Operator> previous_;
 };
 
 TEST_F(QtCreditors, ACreditorAndAStatusRowTypedThroughWidgetsWithScreenshots) {
@@ -121,10 +96,8 @@ TEST_F(QtCreditors, ACreditorAndAStatusRowTypedThroughWidgetsWithScreenshots) {
   save_screenshot(window, "tacreed-status.png");
   QTest::keyClick(editor, Qt::Key_Escape);  // back to the key: committed
   EXPECT_EQ(QApplication::focusWidget(), view->widget("CT5A143"));
-  RawConnection other(db_->connect_string(), db_->session_setup(), true);
-  EXPECT_EQ(other.query("SELECT Nom_acreed FROM ACREED WHERE Nro_acreed = 7"), "FERRETERIA DEL PUERTO");
-  EXPECT_EQ(other.query("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 7 AND ProvFeStat = '2026-03-15 09:45:00'"),
-            "5");
+  EXPECT_EQ(stored("SELECT Nom_acreed FROM ACREED WHERE Nro_acreed = 7"), "FERRETERIA DEL PUERTO");
+  EXPECT_EQ(stored("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 7 AND ProvFeStat = '2026-03-15 09:45:00'"), "5");
   QTest::keyClick(view->widget("CT5A143"), Qt::Key_Escape);
   EXPECT_TRUE(screen.released);
 }
