@@ -403,6 +403,51 @@ bool QVForm::InRoutine(const std::string& name) const {
   return ev == n || ends_with(ev, "." + n) || ends_with(ev, "_" + n);
 }
 
+namespace {
+
+std::string menu_digits(size_t column) { return "1001" + std::to_string(1000 + column); }
+
+template <class T>
+const T* cell_of(const std::vector<std::vector<T>>& rows, size_t row, size_t column) {
+  if (row >= rows.size() || column >= rows[row].size()) return nullptr;
+  return &rows[row][column];
+}
+
+}  // namespace
+
+void QVForm::SetMenu() {
+  AppMenuBar& bar = QVApplication::get().menubar;
+  qv_menu_stack.push_back(bar);
+  size_t columns = qv_mb_txt.empty() ? 0 : qv_mb_txt.front().size();
+  for (size_t c = 0; c < columns; ++c) {
+    std::string popup = "QVpopup" + menu_digits(c + 1);
+    bar.define_pad({.name = "QVPad" + menu_digits(c + 1), .prompt = qv_mb_txt[0][c], .popup = popup});
+    bar.define_popup(popup);
+    for (size_t r = 1; r < qv_mb_txt.size(); ++r) {
+      const std::string* text = cell_of(qv_mb_txt, r, c);
+      if (!text || qv_trim(*text).empty()) continue;
+      int number = static_cast<int>(r);
+      std::string action = "MenuChoice " + popup + " " + std::to_string(number);
+      actions[action] = [this, prompt = *text, popup, number] { MenuChoice(prompt, popup, number); };
+      bar.define_bar(popup, {.number = std::to_string(number), .prompt = *text, .exec = action});
+    }
+  }
+  bar.notify();
+}
+
+void QVForm::MenuChoice(const std::string&, const std::string& popup, int bar) {
+  size_t columns = qv_mb_txt.empty() ? 0 : qv_mb_txt.front().size();
+  for (size_t c = 0; c < columns; ++c) {
+    if (qv_ascii_upper("QVpopup" + menu_digits(c + 1)) != qv_ascii_upper(popup)) continue;
+    size_t row = static_cast<size_t>(bar);
+    const int* level = cell_of(qv_mb_lvl, row, c);
+    const std::string* action = cell_of(qv_mb_act, row, c);
+    if (!level || !action || (*level != -1 && *level != qv_curr_level)) return;
+    RunAction(*action);
+    return;
+  }
+}
+
 int QVForm::SetProperty(const std::string& base_class, const std::string& property, const std::string& value) {
   // The literal: a logical, a whole number or a quoted text.
   std::string v = qv_trim(value);
