@@ -1,9 +1,10 @@
 // The tax-code screen through real widgets under the offscreen platform: an
 // account line typed into the grid's cell editor shows its account's name,
-// its billing indicator is picked in the cell's drop-down by typing its
-// first letters, and a rate's date is typed as day, month and year;
-// both rows are stored when the focus reaches the code again. Its
-// screenshot goes to the documentation.
+// its billing indicator is picked in the cell's drop-down, from its open
+// list and by typing its first letters, and a rate's date is typed as day,
+// month and year; both rows are stored when the focus reaches the code
+// again. Its screenshot goes to the documentation.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -68,6 +69,12 @@ TEST_F(QtAccounts, ALineAndARateTypedThroughTheGridsWidgets) {
     ASSERT_EQ(QApplication::focusWidget(), chooser);
     EXPECT_EQ(chooser->count(), 13);
     EXPECT_EQ(chooser->currentText(), "Exento de IVA");
+    // Picked from the open list with the mouse, then by typing.
+    chooser->showPopup();
+    QAbstractItemView* list = chooser->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(12, 0)).center());
+    EXPECT_EQ(lines->model()->index(1, 3).data().toString(), "sin definir");
+    ASSERT_EQ(QApplication::focusWidget(), chooser);
     QTest::keyClicks(chooser, "pr");
     EXPECT_EQ(chooser->currentText(), "Producto o servicio no Facturable");
     EXPECT_EQ(lines->model()->index(1, 3).data().toString(), "Producto o servicio no Facturable");
