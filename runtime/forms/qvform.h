@@ -198,6 +198,12 @@ class QVForm {
   std::map<std::string, std::function<void()>> actions;
   // Runs the action a menu bar or key names; false when it names none.
   bool RunAction(const std::string& name);
+  // Sets property `property` of every control of base class `base_class`
+  // (both without regard to case) to the literal `value`: a number, .T. or
+  // .F., or a text in quotes. The text is never evaluated; a property the
+  // controls don't have, or a value not of its kind, sets nothing. Answers
+  // how many controls were set.
+  int SetProperty(const std::string& base_class, const std::string& property, const std::string& value);
 
   // The form's key handler, which sees every key before the control.
   void KeyPress(int key);

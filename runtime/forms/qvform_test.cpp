@@ -83,6 +83,45 @@ INSTANTIATE_TEST_SUITE_P(
       return "case" + std::to_string(info.index);
     });
 
+// A property set on every control of a base class takes a literal only:
+// text that would be an expression sets nothing.
+TEST_F(FormTest, SetPropertyTakesLiteralsForTheControlsOfABaseClass) {
+  struct Case {
+    const char* base_class;
+    const char* property;
+    const char* value;
+    int set;  // how many controls
+  };
+  const Case cases[] = {
+      {"TextBox", "Enabled", ".F.", 5},
+      {"textbox", "width", " 120 ", 5},
+      {"commandbutton", "Caption", "'Aceptar'", 2},
+      {"commandbutton", "Caption", "Aceptar", 0},      // no quotes: not a literal
+      {"textbox", "Width", "100+20", 0},              // an expression is never evaluated
+      {"textbox", "Enabled", "1", 0},                 // not a logical
+      {"textbox", "Value", "'x'", 0},                 // not a property it sets
+      {"combobox", "Visible", ".T.", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base_class) + "." + c.property + "=" + c.value);
+    TestForm form;
+    form.code->Width = 80;
+    EXPECT_EQ(form.SetProperty(c.base_class, c.property, c.value), c.set);
+    if (std::string(c.property) == "Enabled" && c.set > 0) {
+      EXPECT_FALSE(form.code->Enabled);
+    }
+    if (std::string(c.property) == "width") {
+      EXPECT_EQ(form.code->Width, 120);
+    }
+    if (std::string(c.property) == "Width" && c.set == 0) {
+      EXPECT_EQ(form.code->Width, 80);
+    }
+    if (std::string(c.property) == "Caption" && c.set > 0) {
+      EXPECT_EQ(form.confirm->Caption, "Aceptar");
+    }
+  }
+}
+
 TEST_F(FormTest, EveryFieldBeforeTheButtonIsValidatedWhenItIsPressed) {
   TestForm form;
   FormDriver d(form);
