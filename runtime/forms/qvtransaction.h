@@ -170,8 +170,10 @@ struct QVTrnGridColumn {
   // The related record it looks up into the row's looked-up values, after
   // its range and before its rule, and on every row loaded or read.
   QVTrnLookup lookup;
-  // A shown-only drop-down: the cell shows the text of the entry that holds
-  // the row's value, blank for a value no entry holds (kept as it is).
+  // A drop-down: the cell shows the text of the entry that holds the row's
+  // value, blank for a value no entry holds (kept as it is until an entry is
+  // picked). With `output` it is shown only; else the user picks an entry
+  // from the list, or by typing the start of its text.
   std::vector<std::pair<QVValue, std::string>> entries;
 };
 
