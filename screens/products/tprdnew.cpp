@@ -182,6 +182,16 @@ const std::vector<Lookup>& lookups() {
   return v;
 }
 
+// The panel's date is today's again whenever the key is validated, a
+// product is loaded or a new one follows a write.
+void show_today(QVTransaction& t) {
+  t.qv_date = clock().now().date;
+  if (auto* date = dynamic_cast<CQVTextBox*>(t.control("CT403V33"))) {
+    date->Value = t.qv_date;
+    date->changed();
+  }
+}
+
 const Lookup& lookup_of(const std::string& id) {
   for (const Lookup& l : lookups())
     if (l.def.id == id) return l;
@@ -516,7 +526,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
                        .run = [self](QVTransaction&) { self->FirstPageEvent(); }});
   d.key_rule = [self](QVTransaction& t) {
     self->av15hay = 0;
-    t.qv_date = clock().now().date;
+    show_today(t);
     Decimal code = t.number("a333cod_pr");
     if (code < Decimal(0)) {
       qv_errmw(k_prd_range_text);
@@ -573,6 +583,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     self->AfterTrnEvent();
     // Every commit brings the first page back.
     t.ShowFirstPage();
+    show_today(t);
   };
   return d;
 }
@@ -725,6 +736,7 @@ void CT403::LookUp() {
 }
 
 void CT403::Loaded() {
+  show_today(*this);
   LookUp();
   if (text("a1128prodr").empty()) attr("a1128prodr") = std::string("N");
   o1106prodf = number("a1106prodf");

@@ -16,6 +16,7 @@
 
 #include "runtime/data/statement.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/datetime.h"
 #include "screens/products/master_tools.h"
 #include "screens/products/testing/zero_code_rows.h"
 #include "screens/products/wfiltro.h"
@@ -148,6 +149,34 @@ TEST_P(Tprdnew, TheHeaderPanelShowsWhoWorksWhere) {
   EXPECT_EQ(screen.tooltips.count("CT403V33"), 0u);
   EXPECT_EQ(screen.tooltips["CT403V16"], "Nombre de la Empresa");
   EXPECT_EQ(screen.panel.user, 4);  // the audit's user
+}
+
+// Left open past midnight, the panel keeps its date until a key is
+// validated or a product loaded.
+TEST_P(Tprdnew, ThePanelsDateIsTodaysAgainAtEachKeyAndLoad) {
+  product(12, "DOCE");
+  product(30, "TREINTA");
+  auto now = std::make_shared<ManualClock>(DateTime(Date(2026, 12, 27), 23, 59, 0));
+  struct Restore {
+    std::shared_ptr<Clock> previous;
+    ~Restore() { set_clock(previous); }
+  } restore{set_clock(now)};
+  {
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    const std::string opened = value(screen, "CT403V33");
+    now->set(DateTime(Date(2026, 12, 28), 0, 1, 0));
+    EXPECT_EQ(value(screen, "CT403V33"), opened);
+    d.run("type 30; tab");
+    const std::string next_day = value(screen, "CT403V33");
+    EXPECT_NE(next_day, opened);
+    now->set(DateTime(Date(2026, 12, 29), 0, 1, 0));
+    d.click("cCT403B12");  // a move loads the product before
+    EXPECT_EQ(value(screen, "CT403A333"), "12");
+    EXPECT_NE(value(screen, "CT403V33"), next_day);
+    d.esc();
+  }
 }
 
 TEST_P(Tprdnew, OpenedForAProductTheKeyIsFixed) {
