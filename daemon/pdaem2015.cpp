@@ -384,6 +384,8 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
 
     if (invoice || credit_note) {
       qv_msgw("Qor Confirmando Comprobante  " + doc_type + " " + qv_rjust(doc_number, 7));
+      // The lines' stock postings are written together as the lines end.
+      FoldedStock stock_fold;
       Statement lines = p.statement(P07439);
       lines.set(1, doc_type).set(2, doc_number);
       p.for_each(lines, [&](Statement& l) {

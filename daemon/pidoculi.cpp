@@ -56,7 +56,10 @@ void pidoculi(const std::string& doc_type, long doc_number, long till_line, long
     ins.set(7, net).set(8, l.d(7)).set(9, price).set(10, l.i(8)).set(11, l.i(13)).set(12, l.i(12));
     ins.set(13, l.i(11)).set(14, doc_date).set(15, l.i(9)).set(16, l.i(10)).set(17, quantity).set(18, criterion);
     ins.set(19, l.d(4)).set(20, l.d(5)).set(21, price * quantity).set(22, l.i(8)).set(23, l.d(6));
-    ins.set(24, l.d(15)).set(25, l.d(16)).set(26, l.d(17)).set(27, l.d(14));
+    // The costs as the line's stock posting left them, folded or written.
+    Decimal cost_mn = l.d(15), cost_mo = l.d(16), cost_us = l.d(17);
+    folded_product_costs(static_cast<long>(l.d(1).to_integer()), cost_mn, cost_mo, cost_us);
+    ins.set(24, cost_mn).set(25, cost_mo).set(26, cost_us).set(27, l.d(14));
     if (p.insert(ins) == k_qv_duplicate) error = k_line_not_written;
   });
   if (!found) error = k_line_not_written;
