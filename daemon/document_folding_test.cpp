@@ -1,9 +1,12 @@
-// A confirmation whose stock postings are folded inside the document's unit
-// of work (each product and depot row written once, the movements together)
-// writes the same rows, on each backend, as one posting at a time.
+// A confirmation whose lines' writes are folded inside the document's unit
+// of work (each product and depot row written once and the movements
+// together; the amounts of each instalment row added up and the rows written
+// together; the document lines written together) writes the same rows, on
+// each backend, as one line at a time.
 #include <gtest/gtest.h>
 
 #include "costing/costing.h"
+#include "receivables/receivables.h"
 #include "daemon/confirm_fixture.h"
 
 namespace brevant {
@@ -36,6 +39,7 @@ struct Variant {
   const char* what;
   std::vector<std::string> setup;  // run after the sample is loaded
   int invoices = 0;                // five-line invoices of two products queued after it
+  long error = 0;                  // the confirmation's error for the first of them
 };
 
 const Variant k_variants[] = {
@@ -49,13 +53,25 @@ const Variant k_variants[] = {
       "INSERT INTO STKMOV (SisCod, StkMTipo, StkMNro, StkMCuen, StkMLin, Cod_deposi, StkMFech, StkMLogCan, "
       "Cod_prod) VALUES ('VEN', 'FC     ', 9001, 500, 3, 10, '2026-01-15', -1, 1001)"},
      2},
+    {"a document line and an instalment row there already",
+     {"UPDATE KSESION SET ksesini = '2026-01-15 09:00:00'",
+      "INSERT INTO DOCULI (DocuTip, DocuNro, DocuNroLin, Cod_prod, DocuCantid) VALUES ('FC     ', 9001, 2, 1002, 7)",
+      "INSERT INTO VENCIM (DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo, DocuMonto, DocuPagado, "
+      "VencPlazCo, VencOrden, VencDocum, VencEfect) VALUES ('FC     ', 9001, '2026-01-15', 'FC     ', 9001, 'A E', "
+      "5, 1, 0, 0, 0, 0)"},
+     2, k_error_line_not_written},
 };
 
 class DocumentFolding : public ConfirmDb {
  protected:
   void TearDown() override {
-    set_stock_folding(true);
+    fold(true);
     ConfirmDb::TearDown();
+  }
+  static void fold(bool on) {
+    set_stock_folding(on);
+    set_instalment_folding(on);
+    set_document_line_folding(on);
   }
   // A fresh database with the sample and the variant, its queue confirmed.
   std::vector<Rows> confirmed(const Variant& v, bool folding, long& statements) {
@@ -67,10 +83,10 @@ class DocumentFolding : public ConfirmDb {
     const DateTime now = clock().now();
     for (int n = 1; n <= v.invoices; ++n) queue_sample_invoice(9000 + n, 5, now.add_seconds(n));
     qv_commit();
-    set_stock_folding(folding);
+    fold(folding);
     const long before = QV_DB_RoundTrips(hconn_default).statements;
     confirm_sample();
-    for (int n = 1; n <= v.invoices; ++n) EXPECT_EQ(confirm("FC", 9000 + n), 0);
+    for (int n = 1; n <= v.invoices; ++n) EXPECT_EQ(confirm("FC", 9000 + n), n == 1 ? v.error : 0);
     statements = QV_DB_RoundTrips(hconn_default).statements - before;
     std::vector<Rows> out;
     for (const auto& [sql, kinds] : k_written) out.push_back(rows(sql, kinds));
