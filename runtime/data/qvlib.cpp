@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "runtime/data/dialect.h"
+#include "runtime/support/datetime.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
 
@@ -95,15 +96,19 @@ struct Conn {
   // The statement running while the server may wait long for a row, for a
   // cancel from another thread.
   std::atomic<SQLHSTMT> waiting{SQL_NULL_HSTMT};
-  // Answers of lookups in master tables, kept while a unit of work is open
-  // (a document's confirmation) and dropped at its commit or rollback and at
-  // any write that names one of their tables.
+  // Answers of lookups in master tables, used while a unit of work is open
+  // (a document's confirmation) and dropped at any write or lock read that
+  // names one of their tables and at a rollback. With a life of 0 they are
+  // also dropped at each commit; otherwise they outlive the commit, so the
+  // next units are answered too, until `life_ms` after they were read.
   struct Answer {
     const void* owner;  // the statement
     std::vector<std::string> tables;
     std::deque<std::vector<std::optional<std::string>>> rows;
+    long long read_at_ms = 0;
   };
   bool keeps_answers = false;
+  long long answer_life_ms = 0;
   std::unordered_map<std::string, Answer> answers;
 };
 
@@ -143,7 +148,7 @@ struct Stmt {
   bool is_insert = false;
   bool cacheable = false;            // a lookup in master tables only
   std::vector<std::string> tables;   // the tables it reads
-  std::vector<std::string> words;    // a write's words, to drop answers
+  std::vector<std::string> words;    // the master tables a write names, to drop answers
   bool is_query = false;
   bool writes = false;  // a write or a read for update
   int fetch_size = 0;
@@ -278,7 +283,7 @@ bool is_master_table(const std::string& table) {
 
 // Drops the answers that read any table a write names.
 void drop_answers(Conn* c, const std::vector<std::string>& words) {
-  if (c->answers.empty()) return;
+  if (c->answers.empty() || words.empty()) return;
   for (auto it = c->answers.begin(); it != c->answers.end();) {
     bool hit = false;
     for (const std::string& t : it->second.tables) hit = hit || std::find(words.begin(), words.end(), t) != words.end();
@@ -346,7 +351,10 @@ int prepare(Stmt* s) {
     s->tables = tables_read(s->sql);
     s->cacheable = !s->tables.empty() && std::all_of(s->tables.begin(), s->tables.end(), is_master_table);
   } else {
-    s->words = statement_words(s->sql);
+    // Only master tables have answers: a write naming none drops nothing.
+    for (std::string& w : statement_words(s->sql))
+      if (is_master_table(w) && std::find(s->words.begin(), s->words.end(), w) == s->words.end())
+        s->words.push_back(std::move(w));
   }
   if (c->dialect == Dialect::PostgreSQL) {
     SkippingInsert skipping = duplicate_skipping_insert(s->run_sql, c->dialect);
@@ -823,7 +831,16 @@ int QV_DB_KeepAnswers(int handle, bool keep) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
   c->keeps_answers = keep;
-  if (!keep) c->answers.clear();
+  if (!keep && c->answer_life_ms <= 0) c->answers.clear();
+  return 0;
+}
+
+int QV_DB_SetAnswerLife(int handle, long seconds) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  const long long life = std::max(seconds, 0L) * 1000LL;
+  if (life == 0 && c->answer_life_ms > 0) c->answers.clear();  // back to one unit's life
+  c->answer_life_ms = life;
   return 0;
 }
 
@@ -875,7 +892,7 @@ int QV_DB_CloseConnection(int handle) {
 int QV_DB_ConnCommit(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
-  c->answers.clear();
+  if (c->answer_life_ms <= 0) c->answers.clear();
   if (c->own_transactions) {
     if (!c->in_transaction) return 0;
     hold_open_cursors(c);
@@ -883,7 +900,10 @@ int QV_DB_ConnCommit(int handle) {
     SQLCHAR sql[] = "COMMIT";
     SQLRETURN rc = SQLExecDirect(c->aux, sql, SQL_NTS);
     c->trips.commits += 1;
-    if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_STMT, c->aux);
+    if (!SQL_SUCCEEDED(rc)) {
+      c->answers.clear();  // they may show the work that was not kept
+      return fail(c, SQL_HANDLE_STMT, c->aux);
+    }
     SQLFreeStmt(c->aux, SQL_CLOSE);
     c->in_transaction = false;
     return 0;
@@ -892,7 +912,7 @@ int QV_DB_ConnCommit(int handle) {
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
   c->trips.commits += 1;
   c->savepoint_held = false;
-  c->answers.clear();
+  if (c->answer_life_ms <= 0 || !SQL_SUCCEEDED(rc)) c->answers.clear();
   if (SQL_SUCCEEDED(rc)) c->lock_wait_committed = c->lock_wait_applied;
   else c->lock_wait_applied = -1;
   if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
@@ -991,6 +1011,14 @@ int QV_DB_Set_StmtFetchSize(int stmt, int rows) {
   return 0;
 }
 
+constexpr size_t k_max_answers = 4096;
+
+// The program's clock in milliseconds; tests install a clock of their own.
+long long answer_clock_ms() {
+  const DateTime t = clock().now();
+  return t.epoch_seconds() * 1000LL + t.millisecond;
+}
+
 // The key of a lookup's answer: the statement and its parameter values.
 std::string answer_key(int handle, const Stmt* s) {
   std::string key = std::to_string(handle);
@@ -1014,9 +1042,19 @@ int QV_DB_StmtFetchFirst(int stmt) {
     if (rc != 0) return rc;
   }
   std::string key;
+  long long now_ms = 0;
   if (c->keeps_answers && s->cacheable) {
     key = answer_key(stmt, s);
     auto it = c->answers.find(key);
+    if (it != c->answers.end() && c->answer_life_ms > 0) {
+      now_ms = answer_clock_ms();
+      // Read again once its life is over (or the clock went back).
+      const long long age = now_ms - it->second.read_at_ms;
+      if (age >= c->answer_life_ms || age < 0) {
+        c->answers.erase(it);
+        it = c->answers.end();
+      }
+    }
     if (it != c->answers.end()) {
       if (s->cursor_open) {
         SQLFreeStmt(s->h, SQL_CLOSE);
@@ -1034,7 +1072,11 @@ int QV_DB_StmtFetchFirst(int stmt) {
     std::deque<Row> rows;
     while (SQL_SUCCEEDED(SQLFetch(s->h))) rows.push_back(row_from_buffers(s));
     SQLFreeStmt(s->h, SQL_CLOSE);
-    c->answers[key] = {s, s->tables, rows};
+    // Bounded: a connection keeps at most so many answers; past that they
+    // are all read again, so memory stays flat over any number of units.
+    if (c->answers.size() >= k_max_answers) c->answers.clear();
+    if (c->answer_life_ms > 0 && now_ms == 0) now_ms = answer_clock_ms();
+    c->answers[key] = {s, s->tables, rows, now_ms};
     s->cache = std::move(rows);
     s->from_cache = true;
     return fetch_row(stmt, s);
