@@ -6,6 +6,8 @@
 #include "accounting/accounting.h"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "accounting/texts.h"
@@ -36,11 +38,12 @@ const StatementDef P01144 = {"P01144",
                              {b_char(7), b_long(7)}};
 const StatementDef P011414 = {"P011414", "SELECT CarpDepo FROM FOLDER WHERE CarpTipo = ? AND CarpNro = ?",
                               {b_short(4)}, {b_char(4), b_long(9)}};
+// With the customer's price list and name, which the entry needs too.
 const StatementDef P01145 = {"P01145",
-                             "SELECT D.Cod_imputa, R.CarpTip FROM DEUDOR D "
+                             "SELECT D.Cod_imputa, R.CarpTip, D.Cod_lista, D.Nom_deudor FROM DEUDOR D "
                              "LEFT OUTER JOIN IMPUTA I ON I.Cod_imputa = D.Cod_imputa "
                              "LEFT OUTER JOIN RUBROS R ON R.Cod_rubro = I.Cod_rubro WHERE D.Nro_deudor = ?",
-                             {b_dec(8, 3), b_char(4)}, {b_long(6)}};
+                             {b_dec(8, 3), b_char(4), b_long(6), b_char(30)}, {b_long(6)}};
 const StatementDef P01146 = {
     "P01146",
     "SELECT FIRST 1 DocuTip, DocuNro, Nro_deudor, Cod_seccio, Cod_sector, DocuMoneda, DocuNAsie, SucuCod, "
@@ -231,6 +234,10 @@ void SalesEntry::start() {
 
 // Steps 2 to 4: false when nothing is to be posted.
 bool SalesEntry::read_document() {
+  // The customer's list and name as read with its account (nothing writes
+  // the customer in between), when the document names that customer.
+  bool customer_read = false;
+  std::optional<std::pair<long, std::string>> customer_row;
   Statement first = p_.statement(P01144);
   first.set(1, type_).set(2, number_);
   long status = 0;
@@ -253,7 +260,9 @@ bool SalesEntry::read_document() {
     p_.first_row(customer, [&](Statement& row) {
       customer_account_ = row.d(1);
       customer_folder_type_ = row.s(2);
+      customer_row = {row.i(3), row.s(4)};
     });
+    customer_read = true;
     pauxrub("DXV", customer_, currency_, customer_account_);
     customer_folder_number_ = customer_folder_type_ == "CLIE" ? customer_ : 0;
   }
@@ -283,12 +292,16 @@ bool SalesEntry::read_document() {
     doc_.tax_code = row.i(18);
   });
   if (!found) return false;
-  Statement customer = p_.statement(P01147);
-  customer.set(1, doc_.customer);
-  p_.first_row(customer, [&](Statement& row) {
-    customer_list_ = row.i(1);
-    customer_name_ = row.s(2);
-  });
+  if (customer_read && doc_.customer == customer_) {
+    if (customer_row) std::tie(customer_list_, customer_name_) = *customer_row;
+  } else {
+    Statement customer = p_.statement(P01147);
+    customer.set(1, doc_.customer);
+    p_.first_row(customer, [&](Statement& row) {
+      customer_list_ = row.i(1);
+      customer_name_ = row.s(2);
+    });
+  }
 
   if (doc_.posted_entry != 0) {
     if (doc_.posted_entry > 0) {

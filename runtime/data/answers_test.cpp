@@ -31,6 +31,11 @@ const StatementDef k_lock = {"P09954",
 const StatementDef k_other = {"P09953", "SELECT FIRST 1 name FROM qvt_other WHERE code = ?", {b_char(20)},
                               {b_short(2)}};
 
+// Two statements of one text: they share the answers.
+const StatementDef k_login = {"P09955", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = ?", {b_short(3)}, {b_char(10)}};
+const StatementDef k_login_too = {"P09956", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = ?", {b_short(3)},
+                                  {b_char(10)}};
+
 class Answers : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -40,6 +45,8 @@ class Answers : public ::testing::TestWithParam<Backend> {
     db_->exec("CREATE TABLE qvt_other (code SMALLINT NOT NULL PRIMARY KEY, name CHAR(20))");
     db_->exec("INSERT INTO MONEDA VALUES (1, 'Pesos')");
     db_->exec("INSERT INTO qvt_other VALUES (1, 'Uno')");
+    db_->exec("CREATE TABLE LOGIN (LogiWkSt CHAR(10) NOT NULL PRIMARY KEY, WkstUsua SMALLINT)");
+    db_->exec("INSERT INTO LOGIN VALUES ('CAJA1     ', 7)");
     qv_commit();
     other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
     clock_ = std::make_shared<ManualClock>(DateTime(Date(2026, 3, 2), 10, 0, 0));
@@ -188,6 +195,32 @@ TEST_P(Answers, AUnitThatLocksWritesOrRollsBackReadsAgain) {
   qv_commit();
   FaultScope unit(FaultScope::Document);
   EXPECT_EQ(lookup(k_name), "Cinco");
+  qv_commit();
+}
+
+// The workstations' logins change as the tills work: answered once inside a
+// unit (also to another statement of the same text), read again by the next
+// unit whatever the life.
+TEST_P(Answers, LoginsAreAnsweredOnlyInsideTheirUnit) {
+  set_life("3600");
+  auto user = [](const StatementDef& def) {
+    Statement s(def, "TEST");
+    s.set(1, "CAJA1");
+    EXPECT_EQ(s.fetch_first(), 0);
+    const long v = s.i(1);
+    s.closable();
+    return v;
+  };
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(user(k_login), 7);
+    ASSERT_TRUE(other_->exec("UPDATE LOGIN SET WkstUsua = 8 WHERE LogiWkSt = 'CAJA1     '"));
+    EXPECT_EQ(user(k_login_too), 7);
+    qv_commit();
+  }
+  FaultScope unit(FaultScope::Document);
+  EXPECT_EQ(user(k_login_too), 8);
+  EXPECT_EQ(user(k_login), 8);
   qv_commit();
 }
 
