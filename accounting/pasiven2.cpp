@@ -52,6 +52,17 @@ const StatementDef P01146 = {
     {b_char(7), b_long(7), b_long(6), b_short(3), b_short(3), b_short(2), b_long(6), b_short(3), b_date(),
      b_dec(5, 2), b_dec(5, 2), b_date(), b_char(4), b_long(9), b_dec(12, 2), b_dec(12, 2), b_char(10), b_short(3)},
     {b_char(7), b_long(7)}};
+// The same, with the status, for a unit of work that holds its commits: the
+// document is read and locked once.
+const StatementDef P011417 = {
+    "P011417",
+    "SELECT FIRST 1 DocuTip, DocuNro, Nro_deudor, Cod_seccio, Cod_sector, DocuMoneda, DocuNAsie, SucuCod, "
+    "DocuFchEmi, DocuDto2, DocuDto1, DocuAfcFch, CarpTipo, CarpNro, DocuIva, DocuTotal, DocuDUA, DocuCodIva, "
+    "DocuStatus FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? FOR UPDATE OF DocuNAsie, DocuDUA",
+    {b_char(7), b_long(7), b_long(6), b_short(3), b_short(3), b_short(2), b_long(6), b_short(3), b_date(),
+     b_dec(5, 2), b_dec(5, 2), b_date(), b_char(4), b_long(9), b_dec(12, 2), b_dec(12, 2), b_char(10), b_short(3),
+     b_short(4)},
+    {b_char(7), b_long(7)}};
 const StatementDef P01147 = {"P01147", "SELECT Cod_lista, Nom_deudor FROM DEUDOR WHERE Nro_deudor = ?",
                              {b_long(6), b_char(30)}, {b_long(6)}};
 // The lines in line-number order, so the sales account handed from line to
@@ -238,16 +249,55 @@ bool SalesEntry::read_document() {
   // the customer in between), when the document names that customer.
   bool customer_read = false;
   std::optional<std::pair<long, std::string>> customer_row;
-  Statement first = p_.statement(P01144);
-  first.set(1, type_).set(2, number_);
+  auto read_locked = [&](Statement& row) {
+    doc_.type = row.s(1);
+    doc_.number = row.i(2);
+    doc_.customer = row.i(3);
+    doc_.section = row.i(4);
+    doc_.sector = row.i(5);
+    doc_.currency = row.i(6);
+    doc_.posted_entry = row.i(7);
+    doc_.branch = row.i(8);
+    doc_.issued = row.date(9);
+    doc_.dto2 = row.d(10);
+    doc_.dto1 = row.d(11);
+    doc_.affected_date = row.date(12);
+    doc_.folder_type = row.s(13);
+    doc_.folder_number = row.i(14);
+    doc_.tax = row.d(15);
+    doc_.total = row.d(16);
+    doc_.dua = row.s(17);
+    doc_.tax_code = row.i(18);
+  };
+  // Inside a unit nothing commits before its end, and nothing here writes
+  // the document: it is read and locked once, at the start.
+  const bool at_once = qv_commits_held();
   long status = 0;
-  bool found = p_.first_row(first, [&](Statement& row) {
-    customer_ = row.i(1);
-    currency_ = row.i(2);
-    folder_type_ = row.s(3);
-    folder_number_ = row.i(4);
-    status = row.i(5);
-  });
+  bool found = false;
+  if (at_once) {
+    Statement both = p_.statement(P011417);
+    both.set(1, type_).set(2, number_);
+    found = p_.first_row(both, [&](Statement& row) {
+      read_locked(row);
+      status = row.i(19);
+    });
+    if (found) {
+      customer_ = doc_.customer;
+      currency_ = doc_.currency;
+      folder_type_ = doc_.folder_type;
+      folder_number_ = doc_.folder_number;
+    }
+  } else {
+    Statement first = p_.statement(P01144);
+    first.set(1, type_).set(2, number_);
+    found = p_.first_row(first, [&](Statement& row) {
+      customer_ = row.i(1);
+      currency_ = row.i(2);
+      folder_type_ = row.s(3);
+      folder_number_ = row.i(4);
+      status = row.i(5);
+    });
+  }
   if (found) {
     if (status < 0) return false;
     if (begins(folder_type_, "CO")) {
@@ -269,28 +319,11 @@ bool SalesEntry::read_document() {
 
   std::string name = " ";
   pgetusua(user_, name);
-  Statement locked = p_.statement(P01146);
-  locked.set(1, type_).set(2, number_);
-  found = p_.first_row(locked, [&](Statement& row) {
-    doc_.type = row.s(1);
-    doc_.number = row.i(2);
-    doc_.customer = row.i(3);
-    doc_.section = row.i(4);
-    doc_.sector = row.i(5);
-    doc_.currency = row.i(6);
-    doc_.posted_entry = row.i(7);
-    doc_.branch = row.i(8);
-    doc_.issued = row.date(9);
-    doc_.dto2 = row.d(10);
-    doc_.dto1 = row.d(11);
-    doc_.affected_date = row.date(12);
-    doc_.folder_type = row.s(13);
-    doc_.folder_number = row.i(14);
-    doc_.tax = row.d(15);
-    doc_.total = row.d(16);
-    doc_.dua = row.s(17);
-    doc_.tax_code = row.i(18);
-  });
+  if (!at_once) {
+    Statement locked = p_.statement(P01146);
+    locked.set(1, type_).set(2, number_);
+    found = p_.first_row(locked, read_locked);
+  }
   if (!found) return false;
   if (customer_read && doc_.customer == customer_) {
     if (customer_row) std::tie(customer_list_, customer_name_) = *customer_row;
