@@ -739,6 +739,15 @@ void QVTransaction::build() {
     l.Width = f->left - 6 - left;
     l.Height = 18;
   }
+  for (QVSubLevel* sub : sublevels)
+    for (const QVTrnLabel& h : sub->definition().labels) {
+      CQVLabel& l = h.page <= 0 || !sub->frame ? Add<CQVLabel>(h.name, h.caption)
+                                : sub->frame->QvPages(h.page).Add<CQVLabel>(h.name, h.caption);
+      l.Left = h.left;
+      l.Top = h.top;
+      l.Width = h.width;
+      l.Height = 18;
+    }
 
   auto button = [&](auto* b, const std::string& caption, int top, std::function<void()> click) {
     b->Caption = caption;
@@ -904,8 +913,9 @@ void QVTransaction::Activate() {
       qvtb_status("");
       return;
     }
-    // The record at or after the given key, or a new one with that key.
-    if (MV(5) == 0) {
+    // The record at or after the given key (or of that key alone), or a
+    // new one with that key.
+    if ((!def_.opens_on_key || key_exists()) && MV(5) == 0) {
       MV(6);
       SaveMode(qv_mode == "DSP" ? "DSP" : "UPD", "");
       if (def_.on_load) def_.on_load(*this);
@@ -1119,11 +1129,15 @@ void QVTransaction::SetMode(const std::string&, const std::string&) {
     SaveMode(def_.entry_mode, "EOF");
     return;
   }
+  SaveMode(key_exists() ? "UPD" : "INS", "");
+}
+
+bool QVTransaction::key_exists() {
   Statement exists(*def_.existence, def_.module, 0);
   bind_header_key(exists, 1);
   int r = exists.fetch_first();
   exists.closable();
-  SaveMode(r == k_qv_no_data ? "INS" : "UPD", "");
+  return r != k_qv_no_data;
 }
 
 int QVTransaction::lock_read() {

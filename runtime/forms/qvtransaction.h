@@ -125,6 +125,15 @@ struct QVTrnField {
   std::string tooltip;
 };
 
+// A caption that belongs to no field: a heading over a block of fields, or
+// a column's title over a row of them.
+struct QVTrnLabel {
+  std::string name;     // "lblCT215A253"
+  std::string caption;  // "Sub Familias:"
+  int left = 0, top = 0, width = 80;
+  int page = 0;  // the level's tab frame's page it stands on; 0 on the form
+};
+
 // An action of the screen's own ("U132", run as "DoU132"): its menu entry,
 // and optionally a button and a function key.
 struct QVTrnAction {
@@ -175,8 +184,10 @@ struct QVTrnGridColumn {
   // The related record it looks up into the row's looked-up values, after
   // its range and before its rule, and on every row loaded or read.
   QVTrnLookup lookup;
-  // A shown-only drop-down: the cell shows the text of the entry that holds
-  // the row's value, blank for a value no entry holds (kept as it is).
+  // A drop-down: the cell shows the text of the entry that holds the row's
+  // value, blank for a value no entry holds (kept as it is until an entry is
+  // picked). With `output` it is shown only; else the user picks an entry
+  // from the list, or by typing the start of its text.
   std::vector<std::pair<QVValue, std::string>> entries;
 };
 
@@ -277,6 +288,8 @@ struct QVTrnSubLevelDefinition {
   std::vector<QVTrnField> fields;
   // The captions of the level's own tab frame, for fields with a page.
   std::vector<std::string> pages;
+  // Headings and column titles of the level, beside its fields' own labels.
+  std::vector<QVTrnLabel> labels;
   int frame_left = 8, frame_top = 200, frame_width = 380, frame_height = 160;
   std::string frame_control;  // "CT215Tb46"; empty: "pg" + the write control
   // The level's last control, hidden: passing it writes the record.
@@ -390,6 +403,10 @@ struct QVTrnDefinition {
   std::optional<QVValue> start_key;
   // The key is never typed (only moves, selections or the held key set it).
   bool key_read_only = false;
+  // The first activation shows the given key's own record, or a new one
+  // under that key when it has none (a blank one for a key of 0), instead
+  // of the first record at or after it.
+  bool opens_on_key = false;
   // The key's own rule, after the lock read decided the mode.
   std::function<bool(QVTransaction&)> key_rule;
   // The screen's own selection list (Select): the key by reference.
@@ -739,6 +756,8 @@ class QVTransaction : public QVForm {
   void take_row(const Statement& s);
   bool move(int op);
   int lock_read();
+  // Whether the header's key on screen has its row (read without a lock).
+  bool key_exists();
   bool delete_record();
   // Locks, then deletes, the rows that go with the record; false when the
   // user gave the delete up (before any row went) or a row could not go.
