@@ -65,6 +65,17 @@ const StatementDef P01148 = {
     {b_dec(15, 0), b_long(6), b_dec(5, 2), b_short(3), b_dec(5, 2), b_dec(5, 2), b_dec(14, 5), b_dec(14, 4),
      b_dec(12, 2), b_dec(14, 5), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
     {b_char(7), b_long(7), b_short(3)}};
+// Inside a unit of work, where nothing commits before the entry is done, the
+// lines are read and locked together, in line order as one at a time.
+const StatementDef P011416 = {
+    "P011416",
+    "SELECT DocuNroLin, Cod_prod, DLinList, Por_iva, DLinPlazo, DocuBoniLi, DocuDescLi, Precio, DocuCantid, "
+    "DocuNetoLi, Precio2, LogCosMN, LogCosMO, LogCosUS FROM DOCULI "
+    "WHERE DocuTip = ? AND DocuNro = ? ORDER BY DocuTip, DocuNro, DocuNroLin FOR UPDATE OF Precio2",
+    {b_short(3), b_dec(15, 0), b_long(6), b_dec(5, 2), b_short(3), b_dec(5, 2), b_dec(5, 2), b_dec(14, 5),
+     b_dec(14, 4), b_dec(12, 2), b_dec(14, 5), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
+    {b_char(7), b_long(7)},
+    10};
 const StatementDef P011410 = {"P011410", "SELECT Cod_famili, SFamCod, Des_prod FROM PRODUC WHERE Cod_prod = ?",
                               {b_short(3), b_long(6), b_char(40)}, {b_dec(15, 0)}};
 const StatementDef P011411 = {"P011411",
@@ -334,35 +345,48 @@ void SalesEntry::post_lines() {
     long user = 0;
     pcassis("CDV", "X", doc_.issued, doc_.branch, cost_entry_, form_, user);
   }
-  // The line numbers are read first: every posting commits.
-  std::vector<long> numbers;
-  Statement list = p_.statement(P01149);
-  list.set(1, type_).set(2, number_);
-  p_.for_each(list, [&](Statement& row) {
-    numbers.push_back(row.i(1));
-    return Row::Next;
-  });
-  for (long n : numbers) {
-    Statement line = p_.statement(P01148);
-    line.set(1, type_).set(2, number_).set(3, n);
+  // The line's columns from `first` on, in the order of P01148.
+  auto read_line = [](Statement& row, int first) {
     DocLine dl;
-    bool found = p_.first_row(line, [&](Statement& row) {
-      dl.product = row.i(1);
-      dl.list = row.i(2);
-      dl.rate = row.d(3);
-      dl.plazo = row.i(4);
-      dl.bonus = row.d(5);
-      dl.discount = row.d(6);
-      dl.price = row.d(7);
-      dl.quantity = row.d(8);
-      dl.net = row.d(9);
-      dl.precio2 = row.d(10);
-      dl.cost_mn = row.d(11);
-      dl.cost_mo = row.d(12);
-      dl.cost_us = row.d(13);
+    dl.product = row.i(first);
+    dl.list = row.i(first + 1);
+    dl.rate = row.d(first + 2);
+    dl.plazo = row.i(first + 3);
+    dl.bonus = row.d(first + 4);
+    dl.discount = row.d(first + 5);
+    dl.price = row.d(first + 6);
+    dl.quantity = row.d(first + 7);
+    dl.net = row.d(first + 8);
+    dl.precio2 = row.d(first + 9);
+    dl.cost_mn = row.d(first + 10);
+    dl.cost_mo = row.d(first + 11);
+    dl.cost_us = row.d(first + 12);
+    return dl;
+  };
+  if (qv_commits_held() && posting_folding()) {
+    std::vector<std::pair<long, DocLine>> lines;
+    Statement all = p_.statement(P011416);
+    all.set(1, type_).set(2, number_);
+    p_.for_each(all, [&](Statement& row) {
+      lines.emplace_back(row.i(1), read_line(row, 2));
+      return Row::Next;
     });
-    if (!found) continue;
-    post_line(n, dl);
+    for (const auto& [n, dl] : lines) post_line(n, dl);
+  } else {
+    // The line numbers are read first: every posting commits.
+    std::vector<long> numbers;
+    Statement list = p_.statement(P01149);
+    list.set(1, type_).set(2, number_);
+    p_.for_each(list, [&](Statement& row) {
+      numbers.push_back(row.i(1));
+      return Row::Next;
+    });
+    for (long n : numbers) {
+      Statement line = p_.statement(P01148);
+      line.set(1, type_).set(2, number_).set(3, n);
+      DocLine dl;
+      if (p_.first_row(line, [&](Statement& row) { dl = read_line(row, 1); })) post_line(n, dl);
+    }
   }
   for (int code = 1; code <= 20; ++code) taxes_.at(code, 2) = taxes_.at(code, 2) * doc_factor_;
 }
