@@ -8,6 +8,7 @@
 #include "daemon/confirmation.h"
 #include "daemon/session/session.h"
 #include "receivables/receivables.h"
+#include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvdates.h"
@@ -378,6 +379,13 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
 
     if (invoice || credit_note) {
       qv_msgw("Qor Confirmando Comprobante  " + doc_type + " " + qv_rjust(doc_number, 7));
+      // The lines' stock postings, instalments and document lines are
+      // written together as the lines end.
+      FoldedStock stock_fold;
+      FoldedInstalments instalment_fold;
+      const bool together = document_line_folding();
+      DocumentLines product_lines;
+      BulkInsert direct_lines(P074310, "PDAEM2015");
       Statement lines = p.statement(P07439);
       lines.set(1, doc_type).set(2, doc_number);
       p.for_each(lines, [&](Statement& l) {
@@ -401,12 +409,19 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
         Decimal down_payment;
         if (direct) {
           amount = net * (one + l.d(19) / hundred);
-          Statement ins = p.statement(P074310);
-          ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, product).set(5, depot);
-          ins.set(6, quantity).set(7, amount).set(8, price).set(9, profile).set(10, l.i(10));
-          ins.set(11, l.i(9)).set(12, l.i(8)).set(13, doc_date).set(14, l.i(6)).set(15, l.i(7));
-          ins.set(16, price > Decimal() ? 6L : 7L).set(17, quantity).set(18, criterion);
-          p.insert(ins);  // a duplicate line is noted and passed over
+          auto values = [&](auto& ins) {
+            ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, product).set(5, depot);
+            ins.set(6, quantity).set(7, amount).set(8, price).set(9, profile).set(10, l.i(10));
+            ins.set(11, l.i(9)).set(12, l.i(8)).set(13, doc_date).set(14, l.i(6)).set(15, l.i(7));
+            ins.set(16, price > Decimal() ? 6L : 7L).set(17, quantity).set(18, criterion);
+          };
+          if (together) {
+            values(direct_lines.row());
+          } else {
+            Statement ins = p.statement(P074310);
+            values(ins);
+            p.insert(ins);  // a duplicate line is noted and passed over
+          }
           net_total += amount;
           if (credit_note) {
             affected_type = l.s(20);
@@ -423,7 +438,16 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
                        q.customer, cost_mn, cost_mo, cost_us);
             stock_moved = true;
           }
-          pidoculi(doc_type, doc_number, l.i(23), doc_line, depot, doc_date, error);
+          if (together) {
+            product_lines.add(doc_type, doc_number,
+                              {.product = product, .quantity = quantity, .price = price, .bonus = l.d(17),
+                               .discount = l.d(16), .surcharge = l.d(19), .vat_rate = l.d(18),
+                               .paid_at_till = l.d(22), .term = profile, .usual = l.i(6), .list = l.i(7),
+                               .table = l.i(8), .waiter = l.i(9), .doctor = l.i(10)},
+                              doc_line, depot, doc_date);
+          } else {
+            pidoculi(doc_type, doc_number, l.i(23), doc_line, depot, doc_date, error);
+          }
           net_total += net;
           vat_total += vat;
           if (credit_note) {
@@ -444,6 +468,10 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
                  down_payment, Decimal(), q.customer);
         return Row::Next;
       });
+      if (together) {
+        if (!product_lines.write()) error = k_error_line_not_written;
+        direct_lines.insert();  // a duplicate line is noted and passed over
+      }
     }
 
     if (line_count > 0) {

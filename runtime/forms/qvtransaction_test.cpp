@@ -404,6 +404,34 @@ TEST_P(TransactionActions, AHeldKeyGoesOnWithTheRecordItInserted) {
   EXPECT_EQ(qv_rtrim(s.s(1)), "otro");
 }
 
+// Opened on its key's own record: a key without one starts a new record
+// under it rather than showing the next stored one.
+TEST_P(TransactionActions, AScreenOpenedOnItsKeyShowsThatRecordOrANewOne) {
+  struct Case {
+    bool on_key;
+    long start;
+    const char* mode;
+    long shown;
+    const char* name;
+  };
+  const Case cases[] = {{true, 0, "INS", 0, ""},  {true, 2, "UPD", 2, "DOS"},   {true, 3, "INS", 3, ""},
+                        {false, 0, "UPD", 1, "UNO"}, {false, 3, "UPD", 5, "CINCO"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.on_key) + " " + std::to_string(c.start));
+    QVApplication::get().reset();
+    QVTrnDefinition def = small_screen(true);
+    def.opens_on_key = c.on_key;
+    def.start_key = Decimal(c.start);
+    QVTransaction screen(def);
+    FormDriver d(screen);
+    d.open();
+    EXPECT_EQ(screen.qv_mode, c.mode);
+    EXPECT_EQ(screen.number("A1Code"), Decimal(c.shown));
+    EXPECT_EQ(screen.text("A2Name"), c.name);
+    d.esc();
+  }
+}
+
 TEST_P(TransactionActions, AStoredValueNoEntryShowsIsKeptUnlessAnEntryIsPicked) {
   QVTrnDefinition def = small_screen(true);
   def.fields[1].entries = {{std::string("UNO"), "Uno"}, {std::string("DOS"), "Dos"}};
