@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextCursor>
 
 #include "runtime/forms/qvapp.h"
@@ -35,6 +38,18 @@ QString caption_text(const std::string& s) {
   q.replace("&", "&&");
   q.replace("\\<", "&");
   return q;
+}
+
+// The icon the binding shows for a picture it knows; a null icon for any
+// other, whose button then shows its caption.
+QIcon picture_icon(const QWidget& w, const std::string& picture) {
+  static const std::pair<const char*, QStyle::StandardPixmap> known[] = {
+      {"Last1.bmp", QStyle::SP_MediaSkipForward},
+      {"First1.bmp", QStyle::SP_MediaSkipBackward},
+  };
+  for (const auto& [name, pixmap] : known)
+    if (picture == name) return w.style()->standardIcon(pixmap);
+  return QIcon();
 }
 
 }  // namespace
@@ -221,6 +236,11 @@ void QtFormView::refresh(QVControl& c) {
   w->setGeometry(c.Left, c.Top, c.Width, c.Height);
   w->setVisible(c.Visible && c.Width > 0);
   w->setEnabled(c.Enabled);
+  if (c.FontSize > 0 && w->font().pointSize() != c.FontSize) {
+    QFont font = w->font();
+    font.setPointSize(c.FontSize);
+    w->setFont(font);
+  }
   if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
     auto* edit = static_cast<QLineEdit*>(w);
     edit->setReadOnly(tb->ReadOnly);
@@ -257,7 +277,10 @@ void QtFormView::refresh(QVControl& c) {
     auto buttons = w->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
     for (int i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(rb->selected == i + 1);
   } else if (auto* b = dynamic_cast<CQVCommandButton*>(&c)) {
-    static_cast<QPushButton*>(w)->setText(caption_text(b->Caption));
+    auto* button = static_cast<QPushButton*>(w);
+    QIcon icon = picture_icon(*button, b->Picture);
+    button->setIcon(icon);
+    button->setText(icon.isNull() ? caption_text(b->Caption) : QString());
   } else if (auto* l = dynamic_cast<CQVLabel*>(&c)) {
     static_cast<QLabel*>(w)->setText(qs(l->Caption));
   }

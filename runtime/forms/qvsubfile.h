@@ -183,6 +183,11 @@ class CQvSubFile : public QVControl {
   // column count from 1.
   std::string cell_text(int row, int column) const;
   int ColumnCount() const { return static_cast<int>(columns.size()); }
+  // The entries of the active cell when it is a drop-down the user picks
+  // from, in order; none for a cell that is typed or only shown.
+  virtual std::vector<std::string> choices() const { return {}; }
+  // The user picks entry `index` (1-based) of the active cell's drop-down.
+  virtual void choose(int) {}
 
   // The active row: the work table's current position (0 when at the end).
   int ActiveRow() const { return table ? table->position() : 0; }

@@ -256,8 +256,17 @@ bool QVTrnText::GotFocus() {
   return trn_.FieldGotFocus(*this, [this] { return CQVTextBox::GotFocus(); });
 }
 
-void QVTrnText::WriteObj(const std::string&) { trn_.a[var] = Value; }
-void QVTrnText::LoadLocalVar() { trn_.a[var] = Value; }
+void QVTrnText::Show(const QVValue& value) {
+  const auto* t = std::get_if<std::string>(&value);
+  Value = t && output && upper ? QVValue(qv_upper(*t)) : value;
+}
+
+void QVTrnText::WriteObj(const std::string&) {
+  if (!(output && upper)) trn_.a[var] = Value;
+}
+void QVTrnText::LoadLocalVar() {
+  if (!(output && upper)) trn_.a[var] = Value;
+}
 
 void QVTrnText::type_text(const std::string& t) {
   if (int_digits >= 0) {
@@ -550,6 +559,11 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
     for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
     combo.InitControl();
     combo.SetValue(at.initial);
+    if (f.click_validates)
+      combo.rules.click = [this, &combo] {
+        if (qv_mode != "INS" && qv_mode != "UPD") return;
+        if (combo.ValidObj()) ValidatedThrough(combo);
+      };
     c = &combo;
   } else if (!f.check_values.empty()) {
     auto& box = add(std::type_identity<QVTrnCheckBox>{}, f.control, *this, f.var, f.check_values);
@@ -564,6 +578,7 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
   } else {
     auto& box = add(std::type_identity<QVTrnText>{}, f.control, *this, f.var, at.initial, f.upper);
     number_places(box, at, f);
+    box.output = f.output;
     c = &box;
   }
   c->qv_level = level;
@@ -782,6 +797,7 @@ void QVTransaction::build() {
     actions["Do" + act.name] = [this, run = act.run] { run(*this); };
     if (act.button.empty()) continue;
     CQVCommandButton& b = add_field<QVTrnActionButton>(act.page, act.button, act.caption);
+    b.Picture = act.picture;
     if (act.page > 0) b.TabStop = false;
     b.Left = act.left;
     b.Top = act.top < 0 ? def_.height + act.top : act.top;
@@ -990,7 +1006,7 @@ void QVTransaction::take_row(const Statement& s) {
 
 bool QVTransaction::ShowAttr(QVControl& c) {
   if (auto* t = dynamic_cast<QVTrnText*>(&c)) {
-    t->Value = a[t->var];
+    t->Show(a[t->var]);
   } else if (auto* combo = dynamic_cast<QVTrnCombo*>(&c)) {
     combo->Show(a[combo->var]);
   } else if (auto* box = dynamic_cast<QVTrnCheckBox*>(&c)) {
@@ -1025,7 +1041,12 @@ void QVTransaction::ShowRecord() {
   ValidateFrom(*key_field);
 }
 
-void QVTransaction::ValidateFrom(QVControl& control) {
+void QVTransaction::ValidateFrom(QVControl& control) { set_bookmark(control, false); }
+
+void QVTransaction::ValidatedThrough(QVControl& control) { set_bookmark(control, true); }
+
+void QVTransaction::set_bookmark(QVControl& control, bool counted) {
+  const int before = counted ? 0 : 1;
   if (frame) {
     for (int p = 1; p <= frame->qvpagecount; ++p) {
       CQVTabPage& page = frame->QvPages(p);
@@ -1035,12 +1056,12 @@ void QVTransaction::ValidateFrom(QVControl& control) {
         // page's earlier controls count as validated.
         qv_lastvld = frame->qvobjorder - 1;
         frame->qv_lastpgvld = p - 1;
-        frame->qv_lastfdvld = pos - 1;
+        frame->qv_lastfdvld = pos - before;
         return;
       }
     }
   }
-  qv_lastvld = control.qvobjorder - 1;
+  qv_lastvld = control.qvobjorder - before;
 }
 
 void QVTransaction::ShowFirstPage() {
@@ -1060,7 +1081,7 @@ void QVTransaction::ShowField(const std::string& control) {
   }
   QVControl* c = find(control);
   if (auto* t = dynamic_cast<QVTrnText*>(c))
-    t->Value = a[t->var];
+    t->Show(a[t->var]);
   else if (auto* box = dynamic_cast<QVTrnCheckBox*>(c))
     box->Show(a[box->var]);
   else if (auto* edit = dynamic_cast<QVTrnEdit*>(c))

@@ -92,6 +92,10 @@ struct QVTrnField {
   bool upper = false;   // letters forced to capitals
   // A drop-down list: value and shown text, in order.
   std::vector<std::pair<QVValue, std::string>> entries;
+  // A drop-down list whose choice with the mouse runs its rules at once;
+  // when they pass it counts as the last field validated, so leaving it
+  // does not run them again.
+  bool click_validates = false;
   // A number field's range, checked before its rule.
   QVRange range;
   // The related record it looks up, after the range and before the rule.
@@ -141,6 +145,7 @@ struct QVTrnAction {
   // button is no tab stop: Tab passes it on to the next page.
   int page = 0;
   std::string tooltip;  // the button's, set at the start
+  std::string picture;  // "Last1.bmp": a picture button, the caption shown without it
   std::string key;      // "F9"; empty: none
   std::function<void(QVTransaction&)> run;
 };
@@ -179,8 +184,10 @@ struct QVTrnGridColumn {
   // The related record it looks up into the row's looked-up values, after
   // its range and before its rule, and on every row loaded or read.
   QVTrnLookup lookup;
-  // A shown-only drop-down: the cell shows the text of the entry that holds
-  // the row's value, blank for a value no entry holds (kept as it is).
+  // A drop-down: the cell shows the text of the entry that holds the row's
+  // value, blank for a value no entry holds (kept as it is until an entry is
+  // picked). With `output` it is shown only; else the user picks an entry
+  // from the list, or by typing the start of its text.
   std::vector<std::pair<QVValue, std::string>> entries;
 };
 
@@ -450,9 +457,14 @@ class QVTrnText : public CQVTextBox {
   QVTrnText(std::string name, QVTransaction& trn, std::string var, QVValue initial, bool upper);
   std::string var;
   bool upper;
+  // Shown only: a field in capitals then shows its attribute in capitals,
+  // as stored otherwise, and never writes it back.
+  bool output = false;
   // A number field holds at most this many digits before the point, as
   // its input mask does ("99.999"); -1 any.
   int int_digits = -1;
+  // Shows an attribute's value.
+  void Show(const QVValue& value);
   bool GotFocus() override;
   void WriteObj(const std::string& mode) override;
   void LoadLocalVar() override;
@@ -696,6 +708,9 @@ class QVTransaction : public QVForm {
   // The next validation in sequence starts at `control` (on the form or on
   // a page of the tab frame): everything before it counts as validated.
   void ValidateFrom(QVControl& control);
+  // The next validation in sequence starts after `control`: it counts as
+  // validated, with everything before it.
+  void ValidatedThrough(QVControl& control);
   // The grid level the screen is at, or none at the header.
   CQvSubTrn* current_grid() const;
   // The single-record level the screen is at, or none.
@@ -735,6 +750,9 @@ class QVTransaction : public QVForm {
     return frame_page(page).template Add<T>(std::forward<Args>(args)...);
   }
   CQVTabPage& frame_page(int page);
+  // The validation bookmark on `control`: before it, or on it when it
+  // counts as validated itself.
+  void set_bookmark(QVControl& control, bool counted);
   void take_row(const Statement& s);
   bool move(int op);
   int lock_read();

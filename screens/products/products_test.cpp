@@ -10,6 +10,7 @@
 #include "runtime/forms/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/products/pvprepre.h"
+#include "screens/products/testing/zero_code_rows.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wselprd3.h"
@@ -479,12 +480,7 @@ TEST_P(ProductLists, AddOpensTheProductScreenAndTheListReloads) {
   register_tprdnew();
   // What the subfamily names beside its measure: the product screen looks
   // every one of them up.
-  for (const char* row : {"INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
-                          "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
-                          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
-                          "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
-                          "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
-    db_->exec(row);
+  for (const char* row : product_testing::k_zero_code_rows) db_->exec(row);
   int screens = 0;
   set_modal_runner([&](QVForm& form) {
     auto* screen = dynamic_cast<CT403*>(&form);
