@@ -35,6 +35,19 @@ bool run_nav_key(QVTransaction& trn, int key) {
   }
 }
 
+// An action's button: taking the focus for its click, it does not become
+// the control the focus goes back to once the action ran.
+class QVTrnActionButton : public CQVCommandButton {
+ public:
+  using CQVCommandButton::CQVCommandButton;
+  bool GotFocus() override {
+    int last = form ? form->qv_last_focus : 0;
+    bool took = CQVCommandButton::GotFocus();
+    if (form) form->qv_last_focus = last;
+    return took;
+  }
+};
+
 }  // namespace
 
 QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
@@ -783,7 +796,7 @@ void QVTransaction::build() {
   for (const QVTrnAction& act : def_.actions) {
     actions["Do" + act.name] = [this, run = act.run] { run(*this); };
     if (act.button.empty()) continue;
-    CQVCommandButton& b = add_field<CQVCommandButton>(act.page, act.button, act.caption);
+    CQVCommandButton& b = add_field<QVTrnActionButton>(act.page, act.button, act.caption);
     b.Picture = act.picture;
     if (act.page > 0) b.TabStop = false;
     b.Left = act.left;

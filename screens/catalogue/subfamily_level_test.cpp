@@ -523,6 +523,25 @@ TEST_P(SubfamilyLevel, ASubfamilyChosenFromTheListIsReadBeforeItIsWritten) {
       EXPECT_EQ(stored("SUBFAM", "SFamDesc"), "ARROZ");
       db_->exec("UPDATE SUBFAM SET SFamDesc = 'DESCUENTO' WHERE Cod_famili = 1 AND SFamCod = 20");
     }
+    // The key's own button puts the code only: the key reads it when left.
+    for (int right : {9, 0}) {
+      SCOPED_TRACE(std::string(name_of(on)) + " the key's button " + std::to_string(right));
+      Opened s(on);
+      s.state().right = right;
+      ASSERT_EQ(s.load(10), std::vector<std::string>{});
+      s.screen().control(s.c("A253"))->SetFocus();
+      s.d().click(on == On::Families ? "CT215B39" : "cCT216B54");
+      EXPECT_EQ(s.d().focused(), s.c("A253"));  // the button gives the focus back
+      EXPECT_EQ(s.screen().number(subfam_var("SFamCod")), Decimal(20));
+      EXPECT_EQ(s.screen().text(subfam_var("SFamDesc")), "ARROZ");
+      s.d().recorder().shown.clear();
+      s.d().run("tab");
+      EXPECT_EQ(s.screen().text(subfam_var("SFamDesc")), "DESCUENTO");
+      EXPECT_EQ(s.d().boxes(),
+                right == 0 ? std::vector<std::string>{k_discount_subfamily_text} : std::vector<std::string>{});
+      EXPECT_EQ(s.d().focused(), right == 0 ? s.c("A253") : s.c("A254"));
+      s.close();
+    }
   }
   set_modal_runner(previous);
 }

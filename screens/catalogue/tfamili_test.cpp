@@ -453,6 +453,14 @@ TEST_P(FamiliesLocks, AHeldFamilyIsRefusedAtItsKey) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(screen.qv_mode, "UPD");
   d.click("cCT215B4");
+  // Opened on a family, the screen holds it from the start.
+  CT215 fixed(1);
+  FormDriver f(fixed);
+  f.open();
+  ASSERT_EQ(fixed.qv_mode, "UPD");
+  EXPECT_FALSE(holder.exec("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 1 FOR UPDATE NOWAIT"));
+  holder.commit();
+  f.click("cCT215B4");
 }
 
 TEST_P(FamiliesLocks, AHeldSubfamilyAndADuplicateInsertLeaveTheFamilysWrite) {
