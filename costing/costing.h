@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,34 @@ StockPosting pstock2015(long line, const std::string& system, const std::string&
                         const Decimal& unit_value, long currency, const Date& date, long depot,
                         const Decimal& quantity, long packages, const std::string& doc_type, long doc_number,
                         long account, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us);
+
+// Inside a unit of work (commits held) the postings made while one of these
+// is open are folded: each product row and each depot row is locked at its
+// first posting, as one posting at a time locks it, and written once with its
+// final values when the scope closes; the movement rows go in together then,
+// and whether a document's lines were posted already is asked once per
+// document. Nobody sees the in-between values inside the one transaction, so
+// the rows written are the same. The movement history is read (cost at a
+// date, last incoming date, lots) only after what is folded is written. What
+// is folded is dropped when an exception closes the scope, as the unit is
+// then abandoned. Outside a unit, or inside an open fold, it does nothing.
+struct StockFold;
+class FoldedStock {
+ public:
+  FoldedStock();
+  ~FoldedStock() noexcept(false);
+  FoldedStock(const FoldedStock&) = delete;
+  FoldedStock& operator=(const FoldedStock&) = delete;
+
+ private:
+  std::unique_ptr<StockFold> fold_;
+  int unwinding_;
+};
+// The averages of a product as the open fold leaves them in PRODUC
+// (Cosmn_prod, Cosme_prod, Cosdo_prod): false when no fold holds the product.
+bool folded_product_costs(long product, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us);
+// Folding is on by default; the tests compare the rows written both ways.
+void set_stock_folding(bool on);
 
 // The installation's costing criterion (SPRF row 0); "POND" when blank. With
 // no row 0 the value passed in stays, blank becoming "POND".

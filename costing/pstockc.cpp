@@ -3,10 +3,15 @@
 // product's stock, weighted-average costs and last purchase (PRODUC), and
 // hands lot-tracked movements on to the lot stock update.
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <tuple>
 
 #include "costing/costing.h"
 #include "currency/procedures/currency.h"
+#include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
 
 namespace brevant {
@@ -77,6 +82,14 @@ const StatementDef P27020 = {
     "AND StkMLin = ? AND Cod_deposi = ?",
     {b_char(3)},
     {b_char(3), b_char(7), b_int(7), b_int(6), b_int(3), b_int(3)}};
+// The same question for every line of a document at once: the lines and
+// depots of its movement rows.
+const StatementDef P27021 = {
+    "P27021",
+    "SELECT StkMLin, Cod_deposi FROM STKMOV WHERE SisCod = ? AND StkMTipo = ? AND StkMNro = ? AND StkMCuen = ?",
+    {b_int(3), b_int(3)},
+    {b_char(3), b_char(7), b_int(7), b_int(6)},
+    10};
 
 bool begins_with(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -98,26 +111,105 @@ int priority(const std::string& system, bool transfer, const Decimal& q) {
   return 3;
 }
 
+// The depot stock row read for update; none when the product has no row in
+// the depot.
+std::optional<Decimal> read_depot_stock(Procedure& p, long product, long depot) {
+  std::optional<Decimal> stock;
+  Statement s = p.statement(P27015);
+  s.set(1, product).set(2, depot).set(3, product).set(4, depot);
+  p.first_row(s, [&](Statement& row) { stock = row.d(3); });
+  return stock;
+}
+
+void write_depot_stock(Procedure& p, long product, long depot, const Decimal& stock) {
+  Statement u = p.statement(P27016);
+  u.set(1, stock).set(2, product).set(3, depot);
+  u.execute();
+}
+
+// Inserts a new depot row holding the quantity: true when it went in. When
+// another program inserted the row after the read, `found` is the stock it
+// holds (none when it is gone again).
+bool insert_depot_stock(Procedure& p, long product, long depot, const Decimal& q, const Decimal& minimum,
+                        std::optional<Decimal>& found) {
+  Statement ins = p.statement(P27017);
+  ins.set(1, product).set(2, depot).set(3, minimum).set(4, q);
+  if (p.insert(ins) != k_qv_duplicate) return true;
+  found = read_depot_stock(p, product, depot);
+  return false;
+}
+
 // The depot stock: the row's stock plus the quantity, or a new row with the
 // quantity; a row that appeared after the read gets the quantity added.
 void move_depot_stock(Procedure& p, long product, long depot, const Decimal& q, const Decimal& minimum) {
-  auto read = [&]() {
-    std::optional<Decimal> stock;
-    Statement s = p.statement(P27015);
-    s.set(1, product).set(2, depot).set(3, product).set(4, depot);
-    p.first_row(s, [&](Statement& row) { stock = row.d(3); });
-    return stock;
+  std::optional<Decimal> stock = read_depot_stock(p, product, depot);
+  if (!stock && insert_depot_stock(p, product, depot, q, minimum, stock)) return;
+  if (stock) write_depot_stock(p, product, depot, *stock + q);
+}
+
+// The columns of P27012 the posting uses.
+struct ProductHead {
+  bool found = false;
+  std::string stk, ven, com, cst;
+  Decimal factor;
+  long mult = 0;
+};
+
+// The posted product's row as P27013 and P27014 give it, and as the posting
+// leaves it.
+struct ProductRow {
+  bool found = false;
+  long family = 0, subfamily = 0;
+  Triple avg, last;
+  Decimal minimum, stock;
+  Date last_date;
+  std::string keeps_stock, pieces, lots;
+  Decimal imputation;
+};
+
+}  // namespace
+
+// The postings of one unit of work folded: each product row and each depot
+// row is locked at its first posting, as the posting one at a time locks it,
+// and written once with its final values; the movement rows go in together.
+struct StockFold {
+  std::map<long, ProductHead> heads;   // by the caller's product
+  std::map<long, ProductRow> rows;     // by the posted product, locked
+  std::set<long> changed_rows;
+  struct Depot {
+    Decimal stock;
+    bool changed = false;
   };
-  auto write = [&](const Decimal& stock) {
-    Statement u = p.statement(P27016);
-    u.set(1, stock + q).set(2, product).set(3, depot);
-    u.execute();
-  };
-  if (std::optional<Decimal> stock = read()) return write(*stock);
-  Statement ins = p.statement(P27017);
-  ins.set(1, product).set(2, depot).set(3, minimum).set(4, q);
-  if (p.insert(ins) != k_qv_duplicate) return;
-  if (std::optional<Decimal> stock = read()) write(*stock);
+  std::map<std::pair<long, long>, Depot> depots;  // (product, depot), locked
+  // The (line, depot) pairs that have movement rows, by the document's
+  // system, type, number and account.
+  std::map<std::tuple<std::string, std::string, long, long>, std::set<std::pair<long, long>>> movement_lines;
+  BulkInsert movements{P27018, k_program};
+};
+
+namespace {
+
+StockFold* g_stock_fold = nullptr;
+bool g_stock_folding = true;
+
+// Writes what the fold holds changed and keeps what it knows: the rows stay
+// locked until the unit ends, so their values stay the fold's.
+void write_stock_fold(StockFold& f) {
+  Procedure p(k_program, {.commits = false, .cancellable = false});
+  for (auto& [key, d] : f.depots) {
+    if (!d.changed) continue;
+    write_depot_stock(p, key.first, key.second, d.stock);
+    d.changed = false;
+  }
+  f.movements.insert();
+  for (long posted : f.changed_rows) {
+    const ProductRow& r = f.rows[posted];
+    Statement upd = p.statement(P27019);
+    upd.set(1, r.avg.mn).set(2, r.avg.mo).set(3, r.avg.us).set(4, r.stock).set(5, r.last_date);
+    upd.set(6, r.last.mn).set(7, r.last.us).set(8, r.last.mo).set(9, posted);
+    upd.execute();
+  }
+  f.changed_rows.clear();
 }
 
 }  // namespace
@@ -133,6 +225,105 @@ const char* describe(StockPosting outcome) {
   return "";
 }
 
+namespace {
+
+// P27012 for the caller's product; read once per fold.
+ProductHead read_head(Procedure& p, long product) {
+  if (g_stock_fold) {
+    auto it = g_stock_fold->heads.find(product);
+    if (it != g_stock_fold->heads.end()) return it->second;
+  }
+  ProductHead h;
+  Statement head = p.statement(P27012);
+  head.set(1, product);
+  p.first_row(head, [&](Statement& r) {
+    h.found = true;
+    h.stk = r.s(4);
+    h.factor = r.d(5);
+    h.mult = r.i(6);
+    h.ven = r.s(7);
+    h.com = r.s(8);
+    h.cst = r.s(9);
+  });
+  if (g_stock_fold) g_stock_fold->heads[product] = h;
+  return h;
+}
+
+// P27013 and P27014 for the posted product: locked and read at its first
+// posting in a fold, then the fold's own values.
+ProductRow& read_row(Procedure& p, long posted, ProductRow& unfolded) {
+  if (g_stock_fold) {
+    auto it = g_stock_fold->rows.find(posted);
+    if (it != g_stock_fold->rows.end()) return it->second;
+  }
+  ProductRow r;
+  Statement prod = p.statement(P27013);
+  prod.set(1, posted).set(2, posted);
+  p.first_row(prod, [&](Statement& row) {
+    r.found = true;
+    r.family = row.i(1);
+    r.subfamily = row.i(2);
+    r.avg = {row.d(3), row.d(4), row.d(5)};
+    r.minimum = row.d(6);
+    r.stock = row.d(8);
+    r.last_date = row.date(9);
+    r.last = {row.d(10), row.d(12), row.d(11)};
+  });
+  if (r.found) {
+    Statement sub = p.statement(P27014);
+    sub.set(1, r.family).set(2, r.subfamily);
+    p.first_row(sub, [&](Statement& row) {
+      r.keeps_stock = row.s(1);
+      r.imputation = row.d(2);
+      r.pieces = row.s(3);
+      r.lots = row.s(4);
+    });
+  }
+  // A product that is not there is not kept: a later posting looks again.
+  if (!g_stock_fold || !r.found) return unfolded = r;
+  return g_stock_fold->rows[posted] = r;
+}
+
+// Whether the movement row of the line is there already.
+bool already_posted(Procedure& p, const std::string& system, const std::string& doc_type, long doc_number,
+                    long account, long line, long depot) {
+  if (!g_stock_fold) {
+    Statement again = p.statement(P27020);
+    again.set(1, system).set(2, doc_type).set(3, doc_number).set(4, account).set(5, line).set(6, depot);
+    return p.first_row(again, [](Statement&) {});
+  }
+  auto [it, fresh] = g_stock_fold->movement_lines.try_emplace({system, doc_type, doc_number, account});
+  if (fresh) {
+    Statement lines = p.statement(P27021);
+    lines.set(1, system).set(2, doc_type).set(3, doc_number).set(4, account);
+    p.for_each(lines, [&](Statement& row) {
+      it->second.insert({row.i(1), row.i(2)});
+      return Row::Next;
+    });
+  }
+  return it->second.count({line, depot}) > 0;
+}
+
+// The depot stock moved by the quantity, folded: the row is read for update
+// (or inserted) at its first movement and written when the fold is.
+void fold_depot_stock(Procedure& p, StockFold& f, long product, long depot, const Decimal& q,
+                      const Decimal& minimum) {
+  auto it = f.depots.find({product, depot});
+  if (it == f.depots.end()) {
+    std::optional<Decimal> stock = read_depot_stock(p, product, depot);
+    if (!stock && insert_depot_stock(p, product, depot, q, minimum, stock)) {
+      f.depots[{product, depot}] = {q.round(3), false};  // the new row holds the quantity
+      return;
+    }
+    if (!stock) return;  // inserted by another program and gone again
+    it = f.depots.emplace(std::pair{product, depot}, StockFold::Depot{*stock, false}).first;
+  }
+  it->second.stock = (it->second.stock + q).round(3);  // as Stk_deposi keeps it
+  it->second.changed = true;
+}
+
+}  // namespace
+
 StockPosting pstockc(long line, const std::string& system_in, const std::string&, long product,
                      const Decimal& unit_value, long currency, const Date& date, long depot,
                      const Decimal& quantity, long packages, const std::string& doc_type_in, long doc_number,
@@ -144,31 +335,17 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   const bool transfer = begins_with(doc_type, "TMOV");
 
   // Product and subfamily of the caller's product.
-  bool found = false;
-  std::string stk, ven, com, cst;
-  Decimal factor_read;
-  long mult = 0;
-  Statement head = p.statement(P27012);
-  head.set(1, product);
-  p.first_row(head, [&](Statement& r) {
-    found = true;
-    stk = r.s(4);
-    factor_read = r.d(5);
-    mult = r.i(6);
-    ven = r.s(7);
-    com = r.s(8);
-    cst = r.s(9);
-  });
-  if (!found) return StockPosting::NoProduct;
+  const ProductHead head = read_head(p, product);
+  if (!head.found) return StockPosting::NoProduct;
 
   long posted = product;
   Decimal q = quantity, value = unit_value, factor;
   Triple given{cost_mn, cost_mo, cost_us};
-  if (stk != "S") {
-    if ((com == "S" || ven == "S") && mult != 0 && !factor_read.is_zero()) {
+  if (head.stk != "S") {
+    if ((head.com == "S" || head.ven == "S") && head.mult != 0 && !head.factor.is_zero()) {
       // A pack product moves its base product, in the base product's unit.
-      posted = mult;
-      factor = factor_read;
+      posted = head.mult;
+      factor = head.factor;
       if (packages != 0) {
         const Decimal k = quantity / Decimal(packages);
         value *= k;
@@ -179,7 +356,7 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
         value /= factor;
         given = {given.mn / factor, given.mo / factor, given.us / factor};
       }
-    } else if (cst != "S") {
+    } else if (head.cst != "S") {
       return StockPosting::NotPosted;
     }
   }
@@ -188,49 +365,33 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   const bool at_average = system == "VEN" || transfer || value <= zero;
   const bool movement_cost = q < zero && given.mn <= zero && given.mo <= zero && given.us <= zero && at_average;
 
-  bool product_found = false;
-  long family = 0, subfamily = 0;
-  Triple avg, last;
-  Decimal minimum, stock;
-  Date last_date;
-  Statement prod = p.statement(P27013);
-  prod.set(1, posted).set(2, posted);
-  p.first_row(prod, [&](Statement& r) {
-    product_found = true;
-    family = r.i(1);
-    subfamily = r.i(2);
-    avg = {r.d(3), r.d(4), r.d(5)};
-    minimum = r.d(6);
-    stock = r.d(8);
-    last_date = r.date(9);
-    last = {r.d(10), r.d(12), r.d(11)};
-  });
-  if (!product_found) return StockPosting::NoProduct;
+  ProductRow unfolded;
+  ProductRow& row = read_row(p, posted, unfolded);
+  if (!row.found) return StockPosting::NoProduct;
+  // What the posting leaves in the row, written below or with the fold.
+  const Triple avg = row.avg;
+  Decimal stock = row.stock;
+  Triple last = row.last;
+  Date last_date = row.last_date;
 
-  std::string keeps_stock, pieces, lots;
-  Decimal imputation;
-  Statement sub = p.statement(P27014);
-  sub.set(1, family).set(2, subfamily);
-  p.first_row(sub, [&](Statement& r) {
-    keeps_stock = r.s(1);
-    imputation = r.d(2);
-    pieces = r.s(3);
-    lots = r.s(4);
-  });
-  const bool stocked = keeps_stock == "S";
+  const bool stocked = row.keeps_stock == "S";
   const long movement_account = transfer && q > zero ? 1 : account;
 
-  if (stocked) {
-    Statement again = p.statement(P27020);
-    again.set(1, system).set(2, doc_type).set(3, doc_number).set(4, movement_account).set(5, line).set(6, depot);
-    if (p.first_row(again, [](Statement&) {})) return StockPosting::AlreadyPosted;
-  }
+  if (stocked && already_posted(p, system, doc_type, doc_number, movement_account, line, depot))
+    return StockPosting::AlreadyPosted;
+
+  // The movement history is read below only with the fold's rows in it.
+  auto history_read = [&] {
+    if (g_stock_fold) write_stock_fold(*g_stock_fold);
+  };
 
   // The average in force at a past date, for a movement valued at it.
   const bool past = date < today;
   Triple dated;
-  if (past && (given.mn <= zero || given.mo <= zero || given.us <= zero) && at_average)
+  if (past && (given.mn <= zero || given.mo <= zero || given.us <= zero) && at_average) {
+    history_read();
     pgetcosy(posted, "POND", date, dated.mn, dated.mo, dated.us, "XXX", Date());
+  }
 
   // The movement's own unit costs.
   Triple c;
@@ -252,7 +413,7 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
     c.mo = past ? dated.mo : avg.mo;
   } else {
     long own = k_national_currency;
-    pgetmone(imputation, own);
+    pgetmone(row.imputation, own);
     if (own == k_national_currency)
       c.mo = c.mn;
     else if (own == k_dollar)
@@ -271,7 +432,10 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   }
 
   if (stocked) {
-    move_depot_stock(p, posted, depot, q, minimum);
+    if (g_stock_fold)
+      fold_depot_stock(p, *g_stock_fold, posted, depot, q, row.minimum);
+    else
+      move_depot_stock(p, posted, depot, q, row.minimum);
 
     const int prio = priority(system, transfer, q);
     char order[80];
@@ -281,16 +445,27 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
         Decimal(prio) * Decimal(1000000) + Decimal(999999 - doc_number) + Decimal(999 - line) / Decimal(1000);
 
     Date latest_in;
-    if (q > zero) pgetucof(posted, latest_in);
+    if (q > zero) {
+      history_read();
+      pgetucof(posted, latest_in);
+    }
 
     const Triple& stored = movement_cost ? c : next;
-    Statement mov = p.statement(P27018);
-    mov.set(1, system).set(2, doc_type).set(3, doc_number).set(4, movement_account).set(5, line).set(6, depot);
-    mov.set(7, date).set(8, stored.mn).set(9, stored.mo).set(10, stored.us);
-    mov.set(11, c.mn).set(12, c.mo).set(13, c.us).set(14, currency).set(15, order_number).set(16, q);
-    mov.set(17, packages).set(18, value).set(19, posted);
-    mov.set(20, q > zero && latest_in > date ? "X" : " ").set(21, std::string(order));
-    p.insert(mov);
+    auto values = [&](auto& mov) {
+      mov.set(1, system).set(2, doc_type).set(3, doc_number).set(4, movement_account).set(5, line).set(6, depot);
+      mov.set(7, date).set(8, stored.mn).set(9, stored.mo).set(10, stored.us);
+      mov.set(11, c.mn).set(12, c.mo).set(13, c.us).set(14, currency).set(15, order_number).set(16, q);
+      mov.set(17, packages).set(18, value).set(19, posted);
+      mov.set(20, q > zero && latest_in > date ? "X" : " ").set(21, std::string(order));
+    };
+    if (g_stock_fold) {
+      values(g_stock_fold->movements.row());
+      g_stock_fold->movement_lines[{system, doc_type, doc_number, movement_account}].insert({line, depot});
+    } else {
+      Statement mov = p.statement(P27018);
+      values(mov);
+      p.insert(mov);
+    }
 
     stock += q;
   }
@@ -303,12 +478,25 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   Triple out{given.mn.is_zero() ? next.mn : given.mn, given.mo.is_zero() ? next.mo : given.mo,
              given.us.is_zero() ? next.us : given.us};
 
-  if (lots == "S" || pieces == "S") pactlotes(system, doc_type, doc_number, account, line, depot, q, date);
+  if (row.lots == "S" || row.pieces == "S") {
+    history_read();
+    pactlotes(system, doc_type, doc_number, account, line, depot, q, date);
+  }
 
-  Statement upd = p.statement(P27019);
-  upd.set(1, next.mn).set(2, next.mo).set(3, next.us).set(4, stock).set(5, last_date);
-  upd.set(6, last.mn).set(7, last.us).set(8, last.mo).set(9, posted);
-  upd.execute();
+  // The row as PRODUC keeps it: costs to 4 places, stock to 3, as written.
+  auto stored_costs = [](const Triple& t) { return Triple{t.mn.round(4), t.mo.round(4), t.us.round(4)}; };
+  row.avg = stored_costs(next);
+  row.stock = stock.round(3);
+  row.last = stored_costs(last);
+  row.last_date = last_date;
+  if (g_stock_fold) {
+    g_stock_fold->changed_rows.insert(posted);
+  } else {
+    Statement upd = p.statement(P27019);
+    upd.set(1, next.mn).set(2, next.mo).set(3, next.us).set(4, stock).set(5, last_date);
+    upd.set(6, last.mn).set(7, last.us).set(8, last.mo).set(9, posted);
+    upd.execute();
+  }
 
   // Back to the caller's unit for a pack product.
   if (posted != product) {
@@ -327,5 +515,30 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   cost_us = out.us.round_price();
   return stocked ? StockPosting::Posted : StockPosting::CostsOnly;
 }
+
+FoldedStock::FoldedStock() : unwinding_(std::uncaught_exceptions()) {
+  if (g_stock_fold || !g_stock_folding || !qv_commits_held()) return;
+  fold_ = std::make_unique<StockFold>();
+  g_stock_fold = fold_.get();
+}
+
+FoldedStock::~FoldedStock() noexcept(false) {
+  if (!fold_) return;
+  std::unique_ptr<StockFold> fold = std::move(fold_);
+  g_stock_fold = nullptr;
+  if (std::uncaught_exceptions() == unwinding_) write_stock_fold(*fold);
+}
+
+bool folded_product_costs(long product, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us) {
+  if (!g_stock_fold) return false;
+  auto it = g_stock_fold->rows.find(product);
+  if (it == g_stock_fold->rows.end()) return false;
+  cost_mn = it->second.avg.mn;
+  cost_mo = it->second.avg.mo;
+  cost_us = it->second.avg.us;
+  return true;
+}
+
+void set_stock_folding(bool on) { g_stock_folding = on; }
 
 }  // namespace brevant

@@ -46,7 +46,9 @@ class StockDb : public ::testing::TestWithParam<Backend> {
     db_ = std::make_unique<TestDatabase>(GetParam());
     if (!db_->available()) GTEST_SKIP() << "backend not available";
     create_schema(schema_files());
-    previous_clock_ = set_clock(std::make_shared<ManualClock>(DateTime(k_today, 10, 0, 0)));
+    // Set up again for a fresh database, the clock to go back to stays.
+    auto replaced = set_clock(std::make_shared<ManualClock>(DateTime(k_today, 10, 0, 0)));
+    if (!previous_clock_) previous_clock_ = replaced;
     qvreadevents = false;  // procedures are called from a running program
     for (int c : {1, 2, 3}) exec("INSERT INTO MONEDA (Cod_moneda, Redondeo_m) VALUES (" + std::to_string(c) + ", 0)");
     exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) VALUES "

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,36 @@ std::string confirmation_refusal_text(long error);
 // written. No commit.
 void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,
               const Date& doc_date, long& error);
+
+// A queued product line (KVENTA1) as the confirmation has read it.
+struct QueuedLine {
+  Decimal product, quantity, price, bonus, discount, surcharge, vat_rate, paid_at_till;
+  long term = 0, usual = 0, list = 0, table = 0, waiter = 0, doctor = 0;
+};
+// The line writer for lines already read, writing them together: each
+// add() makes the DOCULI row that pidoculi makes of the line, with the
+// product's costs as its stock posting left them, and write() sends the rows
+// in as few statements as it can.
+class BulkInsert;
+class DocumentLines {
+ public:
+  DocumentLines();
+  ~DocumentLines();
+  DocumentLines(const DocumentLines&) = delete;
+  DocumentLines& operator=(const DocumentLines&) = delete;
+  void add(const std::string& doc_type, long doc_number, const QueuedLine& line, long doc_line, long depot,
+           const Date& doc_date);
+  // Writes and forgets the rows: false when the document had one of the
+  // lines already (that one is not written, the others are).
+  bool write();
+
+ private:
+  std::unique_ptr<BulkInsert> rows_;
+};
+// Whether the confirmation writes its document lines together (on by
+// default; the tests compare the rows written both ways).
+bool document_line_folding();
+void set_document_line_folding(bool on);
 
 // The class of the payment mode of due-date profile `profile`: MPagClase of
 // its KMPAG row, a blank when the mode has no row, unchanged when the profile

@@ -3,6 +3,7 @@
 // product's unit costs after its stock posting, which the accounting entry
 // values the cost of the sale with.
 #include "costing/costing.h"
+#include "runtime/data/bulk_insert.h"
 #include "daemon/confirmation.h"
 #include "runtime/data/procedure.h"
 
@@ -35,9 +36,38 @@ const StatementDef k_insert = {
      b_int(3),     b_int(6),     b_dec(11, 3), b_char(4),    b_dec(6, 2),  b_dec(6, 2),  b_dec(12, 2),
      b_short(4),   b_dec(7, 3),  b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(12, 2)}};
 
+// The product's unit costs as the stock posting left them; 0 for a missing
+// product.
+const StatementDef k_costs = {"PIDOCULI4",
+                              "SELECT FIRST 1 Cosmn_prod, Cosme_prod, Cosdo_prod FROM PRODUC WHERE Cod_prod = ?",
+                              {b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
+                              {b_dec(15, 0)}};
+
 // The line could not be written: its queue line is gone or the document
 // already has that line.
 constexpr long k_line_not_written = k_error_line_not_written;
+
+struct Costs {
+  Decimal mn, mo, us;
+};
+
+// The DOCULI values of a queued line.
+template <class Insert>
+void line_values(Insert& ins, const std::string& doc_type, long doc_number, const QueuedLine& l, long doc_line,
+                 long depot, const Date& doc_date, const Costs& costs) {
+  std::string criterion(4, ' ');
+  pgetcrit(criterion);
+  const Decimal hundred(100), one(1);
+  const Decimal net = l.price * (one - l.bonus / hundred) * (one - l.discount / hundred) * l.quantity;
+  ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, l.product).set(5, depot).set(6, l.quantity);
+  ins.set(7, net).set(8, l.vat_rate).set(9, l.price).set(10, l.term).set(11, l.doctor).set(12, l.waiter);
+  ins.set(13, l.table).set(14, doc_date).set(15, l.usual).set(16, l.list).set(17, l.quantity).set(18, criterion);
+  ins.set(19, l.bonus).set(20, l.discount).set(21, l.price * l.quantity).set(22, l.term).set(23, l.surcharge);
+  ins.set(24, costs.mn).set(25, costs.mo).set(26, costs.us).set(27, l.paid_at_till);
+}
+
+bool g_line_folding = true;
+
 }  // namespace
 
 void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,
@@ -46,20 +76,39 @@ void pidoculi(const std::string& doc_type, long doc_number, long till_line, long
   Statement line = p.statement(k_line);
   line.set(1, doc_type).set(2, doc_number).set(3, till_line);
   bool found = p.first_row(line, [&](Statement& l) {
-    std::string criterion(4, ' ');
-    pgetcrit(criterion);
-    const Decimal hundred(100), one(1);
-    const Decimal quantity = l.d(2), price = l.d(3);
-    const Decimal net = price * (one - l.d(4) / hundred) * (one - l.d(5) / hundred) * quantity;
+    const QueuedLine queued{.product = l.d(1), .quantity = l.d(2), .price = l.d(3), .bonus = l.d(4),
+                            .discount = l.d(5), .surcharge = l.d(6), .vat_rate = l.d(7), .paid_at_till = l.d(14),
+                            .term = l.i(8), .usual = l.i(9), .list = l.i(10), .table = l.i(11), .waiter = l.i(12),
+                            .doctor = l.i(13)};
+    // The costs as the line's stock posting left them, folded or written.
+    Costs costs{l.d(15), l.d(16), l.d(17)};
+    folded_product_costs(static_cast<long>(queued.product.to_integer()), costs.mn, costs.mo, costs.us);
     Statement ins = p.statement(k_insert);
-    ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, l.d(1)).set(5, depot).set(6, quantity);
-    ins.set(7, net).set(8, l.d(7)).set(9, price).set(10, l.i(8)).set(11, l.i(13)).set(12, l.i(12));
-    ins.set(13, l.i(11)).set(14, doc_date).set(15, l.i(9)).set(16, l.i(10)).set(17, quantity).set(18, criterion);
-    ins.set(19, l.d(4)).set(20, l.d(5)).set(21, price * quantity).set(22, l.i(8)).set(23, l.d(6));
-    ins.set(24, l.d(15)).set(25, l.d(16)).set(26, l.d(17)).set(27, l.d(14));
+    line_values(ins, doc_type, doc_number, queued, doc_line, depot, doc_date, costs);
     if (p.insert(ins) == k_qv_duplicate) error = k_line_not_written;
   });
   if (!found) error = k_line_not_written;
 }
+
+DocumentLines::DocumentLines() : rows_(std::make_unique<BulkInsert>(k_insert, "PIDOCULI")) {}
+DocumentLines::~DocumentLines() = default;
+
+void DocumentLines::add(const std::string& doc_type, long doc_number, const QueuedLine& line, long doc_line,
+                        long depot, const Date& doc_date) {
+  Costs costs;
+  const long product = static_cast<long>(line.product.to_integer());
+  if (!folded_product_costs(product, costs.mn, costs.mo, costs.us)) {
+    Procedure p("PIDOCULI", {.commits = false});
+    Statement read = p.statement(k_costs);
+    read.set(1, line.product);
+    p.first_row(read, [&](Statement& r) { costs = {r.d(1), r.d(2), r.d(3)}; });
+  }
+  line_values(rows_->row(), doc_type, doc_number, line, doc_line, depot, doc_date, costs);
+}
+
+bool DocumentLines::write() { return rows_->insert() != k_qv_duplicate; }
+
+bool document_line_folding() { return g_line_folding; }
+void set_document_line_folding(bool on) { g_line_folding = on; }
 
 }  // namespace brevant

@@ -2,11 +2,17 @@
 // its payment profile into instalment rows of VENCIM, dated by the profile's
 // plan type, with an optional down-payment row and monthly interest; a credit
 // note against another document writes the same split as payment rows on it.
+#include <map>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "receivables/receivables.h"
+#include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
+#include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvdates.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -83,6 +89,14 @@ const StatementDef k_update_row = {
     {},
     {b_dec(12, 2), b_dec(12, 2), b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3)}};
 
+// The keys of a document's rows, for the fold's write.
+const StatementDef k_document_rows = {
+    "P200112",
+    "SELECT DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo FROM VENCIM WHERE DocuTip = ? AND DocuNro = ?",
+    {b_date(), b_char(7), b_long(7), b_char(3)},
+    {b_char(7), b_long(7)},
+    10};
+
 constexpr size_t k_max_profile_lines = 200;
 
 struct ProfileLine {
@@ -91,6 +105,116 @@ struct ProfileLine {
 };
 
 Date last_day_of_previous_month(const Date& d) { return qvymdtd5(d.year, d.month, 1).add_days(-1); }
+
+// The key of an instalment row: affected type and number, due date, document
+// type and number, class.
+using RowKey = std::tuple<std::string, long, Date, std::string, long, std::string>;
+
+}  // namespace
+
+struct InstalmentFold {
+  struct Row {
+    Decimal owed, paid;  // DocuMonto, DocuPagado the unit adds
+    long profile = 0;    // VencPlazCo of the row's first planning
+  };
+  std::map<RowKey, Row> rows;
+  std::vector<RowKey> order;  // as first planned
+};
+
+namespace {
+
+InstalmentFold* g_fold = nullptr;
+bool g_folding = true;
+
+// Adds to a row that is there already, read for update.
+void add_to_row(Procedure& p, const RowKey& key, const Decimal& owed, const Decimal& paid) {
+  const auto& [affected_type, affected_number, due, doc_type, doc_number, instalment_class] = key;
+  Statement lock = p.statement(k_lock_row);
+  lock.set(1, affected_type).set(2, affected_number).set(3, due).set(4, doc_type).set(5, doc_number);
+  lock.set(6, instalment_class);
+  p.first_row(lock, [&](Statement& row) {
+    Statement upd = p.statement(k_update_row);
+    upd.set(1, row.d(7) + paid).set(2, row.d(8) + owed).set(3, affected_type).set(4, affected_number).set(5, due);
+    upd.set(6, doc_type).set(7, doc_number).set(8, instalment_class);
+    upd.execute();
+  });
+}
+
+// The key with its texts as compared: without the blanks on the right.
+RowKey trimmed(RowKey key) {
+  for (std::string* t : {&std::get<0>(key), &std::get<3>(key), &std::get<5>(key)}) *t = qv_rtrim(*t);
+  return key;
+}
+
+// Writes the folded rows and forgets them: each one that was there already
+// read for update and added to, the new ones together. Only the confirmation
+// of the document itself writes its rows, under the lock of its queue row, so
+// none appears between the read and the insert; one that did would leave the
+// insert unable to say which rows went in, and the unit is abandoned as at a
+// lock, to be done again.
+void write_fold(InstalmentFold& f) {
+  if (f.order.empty()) return;
+  Procedure p("PKPLANIF", {.commits = false, .cancellable = false});
+  std::set<RowKey> existing;
+  std::set<std::pair<std::string, long>> documents;
+  for (const RowKey& key : f.order) documents.insert({std::get<0>(key), std::get<1>(key)});
+  for (const auto& [type, number] : documents) {
+    Statement rows = p.statement(k_document_rows);
+    rows.set(1, type).set(2, number);
+    p.for_each(rows, [&](Statement& r) {
+      existing.insert(trimmed({type, number, r.date(1), r.s(2), r.i(3), r.s(4)}));
+      return Row::Next;
+    });
+  }
+  BulkInsert fresh(k_insert_row, "PKPLANIF");
+  for (const RowKey& key : f.order) {
+    const InstalmentFold::Row& r = f.rows[key];
+    if (existing.count(trimmed(key))) {
+      add_to_row(p, key, r.owed, r.paid);
+      continue;
+    }
+    const auto& [affected_type, affected_number, due, doc_type, doc_number, instalment_class] = key;
+    fresh.row().set(1, affected_type).set(2, affected_number).set(3, due).set(4, doc_type).set(5, doc_number);
+    fresh.set(6, instalment_class).set(7, r.owed).set(8, r.paid).set(9, r.profile);
+  }
+  f.rows.clear();
+  f.order.clear();
+  if (fresh.insert() == k_qv_duplicate)
+    throw DataUnitError(DataFault::Lock, 0, "P20019", "instalment rows written meanwhile by another program");
+}
+
+// An amount planned on a row: folded, or inserted (added to the row when it
+// is there already).
+void plan_row(Procedure& p, const RowKey& key, const Decimal& owed, const Decimal& paid, long profile,
+              const StatementDef& insert) {
+  if (g_fold) {
+    auto [it, fresh] = g_fold->rows.try_emplace(key);
+    if (fresh) {
+      it->second.profile = profile;
+      g_fold->order.push_back(key);
+    }
+    it->second.owed += owed;
+    it->second.paid += paid;
+    return;
+  }
+  const auto& [affected_type, affected_number, due, doc_type, doc_number, instalment_class] = key;
+  Statement ins = p.statement(insert);
+  ins.set(1, affected_type).set(2, affected_number).set(3, due).set(4, doc_type).set(5, doc_number);
+  ins.set(6, instalment_class).set(7, owed);
+  if (&insert == &k_insert_row)
+    ins.set(8, paid).set(9, profile);
+  else
+    ins.set(8, profile);
+  if (p.insert(ins) != k_qv_duplicate) return;
+  if (&insert == &k_insert_row) {
+    add_to_row(p, key, owed, paid);
+  } else {
+    Statement add = p.statement(k_add_down);
+    add.set(1, owed).set(2, affected_type).set(3, affected_number).set(4, due).set(5, doc_type).set(6, doc_number);
+    add.set(7, instalment_class);
+    add.execute();
+  }
+}
 
 }  // namespace
 
@@ -127,6 +251,7 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
         return;
       }
       if (pending.round_tenths() < total.round_tenths()) {
+        if (g_fold) write_fold(*g_fold);  // the rows read below include the unit's own
         Statement rows = p.statement(k_issue_rows);
         rows.set(1, affected_type).set(2, affected_number).set(3, issued);
         p.for_each(rows, [&](Statement& s) {
@@ -184,15 +309,8 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
   if (down_payment > zero && down_payment < amount && plan_type != "X") {
     if (!credit_note) {
       const std::string down_class = instalment_class.substr(0, 1) + "  ";
-      Statement ins = p.statement(k_insert_down);
-      ins.set(1, doc_type).set(2, doc_number).set(3, doc_date).set(4, doc_type).set(5, doc_number);
-      ins.set(6, down_class).set(7, down_payment).set(8, k_down_payment_profile);
-      if (p.insert(ins) == k_qv_duplicate) {
-        Statement add = p.statement(k_add_down);
-        add.set(1, down_payment).set(2, doc_type).set(3, doc_number).set(4, doc_date);
-        add.set(5, doc_type).set(6, doc_number).set(7, down_class);
-        add.execute();
-      }
+      plan_row(p, {doc_type, doc_number, doc_date, doc_type, doc_number, down_class}, down_payment, zero,
+               k_down_payment_profile, k_insert_down);
     }
     amount -= down_payment;
   }
@@ -252,24 +370,24 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
     const Decimal value = (share + interest).round_cents();
     written += value;
 
-    Statement ins = p.statement(k_insert_row);
-    ins.set(1, affected_type).set(2, affected_number).set(3, due).set(4, doc_type).set(5, doc_number);
-    ins.set(6, instalment_class).set(7, credit_note ? zero : value).set(8, credit_note ? value : zero);
-    ins.set(9, profile);
-    if (p.insert(ins) == k_qv_duplicate) {
-      Statement lock = p.statement(k_lock_row);
-      lock.set(1, affected_type).set(2, affected_number).set(3, due).set(4, doc_type).set(5, doc_number);
-      lock.set(6, instalment_class);
-      p.first_row(lock, [&](Statement& row) {
-        Decimal paid = row.d(7), owed = row.d(8);
-        (credit_note ? paid : owed) += value;
-        Statement upd = p.statement(k_update_row);
-        upd.set(1, paid).set(2, owed).set(3, affected_type).set(4, affected_number).set(5, due);
-        upd.set(6, doc_type).set(7, doc_number).set(8, instalment_class);
-        upd.execute();
-      });
-    }
+    plan_row(p, {affected_type, affected_number, due, doc_type, doc_number, instalment_class},
+             credit_note ? zero : value, credit_note ? value : zero, profile, k_insert_row);
   }
 }
+
+FoldedInstalments::FoldedInstalments() : unwinding_(std::uncaught_exceptions()) {
+  if (g_fold || !g_folding || !qv_commits_held()) return;
+  fold_ = std::make_unique<InstalmentFold>();
+  g_fold = fold_.get();
+}
+
+FoldedInstalments::~FoldedInstalments() noexcept(false) {
+  if (!fold_) return;
+  std::unique_ptr<InstalmentFold> fold = std::move(fold_);
+  g_fold = nullptr;
+  if (std::uncaught_exceptions() == unwinding_) write_fold(*fold);
+}
+
+void set_instalment_folding(bool on) { g_folding = on; }
 
 }  // namespace brevant

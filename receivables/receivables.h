@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,28 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
               std::string& instalment_class, const Date& doc_date, std::string& affected_type,
               long& affected_number, const Decimal& down_payment, const Decimal& annual_rate,
               long client);
+// Inside a unit of work (commits held) the instalment rows planned while one
+// of these is open are folded: the amounts that fall on one row are added up
+// and each row is written once when the scope closes, the new rows together
+// in one insert, a row that was there already read for update and added to.
+// Nobody sees the in-between values inside the one transaction, so the rows
+// written are the same. What is folded is written before the planner reads
+// VENCIM itself, and dropped when an exception closes the scope, as the unit
+// is then abandoned. Outside a unit, or inside an open fold, it does nothing.
+struct InstalmentFold;
+class FoldedInstalments {
+ public:
+  FoldedInstalments();
+  ~FoldedInstalments() noexcept(false);
+  FoldedInstalments(const FoldedInstalments&) = delete;
+  FoldedInstalments& operator=(const FoldedInstalments&) = delete;
+
+ private:
+  std::unique_ptr<InstalmentFold> fold_;
+  int unwinding_;
+};
+// Folding is on by default; the tests compare the rows written both ways.
+void set_instalment_folding(bool on);
 
 // Recomputes an open document's pending amount and status from its
 // instalments (debit documents) or its unused credit (credit documents) and

@@ -1,0 +1,187 @@
+// Stock postings folded inside a unit of work (each product and depot row
+// locked once and written once, the movements inserted together) leave the
+// same rows, on each backend, as the same postings made one at a time; a
+// fold abandoned by an exception leaves nothing behind for the next unit.
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+
+#include "costing/stock_fixture.h"
+
+namespace brevant::stock_test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+struct Step {
+  const char* what;
+  long product;
+  const char* system;
+  const char* type;
+  long number, line;
+  const char* value;
+  long currency;
+  Date date;
+  const char* qty;
+  long depot = 1;
+};
+
+// One unit of work touching every case of the fold.
+const Step k_steps[] = {
+    {"a sale", 301, "VEN", "FC", 500, 1, "8", 1, k_today, "-1"},
+    {"another product", 302, "VEN", "FC", 500, 2, "8", 1, k_today, "-2"},
+    {"the first product again", 301, "VEN", "FC", 500, 3, "8", 1, k_today, "-3"},
+    {"a depot without a row of the product", 301, "VEN", "FC", 500, 4, "8", 1, k_today, "-1", 2},
+    {"a pack of the first product", 303, "VEN", "FC", 500, 5, "120", 1, k_today, "-2"},
+    {"a costed product that keeps no stock", 304, "VEN", "FC", 500, 6, "8", 1, k_today, "-1"},
+    {"a sale dated back: the cost of its date", 302, "VEN", "FC", 500, 7, "8", 1, Date(2026, 6, 25), "-1"},
+    {"a line posted again in the unit", 301, "VEN", "FC", 500, 3, "8", 1, k_today, "-5"},
+    {"a line whose movement was there before", 305, "VEN", "FC", 500, 8, "8", 1, k_today, "-1"},
+    {"a product tracked by lots", 306, "VEN", "FC", 500, 9, "8", 1, k_today, "-2"},
+    {"a missing product", 399, "VEN", "FC", 500, 10, "8", 1, k_today, "-1"},
+    {"a purchase: the last incoming date", 301, "COM", "FCOMP", 77, 1, "100", 2, k_today, "5"},
+    {"a credit note", 302, "VEN", "NC", 600, 1, "8", 1, k_today, "2", 2},
+    {"the second depot again", 301, "VEN", "FC", 500, 11, "8", 1, k_today, "-4", 2},
+};
+
+const char* const k_tables[] = {
+    "SELECT Cod_prod, Cosmn_prod, Cosme_prod, Cosdo_prod, Stk_prod, ProdUCOMFe, Ucomn_prod, Ucodo_prod, Ucomo_prod "
+    "FROM PRODUC ORDER BY Cod_prod",
+    "SELECT Cod_prod, Cod_deposi, StkDMinimo, Stk_deposi FROM STKDEP ORDER BY Cod_prod, Cod_deposi",
+    "SELECT SisCod, StkMTipo, StkMNro, StkMCuen, StkMLin, Cod_deposi, StkMFech, StkMCMNPon, StkMCMOPon, StkMCUSPon, "
+    "StkMCMNUCo, StkMCMOUCo, StkMCUSUCo, StkMMon, StkMOriCan, StkMLogCan, StkMBltCan, StkMPrec, Cod_prod, StkMCDif, "
+    "StkmOrden FROM STKMOV ORDER BY SisCod, StkMTipo, StkMNro, StkMCuen, StkMLin, Cod_deposi",
+    "SELECT Cod_prod, LoteCod, Cod_deposi, LoteStkD FROM LOTDEP ORDER BY Cod_prod, LoteCod, Cod_deposi",
+    "SELECT LoteCod, StkLStat, LoteMovFec FROM STKLOT ORDER BY LoteCod",
+};
+
+class StockFolding : public StockDb {
+ protected:
+  void TearDown() override {
+    set_stock_folding(true);
+    StockDb::TearDown();
+  }
+  void load() {
+    product(301, k_stocked, "10", "5", "10", "0.125", 0, "0", "3");
+    product(302, k_stocked, "6", "6", "12", "0.15");  // the sale dated back leaves thirds
+    product(303, k_pack, "0", "0", "0", "0", 301, "12");
+    product(304, k_costed, "0", "7", "14", "0.175");
+    product(305, k_stocked, "5", "5", "5", "5");
+    product(306, k_lots, "0", "5", "5", "5");
+    depot_stock(301, 1, "10");
+    depot_stock(302, 1, "6");
+    depot_stock(305, 1, "5");
+    movement(302, "2026-06-20", "COM", "FCOMP", 3, "10", "4", "4");
+    // the movement of document 500's line 8, already there
+    exec("INSERT INTO STKMOV (SisCod, StkMTipo, StkMNro, StkMCuen, StkMLin, Cod_deposi, StkMFech, StkMLogCan, "
+         "Cod_prod) VALUES ('VEN', " + lit("FC", 7) + ", 500, 7, 8, 1, '2026-06-29', -1, 305)");
+    const std::string l1 = lit("L1", 15);
+    exec("INSERT INTO LOTES (LoteCod, Cod_prod, LoteCant, LoteBlts, LoteStkP, LoteStkB) VALUES (" + l1 +
+         ", 306, 10, 5, 10, 5)");
+    exec("INSERT INTO STKLOT (SisCod, StkMTipo, StkMNro, StkMCuen, StkMLin, Cod_deposi, LoteCod, PallNro, "
+         "LoteProd, LoteMovFec, StkLCant, StkLStat, StkLBlts) VALUES ('VEN', " + lit("FC", 7) + ", 500, 7, 9, 1, " +
+         l1 + ", 0, 306, '0001-01-01', -2, -1, -1)");
+  }
+  // The tables as texts; each backend is compared with itself only.
+  Rows rows(const std::string& sql) {
+    static std::deque<std::string> texts, ids;
+    static std::deque<StatementDef> defs;
+    const size_t width = std::count(sql.begin(), sql.begin() + sql.find(" FROM "), ',') + 1;
+    texts.push_back(sql);
+    ids.push_back("T7F" + std::to_string(defs.size()));
+    defs.push_back(StatementDef{ids.back().c_str(), texts.back().c_str(), std::vector<Bind>(width, b_text(60)), {}, 20});
+    Statement s(defs.back(), "TSTOCK");
+    Rows out;
+    for (int rc = s.fetch_first(); rc == 0; rc = s.fetch_next()) {
+      std::vector<std::string> row;
+      for (size_t c = 1; c <= width; ++c) row.push_back(s.s(static_cast<int>(c)));
+      out.push_back(row);
+    }
+    s.closable();
+    return out;
+  }
+  // Posts every step in one unit, with or without the fold: per step its
+  // outcome, returned costs and the product's averages as readers see them.
+  Rows post_all(bool folding, long& statements) {
+    set_stock_folding(folding);
+    Rows seen;
+    const long before = QV_DB_RoundTrips(hconn_default).statements;
+    {
+      HeldCommits unit;
+      {
+        FoldedStock fold;
+        for (const Step& s : k_steps) {
+          Decimal mn, mo, us;
+          const StockPosting outcome = pstock2015(s.line, s.system, "POND", s.product, dec(s.value), s.currency,
+                                                  s.date, s.depot, dec(s.qty), 0, s.type, s.number, 7, mn, mo, us);
+          Decimal avg_mn, avg_mo, avg_us;
+          if (!folded_product_costs(s.product, avg_mn, avg_mo, avg_us)) {
+            avg_mn = num("SELECT Cosmn_prod FROM PRODUC WHERE Cod_prod = " + std::to_string(s.product));
+            avg_mo = num("SELECT Cosme_prod FROM PRODUC WHERE Cod_prod = " + std::to_string(s.product));
+            avg_us = num("SELECT Cosdo_prod FROM PRODUC WHERE Cod_prod = " + std::to_string(s.product));
+          }
+          seen.push_back({s.what, describe(outcome), mn.to_string(), mo.to_string(), us.to_string(),
+                          avg_mn.to_string(), avg_mo.to_string(), avg_us.to_string()});
+        }
+      }
+      unit.release(true);
+    }
+    statements = QV_DB_RoundTrips(hconn_default).statements - before;
+    return seen;
+  }
+};
+
+TEST_P(StockFolding, SameRowsAsPostingOneAtATime) {
+  load();
+  long one_at_a_time = 0, folded = 0;
+  const Rows expected_seen = post_all(false, one_at_a_time);
+  std::vector<Rows> expected;
+  for (const char* sql : k_tables) expected.push_back(rows(sql));
+
+  db_.reset();
+  StockDb::SetUp();
+  load();
+  const Rows seen = post_all(true, folded);
+  EXPECT_EQ(seen, expected_seen);
+  for (size_t t = 0; t < std::size(k_tables); ++t) EXPECT_EQ(rows(k_tables[t]), expected[t]) << k_tables[t];
+  ASSERT_EQ(expected[2].size(), 12u);  // ten movements posted, two there before
+  EXPECT_LT(folded, one_at_a_time);
+}
+
+TEST_P(StockFolding, AnAbandonedFoldLeavesNothingForTheNextUnit) {
+  load();
+  const std::vector<std::string> tables(std::begin(k_tables), std::end(k_tables));
+  std::vector<Rows> before;
+  for (const std::string& sql : tables) before.push_back(rows(sql));
+  auto sale = [](long line, const char* qty) {
+    Decimal mn, mo, us;
+    pstock2015(line, "VEN", "POND", 301, dec("8"), 1, k_today, 1, dec(qty), 0, "FC", 501, 7, mn, mo, us);
+  };
+  try {
+    HeldCommits unit;
+    FoldedStock fold;
+    sale(1, "-4");
+    sale(2, "-4");
+    throw std::runtime_error("the unit fails");
+  } catch (const std::runtime_error&) {
+    qv_rollback();
+  }
+  for (size_t t = 0; t < tables.size(); ++t) EXPECT_EQ(rows(tables[t]), before[t]) << tables[t];
+  Decimal mn, mo, us;
+  EXPECT_FALSE(folded_product_costs(301, mn, mo, us));
+  {
+    HeldCommits unit;
+    FoldedStock fold;
+    sale(1, "-1");
+  }
+  qv_commit();
+  EXPECT_EQ(num("SELECT Stk_prod FROM PRODUC WHERE Cod_prod = 301"), Decimal(9));
+  EXPECT_EQ(num("SELECT Stk_deposi FROM STKDEP WHERE Cod_prod = 301 AND Cod_deposi = 1"), Decimal(9));
+  EXPECT_EQ(count("STKMOV", "Cod_prod = 301"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StockFolding, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         backend_label);
+
+}  // namespace
+}  // namespace brevant::stock_test
