@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -106,7 +109,42 @@ void show_list(QTreeWidget& view, CQvListBox& list) {
     shown->setSelected(item.selected);
   }
   if (list.getSelectedItem() > 0) view.setCurrentItem(view.topLevelItem(list.getSelectedItem() - 1), 0, QItemSelectionModel::NoUpdate);
+  view.setDragEnabled(list.dndsource);
+  view.setAcceptDrops(list.dnddest);
 }
+
+// The list view's drags and drops go to the model: it gives the dragged
+// text and takes the item a drop lands on (0 beside the items).
+class ListView : public QTreeWidget {
+ public:
+  ListView(CQvListBox& list, QWidget* parent) : QTreeWidget(parent), list_(list) {}
+
+ protected:
+  void startDrag(Qt::DropActions) override {
+    auto* mime = new QMimeData;
+    mime->setText(qs(list_.OLEStartDrag()));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (list_.dnddest && e->mimeData()->hasText()) e->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (!list_.dnddest) return;
+    list_.OLEDragOver(item_at(e->position().toPoint()));
+    e->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (!list_.dnddest) return;
+    list_.OLEDragDrop(item_at(e->position().toPoint()), e->mimeData()->text().toStdString());
+    e->acceptProposedAction();
+  }
+
+ private:
+  int item_at(const QPoint& p) const { return indexOfTopLevelItem(itemAt(p)) + 1; }
+  CQvListBox& list_;
+};
 
 }  // namespace
 
@@ -276,7 +314,7 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
     qt_show_picture(*pic, img->Picture);
     w = pic;
   } else if (auto* lb = dynamic_cast<CQvListBox*>(&c)) {
-    auto* view = new QTreeWidget(parent);
+    auto* view = new ListView(*lb, parent);
     view->setRootIsDecorated(false);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineSeries>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -170,6 +171,28 @@ TEST(QtFormFields, AListViewShowsTheImageListAndAChartStandsAmongTheFields) {
   ASSERT_EQ(drawn->pieces(1).size(), 1);
   EXPECT_EQ(drawn->chart()->title(), "Saldos");
   save_screenshot(view, "form-fields.png");
+  // A drop lands on the item under the pointer once the list takes drops.
+  auto drop_at = [&](QPoint at, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shown->viewport(), &enter);
+    QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shown->viewport(), &e);
+  };
+  int drops = 0;
+  list.drop = [&] { ++drops; };
+  drop_at(shown->visualItemRect(shown->topLevelItem(2)).center(), "9\n");
+  EXPECT_EQ(drops, 0);
+  list.setDragDrop(std::string("S"), std::string("S"));
+  EXPECT_TRUE(shown->acceptDrops());
+  EXPECT_TRUE(shown->dragEnabled());
+  drop_at(shown->visualItemRect(shown->topLevelItem(2)).center(), "9\n");
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(list.dropitem, 3);
+  EXPECT_EQ(list.dropdata, "9\n");
+  drop_at(QPoint(5, shown->viewport()->height() - 5), "8\n");  // below every item
+  EXPECT_EQ(list.dropitem, 0);
   list.showicons_assign(0);
   EXPECT_TRUE(shown->topLevelItem(0)->icon(0).isNull());
   list.hideheaders_assign(1);
