@@ -3,6 +3,8 @@
 #include "qt/qtform.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -361,6 +363,12 @@ void QtFormView::refresh(QVControl& c) {
     QFont font = w->font();
     font.setPointSize(c.FontSize);
     w->setFont(font);
+  }
+  if (c.ForeColor >= 0 && w->palette().color(QPalette::Text) != QColor(QRgb(c.ForeColor))) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Text, QColor(QRgb(c.ForeColor)));
+    palette.setColor(QPalette::WindowText, QColor(QRgb(c.ForeColor)));
+    w->setPalette(palette);
   }
   if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
     auto* edit = static_cast<QLineEdit*>(w);

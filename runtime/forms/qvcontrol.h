@@ -72,6 +72,7 @@ class QVControl {
   bool has_readonly = false;  // the kind of control has a read-only state
   std::string Caption;
   int FontSize = 0;  // points; 0 the toolkit's own
+  int ForeColor = -1;  // the text's colour, 0xRRGGBB; -1 the toolkit's own
   QVForm* form = nullptr;
   QVFieldRules rules;
 

@@ -96,6 +96,7 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
     QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
     col.ReadOnly = c.output;
     col.Enabled = !c.output;
+    col.ForeColor = c.fore_color;
     col.noacc = c.output;
     int n = static_cast<int>(i) + 1;
     col.valid = [this, n] { return ValidCell(n); };

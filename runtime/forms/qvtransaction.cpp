@@ -526,6 +526,7 @@ void place_field(QVControl& c, const QVTrnField& f) {
   c.Top = f.top;
   c.Width = f.width;
   c.Height = f.height;
+  c.ForeColor = f.fore_color;
 }
 
 // A number field's places: the column's, or its picture's.
