@@ -568,6 +568,53 @@ TEST_P(SubfamilyLevel, WithoutTheRightALoadedDiscountSubfamilyIsNeitherWrittenNo
   }
 }
 
+TEST_P(SubfamilyLevel, MovesStayWithinTheFamily) {
+  subfamily(30, "TREINTA");
+  db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+            "FamiProdIn, FamiRango, FamiDecima) VALUES (2, 'OTRA', 0, ' ', 0, 0, 0, 0, ' ', 'N')");
+  db_->exec("INSERT INTO SUBFAM SELECT 2, 15, PiezActua, StkActua, ComActua, VenActua, PdxActua, ORDCActua, "
+            "PPRCActua, CstActua, LoteActua, SFamTipo, SFamAbrv, 'AJENA', SFamPrior, SFamReinE, SFamCodPro, "
+            "SFamIVACta, SFamProdAj, SfamPromAb, SFamPadre, SFamD2, Cod_medida, EmpaCod, ElabCod, kPrmCod, "
+            "Com_imputa, Ven_Imputa, Cst_Imputa, Cmo_imputa, ProdIva FROM SUBFAM WHERE Cod_famili = 1 AND "
+            "SFamCod = 10");
+  // From subfamily 20: each move and the code it shows.
+  struct Case {
+    const char* move;
+    long shows;
+  };
+  const Case cases[] = {{"next", 30}, {"previous", 10}, {"first", 10}, {"last", 30}};
+  for (On on : {On::Families, On::SingleFamily}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name_of(on)) + " " + c.move);
+      Opened s(on);
+      ASSERT_EQ(s.load(20), std::vector<std::string>{});
+      std::string m = c.move;
+      QVTransaction& t = s.screen();
+      if (m == "next") t.DoNext();
+      if (m == "previous") t.DoPrevious();
+      if (m == "first") t.DoFirst();
+      if (m == "last") t.DoLast();
+      EXPECT_EQ(s.d().boxes(), std::vector<std::string>{});
+      EXPECT_EQ(t.number(subfam_var("SFamCod")), Decimal(c.shows));
+      EXPECT_EQ(t.number(subfam_var("Cod_famili")), Decimal(1));
+      EXPECT_EQ(t.qv_mode, "UPD");
+      s.close();
+    }
+    SCOPED_TRACE(name_of(on));
+    Opened s(on);
+    // From a new subfamily a move shows the one it finds, for update.
+    ASSERT_EQ(s.load(25), std::vector<std::string>{});
+    ASSERT_EQ(s.screen().qv_mode, "INS");
+    s.screen().DoNext();
+    EXPECT_EQ(s.screen().text(subfam_var("SFamDesc")), "TREINTA");
+    EXPECT_EQ(s.screen().qv_mode, "UPD");
+    // Past the last one nothing changes.
+    s.screen().DoNext();
+    EXPECT_EQ(s.screen().text(subfam_var("SFamDesc")), "TREINTA");
+    s.close();
+  }
+}
+
 TEST_P(SubfamilyLevel, ANewSubfamilyIsOfOtherGoodsFromTheStart) {
   for (On on : {On::Families, On::SingleFamily}) {
     SCOPED_TRACE(name_of(on));
