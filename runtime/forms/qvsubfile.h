@@ -123,6 +123,7 @@ struct QVGridColumn {
   std::string field;  // work-table field the column shows
   int Width = 80;
   std::string InputMask;
+  bool upper = false;  // a text shown in capitals, as stored otherwise
   bool ReadOnly = true;
   bool Enabled = true;
   bool noacc = false;                // the cell's not-accessible condition

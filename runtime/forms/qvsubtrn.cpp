@@ -715,6 +715,10 @@ bool CQvSubTrn::LookUp(const QVTrnGridColumn& column, bool quiet) {
   for (size_t i = 0; i < l.shows.size(); ++i) {
     const QVTrnAttr& at = attr_of(l.shows[i]);
     a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : blank_of(at);
+    // A column in capitals shows the text it looks up in capitals too.
+    for (const QVTrnGridColumn& c : def_.columns)
+      if (c.var == at.var && c.upper)
+        if (auto* text = std::get_if<std::string>(&a[at.var])) *text = qv_upper(*text);
   }
   s.closable();
   return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[column.var]);

@@ -376,7 +376,7 @@ QVTrnDefinition dated_screen() {
                {.var = "A7Ref", .caption = "Ref", .width = 50, .upper = true,
                 .lookup = {.id = "T098825", .sql = "SELECT Name FROM QVT_NAM WHERE Ref = ?", .shows = {"A8Name"},
                            .missing = "No existe \"Ref\".."}},
-               {.var = "A8Name", .caption = "Nombre", .width = 100, .output = true}};
+               {.var = "A8Name", .caption = "Nombre", .width = 100, .upper = true, .output = true}};
   g.query = &k_rows;
   g.lock_read = &k_lock;
   g.insert = &k_ins;
@@ -448,6 +448,10 @@ TEST_P(GridLevel, DateKeysAndLookedUpNamesLoadTypeAndWrite) {
   d.run("tab; type b; tab");
   EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 BETA, 01/04/2026 , _");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Día fuera de rango"}));
+  // A name looked up into a column in capitals shows in capitals.
+  db_->exec("INSERT INTO QVT_NAM VALUES ('C', 'Gama')");
+  d.run("tab; type c; tab");
+  EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 GAMA, 01/04/2026 , _");
 }
 
 TEST_P(GridLevel, AKeyTypedOverAndCompletedWritesANewRowAndKeepsTheOld) {

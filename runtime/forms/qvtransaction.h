@@ -166,7 +166,7 @@ struct QVTrnGridColumn {
   std::string var;      // the row attribute it edits, "A529ModeAn"
   std::string caption;  // header text
   int width = 80;
-  bool upper = false;   // letters forced to capitals
+  bool upper = false;   // letters forced to capitals, typed or looked up
   bool output = false;  // shown only (a looked-up value): never entered
   // A number column's range, checked before its rule.
   QVRange range;

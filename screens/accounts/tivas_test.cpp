@@ -34,7 +34,7 @@ class Tivas : public lists_testing::ScreenTest {
     if (IsSkipped()) return;
     for (const char* sql : {
              "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211010001, 'IVA VENTAS')",
-             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211010002, 'IVA COMPRAS')",
+             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211010002, 'Iva Compras')",  // shown in capitals
              "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2102, 211010001)",
              "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2103, 211010002)",
              "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (3000, 999999999)",

@@ -150,9 +150,14 @@ TEST_P(ProductLists, ListByCodeSelection) {
 
 TEST_P(ProductLists, ListByCodeRowContents) {
   qvtb_make();  // the status bar, as the main window has it
+  // Stored in small letters by another program: listed in capitals.
+  db_->exec("UPDATE PRODUC SET Des_prod = 'Leche', ProdCodAlt = 'ab050' WHERE Cod_prod = 30");
   CW1428 list(criteria("   "));
   FormDriver d(list);
   d.open();
+  ASSERT_EQ(list.grid->cell_text(3, 1), "30");
+  EXPECT_EQ(list.grid->cell_text(3, 2), "AB050");
+  EXPECT_EQ(list.grid->cell_text(3, 3), "LECHE");
   EXPECT_EQ(joined(column(*list.grid, "VAV21Atrib")), "CV P,C S T, VS,,CV P");
   EXPECT_EQ(joined(column(*list.grid, "sA765Des_m")), "UNIDAD,UNIDAD,KILO,,UNIDAD");
   EXPECT_EQ(joined(column(*list.grid, "sA1130DSTK")), "P-10,,,,");
