@@ -960,9 +960,18 @@ void QVTransaction::SetFKeys() {
   for (const char* swallowed : {"F3", "F4", "F6", "F9", "F10", "F11", "F12"}) keys[swallowed] = "";
   for (const QVTrnField& f : def_.fields)
     if (f.prompt) keys["F4"] = "DoPrompt";
-  for (const QVTrnGridDefinition& g : def_.grids)
-    for (const QVTrnGridColumn& c : g.columns)
-      if (c.prompt || c.row_prompt) keys["F4"] = "DoPrompt";
+  auto grid_prompts = [&keys](const std::vector<QVTrnGridDefinition>& grids) {
+    for (const QVTrnGridDefinition& g : grids)
+      for (const QVTrnGridColumn& c : g.columns)
+        if (c.prompt || c.row_prompt) keys["F4"] = "DoPrompt";
+  };
+  grid_prompts(def_.grids);
+  // The single-record levels' fields and grids have theirs too.
+  for (const QVTrnSubLevelDefinition& sd : def_.sublevels) {
+    for (const QVTrnField& f : sd.fields)
+      if (f.prompt) keys["F4"] = "DoPrompt";
+    grid_prompts(sd.grids);
+  }
   for (const QVTrnAction& act : def_.actions)
     if (!act.key.empty()) keys[act.key] = "Do" + act.name;
 }

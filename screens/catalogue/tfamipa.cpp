@@ -92,7 +92,7 @@ QVTrnDefinition single_family_screen(SingleFamilyState& state, long code) {
   };
   d.sublevels.push_back(subfamily_level(subfamily_options(), state.subfamily));
   d.actions = {
-      {.name = "U132", .caption = "Selsfam", .button = "cCT216B54", .left = 750, .top = 176, .width = 20,
+      {.name = "U132", .caption = "Selsfam", .button = "cCT216B54", .left = 134, .top = 176, .width = 20,
        .run = [](QVTransaction& t) {
          QVSubLevel& sub = *t.sublevels.front();
          long family = qv_long(t.key()), sfam = qv_long(t.attr(subfam_var("SFamCod")));
