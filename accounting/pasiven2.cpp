@@ -6,6 +6,8 @@
 #include "accounting/accounting.h"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "accounting/texts.h"
@@ -36,11 +38,12 @@ const StatementDef P01144 = {"P01144",
                              {b_char(7), b_long(7)}};
 const StatementDef P011414 = {"P011414", "SELECT CarpDepo FROM FOLDER WHERE CarpTipo = ? AND CarpNro = ?",
                               {b_short(4)}, {b_char(4), b_long(9)}};
+// With the customer's price list and name, which the entry needs too.
 const StatementDef P01145 = {"P01145",
-                             "SELECT D.Cod_imputa, R.CarpTip FROM DEUDOR D "
+                             "SELECT D.Cod_imputa, R.CarpTip, D.Cod_lista, D.Nom_deudor FROM DEUDOR D "
                              "LEFT OUTER JOIN IMPUTA I ON I.Cod_imputa = D.Cod_imputa "
                              "LEFT OUTER JOIN RUBROS R ON R.Cod_rubro = I.Cod_rubro WHERE D.Nro_deudor = ?",
-                             {b_dec(8, 3), b_char(4)}, {b_long(6)}};
+                             {b_dec(8, 3), b_char(4), b_long(6), b_char(30)}, {b_long(6)}};
 const StatementDef P01146 = {
     "P01146",
     "SELECT FIRST 1 DocuTip, DocuNro, Nro_deudor, Cod_seccio, Cod_sector, DocuMoneda, DocuNAsie, SucuCod, "
@@ -48,6 +51,17 @@ const StatementDef P01146 = {
     "FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? FOR UPDATE OF DocuNAsie, DocuDUA",
     {b_char(7), b_long(7), b_long(6), b_short(3), b_short(3), b_short(2), b_long(6), b_short(3), b_date(),
      b_dec(5, 2), b_dec(5, 2), b_date(), b_char(4), b_long(9), b_dec(12, 2), b_dec(12, 2), b_char(10), b_short(3)},
+    {b_char(7), b_long(7)}};
+// The same, with the status, for a unit of work that holds its commits: the
+// document is read and locked once.
+const StatementDef P011417 = {
+    "P011417",
+    "SELECT FIRST 1 DocuTip, DocuNro, Nro_deudor, Cod_seccio, Cod_sector, DocuMoneda, DocuNAsie, SucuCod, "
+    "DocuFchEmi, DocuDto2, DocuDto1, DocuAfcFch, CarpTipo, CarpNro, DocuIva, DocuTotal, DocuDUA, DocuCodIva, "
+    "DocuStatus FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? FOR UPDATE OF DocuNAsie, DocuDUA",
+    {b_char(7), b_long(7), b_long(6), b_short(3), b_short(3), b_short(2), b_long(6), b_short(3), b_date(),
+     b_dec(5, 2), b_dec(5, 2), b_date(), b_char(4), b_long(9), b_dec(12, 2), b_dec(12, 2), b_char(10), b_short(3),
+     b_short(4)},
     {b_char(7), b_long(7)}};
 const StatementDef P01147 = {"P01147", "SELECT Cod_lista, Nom_deudor FROM DEUDOR WHERE Nro_deudor = ?",
                              {b_long(6), b_char(30)}, {b_long(6)}};
@@ -65,13 +79,13 @@ const StatementDef P01148 = {
     {b_dec(15, 0), b_long(6), b_dec(5, 2), b_short(3), b_dec(5, 2), b_dec(5, 2), b_dec(14, 5), b_dec(14, 4),
      b_dec(12, 2), b_dec(14, 5), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
     {b_char(7), b_long(7), b_short(3)}};
-// Inside a unit of work, where nothing commits before the entry is done, the
-// lines are read and locked together, in line order as one at a time.
+// The same lines at once, for a unit of work that holds its commits: the
+// rows stay locked until the unit's one commit.
 const StatementDef P011416 = {
     "P011416",
     "SELECT DocuNroLin, Cod_prod, DLinList, Por_iva, DLinPlazo, DocuBoniLi, DocuDescLi, Precio, DocuCantid, "
-    "DocuNetoLi, Precio2, LogCosMN, LogCosMO, LogCosUS FROM DOCULI "
-    "WHERE DocuTip = ? AND DocuNro = ? ORDER BY DocuTip, DocuNro, DocuNroLin FOR UPDATE OF Precio2",
+    "DocuNetoLi, Precio2, LogCosMN, LogCosMO, LogCosUS FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? "
+    "ORDER BY DocuTip, DocuNro, DocuNroLin FOR UPDATE OF Precio2",
     {b_short(3), b_dec(15, 0), b_long(6), b_dec(5, 2), b_short(3), b_dec(5, 2), b_dec(5, 2), b_dec(14, 5),
      b_dec(14, 4), b_dec(12, 2), b_dec(14, 5), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
     {b_char(7), b_long(7)},
@@ -231,38 +245,11 @@ void SalesEntry::start() {
 
 // Steps 2 to 4: false when nothing is to be posted.
 bool SalesEntry::read_document() {
-  Statement first = p_.statement(P01144);
-  first.set(1, type_).set(2, number_);
-  long status = 0;
-  bool found = p_.first_row(first, [&](Statement& row) {
-    customer_ = row.i(1);
-    currency_ = row.i(2);
-    folder_type_ = row.s(3);
-    folder_number_ = row.i(4);
-    status = row.i(5);
-  });
-  if (found) {
-    if (status < 0) return false;
-    if (begins(folder_type_, "CO")) {
-      Statement folder = p_.statement(P011414);
-      folder.set(1, folder_type_).set(2, folder_number_);
-      p_.first_row(folder, [&](Statement& row) { auxiliary_ = row.i(1); });
-    }
-    Statement customer = p_.statement(P01145);
-    customer.set(1, customer_);
-    p_.first_row(customer, [&](Statement& row) {
-      customer_account_ = row.d(1);
-      customer_folder_type_ = row.s(2);
-    });
-    pauxrub("DXV", customer_, currency_, customer_account_);
-    customer_folder_number_ = customer_folder_type_ == "CLIE" ? customer_ : 0;
-  }
-
-  std::string name = " ";
-  pgetusua(user_, name);
-  Statement locked = p_.statement(P01146);
-  locked.set(1, type_).set(2, number_);
-  found = p_.first_row(locked, [&](Statement& row) {
+  // The customer's list and name as read with its account (nothing writes
+  // the customer in between), when the document names that customer.
+  bool customer_read = false;
+  std::optional<std::pair<long, std::string>> customer_row;
+  auto read_locked = [&](Statement& row) {
     doc_.type = row.s(1);
     doc_.number = row.i(2);
     doc_.customer = row.i(3);
@@ -281,14 +268,73 @@ bool SalesEntry::read_document() {
     doc_.total = row.d(16);
     doc_.dua = row.s(17);
     doc_.tax_code = row.i(18);
-  });
+  };
+  // Inside a unit nothing commits before its end, and nothing here writes
+  // the document: it is read and locked once, at the start.
+  const bool at_once = qv_commits_held();
+  long status = 0;
+  bool found = false;
+  if (at_once) {
+    Statement both = p_.statement(P011417);
+    both.set(1, type_).set(2, number_);
+    found = p_.first_row(both, [&](Statement& row) {
+      read_locked(row);
+      status = row.i(19);
+    });
+    if (found) {
+      customer_ = doc_.customer;
+      currency_ = doc_.currency;
+      folder_type_ = doc_.folder_type;
+      folder_number_ = doc_.folder_number;
+    }
+  } else {
+    Statement first = p_.statement(P01144);
+    first.set(1, type_).set(2, number_);
+    found = p_.first_row(first, [&](Statement& row) {
+      customer_ = row.i(1);
+      currency_ = row.i(2);
+      folder_type_ = row.s(3);
+      folder_number_ = row.i(4);
+      status = row.i(5);
+    });
+  }
+  if (found) {
+    if (status < 0) return false;
+    if (begins(folder_type_, "CO")) {
+      Statement folder = p_.statement(P011414);
+      folder.set(1, folder_type_).set(2, folder_number_);
+      p_.first_row(folder, [&](Statement& row) { auxiliary_ = row.i(1); });
+    }
+    Statement customer = p_.statement(P01145);
+    customer.set(1, customer_);
+    p_.first_row(customer, [&](Statement& row) {
+      customer_account_ = row.d(1);
+      customer_folder_type_ = row.s(2);
+      customer_row = {row.i(3), row.s(4)};
+    });
+    customer_read = true;
+    pauxrub("DXV", customer_, currency_, customer_account_);
+    customer_folder_number_ = customer_folder_type_ == "CLIE" ? customer_ : 0;
+  }
+
+  std::string name = " ";
+  pgetusua(user_, name);
+  if (!at_once) {
+    Statement locked = p_.statement(P01146);
+    locked.set(1, type_).set(2, number_);
+    found = p_.first_row(locked, read_locked);
+  }
   if (!found) return false;
-  Statement customer = p_.statement(P01147);
-  customer.set(1, doc_.customer);
-  p_.first_row(customer, [&](Statement& row) {
-    customer_list_ = row.i(1);
-    customer_name_ = row.s(2);
-  });
+  if (customer_read && doc_.customer == customer_) {
+    if (customer_row) std::tie(customer_list_, customer_name_) = *customer_row;
+  } else {
+    Statement customer = p_.statement(P01147);
+    customer.set(1, doc_.customer);
+    p_.first_row(customer, [&](Statement& row) {
+      customer_list_ = row.i(1);
+      customer_name_ = row.s(2);
+    });
+  }
 
   if (doc_.posted_entry != 0) {
     if (doc_.posted_entry > 0) {
@@ -345,7 +391,7 @@ void SalesEntry::post_lines() {
     long user = 0;
     pcassis("CDV", "X", doc_.issued, doc_.branch, cost_entry_, form_, user);
   }
-  // The line's columns from `first` on, in the order of P01148.
+  // A line's columns from `first` on.
   auto read_line = [](Statement& row, int first) {
     DocLine dl;
     dl.product = row.i(first);
@@ -364,6 +410,8 @@ void SalesEntry::post_lines() {
     return dl;
   };
   if (qv_commits_held() && posting_folding()) {
+    // Inside a unit nothing commits before its end: every line is read and
+    // locked at once.
     std::vector<std::pair<long, DocLine>> lines;
     Statement all = p_.statement(P011416);
     all.set(1, type_).set(2, number_);
@@ -373,7 +421,8 @@ void SalesEntry::post_lines() {
     });
     for (const auto& [n, dl] : lines) post_line(n, dl);
   } else {
-    // The line numbers are read first: every posting commits.
+    // The line numbers are read first: every posting commits, and each line
+    // is read and locked after the commits of the lines before it.
     std::vector<long> numbers;
     Statement list = p_.statement(P01149);
     list.set(1, type_).set(2, number_);
@@ -385,7 +434,8 @@ void SalesEntry::post_lines() {
       Statement line = p_.statement(P01148);
       line.set(1, type_).set(2, number_).set(3, n);
       DocLine dl;
-      if (p_.first_row(line, [&](Statement& row) { dl = read_line(row, 1); })) post_line(n, dl);
+      if (!p_.first_row(line, [&](Statement& row) { dl = read_line(row, 1); })) continue;
+      post_line(n, dl);
     }
   }
   for (int code = 1; code <= 20; ++code) taxes_.at(code, 2) = taxes_.at(code, 2) * doc_factor_;

@@ -117,45 +117,39 @@ const StatementDef P074314 = {"P074314", "UPDATE KVENTA SET kvenstatus = ? WHERE
 
 // What the books of an invoice or credit note need before they are written:
 // a known currency and customer, a product and a tax rate on every product
-// line. Each counts the document's faults of one kind (0 when none).
-const StatementDef P074315 = {"P074315",
-                              "SELECT COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
-                              "(K.kvenmoneda IS NULL OR NOT EXISTS (SELECT 1 FROM MONEDA M "
-                              "WHERE M.Cod_moneda = K.kvenmoneda))",
-                              {b_long(9)},
-                              {b_char(7), b_long(7)}};
-const StatementDef P074316 = {"P074316",
-                              "SELECT COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
-                              "(K.Nro_deudor IS NULL OR NOT EXISTS (SELECT 1 FROM DEUDOR D "
-                              "WHERE D.Nro_deudor = K.Nro_deudor))",
-                              {b_long(9)},
-                              {b_char(7), b_long(7)}};
-const StatementDef P074317 = {"P074317",
-                              "SELECT COUNT(*) FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 ON T1.Cod_prod = T2.Cod_prod "
-                              "WHERE T1.kventip = ? AND T1.kvennro = ? AND T1.kvenflag IN ('V', 'C', 'M', 'E', 'K', "
-                              "'F', '0') AND T2.Cod_prod IS NULL",
-                              {b_long(9)},
-                              {b_char(7), b_long(7)}};
-const StatementDef P074318 = {"P074318",
-                              "SELECT COUNT(*) FROM KVENTA1 WHERE kventip = ? AND kvennro = ? AND kvenflag IN ('V', "
-                              "'C', 'M', 'E', 'K', 'F', '0') AND kPor_iva IS NULL",
-                              {b_long(9)},
-                              {b_char(7), b_long(7)}};
+// line. One row per kind, in that order, with the document's count of faults
+// of that kind (0 when none); the four counts in one round trip.
+const StatementDef P074315 = {
+    "P074315",
+    "SELECT 1, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
+    "(K.kvenmoneda IS NULL OR NOT EXISTS (SELECT 1 FROM MONEDA M WHERE M.Cod_moneda = K.kvenmoneda)) "
+    "UNION ALL SELECT 2, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
+    "(K.Nro_deudor IS NULL OR NOT EXISTS (SELECT 1 FROM DEUDOR D WHERE D.Nro_deudor = K.Nro_deudor)) "
+    "UNION ALL SELECT 3, COUNT(*) FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 ON T1.Cod_prod = T2.Cod_prod "
+    "WHERE T1.kventip = ? AND T1.kvennro = ? AND T1.kvenflag IN ('V', 'C', 'M', 'E', 'K', 'F', '0') "
+    "AND T2.Cod_prod IS NULL "
+    "UNION ALL SELECT 4, COUNT(*) FROM KVENTA1 WHERE kventip = ? AND kvennro = ? AND "
+    "kvenflag IN ('V', 'C', 'M', 'E', 'K', 'F', '0') AND kPor_iva IS NULL ORDER BY 1",
+    {b_short(1), b_long(9)},
+    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
+    4};
 
 // The first refusal number the document's books call for, or 0.
 long books_refusal(Procedure& p, const std::string& doc_type, long doc_number) {
-  const std::pair<const StatementDef*, long> checks[] = {{&P074315, k_error_unknown_currency},
-                                                         {&P074316, k_error_unknown_customer},
-                                                         {&P074317, k_error_unknown_product},
-                                                         {&P074318, k_error_no_tax_rate}};
-  for (const auto& [def, error] : checks) {
-    Statement s = p.statement(*def);
-    s.set(1, doc_type).set(2, doc_number);
-    long faults = 0;
-    p.first_row(s, [&](Statement& r) { faults = r.i(1); });
-    if (faults > 0) return error;
-  }
-  return 0;
+  static const long k_errors[] = {k_error_unknown_currency, k_error_unknown_customer, k_error_unknown_product,
+                                  k_error_no_tax_rate};
+  Statement s = p.statement(P074315);
+  for (int i = 0; i < 4; ++i) s.set(2 * i + 1, doc_type).set(2 * i + 2, doc_number);
+  long refusal = 0;
+  p.for_each(s, [&](Statement& r) {
+    const long kind = r.i(1);
+    if (r.i(2) > 0 && kind >= 1 && kind <= 4) {
+      refusal = k_errors[kind - 1];
+      return Row::Leave;
+    }
+    return Row::Next;
+  });
+  return refusal;
 }
 
 ConfirmationSteps& steps() {

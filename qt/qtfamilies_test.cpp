@@ -4,9 +4,12 @@
 // the focus again; its screenshot goes to the documentation.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "qt/qt_screen_test.h"
 #include "qt/qt_test_environment.h"
@@ -49,6 +52,24 @@ TEST_F(QtFamilies, ASubfamilyTypedThroughTheWidgetsWithItsCheckBoxes) {
     attach_transaction(*view, screen);
     QTest::qWait(50);
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT215A236"));
+    // The subfamily row under its heading, each field under its column's title.
+    auto* heading = qobject_cast<QLabel*>(view->widget("lblCT215SubFam"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), "Sub Familias:");
+    EXPECT_TRUE(heading->isVisible());
+    for (auto [label, field, title] : {std::tuple{"lblCT215A253", "CT215A253", "Código"},
+                                       std::tuple{"lblCT215A254", "CT215A254", "Abrev"},
+                                       std::tuple{"lblCT215A255", "CT215A255", "Descripción"},
+                                       std::tuple{"lblCT215A764", "CT215A764", "Medida"}}) {
+      SCOPED_TRACE(label);
+      auto* l = qobject_cast<QLabel*>(view->widget(label));
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(l->text(), QString::fromUtf8(title));
+      EXPECT_TRUE(l->isVisible());
+      EXPECT_EQ(l->x(), view->widget(field)->x());
+      EXPECT_LT(heading->y(), l->y());
+      EXPECT_LE(l->y() + l->height(), view->widget(field)->y());
+    }
     type(view->widget("CT215A236"), "5");
     QTest::keyClick(view->widget("CT215A236"), Qt::Key_Tab);
     type(view->widget("CT215A989"), "ferreteria");
@@ -107,6 +128,18 @@ TEST_F(QtFamilies, TheSingleFamilyScreenOnOnePage) {
     QTest::qWait(50);
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT216A990"));
     EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT216A989"))->text().trimmed(), "ALMACEN");
+    // The headings over the subfamily row, its flags and its imputations.
+    for (auto [label, below, title] : {std::tuple{"lblCT216SubFam", "lblCT216A253", "Sub Familias:"},
+                                       std::tuple{"lblCT216A253", "CT216A253", "Código"},
+                                       std::tuple{"lblCT216Comp", "CT216A931", "Comportamiento"},
+                                       std::tuple{"lblCT216Imput", "CT216A997", "Imputaciones"}}) {
+      SCOPED_TRACE(label);
+      auto* l = qobject_cast<QLabel*>(view->widget(label));
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(l->text(), QString::fromUtf8(title));
+      EXPECT_TRUE(l->isVisible());
+      EXPECT_LE(l->y() + l->height(), view->widget(below)->y());
+    }
     type(view->widget("CT216A990"), "7.5");
     QTest::keyClick(view->widget("CT216A990"), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT216A253"));

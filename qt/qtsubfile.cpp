@@ -115,6 +115,17 @@ QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent)
   // The text highlighted in the cell, for the screens that read it.
   connect(editor_, &QLineEdit::selectionChanged, this,
           [this] { grid_.SelText = editor_->selectedText().toStdString(); });
+  // A drop-down cell: the entry picked (from the list, or by typing its
+  // first letters) goes to the model.
+  chooser_ = new QComboBox(viewport());
+  chooser_->setObjectName(objectName() + "_chooser");
+  chooser_->setFrame(false);
+  chooser_->hide();
+  chooser_->installEventFilter(this);
+  connect(chooser_, &QComboBox::activated, this, [this](int index) {
+    if (syncing_ || index < 0) return;
+    grid_.choose(index + 1);
+  });
   grid.on_rows_changed = [this] {
     model_->reload();
     sync();
@@ -153,15 +164,19 @@ void QtGridView::sync() {
 
 void QtGridView::place_editor() {
   bool editing = grid_.form && grid_.form->focused() == &grid_ && grid_.takes_text() && grid_.ActiveRow() > 0;
-  if (!editing) {
-    if (editor_->isVisible()) {
-      bool had_focus = editor_->hasFocus();
-      editor_->hide();
-      if (had_focus) setFocus(Qt::OtherFocusReason);
-    }
+  // Whether the grid, its editor or its drop-down has the keyboard now: the
+  // cell's widget then takes it.
+  QWidget* focus = QApplication::focusWidget();
+  bool inside = hasFocus() || (focus && isAncestorOf(focus));
+  QModelIndex index =
+      editing ? model_->index(grid_.ActiveRow() - 1, std::max(0, grid_.ActiveColumn - 1)) : QModelIndex();
+  bool choosing = editing && place_chooser(index, inside);
+  if (!editing && inside && focus != this) setFocus(Qt::OtherFocusReason);
+  if (!choosing) chooser_->hide();
+  if (!editing || choosing) {
+    editor_->hide();
     return;
   }
-  QModelIndex index = model_->index(grid_.ActiveRow() - 1, std::max(0, grid_.ActiveColumn - 1));
   editor_->setGeometry(visualRect(index));
   QString text = QString::fromStdString(grid_.text());
   std::pair<int, int> cell{grid_.ActiveRow(), grid_.ActiveColumn};
@@ -178,8 +193,26 @@ void QtGridView::place_editor() {
     editor_->setCursorPosition(std::min(cursor, static_cast<int>(text.size())));
   }
   editor_->show();
-  if (hasFocus() || editor_->hasFocus() || (QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())))
-    editor_->setFocus(Qt::OtherFocusReason);
+  if (inside) editor_->setFocus(Qt::OtherFocusReason);
+}
+
+bool QtGridView::place_chooser(const QModelIndex& index, bool take_focus) {
+  std::vector<std::string> entries = grid_.choices();
+  if (entries.empty()) return false;
+  QStringList items;
+  for (const std::string& e : entries) items << QString::fromStdString(e);
+  QStringList now;
+  for (int i = 0; i < chooser_->count(); ++i) now << chooser_->itemText(i);
+  if (now != items) {
+    chooser_->clear();
+    chooser_->addItems(items);
+  }
+  // The entry the cell holds; none for a value no entry holds.
+  chooser_->setCurrentIndex(chooser_->findText(QString::fromStdString(grid_.text())));
+  chooser_->setGeometry(visualRect(index));
+  chooser_->show();
+  if (take_focus) chooser_->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 bool QtGridView::eventFilter(QObject* watched, QEvent* event) {
@@ -189,8 +222,9 @@ bool QtGridView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       int code = grid_key(key->key(), key->modifiers());
-      // Typing goes to the cell editor; a read-only grid takes none.
-      if (code == 0) return watched != editor_;
+      // Typing goes to the cell editor or the drop-down; a read-only grid
+      // takes none.
+      if (code == 0) return watched != editor_ && watched != chooser_;
       form->KeyPress(code);
       return true;
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <functional>
@@ -42,6 +43,9 @@ class QtGridView : public QTableView {
   // The editor over the active cell of a grid whose cells take typing
   // (a grid level); hidden on a read-only grid.
   QLineEdit* editor() const { return editor_; }
+  // The drop-down over the active cell when the cell is one the user picks
+  // an entry of; hidden otherwise.
+  QComboBox* chooser() const { return chooser_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,10 +55,14 @@ class QtGridView : public QTableView {
   QtFormView& form_view_;
   QtGridModel* model_;
   QLineEdit* editor_;
+  QComboBox* chooser_;
   std::pair<int, int> editor_cell_{0, 0};  // row and column the editor stands on
   bool syncing_ = false;
   bool typing_ = false;
   void place_editor();
+  // Shows the drop-down over `index` with the cell's entries, giving it the
+  // keyboard when asked; false when the active cell is no drop-down.
+  bool place_chooser(const QModelIndex& index, bool take_focus);
 };
 
 // Binds every grid of the form shown in `view`, and the tooltips of a work

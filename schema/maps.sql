@@ -8,3 +8,11 @@ CREATE TABLE MAPA (
   MapaTipo CHAR(1),
   PRIMARY KEY (MapaCod)
 );
+
+-- Classes, filled by another program of the suite: a class may name a map.
+-- Only read, to refuse deleting a map a class still names.
+CREATE TABLE CLASES (
+  CarpClase SMALLINT NOT NULL,
+  MapaCod INTEGER,
+  PRIMARY KEY (CarpClase)
+);

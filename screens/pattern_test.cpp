@@ -15,6 +15,7 @@
 
 #include "daemon/sample/sample_data.h"
 #include "pricing/screen/tnewpri.h"
+#include "screens/products/testing/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/test_db.h"
@@ -161,14 +162,9 @@ const std::vector<ScreenCase> k_cases = {
      .key = "5",
      // A family and subfamily with what the subfamily names: the product
      // is refused without them.
-     .setup = {"INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS')",
-               "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua) VALUES (1, 1, 'AGUAS', 'N')",
-               "INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
-               "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
-               "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
-               "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
-               "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
-               "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"},
+     .setup = product_testing::with_zero_code_rows(
+         {"INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS')",
+          "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua) VALUES (1, 1, 'AGUAS', 'N')"}),
      .fill = "tab; type AGUA; tab; tab; type 1; tab; type 1",
      .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
      .display = "",

@@ -1,6 +1,9 @@
 // Lookups in master tables answered once inside a unit of work: what another
-// workstation commits is seen again after the unit's commit, a write of the
-// unit's own is seen at once, and nothing is kept outside a unit.
+// workstation commits is seen again after the unit's commit (with a life of
+// 0) or once the answer's life is over, a write or lock read of the unit's
+// own is seen at once, a rollback drops what the unit read, and nothing is
+// answered outside a unit.
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include "runtime/data/qvlib.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
+#include "runtime/support/datetime.h"
 
 using namespace brevant;
 using brevant::testing::Backend;
@@ -27,6 +31,11 @@ const StatementDef k_lock = {"P09954",
 const StatementDef k_other = {"P09953", "SELECT FIRST 1 name FROM qvt_other WHERE code = ?", {b_char(20)},
                               {b_short(2)}};
 
+// Two statements of one text: they share the answers.
+const StatementDef k_login = {"P09955", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = ?", {b_short(3)}, {b_char(10)}};
+const StatementDef k_login_too = {"P09956", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = ?", {b_short(3)},
+                                  {b_char(10)}};
+
 class Answers : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -36,13 +45,21 @@ class Answers : public ::testing::TestWithParam<Backend> {
     db_->exec("CREATE TABLE qvt_other (code SMALLINT NOT NULL PRIMARY KEY, name CHAR(20))");
     db_->exec("INSERT INTO MONEDA VALUES (1, 'Pesos')");
     db_->exec("INSERT INTO qvt_other VALUES (1, 'Uno')");
+    db_->exec("CREATE TABLE LOGIN (LogiWkSt CHAR(10) NOT NULL PRIMARY KEY, WkstUsua SMALLINT)");
+    db_->exec("INSERT INTO LOGIN VALUES ('CAJA1     ', 7)");
     qv_commit();
     other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+    clock_ = std::make_shared<ManualClock>(DateTime(Date(2026, 3, 2), 10, 0, 0));
+    previous_clock_ = set_clock(clock_);
+    set_life("0");
   }
   void TearDown() override {
+    unsetenv("BREVANT_MASTER_ANSWER_SECONDS");
+    if (previous_clock_) set_clock(previous_clock_);
     other_.reset();
     db_.reset();
   }
+  static void set_life(const char* seconds) { setenv("BREVANT_MASTER_ANSWER_SECONDS", seconds, 1); }
   std::string lookup(const StatementDef& def) {
     Statement s(def, "TEST");
     s.set(1, 1L);
@@ -59,6 +76,8 @@ class Answers : public ::testing::TestWithParam<Backend> {
   }
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<RawConnection> other_;
+  std::shared_ptr<ManualClock> clock_;
+  std::shared_ptr<Clock> previous_clock_;
 };
 
 TEST_P(Answers, KeptInsideAUnitOnlyAndDroppedAtItsEnd) {
@@ -96,6 +115,112 @@ TEST_P(Answers, ARowTheUnitLocksIsReadAgain) {
   EXPECT_EQ(lookup(k_name), "Pesos");
   EXPECT_EQ(lookup(k_lock), "Dos");
   EXPECT_EQ(lookup(k_name), "Dos");
+  qv_commit();
+}
+
+// With a life, an answer also serves the next units until it is that old on
+// the program's clock, then it is read again; outside a unit every lookup
+// still reads.
+TEST_P(Answers, KeptAcrossUnitsUntilTheirLifeIsOver) {
+  set_life("10");
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(lookup(k_name), "Pesos");
+    qv_commit();
+  }
+  renamed_elsewhere("Dos");
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(lookup(k_name), "Pesos");
+    EXPECT_EQ(lookup(k_other), "Dos");
+    qv_commit();
+  }
+  clock_->advance(9);
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(lookup(k_name), "Pesos");
+    qv_commit();
+  }
+  clock_->advance(1);
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(lookup(k_name), "Dos");
+    qv_commit();
+  }
+  renamed_elsewhere("Tres");
+  EXPECT_EQ(lookup(k_name), "Tres");
+  qv_commit();
+  // Back to a life of 0: the next unit reads its own.
+  renamed_elsewhere("Cuatro");
+  set_life("0");
+  FaultScope unit(FaultScope::Document);
+  EXPECT_EQ(lookup(k_name), "Cuatro");
+  qv_commit();
+}
+
+// Within its life an answer never outlasts a lock read or a write of the
+// table, nor the rollback of a unit that read what it wrote.
+TEST_P(Answers, AUnitThatLocksWritesOrRollsBackReadsAgain) {
+  set_life("3600");
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(lookup(k_name), "Pesos");
+    qv_commit();
+  }
+  renamed_elsewhere("Dos");
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(lookup(k_name), "Pesos");
+    EXPECT_EQ(lookup(k_lock), "Dos");
+    EXPECT_EQ(lookup(k_name), "Dos");
+    qv_commit();
+  }
+  {
+    FaultScope unit(FaultScope::Document);
+    Statement rename(k_rename, "TEST");
+    rename.set(1, "Tres").set(2, 1L);
+    ASSERT_EQ(rename.execute(), 0);
+    EXPECT_EQ(lookup(k_name), "Tres");
+    qv_rollback();
+  }
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(lookup(k_name), "Dos");
+    qv_commit();
+  }
+  // A write made outside any unit drops the answers of its table too.
+  Statement rename(k_rename, "TEST");
+  rename.set(1, "Cinco").set(2, 1L);
+  ASSERT_EQ(rename.execute(), 0);
+  qv_commit();
+  FaultScope unit(FaultScope::Document);
+  EXPECT_EQ(lookup(k_name), "Cinco");
+  qv_commit();
+}
+
+// The workstations' logins change as the tills work: answered once inside a
+// unit (also to another statement of the same text), read again by the next
+// unit whatever the life.
+TEST_P(Answers, LoginsAreAnsweredOnlyInsideTheirUnit) {
+  set_life("3600");
+  auto user = [](const StatementDef& def) {
+    Statement s(def, "TEST");
+    s.set(1, "CAJA1");
+    EXPECT_EQ(s.fetch_first(), 0);
+    const long v = s.i(1);
+    s.closable();
+    return v;
+  };
+  {
+    FaultScope unit(FaultScope::Document);
+    EXPECT_EQ(user(k_login), 7);
+    ASSERT_TRUE(other_->exec("UPDATE LOGIN SET WkstUsua = 8 WHERE LogiWkSt = 'CAJA1     '"));
+    EXPECT_EQ(user(k_login_too), 7);
+    qv_commit();
+  }
+  FaultScope unit(FaultScope::Document);
+  EXPECT_EQ(user(k_login_too), 8);
+  EXPECT_EQ(user(k_login), 8);
   qv_commit();
 }
 

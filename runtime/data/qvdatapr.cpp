@@ -113,6 +113,11 @@ const char* const k_stop_while_held = "detención pedida con una fila reservada 
 
 long lock_bound_seconds() { return setting_number("BREVANT_LOCK_WAIT_SECONDS", 300); }
 
+// How long a master-data answer read in one document's unit also answers
+// the next documents; what another program changes meanwhile is seen at
+// most this many seconds later. 0: every document reads its own.
+long master_answer_seconds() { return setting_number("BREVANT_MASTER_ANSWER_SECONDS", 5); }
+
 std::string held_row_text(long bound) {
   return "fila reservada por otro más de " + std::to_string(bound) + " segundos";
 }
@@ -144,6 +149,7 @@ void server_lock_wait() {
   g_waiting_connection.store(waits ? hconn_default : -1);
   if (waits) watch_stop_during_waits();
   QV_DB_SetServerLockWait(hconn_default, waits ? std::max(lock_bound_seconds(), 0L) * 1000 : 0);
+  QV_DB_SetAnswerLife(hconn_default, master_answer_seconds());
   QV_DB_KeepAnswers(hconn_default, g_fault_level == FaultScope::Document);
 }
 

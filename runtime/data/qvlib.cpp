@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "runtime/data/dialect.h"
+#include "runtime/support/datetime.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
 
@@ -95,15 +97,20 @@ struct Conn {
   // The statement running while the server may wait long for a row, for a
   // cancel from another thread.
   std::atomic<SQLHSTMT> waiting{SQL_NULL_HSTMT};
-  // Answers of lookups in master tables, kept while a unit of work is open
-  // (a document's confirmation) and dropped at its commit or rollback and at
-  // any write that names one of their tables.
+  // Answers of lookups in master tables, used while a unit of work is open
+  // (a document's confirmation) and dropped at any write or lock read that
+  // names one of their tables and at a rollback. With a life of 0 they are
+  // also dropped at each commit; otherwise they outlive the commit, so the
+  // next units are answered too, until `life_ms` after they were read.
   struct Answer {
     const void* owner;  // the statement
     std::vector<std::string> tables;
-    std::deque<std::vector<std::optional<std::string>>> rows;
+    std::shared_ptr<const std::deque<std::vector<std::optional<std::string>>>> rows;
+    long long read_at_ms = 0;
+    bool unit_only = false;  // dropped at the unit's commit whatever the life
   };
   bool keeps_answers = false;
+  long long answer_life_ms = 0;
   std::unordered_map<std::string, Answer> answers;
 };
 
@@ -141,18 +148,24 @@ struct Stmt {
   long insert_rows = 1;  // rows of a tolerant insert's VALUES list
   bool ends_transaction = false;  // COMMIT, ROLLBACK or BEGIN of its own
   bool is_insert = false;
-  bool cacheable = false;            // a lookup in master tables only
+  bool cacheable = false;            // a lookup in master (or unit) tables only
+  bool unit_only = false;            // one of them is answered only inside its unit
+  int text_id = 0;                   // equal for equal texts and columns
   std::vector<std::string> tables;   // the tables it reads
-  std::vector<std::string> words;    // a write's words, to drop answers
+  std::vector<std::string> words;    // the master tables a write names, to drop answers
   bool is_query = false;
   bool writes = false;  // a write or a read for update
   int fetch_size = 0;
   std::vector<Column> cols;
   std::vector<Param> params;
   bool cursor_open = false;
-  bool from_cache = false;  // current row and the rest come from `cache`
+  bool from_cache = false;  // current row and the rest come from `cache` or `answer`
   Row current;
   std::deque<Row> cache;
+  // A kept answer being read: its rows are shared, not copied.
+  std::shared_ptr<const std::deque<Row>> answer;
+  size_t answer_next = 0;
+  const Row* shown = nullptr;  // the answer's current row
 };
 
 SQLHENV g_env = SQL_NULL_HENV;
@@ -272,18 +285,35 @@ bool is_master_table(const std::string& table) {
   static const std::set<std::string> k_master = {
       "IVAS",   "IVAS2",  "IVAHIS", "IMPUTA", "RUBROS", "MONEDA", "COTIZA", "PERFIL", "PLAZOS",
       "HABILI", "SUCU",   "SISUC",  "SPRF",   "CONPRE", "CONAUT", "PREFVE", "PREFCO", "SISIMP",
-      "KMPAG",  "PRODUC", "FAMILI", "SUBFAM", "PRODPR", "LISTA"};
+      "KMPAG",  "PRODUC", "FAMILI", "SUBFAM", "PRODPR", "LISTA",  "AUXRUB"};
   return k_master.count(table) > 0;
 }
 
+// Tables that other programs change as they work (the workstations' logins):
+// answered once inside a unit of work, read again by the next one.
+bool is_unit_table(const std::string& table) { return table == "LOGIN"; }
+
+bool is_answerable_table(const std::string& table) { return is_master_table(table) || is_unit_table(table); }
+
 // Drops the answers that read any table a write names.
 void drop_answers(Conn* c, const std::vector<std::string>& words) {
-  if (c->answers.empty()) return;
+  if (c->answers.empty() || words.empty()) return;
   for (auto it = c->answers.begin(); it != c->answers.end();) {
     bool hit = false;
     for (const std::string& t : it->second.tables) hit = hit || std::find(words.begin(), words.end(), t) != words.end();
     it = hit ? c->answers.erase(it) : std::next(it);
   }
+}
+
+// At the end of a unit: every answer with a life of 0, else those read only
+// for the unit.
+void end_unit_answers(Conn* c) {
+  if (c->answer_life_ms <= 0) {
+    c->answers.clear();
+    return;
+  }
+  for (auto it = c->answers.begin(); it != c->answers.end();)
+    it = it->second.unit_only ? c->answers.erase(it) : std::next(it);
 }
 
 void drop_answers_of(Conn* c, const Stmt* s) {
@@ -327,6 +357,17 @@ long values_rows(const std::string& sql) {
   return std::max(rows, 1L);
 }
 
+// A number for a statement's text and result columns, the same for every
+// statement that sends that text and binds those columns, so that their
+// lookups share answers.
+int text_id_of(const std::string& sql, const std::vector<Column>& cols) {
+  static std::unordered_map<std::string, int> ids;
+  std::string key = sql;
+  for (const Column& c : cols) key += '\x1f' + std::to_string(static_cast<int>(c.kind)) + ':' + std::to_string(c.width);
+  auto [it, added] = ids.emplace(std::move(key), static_cast<int>(ids.size()) + 1);
+  return it->second;
+}
+
 int prepare(Stmt* s) {
   Conn* c = conn_of(s->conn);
   if (!c) return k_fail;
@@ -344,9 +385,15 @@ int prepare(Stmt* s) {
   s->cacheable = false;
   if (s->is_query && !s->writes) {
     s->tables = tables_read(s->sql);
-    s->cacheable = !s->tables.empty() && std::all_of(s->tables.begin(), s->tables.end(), is_master_table);
+    s->cacheable =
+        !s->tables.empty() && std::all_of(s->tables.begin(), s->tables.end(), is_answerable_table);
+    s->unit_only = std::any_of(s->tables.begin(), s->tables.end(), is_unit_table);
+    if (s->cacheable) s->text_id = text_id_of(s->run_sql, s->cols);
   } else {
-    s->words = statement_words(s->sql);
+    // Only these tables have answers: a write naming none drops nothing.
+    for (std::string& w : statement_words(s->sql))
+      if (is_answerable_table(w) && std::find(s->words.begin(), s->words.end(), w) == s->words.end())
+        s->words.push_back(std::move(w));
   }
   if (c->dialect == Dialect::PostgreSQL) {
     SkippingInsert skipping = duplicate_skipping_insert(s->run_sql, c->dialect);
@@ -400,6 +447,15 @@ int prepare(Stmt* s) {
   return 0;
 }
 
+// Drops the rows held in memory for the statement's reader.
+void forget_rows(Stmt* s) {
+  s->from_cache = false;
+  s->cache.clear();
+  s->answer.reset();
+  s->answer_next = 0;
+  s->shown = nullptr;
+}
+
 Row row_from_buffers(const Stmt* s) {
   Row r(s->cols.size());
   for (size_t i = 0; i < s->cols.size(); ++i)
@@ -440,8 +496,7 @@ int run(int handle, Stmt* s) {
     s->cursor_open = false;
     c->open_cursors.erase(handle);
   }
-  s->from_cache = false;
-  s->cache.clear();
+  forget_rows(s);
   if (s->writes) {
     int rc = begin_write(c);
     if (rc != 0) return rc;
@@ -490,6 +545,14 @@ int run(int handle, Stmt* s) {
 
 int fetch_row(int handle, Stmt* s) {
   Conn* c = conn_of(s->conn);
+  if (s->from_cache && s->answer) {
+    if (s->answer_next >= s->answer->size()) {
+      forget_rows(s);
+      return no_data(c);
+    }
+    s->shown = &(*s->answer)[s->answer_next++];
+    return 0;
+  }
   if (s->from_cache) {
     if (s->cache.empty()) {
       s->from_cache = false;
@@ -534,8 +597,9 @@ const char* column_value(const Stmt* s, int col, bool& ok) {
   ok = col >= 1 && col <= static_cast<int>(s->cols.size());
   if (!ok) return nullptr;
   if (s->from_cache) {
-    if (col > static_cast<int>(s->current.size())) return nullptr;
-    const auto& v = s->current[col - 1];
+    const Row& row = s->shown ? *s->shown : s->current;
+    if (col > static_cast<int>(row.size())) return nullptr;
+    const auto& v = row[col - 1];
     return v ? v->c_str() : nullptr;
   }
   const Column& c = s->cols[col - 1];
@@ -823,7 +887,16 @@ int QV_DB_KeepAnswers(int handle, bool keep) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
   c->keeps_answers = keep;
-  if (!keep) c->answers.clear();
+  if (!keep) end_unit_answers(c);
+  return 0;
+}
+
+int QV_DB_SetAnswerLife(int handle, long seconds) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  const long long life = std::max(seconds, 0L) * 1000LL;
+  if (life == 0 && c->answer_life_ms > 0) c->answers.clear();  // back to one unit's life
+  c->answer_life_ms = life;
   return 0;
 }
 
@@ -875,7 +948,7 @@ int QV_DB_CloseConnection(int handle) {
 int QV_DB_ConnCommit(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
-  c->answers.clear();
+  end_unit_answers(c);
   if (c->own_transactions) {
     if (!c->in_transaction) return 0;
     hold_open_cursors(c);
@@ -883,7 +956,10 @@ int QV_DB_ConnCommit(int handle) {
     SQLCHAR sql[] = "COMMIT";
     SQLRETURN rc = SQLExecDirect(c->aux, sql, SQL_NTS);
     c->trips.commits += 1;
-    if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_STMT, c->aux);
+    if (!SQL_SUCCEEDED(rc)) {
+      c->answers.clear();  // they may show the work that was not kept
+      return fail(c, SQL_HANDLE_STMT, c->aux);
+    }
     SQLFreeStmt(c->aux, SQL_CLOSE);
     c->in_transaction = false;
     return 0;
@@ -892,7 +968,7 @@ int QV_DB_ConnCommit(int handle) {
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
   c->trips.commits += 1;
   c->savepoint_held = false;
-  c->answers.clear();
+  if (!SQL_SUCCEEDED(rc)) c->answers.clear();
   if (SQL_SUCCEEDED(rc)) c->lock_wait_committed = c->lock_wait_applied;
   else c->lock_wait_applied = -1;
   if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
@@ -991,13 +1067,29 @@ int QV_DB_Set_StmtFetchSize(int stmt, int rows) {
   return 0;
 }
 
-// The key of a lookup's answer: the statement and its parameter values.
-std::string answer_key(int handle, const Stmt* s) {
-  std::string key = std::to_string(handle);
+constexpr size_t k_max_answers = 4096;
+
+// The program's clock in milliseconds; tests install a clock of their own.
+long long answer_clock_ms() {
+  const DateTime t = clock().now();
+  return t.epoch_seconds() * 1000LL + t.millisecond;
+}
+
+// The key of a lookup's answer: the statement's text and its parameter values.
+std::string answer_key(const Stmt* s) {
+  std::string key;
+  key.reserve(64);
+  auto number = [&key](long long n) {
+    char buf[24];
+    key.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+  };
+  number(s->text_id);
   for (const Param& p : s->params) {
-    key += '\x1f' + std::to_string(p.ind) + ':';
+    key += '\x1f';
+    number(p.ind);
+    key += ':';
     if (p.kind == Kind::Short || p.kind == Kind::Long)
-      key += std::to_string(p.ival);
+      number(p.ival);
     else
       key.append(p.buf.data(), strnlen(p.buf.data(), p.buf.size()));
   }
@@ -1014,16 +1106,27 @@ int QV_DB_StmtFetchFirst(int stmt) {
     if (rc != 0) return rc;
   }
   std::string key;
+  long long now_ms = 0;
   if (c->keeps_answers && s->cacheable) {
-    key = answer_key(stmt, s);
+    key = answer_key(s);
     auto it = c->answers.find(key);
+    if (it != c->answers.end() && c->answer_life_ms > 0) {
+      now_ms = answer_clock_ms();
+      // Read again once its life is over (or the clock went back).
+      const long long age = now_ms - it->second.read_at_ms;
+      if (age >= c->answer_life_ms || age < 0) {
+        c->answers.erase(it);
+        it = c->answers.end();
+      }
+    }
     if (it != c->answers.end()) {
       if (s->cursor_open) {
         SQLFreeStmt(s->h, SQL_CLOSE);
         s->cursor_open = false;
         c->open_cursors.erase(stmt);
       }
-      s->cache = it->second.rows;
+      forget_rows(s);
+      s->answer = it->second.rows;
       s->from_cache = true;
       return fetch_row(stmt, s);
     }
@@ -1034,8 +1137,13 @@ int QV_DB_StmtFetchFirst(int stmt) {
     std::deque<Row> rows;
     while (SQL_SUCCEEDED(SQLFetch(s->h))) rows.push_back(row_from_buffers(s));
     SQLFreeStmt(s->h, SQL_CLOSE);
-    c->answers[key] = {s, s->tables, rows};
-    s->cache = std::move(rows);
+    // Bounded: a connection keeps at most so many answers; past that they
+    // are all read again, so memory stays flat over any number of units.
+    if (c->answers.size() >= k_max_answers) c->answers.clear();
+    if (c->answer_life_ms > 0 && now_ms == 0) now_ms = answer_clock_ms();
+    auto shared = std::make_shared<const std::deque<Row>>(std::move(rows));
+    c->answers[key] = {s, s->tables, shared, now_ms, s->unit_only};
+    s->answer = std::move(shared);
     s->from_cache = true;
     return fetch_row(stmt, s);
   }
@@ -1078,8 +1186,7 @@ int QV_DB_StmtClose(int stmt) {
   if (!s) return k_fail;
   if (s->cursor_open) SQLFreeStmt(s->h, SQL_CLOSE);
   s->cursor_open = false;
-  s->from_cache = false;
-  s->cache.clear();
+  forget_rows(s);
   if (Conn* c = conn_of(s->conn)) c->open_cursors.erase(stmt);
   return 0;
 }

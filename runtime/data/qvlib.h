@@ -71,6 +71,12 @@ int QV_DB_CancelLockWait(int handle);
 // rollback, or a write that names one of its tables. For a unit of work that
 // ends in a commit; off drops what is kept.
 int QV_DB_KeepAnswers(int handle, bool keep);
+// How long an answer kept in a unit of work may answer the next units too,
+// in seconds of the program's clock. 0 (the start): answers are dropped at
+// each commit. Otherwise a commit keeps them; each is read again once it is
+// that old, and a rollback, or a write or lock read naming one of its
+// tables, drops it at once as before.
+int QV_DB_SetAnswerLife(int handle, long seconds);
 int QV_DB_OpenConnection(int handle);
 int QV_DB_CloseConnection(int handle);
 int QV_DB_ConnCommit(int handle);

@@ -71,6 +71,7 @@ class QVControl {
   bool TabStop = true;
   bool has_readonly = false;  // the kind of control has a read-only state
   std::string Caption;
+  int FontSize = 0;  // points; 0 the toolkit's own
   QVForm* form = nullptr;
   QVFieldRules rules;
 

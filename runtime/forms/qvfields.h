@@ -227,6 +227,9 @@ class CQVCommandButton : public QVControl {
   explicit CQVCommandButton(std::string name, std::string caption = std::string());
   // Screens whose buttons validate the fields before them on arrival.
   bool qv_focus_check = false;
+  // The picture a picture button shows ("Last1.bmp"); a binding shows its
+  // own icon for the pictures it knows, the caption otherwise.
+  std::string Picture;
   void Init() override {}
   void LoadObj(int) override {}
   void QVSetFocus() override;

@@ -3,6 +3,8 @@
 #include "runtime/forms/qvform.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvhelpers.h"
@@ -399,6 +401,96 @@ bool QVForm::InRoutine(const std::string& name) const {
   std::string n = qv_trim(name);
   const std::string& ev = qv_currentevent;
   return ev == n || ends_with(ev, "." + n) || ends_with(ev, "_" + n);
+}
+
+namespace {
+
+std::string menu_digits(size_t column) { return "1001" + std::to_string(1000 + column); }
+
+template <class T>
+const T* cell_of(const std::vector<std::vector<T>>& rows, size_t row, size_t column) {
+  if (row >= rows.size() || column >= rows[row].size()) return nullptr;
+  return &rows[row][column];
+}
+
+}  // namespace
+
+void QVForm::SetMenu() {
+  AppMenuBar& bar = QVApplication::get().menubar;
+  qv_menu_stack.push_back(bar);
+  size_t columns = qv_mb_txt.empty() ? 0 : qv_mb_txt.front().size();
+  for (size_t c = 0; c < columns; ++c) {
+    std::string popup = "QVpopup" + menu_digits(c + 1);
+    bar.define_pad({.name = "QVPad" + menu_digits(c + 1), .prompt = qv_mb_txt[0][c], .popup = popup});
+    bar.define_popup(popup);
+    for (size_t r = 1; r < qv_mb_txt.size(); ++r) {
+      const std::string* text = cell_of(qv_mb_txt, r, c);
+      if (!text || qv_trim(*text).empty()) continue;
+      int number = static_cast<int>(r);
+      std::string action = "MenuChoice " + popup + " " + std::to_string(number);
+      actions[action] = [this, prompt = *text, popup, number] { MenuChoice(prompt, popup, number); };
+      bar.define_bar(popup, {.number = std::to_string(number), .prompt = *text, .exec = action});
+    }
+  }
+  bar.notify();
+}
+
+void QVForm::MenuChoice(const std::string&, const std::string& popup, int bar) {
+  size_t columns = qv_mb_txt.empty() ? 0 : qv_mb_txt.front().size();
+  for (size_t c = 0; c < columns; ++c) {
+    if (qv_ascii_upper("QVpopup" + menu_digits(c + 1)) != qv_ascii_upper(popup)) continue;
+    size_t row = static_cast<size_t>(bar);
+    const int* level = cell_of(qv_mb_lvl, row, c);
+    const std::string* action = cell_of(qv_mb_act, row, c);
+    if (!level || !action || (*level != -1 && *level != qv_curr_level)) return;
+    RunAction(*action);
+    return;
+  }
+}
+
+int QVForm::SetProperty(const std::string& base_class, const std::string& property, const std::string& value) {
+  // The literal: a logical, a whole number or a quoted text.
+  std::string v = qv_trim(value);
+  std::optional<bool> logical;
+  std::optional<int> number;
+  std::optional<std::string> text;
+  if (qv_ascii_upper(v) == ".T." || qv_ascii_upper(v) == ".F.") {
+    logical = qv_ascii_upper(v) == ".T.";
+  } else if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    text = v.substr(1, v.size() - 2);
+  } else if (!v.empty() && v.size() <= 9 &&
+             std::all_of(v.begin() + (v[0] == '-' ? 1 : 0), v.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+             v != "-") {
+    number = std::stoi(v);
+  }
+  std::string p = qv_ascii_upper(qv_trim(property));
+  std::function<bool(QVControl&)> set;
+  auto whole = [&number](int QVControl::*field) -> std::function<bool(QVControl&)> {
+    if (!number) return nullptr;
+    return [field, n = *number](QVControl& c) { c.*field = n; return true; };
+  };
+  auto flag = [&logical](bool QVControl::*field) -> std::function<bool(QVControl&)> {
+    if (!logical) return nullptr;
+    return [field, b = *logical](QVControl& c) { c.*field = b; return true; };
+  };
+  if (p == "LEFT") set = whole(&QVControl::Left);
+  else if (p == "TOP") set = whole(&QVControl::Top);
+  else if (p == "WIDTH") set = whole(&QVControl::Width);
+  else if (p == "HEIGHT") set = whole(&QVControl::Height);
+  else if (p == "ENABLED") set = flag(&QVControl::Enabled);
+  else if (p == "VISIBLE") set = flag(&QVControl::Visible);
+  else if (p == "TABSTOP") set = flag(&QVControl::TabStop);
+  else if (p == "READONLY") set = flag(&QVControl::ReadOnly);
+  else if (p == "CAPTION" && text) set = [t = *text](QVControl& c) { c.Caption = t; return true; };
+  if (!set) return 0;
+  int count = 0;
+  std::string wanted = qv_ascii_upper(qv_trim(base_class));
+  for (QVControl* c : all_controls()) {
+    if (qv_ascii_upper(c->BaseClass) != wanted || !set(*c)) continue;
+    c->changed();
+    ++count;
+  }
+  return count;
 }
 
 bool QVForm::RunAction(const std::string& name) {

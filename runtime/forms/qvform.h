@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvcontrol.h"
 #include "runtime/forms/qvmenubar.h"
 #include "runtime/forms/qvtoolbar.h"
@@ -30,6 +31,9 @@ class QVForm {
   // Toolkit state.
   std::string Name;
   std::string Caption;
+  // The program's own mark on the form, which the library's lookup of open
+  // forms searches; empty unless a program sets it.
+  std::string Tag;
   int Left = 0, Top = 0, Width = 640, Height = 480;
   bool KeyPreview = true;
   bool LockScreen = false;
@@ -198,6 +202,26 @@ class QVForm {
   std::map<std::string, std::function<void()>> actions;
   // Runs the action a menu bar or key names; false when it names none.
   bool RunAction(const std::string& name);
+  // A menu from the form's arrays, rows by columns: in each column row 1 is
+  // the caption of a pad and the rows below the bars of its pop-up; each
+  // entry's level (-1 any) and the action it runs.
+  std::vector<std::vector<std::string>> qv_mb_txt;
+  std::vector<std::vector<int>> qv_mb_lvl;
+  std::vector<std::vector<std::string>> qv_mb_act;
+  // Saves the application menu bar and defines a pad per column, named
+  // "QVPad1001" and 1000 + the column, opening "QVpopup" with those digits.
+  void SetMenu();
+  // A bar of such a pop-up chosen: its entry's action runs when the entry
+  // works at any level or at the current one.
+  void MenuChoice(const std::string& prompt, const std::string& popup, int bar);
+  // The menu bars SetMenu saved, the latest last.
+  std::vector<AppMenuBar> qv_menu_stack;
+  // Sets property `property` of every control of base class `base_class`
+  // (both without regard to case) to the literal `value`: a number, .T. or
+  // .F., or a text in quotes. The text is never evaluated; a property the
+  // controls don't have, or a value not of its kind, sets nothing. Answers
+  // how many controls were set.
+  int SetProperty(const std::string& base_class, const std::string& property, const std::string& value);
 
   // The form's key handler, which sees every key before the control.
   void KeyPress(int key);

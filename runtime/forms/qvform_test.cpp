@@ -83,6 +83,77 @@ INSTANTIATE_TEST_SUITE_P(
       return "case" + std::to_string(info.index);
     });
 
+// A property set on every control of a base class takes a literal only:
+// text that would be an expression sets nothing.
+TEST_F(FormTest, SetPropertyTakesLiteralsForTheControlsOfABaseClass) {
+  struct Case {
+    const char* base_class;
+    const char* property;
+    const char* value;
+    int set;  // how many controls
+  };
+  const Case cases[] = {
+      {"TextBox", "Enabled", ".F.", 5},
+      {"textbox", "width", " 120 ", 5},
+      {"commandbutton", "Caption", "'Aceptar'", 2},
+      {"commandbutton", "Caption", "Aceptar", 0},      // no quotes: not a literal
+      {"textbox", "Width", "100+20", 0},              // an expression is never evaluated
+      {"textbox", "Enabled", "1", 0},                 // not a logical
+      {"textbox", "Value", "'x'", 0},                 // not a property it sets
+      {"combobox", "Visible", ".T.", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base_class) + "." + c.property + "=" + c.value);
+    TestForm form;
+    form.code->Width = 80;
+    EXPECT_EQ(form.SetProperty(c.base_class, c.property, c.value), c.set);
+    if (std::string(c.property) == "Enabled" && c.set > 0) {
+      EXPECT_FALSE(form.code->Enabled);
+    }
+    if (std::string(c.property) == "width") {
+      EXPECT_EQ(form.code->Width, 120);
+    }
+    if (std::string(c.property) == "Width" && c.set == 0) {
+      EXPECT_EQ(form.code->Width, 80);
+    }
+    if (std::string(c.property) == "Caption" && c.set > 0) {
+      EXPECT_EQ(form.confirm->Caption, "Aceptar");
+    }
+  }
+}
+
+// A menu declared in the form's arrays: a pad per column, a bar per text
+// below its caption, each entry run only at its level (or at any, -1).
+TEST_F(FormTest, AMenuFromArraysRunsEachEntryAtItsLevel) {
+  TestForm form;
+  FormDriver d(form);
+  d.open();
+  std::vector<std::string> ran;
+  for (const char* name : {"Alta", "Baja", "Listar"}) form.actions[name] = [&ran, name] { ran.push_back(name); };
+  form.qv_mb_txt = {{"Fichas", "Listados"}, {"Alta", "Listar"}, {"Baja", ""}};
+  form.qv_mb_lvl = {{0, 0}, {-1, TestForm::k_detail}, {TestForm::k_header, 0}};
+  form.qv_mb_act = {{"", ""}, {"Alta", "Listar"}, {"Baja", ""}};
+  QVApplication& app = QVApplication::get();
+  size_t pads_before = app.menubar.pads.size();
+  form.SetMenu();
+  ASSERT_EQ(form.qv_menu_stack.size(), 1u);
+  EXPECT_EQ(form.qv_menu_stack.back().pads.size(), pads_before);
+  ASSERT_EQ(app.menubar.pads.size(), pads_before + 2);
+  EXPECT_EQ(app.menubar.pads[pads_before].name, "QVPad10011001");
+  EXPECT_EQ(app.menubar.pads[pads_before + 1].prompt, "Listados");
+  const AppMenuBar::Popup* second = app.menubar.popup("QVpopup10011002");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->items.size(), 1u);  // an empty text makes no bar
+  form.qv_curr_level = TestForm::k_header;
+  EXPECT_TRUE(app.choose("QVpopup10011001", "1"));  // any level
+  EXPECT_TRUE(app.choose("QVpopup10011001", "2"));  // the header's
+  EXPECT_TRUE(app.choose("QVpopup10011002", "1"));  // the detail's: not here
+  EXPECT_EQ(ran, (std::vector<std::string>{"Alta", "Baja"}));
+  form.qv_curr_level = TestForm::k_detail;
+  EXPECT_TRUE(app.choose("QVpopup10011002", "1"));
+  EXPECT_EQ(ran.back(), "Listar");
+}
+
 TEST_F(FormTest, EveryFieldBeforeTheButtonIsValidatedWhenItIsPressed) {
   TestForm form;
   FormDriver d(form);

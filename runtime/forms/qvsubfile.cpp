@@ -11,6 +11,7 @@
 #include "runtime/support/picture.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -231,7 +232,7 @@ std::string CQvSubFile::cell_text(int row, int column) const {
   if (const auto* d = std::get_if<Decimal>(&v))
     return col.InputMask.empty() ? d->to_string(table->fields()[static_cast<size_t>(f)].decimals)
                                  : qv_trim(qv_picture(*d, col.InputMask));
-  if (const auto* s = std::get_if<std::string>(&v)) return qv_rtrim(*s);
+  if (const auto* s = std::get_if<std::string>(&v)) return col.upper ? qv_upper(qv_rtrim(*s)) : qv_rtrim(*s);
   // A date and time to the minute, a date as the workstation shows it;
   // the empty one blank.
   if (const auto* t = std::get_if<DateTime>(&v)) return t->empty() ? std::string() : qvdtttoc(*t, 8, 5);

@@ -123,6 +123,7 @@ struct QVGridColumn {
   std::string field;  // work-table field the column shows
   int Width = 80;
   std::string InputMask;
+  bool upper = false;  // a text shown in capitals, as stored otherwise
   bool ReadOnly = true;
   bool Enabled = true;
   bool noacc = false;                // the cell's not-accessible condition
@@ -183,6 +184,11 @@ class CQvSubFile : public QVControl {
   // column count from 1.
   std::string cell_text(int row, int column) const;
   int ColumnCount() const { return static_cast<int>(columns.size()); }
+  // The entries of the active cell when it is a drop-down the user picks
+  // from, in order; none for a cell that is typed or only shown.
+  virtual std::vector<std::string> choices() const { return {}; }
+  // The user picks entry `index` (1-based) of the active cell's drop-down.
+  virtual void choose(int) {}
 
   // The active row: the work table's current position (0 when at the end).
   int ActiveRow() const { return table ? table->position() : 0; }

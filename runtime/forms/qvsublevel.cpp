@@ -521,10 +521,16 @@ void QVSubLevel::Select() {
   trn_.qv_load_key = false;
   def_.select(chosen);
   trn_.qv_load_key = true;
-  if (def_.show_rule && MV(5) == 0) {
+  if (def_.show_rule) {
+    // The record the chosen key finds must be one the level may show.
     const std::map<std::string, QVValue> shown = trn_.a, base = base_;
-    take(nav_row_);
-    bool shows = def_.show_rule(trn_);
+    for (size_t i = 0; i < chosen.size() && i < static_cast<size_t>(def_.key_columns); ++i)
+      trn_.a[def_.attrs[i + 1].var] = chosen[i];
+    bool shows = true;
+    if (MV(5) == 0) {
+      take(nav_row_);
+      shows = def_.show_rule(trn_);
+    }
     trn_.a = shown;
     base_ = base;
     if (!shows) {

@@ -14,6 +14,7 @@
 #include "runtime/data/test_db.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "runtime/forms/testing/sublevelscreen.h"
 #include "runtime/support/qvmsg.h"
@@ -112,6 +113,33 @@ TEST_P(SubLevel, TheKeyIsReadAndDecidesTheModeWithinTheGroup) {
   d.run("type 2; tab; tab; type A; tab; type 10; tab");
   EXPECT_EQ(screen.qv_mode, "INS");
   EXPECT_EQ(shown(screen), "A 10  N");
+}
+
+TEST_P(SubLevel, TheLevelsHeadingsStandWhereItPutsThem) {
+  QVTransaction screen(sublevel_screen());
+  struct Case {
+    const char* name;
+    const char* caption;
+    int left, top, page;  // page 0: on the form
+  } cases[] = {{"lblCT997Items", "Items:", 8, 100, 0}, {"lblCT997Nota", "Nota", 100, 50, 2}};
+  CQVTab* frame = screen.sublevels.front()->frame;
+  ASSERT_NE(frame, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVControl* l = screen.control(c.name);
+    ASSERT_NE(dynamic_cast<CQVLabel*>(l), nullptr);
+    EXPECT_EQ(l->Caption, c.caption);
+    EXPECT_EQ(l->Left, c.left);
+    EXPECT_EQ(l->Top, c.top);
+    bool on_page = false;
+    for (int p = 1; p <= 2; ++p)
+      for (int i = 1; i <= frame->QvPages(p).count(); ++i)
+        if (frame->QvPages(p).at(i) == l) on_page = p == c.page;
+    bool on_form = false;
+    for (const auto& own : screen.controls()) on_form = on_form || own.get() == l;
+    EXPECT_EQ(on_page, c.page != 0);
+    EXPECT_EQ(on_form, c.page == 0);
+  }
 }
 
 TEST_P(SubLevel, MovesRunWithinTheHeadersRecord) {
@@ -254,6 +282,30 @@ TEST_P(SubLevel, AKeyPutByAListIsReadBeforeAnythingIsWrittenUnderIt) {
   EXPECT_EQ(stored(1, "A", 10), "DIEZ S");
   EXPECT_EQ(stored(1, "A", 20), "VEINTE N");
   EXPECT_EQ(stored(1, "B", 5), "CINCO N");
+}
+
+TEST_P(SubLevel, ARecordTheLevelMayNotShowIsShownByNoMoveNorSelection) {
+  // Kind B is kept out; the selection chooses B 5.
+  QVTrnDefinition def = sublevel_screen();
+  def.sublevels.front().show_rule = [](QVTransaction& t) {
+    if (t.text("A3Kind") != "B") return true;
+    qv_errmw("Tipo reservado");
+    return false;
+  };
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  d.run("type A; tab; type 20; tab");
+  ASSERT_EQ(shown(screen), "A 20 VEINTE N");
+  d.recorder().shown.clear();
+  screen.DoSelect();
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Tipo reservado"}));
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  d.recorder().shown.clear();
+  screen.DoNext();
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Tipo reservado"}));
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  d.run("click cCT997B4");
 }
 
 TEST_P(SubLevel, TheGridUnderTheItemHoldsItsLines) {

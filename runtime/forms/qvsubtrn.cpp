@@ -30,6 +30,16 @@ QVValue from_table(const QVValue& v) {
   return v;
 }
 
+// The work field beside a drop-down's shown text that holds its value.
+std::string value_field(const std::string& var) { return var + "#"; }
+
+// The text of the drop-down's entry that holds `value`; blank for none.
+std::string entry_text(const QVTrnGridColumn& c, const QVValue& value) {
+  for (const auto& [v, text] : c.entries)
+    if (qv_equal_trimmed(v, value)) return text;
+  return std::string();
+}
+
 }  // namespace
 
 std::string qv_grid_datetime_text(const DateTime& t) { return t.empty() ? std::string() : qvdtttoc(t, 8, 5); }
@@ -70,14 +80,16 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
     a[at.var] = blank_of(at);
     char type = at.type == 'N' || at.type == 'D' || at.type == 'T' ? at.type : 'C';
     int width = at.width;
-    // A drop-down's cell holds its entries' texts.
+    // A drop-down's cell holds its entries' texts, its value beside them.
+    bool drop = false;
     for (const QVTrnGridColumn& c : def_.columns)
       if (c.var == at.var)
         for (const auto& entry : c.entries) {
-          type = 'C';
+          drop = true;
           width = std::max(width, static_cast<int>(entry.second.size()));
         }
-    fields.push_back({at.var, type, width, at.decimals});
+    fields.push_back({at.var, drop ? 'C' : type, width, at.decimals});
+    if (drop) fields.push_back({value_field(at.var), type, at.width, at.decimals});
   }
   for (size_t i = 0; i < def_.columns.size(); ++i) {
     const QVTrnGridColumn& c = def_.columns[i];
@@ -184,32 +196,35 @@ void CQvSubTrn::LoadRec(int oper, int& err) {
   err = 0;
 }
 
+const QVTrnGridColumn* CQvSubTrn::drop_down(const std::string& var) const {
+  for (const QVTrnGridColumn& c : def_.columns)
+    if (c.var == var && !c.entries.empty()) return &c;
+  return nullptr;
+}
+
+void CQvSubTrn::store(const std::string& var, const QVValue& value) {
+  const QVTrnGridColumn* c = drop_down(var);
+  if (!c) {
+    table->set(var, value);
+    return;
+  }
+  table->set(var, entry_text(*c, value));
+  table->set(value_field(var), value);
+}
+
 void CQvSubTrn::SaveTemp() {
   if (!table || table->eof()) return;
-  for (const QVTrnAttr& at : all_) table->set(at.var, a[at.var]);
-  // A drop-down's cell holds the text it shows.
-  for (const QVTrnGridColumn& c : def_.columns) {
-    if (c.entries.empty()) continue;
-    std::string shown;
-    for (const auto& [value, text] : c.entries)
-      if (qv_equal_trimmed(value, a[c.var])) shown = text;
-    table->set(c.var, shown);
-  }
+  for (const QVTrnAttr& at : all_) store(at.var, a[at.var]);
 }
 
 void CQvSubTrn::LoadVar() {
   if (!table) return;
+  // A drop-down's value is the one kept beside its text, so that a value no
+  // entry holds stays as it is.
   for (const QVTrnAttr& at : all_)
-    a[at.var] = table->eof() ? blank_of(at) : from_table(table->get(at.var));
-  // Read back through the drop-down: a text no entry shows is the blank value.
-  for (const QVTrnGridColumn& c : def_.columns) {
-    if (c.entries.empty() || table->eof()) continue;
-    std::string shown = qv_text(a[c.var]);
-    QVValue value = std::string(" ");
-    for (const auto& [v, text] : c.entries)
-      if (!shown.empty() && text == shown) value = v;
-    a[c.var] = value;
-  }
+    a[at.var] = table->eof()       ? blank_of(at)
+                : drop_down(at.var) ? from_table(table->get(value_field(at.var)))
+                                    : from_table(table->get(at.var));
 }
 
 void CQvSubTrn::ClearRow() {
@@ -221,7 +236,7 @@ void CQvSubTrn::ClearRow() {
 void CQvSubTrn::AppendRow() {
   if (!table) return;
   table->append();
-  for (size_t i = first_own(); i < all_.size(); ++i) table->set(all_[i].var, blank_of(all_[i]));
+  for (size_t i = first_own(); i < all_.size(); ++i) store(all_[i].var, blank_of(all_[i]));
 }
 
 void CQvSubTrn::ClearOutCtrls() {}
@@ -238,7 +253,7 @@ void CQvSubTrn::SaveKey() {
 void CQvSubTrn::RestoreKey() {
   for (const auto& [var, value] : saved_key_) {
     a[var] = value;
-    if (table && !table->eof()) table->set(var, value);
+    if (table && !table->eof()) store(var, value);
   }
   notify_rows();
 }
@@ -376,6 +391,7 @@ bool CQvSubTrn::LostFocus() {
 std::string CQvSubTrn::text() const {
   if (const NoNumber* typed = pending_no_number()) return typed->text;
   if (ColumnCount() == 0) return std::string();
+  if (const QVTrnGridColumn* c = drop_down(attr_var(ActiveColumn))) return entry_text(*c, column_value(ActiveColumn));
   for (const QVTrnAttr& at : def_.attrs) {
     if (at.var != attr_var(ActiveColumn)) continue;
     QVValue v = column_value(ActiveColumn);
@@ -422,6 +438,16 @@ void CQvSubTrn::type_text(const std::string& typed) {
   if (!at) return;
   QVValue value;
   no_number_.reset();
+  if (!gc.entries.empty()) {
+    std::string wanted = qv_upper(qv_trim(typed));
+    if (wanted.empty()) return;
+    for (const auto& [v, shown] : gc.entries)
+      if (qv_upper(shown).rfind(wanted, 0) == 0) {
+        take_typed(gc, v);
+        return;
+      }
+    return;
+  }
   if (at->type == 'N') {
     if (qv_trim(typed).empty()) {
       value = Decimal(0);
@@ -451,11 +477,30 @@ void CQvSubTrn::type_text(const std::string& typed) {
     if (static_cast<int>(t.size()) > at->width) t.resize(static_cast<size_t>(at->width));
     value = qv_rtrim(t);
   }
+  take_typed(gc, value);
+}
+
+void CQvSubTrn::take_typed(const QVTrnGridColumn& gc, const QVValue& value) {
   InteractiveChange();
   if (qv_validfailed) return;
   a[gc.var] = value;
-  if (table && !table->eof()) table->set(gc.var, value);
+  if (table && !table->eof()) store(gc.var, value);
   notify_rows();
+}
+
+std::vector<std::string> CQvSubTrn::choices() const {
+  std::vector<std::string> out;
+  if (!takes_text()) return out;
+  for (const auto& entry : def_.columns[static_cast<size_t>(ActiveColumn - 1)].entries) out.push_back(entry.second);
+  return out;
+}
+
+void CQvSubTrn::choose(int index) {
+  if (!takes_text()) return;
+  const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
+  if (index < 1 || index > static_cast<int>(gc.entries.size())) return;
+  no_number_.reset();
+  take_typed(gc, gc.entries[static_cast<size_t>(index - 1)].first);
 }
 
 void CQvSubTrn::arrive(int column) {
@@ -670,6 +715,10 @@ bool CQvSubTrn::LookUp(const QVTrnGridColumn& column, bool quiet) {
   for (size_t i = 0; i < l.shows.size(); ++i) {
     const QVTrnAttr& at = attr_of(l.shows[i]);
     a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : blank_of(at);
+    // A column in capitals shows the text it looks up in capitals too.
+    for (const QVTrnGridColumn& c : def_.columns)
+      if (c.var == at.var && c.upper)
+        if (auto* text = std::get_if<std::string>(&a[at.var])) *text = qv_upper(*text);
   }
   s.closable();
   return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[column.var]);

@@ -74,7 +74,12 @@ class CQvSubTrn : public CQvSubFile {
   // The cells: typing into the active cell, Tab, Enter and the moves.
   bool takes_text() const override;
   std::string text() const override;
+  // In a drop-down cell typing picks the first entry whose text begins with
+  // what was typed (letters in either case); a text no entry begins with
+  // changes nothing.
   void type_text(const std::string& text) override;
+  std::vector<std::string> choices() const override;
+  void choose(int index) override;
   int KeyPress(int key) override;
   bool GotFocus() override;
   // A number cell holding a typed text that is no number keeps the focus.
@@ -101,6 +106,13 @@ class CQvSubTrn : public CQvSubFile {
   void LookUpRow();
 
  private:
+  // The active cell takes `value`, as typed or picked.
+  void take_typed(const QVTrnGridColumn& column, const QVValue& value);
+  // The drop-down column that edits `var`; none when it is no drop-down.
+  const QVTrnGridColumn* drop_down(const std::string& var) const;
+  // Puts `var`'s value into the current work row: a drop-down's as the text
+  // it shows, with the value itself beside it.
+  void store(const std::string& var, const QVValue& value);
   bool valid_key();
   bool write_row();
   bool write_to_tbl(const std::string& mode);

@@ -309,6 +309,48 @@ TEST_P(GridLevel, PromptInACellHandsTheValueToTheRow) {
   EXPECT_EQ(stored(1), "10 ELEGIDO 1.50, 20 VEINTE 2.00");
 }
 
+// The quantity as a drop-down the user picks from: a cell shows its entry's
+// text, typing picks the first entry it begins, a text no entry begins
+// changes nothing, and a stored value no entry holds shows blank and is
+// written back as it was.
+TEST_P(GridLevel, ADropDownCellShowsItsEntryAndTakesThePickedOne) {
+  QVTrnDefinition def = lines_screen();
+  def.grids[0].columns[2].entries = {
+      {Decimal(1), "Uno"}, {Decimal(2), "Dos"}, {Decimal(3), "Tres"}, {Decimal(30), "Treinta"}};
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  EXPECT_EQ(g.cell_text(1, 3), "");  // 1.50: no entry holds it
+  EXPECT_EQ(g.cell_text(2, 3), "Dos");
+  EXPECT_TRUE(g.choices().empty());  // a typed cell
+  d.run("tab; type otra; tab");
+  EXPECT_EQ(g.choices(), (std::vector<std::string>{"Uno", "Dos", "Tres", "Treinta"}));
+  EXPECT_EQ(g.text(), "");
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(g.ActiveRow(), 2);
+  d.run("tab; tab; type t; tab");
+  EXPECT_EQ(g.cell_text(2, 3), "Tres");
+  // The insert row: its default, unchanged by a text no entry begins, then
+  // an entry picked from the list.
+  d.run("type 30; tab; tab");
+  EXPECT_EQ(g.text(), "Uno");
+  d.run("type x");
+  EXPECT_EQ(g.text(), "Uno");
+  d.run("type TREI");
+  EXPECT_EQ(g.text(), "Treinta");
+  g.choose(2);
+  EXPECT_EQ(g.text(), "Dos");
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // Back on the first row, its value is the one stored.
+  screen.KeyPress(qvkey::k_ctrl_home);
+  EXPECT_EQ(g.number("A5Qty"), Decimal::from_text("1.50"));
+  d.esc();
+  EXPECT_EQ(stored(1), "10 OTRA 1.50, 20 VEINTE 3.00, 30  2.00");
+}
+
 // A grid keyed by a date, with a code whose name is looked up in another
 // table: QVT_DAT (Code, Day, Ref) under the header, names in QVT_NAM.
 QVTrnDefinition dated_screen() {
@@ -334,7 +376,7 @@ QVTrnDefinition dated_screen() {
                {.var = "A7Ref", .caption = "Ref", .width = 50, .upper = true,
                 .lookup = {.id = "T098825", .sql = "SELECT Name FROM QVT_NAM WHERE Ref = ?", .shows = {"A8Name"},
                            .missing = "No existe \"Ref\".."}},
-               {.var = "A8Name", .caption = "Nombre", .width = 100, .output = true}};
+               {.var = "A8Name", .caption = "Nombre", .width = 100, .upper = true, .output = true}};
   g.query = &k_rows;
   g.lock_read = &k_lock;
   g.insert = &k_ins;
@@ -406,6 +448,10 @@ TEST_P(GridLevel, DateKeysAndLookedUpNamesLoadTypeAndWrite) {
   d.run("tab; type b; tab");
   EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 BETA, 01/04/2026 , _");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Día fuera de rango"}));
+  // A name looked up into a column in capitals shows in capitals.
+  db_->exec("INSERT INTO QVT_NAM VALUES ('C', 'Gama')");
+  d.run("tab; type c; tab");
+  EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 GAMA, 01/04/2026 , _");
 }
 
 TEST_P(GridLevel, AKeyTypedOverAndCompletedWritesANewRowAndKeepsTheOld) {

@@ -64,6 +64,28 @@ class Tab : public ::testing::Test {
   }
 };
 
+// Tab into the frame runs the rule of the field before it first: that rule
+// may be what lets the page's first control take the focus (a grid a
+// header's choice enables), and a refusal keeps the focus where it was.
+TEST_F(Tab, TabIntoTheFrameValidatesWhatStandsBeforeIt) {
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "refused" : "taken");
+    TabForm form;
+    QVControl& first = *form.find("p1a");
+    first.Enabled = false;
+    form.find("before")->rules.valid = [&form, &first, refuse] {
+      form.log.push_back("before");
+      first.Enabled = !refuse;
+      return !refuse;
+    };
+    FormDriver d(form);
+    d.open();
+    d.run("tab");
+    EXPECT_EQ(d.focused(), refuse ? "before" : "p1a");
+    EXPECT_EQ(form.log.front(), "before");
+  }
+}
+
 TEST_F(Tab, TabWalksThePagesValidatingInSequence) {
   TabForm form;
   FormDriver d(form);

@@ -35,6 +35,19 @@ bool run_nav_key(QVTransaction& trn, int key) {
   }
 }
 
+// An action's button: taking the focus for its click, it does not become
+// the control the focus goes back to once the action ran.
+class QVTrnActionButton : public CQVCommandButton {
+ public:
+  using CQVCommandButton::CQVCommandButton;
+  bool GotFocus() override {
+    int last = form ? form->qv_last_focus : 0;
+    bool took = CQVCommandButton::GotFocus();
+    if (form) form->qv_last_focus = last;
+    return took;
+  }
+};
+
 }  // namespace
 
 QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
@@ -243,8 +256,17 @@ bool QVTrnText::GotFocus() {
   return trn_.FieldGotFocus(*this, [this] { return CQVTextBox::GotFocus(); });
 }
 
-void QVTrnText::WriteObj(const std::string&) { trn_.a[var] = Value; }
-void QVTrnText::LoadLocalVar() { trn_.a[var] = Value; }
+void QVTrnText::Show(const QVValue& value) {
+  const auto* t = std::get_if<std::string>(&value);
+  Value = t && output && upper ? QVValue(qv_upper(*t)) : value;
+}
+
+void QVTrnText::WriteObj(const std::string&) {
+  if (!(output && upper)) trn_.a[var] = Value;
+}
+void QVTrnText::LoadLocalVar() {
+  if (!(output && upper)) trn_.a[var] = Value;
+}
 
 void QVTrnText::type_text(const std::string& t) {
   if (int_digits >= 0) {
@@ -537,6 +559,11 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
     for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
     combo.InitControl();
     combo.SetValue(at.initial);
+    if (f.click_validates)
+      combo.rules.click = [this, &combo] {
+        if (qv_mode != "INS" && qv_mode != "UPD") return;
+        if (combo.ValidObj()) ValidatedThrough(combo);
+      };
     c = &combo;
   } else if (!f.check_values.empty()) {
     auto& box = add(std::type_identity<QVTrnCheckBox>{}, f.control, *this, f.var, f.check_values);
@@ -551,6 +578,7 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
   } else {
     auto& box = add(std::type_identity<QVTrnText>{}, f.control, *this, f.var, at.initial, f.upper);
     number_places(box, at, f);
+    box.output = f.output;
     c = &box;
   }
   c->qv_level = level;
@@ -724,6 +752,15 @@ void QVTransaction::build() {
     l.Width = f->left - 6 - left;
     l.Height = 18;
   }
+  for (QVSubLevel* sub : sublevels)
+    for (const QVTrnLabel& h : sub->definition().labels) {
+      CQVLabel& l = h.page <= 0 || !sub->frame ? Add<CQVLabel>(h.name, h.caption)
+                                : sub->frame->QvPages(h.page).Add<CQVLabel>(h.name, h.caption);
+      l.Left = h.left;
+      l.Top = h.top;
+      l.Width = h.width;
+      l.Height = 18;
+    }
 
   auto button = [&](auto* b, const std::string& caption, int top, std::function<void()> click) {
     b->Caption = caption;
@@ -759,7 +796,8 @@ void QVTransaction::build() {
   for (const QVTrnAction& act : def_.actions) {
     actions["Do" + act.name] = [this, run = act.run] { run(*this); };
     if (act.button.empty()) continue;
-    CQVCommandButton& b = add_field<CQVCommandButton>(act.page, act.button, act.caption);
+    CQVCommandButton& b = add_field<QVTrnActionButton>(act.page, act.button, act.caption);
+    b.Picture = act.picture;
     if (act.page > 0) b.TabStop = false;
     b.Left = act.left;
     b.Top = act.top < 0 ? def_.height + act.top : act.top;
@@ -888,8 +926,9 @@ void QVTransaction::Activate() {
       qvtb_status("");
       return;
     }
-    // The record at or after the given key, or a new one with that key.
-    if (MV(5) == 0) {
+    // The record at or after the given key (or of that key alone), or a
+    // new one with that key.
+    if ((!def_.opens_on_key || key_exists()) && MV(5) == 0) {
       MV(6);
       SaveMode(qv_mode == "DSP" ? "DSP" : "UPD", "");
       if (def_.on_load) def_.on_load(*this);
@@ -967,7 +1006,7 @@ void QVTransaction::take_row(const Statement& s) {
 
 bool QVTransaction::ShowAttr(QVControl& c) {
   if (auto* t = dynamic_cast<QVTrnText*>(&c)) {
-    t->Value = a[t->var];
+    t->Show(a[t->var]);
   } else if (auto* combo = dynamic_cast<QVTrnCombo*>(&c)) {
     combo->Show(a[combo->var]);
   } else if (auto* box = dynamic_cast<QVTrnCheckBox*>(&c)) {
@@ -1002,7 +1041,12 @@ void QVTransaction::ShowRecord() {
   ValidateFrom(*key_field);
 }
 
-void QVTransaction::ValidateFrom(QVControl& control) {
+void QVTransaction::ValidateFrom(QVControl& control) { set_bookmark(control, false); }
+
+void QVTransaction::ValidatedThrough(QVControl& control) { set_bookmark(control, true); }
+
+void QVTransaction::set_bookmark(QVControl& control, bool counted) {
+  const int before = counted ? 0 : 1;
   if (frame) {
     for (int p = 1; p <= frame->qvpagecount; ++p) {
       CQVTabPage& page = frame->QvPages(p);
@@ -1012,12 +1056,12 @@ void QVTransaction::ValidateFrom(QVControl& control) {
         // page's earlier controls count as validated.
         qv_lastvld = frame->qvobjorder - 1;
         frame->qv_lastpgvld = p - 1;
-        frame->qv_lastfdvld = pos - 1;
+        frame->qv_lastfdvld = pos - before;
         return;
       }
     }
   }
-  qv_lastvld = control.qvobjorder - 1;
+  qv_lastvld = control.qvobjorder - before;
 }
 
 void QVTransaction::ShowFirstPage() {
@@ -1037,7 +1081,7 @@ void QVTransaction::ShowField(const std::string& control) {
   }
   QVControl* c = find(control);
   if (auto* t = dynamic_cast<QVTrnText*>(c))
-    t->Value = a[t->var];
+    t->Show(a[t->var]);
   else if (auto* box = dynamic_cast<QVTrnCheckBox*>(c))
     box->Show(a[box->var]);
   else if (auto* edit = dynamic_cast<QVTrnEdit*>(c))
@@ -1098,11 +1142,15 @@ void QVTransaction::SetMode(const std::string&, const std::string&) {
     SaveMode(def_.entry_mode, "EOF");
     return;
   }
+  SaveMode(key_exists() ? "UPD" : "INS", "");
+}
+
+bool QVTransaction::key_exists() {
   Statement exists(*def_.existence, def_.module, 0);
   bind_header_key(exists, 1);
   int r = exists.fetch_first();
   exists.closable();
-  SaveMode(r == k_qv_no_data ? "INS" : "UPD", "");
+  return r != k_qv_no_data;
 }
 
 int QVTransaction::lock_read() {

@@ -92,6 +92,10 @@ struct QVTrnField {
   bool upper = false;   // letters forced to capitals
   // A drop-down list: value and shown text, in order.
   std::vector<std::pair<QVValue, std::string>> entries;
+  // A drop-down list whose choice with the mouse runs its rules at once;
+  // when they pass it counts as the last field validated, so leaving it
+  // does not run them again.
+  bool click_validates = false;
   // A number field's range, checked before its rule.
   QVRange range;
   // The related record it looks up, after the range and before the rule.
@@ -121,6 +125,15 @@ struct QVTrnField {
   std::string tooltip;
 };
 
+// A caption that belongs to no field: a heading over a block of fields, or
+// a column's title over a row of them.
+struct QVTrnLabel {
+  std::string name;     // "lblCT215A253"
+  std::string caption;  // "Sub Familias:"
+  int left = 0, top = 0, width = 80;
+  int page = 0;  // the level's tab frame's page it stands on; 0 on the form
+};
+
 // An action of the screen's own ("U132", run as "DoU132"): its menu entry,
 // and optionally a button and a function key.
 struct QVTrnAction {
@@ -132,6 +145,7 @@ struct QVTrnAction {
   // button is no tab stop: Tab passes it on to the next page.
   int page = 0;
   std::string tooltip;  // the button's, set at the start
+  std::string picture;  // "Last1.bmp": a picture button, the caption shown without it
   std::string key;      // "F9"; empty: none
   std::function<void(QVTransaction&)> run;
 };
@@ -152,7 +166,7 @@ struct QVTrnGridColumn {
   std::string var;      // the row attribute it edits, "A529ModeAn"
   std::string caption;  // header text
   int width = 80;
-  bool upper = false;   // letters forced to capitals
+  bool upper = false;   // letters forced to capitals, typed or looked up
   bool output = false;  // shown only (a looked-up value): never entered
   // A number column's range, checked before its rule.
   QVRange range;
@@ -170,8 +184,10 @@ struct QVTrnGridColumn {
   // The related record it looks up into the row's looked-up values, after
   // its range and before its rule, and on every row loaded or read.
   QVTrnLookup lookup;
-  // A shown-only drop-down: the cell shows the text of the entry that holds
-  // the row's value, blank for a value no entry holds (kept as it is).
+  // A drop-down: the cell shows the text of the entry that holds the row's
+  // value, blank for a value no entry holds (kept as it is until an entry is
+  // picked). With `output` it is shown only; else the user picks an entry
+  // from the list, or by typing the start of its text.
   std::vector<std::pair<QVValue, std::string>> entries;
 };
 
@@ -272,6 +288,8 @@ struct QVTrnSubLevelDefinition {
   std::vector<QVTrnField> fields;
   // The captions of the level's own tab frame, for fields with a page.
   std::vector<std::string> pages;
+  // Headings and column titles of the level, beside its fields' own labels.
+  std::vector<QVTrnLabel> labels;
   int frame_left = 8, frame_top = 200, frame_width = 380, frame_height = 160;
   std::string frame_control;  // "CT215Tb46"; empty: "pg" + the write control
   // The level's last control, hidden: passing it writes the record.
@@ -385,6 +403,10 @@ struct QVTrnDefinition {
   std::optional<QVValue> start_key;
   // The key is never typed (only moves, selections or the held key set it).
   bool key_read_only = false;
+  // The first activation shows the given key's own record, or a new one
+  // under that key when it has none (a blank one for a key of 0), instead
+  // of the first record at or after it.
+  bool opens_on_key = false;
   // The key's own rule, after the lock read decided the mode.
   std::function<bool(QVTransaction&)> key_rule;
   // The screen's own selection list (Select): the key by reference.
@@ -435,9 +457,14 @@ class QVTrnText : public CQVTextBox {
   QVTrnText(std::string name, QVTransaction& trn, std::string var, QVValue initial, bool upper);
   std::string var;
   bool upper;
+  // Shown only: a field in capitals then shows its attribute in capitals,
+  // as stored otherwise, and never writes it back.
+  bool output = false;
   // A number field holds at most this many digits before the point, as
   // its input mask does ("99.999"); -1 any.
   int int_digits = -1;
+  // Shows an attribute's value.
+  void Show(const QVValue& value);
   bool GotFocus() override;
   void WriteObj(const std::string& mode) override;
   void LoadLocalVar() override;
@@ -681,6 +708,9 @@ class QVTransaction : public QVForm {
   // The next validation in sequence starts at `control` (on the form or on
   // a page of the tab frame): everything before it counts as validated.
   void ValidateFrom(QVControl& control);
+  // The next validation in sequence starts after `control`: it counts as
+  // validated, with everything before it.
+  void ValidatedThrough(QVControl& control);
   // The grid level the screen is at, or none at the header.
   CQvSubTrn* current_grid() const;
   // The single-record level the screen is at, or none.
@@ -720,9 +750,14 @@ class QVTransaction : public QVForm {
     return frame_page(page).template Add<T>(std::forward<Args>(args)...);
   }
   CQVTabPage& frame_page(int page);
+  // The validation bookmark on `control`: before it, or on it when it
+  // counts as validated itself.
+  void set_bookmark(QVControl& control, bool counted);
   void take_row(const Statement& s);
   bool move(int op);
   int lock_read();
+  // Whether the header's key on screen has its row (read without a lock).
+  bool key_exists();
   bool delete_record();
   // Locks, then deletes, the rows that go with the record; false when the
   // user gave the delete up (before any row went) or a row could not go.

@@ -404,6 +404,52 @@ TEST_P(TransactionActions, AHeldKeyGoesOnWithTheRecordItInserted) {
   EXPECT_EQ(qv_rtrim(s.s(1)), "otro");
 }
 
+// An action's button runs its action and gives the focus back to the field
+// that had it.
+TEST_P(TransactionActions, AnActionsButtonGivesTheFocusBack) {
+  QVTrnDefinition def = small_screen(true);
+  int ran = 0;
+  def.actions = {{.name = "U132", .caption = "Accion", .button = "cCT999B20", .left = 300, .top = 50,
+                  .run = [&ran](QVTransaction&) { ++ran; }}};
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  d.run("tab");
+  ASSERT_EQ(d.focused(), "CT999A2");
+  d.click("cCT999B20");
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(d.focused(), "CT999A2");
+  d.esc();
+}
+
+// Opened on its key's own record: a key without one starts a new record
+// under it rather than showing the next stored one.
+TEST_P(TransactionActions, AScreenOpenedOnItsKeyShowsThatRecordOrANewOne) {
+  struct Case {
+    bool on_key;
+    long start;
+    const char* mode;
+    long shown;
+    const char* name;
+  };
+  const Case cases[] = {{true, 0, "INS", 0, ""},  {true, 2, "UPD", 2, "DOS"},   {true, 3, "INS", 3, ""},
+                        {false, 0, "UPD", 1, "UNO"}, {false, 3, "UPD", 5, "CINCO"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.on_key) + " " + std::to_string(c.start));
+    QVApplication::get().reset();
+    QVTrnDefinition def = small_screen(true);
+    def.opens_on_key = c.on_key;
+    def.start_key = Decimal(c.start);
+    QVTransaction screen(def);
+    FormDriver d(screen);
+    d.open();
+    EXPECT_EQ(screen.qv_mode, c.mode);
+    EXPECT_EQ(screen.number("A1Code"), Decimal(c.shown));
+    EXPECT_EQ(screen.text("A2Name"), c.name);
+    d.esc();
+  }
+}
+
 TEST_P(TransactionActions, AStoredValueNoEntryShowsIsKeptUnlessAnEntryIsPicked) {
   QVTrnDefinition def = small_screen(true);
   def.fields[1].entries = {{std::string("UNO"), "Uno"}, {std::string("DOS"), "Dos"}};

@@ -3,8 +3,9 @@
 // their digits, a check box with its pair of values (a blank one among
 // them), a long text on several lines with its limit, a field passed over
 // while its condition holds (its rule still runs), a later page that first
-// validates the fields before it, and a page's own button, which Tab passes
-// by to turn the page.
+// validates the fields before it, a page's own button, which Tab passes by
+// to turn the page, a name shown in capitals, and a drop-down list whose
+// choice with the mouse validates it at once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,12 +45,15 @@ QVTrnDefinition fields_screen(std::vector<std::string>& events) {
                 {.var = "A5Kind", .column = "Kind", .type = 'N', .width = 2, .initial = Decimal(0)}},
       .ids = {.lock_read = "T09950", .navigation = "T09951", .existence = "T09952", .insert = "T09953",
               .update = "T09954", .remove = "T09955"},
-      .looked_up = {{.var = "A6Account", .type = 'N', .width = 9, .initial = Decimal(0)}},
+      .looked_up = {{.var = "A6Account", .type = 'N', .width = 9, .initial = Decimal(0)},
+                    {.var = "A7Label", .width = 20, .initial = std::string()}},
       .fields = {{.control = "CT995A1", .var = "A1Code", .label = "Código", .left = 120, .top = 50, .width = 40},
                  {.control = "CT995A2", .var = "A2Amount", .label = "Importe", .left = 120, .top = 10, .page = 1,
                   .mask = "999 999 999", .tooltip = "Importe del registro"},
                  {.control = "CT995A6", .var = "A6Account", .left = 220, .top = 10, .page = 1, .output = true,
                   .mask = "9,9,99,99,999"},
+                 {.control = "CT995A7", .var = "A7Label", .left = 330, .top = 10, .upper = true, .page = 1,
+                  .output = true},
                  {.control = "CT995A3", .var = "A3Flag", .label = " Ubicación", .left = 120, .top = 40, .page = 1,
                   .check_values = {" ", "S"}},
                  {.control = "CT995A5", .var = "A5Kind", .label = "Clase", .left = 120, .top = 70,
@@ -67,10 +71,13 @@ QVTrnDefinition fields_screen(std::vector<std::string>& events) {
                    }}},
       .pages = {"Uno", "Dos"},
   };
-  // The amount's rule shows the account it maps to, grouped by its picture.
+  // The amount's rule shows the account it maps to, grouped by its picture,
+  // and the account's name, in capitals.
   d.fields[1].rule = [](QVTransaction& t) {
     t.attr("A6Account") = t.number("A2Amount") * Decimal(10) + Decimal(1);
     t.ShowField("CT995A6");
+    t.attr("A7Label") = std::string("Cuenta Mayor");
+    t.ShowField("CT995A7");
     return true;
   };
   return d;
@@ -292,6 +299,67 @@ TEST_P(TransactionFields, APagesButtonIsNoTabStopYetItsClickRunsItsEvent) {
   EXPECT_EQ(events_, (std::vector<std::string>{"SIGUE"}));
   EXPECT_EQ(screen.frame->ActivePage, 2);
   d.esc();
+}
+
+// A name shown only in capitals is shown so, and its attribute stays as
+// it was read, whatever validation sweeps over the field.
+TEST_P(TransactionFields, ANameShownInCapitalsKeepsItsValue) {
+  QVTransaction screen(fields_screen(events_));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 2; tab; type 4; tab");
+  EXPECT_EQ(screen.control("CT995A7")->text(), "CUENTA MAYOR");
+  d.click("cCT995B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(screen.text("A7Label"), "Cuenta Mayor");
+  d.esc();
+}
+
+// A drop-down list that validates on a choice with the mouse runs its
+// rules at once; passed, it is not validated again when it is left, and
+// refused, it is.
+TEST_P(TransactionFields, AListChosenWithTheMouseCountsAsValidated) {
+  struct Case {
+    bool click_validates;
+    int item;            // the item picked: 2 "Tres", 3 "Negativo"
+    int runs_on_pick;    // the rule's runs once the item is picked
+    size_t boxes_on_pick;
+    int runs_on_leave;   // and after Tab
+    size_t boxes_on_leave;
+    const char* focused;  // after Tab
+  };
+  const Case cases[] = {
+      {true, 2, 1, 0, 1, 0, "CT995A4"},
+      {false, 2, 0, 0, 1, 0, "CT995A4"},
+      {true, 3, 0, 1, 0, 2, "CT995A5"},  // the range refuses it before the rule
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.click_validates) + " " + std::to_string(c.item));
+    int runs = 0;
+    QVTrnDefinition def = fields_screen(events_);
+    QVTrnField& kind = def.fields[5];
+    ASSERT_EQ(kind.var, "A5Kind");
+    kind.entries = {{Decimal(0), "Cero"}, {Decimal(3), "Tres"}, {Decimal(-1), "Negativo"}};
+    kind.click_validates = c.click_validates;
+    kind.skip = nullptr;
+    kind.rule = [&runs](QVTransaction&) {
+      ++runs;
+      return true;
+    };
+    QVTransaction screen(std::move(def));
+    FormDriver d(screen);
+    d.open();
+    d.run("type 2; tab; tab; tab");
+    ASSERT_EQ(d.focused(), "CT995A5");
+    dynamic_cast<CQvComboBox*>(screen.control("CT995A5"))->pick(c.item);
+    EXPECT_EQ(runs, c.runs_on_pick);
+    EXPECT_EQ(d.boxes().size(), c.boxes_on_pick);
+    d.run("tab");
+    EXPECT_EQ(runs, c.runs_on_leave);
+    EXPECT_EQ(d.boxes().size(), c.boxes_on_leave);
+    EXPECT_EQ(d.focused(), c.focused);
+    d.esc();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TransactionFields, ::testing::ValuesIn(brevant::testing::all_backends()),

@@ -256,7 +256,11 @@ void QVWorkPanel::build() {
   grid->qv_sfalias = "SCW" + std::to_string(def_.object) + qv_upper(def_.grid_field);
   for (const QVListAttr& a : def_.attrs) {
     grid->fields.push_back({a.field, a.type, a.width, a.decimals});
-    if (!a.caption.empty()) grid->AddColumn(a.caption, a.field, a.column_width).InputMask = a.mask;
+    if (!a.caption.empty()) {
+      QVGridColumn& column = grid->AddColumn(a.caption, a.field, a.column_width);
+      column.InputMask = a.mask;
+      column.upper = a.upper;
+    }
   }
   grid->Init();  // the work table, now that its fields are known
   grid->on_enter = [this] { EnterKey(); };

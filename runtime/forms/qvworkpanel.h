@@ -94,6 +94,7 @@ struct QVListAttr {
   std::string caption;   // grid header; empty for a hidden attribute
   int column_width = 80;
   std::string mask;      // a number column's display picture
+  bool upper = false;    // a text column shown in capitals
 };
 
 struct QVListDefinition {

@@ -92,7 +92,7 @@ std::vector<std::string> settings_problems() {
       {"BREVANT_LOCK_WAIT_SECONDS", 0},   {"BREVANT_LOCK_TIMEOUT_MS", 1},  {"BREVANT_QUERY_TIMEOUT_SECONDS", 0},
       {"BREVANT_RECONNECT_SECONDS", 0},   {"BREVANT_SWITCH_BRULO", 0},     {"BREVANT_SWITCH_TINEX", 0},
       {"BREVANT_SWITCH_VERDIX", 0},       {"BREVANT_WS_TIMEOUT", 1},       {"BREVANT_WS_CONNECT_TIMEOUT", 1},
-      {"BREVANT_TNEWPRI_RIGHT_MENU", 0},  {"BREVANT_TNEWPRI_RIGHT_OPTION", 0},
+      {"BREVANT_TNEWPRI_RIGHT_MENU", 0},  {"BREVANT_TNEWPRI_RIGHT_OPTION", 0}, {"BREVANT_MASTER_ANSWER_SECONDS", 0},
   };
   for (const auto& [name, least] : k_numbers) {
     try {

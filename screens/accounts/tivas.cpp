@@ -29,7 +29,7 @@ const std::vector<QVTrnAttr> k_lines = {
 };
 const std::vector<QVTrnAttr> k_rates = {
     k_codes.front(),
-    {.var = "A2022IvaF", .column = "IvaFchVig", .width = 10, .initial = std::string()},
+    {.var = "A2022IvaF", .column = "IvaFchVig", .type = 'D', .width = 8, .initial = Date()},
     {.var = "A1042IvaP", .column = "IvaPor", .type = 'N', .width = 5, .decimals = 2, .initial = Decimal(0)},
     {.var = "A2018IvaP", .column = "IvaPct1", .type = 'N', .width = 6, .decimals = 2, .initial = Decimal(0)},
     {.var = "A2019IvaP", .column = "IvaPct2", .type = 'N', .width = 6, .decimals = 2, .initial = Decimal(0)},
@@ -51,11 +51,39 @@ const StatementDef& rate_lock_read() {
                           k_rates, k_rate_read, {k_code, "A2022IvaF"});
 }
 
-// An imputation's account, and whether the account exists.
-const StatementDef T02684 = {"T02684", "SELECT Cod_rubro FROM IMPUTA WHERE Cod_imputa = ?", {b_long(9)},
-                             {b_dec(8, 3)}};
+// The account of a line's imputation and the account's name, shown beside
+// the line; not written.
+const char* k_account = "A147Cod_r";
+const char* k_account_name = "A148Nom_r";
+const std::vector<QVTrnAttr> k_line_names = {
+    {.var = k_account, .type = 'N', .width = 9, .initial = Decimal(0)},
+    {.var = k_account_name, .width = 30, .initial = std::string()},
+};
+
+// Whether an account exists.
 const StatementDef& account_exists() {
   return qv_trn_exists("T02685", "SELECT Cod_rubro FROM RUBROS WHERE Cod_rubro = ?", {b_long(9)});
+}
+
+// The billing indicator of the electronic fiscal document, as the list
+// offers it.
+const std::vector<std::pair<QVValue, std::string>>& billing_indicators() {
+  static const std::vector<std::pair<QVValue, std::string>> entries = {
+      {Decimal(1), "Exento de IVA"},
+      {Decimal(2), "Gravado a Tasa Mínima"},
+      {Decimal(3), "Gravado a Tasa Básica"},
+      {Decimal(4), "Gravado a Otra Tasa"},
+      {Decimal(5), "Entrega Gratuita"},
+      {Decimal(6), "Producto o servicio no Facturable"},
+      {Decimal(7), "No Facturable Negativo"},
+      {Decimal(8), "Negativo para Remitos"},
+      {Decimal(9), "Negativo para Resguardos"},
+      {Decimal(10), "Exportación y Asimiladas"},
+      {Decimal(11), "Impuesto Percibido"},
+      {Decimal(12), "Iva en Suspenso"},
+      {Decimal(0), "sin definir"},
+  };
+  return entries;
 }
 
 std::function<void(Decimal&)>& imputation_prompt() {
@@ -63,33 +91,13 @@ std::function<void(Decimal&)>& imputation_prompt() {
   return prompt;
 }
 
-// A date as the rate rows keep it: "yyyy-mm-dd", the empty date "0001-01-01".
-bool valid_iso_date(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-    if (text[i] < '0' || text[i] > '9') return false;
-  int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(5, 2)), d = std::stoi(text.substr(8, 2));
-  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-// The account of an imputation must exist, and so must the account; the
-// code's range is checked after both.
+// After the imputation's lookup (its IMPUTA row, with the account and the
+// account's name): the account must exist; the code's range is checked
+// after both.
 bool imputation_rule(CQvSubTrn& g) {
-  Statement imputa(T02684, k_module, 0);
-  imputa.set(1, g.number("A119Cod_i"));
-  int r = imputa.fetch_first();
-  long account = r == k_qv_ok ? imputa.i(1) : 0;
-  imputa.closable();
-  if (r != k_qv_ok) {
-    qv_errmw("No existe \"Imputacion\"..");
-    return false;
-  }
   Statement rubros(account_exists(), k_module, 0);
-  rubros.set(1, account);
-  r = rubros.fetch_first();
+  rubros.set(1, static_cast<long>(g.number(k_account).to_integer()));
+  int r = rubros.fetch_first();
   rubros.closable();
   if (r != k_qv_ok) {
     qv_errmw("No existe \"Rubro\"..");
@@ -108,36 +116,40 @@ QVTrnGridDefinition account_lines() {
       .level = 215,
       .table = "IVAS2",
       .attrs = k_lines,
+      .looked_up = k_line_names,
       .ids = {.query = "T026814", .lock_read = "T02683", .insert = "T026811", .update = "T026812",
               .remove = "T026813"},
       .columns = {
-          {.var = "A2021Item", .caption = " Clase ", .width = 50, .upper = true,
+          {.var = "A2021Item", .caption = " Clase ", .width = 45, .upper = true,
            .rule = [](CQvSubTrn& grid) {
              std::string c = grid.text("A2021Item");
              if (c == "IV" || c == "IC" || c == "CV" || c == "CC") return true;
              qv_errmw("Campo ItemIVA fuera de rango");
              return false;
            }},
-          {.var = "A119Cod_i", .caption = " Imputación ", .width = 90, .rule = imputation_rule,
-           .prompt = [](QVValue& value) {
-             if (!imputation_prompt()) return;
-             Decimal code = qv_number(value);
-             imputation_prompt()(code);
-             value = code;
-           }},
-          // A whole number from 0 to 12.
-          {.var = "A2017IvaE", .caption = " Equivalente DGI (IndFact) ", .width = 200,
-           .range = {.min = Decimal(0), .max = Decimal(12), .name = "Equivalente DGI"},
-           .rule = [](CQvSubTrn& grid) {
-             Decimal v = grid.number("A2017IvaE");
-             if (v == Decimal(v.to_integer())) return true;
-             qv_errmw("Campo Equivalente DGI fuera de rango");
-             return false;
-           }},
+          // An imputation without its IMPUTA row is refused, 0 included;
+          // a line whose account has no RUBROS row shows no name.
+          {.var = "A119Cod_i", .caption = " Imputación ", .width = 85, .rule = imputation_rule,
+           .prompt =
+               [](QVValue& value) {
+                 if (!imputation_prompt()) return;
+                 Decimal code = qv_number(value);
+                 imputation_prompt()(code);
+                 value = code;
+               },
+           .lookup = {.id = "T02684",
+                      .sql = "SELECT IMPUTA.Cod_rubro, RUBROS.Nom_rubro FROM IMPUTA LEFT JOIN RUBROS ON "
+                             "RUBROS.Cod_rubro = IMPUTA.Cod_rubro WHERE IMPUTA.Cod_imputa = ?",
+                      .shows = {k_account, k_account_name},
+                      .missing = "No existe \"Imputacion\"..",
+                      .empty_too = true}},
+          {.var = k_account_name, .caption = " Nombre Rubro ", .width = 160, .upper = true, .output = true},
+          {.var = "A2017IvaE", .caption = " Equivalente DGI (IndFact) ", .width = 215,
+           .entries = billing_indicators()},
       },
       .left = 20,
       .top = 150,
-      .width = 420,
+      .width = 515,
       .height = 17 * 6 + 18,
       // A new line starts as "Exento de IVA", with blank outside-system account.
       .defaults = [](CQvSubTrn& grid) {
@@ -156,13 +168,8 @@ QVTrnGridDefinition rate_history() {
       .attrs = k_rates,
       .ids = {.insert = "T026815", .update = "T026816", .remove = "T026817"},
       .columns = {
-          // A malformed date is refused before the row is read by it.
-          {.var = "A2022IvaF", .caption = " Vigencia ", .width = 90, .rule_before_read = true,
-           .rule = [](CQvSubTrn& grid) {
-             if (valid_iso_date(grid.text("A2022IvaF"))) return true;
-             qv_errmw("Campo Vigencia fuera de rango");
-             return false;
-           }},
+          // Day, month and four-digit year; the empty date is one too.
+          {.var = "A2022IvaF", .caption = " Vigencia ", .width = 90},
           {.var = "A2019IvaP", .caption = " % Tasa ", .width = 70,
            .range = {.min = Decimal(0), .max = Decimal::from_text("999.99")},
            // The total follows the rate each time the rate is entered.

@@ -1,8 +1,10 @@
 // The tax-code screen driven headless over a real database: a code loaded
-// with its account lines and rates, the key's range rules, a new code
-// written with its lines and rates and committed as the focus comes back to
-// the header, the line and rate rules, the deletes with their checks and
-// cascade, and a code that another workstation holds.
+// with its account lines (their account names looked up) and rates, the
+// key's range rules, a new code written with its lines and rates and
+// committed as the focus comes back to the header, the line and rate rules,
+// the dates and the billing indicator as they are typed, picked and stored,
+// the deletes with their checks and cascade, and a code that another
+// workstation holds.
 #include "screens/accounts/tivas.h"
 
 #include <gtest/gtest.h>
@@ -31,16 +33,17 @@ class Tivas : public lists_testing::ScreenTest {
     ScreenTest::SetUp();
     if (IsSkipped()) return;
     for (const char* sql : {
-             "INSERT INTO RUBROS (Cod_rubro) VALUES (211010001)",
+             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211010001, 'IVA VENTAS')",
+             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211010002, 'Iva Compras')",  // shown in capitals
              "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2102, 211010001)",
-             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2103, 211010001)",
+             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2103, 211010002)",
              "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (3000, 999999999)",
              "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'MINIMO')",
              "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (3, 'BASICO')",
              "INSERT INTO IVAS2 (Cod_iva, ItemIVA, IvaEqDGI, TipoZRN, CtaZRN, Cod_imputa) "
              "VALUES (2, 'IV', 2, 'AB', 'CTA001', 2102)",
              "INSERT INTO IVAS2 (Cod_iva, ItemIVA, IvaEqDGI, TipoZRN, CtaZRN, Cod_imputa) "
-             "VALUES (2, 'IC', 2, '  ', '      ', 2103)",
+             "VALUES (2, 'IC', 13, '  ', '      ', 2103)",
              "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2026-01-01', 9, 1, 10)",
              "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2026-07-01', 12, 0, 12)",
              "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2025-01-01', 8, 0, 8)",
@@ -52,15 +55,17 @@ class Tivas : public lists_testing::ScreenTest {
     set_tivas_imputation_prompt(nullptr);
     ScreenTest::TearDown();
   }
-  // One work-table field down the grid's rows, "IV IC " (the insert row last).
+  // One work-table field down the grid's rows, "IV|IC|" (the insert row last).
   static std::string shown(CQvSubTrn& g, const std::string& field, int decimals = 0) {
     std::string out;
     int f = g.table->field_index(field);
     for (int p = 1; p <= g.live_rows(); ++p) {
       const QVValue& v = g.table->cell(p, f);
-      if (p > 1) out += " ";
+      if (p > 1) out += "|";
       if (const auto* d = std::get_if<Decimal>(&v))
         out += d->to_string(decimals);
+      else if (const auto* date = std::get_if<Date>(&v))
+        out += qv_grid_date_text(*date);
       else
         out += qv_rtrim(std::get<std::string>(v));
     }
@@ -79,11 +84,15 @@ TEST_P(Tivas, OpensOnTheLowestCodeWithItsLinesAndRates) {
   EXPECT_EQ(value(screen, "CT268A2014"), "MINIMO");
   EXPECT_EQ(value(screen, "CT268V15"), "BREVANT DEMOSTRACION S.A.");
   ASSERT_EQ(screen.grids.size(), 2u);
-  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IC IV ");
-  EXPECT_EQ(shown(*screen.grids[0], "A119Cod_i", 3), "2103.000 2102.000 0.000");
+  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IC|IV|");
+  EXPECT_EQ(shown(*screen.grids[0], "A119Cod_i", 3), "2103.000|2102.000|0.000");
+  // Each line shows its account's name, and its billing indicator by name:
+  // one that the list does not hold shows blank.
+  EXPECT_EQ(shown(*screen.grids[0], "A148Nom_r"), "IVA COMPRAS|IVA VENTAS|");
+  EXPECT_EQ(shown(*screen.grids[0], "A2017IvaE"), "|Gravado a Tasa Mínima|sin definir");
   // Rates oldest first; the total always shows the row's rate.
-  EXPECT_EQ(shown(*screen.grids[1], "A2022IvaF"), "2025-01-01 2026-01-01 2026-07-01 ");
-  EXPECT_EQ(shown(*screen.grids[1], "A1042IvaP", 2), "8.00 10.00 12.00 0.00");
+  EXPECT_EQ(shown(*screen.grids[1], "A2022IvaF"), "01/01/2025|01/01/2026|01/07/2026|");
+  EXPECT_EQ(shown(*screen.grids[1], "A1042IvaP", 2), "8.00|10.00|12.00|0.00");
   d.run("click cCT268B11");  // next
   EXPECT_EQ(value(screen, "CT268A2020"), "3");
   EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "");
@@ -138,16 +147,16 @@ TEST_P(Tivas, ANewCodeItsLinesAndRatesAreCommittedTogether) {
   // Entering the grid wrote the code, not yet committed.
   EXPECT_EQ(seen("SELECT Des_res_iv FROM IVAS WHERE Cod_iva = 5"), "");
   d.run("type iv; tab; type 2102; tab");
-  EXPECT_EQ(shown(*screen.grids[0], "A2017IvaE"), "1");  // a new line starts "Exento de IVA"
+  EXPECT_EQ(shown(*screen.grids[0], "A2017IvaE"), "Exento de IVA");  // a new line starts so
   d.run("tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
-  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IV ");
+  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IV|");
   d.esc();  // on to the rates
   ASSERT_EQ(d.focused(), "CT268S34");
-  d.run("type 2026-03-01; tab; type 22; tab");
+  d.run("type 01/03/2026; tab; type 22; tab");
   EXPECT_EQ(shown(*screen.grids[1], "A1042IvaP", 2), "22.00");  // the total follows the rate
   d.run("tab");
-  d.run("type 2026-09-01; tab; type 22; tab; type 10; tab");
+  d.run("type 01/09/2026; tab; type 22; tab; type 10; tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   d.esc();  // back to the key: the commit point
   EXPECT_EQ(seen("SELECT Des_res_iv FROM IVAS WHERE Cod_iva = 5"), "EXENTO");
@@ -171,9 +180,6 @@ TEST_P(Tivas, AccountLineRules) {
       {"type CV; tab; type 7777; tab", "No existe \"Imputacion\".."},
       {"type CV; tab; type 3000; tab", "No existe \"Rubro\".."},
       {"type CV; tab; type 0; tab", "No existe \"Imputacion\".."},
-      {"type CV; tab; type 2102; tab; type 13; tab", "Campo Equivalente DGI fuera de rango"},
-      {"type CV; tab; type 2102; tab; type -1; tab", "Campo Equivalente DGI fuera de rango"},
-      {"type CV; tab; type 2102; tab; type 2.5; tab", "Campo Equivalente DGI fuera de rango"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
@@ -199,14 +205,15 @@ TEST_P(Tivas, RateRules) {
     const char* message;  // "" accepted
   };
   const Case cases[] = {
-      {"type 2027-01-01; tab; type 1000; tab", "Campo % Tasa fuera de rango"},
-      {"type 2027-01-01; tab; type -0.01; tab", "Campo % Tasa fuera de rango"},
-      {"type 2027-01-01; tab; type 999.99; tab", ""},
-      {"type 2027-01-01; tab; type 12; tab; type 100; tab", "Campo % Total fuera de rango"},
-      {"type 2027-01-01; tab; type 12; tab; type -1; tab", "Campo % Total fuera de rango"},
-      // Dates the data store could not read are refused before any read.
-      {"type 2026-02-30; tab", "Campo Vigencia fuera de rango"},
-      {"type 2026-1-01; tab", "Campo Vigencia fuera de rango"},
+      {"type 01/01/2027; tab; type 1000; tab", "Campo % Tasa fuera de rango"},
+      {"type 01/01/2027; tab; type -0.01; tab", "Campo % Tasa fuera de rango"},
+      {"type 01/01/2027; tab; type 999.99; tab", ""},
+      {"type 01/01/2027; tab; type 12; tab; type 100; tab", "Campo % Total fuera de rango"},
+      {"type 01/01/2027; tab; type 12; tab; type -1; tab", "Campo % Total fuera de rango"},
+      // A text that is no date is refused; the data store never sees it.
+      {"type 30/02/2026; tab", "Campo Vigencia fuera de rango"},
+      {"type 01/13/2026; tab", "Campo Vigencia fuera de rango"},
+      {"type 2026-01-01; tab", "Campo Vigencia fuera de rango"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
@@ -227,19 +234,109 @@ TEST_P(Tivas, RateRules) {
   EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2 AND IvaFchVig = '2027-01-01'"), "0");
 }
 
+// A rate's date typed as day, month and four-digit year, and a line's
+// billing indicator picked from its list by the start of its name: what the
+// cell shows, what the operator reads and what is stored.
+TEST_P(Tivas, DatesAndBillingIndicatorsAsTypedShownAndStored) {
+  struct Case {
+    int grid;           // 0 the account lines, 1 the rates
+    const char* steps;  // from the insert row's first cell
+    const char* field;  // the work field that shows the result
+    const char* cell;   // what the new row shows there
+    const char* message;
+    const char* stored;  // a count that is 1 once the row is written
+  };
+  const Case cases[] = {
+      {1, "type 15/03/2027; tab; type 5; tab; tab", "A2022IvaF", "01/01/2025|01/01/2026|01/07/2026|15/03/2027|", "",
+       "SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2 AND IvaFchVig = '2027-03-15' AND IvaPct2 = 5"},
+      {1, "type 31/04/2027; tab", "A2022IvaF", "01/01/2025|01/01/2026|01/07/2026|", "Campo Vigencia fuera de rango",
+       ""},
+      {0, "type CC; tab; type 2102; tab; type gravado a tasa b; tab", "A2017IvaE",
+       "|Gravado a Tasa Mínima|Gravado a Tasa Básica|sin definir", "",
+       "SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'CC' AND IvaEqDGI = 3"},
+      {0, "type CC; tab; type 2102; tab; type SIN; tab", "A2017IvaE", "|Gravado a Tasa Mínima|sin definir|sin definir",
+       "", "SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'CC' AND IvaEqDGI = 0"},
+      // A text that no entry begins with leaves the entry as it was.
+      {0, "type CC; tab; type 2102; tab; type Zona; tab", "A2017IvaE", "|Gravado a Tasa Mínima|Exento de IVA|sin definir",
+       "", "SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'CC' AND IvaEqDGI = 1"},
+      // The account's name is looked up as the imputation is left.
+      {0, "type CC; tab; type 2103; tab", "A148Nom_r", "IVA COMPRAS|IVA VENTAS|IVA COMPRAS", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    into_lines(d);
+    if (c.grid == 1) d.esc();
+    CQvSubTrn& g = *screen.grids[static_cast<size_t>(c.grid)];
+    ASSERT_EQ(d.focused(), g.Name);
+    while (!g.on_insert_row()) screen.KeyPress(qvkey::k_down);
+    d.run(c.steps);
+    std::vector<std::string> expected;
+    if (*c.message) expected.push_back(c.message);
+    EXPECT_EQ(d.boxes(), expected);
+    EXPECT_EQ(shown(g, c.field), c.cell);
+    d.recorder().shown.clear();
+    d.esc();
+    if (c.grid == 0) d.esc();
+    if (*c.stored) {
+      EXPECT_EQ(seen(c.stored), "1");
+    }
+    db_->exec("DELETE FROM IVAS2 WHERE ItemIVA = 'CC'");
+    db_->exec("DELETE FROM IVAHIS WHERE IvaFchVig > '2026-12-31'");
+  }
+}
+
+// A rate left without a date is stored with the empty date and shows none
+// when it is loaded again, before every other rate.
+TEST_P(Tivas, ARateWithoutADate) {
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  into_lines(d);
+  d.esc();
+  while (!screen.grids[1]->on_insert_row()) screen.KeyPress(qvkey::k_down);
+  d.type("");
+  d.run("tab; type 3; tab; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.esc();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2 AND IvaFchVig = '0001-01-01' AND IvaPct2 = 3"), "1");
+  into_lines(d);
+  EXPECT_EQ(shown(*screen.grids[1], "A2022IvaF"), "|01/01/2025|01/01/2026|01/07/2026|");
+}
+
 TEST_P(Tivas, ChangingALineKeepsItsOutsideAccount) {
   CT268 screen(0);
   FormDriver d(screen);
   d.open();
   into_lines(d);
   screen.KeyPress(qvkey::k_down);  // IV
-  d.run("type IV; tab; type 2103; tab; type 3; tab");
+  d.run("type IV; tab; type 2103; tab; type Gravado a Tasa B; tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   d.esc();
   d.esc();
   EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IV' AND Cod_imputa = 2103"), "1");
   EXPECT_EQ(seen("SELECT CtaZRN FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IV'"), "CTA001");
   EXPECT_EQ(seen("SELECT IvaEqDGI FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IV'"), "3");
+}
+
+// A billing indicator that the list does not hold shows blank and is kept
+// as stored when the line is written for its other columns.
+TEST_P(Tivas, AnIndicatorOutsideTheListIsKept) {
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  into_lines(d);  // IC, indicator 13
+  d.run("tab; type 2102; tab");
+  EXPECT_EQ(screen.grids[0]->text(), "");
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.esc();
+  d.esc();
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IC' AND Cod_imputa = 2102 AND "
+                 "IvaEqDGI = 13"),
+            "1");
 }
 
 TEST_P(Tivas, F4OnTheImputationOpensTheImputationList) {
@@ -254,7 +351,11 @@ TEST_P(Tivas, F4OnTheImputationOpensTheImputationList) {
   screen.KeyPress(qvkey::k_down);
   d.run("type CC; tab");
   d.fkey(4);
-  EXPECT_EQ(shown(*screen.grids[0], "A119Cod_i", 3), "2103.000 2102.000 2103.000");
+  EXPECT_EQ(shown(*screen.grids[0], "A119Cod_i", 3), "2103.000|2102.000|2103.000");
+  // Left, the imputation chosen is looked up: its account's name shows.
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(shown(*screen.grids[0], "A148Nom_r"), "IVA COMPRAS|IVA VENTAS|IVA COMPRAS");
 }
 
 TEST_P(Tivas, ATotalTypedOverTheRateIsStoredAsTyped) {
@@ -264,14 +365,14 @@ TEST_P(Tivas, ATotalTypedOverTheRateIsStoredAsTyped) {
   into_lines(d);
   d.esc();
   ASSERT_EQ(d.focused(), "CT268S34");
-  d.run("type 2025-01-01; tab; type 9; tab; type 7.5; tab");
+  d.run("type 01/01/2025; tab; type 9; tab; type 7.5; tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   d.esc();
   EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2 AND IvaPct2 = 9 AND IvaPor = 7.5"), "1");
   // A total that could not be stored is refused.
   into_lines(d);
   d.esc();
-  d.run("type 2027-01-01; tab; type 150; tab; tab");
+  d.run("type 01/01/2027; tab; type 150; tab; tab");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo % Total fuera de rango"}));
   // An updated rate keeps its second percentage.
   EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2 AND IvaPct2 = 10 AND IvaPct1 = 1"), "1");
@@ -356,7 +457,7 @@ TEST_P(Tivas, ALineDeleteWaitsForTheNextCommit) {
   d.answer(Answer::Yes);
   d.run("click cCT268B5");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Realmente desea eliminar estos datos?"}));
-  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IV ");
+  EXPECT_EQ(shown(*screen.grids[0], "A2021Item"), "IV|");
   EXPECT_EQ(seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2"), "2");
   d.esc();
   d.esc();
@@ -456,7 +557,7 @@ TEST_P(TivasLocks, ACodeHeldElsewhereIsRefused) {
     into_lines(d);
     d.esc();
     ASSERT_EQ(d.focused(), "CT268S34");
-    d.run("type 2026-01-01; tab");
+    d.run("type 01/01/2026; tab");
     EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
     d.recorder().shown.clear();
     ASSERT_EQ(screen.grids[1]->ActiveRow(), 2);  // the held row

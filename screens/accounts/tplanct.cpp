@@ -131,6 +131,7 @@ QVTrnDefinition chart_screen() {
                        {std::string("E"), "Exenta"},
                        {std::string("B"), "Activos Fijos"},
                        {std::string("C"), "Bienes de Cambio"}},
+           .click_validates = true,
            .rule = [](QVTransaction& s) {
              const std::string v = qv_rtrim(s.text(k_exchange));
              if (v == "N" || v == "G" || v == "E" || v == "B" || v == "C") return true;
@@ -138,13 +139,15 @@ QVTrnDefinition chart_screen() {
              return false;
            }},
           {.control = "CT389A2528", .var = k_type, .label = "Tipo de rubro", .left = 260, .top = 220, .width = 260,
-           .entries = {{std::string("S"), "Monetaria"}, {std::string("N"), "No Monetaria"}, {blank, "No Aplica"}}},
+           .entries = {{std::string("S"), "Monetaria"}, {std::string("N"), "No Monetaria"}, {blank, "No Aplica"}},
+           .click_validates = true},
           {.control = "CT389A2529", .var = k_funds_line,
            .label = "Orden para estado de origen y aplicación de fondos", .left = 340, .top = 250, .width = 250,
-           .entries = k_funds_lines},
+           .entries = k_funds_lines,
+           .click_validates = true},
           // The folder type applies only to accounts with the auxiliary cost centre.
           {.control = "CT389A369", .var = k_aux_centre, .label = "Centro de Costos Auxiliar", .left = 260,
-           .top = 280, .width = 260, .entries = k_yes_no,
+           .top = 280, .width = 260, .entries = k_yes_no, .click_validates = true,
            .rule = [](QVTransaction& s) {
              if (QVControl* folder = s.control("CT389A149"))
                folder->qv_noacc_cond = qv_rtrim(s.text(k_aux_centre)) == "N";
@@ -161,7 +164,7 @@ QVTrnDefinition chart_screen() {
            }},
           {.control = "CT389A2046", .var = k_folder_name, .left = 320, .top = 310, .width = 250, .output = true},
           {.control = "CT389A1969", .var = k_struct_centre, .label = "Centro de Costos Estructural", .left = 260,
-           .top = 340, .width = 260, .entries = k_yes_no},
+           .top = 340, .width = 260, .entries = k_yes_no, .click_validates = true},
       },
       .title_control = "CT389V15",
       .user_panel = {.user_code = "CT389V23", .branch_code = "CT389V22", .user_name = "CT389V21",

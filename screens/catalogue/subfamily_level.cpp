@@ -2,6 +2,7 @@
 // imputations, the write and what follows an update of the sales imputation.
 #include "screens/catalogue/subfamily_level.h"
 
+#include <algorithm>
 #include <set>
 
 #include "runtime/forms/qvmodules.h"
@@ -111,6 +112,11 @@ void single_page(QVTrnSubLevelDefinition& d, const SubfamilyLevelOptions& o) {
   kept[at("A1006")].top = y + 94;
   d.fields = std::move(kept);
   d.pages.clear();
+  // The flags and the imputations under their headings.
+  d.labels.push_back({.name = "lbl" + o.object + "Comp", .caption = "Comportamiento", .left = 8, .top = y - 12,
+                      .width = 160});
+  d.labels.push_back({.name = "lbl" + o.object + "Imput", .caption = "Imputaciones", .left = 8, .top = y + 240,
+                      .width = 160});
 }
 
 }  // namespace
@@ -148,11 +154,10 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
   // The form's row: key, abbreviation, description, measure and its name,
   // the second description line.
   d.fields = {
-      {.control = control("A253"), .var = var("SFamCod"), .label = "Código", .left = 70, .top = y, .width = 60},
-      {.control = control("A254"), .var = var("SFamAbrv"), .label = "Abrev", .left = 180, .top = y, .width = 60},
-      {.control = control("A255"), .var = var("SFamDesc"), .label = "Descripción", .left = 330, .top = y,
-       .width = 220, .upper = true},
-      {.control = control("A764"), .var = var("Cod_medida"), .label = "Medida", .left = 610, .top = y, .width = 40,
+      {.control = control("A253"), .var = var("SFamCod"), .left = 70, .top = y, .width = 60},
+      {.control = control("A254"), .var = var("SFamAbrv"), .left = 180, .top = y, .width = 60},
+      {.control = control("A255"), .var = var("SFamDesc"), .left = 330, .top = y, .width = 220, .upper = true},
+      {.control = control("A764"), .var = var("Cod_medida"), .left = 610, .top = y, .width = 40,
        .lookup = {.id = o.measure_id, .sql = "SELECT FIRST 1 Des_medida FROM MEDIDA WHERE Cod_medida = ?",
                   .shows = {k_subfam_measure_name}, .missing = missing("Medida")},
        .prompt =
@@ -165,6 +170,17 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
        .output = true},
       {.control = control("A1736"), .var = var("SFamD2"), .left = 330, .top = y + 28, .width = 220},
   };
+  // The row under its heading, each field under its column's title.
+  d.labels = {{.name = "lbl" + control("SubFam"), .caption = "Sub Familias:", .left = 8, .top = y - 42, .width = 120}};
+  for (const auto& [suffix, title] : std::vector<std::pair<const char*, const char*>>{
+           {"A253", "Código"}, {"A254", "Abrev"}, {"A255", "Descripción"}, {"A764", "Medida"}}) {
+    const QVTrnField* f = nullptr;
+    for (const QVTrnField& g : d.fields)
+      if (g.control == control(suffix)) f = &g;
+    d.labels.push_back({.name = "lbl" + f->control, .caption = title, .left = f->left, .top = y - 20,
+                        .width = std::max(f->width, 60)});
+  }
+
   // Measure 0 has no exemption: the lookup's own message skips an empty
   // value, so the rule reads it again; the range comes after the lookup.
   d.fields[3].rule = [measure_id = o.measure_id, module](QVTransaction& t) {

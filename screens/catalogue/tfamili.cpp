@@ -116,6 +116,8 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
           },
   };
   if (code != 0) d.held_key = Decimal(code);
+  // Opened to add a family (0) it starts blank; on a family, on that one.
+  d.opens_on_key = true;
   // The subfamily level, and the events of its fields.
   d.sublevels.push_back(subfamily_level(subfamily_options(), state.subfamily));
   auto prompt_of = [](const char* control) {

@@ -12,6 +12,7 @@
 #include "screens/catalogue/discount_subfamilies.h"
 #include "screens/catalogue/family_records.h"
 #include "screens/catalogue/pimpupr.h"
+#include "screens/catalogue/wselfami.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -339,6 +340,71 @@ TEST_P(Families, CancelToThePriceListsLeavesTheirRowsAndCommitsTheSubfamily) {
   d.click("cCT215B4");
 }
 
+TEST_P(Families, OpenedOnAFamilyTheScreenStaysOnIt) {
+  struct Case {
+    long code;
+    const char* mode;     // "" closed
+    const char* focused;
+    const char* message;  // "" none
+    const char* name;
+  };
+  const Case cases[] = {
+      {0, "INS", "CT215A236", "", ""},
+      {1, "UPD", "CT215A989", "", "ALMACEN"},  // read at once, its key not entered
+      {7, "INS", "CT215A989", "", ""},
+      {2, "INS", "CT215A989", "", ""},  // not family 3's fields under 2
+      {-1, "", "", "Campo Familia fuera de rango", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    CT215 screen(c.code);
+    FormDriver d(screen);
+    d.open();
+    EXPECT_EQ(d.boxes(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    if (!*c.mode) {
+      EXPECT_TRUE(screen.released);
+      continue;
+    }
+    EXPECT_EQ(screen.qv_mode, c.mode);
+    EXPECT_EQ(d.focused(), c.focused);
+    EXPECT_EQ(screen.number(subfam_var("Cod_famili")), Decimal(c.code));
+    EXPECT_EQ(screen.text(screen.definition().fields[1].var), c.name);
+    d.click("cCT215B4");
+  }
+  // From the blank family a move shows the one it finds, for update.
+  CT215 screen(0);
+  FormDriver d(screen);
+  d.open();
+  screen.DoNext();
+  EXPECT_EQ(screen.number(subfam_var("Cod_famili")), Decimal(1));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  d.click("cCT215B4");
+}
+
+TEST_P(Families, AFamilyChosenFromTheListIsShownForUpdate) {
+  // The families list from family 1: the second row, 3, is chosen.
+  QVModalRunner previous = set_modal_runner([](QVForm& form) {
+    auto& list = dynamic_cast<CW1342&>(form);
+    FormDriver d(list);
+    d.open();
+    lists_testing::run_steps(d, list, "down; enter");
+  });
+  CT215 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.click("cCT215B9");
+  set_modal_runner(previous);
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(screen.number(subfam_var("Cod_famili")), Decimal(3));
+  EXPECT_EQ(screen.text(screen.definition().fields[1].var), "BAZAR");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  d.run("click CT215A989; type bazar nuevo");
+  d.click("cCT215B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.click("cCT215B4");
+  EXPECT_EQ(qv_rtrim(seen("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 3")), "BAZAR NUEVO");
+}
+
 TEST_P(Families, TheMastersRangeEndsAtOrAboveItsStart) {
   struct Case {
     const char* from;
@@ -370,6 +436,32 @@ TEST_P(Families, TheMastersRangeEndsAtOrAboveItsStart) {
 // Rows another workstation holds or has just written (PostgreSQL answers a
 // held row at once).
 class FamiliesLocks : public Families {};
+
+TEST_P(FamiliesLocks, AHeldFamilyIsRefusedAtItsKey) {
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 1 FOR UPDATE")) << holder.last_error();
+  CT215 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 1; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text}));
+  EXPECT_EQ(d.focused(), "CT215A236");
+  // Once let go it is read for update.
+  holder.commit();
+  d.recorder().shown.clear();
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  d.click("cCT215B4");
+  // Opened on a family, the screen holds it from the start.
+  CT215 fixed(1);
+  FormDriver f(fixed);
+  f.open();
+  ASSERT_EQ(fixed.qv_mode, "UPD");
+  EXPECT_FALSE(holder.exec("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 1 FOR UPDATE NOWAIT"));
+  holder.commit();
+  f.click("cCT215B4");
+}
 
 TEST_P(FamiliesLocks, AHeldSubfamilyAndADuplicateInsertLeaveTheFamilysWrite) {
   RawConnection holder(db_->connect_string(), db_->session_setup(), false);

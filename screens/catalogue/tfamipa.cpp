@@ -47,7 +47,7 @@ SubfamilyLevelOptions subfamily_options() {
           .product_id = "T021635",
           .imputations = {{"T02168", "T021610", "T021612", "T021614"}, {"T02169", "T021611", "T021613", "T021615"}},
           .piece_caption = " Ubicación",
-          .top = 140,
+          .top = 176,
           .paged = false};
 }
 
@@ -92,7 +92,7 @@ QVTrnDefinition single_family_screen(SingleFamilyState& state, long code) {
   };
   d.sublevels.push_back(subfamily_level(subfamily_options(), state.subfamily));
   d.actions = {
-      {.name = "U132", .caption = "Selsfam", .button = "cCT216B54", .left = 750, .top = 140, .width = 20,
+      {.name = "U132", .caption = "Selsfam", .button = "cCT216B54", .left = 750, .top = 176, .width = 20,
        .run = [](QVTransaction& t) {
          QVSubLevel& sub = *t.sublevels.front();
          long family = qv_long(t.key()), sfam = qv_long(t.attr(subfam_var("SFamCod")));

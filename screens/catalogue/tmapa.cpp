@@ -49,39 +49,40 @@ void grids_follow_type(QVTransaction& t) {
 }
 
 // The three correspondence grids differ in their own declaration (table,
-// column table, statement ids, place) and in what their origin and
-// destination name: a stored size, variant or colour, found by `lookup`
-// and listed by `list`.
+// column table, statement ids, page) and in what their origin and
+// destination name: a stored size, variant or colour, whose code (or
+// abbreviation) is looked up beside each and listed by `list`. An origin
+// that names none is refused; a destination is only looked up.
 struct Correspondence {
   QVTrnGridDefinition grid;
-  const char* lookup_id;
-  const char* lookup;
-  const char* missing;
+  QVTrnAttr origin_code, destination_code;  // the looked-up codes
+  QVTrnLookup origin, destination;
+  const char* percentage;  // the percentage's caption; none for colours
   void (*list)(long&);
 };
 
 QVTrnGridDefinition correspondence_grid(Correspondence c) {
   QVTrnGridDefinition& g = c.grid;
-  const StatementDef& lookup = qv_trn_exists(c.lookup_id, c.lookup, {qv_trn_bind_of(g.attrs[1])});
-  std::string origin = g.attrs[1].var;
-  std::string missing = c.missing;
-  g.columns = {{.var = origin, .caption = " Origen ", .width = 70,
-                .rule =
-                    [&lookup, origin, missing](CQvSubTrn& row) {
-                      Statement s(lookup, "TMAPA", 0);
-                      s.set(1, row.number(origin));
-                      int r = s.fetch_first();
-                      s.closable();
-                      if (r == k_qv_ok) return true;
-                      qv_errmw(missing);
-                      return false;
-                    },
-                .prompt = number_list(c.list)},
-               {.var = g.attrs[2].var, .caption = " Destino ", .width = 70, .prompt = number_list(c.list)}};
-  if (g.attrs.size() > 3) g.columns.push_back({.var = g.attrs[3].var, .caption = " Porcentaje ", .width = 90});
-  g.top = 170;
-  g.height = 17 * 8;
+  g.looked_up = {c.origin_code, c.destination_code};
+  c.origin.shows = {c.origin_code.var};
+  c.origin.empty_too = true;
+  c.destination.shows = {c.destination_code.var};
+  g.columns = {{.var = g.attrs[1].var, .caption = " Origen ", .width = 70, .prompt = number_list(c.list),
+                .lookup = c.origin},
+               {.var = c.origin_code.var, .caption = " Cód. ", .width = 60, .output = true},
+               {.var = g.attrs[2].var, .caption = " Destino ", .width = 70, .prompt = number_list(c.list),
+                .lookup = c.destination},
+               {.var = c.destination_code.var, .caption = " Cód. ", .width = 60, .output = true}};
+  if (c.percentage) g.columns.push_back({.var = g.attrs[3].var, .caption = c.percentage, .width = 170});
+  g.left = 10;
+  g.top = 40;
+  g.width = 620;
+  g.height = 17 * 14;
   return g;
+}
+
+QVTrnAttr code_of(const char* var, int width) {
+  return {.var = var, .width = width, .initial = std::string(static_cast<size_t>(width), ' ')};
 }
 
 QVTrnDefinition map_screen(CT311& screen) {
@@ -136,7 +137,10 @@ QVTrnDefinition map_screen(CT311& screen) {
       // The tables that name a map, checked before it is deleted.
       .checks = {
           {"T031128", "SELECT Cod_lista, Cod_prod FROM PRODPR WHERE PrecioMapa = ?", " Producto en Lista "},
-          {"T031130", "SELECT MapaCod FROM PRMP WHERE MapaCod = ?", " Materia Prima "},
+          {"T031129", "SELECT Cod_prod FROM PRODUC WHERE PesoMapa = ?", " Producto "},
+          {"T031130", "SELECT PrPrProd, PrPrTipo, PrPrInicio, PrPrMatP FROM PRMP WHERE MapaCod = ?",
+           " Materia Prima "},
+          {"T031131", "SELECT CarpClase FROM CLASES WHERE MapaCod = ?", " Clases "},
       },
       .key_rule =
           [](QVTransaction& t) {
@@ -160,38 +164,52 @@ QVTrnDefinition map_screen(CT311& screen) {
               .grid = {.control = "cCT311S33", .level = 247, .table = "MAPTAL", .attrs = k_sizes,
                        .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
                                .remove_all = "T031134", .query_rows = 9},
-                       .left = 20, .width = 220,
+                       .page = 1,
                        .insert = &qv_trn_statement("T031116",
                                                    "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, "
                                                    "TalleSeq) VALUES (?, ?, ?, ?, 0)",
                                                    k_sizes, {},
                                                    {"A857MapaCo", "A2295Talle", "A2285Talle", "A2287Talle"})},
-              .lookup_id = "T03119", .lookup = "SELECT TalleCod FROM TALLES WHERE TalleNro = ?",
-              .missing = "No existe Talle", .list = wseltalle}),
+              .origin_code = code_of("a2284talle", 3), .destination_code = code_of("a2286talle", 3),
+              .origin = {.id = "T03119", .sql = "SELECT TalleCod FROM TALLES WHERE TalleNro = ?",
+                         .missing = "No existe Talle"},
+              .destination = {.id = "T031110", .sql = "SELECT TalleCod FROM TALLES WHERE TalleNro = ?"},
+              .percentage = " % Relación con Talle ", .list = wseltalle}),
           correspondence_grid({
               .grid = {.control = "cCT311S41", .level = 248, .table = "MAPVAR", .attrs = k_variants,
                        .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
                                .remove_all = "T031133", .query_rows = 9},
-                       .left = 247, .width = 220,
+                       .page = 2,
                        .insert = &qv_trn_statement("T031120",
                                                    "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, "
                                                    "VariSeq) VALUES (?, ?, ?, ?, 0)",
                                                    k_variants, {},
                                                    {"A857MapaCo", "A2296VariN", "A2289VariN", "A2291VariP"})},
-              .lookup_id = "T03116", .lookup = "SELECT VariCod FROM VARIAN WHERE VariNro = ?",
-              .missing = "No existe Variante", .list = wselvari}),
+              .origin_code = code_of("a2288varic", 3), .destination_code = code_of("a2290varic", 3),
+              .origin = {.id = "T03116", .sql = "SELECT VariCod FROM VARIAN WHERE VariNro = ?",
+                         .missing = "No existe Variante"},
+              .destination = {.id = "T03117", .sql = "SELECT VariCod FROM VARIAN WHERE VariNro = ?"},
+              .percentage = " % Relación con Variante ", .list = wselvari}),
           correspondence_grid({
               .grid = {.control = "cCT311S50", .level = 249, .table = "MAPCOL", .attrs = k_colours,
                        .ids = {.query = "T031127", .lock_read = "T03112", .update = "T031125", .remove = "T031126",
                                .remove_all = "T031132", .query_rows = 9},
-                       .left = 474, .width = 220,
+                       .page = 3,
                        .insert = &qv_trn_statement("T031124",
                                                    "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, "
                                                    "ColrSeq) VALUES (?, ?, ?, 0, 0)",
                                                    k_colours, {}, {"A857MapaCo", "A2297ColrC", "A2293ColrC"})},
-              .lookup_id = "T03113", .lookup = "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?",
-              .missing = "No existe Color", .list = wselcolr}),
+              .origin_code = code_of("a2292colra", 4), .destination_code = code_of("a2294colra", 4),
+              .origin = {.id = "T03113", .sql = "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?",
+                         .missing = "No existe Color"},
+              .destination = {.id = "T03114", .sql = "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?"},
+              .percentage = nullptr, .list = wselcolr}),
       },
+      .pages = {"Talles", "Variantes", "Colores"},
+      .frame_left = 20,
+      .frame_top = 170,
+      .frame_width = 660,
+      .frame_height = 330,
   };
 }
 

@@ -14,6 +14,7 @@
 #include "runtime/forms/qvsubtrn.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/text.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -42,6 +43,14 @@ class Tmapa : public lists_testing::ScreenTest {
   void TearDown() override {
     ScreenTest::TearDown();
   }
+  // One text column down a grid's rows, insert row included, trimmed.
+  static std::string codes(CQvSubTrn& g, const std::string& field) {
+    std::string out;
+    int f = g.table->field_index(field);
+    for (int p = 1; p <= g.live_rows(); ++p)
+      out += (p > 1 ? "," : "") + qv_rtrim(std::get<std::string>(g.table->cell(p, f)));
+    return out;
+  }
   // One numeric column down a grid's rows, insert row included.
   static std::string shown(CQvSubTrn& g, const std::string& field, int decimals = 0) {
     std::string out;
@@ -62,6 +71,9 @@ TEST_P(Tmapa, OpensOnTheLowestMapWithItsCorrespondences) {
   ASSERT_EQ(screen.grids.size(), 3u);
   EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), "1 2 0");
   EXPECT_EQ(shown(*screen.grids[0], "A2287Talle", 2), "50.00 25.50 0.00");
+  // Each origin and destination shows its size's code beside it.
+  EXPECT_EQ(codes(*screen.grids[0], "a2284talle"), "S,M,");
+  EXPECT_EQ(codes(*screen.grids[0], "a2286talle"), "M,L,");
   EXPECT_EQ(shown(*screen.grids[1], "A2296VariN"), "1 0");
   EXPECT_EQ(shown(*screen.grids[2], "A2297ColrC"), "4 0");
   d.run("click cCT311B11");
@@ -103,8 +115,17 @@ TEST_P(Tmapa, ANewMapAndItsSizesAreCommittedTogether) {
   d.run("type 9; tab");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe Talle"}));
   d.recorder().shown.clear();
-  d.run("type 1; tab; type 3; tab; type 12.5; tab");
+  d.run("type 1; tab");
+  EXPECT_EQ(qv_rtrim(screen.grids[0]->text("a2284talle")), "S");
+  d.run("type 3; tab");
+  EXPECT_EQ(qv_rtrim(screen.grids[0]->text("a2286talle")), "L");
+  d.run("type 12.5; tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // A destination that is no size is only looked up: its code stays blank.
+  d.run("type 2; tab; type 7; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(qv_rtrim(screen.grids[0]->text("a2286talle")), "");
+  d.run("type 0; tab");
   EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "");  // not yet
   d.esc();  // back to the header: the commit point
   EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "JUVENILES");
@@ -112,17 +133,41 @@ TEST_P(Tmapa, ANewMapAndItsSizesAreCommittedTogether) {
   EXPECT_EQ(seen("SELECT TalleSeq FROM MAPTAL WHERE MapaCod = 30 AND TalleNro1 = 1"), "0");
 }
 
-TEST_P(Tmapa, DeleteIsCheckedAndTakesTheCorrespondences) {
-  db_->exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, PrecioMapa) VALUES (1, 100, 10)");
-  {
+// Each table that names the map refuses its delete with its own text, in
+// the order price lists, products, raw materials, classes.
+TEST_P(Tmapa, DeleteIsRefusedWhileAnotherTableNamesTheMap) {
+  struct Case {
+    const char* row;
+    const char* display;
+  };
+  const Case cases[] = {
+      {"INSERT INTO PRODPR (Cod_lista, Cod_prod, PrecioMapa) VALUES (1, 100, 10)", " Producto en Lista "},
+      {"INSERT INTO PRODUC (Cod_prod, PesoMapa) VALUES (100, 10)", " Producto "},
+      {"INSERT INTO PRMP (PrPrProd, PrPrTipo, PrPrInicio, PrPrMatP, MapaCod) "
+       "VALUES (100, 'RECE', '2026-01-01', 200, 10)",
+       " Materia Prima "},
+      {"INSERT INTO CLASES (CarpClase, MapaCod) VALUES (3, 10)", " Clases "},
+  };
+  // Rows of the later tables stay while an earlier one is checked: the
+  // earlier table's text is the one shown.
+  for (const Case& c : cases) db_->exec(c.row);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
     CT311 screen;
     FormDriver d(screen);
     d.open();
+    d.answer(Answer::Yes);
     d.run("click cCT311B5");
-    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminación no válida, hay información en %1 Producto en Lista "}));
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{std::string("Eliminación no válida, hay información en %1") +
+                                                   c.display}));
     EXPECT_EQ(seen("SELECT MapaTipo FROM MAPA WHERE MapaCod = 10"), "E");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), "2");
+    std::string table = std::string(c.row).substr(12, std::string(c.row).find(' ', 12) - 12);
+    db_->exec("DELETE FROM " + table);
   }
-  db_->exec("DELETE FROM PRODPR");
+}
+
+TEST_P(Tmapa, DeleteTakesTheCorrespondences) {
   CT311 screen;
   FormDriver d(screen);
   d.open();

@@ -514,9 +514,11 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
   auto previous_page = [turn](QVTransaction& t) { turn(t, -1); };
   for (const auto& [button, page] : {std::pair{"cCT5B32", 1}, {"cCT5B65", 2}, {"cCT5B85", 3}, {"cCT5B108", 4}})
     d.actions.push_back({.name = "U132", .caption = "Sigue", .button = button, .left = 560, .top = 330,
-                         .width = 70, .page = page, .tooltip = "Sigue", .run = next_page});
+                         .width = 70, .page = page, .tooltip = "Sigue", .picture = "Last1.bmp",
+                         .run = next_page});
   d.actions.push_back({.name = "U142", .caption = "Inicio", .button = "cCT5B114", .left = 560, .top = 330,
-                       .width = 70, .page = 5, .tooltip = "Inicio", .run = previous_page});
+                       .width = 70, .page = 5, .tooltip = "Inicio", .picture = "First1.bmp",
+                       .run = previous_page});
   d.grids.push_back({
       .control = "CT5S110",
       .level = 7,

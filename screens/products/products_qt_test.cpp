@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvworkpanel.h"
+#include "screens/products/testing/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wfiltro.h"
 #include "screens/products/wselprdmast.h"
@@ -66,13 +68,11 @@ class QtProducts : public ::testing::Test {
 };
 
 TEST_F(QtProducts, AProductTypedAcrossThePagesThroughWidgetsWithScreenshots) {
-  for (const char* row : {"INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
-                          "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
-                          "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
-                          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 110101001)",
-                          "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110101001, 'MERCADERIAS')",
-                          "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
+  // Imputation 0 maps to an account whose name is stored in small letters.
+  for (const char* row : product_testing::with_zero_code_rows(
+           {"INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110101001, 'Mercaderias')"}))
     db_->exec(row);
+  db_->exec("UPDATE IMPUTA SET Cod_rubro = 110101001 WHERE Cod_imputa = 0");
   CT403 screen(Decimal(0));
   QtMainWindow window;
   window.resize(760, 580);
@@ -85,6 +85,15 @@ TEST_F(QtProducts, AProductTypedAcrossThePagesThroughWidgetsWithScreenshots) {
   EXPECT_EQ(screen.qv_mode, "INS");
   EXPECT_EQ(view->widget("CT403A526")->toolTip(), "Código alternativo del producto");
   EXPECT_EQ(view->widget("cCT403B42")->toolTip(), "Sigue");
+  // The page buttons show their pictures as icons, with no text.
+  for (const char* name : {"cCT403B42", "cCT403B118"}) {
+    auto* button = qobject_cast<QPushButton*>(view->widget(name));
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_FALSE(button->icon().isNull()) << name;
+    EXPECT_TRUE(button->text().isEmpty()) << name;
+  }
+  // The company name in a larger type than the user panel's.
+  EXPECT_GT(view->widget("CT403V16")->font().pointSizeF(), view->widget("CT403V22")->font().pointSizeF());
   auto type = [](const char* text) {
     QWidget* w = QApplication::focusWidget();
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
@@ -142,6 +151,7 @@ TEST_F(QtProducts, AProductTypedAcrossThePagesThroughWidgetsWithScreenshots) {
   EXPECT_TRUE(stock->isChecked());
   EXPECT_FALSE(stock->isEnabled());
   EXPECT_EQ(line("CT403A998"), "1,1,01,01,001");
+  EXPECT_EQ(line("CT403A999"), "MERCADERIAS");
   save_screenshot(window, "tprdnew_herencia.png");
   QTest::mouseClick(view->widget("cCT403B118"), Qt::LeftButton);  // "Inicio"
   EXPECT_EQ(screen.frame->ActivePage, 1);

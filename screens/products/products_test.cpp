@@ -10,6 +10,7 @@
 #include "runtime/forms/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/products/pvprepre.h"
+#include "screens/products/testing/zero_code_rows.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wselprd3.h"
@@ -149,9 +150,14 @@ TEST_P(ProductLists, ListByCodeSelection) {
 
 TEST_P(ProductLists, ListByCodeRowContents) {
   qvtb_make();  // the status bar, as the main window has it
+  // Stored in small letters by another program: listed in capitals.
+  db_->exec("UPDATE PRODUC SET Des_prod = 'Leche', ProdCodAlt = 'ab050' WHERE Cod_prod = 30");
   CW1428 list(criteria("   "));
   FormDriver d(list);
   d.open();
+  ASSERT_EQ(list.grid->cell_text(3, 1), "30");
+  EXPECT_EQ(list.grid->cell_text(3, 2), "AB050");
+  EXPECT_EQ(list.grid->cell_text(3, 3), "LECHE");
   EXPECT_EQ(joined(column(*list.grid, "VAV21Atrib")), "CV P,C S T, VS,,CV P");
   EXPECT_EQ(joined(column(*list.grid, "sA765Des_m")), "UNIDAD,UNIDAD,KILO,,UNIDAD");
   EXPECT_EQ(joined(column(*list.grid, "sA1130DSTK")), "P-10,,,,");
@@ -479,12 +485,7 @@ TEST_P(ProductLists, AddOpensTheProductScreenAndTheListReloads) {
   register_tprdnew();
   // What the subfamily names beside its measure: the product screen looks
   // every one of them up.
-  for (const char* row : {"INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
-                          "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
-                          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
-                          "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
-                          "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
-    db_->exec(row);
+  for (const char* row : product_testing::k_zero_code_rows) db_->exec(row);
   int screens = 0;
   set_modal_runner([&](QVForm& form) {
     auto* screen = dynamic_cast<CT403*>(&form);

@@ -182,6 +182,16 @@ const std::vector<Lookup>& lookups() {
   return v;
 }
 
+// The panel's date is today's again whenever the key is validated, a
+// product is loaded or a new one follows a write.
+void show_today(QVTransaction& t) {
+  t.qv_date = clock().now().date;
+  if (auto* date = dynamic_cast<CQVTextBox*>(t.control("CT403V33"))) {
+    date->Value = t.qv_date;
+    date->changed();
+  }
+}
+
 const Lookup& lookup_of(const std::string& id) {
   for (const Lookup& l : lookups())
     if (l.def.id == id) return l;
@@ -279,32 +289,33 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
            .page = 2, .mask = "99.999"},
           {.control = "CT403A1113", .var = "a1113pesom", .label = "Peso Mapa", .left = 110, .top = 42, .width = 60,
            .page = 2, .mask = "999999", .skip = without_master},
-          {.control = "CT403A1114", .var = "a1114pesom", .left = 180, .top = 42, .width = 220, .page = 2,
+          {.control = "CT403A1114", .var = "a1114pesom", .left = 180, .top = 42, .width = 220, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A256", .var = "a256tallen", .label = "Talle", .left = 110, .top = 72, .width = 40,
            .page = 2, .mask = "999", .skip = with_master},
-          {.control = "CT403A257", .var = "a257tallec", .left = 160, .top = 72, .width = 40, .page = 2,
+          {.control = "CT403A257", .var = "a257tallec", .left = 160, .top = 72, .width = 40, .upper = true, .page = 2,
            .output = true},
-          {.control = "CT403A258", .var = "a258talled", .left = 210, .top = 72, .width = 170, .page = 2,
+          {.control = "CT403A258", .var = "a258talled", .left = 210, .top = 72, .width = 170, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A259", .var = "a259varinr", .label = "Variante", .left = 110, .top = 102, .width = 20,
            .page = 2, .mask = "9", .skip = with_master},
-          {.control = "CT403A260", .var = "a260varico", .left = 140, .top = 102, .width = 40, .page = 2,
+          {.control = "CT403A260", .var = "a260varico", .left = 140, .top = 102, .width = 40, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A261", .var = "a261varide", .left = 190, .top = 102, .width = 170, .page = 2,
            .output = true},
           {.control = "CT403A262", .var = "a262colrco", .label = "Color", .left = 110, .top = 132, .width = 50,
            .page = 2, .mask = "9999", .skip = with_master},
-          {.control = "CT403A264", .var = "a264colrde", .left = 170, .top = 132, .width = 220, .page = 2,
+          {.control = "CT403A264", .var = "a264colrde", .left = 170, .top = 132, .width = 220, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A265", .var = "a265orignr", .label = "Origen", .left = 110, .top = 162, .width = 30,
            .page = 2, .mask = "99", .skip = with_master},
-          {.control = "CT403A267", .var = "a267origde", .left = 150, .top = 162, .width = 170, .page = 2,
+          {.control = "CT403A267", .var = "a267origde", .left = 150, .top = 162, .width = 170, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A268", .var = "a268partic", .label = "Partida", .left = 110, .top = 192, .width = 50,
            .page = 2, .mask = "9999", .skip = with_master},
           {.control = "CT403A1128", .var = "a1128prodr", .label = "Requiere especificaciones?", .left = 400,
-           .top = 192, .width = 60, .entries = {{std::string("S"), "Si"}, {std::string("N"), "No"}}, .page = 2},
+           .top = 192, .width = 60, .entries = {{std::string("S"), "Si"}, {std::string("N"), "No"}},
+           .click_validates = true, .page = 2},
           {.control = "CT403A932", .var = "a932pridup", .label = "Unidad Precio", .left = 110, .top = 222,
            .width = 100, .range = {.min = Decimal(1), .name = "PridUPre"}, .page = 2, .mask = "9999999.9999"},
           {.control = "CT403A960", .var = "a960prodma", .label = "% Utilidad", .left = 300, .top = 222, .width = 60,
@@ -351,37 +362,37 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
            .width = 70, .page = 5, .output = true, .mask = "9999.999"},
           {.control = "CT403A998", .var = "a998com_ru", .left = 200, .top = 92, .width = 100, .page = 5,
            .output = true, .mask = "9,9,99,99,999"},
-          {.control = "CT403A999", .var = "a999com_nr", .left = 310, .top = 92, .width = 220,
+          {.control = "CT403A999", .var = "a999com_nr", .left = 310, .top = 92, .width = 220, .upper = true,
            .page = 5, .output = true},
           {.control = "CT403A1000", .var = "a1000ven_i", .label = "Ventas", .left = 120, .top = 118, .width = 70,
            .page = 5, .output = true, .mask = "9999.999"},
           {.control = "CT403A1001", .var = "a1001ven_r", .left = 200, .top = 118, .width = 100, .page = 5,
            .output = true, .mask = "9,9,99,99,999"},
-          {.control = "CT403A1002", .var = "a1002ven_n", .left = 310, .top = 118, .width = 220,
+          {.control = "CT403A1002", .var = "a1002ven_n", .left = 310, .top = 118, .width = 220, .upper = true,
            .page = 5, .output = true},
           {.control = "CT403A1003", .var = "a1003cst_i", .label = "Costo de Ventas", .left = 120, .top = 144,
            .width = 70, .page = 5, .output = true, .mask = "9999.999"},
           {.control = "CT403A1004", .var = "a1004cst_r", .left = 200, .top = 144, .width = 100, .page = 5,
            .output = true, .mask = "9,9,99,99,999"},
-          {.control = "CT403A1005", .var = "a1005cst_n", .left = 310, .top = 144, .width = 220,
+          {.control = "CT403A1005", .var = "a1005cst_n", .left = 310, .top = 144, .width = 220, .upper = true,
            .page = 5, .output = true},
           {.control = "CT403A1008", .var = "a1008cmo_i", .label = "Consumos", .left = 120, .top = 170, .width = 70,
            .page = 5, .output = true, .mask = "9999.999"},
           {.control = "CT403A1009", .var = "a1009cmo_r", .left = 200, .top = 170, .width = 100, .page = 5,
            .output = true, .mask = "9,9,99,99,999"},
-          {.control = "CT403A1010", .var = "a1010cmo_n", .left = 310, .top = 170, .width = 220,
+          {.control = "CT403A1010", .var = "a1010cmo_n", .left = 310, .top = 170, .width = 220, .upper = true,
            .page = 5, .output = true},
           {.control = "CT403A764", .var = "a764cod_me", .label = "Medida", .left = 120, .top = 200, .width = 40,
            .page = 5, .output = true, .mask = "999"},
-          {.control = "CT403A765", .var = "a765des_me", .left = 170, .top = 200, .width = 100,
+          {.control = "CT403A765", .var = "a765des_me", .left = 170, .top = 200, .width = 100, .upper = true,
            .page = 5, .output = true},
           {.control = "CT403A992", .var = "a992elabco", .label = "Elaboración", .left = 360, .top = 200,
            .width = 40, .page = 5, .output = true, .mask = "999"},
-          {.control = "CT403A1015", .var = "a1015elabd", .left = 410, .top = 200, .width = 150,
+          {.control = "CT403A1015", .var = "a1015elabd", .left = 410, .top = 200, .width = 150, .upper = true,
            .page = 5, .output = true},
           {.control = "CT403A991", .var = "a991empaco", .label = "Empaque", .left = 120, .top = 230, .width = 40,
            .page = 5, .output = true, .mask = "999"},
-          {.control = "CT403A1014", .var = "a1014empad", .left = 170, .top = 230, .width = 220,
+          {.control = "CT403A1014", .var = "a1014empad", .left = 170, .top = 230, .width = 220, .upper = true,
            .page = 5, .output = true},
           {.control = "CT403A930", .var = "a930prodiv", .label = "Impuesto", .left = 480, .top = 230, .width = 40,
            .page = 5, .output = true, .mask = "999"},
@@ -508,14 +519,14 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
       {"cCT403B42", 1}, {"cCT403B56", 2}, {"cCT403B86", 3}, {"cCT403B102", 4}};
   for (const auto& [button, page] : page_buttons)
     d.actions.push_back({.name = "U162", .caption = "»", .button = button, .left = 560, .top = 262,
-                         .width = 30, .page = page, .tooltip = "Sigue",
+                         .width = 30, .page = page, .tooltip = "Sigue", .picture = "Last1.bmp",
                          .run = [self](QVTransaction&) { self->NextPageEvent(); }});
   d.actions.push_back({.name = "U172", .caption = "«", .button = "cCT403B118", .left = 560, .top = 262,
-                       .width = 30, .page = 5, .tooltip = "Inicio",
+                       .width = 30, .page = 5, .tooltip = "Inicio", .picture = "First1.bmp",
                        .run = [self](QVTransaction&) { self->FirstPageEvent(); }});
   d.key_rule = [self](QVTransaction& t) {
     self->av15hay = 0;
-    t.qv_date = clock().now().date;
+    show_today(t);
     Decimal code = t.number("a333cod_pr");
     if (code < Decimal(0)) {
       qv_errmw(k_prd_range_text);
@@ -572,6 +583,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     self->AfterTrnEvent();
     // Every commit brings the first page back.
     t.ShowFirstPage();
+    show_today(t);
   };
   return d;
 }
@@ -582,6 +594,9 @@ void set_product_steps(ProductSteps s) { steps() = std::move(s); }
 
 CT403::CT403(const Decimal& entry) : QVTransaction(product_screen(this, entry)), av27prod(entry) {
   for (auto& f : av18filtro) f = " ";
+  // The company name stands out in a larger type.
+  title_field->FontSize = 12;
+  title_field->Height = 24;
   auto button = [this](const char* name, const char* caption, int left, std::function<void()> click) {
     auto* b = &Add<CQVCommandButton>(name, caption);
     b->Left = left;
@@ -603,11 +618,6 @@ CT403::CT403(const Decimal& entry) : QVTransaction(product_screen(this, entry)),
     l.Height = 18;
   };
   text_on(3, "lblCT403A1117b", "por defecto", 276, 75, 80);
-  // Choosing whether specifications are required runs its rules at once.
-  if (QVControl* requirement = control("CT403A1128"))
-    requirement->rules.click = [this, requirement] {
-      if (qv_mode == "INS" || qv_mode == "UPD") requirement->ValidObj();
-    };
   text_on(5, "lblImputaciones", "Imputaciones", 120, 68, 120);
   actions["DoU132"] = [this] { ModelsEvent(); };
   actions["DoU142"] = [this] { SmartChoiceEvent(); };
@@ -726,6 +736,7 @@ void CT403::LookUp() {
 }
 
 void CT403::Loaded() {
+  show_today(*this);
   LookUp();
   if (text("a1128prodr").empty()) attr("a1128prodr") = std::string("N");
   o1106prodf = number("a1106prodf");

@@ -16,7 +16,9 @@
 
 #include "runtime/data/statement.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/datetime.h"
 #include "screens/products/master_tools.h"
+#include "screens/products/testing/zero_code_rows.h"
 #include "screens/products/wfiltro.h"
 #include "screens/products/wselprod.h"
 #include "testing/screens/list_test.h"
@@ -43,14 +45,9 @@ class Tprdnew : public lists_testing::ScreenTest {
     db_->exec("INSERT INTO MASTER (MastCod, MastDes) VALUES (7, 'REFRESCOS')");
     // What the subfamilies' codes and imputations name, code 0 included:
     // the subfamily field looks every one of them up.
-    for (const char* row : {"INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
-                            "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
-                            "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
-                            "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
-                            "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (4.001, 41101)",
-                            "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
-                            "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (41101, 'VENTAS DE BEBIDAS')",
-                            "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
+    for (const char* row : product_testing::with_zero_code_rows(
+             {"INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (4.001, 41101)",
+              "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (41101, 'Ventas de bebidas')"}))
       db_->exec(row);
     set_product_steps({.pfildepo = [this](Decimal& c) { steps_.push_back("pfildepo " + c.to_string(0)); },
                        .pfillist =
@@ -152,6 +149,34 @@ TEST_P(Tprdnew, TheHeaderPanelShowsWhoWorksWhere) {
   EXPECT_EQ(screen.tooltips.count("CT403V33"), 0u);
   EXPECT_EQ(screen.tooltips["CT403V16"], "Nombre de la Empresa");
   EXPECT_EQ(screen.panel.user, 4);  // the audit's user
+}
+
+// Left open past midnight, the panel keeps its date until a key is
+// validated or a product loaded.
+TEST_P(Tprdnew, ThePanelsDateIsTodaysAgainAtEachKeyAndLoad) {
+  product(12, "DOCE");
+  product(30, "TREINTA");
+  auto now = std::make_shared<ManualClock>(DateTime(Date(2026, 12, 27), 23, 59, 0));
+  struct Restore {
+    std::shared_ptr<Clock> previous;
+    ~Restore() { set_clock(previous); }
+  } restore{set_clock(now)};
+  {
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    const std::string opened = value(screen, "CT403V33");
+    now->set(DateTime(Date(2026, 12, 28), 0, 1, 0));
+    EXPECT_EQ(value(screen, "CT403V33"), opened);
+    d.run("type 30; tab");
+    const std::string next_day = value(screen, "CT403V33");
+    EXPECT_NE(next_day, opened);
+    now->set(DateTime(Date(2026, 12, 29), 0, 1, 0));
+    d.click("cCT403B12");  // a move loads the product before
+    EXPECT_EQ(value(screen, "CT403A333"), "12");
+    EXPECT_NE(value(screen, "CT403V33"), next_day);
+    d.esc();
+  }
 }
 
 TEST_P(Tprdnew, OpenedForAProductTheKeyIsFixed) {
@@ -371,9 +396,9 @@ TEST_P(Tprdnew, TheScreensEvents) {
 // next page turns, and past the comment the product is written; every
 // column typed is read back as stored.
 TEST_P(Tprdnew, AProductTypedAcrossTheFivePagesIsStoredColumnByColumn) {
-  for (const char* row : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'M', 'MEDIANO')",
+  for (const char* row : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'm', 'mediano')",
                           "INSERT INTO VARIAN (VariNro, VariCod, VariDes) VALUES (2, 'ROJ', 'Rojo')",
-                          "INSERT INTO COLOR (ColrCod, ColrDes) VALUES (3, 'AZUL')",
+                          "INSERT INTO COLOR (ColrCod, ColrDes) VALUES (3, 'Azul')",
                           "INSERT INTO ORIGEN (OrigNro, OrigDes) VALUES (4, 'NACIONAL')"})
     db_->exec(row);
   CT403 screen(Decimal(0));
@@ -408,6 +433,8 @@ TEST_P(Tprdnew, AProductTypedAcrossTheFivePagesIsStoredColumnByColumn) {
   d.run("type 1.5; tab; type 2.25; tab; type 3.5; tab");
   EXPECT_EQ(d.focused(), "CT403A256");
   d.run("type 1; tab");
+  // The names beside the codes in capitals, the variant's as stored.
+  EXPECT_EQ(value(screen, "CT403A257"), "M");
   EXPECT_EQ(value(screen, "CT403A258"), "MEDIANO");
   d.run("type 2; tab; type 3; tab; type 4; tab; type 77; tab");
   EXPECT_EQ(value(screen, "CT403A261"), "Rojo");
@@ -679,6 +706,63 @@ TEST_P(Tprdnew, AStoredProductsFactorChangedWarnsAndIsWritten) {
   d.esc();
 }
 
+// Page "Herencia SubFamilia" shows what the subfamily hands down and takes
+// no input: blank on a new product, read again at every load (a subfamily
+// changed meanwhile shows changed), replaced when another subfamily is
+// entered, of which only the key is stored.
+TEST_P(Tprdnew, TheInheritedPageFollowsTheSubfamily) {
+  const char* boxes[] = {"CT403A931", "CT403A506", "CT403A994", "CT403A511", "CT403A993", "CT403A512", "CT403A513"};
+  auto ticked = [&boxes](CT403& screen) {
+    std::string states;
+    for (const char* c : boxes) states += dynamic_cast<CQvCheckBox*>(screen.control(c))->state == 1 ? "x" : ".";
+    return states;
+  };
+  {
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    EXPECT_EQ(ticked(screen), ".......");
+    EXPECT_EQ(screen.text("a513piezac"), "");
+    EXPECT_EQ(value(screen, "CT403A1000"), "0.000");
+    EXPECT_EQ(value(screen, "CT403A1001"), "0");
+    EXPECT_EQ(qv_rtrim(value(screen, "CT403A1002")), "");
+    EXPECT_EQ(value(screen, "CT403A930"), "0");
+  }
+  product(12, "DOCE");
+  product(30, "TREINTA", 20);
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  ASSERT_EQ(value(screen, "CT403A333"), "12");
+  EXPECT_EQ(ticked(screen), "x.xxx..");
+  EXPECT_EQ(value(screen, "CT403A1002"), "VENTAS DE BEBIDAS");
+  EXPECT_EQ(value(screen, "CT403A930"), "2");
+  // A click on a box changes nothing.
+  screen.frame->Activate(5);
+  d.click("CT403A993");
+  EXPECT_EQ(ticked(screen), "x.xxx..");
+  EXPECT_EQ(screen.text("a993venact"), "S");
+  // Changed on the families screens: shown at the product's next load.
+  db_->exec("UPDATE SUBFAM SET LoteActua = 'S', Ven_Imputa = 0 WHERE Cod_famili = 1 AND SFamCod = 10");
+  d.click("cCT403B11");
+  ASSERT_EQ(value(screen, "CT403A333"), "30");
+  EXPECT_EQ(ticked(screen), "xxxx...");
+  d.click("cCT403B12");
+  ASSERT_EQ(value(screen, "CT403A333"), "12");
+  EXPECT_EQ(ticked(screen), "x.xxxx.");
+  EXPECT_EQ(value(screen, "CT403A1000"), "0.000");
+  EXPECT_EQ(value(screen, "CT403A1002"), "SIN CUENTA");
+  // Another subfamily entered replaces the page; the write stores its key.
+  screen.control("CT403A253")->SetFocus();
+  d.run("type 20; tab");
+  EXPECT_EQ(ticked(screen), "xxxx...");
+  EXPECT_EQ(value(screen, "CT403A930"), "0");
+  d.click("cCT403B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(stored(12, "SFamCod"), "20");
+  d.esc();
+}
+
 // A requirement another program stored as neither "S" nor "N" is refused
 // when its rules run; choosing an item stores it and runs them at once.
 TEST_P(Tprdnew, TheRequirementIsChosenFromItsList) {
@@ -698,6 +782,8 @@ TEST_P(Tprdnew, TheRequirementIsChosenFromItsList) {
   requirement->pick(1);
   EXPECT_EQ(screen.text("a1128prodr"), "S");
   EXPECT_EQ(d.boxes().size(), 1u);
+  // The choice counts as the last field validated.
+  EXPECT_EQ(screen.frame->QvPages(2).at(screen.frame->qv_lastfdvld), requirement);
   d.click("cCT403B3");
   EXPECT_EQ(d.boxes().size(), 1u);
   EXPECT_EQ(stored(12, "ProdReUT"), "S");

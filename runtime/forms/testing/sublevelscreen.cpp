@@ -52,6 +52,8 @@ QVTrnDefinition sublevel_screen() {
                    },
                .page = 2}};
   s.pages = {"Datos", "Otros"};
+  s.labels = {{.name = "lblCT997Items", .caption = "Items:", .left = 8, .top = 100, .width = 60},
+              {.name = "lblCT997Nota", .caption = "Nota", .left = 100, .top = 50, .width = 60, .page = 2}};
   s.frame_control = "CT997Tb7";
   s.frame_left = 8;
   s.frame_top = 150;

@@ -19,6 +19,7 @@
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/products/modules.h"
+#include "screens/products/testing/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "testing/screens/list_test.h"
 
@@ -316,13 +317,7 @@ TEST_P(Tprecpa, ANewProductOfASoldSubfamilyGetsItsRowsAndItsPrices) {
   db_->exec("INSERT INTO DEPOSI (Cod_deposi, Des_deposi) VALUES (2, 'SUCURSAL')");
   db_->exec("INSERT INTO PREFVE (PrefCod, PrefLiPrID) VALUES (0, 3)");
   // What the product screen looks up for the subfamily's codes, 0 included.
-  for (const char* row : {"INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, 'UNIDAD')",
-                          "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, 'SUELTO')",
-                          "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, 'GENERAL')",
-                          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (0, 0)",
-                          "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (0, 'SIN CUENTA')",
-                          "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, 'SIN GRUPO')"})
-    db_->exec(row);
+  for (const char* row : product_testing::k_zero_code_rows) db_->exec(row);
   register_products_modules();
   // The prices screen opens on the new product: a price is typed there.
   std::vector<std::string> opened;
