@@ -97,6 +97,7 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
     col.ReadOnly = c.output;
     col.Enabled = !c.output;
     col.noacc = c.output;
+    col.HelpContextID = c.help_topic;
     int n = static_cast<int>(i) + 1;
     col.valid = [this, n] { return ValidCell(n); };
   }

@@ -123,6 +123,8 @@ struct QVTrnField {
   std::function<bool(QVTransaction&)> skip;
   // The tooltip the screen's start sets.
   std::string tooltip;
+  // The help topic while the field has the focus; 0 the screen's.
+  int help_topic = 0;
 };
 
 // A caption that belongs to no field: a heading over a block of fields, or
@@ -189,6 +191,8 @@ struct QVTrnGridColumn {
   // picked). With `output` it is shown only; else the user picks an entry
   // from the list, or by typing the start of its text.
   std::vector<std::pair<QVValue, std::string>> entries;
+  // The help topic while one of its cells has the focus; 0 the screen's.
+  int help_topic = 0;
 };
 
 // A grid level under the header: every row of one table that belongs to the
@@ -364,6 +368,7 @@ struct QVTrnDefinition {
   std::string module;        // "TPMONED", the statements' program name
   std::string program_name;  // "TpMoned", the program-name field
   std::string caption;       // "Moneda Parametrizada"
+  int help_context = 0;      // the screen's help topic; 0 the object number
   int level = 0;             // 258
   std::string table;         // "MONEDA", named when a row stays locked
   int width = 500, height = 360;
@@ -634,7 +639,6 @@ class QVTransaction : public QVForm {
   void DoEnter() override;
   void DoDelete() override;
   void DoEscape() override;
-  void DoHelp() override {}
   void DoRefresh() override {}
   void DoPrompt() override;
   void QueryUnload() override { close(); }
