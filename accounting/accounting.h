@@ -99,8 +99,11 @@ class FoldedPostings {
 };
 // Writes what the open fold holds now; nothing without one.
 void write_folded_postings();
-// Folding is on by default; the tests compare the rows written both ways.
+// Folding is on by default (inside a unit the sales entry then also reads
+// the document's lines together); the tests compare the rows written both
+// ways.
 void set_posting_folding(bool on);
+bool posting_folding();
 
 // The next line number of an entry, recorded in CABAST.Cult_numer; `line`
 // unchanged without a header. Commits.

@@ -409,7 +409,7 @@ void SalesEntry::post_lines() {
     dl.cost_us = row.d(first + 12);
     return dl;
   };
-  if (qv_commits_held()) {
+  if (qv_commits_held() && posting_folding()) {
     // Inside a unit nothing commits before its end: every line is read and
     // locked at once.
     std::vector<std::pair<long, DocLine>> lines;

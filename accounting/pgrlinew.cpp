@@ -16,6 +16,7 @@
 #include "daemon/session/session.h"
 #include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
+#include "runtime/data/unit_fold.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/text.h"
 
@@ -481,23 +482,15 @@ void pgrlinew(LinePosting& posting) {
   p.commit();
 }
 
-FoldedPostings::FoldedPostings() : unwinding_(std::uncaught_exceptions()) {
-  if (g_fold || !g_folding || !qv_commits_held()) return;
-  fold_ = std::make_unique<Fold>();
-  g_fold = fold_.get();
-}
+FoldedPostings::FoldedPostings() : fold_(open_fold(g_fold, g_folding)), unwinding_(std::uncaught_exceptions()) {}
 
-FoldedPostings::~FoldedPostings() noexcept(false) {
-  if (!fold_) return;
-  std::unique_ptr<Fold> fold = std::move(fold_);
-  g_fold = nullptr;
-  if (std::uncaught_exceptions() == unwinding_) write_fold(*fold);
-}
+FoldedPostings::~FoldedPostings() noexcept(false) { close_fold(fold_, g_fold, unwinding_, write_fold); }
 
 void write_folded_postings() {
   if (g_fold) write_fold(*g_fold);
 }
 
 void set_posting_folding(bool on) { g_folding = on; }
+bool posting_folding() { return g_folding; }
 
 }  // namespace brevant

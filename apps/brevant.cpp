@@ -12,6 +12,7 @@
 #include "daemon/session/session.h"
 #include "qt/qtbrowse.h"
 #include "qt/qtcalendar.h"
+#include "qt/qtchart.h"
 #include "qt/qtform.h"
 #include "qt/qtlibdialogs.h"
 #include "qt/qtmainmenu.h"
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
   });
   install_qt_popups();
   install_qt_browse();
-  // The general library's dialogs (export, mail logon, letter formats, progress).
+  // The general library's dialogs (export, mail logon, letter formats,
+  // progress) and its chart field on the forms.
   install_qt_library_dialogs();
+  bind_qt_chart_fields();
   qv_install_shutdown();
   register_suite_modules();
 

@@ -90,6 +90,14 @@ long daemon_pass() {
   return confirmed;
 }
 
+// The scripted operator without its record of status lines: the daemon's
+// two lines per document would otherwise show as memory growing with the
+// documents confirmed.
+class QuietOperator : public ScriptedOperator {
+ public:
+  void status(const std::string&) override {}
+};
+
 // Real time whose waits pass at once: the pass's pauses between passes cost
 // nothing, its records carry real times.
 class SkippingClock : public Clock {
@@ -143,7 +151,7 @@ void BM_ConfirmInvoices(benchmark::State& state, Backend backend) {
   testing::TestDatabase db(backend);
   if (!db.available()) return state.SkipWithError("backend not available");
   create_schema(schema_files());
-  auto op = std::make_shared<ScriptedOperator>();
+  auto op = std::make_shared<QuietOperator>();
   OperatorScope scope(op, std::make_shared<SkippingClock>());
   qvreadevents = false;
   const DateTime now = brevant::clock().now();

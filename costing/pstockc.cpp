@@ -13,6 +13,7 @@
 #include "currency/procedures/currency.h"
 #include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
+#include "runtime/data/unit_fold.h"
 
 namespace brevant {
 namespace {
@@ -516,18 +517,10 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   return stocked ? StockPosting::Posted : StockPosting::CostsOnly;
 }
 
-FoldedStock::FoldedStock() : unwinding_(std::uncaught_exceptions()) {
-  if (g_stock_fold || !g_stock_folding || !qv_commits_held()) return;
-  fold_ = std::make_unique<StockFold>();
-  g_stock_fold = fold_.get();
-}
+FoldedStock::FoldedStock()
+    : fold_(open_fold(g_stock_fold, g_stock_folding)), unwinding_(std::uncaught_exceptions()) {}
 
-FoldedStock::~FoldedStock() noexcept(false) {
-  if (!fold_) return;
-  std::unique_ptr<StockFold> fold = std::move(fold_);
-  g_stock_fold = nullptr;
-  if (std::uncaught_exceptions() == unwinding_) write_stock_fold(*fold);
-}
+FoldedStock::~FoldedStock() noexcept(false) { close_fold(fold_, g_stock_fold, unwinding_, write_stock_fold); }
 
 bool folded_product_costs(long product, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us) {
   if (!g_stock_fold) return false;

@@ -1,8 +1,9 @@
 // The chart field: a two-dimensional line chart whose categories, series
 // and missing points come from an array object, with each series' legend,
 // markers, line, colour and value axis, the axis titles, the legend and the
-// title. The settings are kept here; a toolkit binding draws them and reports
-// the point the user selected or activated.
+// title. It is a field control a form holds like any other, and takes part
+// in its validation; the settings are kept here, and a toolkit binding draws
+// them and reports the point the user selected or activated.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "library/array.h"
+#include "runtime/forms/qvactivex.h"
 
 namespace brevant::xkernel {
 
@@ -27,7 +29,7 @@ struct ChartPen {
   Rgb colour{};
 };
 
-class CQVGraph {
+class CQVGraph : public CQVActiveX {
  public:
   struct Series {
     std::string legend;
@@ -45,7 +47,10 @@ class CQVGraph {
     bool title_visible = false;
   };
 
-  CQVGraph() { init(); }
+  explicit CQVGraph(std::string name = "oleGraph") : CQVActiveX(std::move(name), "mschart20lib.mschart.2") { init(); }
+  // The chart's own start replaces the field's: no value is loaded and no
+  // tab order set.
+  void Init() override { init(); }
 
   int charttype = 3;  // the two-dimensional line chart
   int series = 0;  // series and point of the last selected or activated point
@@ -56,8 +61,8 @@ class CQVGraph {
   bool showlegend = false;
   std::string titletext;
 
-  // Events for the owner, and the binding's redraw.
-  std::function<void()> pointSelectedEvent, pointActivatedEvent, on_changed;
+  // Events for the owner.
+  std::function<void()> pointSelectedEvent, pointActivatedEvent;
 
   void init();
   // Rows 1 to `tope` of the array are the categories: `labels` label
@@ -75,11 +80,6 @@ class CQVGraph {
   // What the binding reports.
   void PointSelected(int series_number, int data_point);
   void PointActivated(int series_number, int data_point);
-
- private:
-  void changed() {
-    if (on_changed) on_changed();
-  }
 };
 
 }  // namespace brevant::xkernel

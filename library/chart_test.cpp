@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/testing/formdriver.h"
+
 namespace brevant::xkernel {
 namespace {
 
@@ -80,6 +83,49 @@ TEST(Chart, APointsSeriesAndNumberAreSetBeforeItsEvent) {
   g.PointSelected(2, 5);
   g.PointActivated(1, 3);
   EXPECT_EQ(seen, "s2.5a1.3");
+}
+
+// The chart is a field of its form: the focus walks through it in the
+// form's sequential validation, and its own start loads no value and sets
+// no tab order.
+TEST(ChartField, AFormHoldsItAmongItsFieldsAndWalksThroughIt) {
+  QVApplication::get().reset();
+  QVForm form("CTGRAFICO", "Ventas");
+  auto& amount = form.Add<CQVTextBox>("importe", Decimal(0));
+  form.qv_is_updated = true;
+  auto& chart = form.Add<CQVGraph>("grafico");
+  EXPECT_TRUE(form.qv_is_updated);  // no value loaded by the chart's start
+  auto& note = form.Add<CQVTextBox>("nota", std::string());
+  for (QVControl* c : {static_cast<QVControl*>(&amount), static_cast<QVControl*>(&chart), static_cast<QVControl*>(&note)})
+    c->Width = 100;
+  EXPECT_EQ(chart.qv_ctrl_frmno, 0);
+  EXPECT_EQ(amount.qv_ctrl_frmno, amount.qvobjorder);
+  EXPECT_EQ(chart.oleclass, "mschart20lib.mschart.2");
+  EXPECT_EQ(form.find("grafico"), &chart);
+  EXPECT_FALSE(chart.SetValue(std::string("x")));  // the chart has no value
+  EXPECT_EQ(chart.GetValue(), QVValue(false));
+
+  bool refuse = true;
+  amount.rules.valid = [&] { return !refuse; };
+  FormDriver driver(form);
+  driver.open();
+  ASSERT_EQ(driver.focused(), "importe");
+  // A click takes the chart as it stands (it has no tab order of its own
+  // to validate up to); the field after it sends the focus back to the
+  // amount that refuses to be left.
+  driver.click("grafico");
+  EXPECT_EQ(driver.focused(), "grafico");
+  driver.tab();
+  EXPECT_EQ(driver.focused(), "importe");
+  refuse = false;
+  driver.tab();
+  EXPECT_EQ(driver.focused(), "grafico");
+  chart.Change();
+  EXPECT_TRUE(chart.qv_ctrl_modif);
+  chart.UpdObj("UPD");
+  EXPECT_FALSE(chart.qv_ctrl_modif);
+  driver.tab();
+  EXPECT_EQ(driver.focused(), "nota");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 #include <utility>
 
 #include "library/text.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvform.h"
 #include "runtime/support/qvshell.h"
 
 #ifndef BREVANT_VERSION
@@ -278,6 +280,12 @@ void regionalSettings(std::string& decimal_mark, std::string& thousands_mark) {
   }
   decimal_mark = dec.empty() ? "," : dec;
   thousands_mark = thou.empty() ? "." : thou;
+}
+
+QVForm* findFormByTag(const std::string& tag) {
+  for (QVForm* form : QVApplication::get().forms)
+    if (!form->released && form->Tag.compare(0, tag.size(), tag) == 0) return form;
+  return nullptr;
 }
 
 int xShellOpen(const std::string& file) {

@@ -16,6 +16,10 @@
 
 #include "library/array.h"
 
+namespace brevant {
+class QVForm;
+}
+
 namespace brevant::xkernel {
 
 // ---- files ----
@@ -79,6 +83,10 @@ ArrayRef xdir();
 // The locale's monetary decimal and thousands separators without blanks; ","
 // and "." when it gives none.
 void regionalSettings(std::string& decimal_mark, std::string& thousands_mark);
+// The first open form, in the order the forms were opened, whose Tag begins
+// with `tag` (capitals count; an empty text matches the first form); null
+// when none does.
+QVForm* findFormByTag(const std::string& tag);
 
 // ---- programs and shell ----
 

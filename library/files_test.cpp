@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "library/test_runtime_dir.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvform.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -241,6 +243,25 @@ TEST(Printing, OutputFileNamesTheDocumentAndItsFormat) {
     EXPECT_EQ(d.name, c.doc);
     EXPECT_EQ(d.format, c.number) << c.format;
   }
+}
+
+TEST(OpenForms, FindFormByTagGivesTheFirstOpenFormWhoseTagBeginsWithTheText) {
+  QVApplication& app = QVApplication::get();
+  app.reset();
+  QVForm untagged("untagged"), ventas("ventas"), ventas2("ventas2"), gone("gone");
+  ventas.Tag = "VENTAS";
+  ventas2.Tag = "VENTAS2";
+  gone.Tag = "COMPRAS";
+  for (QVForm* f : {&untagged, &gone, &ventas, &ventas2}) app.open(*f);
+  app.release(gone);
+  struct Case {
+    const char* tag;
+    QVForm* form;
+  } cases[] = {{"", &untagged},       {"VENTAS", &ventas}, {"VENTAS2", &ventas2}, {"VEN", &ventas},
+               {"ventas", nullptr},   {"VENTAS22", nullptr}, {"COMPRAS", nullptr}, {"X", nullptr}};
+  for (const Case& c : cases) EXPECT_EQ(findFormByTag(c.tag), c.form) << "'" << c.tag << "'";
+  app.reset();
+  EXPECT_EQ(findFormByTag(""), nullptr);
 }
 
 }  // namespace

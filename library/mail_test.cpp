@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "library/files.h"
@@ -142,6 +143,64 @@ TEST_F(Mail, TextsOutsideAsciiInHeadersAreEncodedWords) {
   EXPECT_NE(got[0].find("Subject: =?UTF-8?B?TGlzdGEgZGUgcHJlY2lvcyBkZSBtYXJ6bzogSW5mb3JtYWNpw7Nu?="), std::string::npos)
       << got[0];
   EXPECT_NE(got[0].find("From: =?UTF-8?B?RGVww7NzaXRv?= <ventas@example.com>"), std::string::npos) << got[0];
+}
+
+// Long subjects and sender names go out folded: encoded words of whole
+// characters, each at most 75 long, on lines of at most 76; plain text
+// folded at its blanks, or encoded when a word is too long for a line. Python's email package reads back what was sent.
+TEST_F(Mail, LongSubjectsAndSenderNamesAreFoldedAndReadBackUnchanged) {
+  struct Case {
+    std::string subject, name;
+  } cases[] = {
+      {"Lista de precios", "Ventas"},
+      {"Informe mensual de ventas por sucursal, familia y subfamilia de productos, con totales del trimestre y del "
+       "ejercicio anterior",
+       "Departamento de Ventas y Atención a Clientes de la Casa Central"},
+      {"Información de depósitos, señas pendientes, órdenes de compra y devoluciones de clientes del año",
+       "Depósito"},
+      {"€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€", "€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€€"},
+      {"😀 Promoción 😀 válida hasta agotar stock 😀 en todas las sucursales del país 😀", "ñ"},
+      {std::string(90, 'x') + " corto", "Compras, Pagos y Cobranzas a Proveedores y Acreedores Varios \"SA\""},
+      {"á", std::string(100, 'a')},
+      {"Cierre", "Caja \"Norte\" \\ 2"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    env_.set("BREVANT_MAIL_VENTAS_NAME", c.name);
+    auto sender = getMailApplication("ventas");
+    ASSERT_NE(sender, nullptr);
+    ASSERT_TRUE(sender->newMessage("ana@example.com", "", "", c.subject, "texto")) << sender->error();
+    char hdr[16];
+    std::snprintf(hdr, sizeof hdr, "%03d.hdr", n++);
+    std::istringstream read(ReadStringfromFile((dir_ / "inbox" / hdr).string()));
+    std::string subject, name, address, defects;
+    std::getline(read, subject);
+    std::getline(read, name);
+    std::getline(read, address);
+    std::getline(read, defects);
+    EXPECT_EQ(subject, c.subject);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(address, "ventas@example.com");
+    EXPECT_EQ(defects, "0") << c.subject;
+    // The header block: from the third line of the sink's file to the first
+    // empty line.
+    std::string m = inbox().back();
+    size_t at = m.find('\n', m.find('\n') + 1) + 1;
+    std::string headers = m.substr(at, m.find("\r\n\r\n", at) - at);
+    std::istringstream lines(headers);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("Content-Type:", 0) == 0 || line.rfind("Date:", 0) == 0) continue;
+      EXPECT_LE(line.size(), 76u) << line;
+      for (size_t w = line.find("=?"); w != std::string::npos; w = line.find("=?", w + 2)) {
+        size_t end = line.find("?=", w + 10);
+        ASSERT_NE(end, std::string::npos) << line;
+        EXPECT_LE(end + 2 - w, 75u) << line;
+        w = end;
+      }
+    }
+  }
+  EXPECT_EQ(inbox().size(), std::size(cases));
 }
 
 TEST_F(Mail, NoServerMeansNoSessionAndAnUnreachableServerIsReported) {

@@ -44,8 +44,19 @@ bool imagelist::overlay(const std::string& background, const std::string& foregr
   return true;
 }
 
+imagelist::~imagelist() {
+  if (qv_small_icons() == this) qv_set_small_icons(nullptr);
+}
+
+std::string imagelist::icon_key(int n) const {
+  return n >= 1 && n <= icon_count() ? images_[static_cast<size_t>(n - 1)].key : std::string();
+}
+
 imagelist* qvimagelist() { return the_list().get(); }
-void iniciarIconos() { the_list() = std::make_unique<imagelist>(); }
+void iniciarIconos() {
+  the_list() = std::make_unique<imagelist>();
+  qv_set_small_icons(the_list().get());
+}
 
 void getIconos(ArrayRef& keys, long& tope, const Value& incltemp) {
   const imagelist* list = qvimagelist();

@@ -14,13 +14,20 @@
 #include "library/array.h"
 #include "library/stack.h"
 #include "library/value.h"
+#include "runtime/forms/qvlistbox.h"
 
 namespace brevant::xkernel {
 
 // Small icons by key. An image with a non-empty tag is temporary (a
 // composition made on demand); getIconos can leave those out.
-class imagelist {
+class imagelist : public QVSmallIcons {
  public:
+  ~imagelist() override;
+  // As the runtime's list view takes it.
+  int icon_count() const override { return static_cast<int>(count()); }
+  std::string icon_key(int n) const override;
+  bool has_icon(const std::string& key) const override { return existsimage(key); }
+
   struct Image {
     std::string key;
     std::string tag;
@@ -43,7 +50,8 @@ class imagelist {
   std::vector<Image> images_;
 };
 
-// The global image list; null until iniciarIconos.
+// The global image list; null until iniciarIconos, which also gives it to
+// the runtime's list views as the program's small icons.
 imagelist* qvimagelist();
 void iniciarIconos();
 // Its keys of lasting images (every image with `incltemp`) in rows 1 to

@@ -140,5 +140,31 @@ TEST(ImageList, KeysOverlaysAndTheFallbackOfMissingImages) {
   EXPECT_DOUBLE_EQ(convertPixelsToTwips(10, 1), 150);
 }
 
+// The runtime's list view shows the program's image list: an item's icon
+// names an image by its key or by its position, overlays included; a new
+// image list made by the icon set-up is the one the list views see.
+TEST(ImageList, IsTheListViewsSmallIcons) {
+  iniciarIconos();
+  qvimagelist()->add("carpeta");
+  qvimagelist()->add("candado");
+  overlay("carpeta", "candado");
+  CQvListBox list("lista");
+  list.AddData(std::string("1"), "uno", std::string("candado"));
+  list.AddData(std::string("2"), "dos", Decimal(1));
+  list.AddData(std::string("3"), "tres", std::string("carpeta.candado"));
+  list.AddData(std::string("4"), "cuatro", std::string("nube"));
+  list.showicons_assign(1);
+  ASSERT_EQ(list.smallicons(), qvimagelist());
+  std::vector<std::string> keys;
+  for (int i = 1; i <= list.listcount(); ++i) keys.push_back(list.icon_key(i));
+  EXPECT_EQ(keys, (std::vector<std::string>{"candado", "carpeta", "carpeta.candado", ""}));
+  iniciarIconos();
+  EXPECT_EQ(list.smallicons(), qvimagelist());
+  EXPECT_EQ(list.icon_key(1), "");
+  qvimagelist()->add("candado");
+  EXPECT_EQ(list.icon_key(1), "candado");
+  EXPECT_EQ(list.icon_key(2), "candado");
+}
+
 }  // namespace
 }  // namespace brevant::xkernel

@@ -32,6 +32,14 @@ CW549::CW549(std::string file, std::string format) : av22arc(k_blank_name), av27
               {"DAT", "Texto (DAT) sin delimitadores", "DAT"}};
 }
 
+const std::vector<DialogButton>& CW549::buttons() {
+  static const std::vector<DialogButton> b = {{"Seleccionar", "elegir.bmp"},
+                                              {"Confirmar", "Confirma.bmp"},
+                                              {"Cerrar", "Cerrar.bmp"},
+                                              {"Ayuda", "Ayuda.bmp"}};
+  return b;
+}
+
 void CW549::U11xpXLS() {
   program_name_visible = false;
   av22arc = k_blank_name;

@@ -16,6 +16,12 @@ struct ExportFormat {
   std::string extension;
 };
 
+// A button of the dialog: its caption (also its tooltip) and its picture.
+struct DialogButton {
+  std::string caption;
+  std::string picture;
+};
+
 class CW549 {
  public:
   // The caller's file and format; a format given is shown and cannot be
@@ -32,8 +38,14 @@ class CW549 {
   bool format_enabled = true;
   bool program_name_visible = true;
   bool closed = false;
+  // The window's icon, the banner across its top and its help topic.
+  std::string Icon = "adv.ico";
+  std::string banner = "confgra.bmp";
+  int help_context = 262693;
 
   const std::vector<ExportFormat>& formats() const { return formats_; }
+  // Seleccionar, Confirmar, Cerrar and Ayuda, in that order.
+  static const std::vector<DialogButton>& buttons();
 
   void U11xpXLS();  // start
   // Confirm: completes the name, asks before replacing a file; true when

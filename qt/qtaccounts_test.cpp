@@ -6,6 +6,8 @@
 // again. Its screenshot goes to the documentation.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -56,6 +58,11 @@ TEST_F(QtAccounts, ALineAndARateTypedThroughTheGridsWidgets) {
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(lines->model()->index(0, 2).data().toString(), "IVA VENTAS");
     EXPECT_EQ(lines->model()->index(0, 3).data().toString(), "Gravado a Tasa Mínima");
+    // The tax code and the imputation, the fields that open a list, are written in green.
+    const QColor green(0, 128, 0);
+    EXPECT_EQ(view->widget("CT268A2020")->palette().color(QPalette::Text), green);
+    EXPECT_EQ(lines->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), green);
+    EXPECT_FALSE(lines->model()->index(0, 2).data(Qt::ForegroundRole).isValid());
     QLineEdit* editor = lines->editor();
     ASSERT_EQ(QApplication::focusWidget(), editor);
     QTest::keyClick(editor, Qt::Key_Down);  // the insert row

@@ -6,6 +6,8 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include "qt/qtform.h"
+
 namespace brevant {
 
 namespace {
@@ -118,6 +120,22 @@ void QtChart::refresh() {
   QChart* old = this->chart();
   setChart(chart);
   delete old;
+}
+
+void bind_qt_chart_fields() {
+  static bool bound = false;
+  if (bound) return;
+  bound = true;
+  qt_bind_control_kind({
+      .build = [](QVControl& c, QWidget* parent) -> QWidget* {
+        auto* chart = dynamic_cast<xkernel::CQVGraph*>(&c);
+        return chart ? new QtChart(*chart, parent) : nullptr;
+      },
+      .refresh =
+          [](QVControl& c, QWidget* w) {
+            if (auto* view = dynamic_cast<QtChart*>(w); view && dynamic_cast<xkernel::CQVGraph*>(&c)) view->refresh();
+          },
+  });
 }
 
 }  // namespace brevant

@@ -22,4 +22,7 @@ class QtChart : public QChartView {
   QList<QList<QAbstractSeries*>> pieces_;
 };
 
+// Makes the form views draw the chart fields of their forms.
+void bind_qt_chart_fields();
+
 }  // namespace brevant

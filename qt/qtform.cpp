@@ -3,16 +3,22 @@
 #include "qt/qtform.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,9 +26,13 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvfields.h"
+#include "runtime/forms/qvlistbox.h"
 #include "runtime/forms/qvtab.h"
 #include "runtime/forms/qvtoolbar.h"
 
@@ -40,19 +50,119 @@ QString caption_text(const std::string& s) {
   return q;
 }
 
-// The icon the binding shows for a picture it knows; a null icon for any
-// other, whose button then shows its caption.
-QIcon picture_icon(const QWidget& w, const std::string& picture) {
+}  // namespace
+
+QIcon qt_picture_icon(const QWidget& w, const std::string& picture) {
   static const std::pair<const char*, QStyle::StandardPixmap> known[] = {
-      {"Last1.bmp", QStyle::SP_MediaSkipForward},
-      {"First1.bmp", QStyle::SP_MediaSkipBackward},
+      {"Last1.bmp", QStyle::SP_MediaSkipForward},     {"First1.bmp", QStyle::SP_MediaSkipBackward},
+      {"adv.ico", QStyle::SP_MessageBoxWarning},      {"elegir.bmp", QStyle::SP_DirOpenIcon},
+      {"Confirma.bmp", QStyle::SP_DialogApplyButton}, {"Cerrar.bmp", QStyle::SP_DialogCloseButton},
+      {"Ayuda.bmp", QStyle::SP_DialogHelpButton},
   };
   for (const auto& [name, pixmap] : known)
     if (picture == name) return w.style()->standardIcon(pixmap);
   return QIcon();
 }
 
+namespace {
+
+std::vector<QtControlBinding>& control_bindings() {
+  static std::vector<QtControlBinding> b;
+  return b;
+}
+
+std::function<QIcon(const std::string&)>& small_icon_pictures() {
+  static std::function<QIcon(const std::string&)> p;
+  return p;
+}
+
+// A list view's items and columns as the model holds them; items are
+// changed in place, so that none goes while Qt reports a click on it.
+void show_list(QTreeWidget& view, CQvListBox& list) {
+  const auto& columns = list.columns();
+  int n = std::max<int>(1, static_cast<int>(columns.size()));
+  view.setColumnCount(n);
+  QStringList heads;
+  for (const auto& c : columns) heads << qs(c.text);
+  view.setHeaderLabels(heads);
+  std::vector<Qt::Alignment> aligned;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].width > 0) view.setColumnWidth(static_cast<int>(i), columns[i].width);
+    Qt::Alignment a = columns[i].alignment == 1   ? Qt::AlignRight
+                      : columns[i].alignment == 2 ? Qt::AlignHCenter
+                                                  : Qt::AlignLeft;
+    aligned.push_back(a | Qt::AlignVCenter);
+    view.headerItem()->setTextAlignment(static_cast<int>(i), aligned.back());
+  }
+  view.setHeaderHidden(list.hideheaders() == 1);
+  QFont f(qs(list.fontname), list.fontsize);
+  f.setBold(list.fontbold);
+  view.setFont(f);
+  while (view.topLevelItemCount() > list.listcount()) delete view.takeTopLevelItem(view.topLevelItemCount() - 1);
+  while (view.topLevelItemCount() < list.listcount()) view.addTopLevelItem(new QTreeWidgetItem);
+  for (int i = 1; i <= list.listcount(); ++i) {
+    const auto& item = list.items()[static_cast<size_t>(i - 1)];
+    QTreeWidgetItem* shown = view.topLevelItem(i - 1);
+    shown->setText(0, qs(item.text));
+    for (size_t c = 0; c < item.subitems.size(); ++c) shown->setText(static_cast<int>(c) + 1, qs(item.subitems[c]));
+    for (size_t c = 0; c < aligned.size(); ++c) shown->setTextAlignment(static_cast<int>(c), aligned[c]);
+    std::string key = list.icon_key(i);
+    shown->setIcon(0, key.empty() || !small_icon_pictures() ? QIcon() : small_icon_pictures()(key));
+    shown->setSelected(item.selected);
+  }
+  if (list.getSelectedItem() > 0) view.setCurrentItem(view.topLevelItem(list.getSelectedItem() - 1), 0, QItemSelectionModel::NoUpdate);
+  view.setDragEnabled(list.dndsource);
+  view.setAcceptDrops(list.dnddest);
+}
+
+// The list view's drags and drops go to the model: it gives the dragged
+// text and takes the item a drop lands on (0 beside the items).
+class ListView : public QTreeWidget {
+ public:
+  ListView(CQvListBox& list, QWidget* parent) : QTreeWidget(parent), list_(list) {}
+
+ protected:
+  void startDrag(Qt::DropActions) override {
+    auto* mime = new QMimeData;
+    mime->setText(qs(list_.OLEStartDrag()));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+  }
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (list_.dnddest && e->mimeData()->hasText()) e->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* e) override {
+    if (!list_.dnddest) return;
+    list_.OLEDragOver(item_at(e->position().toPoint()));
+    e->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* e) override {
+    if (!list_.dnddest) return;
+    list_.OLEDragDrop(item_at(e->position().toPoint()), e->mimeData()->text().toStdString());
+    e->acceptProposedAction();
+  }
+
+ private:
+  int item_at(const QPoint& p) const { return indexOfTopLevelItem(itemAt(p)) + 1; }
+  CQvListBox& list_;
+};
+
 }  // namespace
+
+void qt_bind_control_kind(QtControlBinding binding) { control_bindings().push_back(std::move(binding)); }
+
+void qt_set_small_icon_pictures(std::function<QIcon(const std::string&)> pictures) {
+  small_icon_pictures() = std::move(pictures);
+}
+
+void qt_show_picture(QLabel& label, const std::string& picture) {
+  QPixmap p(qs(picture));
+  if (!picture.empty() && !p.isNull())
+    label.setPixmap(p);
+  else
+    label.setStyleSheet("background-color: #2f5d8a;");
+}
 
 int model_key(int qt_key, Qt::KeyboardModifiers modifiers) {
   bool ctrl = modifiers & Qt::ControlModifier;
@@ -203,11 +313,24 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
     w = frame;
   } else if (auto* img = dynamic_cast<CQVImage*>(&c)) {
     auto* pic = new QLabel(parent);
-    if (!img->Picture.empty())
-      pic->setPixmap(QPixmap(qs(img->Picture)));
-    else
-      pic->setStyleSheet("background-color: #2f5d8a;");
+    qt_show_picture(*pic, img->Picture);
     w = pic;
+  } else if (auto* lb = dynamic_cast<CQvListBox*>(&c)) {
+    auto* view = new ListView(*lb, parent);
+    view->setRootIsDecorated(false);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAllColumnsShowFocus(true);
+    QObject::connect(view, &QTreeWidget::itemClicked, this, [lb, view](QTreeWidgetItem* item) {
+      lb->pick(view->indexOfTopLevelItem(item) + 1);
+    });
+    QObject::connect(view->header(), &QHeaderView::sectionClicked, this,
+                     [lb](int section) { lb->columnclick(section + 1); });
+    w = view;
+  } else {
+    for (const QtControlBinding& b : control_bindings())
+      if ((w = b.build(c, parent))) break;
   }
   if (!w) return nullptr;
   w->setObjectName(qs(c.Name));
@@ -240,6 +363,12 @@ void QtFormView::refresh(QVControl& c) {
     QFont font = w->font();
     font.setPointSize(c.FontSize);
     w->setFont(font);
+  }
+  if (c.ForeColor >= 0 && w->palette().color(QPalette::Text) != QColor(QRgb(c.ForeColor))) {
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Text, QColor(QRgb(c.ForeColor)));
+    palette.setColor(QPalette::WindowText, QColor(QRgb(c.ForeColor)));
+    w->setPalette(palette);
   }
   if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
     auto* edit = static_cast<QLineEdit*>(w);
@@ -278,11 +407,16 @@ void QtFormView::refresh(QVControl& c) {
     for (int i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(rb->selected == i + 1);
   } else if (auto* b = dynamic_cast<CQVCommandButton*>(&c)) {
     auto* button = static_cast<QPushButton*>(w);
-    QIcon icon = picture_icon(*button, b->Picture);
+    QIcon icon = qt_picture_icon(*button, b->Picture);
     button->setIcon(icon);
     button->setText(icon.isNull() ? caption_text(b->Caption) : QString());
   } else if (auto* l = dynamic_cast<CQVLabel*>(&c)) {
     static_cast<QLabel*>(w)->setText(qs(l->Caption));
+  } else if (auto* lb = dynamic_cast<CQvListBox*>(&c)) {
+    show_list(*static_cast<QTreeWidget*>(w), *lb);
+  } else {
+    for (const QtControlBinding& b : control_bindings())
+      if (b.refresh) b.refresh(c, w);
   }
 }
 

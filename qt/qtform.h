@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QIcon>
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "runtime/forms/qvform.h"
 
@@ -80,6 +82,29 @@ class QtMainWindow : public QMainWindow {
   // empty window stays behind.
   bool shown_for_forms_ = false;
 };
+
+// Widgets for kinds of control that the runtime does not know (the general
+// library's chart field): `build` makes the widget of a control of its kind
+// and answers null for any other; `refresh` shows the control's state in
+// that widget. The form view then places, mirrors and filters it as any.
+struct QtControlBinding {
+  std::function<QWidget*(QVControl& control, QWidget* parent)> build;
+  std::function<void(QVControl& control, QWidget* widget)> refresh;
+};
+void qt_bind_control_kind(QtControlBinding binding);
+
+// The pictures of the program's small icons by key, which list views show;
+// the image list's binding installs them (none until then).
+void qt_set_small_icon_pictures(std::function<QIcon(const std::string& key)> pictures);
+
+// The icon the binding shows for a picture file a screen names, from the
+// style's standard icons; a null icon for a picture it does not know (a
+// button then shows its caption).
+QIcon qt_picture_icon(const QWidget& widget, const std::string& picture);
+
+// A picture a screen names, on a label: the file when it loads; else, as no
+// picture files ship with the program, a plain bar (the banners).
+void qt_show_picture(QLabel& label, const std::string& picture);
 
 // The model's key code of a Qt key event; 0 for a key the model leaves to
 // the widget (typing).

@@ -21,6 +21,7 @@
 #include "library/letterfmt.h"
 #include "library/mail.h"
 #include "library/text.h"
+#include "qt/qtform.h"
 
 namespace brevant {
 
@@ -28,10 +29,17 @@ namespace brevant {
 
 QtExportDialog::QtExportDialog(xkernel::CW549& model, QWidget* parent) : QDialog(parent), model_(model) {
   setWindowTitle("Exportación a un archivo");
+  setWindowIcon(qt_picture_icon(*this, model_.Icon));
+  setProperty("HelpContextID", model_.help_context);
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   auto* menu = new QMenuBar(this);
   layout->setMenuBar(menu);
+  banner = new QLabel;
+  banner->setObjectName(QString::fromStdString(model_.banner));
+  banner->setFixedHeight(36);
+  qt_show_picture(*banner, model_.banner);
+  layout->addWidget(banner);
   auto* grid = new QGridLayout;
   layout->addLayout(grid);
   grid->addWidget(new QLabel("Ingrese el nombre completo del archivo"), 0, 0);
@@ -61,14 +69,15 @@ QtExportDialog::QtExportDialog(xkernel::CW549& model, QWidget* parent) : QDialog
   grid->addWidget(program_name, 4, 0);
   auto* buttons = new QHBoxLayout;
   layout->addLayout(buttons);
-  select = new QPushButton("Seleccionar");
-  confirm = new QPushButton("Confirmar");
-  close_button = new QPushButton("Cerrar");
-  help = new QPushButton("Ayuda");
-  for (QPushButton* b : {select, confirm, close_button, help}) {
-    b->setToolTip(b->text());
-    b->setFocusPolicy(Qt::NoFocus);
-    buttons->addWidget(b);
+  QPushButton** made[] = {&select, &confirm, &close_button, &help};
+  for (size_t i = 0; i < std::size(made); ++i) {
+    const auto& b = xkernel::CW549::buttons()[i];
+    auto* button = new QPushButton(QString::fromStdString(b.caption));
+    button->setIcon(qt_picture_icon(*this, b.picture));
+    button->setToolTip(button->text());
+    button->setFocusPolicy(Qt::NoFocus);
+    buttons->addWidget(button);
+    *made[i] = button;
   }
   connect(select, &QPushButton::clicked, this, [this] { do_select(); });
   connect(confirm, &QPushButton::clicked, this, [this] { do_confirm(); });

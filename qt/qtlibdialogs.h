@@ -26,6 +26,7 @@ class QtExportDialog : public QDialog {
   QLineEdit* file;
   QComboBox* format;
   QLabel* program_name;
+  QLabel* banner;
   QPushButton *select, *confirm, *close_button, *help;
   void do_confirm();
   void do_select();

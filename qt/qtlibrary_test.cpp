@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineSeries>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,9 +17,12 @@
 #include "library/letterfmt.h"
 #include "qt/qt_test_environment.h"
 #include "qt/qtchart.h"
+#include "qt/qtform.h"
 #include "qt/qtlibdialogs.h"
 #include "qt/qtprogress.h"
 #include "qt/qttreeview.h"
+#include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvlistbox.h"
 #include "testing/scripted_operator.h"
 
 namespace brevant {
@@ -104,6 +108,101 @@ TEST(QtChartView, DrawsSeriesWithGapsColoursAndASecondAxis) {
   save_screenshot(view, "chart.png");
 }
 
+// A form holding a list view and a chart among its fields: the list view's
+// items show the image list's pictures, named by key or by position, only
+// while it shows icons; the chart is drawn where the form places it and
+// follows the model's changes.
+TEST(QtFormFields, AListViewShowsTheImageListAndAChartStandsAmongTheFields) {
+  bind_qt_chart_fields();
+  iniciarIconos();
+  qvimagelist()->add("carpeta");
+  qvimagelist()->add("doc");
+  QtImageList::get().attach(*qvimagelist());
+  QVApplication& app = QVApplication::get();
+  app.reset();
+  QVForm form("CTPANEL", "Panel");
+  form.Width = 600;
+  form.Height = 300;
+  auto place = [](QVControl& c, int left, int top, int width, int height) {
+    c.Left = left;
+    c.Top = top;
+    c.Width = width;
+    c.Height = height;
+  };
+  place(form.Add<CQVTextBox>("importe", Decimal(0)), 8, 8, 100, 22);
+  auto& list = form.Add<CQvListBox>("lista");
+  place(list, 8, 40, 260, 200);
+  auto& chart = form.Add<CQVGraph>("grafico");
+  place(chart, 280, 8, 310, 280);
+  list.addColumn(1, "Nombre", 150, 0);
+  list.addColumn(2, "Saldo", 80, 1);
+  list.AddData(std::string("1"), "Caja", std::string("carpeta"));
+  list.subItem(1, 2, "100");
+  list.AddData(std::string("2"), "Banco", Decimal(2));
+  list.AddData(std::string("3"), "Otros", std::string("nube"));
+  app.open(form);
+  app.activate(form);
+  QtFormView view(form);
+  auto* shown = qobject_cast<QTreeWidget*>(view.widget("lista"));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->topLevelItemCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(shown->topLevelItem(i)->icon(0).isNull()) << i;  // none asked for
+  EXPECT_EQ(shown->topLevelItem(0)->text(1), "100");
+  list.showicons_assign(1);
+  auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  ASSERT_FALSE(shown->topLevelItem(0)->icon(0).isNull());
+  EXPECT_EQ(picture(shown->topLevelItem(0)->icon(0)), picture(QtImageList::get().icon("carpeta")));
+  EXPECT_EQ(picture(shown->topLevelItem(1)->icon(0)), picture(QtImageList::get().icon("doc")));
+  EXPECT_NE(picture(shown->topLevelItem(0)->icon(0)), picture(shown->topLevelItem(1)->icon(0)));
+  EXPECT_TRUE(shown->topLevelItem(2)->icon(0).isNull());  // no such image
+  EXPECT_FALSE(shown->isHeaderHidden());
+  view.show();
+  QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, shown->visualItemRect(shown->topLevelItem(1)).center());
+  EXPECT_EQ(list.GetValue(), QVValue(std::string("2")));
+  EXPECT_TRUE(shown->topLevelItem(1)->isSelected());
+
+  auto* drawn = dynamic_cast<QtChart*>(view.widget("grafico"));
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->geometry(), QRect(280, 8, 310, 280));
+  ArrayRef data = xarray(3, 2);
+  for (long i = 1; i <= 3; ++i) data->assign(i, {Value("M" + std::to_string(i)), Value(i * 10)});
+  chart.setChartData(data, 3);
+  chart.setTitle(Value("Saldos"));
+  ASSERT_EQ(drawn->pieces(1).size(), 1);
+  EXPECT_EQ(drawn->chart()->title(), "Saldos");
+  save_screenshot(view, "form-fields.png");
+  // A drop lands on the item under the pointer once the list takes drops.
+  auto drop_at = [&](QPoint at, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shown->viewport(), &enter);
+    QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shown->viewport(), &e);
+  };
+  int drops = 0;
+  list.drop = [&] { ++drops; };
+  drop_at(shown->visualItemRect(shown->topLevelItem(2)).center(), "9\n");
+  EXPECT_EQ(drops, 0);
+  list.setDragDrop(std::string("S"), std::string("S"));
+  EXPECT_TRUE(shown->acceptDrops());
+  EXPECT_TRUE(shown->dragEnabled());
+  drop_at(shown->visualItemRect(shown->topLevelItem(2)).center(), "9\n");
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(list.dropitem, 3);
+  EXPECT_EQ(list.dropdata, "9\n");
+  drop_at(QPoint(5, shown->viewport()->height() - 5), "8\n");  // below every item
+  EXPECT_EQ(list.dropitem, 0);
+  list.showicons_assign(0);
+  EXPECT_TRUE(shown->topLevelItem(0)->icon(0).isNull());
+  list.hideheaders_assign(1);
+  EXPECT_TRUE(shown->isHeaderHidden());
+  chart.Visible = false;
+  chart.changed();
+  EXPECT_FALSE(drawn->isVisible());
+  app.reset();
+}
+
 TEST(QtProgress, ShowsOneForZeroAndTakesItsTitleAndMaximum) {
   barra_de_progreso bar;
   EXPECT_EQ(bar.windowTitle(), "Form1");
@@ -148,6 +247,18 @@ TEST(QtExport, ConfirmHandsBackTheCompletedNameAndTheFormat) {
   EXPECT_TRUE(dialog.format->isEnabled());
   EXPECT_FALSE(dialog.program_name->isVisible());
   EXPECT_EQ(dialog.windowTitle(), "Exportación a un archivo");
+  // The banner across the top, above the fields; the window's and buttons'
+  // pictures; the help topic.
+  EXPECT_EQ(dialog.banner->objectName(), "confgra.bmp");
+  EXPECT_EQ(dialog.banner->height(), 36);
+  EXPECT_LT(dialog.banner->geometry().bottom(), dialog.file->geometry().top());
+  EXPECT_GE(dialog.banner->width(), dialog.file->width());
+  EXPECT_FALSE(dialog.windowIcon().isNull());
+  for (QPushButton* b : {dialog.select, dialog.confirm, dialog.close_button, dialog.help}) {
+    EXPECT_FALSE(b->icon().isNull()) << b->text().toStdString();
+    EXPECT_EQ(b->toolTip(), b->text());
+  }
+  EXPECT_EQ(dialog.property("HelpContextID").toInt(), 262693);
   save_screenshot(dialog, "export-dialog.png");
   dialog.format->setCurrentIndex(dialog.format->findData("XL5"));
   dialog.format->setFocus();

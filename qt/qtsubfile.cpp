@@ -2,6 +2,7 @@
 #include "qt/qtsubfile.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -32,6 +33,7 @@ QVariant QtGridModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole)
     return std::holds_alternative<Decimal>(v) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+  if (role == Qt::ForegroundRole && col.ForeColor >= 0) return QColor(QRgb(col.ForeColor));
   if (role != Qt::DisplayRole) return QVariant();
   return QString::fromStdString(grid_.cell_text(index.row() + 1, index.column() + 1));
 }

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include "qt/qtform.h"
 #include "runtime/support/operator.h"
 
 namespace brevant {
@@ -38,6 +39,8 @@ QtImageList& QtImageList::get() {
 void QtImageList::attach(xkernel::imagelist& list) {
   for (const auto& image : list.listimages()) make(image);
   list.on_added = [this](const xkernel::imagelist::Image& image) { make(image); };
+  // The form views' list views show the same pictures.
+  qt_set_small_icon_pictures([this](const std::string& key) { return icon(QString::fromStdString(key)); });
 }
 
 void QtImageList::make(const xkernel::imagelist::Image& image) {

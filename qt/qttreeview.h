@@ -18,7 +18,8 @@ namespace brevant {
 class QtImageList {
  public:
   static QtImageList& get();
-  // Follows qvimagelist from now on (its images so far included).
+  // Follows qvimagelist from now on (its images so far included), for the
+  // tree views and the form views' list views.
   void attach(xkernel::imagelist& list);
   QIcon icon(const QString& key) const { return icons_.value(key); }
 

@@ -11,6 +11,7 @@
 #include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/data/unit_fold.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/text.h"
 
@@ -375,18 +376,10 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
   }
 }
 
-FoldedInstalments::FoldedInstalments() : unwinding_(std::uncaught_exceptions()) {
-  if (g_fold || !g_folding || !qv_commits_held()) return;
-  fold_ = std::make_unique<InstalmentFold>();
-  g_fold = fold_.get();
-}
+FoldedInstalments::FoldedInstalments()
+    : fold_(open_fold(g_fold, g_folding)), unwinding_(std::uncaught_exceptions()) {}
 
-FoldedInstalments::~FoldedInstalments() noexcept(false) {
-  if (!fold_) return;
-  std::unique_ptr<InstalmentFold> fold = std::move(fold_);
-  g_fold = nullptr;
-  if (std::uncaught_exceptions() == unwinding_) write_fold(*fold);
-}
+FoldedInstalments::~FoldedInstalments() noexcept(false) { close_fold(fold_, g_fold, unwinding_, write_fold); }
 
 void set_instalment_folding(bool on) { g_folding = on; }
 

@@ -4,9 +4,18 @@
 Each message received is written to <folder>/NNN.msg as three parts: the
 envelope sender on the first line, the envelope recipients separated by
 blanks on the second, then the message as it arrived. <folder>/ready appears
-once the server listens.
+once the server listens. <folder>/NNN.hdr holds the message's subject, the
+sender's display name and address as Python's email package decodes them,
+and the number of defects it found in those headers (an encoded word that
+does not decode on its own among them), one per line.
 """
+import base64
+import email
+import email.header
+import email.policy
+import email.utils
 import pathlib
+import re
 import sys
 import time
 
@@ -20,6 +29,28 @@ class Sink:
         n = len(list(out.glob("*.msg")))
         body = envelope.content.decode("utf-8", "replace")
         text = envelope.mail_from + "\n" + " ".join(envelope.rcpt_tos) + "\n" + body
+        msg = email.message_from_bytes(envelope.content, policy=email.policy.default)
+        subject, sender = msg["subject"], msg["from"]
+        defects = len(subject.defects if subject is not None else ()) + len(sender.defects if sender is not None else ())
+        # Each encoded word holds whole characters: it decodes on its own.
+        head = envelope.content.split(b"\r\n\r\n", 1)[0].decode("ascii", "replace")
+        for word in re.findall(r"=\?UTF-8\?B\?([^?]*)\?=", head):
+            try:
+                base64.b64decode(word).decode("utf-8")
+            except (ValueError, UnicodeDecodeError):
+                defects += 1
+        # The sender through the classic decoder: the newer parser keeps the
+        # blanks between a display name's encoded words, which RFC 2047
+        # says a reader drops.
+        raw = re.sub(r"\r?\n", "", email.message_from_bytes(envelope.content)["from"] or "")
+        parts = re.match(r"^(.*?)\s*<([^>]*)>\s*$", raw)
+        if parts and "=?" in parts.group(1):
+            name = str(email.header.make_header(email.header.decode_header(parts.group(1))))
+            address = parts.group(2)
+        else:
+            name, address = email.utils.parseaddr(raw)
+        (out / f"{n:03d}.hdr").write_text("\n".join([
+            str(subject) if subject is not None else "", name, address, str(defects)]) + "\n")
         tmp = out / f"{n:03d}.tmp"
         tmp.write_text(text)
         tmp.rename(out / f"{n:03d}.msg")

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -104,7 +105,7 @@ struct Conn {
   struct Answer {
     const void* owner;  // the statement
     std::vector<std::string> tables;
-    std::deque<std::vector<std::optional<std::string>>> rows;
+    std::shared_ptr<const std::deque<std::vector<std::optional<std::string>>>> rows;
     long long read_at_ms = 0;
     bool unit_only = false;  // dropped at the unit's commit whatever the life
   };
@@ -158,9 +159,13 @@ struct Stmt {
   std::vector<Column> cols;
   std::vector<Param> params;
   bool cursor_open = false;
-  bool from_cache = false;  // current row and the rest come from `cache`
+  bool from_cache = false;  // current row and the rest come from `cache` or `answer`
   Row current;
   std::deque<Row> cache;
+  // A kept answer being read: its rows are shared, not copied.
+  std::shared_ptr<const std::deque<Row>> answer;
+  size_t answer_next = 0;
+  const Row* shown = nullptr;  // the answer's current row
 };
 
 SQLHENV g_env = SQL_NULL_HENV;
@@ -442,6 +447,15 @@ int prepare(Stmt* s) {
   return 0;
 }
 
+// Drops the rows held in memory for the statement's reader.
+void forget_rows(Stmt* s) {
+  s->from_cache = false;
+  s->cache.clear();
+  s->answer.reset();
+  s->answer_next = 0;
+  s->shown = nullptr;
+}
+
 Row row_from_buffers(const Stmt* s) {
   Row r(s->cols.size());
   for (size_t i = 0; i < s->cols.size(); ++i)
@@ -482,8 +496,7 @@ int run(int handle, Stmt* s) {
     s->cursor_open = false;
     c->open_cursors.erase(handle);
   }
-  s->from_cache = false;
-  s->cache.clear();
+  forget_rows(s);
   if (s->writes) {
     int rc = begin_write(c);
     if (rc != 0) return rc;
@@ -532,6 +545,14 @@ int run(int handle, Stmt* s) {
 
 int fetch_row(int handle, Stmt* s) {
   Conn* c = conn_of(s->conn);
+  if (s->from_cache && s->answer) {
+    if (s->answer_next >= s->answer->size()) {
+      forget_rows(s);
+      return no_data(c);
+    }
+    s->shown = &(*s->answer)[s->answer_next++];
+    return 0;
+  }
   if (s->from_cache) {
     if (s->cache.empty()) {
       s->from_cache = false;
@@ -576,8 +597,9 @@ const char* column_value(const Stmt* s, int col, bool& ok) {
   ok = col >= 1 && col <= static_cast<int>(s->cols.size());
   if (!ok) return nullptr;
   if (s->from_cache) {
-    if (col > static_cast<int>(s->current.size())) return nullptr;
-    const auto& v = s->current[col - 1];
+    const Row& row = s->shown ? *s->shown : s->current;
+    if (col > static_cast<int>(row.size())) return nullptr;
+    const auto& v = row[col - 1];
     return v ? v->c_str() : nullptr;
   }
   const Column& c = s->cols[col - 1];
@@ -1055,11 +1077,19 @@ long long answer_clock_ms() {
 
 // The key of a lookup's answer: the statement's text and its parameter values.
 std::string answer_key(const Stmt* s) {
-  std::string key = std::to_string(s->text_id);
+  std::string key;
+  key.reserve(64);
+  auto number = [&key](long long n) {
+    char buf[24];
+    key.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+  };
+  number(s->text_id);
   for (const Param& p : s->params) {
-    key += '\x1f' + std::to_string(p.ind) + ':';
+    key += '\x1f';
+    number(p.ind);
+    key += ':';
     if (p.kind == Kind::Short || p.kind == Kind::Long)
-      key += std::to_string(p.ival);
+      number(p.ival);
     else
       key.append(p.buf.data(), strnlen(p.buf.data(), p.buf.size()));
   }
@@ -1095,7 +1125,8 @@ int QV_DB_StmtFetchFirst(int stmt) {
         s->cursor_open = false;
         c->open_cursors.erase(stmt);
       }
-      s->cache = it->second.rows;
+      forget_rows(s);
+      s->answer = it->second.rows;
       s->from_cache = true;
       return fetch_row(stmt, s);
     }
@@ -1110,8 +1141,9 @@ int QV_DB_StmtFetchFirst(int stmt) {
     // are all read again, so memory stays flat over any number of units.
     if (c->answers.size() >= k_max_answers) c->answers.clear();
     if (c->answer_life_ms > 0 && now_ms == 0) now_ms = answer_clock_ms();
-    c->answers[key] = {s, s->tables, rows, now_ms, s->unit_only};
-    s->cache = std::move(rows);
+    auto shared = std::make_shared<const std::deque<Row>>(std::move(rows));
+    c->answers[key] = {s, s->tables, shared, now_ms, s->unit_only};
+    s->answer = std::move(shared);
     s->from_cache = true;
     return fetch_row(stmt, s);
   }
@@ -1154,8 +1186,7 @@ int QV_DB_StmtClose(int stmt) {
   if (!s) return k_fail;
   if (s->cursor_open) SQLFreeStmt(s->h, SQL_CLOSE);
   s->cursor_open = false;
-  s->from_cache = false;
-  s->cache.clear();
+  forget_rows(s);
   if (Conn* c = conn_of(s->conn)) c->open_cursors.erase(stmt);
   return 0;
 }

@@ -76,6 +76,7 @@ class QVControl {
   // The topic of what has the focus in the control (a grid: its cell's).
   virtual int help_topic() const { return HelpContextID; }
   int FontSize = 0;  // points; 0 the toolkit's own
+  int ForeColor = -1;  // the text's colour, 0xRRGGBB; -1 the toolkit's own
   QVForm* form = nullptr;
   QVFieldRules rules;
 

@@ -283,13 +283,11 @@ void CQVEditBox::type_text(const std::string& t) {
 CQvComboBox::CQvComboBox(std::string name) : QVField(std::move(name), "combobox") {}
 
 std::string CQvComboBox::ValAndDesc(const QVValue& value, const std::string& t) const {
-  return qv_val_desc ? IAnyToString(value) + "-" + t : t;
+  return IValAndDesc(qv_val_desc, value, t);
 }
 
 std::string CQvComboBox::ValAndDescToText(const QVValue& value, const std::string& t) const {
-  if (!qv_val_desc) return t;
-  size_t n = IAnyToString(value).size() + 1;
-  return n >= t.size() ? std::string() : t.substr(n);
+  return IValAndDescToText(qv_val_desc, value, t);
 }
 
 void CQvComboBox::AddItem1(const QVValue& value, const std::string& t, int position) {

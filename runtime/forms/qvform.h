@@ -31,6 +31,9 @@ class QVForm {
   // Toolkit state.
   std::string Name;
   std::string Caption;
+  // The program's own mark on the form, which the library's lookup of open
+  // forms searches; empty unless a program sets it.
+  std::string Tag;
   int Left = 0, Top = 0, Width = 640, Height = 480;
   bool KeyPreview = true;
   bool LockScreen = false;

@@ -151,4 +151,14 @@ std::string StrReplace(const std::string& text, const std::string& search,
   return out;
 }
 
+std::string IValAndDesc(bool val_desc, const QVValue& code, const std::string& description) {
+  return val_desc ? IAnyToString(code) + "-" + description : description;
+}
+
+std::string IValAndDescToText(bool val_desc, const QVValue& code, const std::string& text) {
+  if (!val_desc) return text;
+  size_t n = IAnyToString(code).size() + 1;
+  return n >= text.size() ? std::string() : text.substr(n);
+}
+
 }  // namespace brevant

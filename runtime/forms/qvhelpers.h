@@ -27,6 +27,11 @@ QVValue IEmptyValue(const QVValue& like);
 // A date or datetime as its text, a number rounded to a whole number, both
 // trimmed; a text unchanged.
 std::string IAnyToString(const QVValue& value);
+// A list's shown text of a code and its description: "code-description"
+// when the list shows codes, else the description; and the description
+// taken back out of such a text.
+std::string IValAndDesc(bool val_desc, const QVValue& code, const std::string& description);
+std::string IValAndDescToText(bool val_desc, const QVValue& code, const std::string& text);
 
 // The forward validation when `control` is taking the focus; true when the
 // toolkit's own focus change must be cancelled.

@@ -124,6 +124,7 @@ struct QVGridColumn {
   int Width = 80;
   std::string InputMask;
   bool upper = false;  // a text shown in capitals, as stored otherwise
+  int ForeColor = -1;  // the cells' text colour, 0xRRGGBB; -1 the toolkit's own
   bool ReadOnly = true;
   bool Enabled = true;
   bool noacc = false;                // the cell's not-accessible condition

@@ -284,6 +284,19 @@ TEST_P(SubLevel, AKeyPutByAListIsReadBeforeAnythingIsWrittenUnderIt) {
   EXPECT_EQ(stored(1, "B", 5), "CINCO N");
 }
 
+// F4 reaches the level's fields though no header field has a list.
+TEST_P(SubLevel, F4OpensTheListOfTheLevelsField) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  d.run("type A; tab; key F4");
+  EXPECT_EQ(d.focused(), "CT997A4");
+  EXPECT_EQ(screen.number("A4Item"), Decimal(20));
+  d.run("tab");
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  d.run("click cCT997B4");
+}
+
 TEST_P(SubLevel, ARecordTheLevelMayNotShowIsShownByNoMoveNorSelection) {
   // Kind B is kept out; the selection chooses B 5.
   QVTrnDefinition def = sublevel_screen();

@@ -96,6 +96,7 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
     QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
     col.ReadOnly = c.output;
     col.Enabled = !c.output;
+    col.ForeColor = c.fore_color;
     col.noacc = c.output;
     col.HelpContextID = c.help_topic;
     int n = static_cast<int>(i) + 1;

@@ -35,6 +35,19 @@ bool run_nav_key(QVTransaction& trn, int key) {
   }
 }
 
+// An action's button: taking the focus for its click, it does not become
+// the control the focus goes back to once the action ran.
+class QVTrnActionButton : public CQVCommandButton {
+ public:
+  using CQVCommandButton::CQVCommandButton;
+  bool GotFocus() override {
+    int last = form ? form->qv_last_focus : 0;
+    bool took = CQVCommandButton::GotFocus();
+    if (form) form->qv_last_focus = last;
+    return took;
+  }
+};
+
 }  // namespace
 
 QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
@@ -513,6 +526,7 @@ void place_field(QVControl& c, const QVTrnField& f) {
   c.Top = f.top;
   c.Width = f.width;
   c.Height = f.height;
+  c.ForeColor = f.fore_color;
 }
 
 // A number field's places: the column's, or its picture's.
@@ -785,7 +799,7 @@ void QVTransaction::build() {
   for (const QVTrnAction& act : def_.actions) {
     actions["Do" + act.name] = [this, run = act.run] { run(*this); };
     if (act.button.empty()) continue;
-    CQVCommandButton& b = add_field<CQVCommandButton>(act.page, act.button, act.caption);
+    CQVCommandButton& b = add_field<QVTrnActionButton>(act.page, act.button, act.caption);
     b.Picture = act.picture;
     if (act.page > 0) b.TabStop = false;
     b.Left = act.left;
@@ -948,9 +962,18 @@ void QVTransaction::SetFKeys() {
   for (const char* swallowed : {"F3", "F4", "F6", "F9", "F10", "F11", "F12"}) keys[swallowed] = "";
   for (const QVTrnField& f : def_.fields)
     if (f.prompt) keys["F4"] = "DoPrompt";
-  for (const QVTrnGridDefinition& g : def_.grids)
-    for (const QVTrnGridColumn& c : g.columns)
-      if (c.prompt || c.row_prompt) keys["F4"] = "DoPrompt";
+  auto grid_prompts = [&keys](const std::vector<QVTrnGridDefinition>& grids) {
+    for (const QVTrnGridDefinition& g : grids)
+      for (const QVTrnGridColumn& c : g.columns)
+        if (c.prompt || c.row_prompt) keys["F4"] = "DoPrompt";
+  };
+  grid_prompts(def_.grids);
+  // The single-record levels' fields and grids have theirs too.
+  for (const QVTrnSubLevelDefinition& sd : def_.sublevels) {
+    for (const QVTrnField& f : sd.fields)
+      if (f.prompt) keys["F4"] = "DoPrompt";
+    grid_prompts(sd.grids);
+  }
   for (const QVTrnAction& act : def_.actions)
     if (!act.key.empty()) keys[act.key] = "Do" + act.name;
 }

@@ -121,6 +121,8 @@ struct QVTrnField {
   // travel, as a disabled one is; its rules still run on the value it holds
   // when the focus passes it forwards, and before the record is written.
   std::function<bool(QVTransaction&)> skip;
+  // The text's colour, 0xRRGGBB (0x008000 green); -1 the toolkit's own.
+  int fore_color = -1;
   // The tooltip the screen's start sets.
   std::string tooltip;
   // The help topic while the field has the focus; 0 the screen's.
@@ -191,6 +193,8 @@ struct QVTrnGridColumn {
   // picked). With `output` it is shown only; else the user picks an entry
   // from the list, or by typing the start of its text.
   std::vector<std::pair<QVValue, std::string>> entries;
+  // The cells' text colour, 0xRRGGBB; -1 the toolkit's own.
+  int fore_color = -1;
   // The help topic while one of its cells has the focus; 0 the screen's.
   int help_topic = 0;
 };

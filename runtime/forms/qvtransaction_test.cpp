@@ -404,6 +404,24 @@ TEST_P(TransactionActions, AHeldKeyGoesOnWithTheRecordItInserted) {
   EXPECT_EQ(qv_rtrim(s.s(1)), "otro");
 }
 
+// An action's button runs its action and gives the focus back to the field
+// that had it.
+TEST_P(TransactionActions, AnActionsButtonGivesTheFocusBack) {
+  QVTrnDefinition def = small_screen(true);
+  int ran = 0;
+  def.actions = {{.name = "U132", .caption = "Accion", .button = "cCT999B20", .left = 300, .top = 50,
+                  .run = [&ran](QVTransaction&) { ++ran; }}};
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  d.run("tab");
+  ASSERT_EQ(d.focused(), "CT999A2");
+  d.click("cCT999B20");
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(d.focused(), "CT999A2");
+  d.esc();
+}
+
 // Opened on its key's own record: a key without one starts a new record
 // under it rather than showing the next stored one.
 TEST_P(TransactionActions, AScreenOpenedOnItsKeyShowsThatRecordOrANewOne) {

@@ -36,6 +36,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
     negative = t.front() == '-';
     t.remove_prefix(1);
   }
+  static const __int128 k_whole_limit = pow10(27);
   __int128 whole = 0, frac = 0;
   int frac_digits = 0, digits = 0;
   bool point = false, round_up = false;
@@ -47,7 +48,7 @@ std::optional<Decimal> Decimal::parse(std::string_view t) {
     if (c < '0' || c > '9') return std::nullopt;
     ++digits;
     if (!point) {
-      if (whole > pow10(27)) return std::nullopt;  // out of range
+      if (whole > k_whole_limit) return std::nullopt;  // out of range
       whole = whole * 10 + (c - '0');
     } else if (frac_digits < k_scale) {
       frac = frac * 10 + (c - '0');
@@ -83,25 +84,45 @@ double Decimal::to_double() const { return std::strtod(to_string().c_str(), null
 std::string Decimal::to_string(int decimals) const {
   Decimal v = decimals >= 0 && decimals < k_scale ? round(decimals) : *this;
   __int128 r = v.raw_ < 0 ? -v.raw_ : v.raw_;
-  __int128 whole = r / unit(), frac = r % unit();
-  std::string w;
-  do {
-    w.insert(w.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
-    whole /= 10;
-  } while (whole > 0);
-  std::string f(k_scale, '0');
+  __int128 whole = r / unit();
+  unsigned long long frac = static_cast<unsigned long long>(r % unit());
+  // Whole digits last to first; in 64 bits when they fit (nearly always).
+  char w[48];
+  int wn = 0;
+  if (whole <= static_cast<__int128>(~0ULL)) {
+    unsigned long long n = static_cast<unsigned long long>(whole);
+    do {
+      w[wn++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+  } else {
+    do {
+      w[wn++] = static_cast<char>('0' + static_cast<int>(whole % 10));
+      whole /= 10;
+    } while (whole > 0);
+  }
+  char f[k_scale];
   for (int i = k_scale - 1; i >= 0; --i) {
-    f[i] = static_cast<char>('0' + static_cast<int>(frac % 10));
+    f[i] = static_cast<char>('0' + frac % 10);
     frac /= 10;
   }
+  int fn = k_scale, zeros = 0;  // fraction digits shown, zeros after them
   if (decimals < 0) {
-    while (!f.empty() && f.back() == '0') f.pop_back();
+    while (fn > 0 && f[fn - 1] == '0') --fn;
+  } else if (decimals <= k_scale) {
+    fn = decimals;
   } else {
-    f.resize(decimals, '0');
+    zeros = decimals - k_scale;
   }
-  std::string out = v.raw_ < 0 ? "-" : "";
-  out += w;
-  if (!f.empty()) out += "." + f;
+  std::string out;
+  out.reserve(wn + fn + zeros + 2);
+  if (v.raw_ < 0) out += '-';
+  while (wn > 0) out += w[--wn];
+  if (fn + zeros > 0) {
+    out += '.';
+    out.append(f, fn);
+    out.append(zeros, '0');
+  }
   return out;
 }
 

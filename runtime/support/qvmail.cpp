@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -67,12 +68,7 @@ std::string envelope(const std::string& a) {
   return "<" + a + ">";
 }
 
-// A header text outside ASCII as an RFC 2047 encoded word (UTF-8, base64);
-// raw 8-bit bytes are not allowed in headers.
-std::string header_text(const std::string& s) {
-  bool ascii = true;
-  for (unsigned char c : s) ascii = ascii && c < 0x80;
-  if (ascii) return s;
+std::string base64(const std::string& s) {
   static const char* k_b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   for (size_t i = 0; i < s.size(); i += 3) {
@@ -84,7 +80,113 @@ std::string header_text(const std::string& s) {
     out += i + 1 < s.size() ? k_b64[(v >> 6) & 63] : '=';
     out += i + 2 < s.size() ? k_b64[v & 63] : '=';
   }
-  return "=?UTF-8?B?" + out + "?=";
+  return out;
+}
+
+// Header lines stay within 76 characters (a line holding an encoded word may
+// not be longer).
+constexpr size_t k_line = 76;
+constexpr size_t k_encoded_word = 75;
+const std::string k_word_open = "=?UTF-8?B?", k_word_close = "?=";
+const std::string k_fold = "\r\n ";
+
+// Bytes of the UTF-8 character that begins with `lead`; a stray byte alone.
+size_t char_bytes(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+size_t encoded_size(size_t bytes) { return k_word_open.size() + 4 * ((bytes + 2) / 3) + k_word_close.size(); }
+
+// The text as RFC 2047 encoded words (UTF-8, base64), each of whole
+// characters and at most 75 long, one per line after a header part of
+// `used` characters: raw 8-bit bytes are not allowed in headers, and a long
+// word must be folded for the reader to put it together again.
+std::string encoded_words(const std::string& s, size_t used) {
+  std::string out;
+  size_t room = std::min(k_encoded_word, k_line > used ? k_line - used : 0);
+  // A header part that leaves no room for a word of one character starts
+  // the words on the next line.
+  if (room < encoded_size(4)) {
+    out += k_fold;
+    room = k_encoded_word;
+  }
+  for (size_t i = 0; i < s.size();) {
+    size_t n = 0;
+    while (i + n < s.size()) {
+      size_t next = std::min(char_bytes(static_cast<unsigned char>(s[i + n])), s.size() - i - n);
+      if (n > 0 && encoded_size(n + next) > room) break;
+      n += next;
+    }
+    if (i > 0) out += k_fold;
+    out += k_word_open + base64(s.substr(i, n)) + k_word_close;
+    i += n;
+    room = k_encoded_word;
+  }
+  return out;
+}
+
+bool is_ascii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+size_t longest_line(const std::string& s) {
+  size_t longest = 0, start = 0;
+  for (size_t at; (at = s.find("\r\n", start)) != std::string::npos; start = at + 2)
+    longest = std::max(longest, at - start);
+  return std::max(longest, s.size() - start);
+}
+
+// A plain text folded before blanks (a break before a blank that is
+// followed by more text) where a line would pass 76 characters; unfolding
+// takes the line breaks out and gives the text back as it was.
+std::string folded(const std::string& s, size_t used) {
+  std::string out;
+  size_t line = used, i = 0;
+  while (i < s.size()) {
+    // The next piece: up to the next blank that may take a break.
+    size_t next = i + 1;
+    while (next < s.size() && !(s[next] == ' ' && next + 1 < s.size() && s[next + 1] != ' ')) ++next;
+    size_t piece = next - i;
+    if (i > 0 && s[i] == ' ' && line + piece > k_line) {
+      out += "\r\n";
+      line = 0;
+    }
+    out += s.substr(i, piece);
+    line += piece;
+    i = next;
+  }
+  return out;
+}
+
+// "Name: text" for a header of free text (the subject): plain text folded
+// at its blanks, or encoded words when it is not ASCII or has a word too
+// long for a line.
+std::string text_header(const std::string& name, const std::string& text) {
+  std::string head = name + ": ";
+  if (is_ascii(text)) {
+    std::string plain = head + folded(text, head.size());
+    if (longest_line(plain) <= k_line) return plain;
+  }
+  return head + encoded_words(text, head.size());
+}
+
+// "Name: display name <address>": a name outside ASCII, or too long for
+// its line, as encoded words (which may not stand inside quotes).
+std::string address_header(const std::string& name, const std::string& shown, const std::string& address) {
+  std::string head = name + ": ";
+  if (shown.empty()) return head + address;
+  std::string quoted = "\"";
+  for (char c : shown) quoted += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+  quoted += "\" " + address;
+  if (is_ascii(shown) && head.size() + quoted.size() <= k_line) return head + quoted;
+  std::string out = head + encoded_words(shown, head.size());
+  size_t last = out.rfind('\n') == std::string::npos ? out.size() : out.size() - out.rfind('\n') - 1;
+  return out + (last + 1 + address.size() <= k_line ? " " : k_fold) + address;
 }
 
 std::string join(const std::vector<std::string>& v) {
@@ -144,15 +246,11 @@ int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(l.timeout));
 
   curl_slist* headers = nullptr;
-  // An encoded word may not stand inside quotes.
-  std::string shown = header_text(one_line(l.name));
-  std::string from = l.name.empty()        ? l.address
-                     : shown != one_line(l.name) ? shown + " " + envelope(l.address)
-                                                  : "\"" + shown + "\" " + envelope(l.address);
-  headers = curl_slist_append(headers, ("From: " + from).c_str());
+  std::string from = address_header("From", one_line(l.name), l.name.empty() ? l.address : envelope(l.address));
+  headers = curl_slist_append(headers, from.c_str());
   if (!t.empty()) headers = curl_slist_append(headers, ("To: " + join(t)).c_str());
   if (!c.empty()) headers = curl_slist_append(headers, ("Cc: " + join(c)).c_str());
-  headers = curl_slist_append(headers, ("Subject: " + header_text(one_line(subject))).c_str());
+  headers = curl_slist_append(headers, text_header("Subject", one_line(subject)).c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   curl_mime* mime = curl_mime_init(curl);

@@ -12,6 +12,9 @@
 namespace brevant {
 namespace {
 
+// The text colour of the fields that open a list.
+constexpr int k_list_field_green = 0x008000;
+
 const char* k_module = "TIVAS";
 const char* k_code = "A2020Cod_i";
 
@@ -142,7 +145,8 @@ QVTrnGridDefinition account_lines() {
                              "RUBROS.Cod_rubro = IMPUTA.Cod_rubro WHERE IMPUTA.Cod_imputa = ?",
                       .shows = {k_account, k_account_name},
                       .missing = "No existe \"Imputacion\"..",
-                      .empty_too = true}},
+                      .empty_too = true},
+           .fore_color = k_list_field_green},
           {.var = k_account_name, .caption = " Nombre Rubro ", .width = 160, .upper = true, .output = true},
           {.var = "A2017IvaE", .caption = " Equivalente DGI (IndFact) ", .width = 215,
            .entries = billing_indicators()},
@@ -206,7 +210,8 @@ QVTrnDefinition tax_code_screen(long entry) {
               .update = "T02689", .remove = "T026810"},
       .fields = {
           {.control = "CT268A2020", .var = k_code, .label = "Código de Tasa", .left = 140, .top = 80, .width = 40,
-           .range = {.min = Decimal(0), .max = Decimal(20), .name = "Código IVA"}, .help_topic = 329700},
+           .range = {.min = Decimal(0), .max = Decimal(20), .name = "Código IVA"},
+           .fore_color = k_list_field_green, .help_topic = 329700},
           {.control = "CT268A2014", .var = "A2014Des_r", .label = "Detalle", .left = 140, .top = 110, .width = 100,
            .upper = true, .help_topic = 329694},
       },

@@ -166,9 +166,15 @@ TEST_P(ClassificationLists, Families) {
   d.open();
   EXPECT_EQ(joined(column(*list.grid, "sA1726Fami")), "1999,2999,0");
   EXPECT_EQ(joined(column(*list.grid, "sA1724Fami")), ",S,");
-  // The families screen is not part of this program: "Agregar" opens nothing.
+  // Without the families screen registered "Agregar" opens nothing.
   run_steps(d, list, "key F6");
   EXPECT_FALSE(list.released);
+  // With it, the screen to add a family (code 0).
+  std::vector<long> opened;
+  qv_register_screen(
+      "tfamili", [&](const QVValue& key) { opened.push_back(static_cast<long>(std::get<Decimal>(key).to_integer())); });
+  run_steps(d, list, "key F6");
+  EXPECT_EQ(opened, std::vector<long>{0});
 }
 
 TEST_P(ClassificationLists, SubfamiliesOfOneFamily) {

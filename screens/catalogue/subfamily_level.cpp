@@ -414,10 +414,12 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
        .display = " Subfamilia en Política "},
   };
 
-  // A new subfamily: the consumption default.
+  // A new subfamily: its flags "N", its kind "Otros" from the start (the
+  // list shows it, and leaving the list keeps it), the consumption default.
   d.defaults = [state](QVTransaction& t) {
     for (const FlagDef& f : k_flags)
       if (qv_rtrim(t.text(var(f.column))).empty()) t.attr(var(f.column)) = std::string("N");
+    if (qv_rtrim(t.text(var("SFamTipo"))).empty()) t.attr(var("SFamTipo")) = std::string(k_subfamily_kind_default);
     if (t.number(var("Cmo_imputa")).is_zero()) t.attr(var("Cmo_imputa")) = state->default_consumption;
     state->loaded_sales = Decimal();
   };

@@ -5,6 +5,7 @@
 // without the right.
 #include "screens/catalogue/subfamily_level.h"
 
+#include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "screens/catalogue/discount_subfamilies.h"
@@ -523,6 +524,25 @@ TEST_P(SubfamilyLevel, ASubfamilyChosenFromTheListIsReadBeforeItIsWritten) {
       EXPECT_EQ(stored("SUBFAM", "SFamDesc"), "ARROZ");
       db_->exec("UPDATE SUBFAM SET SFamDesc = 'DESCUENTO' WHERE Cod_famili = 1 AND SFamCod = 20");
     }
+    // The key's own button puts the code only: the key reads it when left.
+    for (int right : {9, 0}) {
+      SCOPED_TRACE(std::string(name_of(on)) + " the key's button " + std::to_string(right));
+      Opened s(on);
+      s.state().right = right;
+      ASSERT_EQ(s.load(10), std::vector<std::string>{});
+      s.screen().control(s.c("A253"))->SetFocus();
+      s.d().click(on == On::Families ? "CT215B39" : "cCT216B54");
+      EXPECT_EQ(s.d().focused(), s.c("A253"));  // the button gives the focus back
+      EXPECT_EQ(s.screen().number(subfam_var("SFamCod")), Decimal(20));
+      EXPECT_EQ(s.screen().text(subfam_var("SFamDesc")), "ARROZ");
+      s.d().recorder().shown.clear();
+      s.d().run("tab");
+      EXPECT_EQ(s.screen().text(subfam_var("SFamDesc")), "DESCUENTO");
+      EXPECT_EQ(s.d().boxes(),
+                right == 0 ? std::vector<std::string>{k_discount_subfamily_text} : std::vector<std::string>{});
+      EXPECT_EQ(s.d().focused(), right == 0 ? s.c("A253") : s.c("A254"));
+      s.close();
+    }
   }
   set_modal_runner(previous);
 }
@@ -545,6 +565,118 @@ TEST_P(SubfamilyLevel, WithoutTheRightALoadedDiscountSubfamilyIsNeitherWrittenNo
     EXPECT_EQ(s.d().boxes(), std::vector<std::string>{k_discount_subfamily_text});
     s.close();
     EXPECT_EQ(qv_rtrim(seen("SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 20")), "DESCUENTO");
+  }
+}
+
+TEST_P(SubfamilyLevel, MovesStayWithinTheFamily) {
+  subfamily(30, "TREINTA");
+  db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+            "FamiProdIn, FamiRango, FamiDecima) VALUES (2, 'OTRA', 0, ' ', 0, 0, 0, 0, ' ', 'N')");
+  db_->exec("INSERT INTO SUBFAM SELECT 2, 15, PiezActua, StkActua, ComActua, VenActua, PdxActua, ORDCActua, "
+            "PPRCActua, CstActua, LoteActua, SFamTipo, SFamAbrv, 'AJENA', SFamPrior, SFamReinE, SFamCodPro, "
+            "SFamIVACta, SFamProdAj, SfamPromAb, SFamPadre, SFamD2, Cod_medida, EmpaCod, ElabCod, kPrmCod, "
+            "Com_imputa, Ven_Imputa, Cst_Imputa, Cmo_imputa, ProdIva FROM SUBFAM WHERE Cod_famili = 1 AND "
+            "SFamCod = 10");
+  // From subfamily 20: each move and the code it shows.
+  struct Case {
+    const char* move;
+    long shows;
+  };
+  const Case cases[] = {{"next", 30}, {"previous", 10}, {"first", 10}, {"last", 30}};
+  for (On on : {On::Families, On::SingleFamily}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name_of(on)) + " " + c.move);
+      Opened s(on);
+      ASSERT_EQ(s.load(20), std::vector<std::string>{});
+      std::string m = c.move;
+      QVTransaction& t = s.screen();
+      if (m == "next") t.DoNext();
+      if (m == "previous") t.DoPrevious();
+      if (m == "first") t.DoFirst();
+      if (m == "last") t.DoLast();
+      EXPECT_EQ(s.d().boxes(), std::vector<std::string>{});
+      EXPECT_EQ(t.number(subfam_var("SFamCod")), Decimal(c.shows));
+      EXPECT_EQ(t.number(subfam_var("Cod_famili")), Decimal(1));
+      EXPECT_EQ(t.qv_mode, "UPD");
+      s.close();
+    }
+    SCOPED_TRACE(name_of(on));
+    Opened s(on);
+    // From a new subfamily a move shows the one it finds, for update.
+    ASSERT_EQ(s.load(25), std::vector<std::string>{});
+    ASSERT_EQ(s.screen().qv_mode, "INS");
+    s.screen().DoNext();
+    EXPECT_EQ(s.screen().text(subfam_var("SFamDesc")), "TREINTA");
+    EXPECT_EQ(s.screen().qv_mode, "UPD");
+    // Past the last one nothing changes.
+    s.screen().DoNext();
+    EXPECT_EQ(s.screen().text(subfam_var("SFamDesc")), "TREINTA");
+    s.close();
+  }
+}
+
+TEST_P(SubfamilyLevel, ANewSubfamilyIsOfOtherGoodsFromTheStart) {
+  for (On on : {On::Families, On::SingleFamily}) {
+    SCOPED_TRACE(name_of(on));
+    {
+      Opened s(on);
+      ASSERT_EQ(s.load(30), std::vector<std::string>{});
+      ASSERT_EQ(s.screen().qv_mode, "INS");
+      EXPECT_EQ(s.screen().text(subfam_var("SFamTipo")), "OT");
+      // Passing through the list keeps it.
+      s.d().run("tab; type nueva; tab; type 1");
+      for (const char* field : {"A930", "A991"}) {
+        s.screen().control(s.c(field))->SetFocus();
+        s.d().run("type 2");
+      }
+      s.screen().control(s.c("A812"))->SetFocus();
+      s.d().run("tab");
+      EXPECT_EQ(s.screen().text(subfam_var("SFamTipo")), "OT");
+      s.confirm();
+      EXPECT_EQ(s.d().boxes(), std::vector<std::string>{});
+      s.close();
+    }
+    EXPECT_EQ(qv_rtrim(seen("SELECT SFamTipo FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 30")), "OT");
+    db_->exec("DELETE FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 30");
+  }
+}
+
+TEST_P(SubfamilyLevel, F4OpensEachFieldsListAndTheFieldTakesItsAnswer) {
+  // Each list answers its own code; its rule runs when the field is left.
+  struct List {
+    const char* name;
+    long answer;
+  };
+  for (const List& l : {List{"wseliva", 21}, List{"wselacre", 44}, List{"wselprod", 777}, List{"wselimpu", 3}})
+    qv_register_module({.name = l.name, .pick = [answer = l.answer](QVValue& v) { v = Decimal(answer); }});
+  struct Case {
+    bool families_only;
+    const char* control;
+    const char* column;
+    long after;  // the field's value after F4
+  };
+  const Case cases[] = {
+      {false, "A930", "ProdIva", 21},     {false, "A997", "Com_imputa", 3}, {false, "A1000", "Ven_Imputa", 3},
+      {false, "A1003", "Cst_Imputa", 3},  {false, "A1008", "Cmo_imputa", 3}, {true, "A1012", "SFamCodPro", 44},
+      {true, "A1733", "SFamProdAj", 777},
+      // No list: the key, the abbreviation, the refund.
+      {false, "A253", "SFamCod", 10},     {false, "A1011", "SFamReinE", 0},
+  };
+  for (On on : {On::Families, On::SingleFamily}) {
+    for (const Case& c : cases) {
+      if (c.families_only && on != On::Families) continue;
+      SCOPED_TRACE(std::string(name_of(on)) + " " + c.control);
+      reset("SFamTipo = 'CT'");
+      Opened s(on);
+      ASSERT_EQ(s.load(10), std::vector<std::string>{});
+      s.screen().control(s.c(c.control))->SetFocus();
+      ASSERT_EQ(s.d().focused(), s.c(c.control));
+      s.d().fkey(4);
+      EXPECT_EQ(s.screen().number(subfam_var(c.column)), Decimal(c.after));
+      EXPECT_EQ(s.d().boxes(), std::vector<std::string>{});
+      EXPECT_EQ(s.d().focused(), s.c(c.control));
+      s.close();
+    }
   }
 }
 

@@ -5,14 +5,18 @@
 // and rows another workstation holds.
 #include "screens/catalogue/tfamili.h"
 
+#include <cstdlib>
+
+#include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "runtime/support/qvmsg.h"
-#include "runtime/forms/qvmodules.h"
+#include "runtime/support/settings.h"
 #include "screens/catalogue/discount_subfamilies.h"
 #include "screens/catalogue/family_records.h"
 #include "screens/catalogue/pimpupr.h"
 #include "screens/catalogue/wselfami.h"
+#include "screens/catalogue/wselsfam.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -206,6 +210,24 @@ TEST_P(Families, TheEventsOpenTheirListOnlyFromTheirField) {
   d.click("CT215B74");
   EXPECT_EQ(screen.number(subfam_var("SFamProdAj")), Decimal(777));
   EXPECT_EQ(d.focused(), "CT215A1733");
+  // 'SELPADRE' from the parent only: the family's subfamilies, 20 chosen;
+  // the family and the subfamily's own code stay.
+  QVModalRunner previous = set_modal_runner([](QVForm& form) {
+    auto& list = dynamic_cast<CW1472&>(form);
+    FormDriver ld(list);
+    ld.open();
+    lists_testing::run_steps(ld, list, "down; enter");
+  });
+  d.click("CT215A1011");
+  d.click("CT215B79");
+  EXPECT_EQ(screen.number(subfam_var("SFamPadre")), Decimal(0));
+  d.click("CT215A1735");
+  d.click("CT215B79");
+  set_modal_runner(previous);
+  EXPECT_EQ(screen.number(subfam_var("SFamPadre")), Decimal(20));
+  EXPECT_EQ(screen.number(subfam_var("SFamCod")), Decimal(10));
+  EXPECT_EQ(screen.number(subfam_var("Cod_famili")), Decimal(1));
+  EXPECT_EQ(d.focused(), "CT215A1735");
   d.click("cCT215B4");
 }
 
@@ -405,6 +427,34 @@ TEST_P(Families, AFamilyChosenFromTheListIsShownForUpdate) {
   EXPECT_EQ(qv_rtrim(seen("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 3")), "BAZAR NUEVO");
 }
 
+TEST_P(Families, TheInterestProductIsHiddenWhileTheInstallationSaysSo) {
+  db_->exec("UPDATE FAMILI SET FamiProdIn = 777 WHERE Cod_famili = 1");
+  for (const char* value : {"0", "1"}) {
+    SCOPED_TRACE(value);
+    setenv("BREVANT_SWITCH_TINEX", value, 1);
+    reload_settings();
+    bool hidden = std::string(value) == "1";
+    {
+      CT215 screen(0);
+      FormDriver d(screen);
+      d.open();
+      for (const char* name : {"CT215A1729", "CT215A1730", "lblCT215A1729"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(screen.control(name)->Visible, !hidden);
+      }
+      // Passed over, and written back as it was loaded.
+      d.run("type 1; tab");
+      screen.control("CT215A1727")->SetFocus();
+      d.run("tab");
+      EXPECT_EQ(d.focused(), hidden ? "CT215A253" : "CT215A1729");
+      d.click("cCT215B4");
+    }
+    EXPECT_EQ(seen("SELECT FamiProdIn FROM FAMILI WHERE Cod_famili = 1"), "777");
+  }
+  unsetenv("BREVANT_SWITCH_TINEX");
+  reload_settings();
+}
+
 TEST_P(Families, TheMastersRangeEndsAtOrAboveItsStart) {
   struct Case {
     const char* from;
@@ -453,6 +503,14 @@ TEST_P(FamiliesLocks, AHeldFamilyIsRefusedAtItsKey) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(screen.qv_mode, "UPD");
   d.click("cCT215B4");
+  // Opened on a family, the screen holds it from the start.
+  CT215 fixed(1);
+  FormDriver f(fixed);
+  f.open();
+  ASSERT_EQ(fixed.qv_mode, "UPD");
+  EXPECT_FALSE(holder.exec("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 1 FOR UPDATE NOWAIT"));
+  holder.commit();
+  f.click("cCT215B4");
 }
 
 TEST_P(FamiliesLocks, AHeldSubfamilyAndADuplicateInsertLeaveTheFamilysWrite) {
