@@ -2,10 +2,12 @@
 #include "qt/qtoperator.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <utility>
 
 #include "qt/qtform.h"
@@ -92,6 +94,13 @@ class KeyCatcher : public QObject {
 }  // namespace
 
 void QtOperator::status(const std::string& text) { qvtb_status(text); }
+
+bool QtOperator::open_url(const std::string& url) {
+  QUrl target(QString::fromStdString(url), QUrl::StrictMode);
+  const QString scheme = target.scheme().toLower();
+  if (!target.isValid() || (scheme != "file" && scheme != "http" && scheme != "https")) return false;
+  return QDesktopServices::openUrl(target);
+}
 
 Answer QtOperator::message_box(const std::string& text, const std::string& title, Icon icon,
                                Buttons buttons, Answer default_answer) {

@@ -24,6 +24,9 @@ class QtOperator : public Operator {
   Answer message_box(const std::string& text, const std::string& title, Icon icon,
                      Buttons buttons, Answer default_answer) override;
   int poll_key(double seconds) override;
+  // Hands a file:, http: or https: URL to the desktop's viewer; any other
+  // is refused, so no program is ever started from here.
+  bool open_url(const std::string& url) override;
 };
 
 }  // namespace brevant

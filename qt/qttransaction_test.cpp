@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "qt/qt_test_environment.h"
 
@@ -403,5 +407,42 @@ TEST_F(QtScreens, FieldKindsMirrorTheirWidgets) {
   }
 }
 
+// Takes the URLs the desktop is asked to open, in place of a browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QStringList urls;
+ public slots:
+  void open(const QUrl& url) { urls << url.toString(); }
+};
+
+TEST_F(QtScreens, HelpAsksTheDesktopForTheTopicsPage) {
+  create_lines_tables(*db_);
+  setenv("BREVANT_HELP_URL", "https://ayuda.example/temas/{topic}.html", 1);
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler("https", &catcher, "open");
+  {
+    QVTrnDefinition def = lines_screen();
+    def.fields[1].help_topic = 328788;
+    QVTransaction screen(def);
+    QtMainWindow window;
+    QtFormView* view = show(window, screen, 560, 460);
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->widget("CT998A1"), "1");
+    QTest::keyClick(view->widget("CT998A1"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT998A2"));
+    QTest::keyClick(view->widget("CT998A2"), Qt::Key_F1);
+    QTest::mouseClick(view->widget("cCT998B6"), Qt::LeftButton);
+    EXPECT_EQ(catcher.urls, (QStringList{"https://ayuda.example/temas/328788.html",
+                                         "https://ayuda.example/temas/998.html"}));
+    EXPECT_EQ(QVApplication::get().help_topic, 0);
+  }
+  QDesktopServices::unsetUrlHandler("https");
+  unsetenv("BREVANT_HELP_URL");
+}
+
 }  // namespace
 }  // namespace brevant
+
+#include "qttransaction_test.moc"

@@ -35,7 +35,6 @@ class PriceDialog : public QVForm {
   void DoRefresh() override { LoadValues(); }
   void DoEscape() override { ReleaseAll(); }
   void ReleaseAll() override;
-  void DoHelp() override {}
   void SetMode(const std::string&, const std::string&) override {}
   void PanelIdEvent();
 

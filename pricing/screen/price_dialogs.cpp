@@ -62,13 +62,15 @@ CW888::CW888(long list_code, const Decimal& product_code, const Date& price_date
       price(entry_price),
       date(price_date),
       description(40, ' ') {
+  qvhelpcontextid = 263032;
   label("l1", "Atención", 20, 44, 200);
   label("l2", "No Existe Precio para", 20, 68, 200);
   label("l3", "Producto", 20, 95, 80);
-  shown("a333", product, 100, 92, 130);
+  shown("a333", product, 100, 92, 130).HelpContextID = 328013;
   description_field = &shown("a347", description, 235, 92, 195);
+  description_field->HelpContextID = 328027;
   label("l4", "en la Lista", 20, 123, 80);
-  shown("a543", Decimal(list), 100, 120, 60);
+  shown("a543", Decimal(list), 100, 120, 60).HelpContextID = 328223;
   label("l5", "a la Fecha", 170, 123, 70);
   shown("v15", long_date(date), 240, 120, 90);
   label("l6", "Digite", 20, 151, 80);
@@ -134,6 +136,7 @@ CW678::CW678(long list_code, const Decimal& product_code, const Date& price_date
       price(entry_price),
       date(price_date),
       currency_name(15, ' ') {
+  qvhelpcontextid = 262822;
   label("l1", "Ingrese Precio Unitario sin IVA", 20, 60, 300);
   currency_field = &shown("a496", currency_name, 20, 90, 130);
   price_field = &Add<PriceDialogText>("ccw678v19", Decimal(0), *this);

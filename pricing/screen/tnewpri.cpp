@@ -192,7 +192,7 @@ QVTrnGridDefinition dated_prices(CT344* self) {
                    g.attr("a2280preci") = price;
                  }
                  return true;
-               }},
+               }, .help_topic = 329960},
       },
       .left = 8,
       .top = 300,
@@ -233,9 +233,9 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
                  Decimal c = qv_number(code);
                  wselprod(c, "VEN");
                  code = c;
-               }},
+               }, .help_topic = 328013},
           {.control = "CT344A347", .var = "a347des_pr", .left = 300, .top = 150, .width = 300, .upper = true,
-           .output = true},
+           .output = true, .help_topic = 328027},
           {.control = "CT344A2375", .var = "a2375lista", .label = "Imputación", .left = 150, .top = 180,
            .width = 80,
            .rule =
@@ -252,7 +252,7 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
                  Decimal c = qv_number(code);
                  wselimpu(c);
                  code = c;
-               }},
+               }, .help_topic = 330055},
           {.control = "CT344A2376", .var = "a2376listr", .left = 240, .top = 180, .width = 100, .output = true},
           {.control = "CT344A2377", .var = "a2377listn", .left = 350, .top = 180, .width = 250, .upper = true,
            .output = true},
@@ -282,7 +282,7 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
                  if (t.number("a925upre_v") >= Decimal(1)) return true;
                  qv_errmw("Campo Unidad de Precio fuera de rango");
                  return false;
-               }},
+               }, .help_topic = 328605},
           {.control = "CT344A1096", .var = "a1096proma", .label = "Habilita Promociones", .left = 150, .top = 270,
            .width = 30, .upper = true,
            .rule =
@@ -291,7 +291,7 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
                  if (v.empty() || v == "N" || v == "S") return true;
                  qv_errmw("Campo Habilita Promociones fuera de rango");
                  return false;
-               }},
+               }, .help_topic = 328776},
       },
       .write_control = "CT344V30",
       .delete_question = "Eliminar toda la información en Producto en Lista ?",
@@ -335,15 +335,18 @@ QVTrnDefinition list_screen(CT344* self, long list, const Decimal& product) {
               .remove = "T034414"},
       .looked_up = {{.var = "a70simbolo", .width = 5, .initial = std::string()}},
       .fields = {
-          {.control = "CT344A543", .var = "a543cod_li", .label = "Lista", .left = 90, .top = 100, .width = 60},
+          {.control = "CT344A543", .var = "a543cod_li", .label = "Lista", .left = 90, .top = 100, .width = 60,
+           .help_topic = 328223},
           // Shown only: a list created here gets currency 0, which the
           // price conversion reads as the dollar.
           {.control = "CT344A65", .var = "a65cod_mon", .label = "Moneda", .left = 400, .top = 100, .width = 30,
            .lookup = {.id = "T034410", .sql = "SELECT Simbolo_mo FROM MONEDA WHERE Cod_moneda = ?",
                       .shows = {"a70simbolo"}},
-           .output = true},
-          {.control = "CT344A70", .var = "a70simbolo", .left = 435, .top = 100, .width = 60, .output = true},
-          {.control = "CT344A535", .var = "a535des_li", .left = 160, .top = 100, .width = 110, .upper = true},
+           .output = true, .help_topic = 327745},
+          {.control = "CT344A70", .var = "a70simbolo", .left = 435, .top = 100, .width = 60, .output = true,
+           .help_topic = 327750},
+          {.control = "CT344A535", .var = "a535des_li", .left = 160, .top = 100, .width = 110, .upper = true,
+           .help_topic = 328215},
       },
       .title_control = "CT344V19",
       .user_panel = {.user_code = "CT344V21", .branch_code = "CT344V20", .user_name = "CT344V22",

@@ -20,6 +20,7 @@ CW380::CW380(const Decimal& product_code, const std::string& product_name, const
       list_text(list) {
   Width = 560;
   Height = 330;
+  qvhelpcontextid = 262524;
   banner->Width = Width;
   auto number = [this](const std::string& suffix, const Decimal& value, int decimals, int left, int top) {
     CQVTextBox& box = shown(suffix, value.round(decimals), left, top, 130);

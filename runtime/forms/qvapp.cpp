@@ -125,6 +125,7 @@ void QVApplication::reset() {
   has_curr_main = false;
   event_loop_ended = false;
   quit_requested = false;
+  help_topic = 0;
   process_events = nullptr;
   on_form_opened = nullptr;
   on_form_released = nullptr;

@@ -73,6 +73,9 @@ class QVApplication {
   bool has_curr_main = false;
   bool event_loop_ended = false;
   bool quit_requested = false;
+  // The help topic: set by the control that takes the focus (its own topic,
+  // else its form's), 0 after the help was shown and when a grid is left.
+  int help_topic = 0;
 
   // Set by a binding: handles pending toolkit events (repaints, timers).
   std::function<void()> process_events;

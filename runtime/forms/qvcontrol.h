@@ -71,6 +71,10 @@ class QVControl {
   bool TabStop = true;
   bool has_readonly = false;  // the kind of control has a read-only state
   std::string Caption;
+  // The help topic the control sets when it takes the focus; 0 its form's.
+  int HelpContextID = 0;
+  // The topic of what has the focus in the control (a grid: its cell's).
+  virtual int help_topic() const { return HelpContextID; }
   int FontSize = 0;  // points; 0 the toolkit's own
   int ForeColor = -1;  // the text's colour, 0xRRGGBB; -1 the toolkit's own
   QVForm* form = nullptr;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "runtime/forms/qvapp.h"
+#include "runtime/forms/qvhelp.h"
 #include "runtime/forms/qvhelpers.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
@@ -557,7 +558,10 @@ void QVForm::KeyPress(int key) {
   std::string label = key_label(key);
   if (!label.empty()) {
     auto it = app.key_bindings.find(label);
-    if (it != app.key_bindings.end()) app.run_command(it->second);
+    if (it != app.key_bindings.end())
+      app.run_command(it->second);
+    else if (key == qvkey::k_f1)
+      HelpKey();
     return;
   }
   if (key == qvkey::k_esc) {
@@ -585,6 +589,21 @@ void QVForm::ClickControl(QVControl& control) {
   if (focused_ == &control) control.Click();
 }
 
+void QVForm::app_help_topic(const QVControl& control) {
+  int topic = control.help_topic();
+  QVApplication::get().help_topic = topic ? topic : qvhelpcontextid;
+}
+
+void QVForm::DoHelp() {
+  qv_open_help(qvhelpcontextid);
+  QVApplication::get().help_topic = 0;
+}
+
+void QVForm::HelpKey() {
+  int topic = focused_ ? focused_->help_topic() : 0;
+  qv_open_help(topic ? topic : qvhelpcontextid);
+}
+
 bool QVForm::focus_control(QVControl& control) {
   if (released) return false;
   if (focused_ == &control) return true;
@@ -595,6 +614,7 @@ bool QVForm::focus_control(QVControl& control) {
   if (focus_serial_ == serial) {
     if (took && !released) {
       focused_ = &control;
+      app_help_topic(control);
       if (on_focus) on_focus(control);
     }
   }

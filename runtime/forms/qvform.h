@@ -57,6 +57,9 @@ class QVForm {
   int qv_last_fld_lvl = 0;
   int qv_after_trn = 0;
   bool amode = true;
+  // The form's help topic: the Help button's and "Contenido"'s, and that of
+  // its controls without a topic of their own.
+  int qvhelpcontextid = 0;
   bool qv_insert = false;
   bool qv_init_activate = true;
   bool qv_is_updated = true;
@@ -194,7 +197,11 @@ class QVForm {
   virtual void DoPrompt() {}
   virtual void DoEnter() {}
   virtual void DoSelect() {}
-  virtual void DoHelp() {}
+  // Help at the form's topic, then the help topic back to 0.
+  virtual void DoHelp();
+  // F1: help at the topic of the control that has the focus (a grid's cell
+  // its column's), else at the form's.
+  void HelpKey();
   void Prompt() { DoPrompt(); }
   // Esc on the form; the base closes it.
   virtual void DoEscape() { QueryUnload(); }
@@ -236,6 +243,8 @@ class QVForm {
 
  protected:
   void adopt(std::unique_ptr<QVControl> control);
+  // The application's help topic from a control that took the focus.
+  void app_help_topic(const QVControl& control);
 
  private:
   std::vector<std::unique_ptr<QVControl>> controls_;

@@ -732,8 +732,17 @@ bool CQvSubFile::GotFocus() {
 
 void CQvSubFile::QVGotFocus() { SaveFocus(ActiveColumn); }
 
+int CQvSubFile::help_topic() const {
+  if (ActiveColumn >= 1 && ActiveColumn <= ColumnCount()) {
+    int topic = columns[static_cast<size_t>(ActiveColumn - 1)].HelpContextID;
+    if (topic) return topic;
+  }
+  return HelpContextID;
+}
+
 bool CQvSubFile::LostFocus() {
   qv_focusingrid = false;
+  QVApplication::get().help_topic = 0;
   if (rules.lost_focus) rules.lost_focus();
   return true;
 }

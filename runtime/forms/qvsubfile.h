@@ -128,6 +128,7 @@ struct QVGridColumn {
   bool ReadOnly = true;
   bool Enabled = true;
   bool noacc = false;                // the cell's not-accessible condition
+  int HelpContextID = 0;             // the cell's help topic; 0 the grid's
   std::function<bool()> valid;       // the cell's ValidObj; lists accept everything
 };
 
@@ -277,6 +278,7 @@ class CQvSubFile : public QVControl {
   void SetTabOrder() override { qv_ctrl_frmno = qvobjorder; }
   bool GotFocus() override;
   bool LostFocus() override;
+  int help_topic() const override;
   bool is_grid_or_frame() const override { return true; }
   void RestoreFocus() override { SetFocus(); }
   void QVGotFocus() override;

@@ -98,6 +98,7 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
     col.Enabled = !c.output;
     col.ForeColor = c.fore_color;
     col.noacc = c.output;
+    col.HelpContextID = c.help_topic;
     int n = static_cast<int>(i) + 1;
     col.valid = [this, n] { return ValidCell(n); };
   }

@@ -586,6 +586,7 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
   if (f.output) c->Enabled = false;
   if (f.skip) c->rules.when = [this, &f] { return !f.skip(*this); };
   place_field(*c, f);
+  c->HelpContextID = f.help_topic;
   if (!sub_key && (f.rule || f.range.declared() || f.lookup.declared())) {
     c->rules.valid = [this, &f] {
       if (f.range.declared() && !qv_check_range(f.range, number(f.var), f.label)) return false;
@@ -599,6 +600,7 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
 void QVTransaction::build() {
   Width = def_.width;
   Height = def_.height;
+  qvhelpcontextid = def_.help_context ? def_.help_context : def_.object;
   DeclareLevel(def_.level, 0);
   qv_curr_level = def_.level;
   for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;

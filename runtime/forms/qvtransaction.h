@@ -126,6 +126,8 @@ struct QVTrnField {
   int fore_color = -1;
   // The tooltip the screen's start sets.
   std::string tooltip;
+  // The help topic while the field has the focus; 0 the screen's.
+  int help_topic = 0;
 };
 
 // A caption that belongs to no field: a heading over a block of fields, or
@@ -194,6 +196,8 @@ struct QVTrnGridColumn {
   std::vector<std::pair<QVValue, std::string>> entries;
   // The cells' text colour, 0xRRGGBB; -1 the toolkit's own.
   int fore_color = -1;
+  // The help topic while one of its cells has the focus; 0 the screen's.
+  int help_topic = 0;
 };
 
 // A grid level under the header: every row of one table that belongs to the
@@ -369,6 +373,7 @@ struct QVTrnDefinition {
   std::string module;        // "TPMONED", the statements' program name
   std::string program_name;  // "TpMoned", the program-name field
   std::string caption;       // "Moneda Parametrizada"
+  int help_context = 0;      // the screen's help topic; 0 the object number
   int level = 0;             // 258
   std::string table;         // "MONEDA", named when a row stays locked
   int width = 500, height = 360;
@@ -639,7 +644,6 @@ class QVTransaction : public QVForm {
   void DoEnter() override;
   void DoDelete() override;
   void DoEscape() override;
-  void DoHelp() override {}
   void DoRefresh() override {}
   void DoPrompt() override;
   void QueryUnload() override { close(); }

@@ -166,6 +166,7 @@ QVWorkPanel::QVWorkPanel(QVListDefinition definition, QVValue key)
   returned_ = key;
   Width = 650;
   Height = 349;
+  qvhelpcontextid = def_.help_context;
   build();
   Init();
 }
@@ -241,6 +242,7 @@ void QVWorkPanel::build() {
       field->Left = f.kind == QVListFilter::Kind::Check ? 17 : def_.filter_left;
       if (f.kind != QVListFilter::Kind::Check) labels.push_back({cw + "l" + suffix.substr(1), f.label, top});
     }
+    field->HelpContextID = f.help_topic;
     filter_controls.push_back(field);
     previous = field;
   }
@@ -260,6 +262,7 @@ void QVWorkPanel::build() {
       QVGridColumn& column = grid->AddColumn(a.caption, a.field, a.column_width);
       column.InputMask = a.mask;
       column.upper = a.upper;
+      column.HelpContextID = a.help_topic;
     }
   }
   grid->Init();  // the work table, now that its fields are known

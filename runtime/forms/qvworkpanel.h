@@ -80,6 +80,7 @@ struct QVListFilter {
   // Tab or Enter out of it confirms, as Confirmar does; Shift+Tab and the
   // mouse only leave it.
   bool confirms = false;
+  int help_topic = 0;  // while it has the focus; 0 the list's
 };
 
 // An attribute of a row: its form variable, work-table field and, when it is
@@ -95,6 +96,7 @@ struct QVListAttr {
   int column_width = 80;
   std::string mask;      // a number column's display picture
   bool upper = false;    // a text column shown in capitals
+  int help_topic = 0;    // the column's cells' help topic; 0 the list's
 };
 
 struct QVListDefinition {
@@ -102,7 +104,7 @@ struct QVListDefinition {
   std::string module;            // "WSELMONE", the statements' program name
   std::string program_name;      // "WSelMone", shown by 'PANEL ID ON/OFF'
   std::string caption;           // "Seleccionar Monedas"
-  int help_context = 0;
+  int help_context = 0;          // the list's help topic
   std::string event_tag;         // "elMon": events DoU12elMon, DoU13elMon
   std::string program_field;     // "V22" in some lists, "V21" in others
   std::string title_field = "V18";  // the company name, variable "av18tit"
@@ -208,7 +210,6 @@ class QVWorkPanel : public QVForm {
   void DoNext() override;
   void DoLast() override;
   void DoSelect() override { RestoreFocus(); }
-  void DoHelp() override {}
   void SetMode(const std::string&, const std::string&) override {}
   void EnterKey();
   // A list that placed further filters or fields below the pattern's grows

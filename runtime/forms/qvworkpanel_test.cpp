@@ -5,6 +5,8 @@
 // named as the list declares them; a filter that confirms on Tab or Enter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -222,6 +224,40 @@ TEST_F(WorkPanelFilters, AFilterThatConfirmsOnTabOrEnter) {
     }
     EXPECT_EQ(d.boxes().size(), c.boxes);
   }
+}
+
+// The list's topic on Ayuda and on F1 outside the grid, a column's own
+// topic on F1 while one of its cells has the focus.
+TEST_F(WorkPanelFilters, HelpAtTheListsContextOrTheCellsTopic) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* url;
+    int topic_after;
+  };
+  const std::vector<Case> cases = {
+      {"Ayuda: the list's context", "click ccw9001b6", "https://ayuda.example/263530", 0},
+      {"Ayuda from a cell with its own topic", "click ccw9001s16; click ccw9001b6",
+       "https://ayuda.example/263530", 0},
+      {"F1 in a filter", "click ccw9001v27; key F1", "https://ayuda.example/263530", 263530},
+      {"F1 in the grid, on a column with a topic", "click ccw9001s16; key F1", "https://ayuda.example/328013",
+       328013},
+  };
+  setenv("BREVANT_HELP_URL", "https://ayuda.example/{topic}", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    QVListDefinition def = kinds_list();
+    def.help_context = 263530;
+    def.attrs[0].help_topic = 328013;
+    KindsList list(def);
+    FormDriver d(list);
+    d.open();
+    d.run(c.script);
+    EXPECT_EQ(d.recorder().urls(), std::vector<std::string>{c.url});
+    EXPECT_EQ(QVApplication::get().help_topic, c.topic_after);
+  }
+  unsetenv("BREVANT_HELP_URL");
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ class Operator {
   // Waits up to `seconds` for one key; returns it, or -1 when none came.
   // 0 seconds only looks whether a key is waiting.
   virtual int poll_key(double seconds) = 0;
+  // Shows a document or page (a help topic) with the desktop's viewer; the
+  // URL is a file:, http: or https: one. False when it can't be shown,
+  // which is all a console can say.
+  virtual bool open_url(const std::string& /*url*/) { return false; }
 };
 
 // The current operator. Until one is installed a plain fallback is used: it

@@ -211,9 +211,9 @@ QVTrnDefinition tax_code_screen(long entry) {
       .fields = {
           {.control = "CT268A2020", .var = k_code, .label = "Código de Tasa", .left = 140, .top = 80, .width = 40,
            .range = {.min = Decimal(0), .max = Decimal(20), .name = "Código IVA"},
-           .fore_color = k_list_field_green},
+           .fore_color = k_list_field_green, .help_topic = 329700},
           {.control = "CT268A2014", .var = "A2014Des_r", .label = "Detalle", .left = 140, .top = 110, .width = 100,
-           .upper = true},
+           .upper = true, .help_topic = 329694},
       },
       .title_control = "CT268V15",
       .user_panel = {.user_code = "CT268V18", .branch_code = "CT268V17", .user_name = "CT268V19",

@@ -29,9 +29,9 @@ QVListDefinition list_definition(const CatalogueListMember& m) {
       },
       .attrs = {
           {.var = m.code_var, .field = m.code_field, .type = 'N', .width = 3, .query_column = 2, .caption = " Código ",
-           .column_width = 60},
+           .column_width = 60, .help_topic = m.code_topic},
           {.var = m.name_var, .field = m.name_field, .width = m.name_width, .query_column = 1,
-           .caption = " Descripción ", .column_width = 8 * m.name_width + 20},
+           .caption = " Descripción ", .column_width = 8 * m.name_width + 20, .help_topic = m.name_topic},
       },
       .return_attr = m.code_var,
       .owner_screen = m.owner_screen,

@@ -27,6 +27,9 @@ struct CatalogueListMember {
   int name_width = 10;
   const StatementDef* query = nullptr;  // name, code; code >= ?, name LIKE ?
   std::string owner_screen;  // "tmedida"
+  // The help topics of the code and name columns; 0 the list's.
+  int code_topic = 0;
+  int name_topic = 0;
 };
 
 class CatalogueList : public NumberList {

@@ -53,7 +53,8 @@ QVTrnDefinition colour_screen(long code, const std::string& mode, CT135* screen)
       .ids = {.lock_read = "T01352", .navigation = "T01353", .existence = "T013511", .insert = "T01354",
               .update = "T01355", .remove = "T01356"},
       .fields = {
-          {.control = "CT135A262", .var = "a262colrco", .label = "Color", .left = 150, .top = 60, .width = 50},
+          {.control = "CT135A262", .var = "a262colrco", .label = "Color", .left = 150, .top = 60, .width = 50,
+           .help_topic = 327942},
           {.control = "CT135A264", .var = "a264colrde", .left = 210, .top = 60, .width = 270, .upper = true},
           {.control = "CT135A263", .var = "a263colrab", .label = "Abreviación", .left = 150, .top = 90, .width = 50,
            .upper = true},

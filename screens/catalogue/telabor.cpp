@@ -41,7 +41,7 @@ CT183::CT183()
           .looked_up = {k_name},
           .fields = {
               {.control = "CT183A992", .var = k_code.var, .label = "Elaboración", .width = 50,
-               .prompt = number_list(wselelab)},
+               .prompt = number_list(wselelab), .help_topic = 328672},
               {.control = "CT183A1015", .var = k_name.var, .label = "Descripción Elaboración", .width = 180,
                .upper = true, .output = true},
           },

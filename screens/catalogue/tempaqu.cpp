@@ -20,7 +20,7 @@ CT184::CT184()
           .ids = {.lock_read = "T01842", .navigation = "T01843", .existence = "T01848", .insert = "T01844",
                   .update = "T01845", .remove = "T01846"},
           .fields = {
-              {.control = "CT184A991", .var = "A991EmpaCo", .label = "Empaque", .width = 50},
+              {.control = "CT184A991", .var = "A991EmpaCo", .label = "Empaque", .width = 50, .help_topic = 328671},
               {.control = "CT184A1014", .var = "A1014EmpaD", .label = "Descripción Empaque", .width = 260,
                .upper = true},
           },

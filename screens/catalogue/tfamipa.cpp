@@ -2,6 +2,8 @@
 // subfamilies as a single-record level on one page.
 #include "screens/catalogue/tfamipa.h"
 
+#include <map>
+
 #include "runtime/forms/qvopenforms.h"
 #include "runtime/forms/qvsublevel.h"
 #include "screens/catalogue/discount_subfamilies.h"
@@ -65,11 +67,12 @@ QVTrnDefinition single_family_screen(SingleFamilyState& state, long code) {
       .ids = {.lock_read = "T021617", .navigation = "T021618", .existence = "T021634", .insert = "T021619",
               .update = "T021620", .remove = "T021621"},
       .fields = {
-          {.control = "CT216A236", .var = fvar("Cod_famili"), .label = "Familia", .left = 90, .top = 74, .width = 40},
+          {.control = "CT216A236", .var = fvar("Cod_famili"), .label = "Familia", .left = 90, .top = 74, .width = 40,
+           .help_topic = 327916},
           {.control = "CT216A989", .var = fvar("Des_famili"), .left = 140, .top = 74, .width = 240, .upper = true,
            .output = true},
           {.control = "CT216A990", .var = fvar("FamiPct"), .label = "Porcentaje  Comisión Centro Comercial",
-           .left = 270, .top = 104, .width = 60, .mask = "99.99"},
+           .left = 270, .top = 104, .width = 60, .mask = "99.99", .help_topic = 328670},
       },
       .title_control = "CT216V15",
       .user_panel = {.user_code = "CT216V20", .branch_code = "CT216V19", .user_name = "CT216V16",
@@ -91,6 +94,16 @@ QVTrnDefinition single_family_screen(SingleFamilyState& state, long code) {
           },
   };
   d.sublevels.push_back(subfamily_level(subfamily_options(), state.subfamily));
+  // The subfamily's fields with a help topic of their own; the others take
+  // the screen's.
+  const std::map<std::string, int> topics = {
+      {"CT216A253", 327933},  {"CT216A764", 328444}, {"CT216A765", 328445}, {"CT216A931", 328611},
+      {"CT216A506", 328186},  {"CT216A994", 328674}, {"CT216A511", 328191}, {"CT216A993", 328673},
+      {"CT216A512", 328192},  {"CT216A513", 328193}, {"CT216A995", 328675}, {"CT216A996", 328676},
+      {"CT216A930", 328610},  {"CT216A1011", 328691}, {"CT216A1006", 328686}, {"CT216A992", 328672},
+      {"CT216A991", 328671},  {"CT216A997", 328677}, {"CT216A1000", 328680}, {"CT216A1003", 328683}};
+  for (QVTrnField& f : d.sublevels.back().fields)
+    if (auto it = topics.find(f.control); it != topics.end()) f.help_topic = it->second;
   d.actions = {
       {.name = "U132", .caption = "Selsfam", .button = "cCT216B54", .left = 134, .top = 176, .width = 20,
        .run = [](QVTransaction& t) {

@@ -21,9 +21,9 @@ CT321::CT321()
                   .update = "T03215", .remove = "T03216"},
           .fields = {
               {.control = "CT321A764", .var = "A764Cod_me", .label = "Medida", .width = 50,
-               .range = {.min = Decimal(0)}},
+               .range = {.min = Decimal(0)}, .help_topic = 328444},
               {.control = "CT321A765", .var = "A765Des_me", .label = "Descripción Medida", .width = 100,
-               .upper = true},
+               .upper = true, .help_topic = 328445},
           },
           .title_control = "CT321V21",
           .program_control = "CT321V24",

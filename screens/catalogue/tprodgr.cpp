@@ -23,7 +23,7 @@ CT423::CT423(long dummy)
                   .update = "T04235", .remove = "T04236"},
           .fields = {
               {.control = "CT423A1105", .var = "A1105ProdG", .label = "Grupo", .width = 50,
-               .range = {.min = Decimal(0)}},
+               .range = {.min = Decimal(0)}, .help_topic = 328785},
               {.control = "CT423A1147", .var = "A1147ProdG", .label = "Descripción", .width = 270, .upper = true},
           },
           .title_control = "CT423V17",

@@ -34,7 +34,7 @@ QVListDefinition list_definition() {
       // the query reads them in.
       .attrs = {
           {.var = "a262colrco", .field = "sA262ColrC", .type = 'N', .width = 4, .query_column = 6, .caption = " Color ",
-           .column_width = 60},
+           .column_width = 60, .help_topic = 327942},
           {.var = "a263colrab", .field = "sA263ColrA", .width = 4, .query_column = 5, .caption = " Abreviación "},
           {.var = "a264colrde", .field = "sA264ColrD", .width = 30, .query_column = 4, .caption = " Descripción ",
            .column_width = 220},

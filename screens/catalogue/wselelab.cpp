@@ -32,6 +32,7 @@ const CatalogueListMember& wselelab_member() {
       .name_width = 20,
       .query = &W13302,
       .owner_screen = "telabor",
+      .code_topic = 328672,
   };
   return member;
 }

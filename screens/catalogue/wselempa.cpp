@@ -30,6 +30,7 @@ const CatalogueListMember& wselempa_member() {
       .name_width = 30,
       .query = &W13312,
       .owner_screen = "tempaqu",
+      .code_topic = 328671,
   };
   return member;
 }

@@ -29,7 +29,7 @@ QVListDefinition list_definition() {
       },
       .attrs = {
           {.var = "a236cod_fa", .field = "sA236Cod_f", .type = 'N', .width = 3, .query_column = 5,
-           .caption = " Código ", .column_width = 50},
+           .caption = " Código ", .column_width = 50, .help_topic = 327916},
           {.var = "a989des_fa", .field = "sA989Des_f", .width = 30, .query_column = 4, .caption = " Descripción ",
            .column_width = 220},
           {.var = "a1725famim", .field = "sA1725Fami", .type = 'N', .width = 10, .query_column = 3,

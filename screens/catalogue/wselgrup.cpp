@@ -29,7 +29,7 @@ QVListDefinition list_definition() {
       },
       .attrs = {
           {.var = "a1105prodg", .field = "sA1105Prod", .type = 'N', .width = 3, .query_column = 2,
-           .caption = " Código ", .column_width = 60},
+           .caption = " Código ", .column_width = 60, .help_topic = 328785},
           {.var = "a1147prodg", .field = "sA1147Prod", .width = 30, .query_column = 1, .caption = " Descripción ",
            .column_width = 220},
       },

@@ -30,6 +30,8 @@ const CatalogueListMember& wselmedi_member() {
       .name_width = 10,
       .query = &W13822,
       .owner_screen = "tmedida",
+      .code_topic = 328444,
+      .name_topic = 328445,
   };
   return member;
 }

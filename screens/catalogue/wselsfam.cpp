@@ -26,7 +26,7 @@ QVListDefinition list_definition(long family) {
       // The family stands first, shown and never entered.
       .filters = {
           {.var = "a236cod_fa", .label = "Selección de SubFamilia en Familia", .kind = QVListFilter::Kind::Context,
-           .initial = Decimal(family), .width = 3, .field_width = 40},
+           .initial = Decimal(family), .width = 3, .field_width = 40, .help_topic = 327916},
           {.var = "av16codfam", .label = "Código >=", .kind = QVListFilter::Kind::CodeFrom, .initial = Decimal(0),
            .width = 6, .field_width = 60},
           {.var = "av17nomfam", .label = "Nombre ::", .kind = QVListFilter::Kind::Prefix,
@@ -34,7 +34,7 @@ QVListDefinition list_definition(long family) {
       },
       .attrs = {
           {.var = "a253sfamco", .field = "sA253SFamC", .type = 'N', .width = 6, .query_column = 9,
-           .caption = " Subfamilia ", .column_width = 70},
+           .caption = " Subfamilia ", .column_width = 70, .help_topic = 327933},
           {.var = "a254sfamab", .field = "sA254SFamA", .width = 6, .query_column = 8, .caption = " Abreviación "},
           {.var = "a255sfamde", .field = "sA255SFamD", .width = 30, .query_column = 7, .caption = " Descripción ",
            .column_width = 220},

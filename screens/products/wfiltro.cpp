@@ -40,6 +40,7 @@ class LastBox : public CQvCheckBox {
 CW573::CW573(const Decimal& master) : QVForm("CW573", "Filtrar productos..."), av5mastcod(master) {
   Width = 540;
   Height = 210;
+  qvhelpcontextid = 262717;
   auto label = [this](const char* name, const char* caption, int top) {
     auto& l = Add<CQVLabel>(name, caption);
     l.Left = 10;

@@ -39,12 +39,27 @@ int RecordingOperator::poll_key(double) {
   return k;
 }
 
-std::vector<std::string> RecordingOperator::boxes() const {
+bool RecordingOperator::open_url(const std::string& url) {
+  Shown s;
+  s.kind = "url";
+  s.text = url;
+  shown.push_back(s);
+  if (on_shown) on_shown(s);
+  return true;
+}
+
+namespace {
+std::vector<std::string> shown_of(const std::vector<Shown>& shown, const char* kind) {
   std::vector<std::string> out;
   for (const Shown& s : shown)
-    if (s.kind == "box") out.push_back(s.text);
+    if (s.kind == kind) out.push_back(s.text);
   return out;
 }
+}  // namespace
+
+std::vector<std::string> RecordingOperator::boxes() const { return shown_of(shown, "box"); }
+
+std::vector<std::string> RecordingOperator::urls() const { return shown_of(shown, "url"); }
 
 std::vector<ScriptStep> parse_script(const std::string& script) {
   std::vector<ScriptStep> steps;

@@ -39,7 +39,11 @@ class RecordingOperator : public Operator {
   Answer message_box(const std::string& text, const std::string& title, Icon icon,
                      Buttons buttons, Answer default_answer) override;
   int poll_key(double seconds) override;
+  // Recorded as "url" and taken as shown.
+  bool open_url(const std::string& url) override;
   std::vector<std::string> boxes() const;
+  // The URLs opened, in order.
+  std::vector<std::string> urls() const;
 };
 
 // One step of a script.
@@ -73,7 +77,8 @@ class FormDriver {
 
   std::string focused() const;
   const std::vector<std::string>& focus_log() const { return focus_log_; }
-  // "focus <name>", "box <text>", "status <text>" in the order they happened.
+  // "focus <name>", "box <text>", "status <text>", "url <url>" in the order
+  // they happened.
   const std::vector<std::string>& transcript() const { return transcript_; }
   std::vector<std::string> boxes() const { return op_->boxes(); }
   RecordingOperator& recorder() { return *op_; }

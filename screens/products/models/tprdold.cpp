@@ -56,9 +56,10 @@ QVTrnGridDefinition models_grid() {
           {.var = "a532cod_mo", .caption = " Código ", .width = 130, .upper = true,
            .prompt = text_list(wselmode),
            .lookup = {.id = "T04044", .sql = "SELECT Des_modelo, MarkCod FROM COMODE WHERE Cod_modelo = ? ",
-                      .shows = {"a533des_mo", "a534markco"}, .missing = "No existe \"Modelo\".."}},
+                      .shows = {"a533des_mo", "a534markco"}, .missing = "No existe \"Modelo\".."},
+           .help_topic = 328212},
           {.var = "a533des_mo", .caption = " Descripción Modelos ", .width = 230, .output = true},
-          {.var = "a534markco", .caption = " Marca ", .width = 90, .output = true},
+          {.var = "a534markco", .caption = " Marca ", .width = 90, .output = true, .help_topic = 328214},
           {.var = "a529modean", .caption = " Año ", .width = 60,
            // The model's year must be one of its years, and then a year
            // of the range.
@@ -85,7 +86,7 @@ QVTrnGridDefinition models_grid() {
                  wselanio(model, year);
                  g.attr("a532cod_mo") = model;
                  g.attr("a529modean") = Decimal(year);
-               }},
+               }, .help_topic = 328209},
       },
       .left = 12,
       .top = 140,
@@ -107,7 +108,7 @@ QVTrnGridDefinition factory_codes_grid() {
       .key_columns = 1,
       .ids = {.query = "T040418", .lock_read = "T04042", .insert = "T040415", .update = "T040416",
               .remove = "T040417", .query_rows = 7},
-      .columns = {{.var = "a2568cod_f", .caption = " Código ", .width = 150},
+      .columns = {{.var = "a2568cod_f", .caption = " Código ", .width = 150, .help_topic = 330248},
                   {.var = "a2566des_f", .caption = " Descripción Fábrica ", .width = 270, .upper = true},
                   {.var = "a2567fecha", .caption = " Fecha ", .width = 100}},
       .left = 12,

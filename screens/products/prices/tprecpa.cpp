@@ -150,7 +150,7 @@ QVTrnGridDefinition dated_prices_grid(CT408* self) {
                  if (margin > Decimal(0) && price > Decimal(0) && price != self->o2280preci)
                    pctrpvpc(list_of(*self), product_of(*self), self->text("a347des_pr"), price, margin);
                  return true;
-               }},
+               }, .help_topic = 329960},
       },
       .left = 12,
       .top = 250,
