@@ -117,7 +117,10 @@ struct InstalmentFold {
   struct Row {
     Decimal owed, paid;  // DocuMonto, DocuPagado the unit adds
     long profile = 0;    // VencPlazCo of the row's first planning
+    RowKey key;          // as first planned, written so
   };
+  // By the key as compared (texts without the blanks on the right), so that
+  // two plannings of one row whose texts differ only in those blanks add up.
   std::map<RowKey, Row> rows;
   std::vector<RowKey> order;  // as first planned
 };
@@ -158,7 +161,10 @@ void write_fold(InstalmentFold& f) {
   Procedure p("PKPLANIF", {.commits = false, .cancellable = false});
   std::set<RowKey> existing;
   std::set<std::pair<std::string, long>> documents;
-  for (const RowKey& key : f.order) documents.insert({std::get<0>(key), std::get<1>(key)});
+  for (const RowKey& compared : f.order) {
+    const RowKey& key = f.rows[compared].key;
+    documents.insert({std::get<0>(key), std::get<1>(key)});
+  }
   for (const auto& [type, number] : documents) {
     Statement rows = p.statement(k_document_rows);
     rows.set(1, type).set(2, number);
@@ -168,13 +174,13 @@ void write_fold(InstalmentFold& f) {
     });
   }
   BulkInsert fresh(k_insert_row, "PKPLANIF");
-  for (const RowKey& key : f.order) {
-    const InstalmentFold::Row& r = f.rows[key];
-    if (existing.count(trimmed(key))) {
-      add_to_row(p, key, r.owed, r.paid);
+  for (const RowKey& compared : f.order) {
+    const InstalmentFold::Row& r = f.rows[compared];
+    if (existing.count(compared)) {
+      add_to_row(p, r.key, r.owed, r.paid);
       continue;
     }
-    const auto& [affected_type, affected_number, due, doc_type, doc_number, instalment_class] = key;
+    const auto& [affected_type, affected_number, due, doc_type, doc_number, instalment_class] = r.key;
     fresh.row().set(1, affected_type).set(2, affected_number).set(3, due).set(4, doc_type).set(5, doc_number);
     fresh.set(6, instalment_class).set(7, r.owed).set(8, r.paid).set(9, r.profile);
   }
@@ -189,10 +195,11 @@ void write_fold(InstalmentFold& f) {
 void plan_row(Procedure& p, const RowKey& key, const Decimal& owed, const Decimal& paid, long profile,
               const StatementDef& insert) {
   if (g_fold) {
-    auto [it, fresh] = g_fold->rows.try_emplace(key);
+    auto [it, fresh] = g_fold->rows.try_emplace(trimmed(key));
     if (fresh) {
       it->second.profile = profile;
-      g_fold->order.push_back(key);
+      it->second.key = key;
+      g_fold->order.push_back(it->first);
     }
     it->second.owed += owed;
     it->second.paid += paid;

@@ -94,8 +94,11 @@ void BulkUpdate::update() {
     if (count == 1) {
       for (const Value& v : rows_[first]) bind(s, parm++, v);
     } else {
+      // A CASE takes its first match: the rows go in from the last, so
+      // that of a key given twice the later row wins, as one-row updates
+      // in order would leave it.
       for (size_t c = 0; c < sets_; ++c)
-        for (size_t r = 0; r < count; ++r) {
+        for (size_t r = count; r-- > 0;) {
           for (size_t k = 0; k < keys_; ++k) bind(s, parm++, rows_[first + r][sets_ + k]);
           bind(s, parm++, rows_[first + r][c]);
         }

@@ -90,6 +90,19 @@ TEST_P(BulkUpdates, EachRowTakesItsOwnValues) {
   EXPECT_EQ(stored()[0], "1|2026-03-01|8.00|v         |2026-04-02");
 }
 
+// A key given twice within one statement ends with its later row, as
+// one-row updates in order would leave it.
+TEST_P(BulkUpdates, AKeyGivenTwiceEndsWithItsLaterRow) {
+  BulkUpdate bulk(k_one, "TEST", 4);
+  add(bulk, 2, 1, "1", "first");
+  add(bulk, 3, 1, "2", "other");
+  add(bulk, 2, 1, "3", "second");
+  bulk.update();
+  qv_commit();
+  EXPECT_EQ(stored()[2], "2|2026-03-01|3.00|second    |2026-04-03");
+  EXPECT_EQ(stored()[4], "3|2026-03-01|2.00|other     |2026-04-04");
+}
+
 TEST(BulkUpdateStatement, TakesEachColumnByTheRowsKeys) {
   EXPECT_EQ(&rows_update(k_one, 1), &k_one);
   const StatementDef& two = rows_update(k_one, 2);

@@ -166,7 +166,9 @@ std::vector<std::string> tables_read(std::string_view sql) {
         const std::string w = qv_ascii_upper(t[a].text);
         bool keyword = false;
         for (const char* k : k_after_table) keyword = keyword || w == k;
-        if (!keyword) a = next_solid(t, a + 1);
+        // "AS alias" as well as the bare alias.
+        if (!keyword && w == "AS") a = next_solid(t, a + 1);
+        if (!keyword && a < t.size() && t[a].kind == Token::Word) a = next_solid(t, a + 1);
       }
       if (a < t.size() && t[a].kind == Token::Punct && t[a].text == ",") {
         i = a;

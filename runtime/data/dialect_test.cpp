@@ -136,6 +136,8 @@ TEST(Dialect, NamesTheTablesASelectReads) {
   } cases[] = {
       {"SELECT FIRST 1 a FROM MONEDA WHERE b = ?", {"MONEDA"}},
       {"SELECT a FROM moneda m, COTIZA c WHERE m.x = c.x", {"MONEDA", "COTIZA"}},
+      {"SELECT a FROM PRODUC AS p, STKDEP s WHERE p.x = s.x", {"PRODUC", "STKDEP"}},
+      {"SELECT a FROM PRODUC AS p JOIN STKDEP AS s ON p.x = s.x", {"PRODUC", "STKDEP"}},
       {"SELECT a FROM PRODUC LEFT OUTER JOIN SUBFAM ON x = y", {"PRODUC", "SUBFAM"}},
       {"SELECT a FROM IVAS WHERE b IN (SELECT c FROM IVAHIS)", {"IVAS", "IVAHIS"}},
       {"SELECT a FROM (SELECT b FROM RUBROS) t", {"RUBROS"}},

@@ -563,7 +563,12 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
     if (f.click_validates)
       combo.rules.click = [this, &combo] {
         if (qv_mode != "INS" && qv_mode != "UPD") return;
-        if (combo.ValidObj()) ValidatedThrough(combo);
+        // Passed, it counts as validated; refused, it is validated again
+        // when it is left, even after an earlier choice that passed.
+        if (combo.ValidObj())
+          ValidatedThrough(combo);
+        else
+          ValidateFrom(combo);
       };
     c = &combo;
   } else if (!f.check_values.empty()) {

@@ -362,6 +362,31 @@ TEST_P(TransactionFields, AListChosenWithTheMouseCountsAsValidated) {
   }
 }
 
+// A choice refused after one that passed is validated again when the list
+// is left: the refused value never gets past it.
+TEST_P(TransactionFields, ARefusedChoiceAfterAGoodOneIsValidatedAgain) {
+  QVTrnDefinition def = fields_screen(events_);
+  QVTrnField& kind = def.fields[5];
+  ASSERT_EQ(kind.var, "A5Kind");
+  kind.entries = {{Decimal(0), "Cero"}, {Decimal(3), "Tres"}, {Decimal(-1), "Negativo"}};
+  kind.click_validates = true;
+  kind.skip = nullptr;
+  QVTransaction screen(std::move(def));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 2; tab; tab; tab");
+  ASSERT_EQ(d.focused(), "CT995A5");
+  auto* list = dynamic_cast<CQvComboBox*>(screen.control("CT995A5"));
+  list->pick(2);
+  EXPECT_TRUE(d.boxes().empty());
+  list->pick(3);  // its range refuses it
+  EXPECT_EQ(d.boxes().size(), 1u);
+  d.run("tab");
+  EXPECT_EQ(d.boxes().size(), 2u);
+  EXPECT_EQ(d.focused(), "CT995A5");
+  d.esc();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TransactionFields, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
