@@ -15,6 +15,7 @@
 #include "currency/procedures/currency.h"
 #include "daemon/session/session.h"
 #include "runtime/data/bulk_insert.h"
+#include "runtime/data/bulk_update.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/unit_fold.h"
 #include "runtime/support/qvdates.h"
@@ -236,6 +237,7 @@ void write_fold(Fold& f) {
   }
   f.headers.clear();
   read_balances(p, f.balances);
+  BulkUpdate updates(P167910, "PGRLINEW");
   for (auto& [key, b] : f.balances) {
     const auto& [account, month_end, branch] = key;
     if (!b.found) {
@@ -246,10 +248,11 @@ void write_fold(Fold& f) {
       if (p.insert(ins) != k_qv_duplicate) continue;
       read_balance(p, account, month_end, branch, b.read);
     }
-    Statement up = p.statement(P167910);
-    for (int i = 0; i < 6; ++i) up.set(i + 1, b.read[i] + b.added[i]);
-    up.set(7, account).set(8, month_end).set(9, branch).execute();
+    updates.row();
+    for (int i = 0; i < 6; ++i) updates.set(i + 1, b.read[i] + b.added[i]);
+    updates.set(7, account).set(8, month_end).set(9, branch);
   }
+  updates.update();
   f.balances.clear();
 }
 

@@ -12,6 +12,7 @@
 #include "costing/costing.h"
 #include "currency/procedures/currency.h"
 #include "runtime/data/bulk_insert.h"
+#include "runtime/data/bulk_update.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/unit_fold.h"
 
@@ -197,19 +198,21 @@ bool g_stock_folding = true;
 // locked until the unit ends, so their values stay the fold's.
 void write_stock_fold(StockFold& f) {
   Procedure p(k_program, {.commits = false, .cancellable = false});
+  BulkUpdate depots(P27016, k_program);
   for (auto& [key, d] : f.depots) {
     if (!d.changed) continue;
-    write_depot_stock(p, key.first, key.second, d.stock);
+    depots.row().set(1, d.stock).set(2, key.first).set(3, key.second);
     d.changed = false;
   }
+  depots.update();
   f.movements.insert();
+  BulkUpdate products(P27019, k_program);
   for (long posted : f.changed_rows) {
     const ProductRow& r = f.rows[posted];
-    Statement upd = p.statement(P27019);
-    upd.set(1, r.avg.mn).set(2, r.avg.mo).set(3, r.avg.us).set(4, r.stock).set(5, r.last_date);
-    upd.set(6, r.last.mn).set(7, r.last.us).set(8, r.last.mo).set(9, posted);
-    upd.execute();
+    products.row().set(1, r.avg.mn).set(2, r.avg.mo).set(3, r.avg.us).set(4, r.stock).set(5, r.last_date);
+    products.set(6, r.last.mn).set(7, r.last.us).set(8, r.last.mo).set(9, posted);
   }
+  products.update();
   f.changed_rows.clear();
 }
 

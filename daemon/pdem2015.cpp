@@ -40,8 +40,11 @@ const StatementDef P08493 = {
     10};
 
 // Queue rows the scan above can never select: without status or time stamp.
+// The type is never NULL, so counting it counts the rows; it lets SQLite
+// read only the index of such rows, as PostgreSQL does, instead of an index
+// of the whole queue.
 const StatementDef P08494 = {"P08494",
-                             "SELECT COUNT(*) FROM KVENTA WHERE kvenstatus IS NULL OR kvenTimeSt IS NULL",
+                             "SELECT COUNT(kventip) FROM KVENTA WHERE kvenstatus IS NULL OR kvenTimeSt IS NULL",
                              {b_long(9)},
                              {}};
 

@@ -51,31 +51,33 @@ const StatementDef& rows_insert(const StatementDef& one_row, int rows) {
   return made_statement(one_row, rows, text, params, {});
 }
 
-BulkInsert::BulkInsert(const StatementDef& one_row, std::string program, int max_rows)
+BulkRows::BulkRows(const StatementDef& one_row, std::string program, int max_rows)
     : one_row_(one_row), program_(std::move(program)), max_rows_(std::max(max_rows, 1)) {}
 
-BulkInsert& BulkInsert::row() {
+BulkRows& BulkRows::row() {
   rows_.emplace_back(one_row_.params.size(), Value(0L));
   return *this;
 }
 
-BulkInsert& BulkInsert::put(int parm, Value v) {
+BulkRows& BulkRows::put(int parm, Value v) {
   if (rows_.empty() || parm < 1 || parm > static_cast<int>(one_row_.params.size()))
     throw std::logic_error(std::string("no such value of ") + one_row_.id);
   rows_.back()[parm - 1] = std::move(v);
   return *this;
 }
 
+void BulkRows::bind(Statement& s, int parm, const Value& v) {
+  std::visit([&](const auto& x) { s.set(parm, x); }, v);
+}
+
+BulkInsert::BulkInsert(const StatementDef& one_row, std::string program, int max_rows)
+    : BulkRows(one_row, std::move(program), max_rows) {}
+
 int BulkInsert::send(size_t first, size_t count) {
   Statement s(rows_insert(one_row_, static_cast<int>(count)), program_);
   const int width = static_cast<int>(one_row_.params.size());
-  for (size_t r = 0; r < count; ++r) {
-    const std::vector<Value>& values = rows_[first + r];
-    for (int p = 0; p < width; ++p) {
-      const int parm = static_cast<int>(r) * width + p + 1;
-      std::visit([&](const auto& v) { s.set(parm, v); }, values[p]);
-    }
-  }
+  for (size_t r = 0; r < count; ++r)
+    for (int p = 0; p < width; ++p) bind(s, static_cast<int>(r) * width + p + 1, rows_[first + r][p]);
   return s.execute();
 }
 

@@ -12,37 +12,46 @@
 
 namespace brevant {
 
-class BulkInsert {
+// The values of rows for the parameters of a one-row statement, each row
+// opened and then given its values, parameters counted from 1 as in that
+// statement.
+class BulkRows {
  public:
-  // `one_row` is an "INSERT INTO t (...) VALUES (...)" of one row.
-  BulkInsert(const StatementDef& one_row, std::string program, int max_rows = 32);
-
-  // Opens the next row; its values follow, parameters counted from 1 as in
-  // the one-row insert.
-  BulkInsert& row();
-  BulkInsert& set(int parm, long value) { return put(parm, value); }
-  BulkInsert& set(int parm, int value) { return put(parm, static_cast<long>(value)); }
-  BulkInsert& set(int parm, const Decimal& value) { return put(parm, value); }
-  BulkInsert& set(int parm, const std::string& value) { return put(parm, value); }
-  BulkInsert& set(int parm, const char* value) { return put(parm, std::string(value)); }
-  BulkInsert& set(int parm, const Date& value) { return put(parm, value); }
-
+  BulkRows& row();
+  BulkRows& set(int parm, long value) { return put(parm, value); }
+  BulkRows& set(int parm, int value) { return put(parm, static_cast<long>(value)); }
+  BulkRows& set(int parm, const Decimal& value) { return put(parm, value); }
+  BulkRows& set(int parm, const std::string& value) { return put(parm, value); }
+  BulkRows& set(int parm, const char* value) { return put(parm, std::string(value)); }
+  BulkRows& set(int parm, const Date& value) { return put(parm, value); }
   int rows() const { return static_cast<int>(rows_.size()); }
-  // Sends the rows and forgets them: 1 when any row was a duplicate (not
-  // stored), else 0.
-  int insert();
   // Forgets the rows without sending them.
   void clear() { rows_.clear(); }
 
- private:
+ protected:
   using Value = std::variant<long, Decimal, std::string, Date>;
-  BulkInsert& put(int parm, Value v);
-  int send(size_t first, size_t count);
+  BulkRows(const StatementDef& one_row, std::string program, int max_rows);
+  static void bind(Statement& s, int parm, const Value& v);
 
   const StatementDef& one_row_;
   std::string program_;
   int max_rows_;
   std::vector<std::vector<Value>> rows_;
+
+ private:
+  BulkRows& put(int parm, Value v);
+};
+
+class BulkInsert : public BulkRows {
+ public:
+  // `one_row` is an "INSERT INTO t (...) VALUES (...)" of one row.
+  BulkInsert(const StatementDef& one_row, std::string program, int max_rows = 32);
+  // Sends the rows and forgets them: 1 when any row was a duplicate (not
+  // stored), else 0.
+  int insert();
+
+ private:
+  int send(size_t first, size_t count);
 };
 
 // A statement made from `base` for `n` items (rows, keys): the text, its

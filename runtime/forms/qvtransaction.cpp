@@ -738,9 +738,9 @@ void QVTransaction::build() {
       if (g.page == f->page && &g != f && g.left < f->left && g.top < f->top + 23 && f->top < g.top + 23)
         left = std::max(left, g.left + g.width + 6);
     CQVLabel& l = add_field<CQVLabel>(f->page, "lbl" + control, f->label);
-    l.Left = left;
-    l.Top = f->top + 3;
-    l.Width = f->left - 6 - left;
+    l.Left = f->label_above ? f->left : left;
+    l.Top = f->label_above ? f->top - 20 : f->top + 3;
+    l.Width = f->label_above ? f->width : f->left - 6 - left;
     l.Height = 18;
   }
   for (const auto& [sub, f] : sub_labels) {

@@ -90,6 +90,7 @@ struct QVTrnField {
   int left = 0, top = 0, width = 80;
   int height = 23;      // taller for a long text on several lines
   bool upper = false;   // letters forced to capitals
+  bool label_above = false;  // the caption stands above the field, not beside it
   // A drop-down list: value and shown text, in order.
   std::vector<std::pair<QVValue, std::string>> entries;
   // A drop-down list whose choice with the mouse runs its rules at once;
