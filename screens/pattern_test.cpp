@@ -529,5 +529,39 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
   QVApplication::get().reset();
 }
 
+// Every screen and list opens on its help topic: a screen's object number,
+// a list's or panel's 4 x 65536 + its object number.
+TEST(ModuleHelp, EveryModuleHasItsHelpTopic) {
+  register_all();
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  create_schema(schema_files());
+  auto object_of = [](const std::string& name) { return std::stoi(name.substr(2)); };
+  for (const QVModule& m : qv_modules()) {
+    SCOPED_TRACE(m.name);
+    QVApplication::get().reset();
+    if (m.screen) {
+      std::unique_ptr<QVTransaction> screen = m.screen();
+      EXPECT_EQ(screen->qvhelpcontextid, object_of(screen->Name));
+      screen->ReleaseAll();
+      continue;
+    }
+    std::string name;
+    int topic = -1;
+    QVModalRunner previous = set_modal_runner([&](QVForm& form) {
+      if (name.empty()) {
+        name = form.Name;
+        topic = form.qvhelpcontextid;
+      }
+      form.ReleaseAll();
+    });
+    m.run(QVValue(Decimal(0)));
+    set_modal_runner(previous);
+    ASSERT_FALSE(name.empty()) << "opened no form";
+    EXPECT_EQ(topic, name.rfind("CW", 0) == 0 ? 4 * 65536 + object_of(name) : object_of(name)) << name;
+  }
+  QVApplication::get().reset();
+}
+
 }  // namespace
 }  // namespace brevant

@@ -129,7 +129,7 @@ QVTrnGridDefinition account_lines() {
              if (c == "IV" || c == "IC" || c == "CV" || c == "CC") return true;
              qv_errmw("Campo ItemIVA fuera de rango");
              return false;
-           }},
+           }, .help_topic = 329701},
           // An imputation without its IMPUTA row is refused, 0 included;
           // a line whose account has no RUBROS row shows no name.
           {.var = "A119Cod_i", .caption = " Imputación ", .width = 85, .rule = imputation_rule,
@@ -146,8 +146,9 @@ QVTrnGridDefinition account_lines() {
                       .shows = {k_account, k_account_name},
                       .missing = "No existe \"Imputacion\"..",
                       .empty_too = true},
-           .fore_color = k_list_field_green},
-          {.var = k_account_name, .caption = " Nombre Rubro ", .width = 160, .upper = true, .output = true},
+           .fore_color = k_list_field_green, .help_topic = 327799},
+          {.var = k_account_name, .caption = " Nombre Rubro ", .width = 160, .upper = true, .output = true,
+           .help_topic = 327828},
           {.var = "A2017IvaE", .caption = " Equivalente DGI (IndFact) ", .width = 215,
            .entries = billing_indicators()},
       },

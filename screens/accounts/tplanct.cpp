@@ -110,9 +110,9 @@ QVTrnDefinition chart_screen() {
                     {.var = k_folder_name, .width = 30, .initial = blank}},
       .fields = {
           {.control = "CT389A147", .var = k_key, .label = "Rubro", .left = 260, .top = 70, .width = 110,
-           .range = {.min = Decimal(100000000)}},
+           .range = {.min = Decimal(100000000)}, .help_topic = 327827},
           {.control = "CT389A148", .var = k_name, .label = "Detalle", .left = 260, .top = 130, .width = 250,
-           .upper = true},
+           .upper = true, .help_topic = 327828},
           {.control = "CT389A65", .var = k_currency, .label = "Código de Moneda", .left = 260, .top = 160,
            .width = 40,
            .lookup = {.id = "T03893", .sql = "SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = ?",
@@ -122,7 +122,7 @@ QVTrnDefinition chart_screen() {
              long code = qv_long(value);
              if (links().currency_list) links().currency_list(code);
              value = Decimal(code);
-           }},
+           }, .help_topic = 327745},
           {.control = "CT389A496", .var = k_currency_name, .left = 320, .top = 160, .width = 140, .output = true},
           {.control = "CT389A1967", .var = k_exchange, .label = "Dif.Cambio/Bien de uso", .left = 260, .top = 190,
            .width = 260,
@@ -137,14 +137,14 @@ QVTrnDefinition chart_screen() {
              if (v == "N" || v == "G" || v == "E" || v == "B" || v == "C") return true;
              qv_errmw(k_exchange_class_text);
              return false;
-           }},
+           }, .help_topic = 329647},
           {.control = "CT389A2528", .var = k_type, .label = "Tipo de rubro", .left = 260, .top = 220, .width = 260,
            .entries = {{std::string("S"), "Monetaria"}, {std::string("N"), "No Monetaria"}, {blank, "No Aplica"}},
-           .click_validates = true},
+           .click_validates = true, .help_topic = 330208},
           {.control = "CT389A2529", .var = k_funds_line,
            .label = "Orden para estado de origen y aplicación de fondos", .left = 340, .top = 250, .width = 250,
            .entries = k_funds_lines,
-           .click_validates = true},
+           .click_validates = true, .help_topic = 330209},
           // The folder type applies only to accounts with the auxiliary cost centre.
           {.control = "CT389A369", .var = k_aux_centre, .label = "Centro de Costos Auxiliar", .left = 260,
            .top = 280, .width = 260, .entries = k_yes_no, .click_validates = true,
@@ -164,7 +164,7 @@ QVTrnDefinition chart_screen() {
            }},
           {.control = "CT389A2046", .var = k_folder_name, .left = 320, .top = 310, .width = 250, .output = true},
           {.control = "CT389A1969", .var = k_struct_centre, .label = "Centro de Costos Estructural", .left = 260,
-           .top = 340, .width = 260, .entries = k_yes_no, .click_validates = true},
+           .top = 340, .width = 260, .entries = k_yes_no, .click_validates = true, .help_topic = 329649},
       },
       .title_control = "CT389V15",
       .user_panel = {.user_code = "CT389V23", .branch_code = "CT389V22", .user_name = "CT389V21",

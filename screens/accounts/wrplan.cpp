@@ -24,13 +24,13 @@ QVListDefinition imputation_list_definition() {
   d.program_field = "V23";
   d.attrs = {
       {.var = "a119cod_im", .field = "sA119Cod_i", .type = 'N', .width = 8, .decimals = 3, .query_column = 5,
-       .caption = " Imputación ", .column_width = 80},
+       .caption = " Imputación ", .column_width = 80, .help_topic = 327799},
       {.var = "a147cod_ru", .field = "sA147Cod_r", .type = 'N', .width = 9, .query_column = 4, .caption = " Rubro ",
-       .column_width = 100},
+       .column_width = 100, .help_topic = 327827},
       {.var = "a148nom_ru", .field = "sA148Nom_r", .width = 30, .query_column = 3,
-       .caption = " Nombre Rubro ", .column_width = 220},
+       .caption = " Nombre Rubro ", .column_width = 220, .help_topic = 327828},
       {.var = "a70simbolo", .field = "sA70Simbol", .width = 5, .query_column = 2,
-       .caption = " Moneda ", .column_width = 60},
+       .caption = " Moneda ", .column_width = 60, .help_topic = 327750},
       {.var = "a65cod_mon", .field = "sA65Cod_mo", .type = 'N', .width = 2, .query_column = 1},
   };
   d.return_attr = "a119cod_im";

@@ -54,6 +54,8 @@ ImputationDialog::ImputationDialog(int object, std::string caption, std::string 
       program_name_(std::move(program_name)) {
   Width = 520;
   Height = 260;
+  // A work panel's help topic is 4 x 65536 + its object number.
+  qvhelpcontextid = 4 * 65536 + object;
   DeclareLevel(2, 0);
   qv_curr_level = 0;
   banner = &Add<CQVImage>(cw_ + "bm1");

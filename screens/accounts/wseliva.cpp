@@ -31,9 +31,9 @@ QVListDefinition list_definition() {
   };
   d.attrs = {
       {.var = "A2020Cod_i", .field = "sA2020Cod_", .type = 'N', .width = 3, .query_column = 2,
-       .caption = " Código ", .column_width = 70},
+       .caption = " Código ", .column_width = 70, .help_topic = 329700},
       {.var = "A2014Des_r", .field = "sA2014Des_", .width = 10, .query_column = 1,
-       .caption = " Descripción ", .column_width = 120},
+       .caption = " Descripción ", .column_width = 120, .help_topic = 329694},
   };
   d.return_attr = "A2020Cod_i";
   d.owner_screen = "tivas";

@@ -31,9 +31,9 @@ QVListDefinition list_definition() {
   };
   d.attrs = {
       {.var = "A147Cod_ru", .field = "sA147Cod_r", .type = 'N', .width = 9, .query_column = 2, .caption = " Rubro ",
-       .column_width = 100},
+       .column_width = 100, .help_topic = 327827},
       {.var = "A148Nom_ru", .field = "sA148Nom_r", .width = 30, .query_column = 1,
-       .caption = " Descripción Rubro ", .column_width = 220},
+       .caption = " Descripción Rubro ", .column_width = 220, .help_topic = 327828},
   };
   d.return_attr = "A147Cod_ru";
   d.owner_screen = "tplanct";

@@ -210,14 +210,14 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  if (answer.rfind("OK", 0) != 0) qv_errmw(answer);
                  return true;
                },
-           .page = 1},
+           .page = 1, .help_topic = 327789},
           {.control = "CT5A139", .var = "a139provfa", .label = "Fecha de Alta Electrónica", .left = 190, .top = 106,
            .width = 90, .page = 1, .output = true},
           {.control = "CT5A118", .var = "a118cod_ra", .label = "Ramo", .left = 190, .top = 136, .width = 40,
            .lookup = {.id = "T00059", .sql = "SELECT Des_ramo FROM RAMOS WHERE Cod_ramo = ?",
                       .shows = {"a146des_ra"}, .missing = missing("Ramo"), .empty_too = true},
            .rule = [](QVTransaction& t) { return below(t, "a118cod_ra", 0, "Campo Ramo fuera de rango"); },
-           .prompt = number_list(wselramo), .page = 1},
+           .prompt = number_list(wselramo), .page = 1, .help_topic = 327798},
           {.control = "CT5A146", .var = "a146des_ra", .left = 236, .top = 136, .width = 250, .upper = true,
            .page = 1, .output = true},
           {.control = "CT5A121", .var = "a121acr_fe", .label = "Ingresado el", .left = 190, .top = 166, .width = 90,
@@ -229,14 +229,14 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
            .lookup = {.id = "T00055", .sql = "SELECT Des_pais FROM PAISES WHERE Cod_pais = ?",
                       .shows = {"a144des_pa"}, .missing = missing("Pais"), .empty_too = true},
            .rule = [](QVTransaction& t) { return below(t, "a112cod_pa", 1, "Campo País fuera de rango"); },
-           .prompt = number_list(wselpais), .page = 2},
+           .prompt = number_list(wselpais), .page = 2, .help_topic = 327792},
           {.control = "CT5A144", .var = "a144des_pa", .left = 296, .top = 46, .width = 250, .upper = true,
-           .page = 2, .output = true},
+           .page = 2, .output = true, .help_topic = 327824},
           {.control = "CT5A75", .var = "a75cod_dep", .label = "Depto.", .left = 250, .top = 76, .width = 40,
            .lookup = {.id = "T00056", .sql = "SELECT Des_dep FROM DEPART WHERE Cod_dep = ?",
                       .shows = {"a106des_de"}, .missing = missing("Departamento"), .empty_too = true},
            .rule = [](QVTransaction& t) { return below(t, "a75cod_dep", 0, "Campo Departamento fuera de rango"); },
-           .prompt = number_list(wseldpto), .page = 2},
+           .prompt = number_list(wseldpto), .page = 2, .help_topic = 327755},
           {.control = "CT5A106", .var = "a106des_de", .left = 296, .top = 76, .width = 250, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A76", .var = "a76cod_loc", .label = "Localidad", .left = 250, .top = 106, .width = 60,
@@ -247,7 +247,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A107", .var = "a107des_lo", .left = 316, .top = 106, .width = 250, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A114", .var = "a114acr_co", .label = "Cód.Postal", .left = 250, .top = 136, .width = 110,
-           .page = 2},
+           .page = 2, .help_topic = 327794},
           {.control = "CT5A113", .var = "a113zonaco", .label = "Zona", .left = 250, .top = 166, .width = 50,
            .upper = true,
            .lookup = {.id = "T00058", .sql = "SELECT ZonaDesc FROM ZONAS WHERE ZonaCod = ?",
@@ -258,20 +258,20 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  wselzona(code);
                  v = qv_rtrim(code);
                },
-           .page = 2},
+           .page = 2, .help_topic = 327793},
           {.control = "CT5A145", .var = "a145zonade", .left = 306, .top = 166, .width = 180, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A115", .var = "a115tel_fa", .label = "Teléfono", .left = 250, .top = 196, .width = 250,
            .page = 2},
           {.control = "CT5A124", .var = "a124profax", .label = "Fax", .left = 250, .top = 226, .width = 130,
-           .page = 2},
+           .page = 2, .help_topic = 327804},
           {.control = "CT5A125", .var = "a125proema", .label = "e-Mail", .left = 250, .top = 256, .width = 330,
-           .page = 2},
+           .page = 2, .help_topic = 327805},
           {.control = "CT5A140", .var = "a140provem", .label = "EMail de Recepción de Mercadería", .left = 250,
            .top = 286, .width = 330, .page = 2},
           // Tratamiento.
           {.control = "CT5A148", .var = "a148nom_ru", .left = 316, .top = 16, .width = 250, .upper = true,
-           .page = 3, .output = true},
+           .page = 3, .output = true, .help_topic = 327828},
           {.control = "CT5A119", .var = "a119cod_im", .label = "Imputación", .left = 230, .top = 16, .width = 80,
            .rule =
                [self](QVTransaction& t) {
@@ -294,7 +294,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  wselimpu(code);
                  v = code;
                },
-           .page = 3},
+           .page = 3, .help_topic = 327799},
           {.control = "CT5A122", .var = "a122plazco", .label = "Perfil", .left = 230, .top = 46, .width = 40,
            .lookup = {.id = "T000512", .sql = "SELECT PlazDesc FROM PERFIL WHERE PlazCod = ?",
                       .shows = {"a150plazde"}, .missing = missing("Perfil de Vencimientos"), .empty_too = true},
@@ -308,13 +308,14 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  wselplaz(code);
                  v = Decimal(code);
                },
-           .page = 3},
+           .page = 3, .help_topic = 327802},
           {.control = "CT5A150", .var = "a150plazde", .left = 276, .top = 46, .width = 250, .page = 3,
            .output = true},
           {.control = "CT5A123", .var = "a123prtriv", .label = "Tratamiento de  IVA", .left = 230, .top = 76,
            .width = 120, .entries = Entries{{Decimal(0), "No Separa"}, {Decimal(1), "Separa"}}, .page = 3},
           {.control = "CT5A127", .var = "a127provst", .label = "Status de la cuenta", .left = 230, .top = 106,
-           .width = 120, .entries = Entries{{Decimal(0), "Activa"}, {Decimal(1), "Inactiva"}}, .page = 3},
+           .width = 120, .entries = Entries{{Decimal(0), "Activa"}, {Decimal(1), "Inactiva"}}, .page = 3,
+           .help_topic = 327807},
           {.control = "CT5A133", .var = "a133provre", .label = "Neto", .left = 230, .top = 136, .width = 60,
            .page = 3},
           {.control = "CT5A137", .var = "a137provre", .label = "Impuesto", .left = 370, .top = 136, .width = 90,
@@ -328,11 +329,11 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A135", .var = "a135provtr", .label = "Moneda", .left = 430, .top = 166, .width = 40,
            .range = {.min = Decimal(0), .name = "ProvTRMon"}, .page = 3},
           {.control = "CT5A116", .var = "a116acr_to", .label = "Tope Crédito", .left = 230, .top = 196,
-           .width = 110, .range = {.min = Decimal(0), .name = "Acr Tope Crédito"}, .page = 3},
+           .width = 110, .range = {.min = Decimal(0), .name = "Acr Tope Crédito"}, .page = 3, .help_topic = 327796},
           {.control = "CT5A138", .var = "a138provtr", .label = "% Tributación de las rentas", .left = 230,
-           .top = 226, .width = 60, .page = 3},
+           .top = 226, .width = 60, .page = 3, .help_topic = 327818},
           {.control = "CT5A117", .var = "a117acr_bo", .label = "Bonificación", .left = 230, .top = 256, .width = 60,
-           .page = 3},
+           .page = 3, .help_topic = 327797},
           {.control = "CT5A126", .var = "a126polico", .label = "Política Comercial", .left = 230, .top = 286,
            .width = 40,
            .rule =
@@ -365,9 +366,10 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  }
                  return true;
                },
-           .page = 4, .check_values = {"N", "S"}},
+           .page = 4, .check_values = {"N", "S"}, .help_topic = 327808},
           {.control = "CT5A129", .var = "a129provls", .label = "Lista de precios en moneda nacional", .left = 290,
-           .top = 56, .width = 70, .prompt = number_list(wselcpre), .page = 4, .skip = without_lists},
+           .top = 56, .width = 70, .prompt = number_list(wselcpre), .page = 4, .skip = without_lists,
+           .help_topic = 327809},
           {.control = "CT5A130", .var = "a130provls", .label = "Lista de precios en dólares", .left = 290, .top = 86,
            .width = 70,
            .rule =
@@ -395,7 +397,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  }
                  return true;
                },
-           .prompt = number_list(wselcpre), .page = 4, .skip = without_lists},
+           .prompt = number_list(wselcpre), .page = 4, .skip = without_lists, .help_topic = 327810},
       },
       .title_control = "CT5V15",
       .user_panel = {.user_code = "CT5V22", .branch_code = "CT5V21", .user_name = "CT5V20",

@@ -22,7 +22,7 @@ QVTrnDefinition lines_of_business_screen(long entry_code) {
       .ids = {.lock_read = "T04472", .navigation = "T04473", .existence = "T04479", .insert = "T04474",
               .update = "T04475", .remove = "T04476"},
       .fields = {{.control = "CT447A118", .var = "A118Cod_ra", .label = "Ramo", .left = 150, .top = 60, .width = 40,
-                  .range = {.min = Decimal(0)}},
+                  .range = {.min = Decimal(0)}, .help_topic = 327798},
                  {.control = "CT447A146", .var = "A146Des_ra", .label = "Descripción Ramo", .left = 150, .top = 90,
                   .width = 220, .upper = true}},
       .title_control = "CT447V22",

@@ -41,7 +41,7 @@ QVListDefinition list_definition() {
           {.var = "a108nom_ac", .field = "sA108Nom_a", .width = 30, .query_column = 2, .caption = " Nombre ",
            .column_width = 200},
           {.var = "a109ruc_ac", .field = "sA109Ruc_a", .width = 14, .query_column = 1,
-           .caption = " Contribuyente ", .column_width = 110},
+           .caption = " Contribuyente ", .column_width = 110, .help_topic = 327789},
       },
       .return_attr = "a143nro_ac",
       .owner_screen = "tacreed",

@@ -31,9 +31,9 @@ QVListDefinition list_definition() {
       },
       .attrs = {
           {.var = "a543cod_li", .field = "sA543Cod_l", .type = 'N', .width = 6, .query_column = 3,
-           .caption = " Código ", .column_width = 56},
+           .caption = " Código ", .column_width = 56, .help_topic = 328223},
           {.var = "a535des_li", .field = "sA535Des_l", .width = 10, .query_column = 2, .caption = " Descripción  ",
-           .column_width = 167},
+           .column_width = 167, .help_topic = 328215},
           {.var = "a536listat", .field = "sA536Lista", .width = 1, .query_column = 1, .column_width = 0},
       },
       .return_attr = "a543cod_li",

@@ -30,7 +30,7 @@ QVListDefinition list_definition() {
       },
       .attrs = {
           {.var = "a118cod_ra", .field = "sA118Cod_r", .type = 'N', .width = 3, .query_column = 2,
-           .caption = " Código ", .column_width = 46},
+           .caption = " Código ", .column_width = 46, .help_topic = 327798},
           {.var = "a146des_ra", .field = "sA146Des_r", .width = 30, .query_column = 1, .caption = " Nombre ",
            .column_width = 192},
       },

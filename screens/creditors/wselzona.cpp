@@ -31,7 +31,7 @@ QVListDefinition list_definition() {
       },
       .attrs = {
           {.var = "a113zonaco", .field = "sA113ZonaC", .width = 4, .query_column = 2, .caption = " Código ",
-           .column_width = 55},
+           .column_width = 55, .help_topic = 327793},
           {.var = "a145zonade", .field = "sA145ZonaD", .width = 20, .query_column = 1, .caption = " Descripción ",
            .column_width = 163},
       },

@@ -27,7 +27,7 @@ QVTrnDefinition brands_screen() {
               .update = "T03155", .remove = "T03156"},
       .fields = {
           {.control = "CT315A534", .var = "A534MarkCo", .label = "Marca", .left = 150, .top = 60, .width = 90,
-           .upper = true},
+           .upper = true, .help_topic = 328214},
           {.control = "CT315A704", .var = "A704MarkDe", .label = "Descripción", .left = 150, .top = 90, .width = 170},
       },
       .title_control = "CT315V22",

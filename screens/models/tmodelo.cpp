@@ -47,7 +47,7 @@ QVTrnDefinition models_screen(const std::string& entry) {
       .looked_up = {k_brand_name},
       .fields = {
           {.control = "CT330A532", .var = "A532Cod_mo", .label = "Modelo", .left = 120, .top = 70, .width = 130,
-           .upper = true},
+           .upper = true, .help_topic = 328212},
           {.control = "CT330A533", .var = "A533Des_mo", .label = "Descripción", .left = 120, .top = 100,
            .width = 250, .upper = true},
           {.control = "CT330A534", .var = "A534MarkCo", .label = "Marca", .left = 120, .top = 130, .width = 90,
@@ -61,7 +61,7 @@ QVTrnDefinition models_screen(const std::string& entry) {
                  qv_errmw("No existe \"Marca\"..");
                  return false;
                },
-           .prompt = text_list(wselmark)},
+           .prompt = text_list(wselmark), .help_topic = 328214},
           {.control = "CT330A704", .var = "A704MarkDe", .left = 220, .top = 130, .width = 160, .output = true},
       },
       .title_control = "CT330V16",
@@ -85,7 +85,8 @@ QVTrnDefinition models_screen(const std::string& entry) {
           .ids = {.query = "T033011", .lock_read = "T03302", .insert = "T03309", .remove = "T033010",
                   .query_rows = 11},
           .columns = {{.var = "A529ModeAn", .caption = " Variante ", .width = 90,
-                       .range = {.min = Decimal(1900), .max = Decimal(2100), .name = "Año de Variante del Modelo"}}},
+                       .range = {.min = Decimal(1900), .max = Decimal(2100), .name = "Año de Variante del Modelo"},
+                       .help_topic = 328209}},
           .left = 120,
           .top = 170,
           .width = 130,

@@ -25,9 +25,9 @@ QVListDefinition list_definition(const std::string& model) {
       .query = &W12632,
       // The model stands where a list has its filters, but is never entered.
       .filters = {{.var = "a532cod_mo", .kind = QVListFilter::Kind::Context, .initial = model, .width = 15,
-                   .upper = true, .field_width = 130}},
+                   .upper = true, .field_width = 130, .help_topic = 328212}},
       .attrs = {{.var = "a529modean", .field = "sA529ModeA", .type = 'N', .width = 4, .query_column = 2,
-                 .caption = " Año de Variante del Modelo ", .column_width = 162}},
+                 .caption = " Año de Variante del Modelo ", .column_width = 162, .help_topic = 328209}},
       .return_attr = "a529modean",
       .owner_screen = "tmodelo",
   };

@@ -30,7 +30,7 @@ QVListDefinition list_definition() {
       },
       .attrs = {
           {.var = "a534markco", .field = "sA534MarkC", .width = 10, .query_column = 2, .caption = " Código ",
-           .column_width = 57},
+           .column_width = 57, .help_topic = 328214},
           {.var = "a704markde", .field = "sA704MarkD", .width = 20, .query_column = 1, .caption = " Descripción ",
            .column_width = 107},
       },

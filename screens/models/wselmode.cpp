@@ -31,7 +31,7 @@ QVListDefinition list_definition() {
       },
       .attrs = {
           {.var = "a532cod_mo", .field = "sA532Cod_m", .width = 15, .query_column = 2, .caption = " Código ",
-           .column_width = 82},
+           .column_width = 82, .help_topic = 328212},
           {.var = "a533des_mo", .field = "sA533Des_m", .width = 30, .query_column = 1,
            .caption = " Descripción Modelos ", .column_width = 157},
       },

@@ -18,7 +18,7 @@ const StatementDef& W14412() {
 }
 
 QVListDefinition list_definition() {
-  QVListDefinition d = product_list_definition(1441, "WSelPrd5", "Selecc.Producto x Cód.Asignado", 0, W14412());
+  QVListDefinition d = product_list_definition(1441, "WSelPrd5", "Selecc.Producto x Cód.Asignado", 263585, W14412());
   // The row "Producto" shows the assigned code in place of the alternative.
   d.filters[1] = {.var = "av16prodor", .kind = QVListFilter::Kind::Context, .initial = std::string(16, ' '),
                   .width = 16, .field_width = 110, .control = "V16", .same_row = true};

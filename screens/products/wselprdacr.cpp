@@ -13,7 +13,7 @@ const StatementDef& W14422() {
 }
 
 QVListDefinition list_definition() {
-  QVListDefinition d = product_list_definition(1442, "WSelPrdAcr", "Selecc.Producto x Proveedor", 0, W14422());
+  QVListDefinition d = product_list_definition(1442, "WSelPrdAcr", "Selecc.Producto x Proveedor", 263586, W14422());
   // The row "Producto" holds the code and the name; the supplier has its own.
   d.filters.erase(d.filters.begin() + 1);
   d.filters.push_back(product_supplier_filter("av28dstk_p", "V28"));

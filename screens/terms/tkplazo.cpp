@@ -92,7 +92,7 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
                     {.var = "a2062mpagv", .width = 1, .initial = std::string("S")}},
       .fields = {
           {.control = "CT284A122", .var = "a122plazco", .label = "Perfil de Vencimientos", .left = 160, .top = 70,
-           .width = 40, .range = {.min = Decimal(0)}},
+           .width = 40, .range = {.min = Decimal(0)}, .help_topic = 327802},
           {.control = "CT284A150", .var = "a150plazde", .left = 210, .top = 70, .width = 230},
           {.control = "CT284A1279", .var = "a1279plazt", .label = "Tipo de Perfil Vencimientos", .left = 180,
            .top = 100, .width = 140, .entries = k_plan_types,
