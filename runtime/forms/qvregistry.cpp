@@ -41,10 +41,12 @@ fs::path store_folder() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
     return fs::path(config) / "brevant" / "registry";
   const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/tmp") / ".config" / "brevant" / "registry";
+  if (!home || !*home) return {};  // no folder of the user's own
+  return fs::path(home) / ".config" / "brevant" / "registry";
 }
 
 fs::path store_file(long root) {
+  if (store_folder().empty()) return {};
   for (const Root& r : k_roots)
     if (r.number == root) {
       std::string name = r.prefix;
@@ -115,11 +117,16 @@ std::vector<Entry> load(long root) {
   return entries;
 }
 
+// The store's folder: made private (0700) when this creates it; one that
+// was there must be a folder of the user's own, not a link, and is left as
+// it is.
 bool private_folder(const fs::path& dir) {
+  if (dir.empty()) return false;
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!fs::is_directory(dir, ec)) return false;
-  return ::chmod(dir.c_str(), 0700) == 0;
+  bool made = !fs::exists(fs::symlink_status(dir, ec)) && fs::create_directories(dir, ec);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return !made || ::chmod(dir.c_str(), 0700) == 0;
 }
 
 // Writes the root's values whole into a new file that then takes the old

@@ -127,6 +127,24 @@ TEST_F(Registry, BinaryAndDamagedLinesReadAsNothing) {
   EXPECT_EQ(all.find("no es una linea"), std::string::npos);
 }
 
+// A folder that was there keeps its mode; a link in its place takes no
+// values.
+TEST_F(Registry, AFolderThatWasThereIsLeftAsItIsAndALinkIsRefused) {
+  fs::create_directories(dir_);
+  ::chmod(dir_.c_str(), 0750);
+  EXPECT_EQ(QvSetReg("HKEY_CURRENT_USER\\Software\\Brevant\\Caja", "3"), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+  fs::path link = dir_.string() + "-link";
+  fs::remove(link);
+  fs::create_directory_symlink(dir_, link);
+  setenv("BREVANT_REGISTRY_DIR", link.c_str(), 1);
+  reload_settings();
+  EXPECT_EQ(QvSetReg("HKEY_CURRENT_USER\\Software\\Brevant\\Caja", "4"), 0);
+  fs::remove(link);
+}
+
 // Writers in separate processes: each value written is there afterwards.
 TEST_F(Registry, WritersOfSeparateProcessesLoseNothing) {
   constexpr int k_children = 4, k_values = 25;
