@@ -3,12 +3,15 @@
 // tables already holding confirmed invoices of the same few products and
 // customers (10,000 by default; BREVANT_BENCH_HISTORY names others, comma
 // separated); then 1,000 more confirmed by the daemon's own one-shot pass
-// (its queue scan, heartbeat and status lines included). Counters: documents
-// per second, round trips per document (statements, and everything sent
-// including savepoints and commits), the bare round trip (a select by key)
-// and the milliseconds per document divided by it, for the direct calls and
-// for the pass ("pass_" counters); the growth of resident memory over the
-// measured batches and the resident memory after them.
+// (its queue scan, heartbeat and status lines included); the two batches
+// are measured BREVANT_BENCH_BATCHES times (3 by default), each confirmed
+// batch adding to the history. Counters: documents per second, round trips
+// per document (statements, and everything sent including savepoints and
+// commits), the bare round trip (a select by key, measured before each
+// batch) and the time of a document in bare round trips, as the batches'
+// medians, for the direct calls and for the pass ("pass_" counters); the
+// growth of resident memory over the measured batches and the resident
+// memory after them.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -41,11 +44,18 @@ constexpr int k_lines = 5;
 const StatementDef k_by_key = {"P99981", "SELECT SucuCod, SucuNom FROM SUCU WHERE SucuCod = ?",
                                {b_int(3), b_char(25)}, {b_int(3)}};
 
+// The median of the values.
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // The median time of one select by key, in microseconds.
-double bare_round_trip_us() {
+double bare_round_trip_us(int samples = 2000) {
   Statement s(k_by_key, "BENCH");
   std::vector<double> times;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < samples; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     s.set(1, 1L);
     s.fetch_first();
@@ -53,8 +63,7 @@ double bare_round_trip_us() {
     times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
   qv_commit();
-  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-  return times[times.size() / 2];
+  return median(times);
 }
 
 // Queues `count` invoices numbered from `first` and commits them.
@@ -110,20 +119,30 @@ class SkippingClock : public Clock {
   long long skipped_ = 0;
 };
 
+// Batches measured one after the other; each batch's time is also divided
+// by a bare round trip measured just before it, since the loopback's own
+// speed drifts while a run goes on. Speeds and ratios are the batches'
+// medians.
 struct Measured {
   long documents = 0;
   double seconds = 0;
   long rss_growth = 0;
   QvRoundTrips used;
+  std::vector<double> docs_per_sec, in_bare_trips, bare_us;
 
   // Runs `work` (which confirms `count` documents) under the counters.
   template <class Work>
   bool run(long count, Work work) {
+    const double bare = bare_round_trip_us(500);
     const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
     const long rss_before = resident_kb();
     const auto t0 = std::chrono::steady_clock::now();
     if (!work()) return false;
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += took;
+    docs_per_sec.push_back(static_cast<double>(count) / took);
+    in_bare_trips.push_back(took * 1e6 / static_cast<double>(count) / bare);
+    bare_us.push_back(bare);
     rss_growth += resident_kb() - rss_before;
     const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
     used.statements += after.statements - before.statements;
@@ -133,15 +152,15 @@ struct Measured {
     documents += count;
     return true;
   }
-  void report(benchmark::State& state, const std::string& prefix, double bare_us) const {
+  void report(benchmark::State& state, const std::string& prefix) const {
     const double docs = static_cast<double>(documents);
-    const double ms_per_doc = seconds * 1000.0 / docs;
-    state.counters[prefix + "docs_per_sec"] = docs / seconds;
+    state.counters[prefix + "docs_per_sec"] = median(docs_per_sec);
     state.counters[prefix + "stmts_per_doc"] = static_cast<double>(used.statements) / docs;
     state.counters[prefix + "savepoints_per_doc"] = static_cast<double>(used.savepoints) / docs;
     state.counters[prefix + "trips_per_doc"] = static_cast<double>(used.total()) / docs;
     state.counters[prefix + "commits_per_doc"] = static_cast<double>(used.commits) / docs;
-    state.counters[prefix + "doc_in_bare_trips"] = ms_per_doc * 1000.0 / bare_us;
+    state.counters[prefix + "doc_in_bare_trips"] = median(in_bare_trips);
+    state.counters[prefix + "bare_trip_us"] = median(bare_us);
     state.counters[prefix + "rss_growth_kb"] = static_cast<double>(rss_growth);
   }
 };
@@ -164,7 +183,6 @@ void BM_ConfirmInvoices(benchmark::State& state, Backend backend) {
     qv_commit();
     next += n;
   }
-  const double bare_us = bare_round_trip_us();
   Measured direct, pass;
   for (auto _ : state) {
     state.PauseTiming();
@@ -180,10 +198,17 @@ void BM_ConfirmInvoices(benchmark::State& state, Backend backend) {
     next += k_batch;
     state.ResumeTiming();
   }
-  direct.report(state, "", bare_us);
-  pass.report(state, "pass_", bare_us);
-  state.counters["bare_trip_us"] = bare_us;
+  direct.report(state, "");
+  pass.report(state, "pass_");
   state.counters["rss_after_kb"] = static_cast<double>(resident_kb());
+}
+
+// How many batches of each kind a size is measured over
+// (BREVANT_BENCH_BATCHES, 3 by default).
+long batches() {
+  const char* v = std::getenv("BREVANT_BENCH_BATCHES");
+  const long n = v ? std::atol(v) : 3;
+  return n > 0 ? n : 1;
 }
 
 std::vector<long> history_sizes() {
@@ -202,7 +227,7 @@ void register_benchmarks() {
   for (auto [name, backend] : {std::pair{"PostgreSQL", Backend::PostgreSQL}, std::pair{"SQLite", Backend::SQLite}}) {
     auto* b = benchmark::RegisterBenchmark((std::string("BM_ConfirmInvoices/") + name).c_str(), BM_ConfirmInvoices,
                                            backend);
-    b->ArgName("confirmed_before")->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->ArgName("confirmed_before")->Iterations(batches())->UseRealTime()->Unit(benchmark::kMillisecond);
     for (long n : history_sizes()) b->Arg(n);
   }
 }
