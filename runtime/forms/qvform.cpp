@@ -223,6 +223,16 @@ int QVForm::ValidObj2(int last, int target, int current) {
   return -1;
 }
 
+bool QVForm::ValidateUpTo(int target, int current) {
+  int r = ValidObj2(qv_lastvld, target, current);
+  if (r >= 0) {
+    qv_exit_gotfocus = true;
+    if (!SetFocusEnabled(r, 0, -1, true, false)) ReleaseAll();
+    return false;
+  }
+  return r != -2;
+}
+
 int QVForm::ValidContainer(int index, int from, int current, int target) {
   QVControl* c = at(index);
   if (!c) return 0;

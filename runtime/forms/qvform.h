@@ -143,6 +143,10 @@ class QVForm {
 
   // Validation and focus.
   int ValidObj2(int last, int target, int current);
+  // A container taking the focus validates from the last validated control
+  // up to `target` (into its pages up to `current`): false when a control
+  // refused and has the focus now (or the form was released), true to go on.
+  bool ValidateUpTo(int target, int current);
   int ValidContainer(int index, int from, int current, int target);
   virtual void SetFocus() { SetFocusEnabled(1, 0, 1, true, false); }
   bool SetFocusEnabled(int field, int offset, int step, bool validate, bool wrap,

@@ -567,13 +567,7 @@ bool CQvSubTrn::GotFocus() {
       // validated (the header is written) and the level left is ended.
       // On a page of the tab frame, up to the frame's place and through its
       // pages to this grid; the frame then completes the level left.
-      int r = form->ValidObj2(form->qv_lastvld, qv_ctrl_frmno, qvobjorder);
-      if (r >= 0) {
-        form->qv_exit_gotfocus = true;
-        if (!form->SetFocusEnabled(r, 0, -1, true, false)) form->ReleaseAll();
-        return false;
-      }
-      if (r == -2) return false;
+      if (!form->ValidateUpTo(qv_ctrl_frmno, qvobjorder)) return false;
     }
     if (parent && !parent->stored()) {
       // Rows go under a stored record of the level above only.

@@ -214,15 +214,9 @@ bool CQVTab::GotFocus() {
   // Reached by Tab from a control before it, the frame first has what
   // stands before it validated, as any control taking the focus does: a
   // rule there may be what lets a control of its pages take the focus.
-  if (form && !form->qv_exit_gotfocus && form->qv_ctrreadkey != qvkey::k_backtab) {
-    int r = form->ValidObj2(form->qv_lastvld, qvobjorder, 1);
-    if (r >= 0) {
-      form->qv_exit_gotfocus = true;
-      if (!form->SetFocusEnabled(r, 0, -1, true, false)) form->ReleaseAll();
-      return false;
-    }
-    if (r == -2) return false;
-  }
+  if (form && !form->qv_exit_gotfocus && form->qv_ctrreadkey != qvkey::k_backtab &&
+      !form->ValidateUpTo(qvobjorder, 1))
+    return false;
   // The frame hands the focus on to a control of its active page: its last
   // one that can take it when Shift+Tab came back into the frame.
   if (form && form->qv_ctrreadkey == qvkey::k_backtab && qvpagecount > 0)
