@@ -11,10 +11,13 @@
 // key, measured before and after each batch) and the time of a document in bare round trips, as the batches'
 // medians, for the direct calls and for the pass ("pass_" counters); the
 // growth of resident memory over the measured batches and the resident
-// memory after them.
+// memory after them. On standard error, the statements that took the most
+// time per document, for each history size.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -130,6 +133,7 @@ struct Measured {
   long rss_growth = 0;
   QvRoundTrips used;
   std::vector<double> docs_per_sec, in_bare_trips, bare_us;
+  std::map<std::string, QvStatementTime> times;
 
   // Runs `work` (which confirms `count` documents) under the counters.
   template <class Work>
@@ -137,8 +141,16 @@ struct Measured {
     const double bare_before = bare_round_trip_us(500);
     const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
     const long rss_before = resident_kb();
+    QV_DB_StatementTimes(hconn_default);
+    QV_DB_TimeStatements(hconn_default, true);
     const auto t0 = std::chrono::steady_clock::now();
-    if (!work()) return false;
+    const bool done = work();
+    QV_DB_TimeStatements(hconn_default, false);
+    if (!done) return false;
+    for (const auto& [what, t] : QV_DB_StatementTimes(hconn_default)) {
+      times[what].count += t.count;
+      times[what].micros += t.micros;
+    }
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const long rss_after = resident_kb();
     const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
@@ -167,6 +179,21 @@ struct Measured {
     state.counters[prefix + "doc_in_bare_trips"] = median(in_bare_trips);
     state.counters[prefix + "bare_trip_us"] = median(bare_us);
     state.counters[prefix + "rss_growth_kb"] = static_cast<double>(rss_growth);
+  }
+  // The statements that take the most time, per document: where a growing
+  // history would show.
+  void print_statements(const std::string& title) const {
+    std::vector<std::pair<std::string, QvStatementTime>> rows(times.begin(), times.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.micros > b.second.micros; });
+    const double docs = static_cast<double>(std::max(documents, 1L));
+    double total = 0;
+    for (const auto& r : rows) total += r.second.micros;
+    std::fprintf(stderr, "%s: %.0f us per document in statements and commits; the first of them:\n", title.c_str(),
+                 total / docs);
+    for (size_t i = 0; i < rows.size() && i < 12; ++i)
+      std::fprintf(stderr, "  %-28s %7.1f us/doc %5.2f runs/doc %6.1f us/run\n", rows[i].first.c_str(),
+                   rows[i].second.micros / docs, static_cast<double>(rows[i].second.count) / docs,
+                   rows[i].second.micros / static_cast<double>(std::max(rows[i].second.count, 1L)));
   }
 };
 
@@ -205,6 +232,10 @@ void BM_ConfirmInvoices(benchmark::State& state, Backend backend) {
   }
   direct.report(state, "");
   pass.report(state, "pass_");
+  const std::string where = std::string(backend == Backend::PostgreSQL ? "PostgreSQL" : "SQLite") + " over " +
+                            std::to_string(existing) + " documents";
+  direct.print_statements(where + ", direct");
+  pass.print_statements(where + ", pass");
   state.counters["rss_after_kb"] = static_cast<double>(resident_kb());
 }
 

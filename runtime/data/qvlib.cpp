@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/data/dialect.h"
@@ -122,6 +124,8 @@ struct Conn {
   bool keeps_answers = false;
   long long answer_life_ms = 0;
   std::unordered_map<std::string, Answer> answers;
+  bool timing = false;  // the benchmarks' statement times
+  std::map<std::string, QvStatementTime> times;
 };
 
 enum class Kind { Short, Long, Double, Date, DateTime, Char, LongChar };
@@ -187,6 +191,15 @@ std::vector<std::unique_ptr<Stmt>> g_stmts;
 std::string g_connect_error;
 long g_generation = 0;
 bool g_may_create = false;
+
+using TimeTaken = std::chrono::steady_clock::time_point;
+TimeTaken time_start(const Conn* c) { return c->timing ? std::chrono::steady_clock::now() : TimeTaken{}; }
+void time_end(Conn* c, const std::string& what, TimeTaken started) {
+  if (!c->timing) return;
+  QvStatementTime& t = c->times[what];
+  t.count += 1;
+  t.micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+}
 
 Conn* conn_of(int h) {
   return h >= 0 && h < static_cast<int>(g_conns.size()) && g_conns[h] ? g_conns[h].get() : nullptr;
@@ -553,7 +566,9 @@ int run(int handle, Stmt* s) {
   const bool long_wait = c->server_lock_wait_ms > 0 && s->writes;
   if (long_wait) c->waiting.store(s->h);
   before_send(c);
+  const TimeTaken started = time_start(c);
   SQLRETURN rc = SQLExecute(s->h);
+  time_end(c, s->program + "/" + s->id, started);
   if (long_wait) c->waiting.store(SQL_NULL_HSTMT);
   if (s->ends_transaction) c->savepoint_held = false;
   c->trips.statements += 1;
@@ -1025,7 +1040,9 @@ int QV_DB_ConnCommit(int handle) {
     // this, and sends no BEGIN of its own before the next statement.
     SQLFreeStmt(c->aux, SQL_CLOSE);
     SQLCHAR sql[] = "COMMIT; BEGIN";
+    const TimeTaken started = time_start(c);
     rc = SQLExecDirect(c->aux, sql, SQL_NTS);
+    time_end(c, "COMMIT", started);
     c->trips.commits += 1;
     if (SQL_SUCCEEDED(rc)) {
       SQLFreeStmt(c->aux, SQL_CLOSE);
@@ -1047,7 +1064,9 @@ int QV_DB_ConnCommit(int handle) {
   // Nothing ran since a chained commit began this transaction: nothing to
   // keep, and it stays begun for the next unit.
   if (c->chained_unused) return 0;
+  const TimeTaken started = time_start(c);
   rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
+  time_end(c, "COMMIT", started);
   if (c->driver_in_transaction || !c->autocommit_off) c->trips.commits += 1;
   c->driver_in_transaction = false;
   c->savepoint_held = false;
@@ -1099,6 +1118,19 @@ int QV_DB_GetDBMS(int handle, int& kind) {
 long QV_DB_Generation() { return g_env == SQL_NULL_HENV ? -1 : g_generation; }
 
 std::string QV_DB_LastConnectError() { return g_connect_error; }
+
+int QV_DB_TimeStatements(int handle, bool on) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  c->timing = on;
+  return 0;
+}
+
+std::map<std::string, QvStatementTime> QV_DB_StatementTimes(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return {};
+  return std::exchange(c->times, {});
+}
 
 QvRoundTrips QV_DB_RoundTrips(int handle) {
   Conn* c = conn_of(handle);

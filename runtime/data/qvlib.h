@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "runtime/support/decimal.h"
@@ -149,6 +150,15 @@ struct QvRoundTrips {
   long total() const { return statements + savepoints + rollbacks + commits + begins; }
 };
 QvRoundTrips QV_DB_RoundTrips(int handle);
+// For the benchmarks: while on, the time of each execution on the connection
+// is added up per statement ("PROGRAM/ID"), and the commits' as "COMMIT".
+// Reading the times starts them again from nothing.
+struct QvStatementTime {
+  long count = 0;
+  double micros = 0;
+};
+int QV_DB_TimeStatements(int handle, bool on);
+std::map<std::string, QvStatementTime> QV_DB_StatementTimes(int handle);
 // Counts the library's starts; a statement handle kept by a caller is valid
 // only within the start it was declared in.
 long QV_DB_Generation();
