@@ -8,7 +8,8 @@
 // batch adding to the history. Counters: documents per second, round trips
 // per document (statements, and everything sent including savepoints,
 // commits and the driver's own BEGINs), the bare round trip (a select by
-// key, measured before and after each batch) and the time of a document in bare round trips, as the batches'
+// key, timed among each batch's documents, and alone before it: "idle_")
+// and the time of a document in bare round trips, as the batches'
 // medians, for the direct calls and for the pass ("pass_" counters); the
 // growth of resident memory over the measured batches and the resident
 // memory after them. On standard error, the statements that took the most
@@ -54,20 +55,40 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The median time of one select by key, in microseconds.
-double bare_round_trip_us(int samples = 2000) {
-  Statement s(k_by_key, "BENCH");
-  std::vector<double> times;
-  for (int i = 0; i < samples; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    s.set(1, 1L);
-    s.fetch_first();
-    s.closable();
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+// Bare round trips (a select by key) timed among a batch's documents, so
+// that a document's time is compared with them under the same load on the
+// machine; the time they take is left out of the batch's.
+struct BareSamples {
+  std::vector<double> us;
+  double spent_seconds = 0;
+  QvRoundTrips trips;  // theirs, left out of the batch's
+  void take(int n) {
+    const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
+    const auto start = std::chrono::steady_clock::now();
+    Statement s(k_by_key, "BENCH");
+    for (int i = 0; i < n; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      s.set(1, 1L);
+      s.fetch_first();
+      s.closable();
+      us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    spent_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
+    trips.statements += after.statements - before.statements;
+    trips.begins += after.begins - before.begins;
   }
+};
+
+// The same round trip timed alone, before a batch, on an idle server.
+double idle_round_trip_us(int n) {
+  BareSamples alone;
+  alone.take(n);
   qv_commit();
-  return median(times);
+  return median(alone.us);
 }
+BareSamples* g_samples = nullptr;  // while a batch is measured
+constexpr int k_samples_every = 2;  // documents
 
 // Queues `count` invoices numbered from `first` and commits them.
 void queue_invoices(long first, long count, const DateTime& now) {
@@ -81,9 +102,12 @@ bool confirm_invoices(long first, long count) {
   ChainedCommits chained;  // as the daemon's pass runs its documents
   for (long n = 0; n < count; ++n) {
     long error = 0;
-    FaultScope unit(FaultScope::Document);
-    pdaem2015("FC", first + n, error);
+    {
+      FaultScope unit(FaultScope::Document);
+      pdaem2015("FC", first + n, error);
+    }
     if (error != 0) return false;
+    if (g_samples && n % k_samples_every == 0) g_samples->take(2);
   }
   return true;
 }
@@ -96,6 +120,10 @@ long daemon_pass() {
   steps.confirm = [&](const std::string& type, long number, long& error) {
     pdaem2015(type, number, error);
     if (error == 0) ++confirmed;
+    if (g_samples && number % k_samples_every == 0) {
+      FaultScope outside(FaultScope::Connection);  // read, never answered from memory
+      g_samples->take(2);
+    }
   };
   std::string mode = "FUGAZ";
   Date day;
@@ -124,21 +152,23 @@ class SkippingClock : public Clock {
 };
 
 // Batches measured one after the other; each batch's time is also divided
-// by a bare round trip, the mean of one measured just before it and one just
-// after, since the loopback's own speed drifts while a run goes on. Speeds and ratios are the batches'
+// by the median of the bare round trips timed among its documents, since
+// the loopback's own speed drifts with the machine's load. Speeds and ratios are the batches'
 // medians.
 struct Measured {
   long documents = 0;
   double seconds = 0;
   long rss_growth = 0;
   QvRoundTrips used;
-  std::vector<double> docs_per_sec, in_bare_trips, bare_us;
+  std::vector<double> docs_per_sec, in_bare_trips, bare_us, idle_us;
   std::map<std::string, QvStatementTime> times;
 
   // Runs `work` (which confirms `count` documents) under the counters.
   template <class Work>
   bool run(long count, Work work) {
-    const double bare_before = bare_round_trip_us(500);
+    idle_us.push_back(idle_round_trip_us(500));
+    BareSamples samples;
+    g_samples = &samples;
     const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
     const long rss_before = resident_kb();
     QV_DB_StatementTimes(hconn_default);
@@ -148,23 +178,26 @@ struct Measured {
     QV_DB_TimeStatements(hconn_default, false);
     if (!done) return false;
     for (const auto& [what, t] : QV_DB_StatementTimes(hconn_default)) {
+      if (what.rfind("BENCH/", 0) == 0) continue;  // the bare round trips
       times[what].count += t.count;
       times[what].micros += t.micros;
     }
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    g_samples = nullptr;
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() -
+                        samples.spent_seconds;
     const long rss_after = resident_kb();
     const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
-    const double bare = (bare_before + bare_round_trip_us(500)) / 2;
+    const double bare = median(samples.us);
     seconds += took;
     docs_per_sec.push_back(static_cast<double>(count) / took);
     in_bare_trips.push_back(took * 1e6 / static_cast<double>(count) / bare);
     bare_us.push_back(bare);
     rss_growth += rss_after - rss_before;
-    used.statements += after.statements - before.statements;
+    used.statements += after.statements - before.statements - samples.trips.statements;
     used.savepoints += after.savepoints - before.savepoints;
     used.rollbacks += after.rollbacks - before.rollbacks;
     used.commits += after.commits - before.commits;
-    used.begins += after.begins - before.begins;
+    used.begins += after.begins - before.begins - samples.trips.begins;
     documents += count;
     return true;
   }
@@ -178,6 +211,7 @@ struct Measured {
     state.counters[prefix + "begins_per_doc"] = static_cast<double>(used.begins) / docs;
     state.counters[prefix + "doc_in_bare_trips"] = median(in_bare_trips);
     state.counters[prefix + "bare_trip_us"] = median(bare_us);
+    state.counters[prefix + "idle_bare_trip_us"] = median(idle_us);
     state.counters[prefix + "rss_growth_kb"] = static_cast<double>(rss_growth);
   }
   // The statements that take the most time, per document: where a growing
