@@ -54,9 +54,20 @@ StockPosting pstock2015(long line, const std::string& system, const std::string&
 // is folded is dropped when an exception closes the scope, as the unit is
 // then abandoned. Outside a unit, or inside an open fold, it does nothing.
 struct StockFold;
+// A product and the depot a posting will move it in.
+struct StockKey {
+  long product = 0;
+  long depot = 0;
+};
 class FoldedStock {
  public:
   FoldedStock();
+  // A fold for postings whose products and depots are known before the
+  // first: the rows they will lock (the moved products, then their depot
+  // rows) are locked here, each table's together, in the key's order, so the
+  // postings find them in the fold. A row missing then is left to the
+  // posting (a depot row is inserted at its first movement).
+  explicit FoldedStock(const std::vector<StockKey>& keys);
   ~FoldedStock() noexcept(false);
   FoldedStock(const FoldedStock&) = delete;
   FoldedStock& operator=(const FoldedStock&) = delete;

@@ -2,12 +2,15 @@
 // product's stock in the depot (STKDEP), the movement history (STKMOV), the
 // product's stock, weighted-average costs and last purchase (PRODUC), and
 // hands lot-tracked movements on to the lot stock update.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "costing/costing.h"
 #include "currency/procedures/currency.h"
@@ -92,6 +95,59 @@ const StatementDef P27021 = {
     {b_int(3), b_int(3)},
     {b_char(3), b_char(7), b_int(7), b_int(6)},
     10};
+// A fold whose products and depots are known locks their rows up front, each
+// table's in one statement per k_keys_per_lock keys and in the key's order,
+// as two programs locking one row at a time in that order would.
+constexpr int k_keys_per_lock = 16;
+struct KeyedLock {
+  StatementDef base;  // the text up to the keys, the columns (those of the one-row read)
+  const char* key;    // the condition of one key
+  const char* joint;  // between two keys
+  const char* tail;   // after the keys
+  std::vector<Bind> key_params;
+};
+const KeyedLock P27022 = {
+    {"P27022",
+     "SELECT Cod_famili, SFamCod, Cosmn_prod, Cosme_prod, Cosdo_prod, Stkmin_pro, Cod_prod, Stk_prod, "
+     "ProdUCOMFe, Ucomn_prod, Ucodo_prod, Ucomo_prod FROM PRODUC WHERE Cod_prod IN (",
+     P27013.columns, {}, k_keys_per_lock},
+    "?", ", ",
+    ") ORDER BY Cod_prod FOR UPDATE OF Cosmn_prod, Cosme_prod, Cosdo_prod, Stk_prod, ProdUCOMFe, Ucomn_prod, "
+    "Ucodo_prod, Ucomo_prod",
+    {b_int(15)}};
+const KeyedLock P27023 = {
+    {"P27023", "SELECT Cod_prod, Cod_deposi, Stk_deposi FROM STKDEP WHERE ", P27015.columns, {}, k_keys_per_lock},
+    "(Cod_prod = ? AND Cod_deposi = ?)", " OR ", " ORDER BY Cod_prod, Cod_deposi FOR UPDATE OF Stk_deposi",
+    {b_int(15), b_int(3)}};
+
+// The statement of `lock` for n keys; made once per run.
+const StatementDef& keyed_lock(const KeyedLock& lock, int n) {
+  std::string sql = lock.base.sql;
+  std::vector<Bind> params;
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) sql += lock.joint;
+    sql += lock.key;
+    params.insert(params.end(), lock.key_params.begin(), lock.key_params.end());
+  }
+  return made_statement(lock.base, n, sql + lock.tail, params, lock.base.columns);
+}
+
+// Locks the rows of the keys, in their order: `set_key` sets one key's
+// parameters from the one given, `take` gets each row found.
+template <class Key, class SetKey, class Take>
+void lock_keys(Procedure& p, const KeyedLock& lock, const std::set<Key>& keys, SetKey set_key, Take take) {
+  auto it = keys.begin();
+  while (it != keys.end()) {
+    const int n = static_cast<int>(std::min<size_t>(k_keys_per_lock, std::distance(it, keys.end())));
+    Statement read = p.statement(keyed_lock(lock, n));
+    const int per_key = static_cast<int>(lock.key_params.size());
+    for (int k = 0; k < n; ++k, ++it) set_key(read, 1 + k * per_key, *it);
+    p.for_each(read, [&](Statement& row) {
+      take(row);
+      return Row::Next;
+    });
+  }
+}
 
 bool begins_with(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -157,6 +213,13 @@ struct ProductHead {
   long mult = 0;
 };
 
+// A pack product: its postings move its base product (ProdMult).
+bool moves_base_product(const ProductHead& h) {
+  return h.stk != "S" && (h.com == "S" || h.ven == "S") && h.mult != 0 && !h.factor.is_zero();
+}
+// A product that keeps neither stock nor costs: its postings write nothing.
+bool posts_nothing(const ProductHead& h) { return h.stk != "S" && !moves_base_product(h) && h.cst != "S"; }
+
 // The posted product's row as P27013 and P27014 give it, and as the posting
 // leaves it.
 struct ProductRow {
@@ -183,6 +246,8 @@ struct StockFold {
     bool changed = false;
   };
   std::map<std::pair<long, long>, Depot> depots;  // (product, depot), locked
+  // Depot rows found missing as the fold locked its rows up front.
+  std::set<std::pair<long, long>> missing_depots;
   // The (line, depot) pairs that have movement rows, by the document's
   // system, type, number and account.
   std::map<std::tuple<std::string, std::string, long, long>, std::set<std::pair<long, long>>> movement_lines;
@@ -253,8 +318,34 @@ ProductHead read_head(Procedure& p, long product) {
   return h;
 }
 
+// A row of P27013 (or P27022, the same columns).
+ProductRow product_row(const Statement& row) {
+  ProductRow r;
+  r.found = true;
+  r.family = row.i(1);
+  r.subfamily = row.i(2);
+  r.avg = {row.d(3), row.d(4), row.d(5)};
+  r.minimum = row.d(6);
+  r.stock = row.d(8);
+  r.last_date = row.date(9);
+  r.last = {row.d(10), row.d(12), row.d(11)};
+  return r;
+}
+
+// P27014: the subfamily's switches of a product row read.
+void read_subfamily(Procedure& p, ProductRow& r) {
+  Statement sub = p.statement(P27014);
+  sub.set(1, r.family).set(2, r.subfamily);
+  p.first_row(sub, [&](Statement& row) {
+    r.keeps_stock = row.s(1);
+    r.imputation = row.d(2);
+    r.pieces = row.s(3);
+    r.lots = row.s(4);
+  });
+}
+
 // P27013 and P27014 for the posted product: locked and read at its first
-// posting in a fold, then the fold's own values.
+// posting in a fold (or as the fold opened), then the fold's own values.
 ProductRow& read_row(Procedure& p, long posted, ProductRow& unfolded) {
   if (g_stock_fold) {
     auto it = g_stock_fold->rows.find(posted);
@@ -263,26 +354,8 @@ ProductRow& read_row(Procedure& p, long posted, ProductRow& unfolded) {
   ProductRow r;
   Statement prod = p.statement(P27013);
   prod.set(1, posted).set(2, posted);
-  p.first_row(prod, [&](Statement& row) {
-    r.found = true;
-    r.family = row.i(1);
-    r.subfamily = row.i(2);
-    r.avg = {row.d(3), row.d(4), row.d(5)};
-    r.minimum = row.d(6);
-    r.stock = row.d(8);
-    r.last_date = row.date(9);
-    r.last = {row.d(10), row.d(12), row.d(11)};
-  });
-  if (r.found) {
-    Statement sub = p.statement(P27014);
-    sub.set(1, r.family).set(2, r.subfamily);
-    p.first_row(sub, [&](Statement& row) {
-      r.keeps_stock = row.s(1);
-      r.imputation = row.d(2);
-      r.pieces = row.s(3);
-      r.lots = row.s(4);
-    });
-  }
+  p.first_row(prod, [&](Statement& row) { r = product_row(row); });
+  if (r.found) read_subfamily(p, r);
   // A product that is not there is not kept: a later posting looks again.
   if (!g_stock_fold || !r.found) return unfolded = r;
   return g_stock_fold->rows[posted] = r;
@@ -314,7 +387,9 @@ void fold_depot_stock(Procedure& p, StockFold& f, long product, long depot, cons
                       const Decimal& minimum) {
   auto it = f.depots.find({product, depot});
   if (it == f.depots.end()) {
-    std::optional<Decimal> stock = read_depot_stock(p, product, depot);
+    // A row missing as the fold locked its rows is inserted at once.
+    std::optional<Decimal> stock;
+    if (f.missing_depots.erase({product, depot}) == 0) stock = read_depot_stock(p, product, depot);
     if (!stock && insert_depot_stock(p, product, depot, q, minimum, stock)) {
       f.depots[{product, depot}] = {q.round(3), false};  // the new row holds the quantity
       return;
@@ -342,26 +417,23 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   const ProductHead head = read_head(p, product);
   if (!head.found) return StockPosting::NoProduct;
 
+  if (posts_nothing(head)) return StockPosting::NotPosted;
   long posted = product;
   Decimal q = quantity, value = unit_value, factor;
   Triple given{cost_mn, cost_mo, cost_us};
-  if (head.stk != "S") {
-    if ((head.com == "S" || head.ven == "S") && head.mult != 0 && !head.factor.is_zero()) {
-      // A pack product moves its base product, in the base product's unit.
-      posted = head.mult;
-      factor = head.factor;
-      if (packages != 0) {
-        const Decimal k = quantity / Decimal(packages);
-        value *= k;
-        given = {given.mn * k, given.mo * k, given.us * k};
-        q = Decimal(packages);
-      } else {
-        q = quantity * factor;
-        value /= factor;
-        given = {given.mn / factor, given.mo / factor, given.us / factor};
-      }
-    } else if (head.cst != "S") {
-      return StockPosting::NotPosted;
+  if (moves_base_product(head)) {
+    // A pack product moves its base product, in the base product's unit.
+    posted = head.mult;
+    factor = head.factor;
+    if (packages != 0) {
+      const Decimal k = quantity / Decimal(packages);
+      value *= k;
+      given = {given.mn * k, given.mo * k, given.us * k};
+      q = Decimal(packages);
+    } else {
+      q = quantity * factor;
+      value /= factor;
+      given = {given.mn / factor, given.mo / factor, given.us / factor};
     }
   }
 
@@ -522,6 +594,47 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
 
 FoldedStock::FoldedStock()
     : fold_(open_fold(g_stock_fold, g_stock_folding)), unwinding_(std::uncaught_exceptions()) {}
+
+// Delegating: a lock that fails here closes the fold as an exception does.
+FoldedStock::FoldedStock(const std::vector<StockKey>& keys) : FoldedStock() {
+  if (!fold_) return;
+  StockFold& f = *fold_;
+  Procedure p(k_program, {.commits = false, .cancellable = false});
+  // The products the postings move, by their heads (read once per fold).
+  std::map<long, long> moved;  // by the caller's product
+  std::set<long> products;
+  for (const StockKey& k : keys) {
+    const ProductHead head = read_head(p, k.product);
+    if (!head.found || posts_nothing(head)) continue;
+    moved[k.product] = moves_base_product(head) ? head.mult : k.product;
+    products.insert(moved[k.product]);
+  }
+  std::vector<std::pair<long, ProductRow>> found;
+  lock_keys(
+      p, P27022, products, [](Statement& s, int parm, long product) { s.set(parm, product); },
+      [&](Statement& row) { found.emplace_back(row.i(7), product_row(row)); });
+  // A product missing is not kept: its postings look for it as they go.
+  for (auto& [product, r] : found) {
+    read_subfamily(p, r);
+    f.rows[product] = r;
+  }
+  // The depot rows of the products that keep stock.
+  std::set<std::pair<long, long>> depots;
+  for (const StockKey& k : keys) {
+    auto m = moved.find(k.product);
+    if (m == moved.end()) continue;
+    auto r = f.rows.find(m->second);
+    if (r != f.rows.end() && r->second.keeps_stock == "S") depots.insert({m->second, k.depot});
+  }
+  f.missing_depots = depots;
+  lock_keys(
+      p, P27023, depots,
+      [](Statement& s, int parm, const std::pair<long, long>& d) { s.set(parm, d.first).set(parm + 1, d.second); },
+      [&](Statement& row) {
+        const std::pair<long, long> key{row.i(1), row.i(2)};
+        if (f.missing_depots.erase(key) > 0) f.depots[key] = {row.d(3), false};
+      });
+}
 
 FoldedStock::~FoldedStock() noexcept(false) { close_fold(fold_, g_stock_fold, unwinding_, write_stock_fold); }
 

@@ -1,9 +1,13 @@
 // Stock postings folded inside a unit of work (each product and depot row
-// locked once and written once, the movements inserted together) leave the
-// same rows, on each backend, as the same postings made one at a time; a
-// fold abandoned by an exception leaves nothing behind for the next unit.
+// locked once and written once, the movements inserted together; with the
+// products and depots known up front, locked together as the fold opens)
+// leave the same rows, on each backend, as the same postings made one at a
+// time; a fold abandoned by an exception, or by a row another program holds,
+// leaves nothing behind for the next unit.
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "costing/stock_fixture.h"
@@ -100,17 +104,27 @@ class StockFolding : public StockDb {
     s.closable();
     return out;
   }
-  // Posts every step in one unit, with or without the fold: per step its
+  // Posts the steps in one unit, one at a time, folded, or folded with
+  // their products and depots given as the fold opens: per step its
   // outcome, returned costs and the product's averages as readers see them.
-  Rows post_all(bool folding, long& statements) {
-    set_stock_folding(folding);
+  enum class Way { OneAtATime, Folded, KnownUpFront };
+  template <class Steps>
+  Rows post_all(Way way, long& statements, const Steps& steps) {
+    set_stock_folding(way != Way::OneAtATime);
+    std::vector<StockKey> keys;
+    if (way == Way::KnownUpFront)
+      for (const Step& s : steps) keys.push_back({s.product, s.depot});
     Rows seen;
     const long before = QV_DB_RoundTrips(hconn_default).statements;
     {
       HeldCommits unit;
       {
-        FoldedStock fold;
-        for (const Step& s : k_steps) {
+        std::optional<FoldedStock> fold;
+        if (way == Way::KnownUpFront)
+          fold.emplace(keys);
+        else
+          fold.emplace();
+        for (const Step& s : steps) {
           Decimal mn, mo, us;
           const StockPosting outcome = pstock2015(s.line, s.system, "POND", s.product, dec(s.value), s.currency,
                                                   s.date, s.depot, dec(s.qty), 0, s.type, s.number, 7, mn, mo, us);
@@ -129,23 +143,124 @@ class StockFolding : public StockDb {
     statements = QV_DB_RoundTrips(hconn_default).statements - before;
     return seen;
   }
+  Rows post_all(Way way, long& statements) { return post_all(way, statements, k_steps); }
+  std::vector<Rows> tables() {
+    std::vector<Rows> out;
+    for (const char* sql : k_tables) out.push_back(rows(sql));
+    return out;
+  }
+  void fresh_database() {
+    db_.reset();
+    StockDb::SetUp();
+  }
 };
 
 TEST_P(StockFolding, SameRowsAsPostingOneAtATime) {
   load();
-  long one_at_a_time = 0, folded = 0;
-  const Rows expected_seen = post_all(false, one_at_a_time);
-  std::vector<Rows> expected;
-  for (const char* sql : k_tables) expected.push_back(rows(sql));
-
-  db_.reset();
-  StockDb::SetUp();
-  load();
-  const Rows seen = post_all(true, folded);
-  EXPECT_EQ(seen, expected_seen);
-  for (size_t t = 0; t < std::size(k_tables); ++t) EXPECT_EQ(rows(k_tables[t]), expected[t]) << k_tables[t];
+  long one_at_a_time = 0, folded = 0, up_front = 0;
+  const Rows expected_seen = post_all(Way::OneAtATime, one_at_a_time);
+  const std::vector<Rows> expected = tables();
   ASSERT_EQ(expected[2].size(), 12u);  // ten movements posted, two there before
+
+  for (Way way : {Way::Folded, Way::KnownUpFront}) {
+    SCOPED_TRACE(way == Way::Folded ? "folded" : "known up front");
+    fresh_database();
+    load();
+    const Rows seen = post_all(way, way == Way::Folded ? folded : up_front);
+    EXPECT_EQ(seen, expected_seen);
+    const std::vector<Rows> got = tables();
+    for (size_t t = 0; t < std::size(k_tables); ++t) EXPECT_EQ(got[t], expected[t]) << k_tables[t];
+  }
   EXPECT_LT(folded, one_at_a_time);
+  EXPECT_LT(up_front, folded);
+}
+
+// More products and depot rows than one lock statement takes, given out of
+// order and some twice: the same rows, and each table's rows locked 16 at a
+// time instead of one posting at a time.
+TEST_P(StockFolding, ManyProductsAreLockedTogether) {
+  constexpr long k_products = 35;
+  auto load_many = [&] {
+    for (long n = 0; n < k_products; ++n) {
+      product(400 + n, k_stocked, "10", "5", "10", "0.125");
+      depot_stock(400 + n, 1, "10");
+    }
+  };
+  std::vector<Step> steps;
+  for (long n = k_products - 1; n >= 0; --n)
+    steps.push_back({"a sale", 400 + n, "VEN", "FC", 700, k_products - n, "8", 1, k_today, "-1"});
+  steps.push_back({"the first product again", 400 + k_products - 1, "VEN", "FC", 700, k_products + 1, "8", 1,
+                   k_today, "-2"});
+  load_many();
+  long one_at_a_time = 0, folded = 0, up_front = 0;
+  const Rows expected_seen = post_all(Way::OneAtATime, one_at_a_time, steps);
+  const std::vector<Rows> expected = tables();
+  for (Way way : {Way::Folded, Way::KnownUpFront}) {
+    SCOPED_TRACE(way == Way::Folded ? "folded" : "known up front");
+    fresh_database();
+    load_many();
+    EXPECT_EQ(post_all(way, way == Way::Folded ? folded : up_front, steps), expected_seen);
+    const std::vector<Rows> got = tables();
+    for (size_t t = 0; t < std::size(k_tables); ++t) EXPECT_EQ(got[t], expected[t]) << k_tables[t];
+  }
+  // A product row and a depot row locked per product, against three
+  // statements of each.
+  EXPECT_EQ(folded - up_front, 2 * k_products - 2 * 3);
+}
+
+// Another program at the rows the fold locks as it opens: a product row it
+// holds past the lock bound abandons the unit, as a posting's lock would,
+// and the next unit folds again; a depot row it inserts after the fold
+// found none gets the posting's quantity added.
+TEST_P(StockFolding, AnotherProgramAtTheRowsLockedUpFront) {
+  load();
+  const bool sqlite = GetParam() == Backend::SQLite;
+  const std::vector<StockKey> keys = {{302, 1}, {301, 1}, {301, 3}};
+  auto sale = [](long product, long line, long depot) {
+    Decimal mn, mo, us;
+    pstock2015(line, "VEN", "POND", product, dec("8"), 1, k_today, depot, dec("-1"), 0, "FC", 502, 7, mn, mo, us);
+  };
+  const std::vector<Rows> before = tables();
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  {
+    brevant::testing::RawConnection till(db_->connect_string(), db_->session_setup(), sqlite);
+    ASSERT_TRUE(till.exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << till.last_error();
+    ASSERT_TRUE(till.exec("UPDATE PRODUC SET Stk_prod = Stk_prod WHERE Cod_prod = 302")) << till.last_error();
+    FaultScope document(FaultScope::Document);
+    bool abandoned = false;
+    try {
+      HeldCommits unit;
+      FoldedStock fold(keys);
+      sale(301, 1, 1);
+    } catch (const DataUnitError& e) {
+      abandoned = e.fault == DataFault::Lock;
+      qv_rollback();
+    }
+    EXPECT_TRUE(abandoned);
+    if (sqlite) till.exec("ROLLBACK");
+  }
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  EXPECT_EQ(tables(), before);
+  Decimal mn, mo, us;
+  EXPECT_FALSE(folded_product_costs(301, mn, mo, us));
+
+  {
+    HeldCommits unit;
+    FoldedStock fold(keys);
+    if (!sqlite) {  // SQLite: the fold's lock holds the whole database
+      brevant::testing::RawConnection till(db_->connect_string(), db_->session_setup(), true);
+      ASSERT_TRUE(till.exec("INSERT INTO STKDEP (Cod_prod, Cod_deposi, StkDMinimo, Stk_deposi) VALUES (301, 3, 0, 6)"))
+          << till.last_error();
+    }
+    sale(302, 1, 1);
+    sale(301, 2, 3);
+    EXPECT_TRUE(folded_product_costs(301, mn, mo, us));
+  }
+  qv_commit();
+  EXPECT_EQ(num("SELECT Stk_deposi FROM STKDEP WHERE Cod_prod = 302 AND Cod_deposi = 1"), Decimal(5));
+  EXPECT_EQ(num("SELECT Stk_deposi FROM STKDEP WHERE Cod_prod = 301 AND Cod_deposi = 3"), sqlite ? dec("-1") : dec("5"));
+  EXPECT_EQ(count("STKDEP", "Cod_prod = 301 AND Cod_deposi = 3"), 1);
+  EXPECT_EQ(num("SELECT Stk_prod FROM PRODUC WHERE Cod_prod = 301"), Decimal(9));
 }
 
 TEST_P(StockFolding, AnAbandonedFoldLeavesNothingForTheNextUnit) {

@@ -60,6 +60,18 @@ const Variant k_variants[] = {
       "VencPlazCo, VencOrden, VencDocum, VencEfect) VALUES ('FC     ', 9001, '2026-01-15', 'FC     ', 9001, 'A E', "
       "5, 1, 0, 0, 0, 0)"},
      2, k_error_line_not_written},
+    {"a pack product: its base product moves",
+     {"INSERT INTO SUBFAM (Cod_famili, SFamCod, StkActua, VenActua, ComActua, CstActua, LoteActua, PiezActua, "
+      "Com_imputa, Ven_Imputa, ProdIva, SFamPrior, SFamDesc) VALUES (1, 2, 'N', 'S', 'S', 'N', 'N', 'N', 5101, "
+      "4101, 1, 'A', 'PACKS')",
+      "UPDATE PRODUC SET SFamCod = 2, ProdMult = 1001, ProdFactor = 6 WHERE Cod_prod = 1002"},
+     2},
+    {"a pack whose base product is missing",
+     {"INSERT INTO SUBFAM (Cod_famili, SFamCod, StkActua, VenActua, ComActua, CstActua, LoteActua, PiezActua, "
+      "Com_imputa, Ven_Imputa, ProdIva, SFamPrior, SFamDesc) VALUES (1, 2, 'N', 'S', 'S', 'N', 'N', 'N', 5101, "
+      "4101, 1, 'A', 'PACKS')",
+      "UPDATE PRODUC SET SFamCod = 2, ProdMult = 1999, ProdFactor = 6 WHERE Cod_prod = 1002"},
+     2},
 };
 
 class DocumentFolding : public ConfirmDb {

@@ -219,6 +219,37 @@ QueueRow read_queue_row(const Statement& s) {
   return q;
 }
 
+// The columns of a queue line (P07439) that its confirmation uses.
+struct QueueLine {
+  std::string kind, priority, affected_type;
+  Decimal quantity, price, product, discount, bonus, vat_rate, surcharge, paid_at_till;
+  long usual = 0, list = 0, table = 0, waiter = 0, doctor = 0, profile = 0, affected_number = 0, number = 0;
+};
+
+QueueLine read_queue_line(const Statement& l) {
+  QueueLine line;
+  line.quantity = l.d(5);
+  line.usual = l.i(6);
+  line.list = l.i(7);
+  line.table = l.i(8);
+  line.waiter = l.i(9);
+  line.doctor = l.i(10);
+  line.product = l.d(11);
+  line.kind = l.s(12);
+  line.profile = l.i(13);
+  line.priority = l.s(14);
+  line.price = l.d(15);
+  line.discount = l.d(16);
+  line.bonus = l.d(17);
+  line.vat_rate = l.d(18);
+  line.surcharge = l.d(19);
+  line.affected_type = l.s(20);
+  line.affected_number = l.i(21);
+  line.paid_at_till = l.d(22);
+  line.number = l.i(23);
+  return line;
+}
+
 bool is_product_kind(const std::string& kind) {
   static const std::string kinds = "VCMEKF0";
   return kind.size() == 1 && kinds.find(kind[0]) != std::string::npos;
@@ -379,26 +410,38 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
 
     if (invoice || credit_note) {
       qv_msgw("Qor Confirmando Comprobante  " + doc_type + " " + qv_rjust(doc_number, 7));
+      // The lines are read first: the stock fold locks the rows their
+      // postings move before the first of them.
+      std::vector<QueueLine> queue_lines;
+      std::vector<StockKey> stock_keys;
+      {
+        Statement lines = p.statement(P07439);
+        lines.set(1, doc_type).set(2, doc_number);
+        p.for_each(lines, [&](Statement& l) {
+          const QueueLine& line = queue_lines.emplace_back(read_queue_line(l));
+          if (is_product_kind(line.kind) && !line.quantity.is_zero())
+            stock_keys.push_back({static_cast<long>(line.product.to_integer()), depot});
+          return Row::Next;
+        });
+      }
       // The lines' stock postings, instalments and document lines are
       // written together as the lines end.
-      FoldedStock stock_fold;
+      FoldedStock stock_fold(stock_keys);
       FoldedInstalments instalment_fold;
       const bool together = document_line_folding();
       DocumentLines product_lines;
       BulkInsert direct_lines(P074310, "PDAEM2015");
-      Statement lines = p.statement(P07439);
-      lines.set(1, doc_type).set(2, doc_number);
-      p.for_each(lines, [&](Statement& l) {
-        const std::string kind = l.s(12);
+      for (const QueueLine& l : queue_lines) {
+        const std::string& kind = l.kind;
         const bool direct = kind == "R";
-        if (!direct && !is_product_kind(kind)) return Row::Next;
+        if (!direct && !is_product_kind(kind)) continue;
 
-        const Decimal quantity = l.d(5), price = l.d(15);
-        const Decimal product = l.d(11);
-        const long profile = l.i(13);
-        const Decimal net = price * (one - l.d(17) / hundred) * (one - l.d(16) / hundred) * quantity;
-        const Decimal vat = net * l.d(18) / hundred;
-        const std::string priority = fit_width(l.s(14), 1);
+        const Decimal quantity = l.quantity, price = l.price;
+        const Decimal product = l.product;
+        const long profile = l.profile;
+        const Decimal net = price * (one - l.bonus / hundred) * (one - l.discount / hundred) * quantity;
+        const Decimal vat = net * l.vat_rate / hundred;
+        const std::string priority = fit_width(l.priority, 1);
 
         std::string payment_class = " ";
         pgetclase(profile, payment_class);
@@ -408,11 +451,11 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
         Decimal amount;
         Decimal down_payment;
         if (direct) {
-          amount = net * (one + l.d(19) / hundred);
+          amount = net * (one + l.surcharge / hundred);
           auto values = [&](auto& ins) {
             ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, product).set(5, depot);
-            ins.set(6, quantity).set(7, amount).set(8, price).set(9, profile).set(10, l.i(10));
-            ins.set(11, l.i(9)).set(12, l.i(8)).set(13, doc_date).set(14, l.i(6)).set(15, l.i(7));
+            ins.set(6, quantity).set(7, amount).set(8, price).set(9, profile).set(10, l.doctor);
+            ins.set(11, l.waiter).set(12, l.table).set(13, doc_date).set(14, l.usual).set(15, l.list);
             ins.set(16, price > Decimal() ? 6L : 7L).set(17, quantity).set(18, criterion);
           };
           if (together) {
@@ -424,8 +467,8 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
           }
           net_total += amount;
           if (credit_note) {
-            affected_type = l.s(20);
-            affected_number = l.i(21);
+            affected_type = l.affected_type;
+            affected_number = l.affected_number;
           } else {
             affected_type = std::string(7, ' ');
             affected_number = 0;
@@ -440,19 +483,19 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
           }
           if (together) {
             product_lines.add(doc_type, doc_number,
-                              {.product = product, .quantity = quantity, .price = price, .bonus = l.d(17),
-                               .discount = l.d(16), .surcharge = l.d(19), .vat_rate = l.d(18),
-                               .paid_at_till = l.d(22), .term = profile, .usual = l.i(6), .list = l.i(7),
-                               .table = l.i(8), .waiter = l.i(9), .doctor = l.i(10)},
+                              {.product = product, .quantity = quantity, .price = price, .bonus = l.bonus,
+                               .discount = l.discount, .surcharge = l.surcharge, .vat_rate = l.vat_rate,
+                               .paid_at_till = l.paid_at_till, .term = profile, .usual = l.usual, .list = l.list,
+                               .table = l.table, .waiter = l.waiter, .doctor = l.doctor},
                               doc_line, depot, doc_date);
           } else {
-            pidoculi(doc_type, doc_number, l.i(23), doc_line, depot, doc_date, error);
+            pidoculi(doc_type, doc_number, l.number, doc_line, depot, doc_date, error);
           }
           net_total += net;
           vat_total += vat;
           if (credit_note) {
-            affected_type = l.s(20);
-            affected_number = l.i(21);
+            affected_type = l.affected_type;
+            affected_number = l.affected_number;
             comment = fit_width("Anulación de Venta " + affected_type + qv_rjust(affected_number, 8) + " (" +
                                     fit_width(sale_type, 7) + qv_rjust(sale_number, 8) + ")",
                                 60);
@@ -460,14 +503,13 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
             affected_type = std::string(7, ' ');
             affected_number = 0;
           }
-          if (kind == "E") return Row::Next;
+          if (kind == "E") continue;
           amount = net + vat;
-          down_payment = l.d(22).abs();
+          down_payment = l.paid_at_till.abs();
         }
         pkplanif(doc_type, doc_number, amount, profile, instalment_class, doc_date, affected_type, affected_number,
                  down_payment, Decimal(), q.customer);
-        return Row::Next;
-      });
+      }
       if (together) {
         if (!product_lines.write()) error = k_error_line_not_written;
         direct_lines.insert();  // a duplicate line is noted and passed over
