@@ -6,9 +6,9 @@
 // (its queue scan, heartbeat and status lines included); the two batches
 // are measured BREVANT_BENCH_BATCHES times (3 by default), each confirmed
 // batch adding to the history. Counters: documents per second, round trips
-// per document (statements, and everything sent including savepoints and
-// commits), the bare round trip (a select by key, measured before each
-// batch) and the time of a document in bare round trips, as the batches'
+// per document (statements, and everything sent including savepoints,
+// commits and the driver's own BEGINs), the bare round trip (a select by
+// key, measured before and after each batch) and the time of a document in bare round trips, as the batches'
 // medians, for the direct calls and for the pass ("pass_" counters); the
 // growth of resident memory over the measured batches and the resident
 // memory after them.
@@ -75,6 +75,7 @@ void queue_invoices(long first, long count, const DateTime& now) {
 // One by one, each as the daemon's unit of work (rolled back and left
 // queued at a fault).
 bool confirm_invoices(long first, long count) {
+  ChainedCommits chained;  // as the daemon's pass runs its documents
   for (long n = 0; n < count; ++n) {
     long error = 0;
     FaultScope unit(FaultScope::Document);
@@ -120,8 +121,8 @@ class SkippingClock : public Clock {
 };
 
 // Batches measured one after the other; each batch's time is also divided
-// by a bare round trip measured just before it, since the loopback's own
-// speed drifts while a run goes on. Speeds and ratios are the batches'
+// by a bare round trip, the mean of one measured just before it and one just
+// after, since the loopback's own speed drifts while a run goes on. Speeds and ratios are the batches'
 // medians.
 struct Measured {
   long documents = 0;
@@ -133,22 +134,25 @@ struct Measured {
   // Runs `work` (which confirms `count` documents) under the counters.
   template <class Work>
   bool run(long count, Work work) {
-    const double bare = bare_round_trip_us(500);
+    const double bare_before = bare_round_trip_us(500);
     const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
     const long rss_before = resident_kb();
     const auto t0 = std::chrono::steady_clock::now();
     if (!work()) return false;
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const long rss_after = resident_kb();
+    const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
+    const double bare = (bare_before + bare_round_trip_us(500)) / 2;
     seconds += took;
     docs_per_sec.push_back(static_cast<double>(count) / took);
     in_bare_trips.push_back(took * 1e6 / static_cast<double>(count) / bare);
     bare_us.push_back(bare);
-    rss_growth += resident_kb() - rss_before;
-    const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
+    rss_growth += rss_after - rss_before;
     used.statements += after.statements - before.statements;
     used.savepoints += after.savepoints - before.savepoints;
     used.rollbacks += after.rollbacks - before.rollbacks;
     used.commits += after.commits - before.commits;
+    used.begins += after.begins - before.begins;
     documents += count;
     return true;
   }
@@ -159,6 +163,7 @@ struct Measured {
     state.counters[prefix + "savepoints_per_doc"] = static_cast<double>(used.savepoints) / docs;
     state.counters[prefix + "trips_per_doc"] = static_cast<double>(used.total()) / docs;
     state.counters[prefix + "commits_per_doc"] = static_cast<double>(used.commits) / docs;
+    state.counters[prefix + "begins_per_doc"] = static_cast<double>(used.begins) / docs;
     state.counters[prefix + "doc_in_bare_trips"] = median(in_bare_trips);
     state.counters[prefix + "bare_trip_us"] = median(bare_us);
     state.counters[prefix + "rss_growth_kb"] = static_cast<double>(rss_growth);
