@@ -131,16 +131,17 @@ const StatementDef& balances_read(int keys) {
 
 // PostgreSQL: the fold's postings added by the server to the balances of
 // several keys that exist, in its exact decimals (a NULL sum counts as 0, as
-// when it is read and written back); the keys it found come back. This
-// text, then one row of values per key, then the join on the keys. The
-// update is wrapped in a query so that the driver hands its rows back.
+// when it is read and written back); the place in the list of each key it
+// found comes back. This text, then one row of values per key, then the
+// join on the keys. The update is wrapped in a query so that the driver
+// hands its rows back.
 const StatementDef P167915 = {
     "P167915",
     "WITH added AS (UPDATE COSAME AS c SET RubMnD = COALESCE(c.RubMnD, 0) + v.mnd, "
     "RubMeD = COALESCE(c.RubMeD, 0) + v.med, RubDaD = COALESCE(c.RubDaD, 0) + v.dad, "
     "RubMnC = COALESCE(c.RubMnC, 0) + v.mnc, RubMeC = COALESCE(c.RubMeC, 0) + v.mec, "
     "RubDaC = COALESCE(c.RubDaC, 0) + v.dac FROM (VALUES ",
-    {b_short(3), b_date(), b_dec(8, 3)},
+    {b_long(4)},
     {},
     10};
 
@@ -148,16 +149,16 @@ const StatementDef& balances_add(int keys) {
   std::string sql = P167915.sql;
   std::vector<Bind> params;
   for (int k = 0; k < keys; ++k) {
-    sql += k == 0 ? "(" : ", (";
-    sql += "CAST(? AS DECIMAL(8,3)), CAST(? AS DATE), CAST(? AS SMALLINT)";
+    sql += (k == 0 ? "(" : ", (") + std::to_string(k + 1);
+    sql += ", CAST(? AS DECIMAL(8,3)), CAST(? AS DATE), CAST(? AS SMALLINT)";
     for (int i = 0; i < 6; ++i) sql += ", CAST(? AS DECIMAL(14,2))";
     sql += ")";
     params.insert(params.end(), {b_dec(8, 3), b_date(), b_short(3)});
     params.insert(params.end(), 6, b_dec(14, 2));
   }
-  sql += ") AS v (imp, fec, suc, mnd, med, dad, mnc, mec, dac) "
+  sql += ") AS v (n, imp, fec, suc, mnd, med, dad, mnc, mec, dac) "
          "WHERE c.Cod_imputa = v.imp AND c.RubFecha = v.fec AND c.SucuCod = v.suc "
-         "RETURNING c.SucuCod, c.RubFecha, c.Cod_imputa) SELECT SucuCod, RubFecha, Cod_imputa FROM added";
+         "RETURNING v.n) SELECT n FROM added";
   return made_statement(P167915, keys, sql, params, P167915.columns);
 }
 
@@ -257,11 +258,15 @@ void lock_balances(Procedure& p, std::map<std::tuple<Decimal, Date, long>, Folde
         for (const Decimal& amount : c->second.added) lock.set(parm++, amount);
     }
     p.for_each(lock, [&](Statement& row) {
+      if (add) {
+        const long n = row.i(1);
+        if (n >= 1 && n <= keys) chunk[n - 1]->second.found = true;
+        return Row::Next;
+      }
       auto found = balances.find({row.d(3), row.date(2), row.i(1)});
       if (found != balances.end()) {
         found->second.found = true;
-        if (!add)
-          for (int i = 0; i < 6; ++i) found->second.read[i] = row.d(4 + i);
+        for (int i = 0; i < 6; ++i) found->second.read[i] = row.d(4 + i);
       }
       return Row::Next;
     });
