@@ -17,6 +17,8 @@
 #include "runtime/data/bulk_insert.h"
 #include "runtime/data/bulk_update.h"
 #include "runtime/data/procedure.h"
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
 #include "runtime/data/unit_fold.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/text.h"
@@ -127,6 +129,44 @@ const StatementDef& balances_read(int keys) {
   return made_statement(P167914, keys, sql, params, P167914.columns);
 }
 
+// PostgreSQL: the fold's postings added by the server to the balances of
+// several keys that exist, in its exact decimals (a NULL sum counts as 0, as
+// when it is read and written back); the keys it found come back. This
+// text, then one row of values per key, then the join on the keys. The
+// update is wrapped in a query so that the driver hands its rows back.
+const StatementDef P167915 = {
+    "P167915",
+    "WITH added AS (UPDATE COSAME AS c SET RubMnD = COALESCE(c.RubMnD, 0) + v.mnd, "
+    "RubMeD = COALESCE(c.RubMeD, 0) + v.med, RubDaD = COALESCE(c.RubDaD, 0) + v.dad, "
+    "RubMnC = COALESCE(c.RubMnC, 0) + v.mnc, RubMeC = COALESCE(c.RubMeC, 0) + v.mec, "
+    "RubDaC = COALESCE(c.RubDaC, 0) + v.dac FROM (VALUES ",
+    {b_short(3), b_date(), b_dec(8, 3)},
+    {},
+    10};
+
+const StatementDef& balances_add(int keys) {
+  std::string sql = P167915.sql;
+  std::vector<Bind> params;
+  for (int k = 0; k < keys; ++k) {
+    sql += k == 0 ? "(" : ", (";
+    sql += "CAST(? AS DECIMAL(8,3)), CAST(? AS DATE), CAST(? AS SMALLINT)";
+    for (int i = 0; i < 6; ++i) sql += ", CAST(? AS DECIMAL(14,2))";
+    sql += ")";
+    params.insert(params.end(), {b_dec(8, 3), b_date(), b_short(3)});
+    params.insert(params.end(), 6, b_dec(14, 2));
+  }
+  sql += ") AS v (imp, fec, suc, mnd, med, dad, mnc, mec, dac) "
+         "WHERE c.Cod_imputa = v.imp AND c.RubFecha = v.fec AND c.SucuCod = v.suc "
+         "RETURNING c.SucuCod, c.RubFecha, c.Cod_imputa) SELECT SucuCod, RubFecha, Cod_imputa FROM added";
+  return made_statement(P167915, keys, sql, params, P167915.columns);
+}
+
+// The balances are summed by the server where its decimals are exact.
+bool server_adds_balances() {
+  int kind = 0;
+  return QV_DB_GetDBMS(hconn_default, kind) && kind == k_dbms_postgresql;
+}
+
 // What the open fold holds: the headers and balances as read once and
 // changed since, and the new lines still to be inserted.
 struct FoldedHeader {
@@ -199,24 +239,29 @@ bool read_balance(Procedure& p, const Decimal& account, const Date& month_end, l
   });
 }
 
-// Reads the fold's balances that exist, all locked together.
-void read_balances(Procedure& p, std::map<std::tuple<Decimal, Date, long>, FoldedBalance>& balances) {
+// The fold's balances that exist, all locked together and noted as found:
+// read, or with `add` given the fold's postings by the server.
+void lock_balances(Procedure& p, std::map<std::tuple<Decimal, Date, long>, FoldedBalance>& balances, bool add) {
   auto it = balances.begin();
   while (it != balances.end()) {
     std::vector<decltype(it)> chunk;
     for (; it != balances.end() && static_cast<int>(chunk.size()) < k_balances_per_read; ++it) chunk.push_back(it);
-    Statement read = p.statement(balances_read(static_cast<int>(chunk.size())));
+    const int keys = static_cast<int>(chunk.size());
+    Statement lock = p.statement(add ? balances_add(keys) : balances_read(keys));
     int parm = 1;
     for (auto c : chunk) {
       const auto& [account, month_end, branch] = c->first;
-      read.set(parm, account).set(parm + 1, month_end).set(parm + 2, branch);
+      lock.set(parm, account).set(parm + 1, month_end).set(parm + 2, branch);
       parm += 3;
+      if (add)
+        for (const Decimal& amount : c->second.added) lock.set(parm++, amount);
     }
-    p.for_each(read, [&](Statement& row) {
+    p.for_each(lock, [&](Statement& row) {
       auto found = balances.find({row.d(3), row.date(2), row.i(1)});
       if (found != balances.end()) {
         found->second.found = true;
-        for (int i = 0; i < 6; ++i) found->second.read[i] = row.d(4 + i);
+        if (!add)
+          for (int i = 0; i < 6; ++i) found->second.read[i] = row.d(4 + i);
       }
       return Row::Next;
     });
@@ -224,7 +269,8 @@ void read_balances(Procedure& p, std::map<std::tuple<Decimal, Date, long>, Folde
 }
 
 // Writes what the fold holds and forgets it: the new lines, each changed
-// header, each balance (inserted when it was missing; one that another
+// header, each balance (added to by the server where it can, else read and
+// written back with the sum; inserted when it was missing; one that another
 // program inserted meanwhile is read again and added to, so no posting is
 // lost).
 void write_fold(Fold& f) {
@@ -236,10 +282,12 @@ void write_fold(Fold& f) {
         .set(6, entry).execute();
   }
   f.headers.clear();
-  read_balances(p, f.balances);
+  const bool added = server_adds_balances();
+  lock_balances(p, f.balances, added);
   BulkUpdate updates(P167910, "PGRLINEW");
   for (auto& [key, b] : f.balances) {
     const auto& [account, month_end, branch] = key;
+    if (b.found && added) continue;
     if (!b.found) {
       Statement ins = p.statement(P167911);
       // Insert order: MnD, MnC, MeD, MeC, DaD, DaC.

@@ -6,15 +6,19 @@
 // (its queue scan, heartbeat and status lines included); the two batches
 // are measured BREVANT_BENCH_BATCHES times (3 by default), each confirmed
 // batch adding to the history. Counters: documents per second, round trips
-// per document (statements, and everything sent including savepoints and
-// commits), the bare round trip (a select by key, measured before each
-// batch) and the time of a document in bare round trips, as the batches'
+// per document (statements, and everything sent including savepoints,
+// commits and the driver's own BEGINs), the bare round trip (a select by
+// key, timed among each batch's documents, and alone before it: "idle_")
+// and the time of a document in bare round trips, as the batches'
 // medians, for the direct calls and for the pass ("pass_" counters); the
 // growth of resident memory over the measured batches and the resident
-// memory after them.
+// memory after them. On standard error, the statements that took the most
+// time per document, for each history size.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -51,20 +55,40 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The median time of one select by key, in microseconds.
-double bare_round_trip_us(int samples = 2000) {
-  Statement s(k_by_key, "BENCH");
-  std::vector<double> times;
-  for (int i = 0; i < samples; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    s.set(1, 1L);
-    s.fetch_first();
-    s.closable();
-    times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+// Bare round trips (a select by key) timed among a batch's documents, so
+// that a document's time is compared with them under the same load on the
+// machine; the time they take is left out of the batch's.
+struct BareSamples {
+  std::vector<double> us;
+  double spent_seconds = 0;
+  QvRoundTrips trips;  // theirs, left out of the batch's
+  void take(int n) {
+    const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
+    const auto start = std::chrono::steady_clock::now();
+    Statement s(k_by_key, "BENCH");
+    for (int i = 0; i < n; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      s.set(1, 1L);
+      s.fetch_first();
+      s.closable();
+      us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    spent_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
+    trips.statements += after.statements - before.statements;
+    trips.begins += after.begins - before.begins;
   }
+};
+
+// The same round trip timed alone, before a batch, on an idle server.
+double idle_round_trip_us(int n) {
+  BareSamples alone;
+  alone.take(n);
   qv_commit();
-  return median(times);
+  return median(alone.us);
 }
+BareSamples* g_samples = nullptr;  // while a batch is measured
+constexpr int k_samples_every = 2;  // documents
 
 // Queues `count` invoices numbered from `first` and commits them.
 void queue_invoices(long first, long count, const DateTime& now) {
@@ -75,11 +99,15 @@ void queue_invoices(long first, long count, const DateTime& now) {
 // One by one, each as the daemon's unit of work (rolled back and left
 // queued at a fault).
 bool confirm_invoices(long first, long count) {
+  ChainedCommits chained;  // as the daemon's pass runs its documents
   for (long n = 0; n < count; ++n) {
     long error = 0;
-    FaultScope unit(FaultScope::Document);
-    pdaem2015("FC", first + n, error);
+    {
+      FaultScope unit(FaultScope::Document);
+      pdaem2015("FC", first + n, error);
+    }
     if (error != 0) return false;
+    if (g_samples && n % k_samples_every == 0) g_samples->take(2);
   }
   return true;
 }
@@ -92,6 +120,10 @@ long daemon_pass() {
   steps.confirm = [&](const std::string& type, long number, long& error) {
     pdaem2015(type, number, error);
     if (error == 0) ++confirmed;
+    if (g_samples && number % k_samples_every == 0) {
+      FaultScope outside(FaultScope::Connection);  // read, never answered from memory
+      g_samples->take(2);
+    }
   };
   std::string mode = "FUGAZ";
   Date day;
@@ -120,35 +152,52 @@ class SkippingClock : public Clock {
 };
 
 // Batches measured one after the other; each batch's time is also divided
-// by a bare round trip measured just before it, since the loopback's own
-// speed drifts while a run goes on. Speeds and ratios are the batches'
+// by the median of the bare round trips timed among its documents, since
+// the loopback's own speed drifts with the machine's load. Speeds and ratios are the batches'
 // medians.
 struct Measured {
   long documents = 0;
   double seconds = 0;
   long rss_growth = 0;
   QvRoundTrips used;
-  std::vector<double> docs_per_sec, in_bare_trips, bare_us;
+  std::vector<double> docs_per_sec, in_bare_trips, bare_us, idle_us;
+  std::map<std::string, QvStatementTime> times;
 
   // Runs `work` (which confirms `count` documents) under the counters.
   template <class Work>
   bool run(long count, Work work) {
-    const double bare = bare_round_trip_us(500);
+    idle_us.push_back(idle_round_trip_us(500));
+    BareSamples samples;
+    g_samples = &samples;
     const QvRoundTrips before = QV_DB_RoundTrips(hconn_default);
     const long rss_before = resident_kb();
+    QV_DB_StatementTimes(hconn_default);
+    QV_DB_TimeStatements(hconn_default, true);
     const auto t0 = std::chrono::steady_clock::now();
-    if (!work()) return false;
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const bool done = work();
+    QV_DB_TimeStatements(hconn_default, false);
+    if (!done) return false;
+    for (const auto& [what, t] : QV_DB_StatementTimes(hconn_default)) {
+      if (what.rfind("BENCH/", 0) == 0) continue;  // the bare round trips
+      times[what].count += t.count;
+      times[what].micros += t.micros;
+    }
+    g_samples = nullptr;
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() -
+                        samples.spent_seconds;
+    const long rss_after = resident_kb();
+    const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
+    const double bare = median(samples.us);
     seconds += took;
     docs_per_sec.push_back(static_cast<double>(count) / took);
     in_bare_trips.push_back(took * 1e6 / static_cast<double>(count) / bare);
     bare_us.push_back(bare);
-    rss_growth += resident_kb() - rss_before;
-    const QvRoundTrips after = QV_DB_RoundTrips(hconn_default);
-    used.statements += after.statements - before.statements;
+    rss_growth += rss_after - rss_before;
+    used.statements += after.statements - before.statements - samples.trips.statements;
     used.savepoints += after.savepoints - before.savepoints;
     used.rollbacks += after.rollbacks - before.rollbacks;
     used.commits += after.commits - before.commits;
+    used.begins += after.begins - before.begins - samples.trips.begins;
     documents += count;
     return true;
   }
@@ -159,9 +208,26 @@ struct Measured {
     state.counters[prefix + "savepoints_per_doc"] = static_cast<double>(used.savepoints) / docs;
     state.counters[prefix + "trips_per_doc"] = static_cast<double>(used.total()) / docs;
     state.counters[prefix + "commits_per_doc"] = static_cast<double>(used.commits) / docs;
+    state.counters[prefix + "begins_per_doc"] = static_cast<double>(used.begins) / docs;
     state.counters[prefix + "doc_in_bare_trips"] = median(in_bare_trips);
     state.counters[prefix + "bare_trip_us"] = median(bare_us);
+    state.counters[prefix + "idle_bare_trip_us"] = median(idle_us);
     state.counters[prefix + "rss_growth_kb"] = static_cast<double>(rss_growth);
+  }
+  // The statements that take the most time, per document: where a growing
+  // history would show.
+  void print_statements(const std::string& title) const {
+    std::vector<std::pair<std::string, QvStatementTime>> rows(times.begin(), times.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.micros > b.second.micros; });
+    const double docs = static_cast<double>(std::max(documents, 1L));
+    double total = 0;
+    for (const auto& r : rows) total += r.second.micros;
+    std::fprintf(stderr, "%s: %.0f us per document in statements and commits; the first of them:\n", title.c_str(),
+                 total / docs);
+    for (size_t i = 0; i < rows.size() && i < 12; ++i)
+      std::fprintf(stderr, "  %-28s %7.1f us/doc %5.2f runs/doc %6.1f us/run\n", rows[i].first.c_str(),
+                   rows[i].second.micros / docs, static_cast<double>(rows[i].second.count) / docs,
+                   rows[i].second.micros / static_cast<double>(std::max(rows[i].second.count, 1L)));
   }
 };
 
@@ -200,6 +266,10 @@ void BM_ConfirmInvoices(benchmark::State& state, Backend backend) {
   }
   direct.report(state, "");
   pass.report(state, "pass_");
+  const std::string where = std::string(backend == Backend::PostgreSQL ? "PostgreSQL" : "SQLite") + " over " +
+                            std::to_string(existing) + " documents";
+  direct.print_statements(where + ", direct");
+  pass.print_statements(where + ", pass");
   state.counters["rss_after_kb"] = static_cast<double>(resident_kb());
 }
 

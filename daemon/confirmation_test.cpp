@@ -411,6 +411,53 @@ TEST_P(Confirmation, BadQueueRows) {
   EXPECT_EQ(one("SELECT DocuFchEmi FROM DOCUME WHERE DocuNro = 950", 't'), "2026-03-10");
 }
 
+// The queue row's workstation and session as the document takes them: keys
+// written with and without trailing blanks on either side, rows missing,
+// NULL keys and NULL columns. A queue row of a branch without its sales
+// system row stamps the session's branch.
+TEST_P(Confirmation, WorkstationAndSessionOfTheQueueRow) {
+  exec("INSERT INTO LOGIN (LogiWkSt, WkStDesc, Cod_sector, Cod_seccio) VALUES ('CAJA02', 'Caja 2', 6, 7)");
+  exec("INSERT INTO LOGIN (LogiWkSt, WkStDesc, Cod_sector, Cod_seccio) VALUES ('CAJA03    ', 'Caja 3', 8, 9)");
+  exec("INSERT INTO LOGIN (LogiWkSt, WkStDesc, Cod_sector, Cod_seccio) VALUES ('CAJA04', 'Caja 4', NULL, 3)");
+  exec("INSERT INTO LOGIN (LogiWkSt, WkStDesc, Cod_sector, Cod_seccio) VALUES ('', 'Sin nombre', 2, 1)");
+  exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S2', 3, '2026-03-08 20:00:00', 9)");
+  exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S3          ', 5, '2026-03-07 08:00:00', 0)");
+  exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S20260311777', NULL, NULL, NULL)");
+  struct Case {
+    const char* what;
+    const char* station;  // SQL values of the queue row
+    const char* session;
+    Rows document;  // DocuFchEmi, DocuCorr, Cod_sector, Cod_seccio
+    Rows stamped;   // branches whose time was stamped
+  };
+  const Case cases[] = {
+      {"keys as written", "'CAJA01    '", "'S20260310420'", {{"2026-03-10", "42", "4", "5"}}, {{"1"}}},
+      {"the queue's station padded, the login's not", "'CAJA02    '", "'S2          '",
+       {{"2026-03-08", "9", "6", "7"}}, {{"3"}}},
+      {"the login's station padded, the queue's not", "'CAJA03'", "'S3'", {{"2026-03-07", "0", "8", "9"}},
+       {{"5"}}},
+      {"no login, no session", "'CAJA99'", "'S20260310555'", {{"2026-03-10", "55", "0", "0"}}, {}},
+      {"NULL columns of the login and the session", "'CAJA04'", "'S20260311777'",
+       {{"2026-03-10", "177", "0", "3"}}, {}},
+      {"NULL station and session", "NULL", "NULL", {{"2026-03-10", "0", "2", "1"}}, {}},
+  };
+  long number = 960;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("UPDATE SUCU SET SucuTime = NULL");
+    queue("FC", number);
+    exec("UPDATE KVENTA SET kvensucu = 3, LogiWkSt = " + std::string(c.station) + ", ksescod = " +
+         c.session + " WHERE kvennro = " + std::to_string(number));
+    line("FC", number, 1, "1001", "1", "10", "V");
+    EXPECT_EQ(confirm("FC", number), 0);
+    EXPECT_EQ(rows("SELECT DocuFchEmi, DocuCorr, Cod_sector, Cod_seccio FROM DOCUME WHERE DocuNro = " +
+                       std::to_string(number), "tiii"),
+              c.document);
+    EXPECT_EQ(rows("SELECT SucuCod FROM SUCU WHERE SucuTime IS NOT NULL", "i"), c.stamped);
+    ++number;
+  }
+}
+
 // One document, one transaction: a stop at any point before the
 // confirmation's commit leaves nothing of the document, and the next pass
 // confirms it from the start as if nothing had happened.

@@ -3,8 +3,12 @@
 // same rows, on each backend, as the entries posted one line at a time.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "accounting/accounting.h"
 #include "daemon/confirm_fixture.h"
+#include "runtime/support/datetime.h"
+#include "runtime/support/qvdates.h"
 
 namespace brevant {
 namespace {
@@ -31,6 +35,9 @@ const std::pair<const char*, const char*> k_written[] = {
 struct Variant {
   const char* what;
   std::vector<std::string> setup;  // run after the sample is loaded
+  // Every account already has a monthly balance in every branch for the
+  // months the sample is dated in, some of its sums NULL.
+  bool balances_there = false;
 };
 
 const Variant k_variants[] = {
@@ -43,6 +50,7 @@ const Variant k_variants[] = {
       "VALUES (1, 2, 9999, 1, 0, 'D')",
       "INSERT INTO LINAST (Nro_asient, Nro_renglo, Cod_imputa, Imp_mn, Imp_me, Debe_haber) "
       "VALUES (1, 5, 9999, 1, 0, 'H')"}},
+    {"monthly balances already there, with NULL sums", {}, true},
 };
 
 class EntryFolding : public ConfirmDb {
@@ -58,6 +66,7 @@ class EntryFolding : public ConfirmDb {
     create_schema(schema_files());
     load_sample_data();
     for (const std::string& sql : v.setup) exec(sql);
+    if (v.balances_there) insert_balances();
     set_posting_folding(folding);
     const long before = QV_DB_RoundTrips(hconn_default).statements;
     confirm_sample();
@@ -66,6 +75,20 @@ class EntryFolding : public ConfirmDb {
     for (const auto& [sql, kinds] : k_written) out.push_back(rows(sql, kinds));
     return out;
   }
+  // The balances of every account and branch for the month ends of today
+  // and the two days before.
+  void insert_balances() {
+    const Date today = clock().now().date;
+    std::set<Date> month_ends;
+    for (int back = 0; back <= 2; ++back) month_ends.insert(qvfeomvf(today.add_days(-back)));
+    for (const Date& month_end : month_ends)
+      exec("INSERT INTO COSAME (Cod_imputa, RubFecha, SucuCod, RubMnD, RubMnC, RubMeD, RubMeC, RubDaD, RubDaC, "
+           "RubIPMD, RubIPMC, RubMhD, RubMhC, RubIPMH) SELECT i.Cod_imputa, DATETIME(" + qv_date_to_str(month_end) +
+           ") YEAR TO DAY, s.SucuCod, CAST(NULL AS DECIMAL(14,2)), 1.25, 0, CAST(NULL AS DECIMAL(14,2)), 2.5, "
+           "CAST(NULL AS DECIMAL(14,2)), 0, 0, 0, 0, 0 FROM IMPUTA i, SUCU s");
+    balances_there_ = count("COSAME");
+  }
+  long balances_there_ = 0;
 };
 
 TEST_P(EntryFolding, SameRowsAsPostingLineByLine) {
@@ -75,6 +98,10 @@ TEST_P(EntryFolding, SameRowsAsPostingLineByLine) {
     const std::vector<Rows> expected = confirmed(v, false, line_by_line);
     const std::vector<Rows> got = confirmed(v, true, folded);
     ASSERT_FALSE(expected[1].empty());  // lines were posted
+    // Balances that were there were added to (their NULL sums became sums).
+    if (v.balances_there) {
+      EXPECT_LT(count("COSAME WHERE RubMeC IS NULL"), balances_there_);
+    }
     for (size_t t = 0; t < std::size(k_written); ++t) EXPECT_EQ(got[t], expected[t]) << k_written[t].first;
     EXPECT_LT(folded, line_by_line);
   }

@@ -26,24 +26,26 @@ const StatementDef P07432 = {"P07432",
                              {b_long(7), b_char(7)},
                              {b_char(7), b_long(7)}};
 
+// The queue row, locked, with its workstation's section and sector and its
+// session's branch, start and user (NULL where there is no such row). Each
+// is looked up by its key as the queue row holds it, a NULL key as blanks;
+// the lock takes the queue row only.
 const StatementDef P07433 = {
     "P07433",
     "SELECT kventip, kvennro, kvenstatus, kvenTimeSt, kvensucu, kvenmoneda, Nro_deudor, ksescod, LogiWkSt, "
     "kvenpagomn, kvenafctip, kvenafcnro, kvenobs, SCliNro, kvenCedula, kvenDir, kvenCotiza, kvenStatDG, "
-    "kvenFirmaT, kvenFirmaF, kvenIdResp, kvenSobre, kvenProvee, KvenDigest, kvenAdenda, kvenXML "
-    "FROM KVENTA WHERE kventip = ? AND kvennro = ? FOR UPDATE OF kvenstatus",
+    "kvenFirmaT, kvenFirmaF, kvenIdResp, kvenSobre, kvenProvee, KvenDigest, kvenAdenda, kvenXML, "
+    "(SELECT FIRST 1 L.Cod_seccio FROM LOGIN L WHERE L.LogiWkSt = COALESCE(K.LogiWkSt, '')), "
+    "(SELECT FIRST 1 L.Cod_sector FROM LOGIN L WHERE L.LogiWkSt = COALESCE(K.LogiWkSt, '')), "
+    "(SELECT FIRST 1 S.SucuCod FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')), "
+    "(SELECT FIRST 1 S.ksesini FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')), "
+    "(SELECT FIRST 1 S.UsuaCod FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')) "
+    "FROM KVENTA K WHERE kventip = ? AND kvennro = ? FOR UPDATE OF kvenstatus",
     {b_char(7), b_long(7), b_int(5), b_datetime(), b_short(4), b_long(9), b_long(6), b_char(12), b_char(10),
      b_dec(12, 2), b_char(7), b_long(7), b_char(60), b_short(4), b_char(14), b_char(80), b_dec(12, 4), b_short(4),
-     b_char(25), b_date(), b_dec(18, 0), b_char(40), b_long(9), b_char(30), b_text(2500), b_text(120832)},
+     b_char(25), b_date(), b_dec(18, 0), b_char(40), b_long(9), b_char(30), b_text(2500), b_text(120832),
+     b_int(3), b_int(3), b_int(3), b_datetime(), b_int(3)},
     {b_char(7), b_long(7)}};
-
-const StatementDef P07434 = {"P07434", "SELECT FIRST 1 Cod_seccio, Cod_sector FROM LOGIN WHERE LogiWkSt = ?",
-                             {b_int(3), b_int(3)},
-                             {b_char(10)}};
-
-const StatementDef P07435 = {"P07435", "SELECT FIRST 1 SucuCod, ksesini, UsuaCod FROM KSESION WHERE ksescod = ?",
-                             {b_int(3), b_datetime(), b_int(3)},
-                             {b_char(12)}};
 
 const StatementDef P07436 = {"P07436", "SELECT FIRST 1 SucuTime FROM SUCU WHERE SucuCod = ? FOR UPDATE OF SucuTime",
                              {b_datetime()},
@@ -321,34 +323,23 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
     std::string comment(60, ' ');
 
     QueueRow q;
-    {
-      Statement s = p.statement(P07433);
-      s.set(1, doc_type).set(2, doc_number);
-      if (!p.first_row(s, [&](Statement& row) { q = read_queue_row(row); })) {
-        unit.release(true);
-        return;
-      }
-    }
-
     long sector = 0, section = 0;
-    {
-      Statement s = p.statement(P07434);
-      s.set(1, q.station);
-      p.first_row(s, [&](Statement& row) {
-        section = row.i(1);
-        sector = row.i(2);
-      });
-    }
     long session_branch = 0, session_user = 0;
     DateTime session_start;
     {
-      Statement s = p.statement(P07435);
-      s.set(1, q.session);
-      p.first_row(s, [&](Statement& row) {
-        session_branch = row.i(1);
-        session_start = row.dt(2);
-        session_user = row.i(3);
-      });
+      Statement s = p.statement(P07433);
+      s.set(1, doc_type).set(2, doc_number);
+      if (!p.first_row(s, [&](Statement& row) {
+            q = read_queue_row(row);
+            section = row.i(27);
+            sector = row.i(28);
+            session_branch = row.i(29);
+            session_start = row.dt(30);
+            session_user = row.i(31);
+          })) {
+        unit.release(true);
+        return;
+      }
     }
     {
       Statement s = p.statement(P07436);

@@ -289,6 +289,8 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         if (n > 0)
           qv_msgw(std::to_string(n) + " comprobantes de la cola sin estado o sin fecha y hora: el demonio no los toma");
       }
+      // Each document's commit begins the next one's transaction.
+      ChainedCommits chained;
       for (const Queued& d : pending) {
         // A stop request ends the pass after the document being confirmed.
         if (stop_requested()) {

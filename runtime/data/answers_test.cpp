@@ -4,6 +4,7 @@
 // own is seen at once, a rollback drops what the unit read, and nothing is
 // answered outside a unit.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -41,9 +42,10 @@ class Answers : public ::testing::TestWithParam<Backend> {
   void SetUp() override {
     db_ = std::make_unique<TestDatabase>(GetParam());
     if (!db_->available()) GTEST_SKIP() << "backend not available";
-    db_->exec("CREATE TABLE MONEDA (Cod_moneda SMALLINT NOT NULL PRIMARY KEY, Des_moneda CHAR(20))");
+    db_->exec("CREATE TABLE MONEDA (Cod_moneda SMALLINT NOT NULL PRIMARY KEY, Des_moneda CHAR(20), Sim_moneda CHAR(4))");
     db_->exec("CREATE TABLE qvt_other (code SMALLINT NOT NULL PRIMARY KEY, name CHAR(20))");
-    db_->exec("INSERT INTO MONEDA VALUES (1, 'Pesos')");
+    db_->exec("INSERT INTO MONEDA VALUES (1, 'Pesos', '$')");
+    db_->exec("INSERT INTO MONEDA VALUES (2, 'Dolares', 'U$S')");
     db_->exec("INSERT INTO qvt_other VALUES (1, 'Uno')");
     db_->exec("CREATE TABLE LOGIN (LogiWkSt CHAR(10) NOT NULL PRIMARY KEY, WkstUsua SMALLINT)");
     db_->exec("INSERT INTO LOGIN VALUES ('CAJA1     ', 7)");
@@ -222,6 +224,116 @@ TEST_P(Answers, LoginsAreAnsweredOnlyInsideTheirUnit) {
   EXPECT_EQ(user(k_login_too), 8);
   EXPECT_EQ(user(k_login), 8);
   qv_commit();
+}
+
+// A write or lock read of the table keeps the answers whose text names none
+// of the columns it changes (or locks for update); an answer that names one,
+// or reads every column, is read again, and so is any after an insert.
+TEST_P(Answers, AWriteOfOtherColumnsKeepsTheAnswer) {
+  const StatementDef symbol = {"P09957", "UPDATE MONEDA SET Sim_moneda = ? WHERE Cod_moneda = ?", {},
+                               {b_char(4), b_short(2)}};
+  const StatementDef lock_symbol = {
+      "P09958", "SELECT FIRST 1 Sim_moneda FROM MONEDA WHERE Cod_moneda = ? FOR UPDATE OF Sim_moneda",
+      {b_char(4)}, {b_short(2)}};
+  const StatementDef whole = {"P09959", "SELECT * FROM MONEDA WHERE Cod_moneda = ?",
+                              {b_short(2), b_char(20), b_char(4)}, {b_short(2)}};
+  const StatementDef added = {"P09960", "INSERT INTO MONEDA (Cod_moneda, Des_moneda) VALUES (?, ?)", {},
+                              {b_short(2), b_char(20)}};
+  auto on_second_row = [](const StatementDef& def, const std::string& value) {
+    Statement s(def, "TEST");
+    if (def.columns.empty()) {
+      s.set(1, value).set(2, 2L);
+      EXPECT_EQ(s.execute(), 0);
+      return;
+    }
+    s.set(1, 2L);
+    EXPECT_EQ(s.fetch_first(), 0);
+    s.closable();
+  };
+  // The statements one lookup sends: 0 when it is answered.
+  auto sent = [](const std::function<void()>& lookup_once) {
+    const long before = QV_DB_RoundTrips(hconn_default).statements;
+    lookup_once();
+    return QV_DB_RoundTrips(hconn_default).statements - before;
+  };
+  auto name = [&] { EXPECT_EQ(lookup(k_name), "Pesos"); };
+  auto whole_row = [&] {
+    Statement s(whole, "TEST");
+    s.set(1, 1L);
+    EXPECT_EQ(s.fetch_first(), 0);
+    EXPECT_EQ(s.s(3), "$   ");
+    s.closable();
+  };
+  FaultScope unit(FaultScope::Document);
+  EXPECT_EQ(sent(name), 1);
+  EXPECT_EQ(sent(whole_row), 1);
+  on_second_row(lock_symbol, "");
+  EXPECT_EQ(sent(name), 0);       // the lock is of another column
+  EXPECT_EQ(sent(whole_row), 1);  // it reads every column
+  on_second_row(symbol, "EUR");
+  EXPECT_EQ(sent(name), 0);
+  EXPECT_EQ(sent(whole_row), 1);
+  on_second_row(k_rename, "Euros");  // the column it reads
+  EXPECT_EQ(sent(name), 1);
+  EXPECT_EQ(sent(name), 0);
+  Statement insert(added, "TEST");
+  insert.set(1, 3L).set(2, "Reales");
+  ASSERT_EQ(insert.execute(), 0);
+  EXPECT_EQ(sent(name), 1);  // an insert drops every answer of its table
+  qv_commit();
+}
+
+// Chained commits: each commit keeps the unit's work for everybody at once,
+// and the next unit needs no BEGIN of the driver's own; none is left open
+// once the chain ends. A rollback in between still undoes its unit.
+TEST_P(Answers, ChainedCommitsKeepEachUnitAndLeaveNothingOpen) {
+  const bool postgres = GetParam() == Backend::PostgreSQL;
+  // Our session's state as another workstation sees it.
+  std::string open_elsewhere;
+  if (postgres) {
+    static const StatementDef k_pid = {"P09961", "SELECT pg_backend_pid()", {b_long(9)}, {}};
+    Statement pid(k_pid, "TEST");
+    ASSERT_EQ(pid.fetch_first(), 0);
+    open_elsewhere = "SELECT COUNT(*) FROM pg_stat_activity WHERE state = 'idle in transaction' AND pid = " +
+                     std::to_string(pid.i(1));
+    pid.closable();
+    qv_commit();
+  }
+  auto rename_second = [](const std::string& name) {
+    Statement s(k_rename, "TEST");
+    s.set(1, name).set(2, 2L);
+    ASSERT_EQ(s.execute(), 0);
+  };
+  const std::string seen = "SELECT Des_moneda FROM MONEDA WHERE Cod_moneda = 2";
+  {
+    ChainedCommits chained;
+    rename_second("Uno");
+    qv_commit();
+    EXPECT_EQ(other_->query(seen), "Uno");
+    const long begins = QV_DB_RoundTrips(hconn_default).begins;
+    if (postgres) {
+      EXPECT_EQ(other_->query(open_elsewhere), "1");  // begun by the commit, idle
+    }
+    rename_second("Dos");
+    qv_rollback();
+    EXPECT_EQ(other_->query(seen), "Uno");
+    rename_second("Tres");
+    qv_commit();
+    rename_second("Cuatro");
+    qv_commit();
+    EXPECT_EQ(other_->query(seen), "Cuatro");
+    // Only the unit after the rollback needed the driver's BEGIN.
+    if (postgres) {
+      EXPECT_EQ(QV_DB_RoundTrips(hconn_default).begins, begins + 1);
+    }
+    qv_commit();  // nothing ran since: nothing sent
+  }
+  if (postgres) {
+    EXPECT_EQ(other_->query(open_elsewhere), "0");
+  }
+  rename_second("Cinco");
+  qv_commit();
+  EXPECT_EQ(other_->query(seen), "Cinco");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Answers, ::testing::ValuesIn(brevant::testing::all_backends()),

@@ -192,6 +192,101 @@ bool is_lock_read(std::string_view sql) {
   return false;
 }
 
+namespace {
+
+// A column named at i (`col` or `alias.col`): the index after it, and the
+// column in capitals; npos when no column stands there.
+size_t column_at(const std::vector<Token>& t, size_t i, std::string& column) {
+  i = next_solid(t, i);
+  if (i >= t.size() || t[i].kind != Token::Word) return std::string::npos;
+  column = qv_ascii_upper(t[i].text);
+  size_t n = next_solid(t, i + 1);
+  if (n < t.size() && t[n].kind == Token::Punct && t[n].text == ".") {
+    n = next_solid(t, n + 1);
+    if (n >= t.size() || t[n].kind != Token::Word) return std::string::npos;
+    column = qv_ascii_upper(t[n].text);
+    return n + 1;
+  }
+  return i + 1;
+}
+
+ChangedColumns set_list(const std::vector<Token>& t) {
+  size_t i = 0;
+  while (i < t.size() && !is_word(t[i], "SET")) ++i;
+  if (i == t.size()) return {};
+  ChangedColumns out;
+  int depth = 0;
+  bool target = true;  // a column and "=" come next
+  for (++i; i < t.size(); ++i) {
+    if (target) {
+      std::string column;
+      size_t after = column_at(t, i, column);
+      if (after == std::string::npos) return {};
+      size_t eq = next_solid(t, after);
+      if (eq >= t.size() || t[eq].kind != Token::Punct || t[eq].text != "=") return {};
+      out.columns.push_back(column);
+      target = false;
+      i = eq;
+      continue;
+    }
+    const Token& k = t[i];
+    if (k.kind == Token::Punct) {
+      if (k.text == "(") ++depth;
+      if (k.text == ")") --depth;
+      if (k.text == "," && depth == 0) target = true;
+    } else if (depth == 0 && (is_word(k, "WHERE") || is_word(k, "FROM") || is_word(k, "RETURNING"))) {
+      break;
+    }
+  }
+  out.known = !target && !out.columns.empty();
+  if (!out.known) out.columns.clear();
+  return out;
+}
+
+ChangedColumns locked_columns(const std::vector<Token>& t) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!is_word(t[i], "FOR")) continue;
+    size_t u = next_solid(t, i + 1);
+    if (u >= t.size() || !is_word(t[u], "UPDATE")) continue;
+    size_t of = next_solid(t, u + 1);
+    if (of >= t.size() || !is_word(t[of], "OF")) return {};
+    ChangedColumns out;
+    size_t at = of + 1;
+    for (;;) {
+      std::string column;
+      size_t after = column_at(t, at, column);
+      if (after == std::string::npos) return {};
+      out.columns.push_back(column);
+      size_t n = next_solid(t, after);
+      if (n < t.size() && t[n].kind == Token::Punct && t[n].text == ",") {
+        at = n + 1;
+        continue;
+      }
+      // Only the lock's own words may follow.
+      for (; n < t.size(); n = next_solid(t, n + 1))
+        if (!is_word(t[n], "NOWAIT") && !is_word(t[n], "SKIP") && !is_word(t[n], "LOCKED")) return {};
+      out.known = true;
+      return out;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+ChangedColumns changed_columns(std::string_view sql) {
+  const std::string kw = first_keyword(sql);
+  if (kw == "UPDATE") return set_list(tokenize(sql));
+  if (kw == "SELECT") return locked_columns(tokenize(sql));
+  return {};
+}
+
+bool names_all_columns(std::string_view sql) {
+  for (const Token& t : tokenize(sql))
+    if (t.kind == Token::Punct && t.text == "*") return true;
+  return false;
+}
+
 std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOptions& options) {
   if (dialect == Dialect::Deployed) return std::string(sql);
   auto t = tokenize(sql);

@@ -49,5 +49,17 @@ std::vector<std::string> statement_words(std::string_view sql);
 std::vector<std::string> tables_read(std::string_view sql);
 // True for a SELECT that reads for update.
 bool is_lock_read(std::string_view sql);
+// The columns a write can change in the rows it touches, in capitals: the
+// SET list of an UPDATE, the columns a lock read names after FOR UPDATE OF
+// (the ones its caller goes on to write). `known` is false for anything
+// else (an INSERT or DELETE changes whole rows; a lock read without OF, a
+// SET list of another form), which may change any column.
+struct ChangedColumns {
+  bool known = false;
+  std::vector<std::string> columns;
+};
+ChangedColumns changed_columns(std::string_view sql);
+// True when a statement may read columns it does not name: a `*` anywhere.
+bool names_all_columns(std::string_view sql);
 
 }  // namespace brevant

@@ -148,6 +148,43 @@ TEST(Dialect, NamesTheTablesASelectReads) {
   for (const auto& c : cases) EXPECT_EQ(tables_read(c.sql), c.tables) << c.sql;
 }
 
+// What a write can change decides which answers it leaves: a column missed
+// here would keep an answer the write made wrong.
+TEST(Dialect, NamesTheColumnsAWriteChanges) {
+  struct Case {
+    const char* sql;
+    bool known;
+    std::vector<std::string> columns;
+  } cases[] = {
+      {"UPDATE PRODUC SET Cosmn_prod = ?, Stk_prod = ? WHERE Cod_prod = ?", true, {"COSMN_PROD", "STK_PROD"}},
+      {"UPDATE COSAME SET RubMnD = CASE WHEN Cod_imputa = ? AND RubFecha = ? THEN ? ELSE RubMnD END, "
+       "RubMeD = ? WHERE (Cod_imputa = ?) OR (SucuCod = ?)",
+       true,
+       {"RUBMND", "RUBMED"}},
+      {"update t set a = coalesce(b, 0), c = (SELECT d FROM u WHERE e = 1)", true, {"A", "C"}},
+      {"UPDATE COSAME AS c SET RubMnD = c.RubMnD + v.a FROM (VALUES (1)) v(a) WHERE c.x = v.a", true, {"RUBMND"}},
+      {"UPDATE t SET t.a = 1", true, {"A"}},
+      {"UPDATE t SET a = 1 RETURNING b", true, {"A"}},
+      {"UPDATE t SET (a, b) = (1, 2)", false, {}},
+      {"UPDATE t", false, {}},
+      {"SELECT FIRST 1 a FROM t WHERE k = ? FOR UPDATE OF a, b", true, {"A", "B"}},
+      {"SELECT a FROM t FOR UPDATE OF a NOWAIT", true, {"A"}},
+      {"SELECT a FROM t FOR UPDATE", false, {}},
+      {"SELECT a FROM t FOR UPDATE OF a, FOO()", false, {}},
+      {"SELECT a FROM t", false, {}},
+      {"INSERT INTO t (a) VALUES (1)", false, {}},
+      {"DELETE FROM t WHERE a = 1", false, {}},
+  };
+  for (const auto& c : cases) {
+    ChangedColumns got = changed_columns(c.sql);
+    EXPECT_EQ(got.known, c.known) << c.sql;
+    EXPECT_EQ(got.columns, c.columns) << c.sql;
+  }
+  EXPECT_TRUE(names_all_columns("SELECT * FROM t"));
+  EXPECT_TRUE(names_all_columns("SELECT t.* FROM t JOIN u ON t.a = u.a"));
+  EXPECT_FALSE(names_all_columns("SELECT a, b FROM t"));
+}
+
 TEST(Dialect, ClassifiesStatements) {
   EXPECT_EQ(first_keyword("  select 1"), "SELECT");
   EXPECT_TRUE(is_lock_read("SELECT a FROM t FOR UPDATE OF a"));

@@ -169,6 +169,14 @@ FaultScope::~FaultScope() {
 }
 FaultScope::Level FaultScope::current() { return g_fault_level; }
 
+ChainedCommits::ChainedCommits() : connection_(hconn_default) {
+  if (connection_ >= 0) QV_DB_ChainCommits(connection_, true);
+}
+ChainedCommits::~ChainedCommits() {
+  // A connection lost meanwhile has nothing open to end.
+  if (connection_ >= 0) QV_DB_ChainCommits(connection_, false);
+}
+
 bool qv_refuse_unit(long error_number, const std::string& reason) {
   if (FaultScope::current() != FaultScope::Document) return false;
   throw DataUnitError(DataFault::Data, error_number, "", reason);

@@ -100,6 +100,21 @@ class FaultScope {
  private:
   Level before_;
 };
+// While it lives, a commit on the default connection also begins the next
+// transaction in its round trip: for a run of units that follow one another
+// at once (the daemon's documents of a pass). At its end no transaction it
+// began is left open while the program waits.
+class ChainedCommits {
+ public:
+  ChainedCommits();
+  ~ChainedCommits();
+  ChainedCommits(const ChainedCommits&) = delete;
+  ChainedCommits& operator=(const ChainedCommits&) = delete;
+
+ private:
+  int connection_;
+};
+
 // Refuses the document being confirmed with the program's own error number:
 // throws DataUnitError(Data) inside a Document scope; false (nothing thrown)
 // outside one, so other callers keep their own way.

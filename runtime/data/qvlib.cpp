@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "runtime/data/dialect.h"
@@ -57,6 +59,12 @@ struct Conn {
   Dialect dialect = Dialect::Deployed;
   DialectOptions options;
   bool autocommit_off = false;
+  // With autocommit off: whether the driver has a transaction open (it
+  // begins one, with a round trip of its own, before the first statement
+  // after a commit or rollback), and whether a chained commit began it.
+  bool driver_in_transaction = false;
+  bool chain_commits = false;
+  bool chained_unused = false;
   bool preserves_cursors = true;
   // SQLite: transactions of our own (the driver stays in autocommit), begun
   // at the first write so that reads outside a write see other programs'
@@ -99,12 +107,16 @@ struct Conn {
   std::atomic<SQLHSTMT> waiting{SQL_NULL_HSTMT};
   // Answers of lookups in master tables, used while a unit of work is open
   // (a document's confirmation) and dropped at any write or lock read that
-  // names one of their tables and at a rollback. With a life of 0 they are
+  // names one of their tables (unless it changes, or locks for update, only
+  // columns their text never names) and at a rollback. With a life of 0 they are
   // also dropped at each commit; otherwise they outlive the commit, so the
   // next units are answered too, until `life_ms` after they were read.
   struct Answer {
     const void* owner;  // the statement
     std::vector<std::string> tables;
+    // The words of its text, sorted, to tell whether a write changes a
+    // column it reads; null when it may read columns it doesn't name.
+    std::shared_ptr<const std::vector<std::string>> names;
     std::shared_ptr<const std::deque<std::vector<std::optional<std::string>>>> rows;
     long long read_at_ms = 0;
     bool unit_only = false;  // dropped at the unit's commit whatever the life
@@ -112,6 +124,8 @@ struct Conn {
   bool keeps_answers = false;
   long long answer_life_ms = 0;
   std::unordered_map<std::string, Answer> answers;
+  bool timing = false;  // the benchmarks' statement times
+  std::map<std::string, QvStatementTime> times;
 };
 
 enum class Kind { Short, Long, Double, Date, DateTime, Char, LongChar };
@@ -153,6 +167,8 @@ struct Stmt {
   int text_id = 0;                   // equal for equal texts and columns
   std::vector<std::string> tables;   // the tables it reads
   std::vector<std::string> words;    // the master tables a write names, to drop answers
+  ChangedColumns changed;            // what a write can change in its rows
+  std::shared_ptr<const std::vector<std::string>> names;  // a lookup's words, as its answers keep
   bool is_query = false;
   bool writes = false;  // a write or a read for update
   int fetch_size = 0;
@@ -175,6 +191,15 @@ std::vector<std::unique_ptr<Stmt>> g_stmts;
 std::string g_connect_error;
 long g_generation = 0;
 bool g_may_create = false;
+
+using TimeTaken = std::chrono::steady_clock::time_point;
+TimeTaken time_start(const Conn* c) { return c->timing ? std::chrono::steady_clock::now() : TimeTaken{}; }
+void time_end(Conn* c, const std::string& what, TimeTaken started) {
+  if (!c->timing) return;
+  QvStatementTime& t = c->times[what];
+  t.count += 1;
+  t.micros += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+}
 
 Conn* conn_of(int h) {
   return h >= 0 && h < static_cast<int>(g_conns.size()) && g_conns[h] ? g_conns[h].get() : nullptr;
@@ -237,8 +262,17 @@ std::string fit(const std::string& s, int width) {
   return out;
 }
 
+// Before anything is sent: the driver's own BEGIN, when it will send one.
+void before_send(Conn* c) {
+  c->chained_unused = false;
+  if (!c->autocommit_off || c->driver_in_transaction) return;
+  c->trips.begins += 1;
+  c->driver_in_transaction = true;
+}
+
 bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   SQLFreeStmt(c->aux, SQL_CLOSE);
+  before_send(c);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
   c->trips.*counter += 1;
   SQLFreeStmt(c->aux, SQL_CLOSE);
@@ -285,7 +319,7 @@ bool is_master_table(const std::string& table) {
   static const std::set<std::string> k_master = {
       "IVAS",   "IVAS2",  "IVAHIS", "IMPUTA", "RUBROS", "MONEDA", "COTIZA", "PERFIL", "PLAZOS",
       "HABILI", "SUCU",   "SISUC",  "SPRF",   "CONPRE", "CONAUT", "PREFVE", "PREFCO", "SISIMP",
-      "KMPAG",  "PRODUC", "FAMILI", "SUBFAM", "PRODPR", "LISTA",  "AUXRUB"};
+      "KMPAG",  "PRODUC", "FAMILI", "SUBFAM", "PRODPR", "LISTA",  "AUXRUB", "USUARI"};
   return k_master.count(table) > 0;
 }
 
@@ -296,11 +330,18 @@ bool is_unit_table(const std::string& table) { return table == "LOGIN"; }
 bool is_answerable_table(const std::string& table) { return is_master_table(table) || is_unit_table(table); }
 
 // Drops the answers that read any table a write names.
-void drop_answers(Conn* c, const std::vector<std::string>& words) {
+void drop_answers(Conn* c, const std::vector<std::string>& words, const ChangedColumns& changed = {}) {
   if (c->answers.empty() || words.empty()) return;
   for (auto it = c->answers.begin(); it != c->answers.end();) {
+    const Conn::Answer& a = it->second;
     bool hit = false;
-    for (const std::string& t : it->second.tables) hit = hit || std::find(words.begin(), words.end(), t) != words.end();
+    for (const std::string& t : a.tables) hit = hit || std::find(words.begin(), words.end(), t) != words.end();
+    // A write that changes only columns the answer's text never names
+    // leaves its rows as they were read.
+    if (hit && changed.known && a.names)
+      hit = std::any_of(changed.columns.begin(), changed.columns.end(), [&](const std::string& col) {
+        return std::binary_search(a.names->begin(), a.names->end(), col);
+      });
     it = hit ? c->answers.erase(it) : std::next(it);
   }
 }
@@ -331,6 +372,7 @@ bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
   SQLBIGINT n = 1;  // when in doubt, protect the insert
   SQLBindParameter(c->aux, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, table.size(), 0,
                    const_cast<char*>(table.c_str()), 0, &ind);
+  before_send(c);
   if (SQL_SUCCEEDED(SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(q.data()), SQL_NTS)) &&
       SQL_SUCCEEDED(SQLFetch(c->aux)))
     SQLGetData(c->aux, 1, SQL_C_SBIGINT, &n, 0, &out_ind);
@@ -382,6 +424,8 @@ int prepare(Stmt* s) {
   drop_answers_of(c, s);  // prepared anew, it may read its columns otherwise
   s->tables.clear();
   s->words.clear();
+  s->changed = {};
+  s->names.reset();
   s->cacheable = false;
   if (s->is_query && !s->writes) {
     s->tables = tables_read(s->sql);
@@ -389,7 +433,14 @@ int prepare(Stmt* s) {
         !s->tables.empty() && std::all_of(s->tables.begin(), s->tables.end(), is_answerable_table);
     s->unit_only = std::any_of(s->tables.begin(), s->tables.end(), is_unit_table);
     if (s->cacheable) s->text_id = text_id_of(s->run_sql, s->cols);
+    if (s->cacheable && !names_all_columns(s->sql)) {
+      std::vector<std::string> names = statement_words(s->sql);
+      std::sort(names.begin(), names.end());
+      names.erase(std::unique(names.begin(), names.end()), names.end());
+      s->names = std::make_shared<const std::vector<std::string>>(std::move(names));
+    }
   } else {
+    s->changed = changed_columns(s->sql);
     // Only these tables have answers: a write naming none drops nothing.
     for (std::string& w : statement_words(s->sql))
       if (is_answerable_table(w) && std::find(s->words.begin(), s->words.end(), w) == s->words.end())
@@ -500,7 +551,7 @@ int run(int handle, Stmt* s) {
   if (s->writes) {
     int rc = begin_write(c);
     if (rc != 0) return rc;
-    drop_answers(c, s->words);
+    drop_answers(c, s->words, s->changed);
   }
   // A write's savepoint serves the retry of a locked row, or the caller
   // going on past a refused insert. Where the caller abandons its unit at a
@@ -514,7 +565,10 @@ int run(int handle, Stmt* s) {
   if (savepoint && !set_savepoint(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
   const bool long_wait = c->server_lock_wait_ms > 0 && s->writes;
   if (long_wait) c->waiting.store(s->h);
+  before_send(c);
+  const TimeTaken started = time_start(c);
   SQLRETURN rc = SQLExecute(s->h);
+  time_end(c, s->program + "/" + s->id, started);
   if (long_wait) c->waiting.store(SQL_NULL_HSTMT);
   if (s->ends_transaction) c->savepoint_held = false;
   c->trips.statements += 1;
@@ -865,6 +919,7 @@ int QV_DB_ExecAtConnect(int handle, const std::string& sql) {
   if (!c) return k_fail;
   std::string text = rewrite_sql(sql, c->dialect, c->options);
   SQLFreeStmt(c->aux, SQL_CLOSE);
+  before_send(c);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
   c->trips.statements += 1;
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return fail(c, SQL_HANDLE_STMT, c->aux);
@@ -897,6 +952,20 @@ int QV_DB_SetAnswerLife(int handle, long seconds) {
   const long long life = std::max(seconds, 0L) * 1000LL;
   if (life == 0 && c->answer_life_ms > 0) c->answers.clear();  // back to one unit's life
   c->answer_life_ms = life;
+  return 0;
+}
+
+int QV_DB_ChainCommits(int handle, bool chain) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  c->chain_commits = chain && c->autocommit_off && c->dialect == Dialect::PostgreSQL;
+  if (!c->chain_commits && c->chained_unused) {
+    c->chained_unused = false;
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
+    c->trips.commits += 1;
+    c->driver_in_transaction = false;
+    if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
+  }
   return 0;
 }
 
@@ -965,8 +1034,41 @@ int QV_DB_ConnCommit(int handle) {
     return 0;
   }
   if (!c->preserves_cursors) hold_open_cursors(c);
-  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
-  c->trips.commits += 1;
+  SQLRETURN rc;
+  if (c->chain_commits && c->driver_in_transaction && !c->chained_unused) {
+    // The driver takes the server's word that a transaction is open after
+    // this, and sends no BEGIN of its own before the next statement.
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    SQLCHAR sql[] = "COMMIT; BEGIN";
+    const TimeTaken started = time_start(c);
+    rc = SQLExecDirect(c->aux, sql, SQL_NTS);
+    time_end(c, "COMMIT", started);
+    c->trips.commits += 1;
+    if (SQL_SUCCEEDED(rc)) {
+      SQLFreeStmt(c->aux, SQL_CLOSE);
+      c->chained_unused = true;
+      c->savepoint_held = false;
+      c->lock_wait_committed = c->lock_wait_applied;
+      return 0;
+    }
+    fail(c, SQL_HANDLE_STMT, c->aux);
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    // Whatever the server ended, a rollback leaves no transaction open.
+    SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
+    c->driver_in_transaction = false;
+    c->savepoint_held = false;
+    c->answers.clear();
+    c->lock_wait_applied = -1;
+    return k_fail;
+  }
+  // Nothing ran since a chained commit began this transaction: nothing to
+  // keep, and it stays begun for the next unit.
+  if (c->chained_unused) return 0;
+  const TimeTaken started = time_start(c);
+  rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_COMMIT);
+  time_end(c, "COMMIT", started);
+  if (c->driver_in_transaction || !c->autocommit_off) c->trips.commits += 1;
+  c->driver_in_transaction = false;
   c->savepoint_held = false;
   if (!SQL_SUCCEEDED(rc)) c->answers.clear();
   if (SQL_SUCCEEDED(rc)) c->lock_wait_committed = c->lock_wait_applied;
@@ -987,7 +1089,9 @@ int QV_DB_ConnRollback(int handle) {
     return ok ? 0 : fail(c, SQL_HANDLE_STMT, c->aux);
   }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
-  c->trips.rollbacks += 1;
+  if (c->driver_in_transaction || !c->autocommit_off) c->trips.rollbacks += 1;
+  c->driver_in_transaction = false;
+  c->chained_unused = false;
   c->savepoint_held = false;
   c->answers.clear();
   c->lock_wait_applied = c->lock_wait_committed;  // a SET is undone with its transaction
@@ -1014,6 +1118,19 @@ int QV_DB_GetDBMS(int handle, int& kind) {
 long QV_DB_Generation() { return g_env == SQL_NULL_HENV ? -1 : g_generation; }
 
 std::string QV_DB_LastConnectError() { return g_connect_error; }
+
+int QV_DB_TimeStatements(int handle, bool on) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  c->timing = on;
+  return 0;
+}
+
+std::map<std::string, QvStatementTime> QV_DB_StatementTimes(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return {};
+  return std::exchange(c->times, {});
+}
 
 QvRoundTrips QV_DB_RoundTrips(int handle) {
   Conn* c = conn_of(handle);
@@ -1142,7 +1259,7 @@ int QV_DB_StmtFetchFirst(int stmt) {
     if (c->answers.size() >= k_max_answers) c->answers.clear();
     if (c->answer_life_ms > 0 && now_ms == 0) now_ms = answer_clock_ms();
     auto shared = std::make_shared<const std::deque<Row>>(std::move(rows));
-    c->answers[key] = {s, s->tables, shared, now_ms, s->unit_only};
+    c->answers[key] = {s, s->tables, s->names, shared, now_ms, s->unit_only};
     s->answer = std::move(shared);
     s->from_cache = true;
     return fetch_row(stmt, s);
@@ -1324,6 +1441,7 @@ int QV_DB_ExecDirect(int handle, const std::string& sql) {
   SQLFreeStmt(c->aux, SQL_CLOSE);
   bool savepoint = c->dialect == Dialect::PostgreSQL;
   if (savepoint && !set_savepoint(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
+  before_send(c);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
   if (ends_transaction(first_keyword(text))) c->savepoint_held = false;
   c->trips.statements += 1;

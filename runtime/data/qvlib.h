@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "runtime/support/decimal.h"
@@ -68,8 +69,9 @@ int QV_DB_SetServerLockWait(int handle, long ms);
 int QV_DB_CancelLockWait(int handle);
 // While on, a lookup (first row) that reads only master tables is answered
 // once per parameter values: the answer is kept until the next commit or
-// rollback, or a write that names one of its tables. For a unit of work that
-// ends in a commit; off drops what is kept.
+// rollback, or a write that names one of its tables (one that changes, or
+// locks for update, only columns the lookup's text never names leaves it).
+// For a unit of work that ends in a commit; off drops what is kept.
 int QV_DB_KeepAnswers(int handle, bool keep);
 // How long an answer kept in a unit of work may answer the next units too,
 // in seconds of the program's clock. 0 (the start): answers are dropped at
@@ -80,6 +82,12 @@ int QV_DB_SetAnswerLife(int handle, long seconds);
 int QV_DB_OpenConnection(int handle);
 int QV_DB_CloseConnection(int handle);
 int QV_DB_ConnCommit(int handle);
+// PostgreSQL: while on, a commit also begins the next transaction in the
+// same round trip, for units of work that follow one another at once (the
+// driver would otherwise begin it with a round trip of its own). Off ends
+// a transaction so begun that nothing has used yet, so that none stays open
+// while the program waits.
+int QV_DB_ChainCommits(int handle, bool chain);
 // Ends the open transaction without keeping its work; rows still to be read
 // by open cursors are kept in memory, as at a commit.
 int QV_DB_ConnRollback(int handle);
@@ -131,15 +139,26 @@ int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int null_indicator);
 int QV_DB_GetColStr(int stmt, int col, std::string& value, int null_indicator);
 
 // Round trips to the server since the connection was made: statements run,
-// savepoints set and rolled back to, commits. For the benchmarks.
+// savepoints set and rolled back to, commits, and the transactions the
+// driver begins by itself. For the benchmarks.
 struct QvRoundTrips {
   long statements = 0;
   long savepoints = 0;
   long rollbacks = 0;
   long commits = 0;
-  long total() const { return statements + savepoints + rollbacks + commits; }
+  long begins = 0;
+  long total() const { return statements + savepoints + rollbacks + commits + begins; }
 };
 QvRoundTrips QV_DB_RoundTrips(int handle);
+// For the benchmarks: while on, the time of each execution on the connection
+// is added up per statement ("PROGRAM/ID"), and the commits' as "COMMIT".
+// Reading the times starts them again from nothing.
+struct QvStatementTime {
+  long count = 0;
+  double micros = 0;
+};
+int QV_DB_TimeStatements(int handle, bool on);
+std::map<std::string, QvStatementTime> QV_DB_StatementTimes(int handle);
 // Counts the library's starts; a statement handle kept by a caller is valid
 // only within the start it was declared in.
 long QV_DB_Generation();
