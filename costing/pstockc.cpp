@@ -122,18 +122,24 @@ const KeyedLock P27023 = {
 
 // The statement of `lock` for n keys; made once per run.
 const StatementDef& keyed_lock(const KeyedLock& lock, int n) {
-  std::string sql = lock.base.sql;
-  std::vector<Bind> params;
-  for (int k = 0; k < n; ++k) {
-    if (k > 0) sql += lock.joint;
-    sql += lock.key;
-    params.insert(params.end(), lock.key_params.begin(), lock.key_params.end());
+  static std::map<std::pair<const KeyedLock*, int>, const StatementDef*> made;
+  const StatementDef*& def = made[{&lock, n}];
+  if (!def) {
+    std::string sql = lock.base.sql;
+    std::vector<Bind> params;
+    for (int k = 0; k < n; ++k) {
+      if (k > 0) sql += lock.joint;
+      sql += lock.key;
+      params.insert(params.end(), lock.key_params.begin(), lock.key_params.end());
+    }
+    def = &made_statement(lock.base, n, sql + lock.tail, params, lock.base.columns);
   }
-  return made_statement(lock.base, n, sql + lock.tail, params, lock.base.columns);
+  return *def;
 }
 
 // Locks the rows of the keys, in their order: `set_key` sets one key's
-// parameters from the one given, `take` gets each row found.
+// parameters from the one given, `take` gets each row found. A key names
+// one row at most, so the rows of a statement end with its n-th.
 template <class Key, class SetKey, class Take>
 void lock_keys(Procedure& p, const KeyedLock& lock, const std::set<Key>& keys, SetKey set_key, Take take) {
   auto it = keys.begin();
@@ -142,9 +148,10 @@ void lock_keys(Procedure& p, const KeyedLock& lock, const std::set<Key>& keys, S
     Statement read = p.statement(keyed_lock(lock, n));
     const int per_key = static_cast<int>(lock.key_params.size());
     for (int k = 0; k < n; ++k, ++it) set_key(read, 1 + k * per_key, *it);
+    int rows = 0;
     p.for_each(read, [&](Statement& row) {
       take(row);
-      return Row::Next;
+      return ++rows == n ? Row::Leave : Row::Next;
     });
   }
 }
@@ -600,40 +607,33 @@ FoldedStock::FoldedStock(const std::vector<StockKey>& keys) : FoldedStock() {
   if (!fold_) return;
   StockFold& f = *fold_;
   Procedure p(k_program, {.commits = false, .cancellable = false});
-  // The products the postings move, by their heads (read once per fold).
-  std::map<long, long> moved;  // by the caller's product
+  // The product each key's postings move, by its head (read once per fold).
+  std::vector<std::optional<long>> moved(keys.size());
   std::set<long> products;
-  for (const StockKey& k : keys) {
-    const ProductHead head = read_head(p, k.product);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const ProductHead head = read_head(p, keys[i].product);
     if (!head.found || posts_nothing(head)) continue;
-    moved[k.product] = moves_base_product(head) ? head.mult : k.product;
-    products.insert(moved[k.product]);
+    moved[i] = moves_base_product(head) ? head.mult : keys[i].product;
+    products.insert(*moved[i]);
   }
-  std::vector<std::pair<long, ProductRow>> found;
   lock_keys(
       p, P27022, products, [](Statement& s, int parm, long product) { s.set(parm, product); },
-      [&](Statement& row) { found.emplace_back(row.i(7), product_row(row)); });
+      [&](Statement& row) { f.rows.emplace(row.i(7), product_row(row)); });
   // A product missing is not kept: its postings look for it as they go.
-  for (auto& [product, r] : found) {
-    read_subfamily(p, r);
-    f.rows[product] = r;
-  }
+  for (auto& [product, r] : f.rows) read_subfamily(p, r);
   // The depot rows of the products that keep stock.
   std::set<std::pair<long, long>> depots;
-  for (const StockKey& k : keys) {
-    auto m = moved.find(k.product);
-    if (m == moved.end()) continue;
-    auto r = f.rows.find(m->second);
-    if (r != f.rows.end() && r->second.keeps_stock == "S") depots.insert({m->second, k.depot});
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (!moved[i]) continue;
+    auto r = f.rows.find(*moved[i]);
+    if (r != f.rows.end() && r->second.keeps_stock == "S") depots.insert({*moved[i], keys[i].depot});
   }
-  f.missing_depots = depots;
   lock_keys(
       p, P27023, depots,
       [](Statement& s, int parm, const std::pair<long, long>& d) { s.set(parm, d.first).set(parm + 1, d.second); },
-      [&](Statement& row) {
-        const std::pair<long, long> key{row.i(1), row.i(2)};
-        if (f.missing_depots.erase(key) > 0) f.depots[key] = {row.d(3), false};
-      });
+      [&](Statement& row) { f.depots[{row.i(1), row.i(2)}] = {row.d(3), false}; });
+  for (const auto& d : depots)
+    if (f.depots.count(d) == 0) f.missing_depots.insert(d);
 }
 
 FoldedStock::~FoldedStock() noexcept(false) { close_fold(fold_, g_stock_fold, unwinding_, write_stock_fold); }
