@@ -131,14 +131,6 @@ long daemon_pass() {
   return confirmed;
 }
 
-// The scripted operator without its record of status lines: the daemon's
-// two lines per document would otherwise show as memory growing with the
-// documents confirmed.
-class QuietOperator : public ScriptedOperator {
- public:
-  void status(const std::string&) override {}
-};
-
 // Real time whose waits pass at once: the pass's pauses between passes cost
 // nothing, its records carry real times.
 class SkippingClock : public Clock {

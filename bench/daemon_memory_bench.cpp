@@ -1,6 +1,7 @@
 // The daemon's resident memory over a long run: 10,000 queued invoices of
 // three lines confirmed by the polling cycle, with the resident set read
-// after 1,000 and after 10,000 documents (it must stay flat).
+// after 1,000 and after 10,000 documents (it must stay flat), on SQLite and
+// on PostgreSQL.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -35,7 +36,7 @@ void BM_DaemonMemory(benchmark::State& state, Backend backend, long documents) {
   qv_commit();
   install_back_office_services();
   auto clock = std::make_shared<ManualClock>(now);
-  OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
+  OperatorScope scope(std::make_shared<QuietOperator>(clock), clock);
   long confirmed = 0, rss_first = 0, rss_last = 0;
   CycleSteps steps;
   steps.confirm = [&](const std::string& type, long number, long& error) {
@@ -55,5 +56,8 @@ void BM_DaemonMemory(benchmark::State& state, Backend backend, long documents) {
 }
 
 BENCHMARK_CAPTURE(BM_DaemonMemory, sqlite_10000, Backend::SQLite, 10000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DaemonMemory, postgresql_10000, Backend::PostgreSQL, 10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

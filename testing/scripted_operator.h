@@ -61,6 +61,15 @@ class ScriptedOperator : public Operator {
   std::vector<Box> boxes_;
 };
 
+// The scripted operator without its record of status lines, for long runs:
+// the daemon's two lines per document would otherwise show as memory growing
+// with the documents confirmed.
+class QuietOperator : public ScriptedOperator {
+ public:
+  using ScriptedOperator::ScriptedOperator;
+  void status(const std::string&) override {}
+};
+
 // Installs an operator (and optionally a clock) for the life of a test and
 // puts the previous ones back afterwards.
 class OperatorScope {
