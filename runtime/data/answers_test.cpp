@@ -305,35 +305,40 @@ TEST_P(Answers, ChainedCommitsKeepEachUnitAndLeaveNothingOpen) {
     ASSERT_EQ(s.execute(), 0);
   };
   const std::string seen = "SELECT Des_moneda FROM MONEDA WHERE Cod_moneda = 2";
+  auto begins = [] { return QV_DB_RoundTrips(hconn_default).begins; };
   {
+    // As the daemon's documents: the server waits for rows, so a prepared
+    // update is sent alone, without a savepoint, once it ran the first time.
+    FaultScope unit(FaultScope::Document);
     ChainedCommits chained;
     rename_second("Uno");
     qv_commit();
     EXPECT_EQ(other_->query(seen), "Uno");
-    const long begins = QV_DB_RoundTrips(hconn_default).begins;
     if (postgres) {
       EXPECT_EQ(other_->query(open_elsewhere), "1");  // begun by the commit, idle
     }
+    const long before = begins();
     rename_second("Dos");
-    qv_rollback();
-    EXPECT_EQ(other_->query(seen), "Uno");
+    qv_commit();
     rename_second("Tres");
     qv_commit();
+    EXPECT_EQ(other_->query(seen), "Tres");
+    EXPECT_EQ(begins(), before);  // no unit needed the driver's BEGIN
     rename_second("Cuatro");
+    qv_rollback();
+    EXPECT_EQ(other_->query(seen), "Tres");
+    rename_second("Cinco");
+    EXPECT_EQ(begins(), before + (postgres ? 1 : 0));  // after a rollback the driver begins one
     qv_commit();
-    EXPECT_EQ(other_->query(seen), "Cuatro");
-    // Only the unit after the rollback needed the driver's BEGIN.
-    if (postgres) {
-      EXPECT_EQ(QV_DB_RoundTrips(hconn_default).begins, begins + 1);
-    }
+    EXPECT_EQ(other_->query(seen), "Cinco");
     qv_commit();  // nothing ran since: nothing sent
   }
   if (postgres) {
     EXPECT_EQ(other_->query(open_elsewhere), "0");
   }
-  rename_second("Cinco");
+  rename_second("Seis");
   qv_commit();
-  EXPECT_EQ(other_->query(seen), "Cinco");
+  EXPECT_EQ(other_->query(seen), "Seis");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Answers, ::testing::ValuesIn(brevant::testing::all_backends()),

@@ -274,7 +274,21 @@ ChangedColumns locked_columns(const std::vector<Token>& t) {
 
 }  // namespace
 
+// Comments, and a quote left open, hide words from the tokens: such a text
+// is not read for its columns.
+bool plainly_tokenized(const std::vector<Token>& t) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    const Token& k = t[i];
+    if (k.kind == Token::String && (k.text.size() < 2 || k.text.back() != k.text.front())) return false;
+    if (k.kind == Token::Punct && i + 1 < t.size() && t[i + 1].kind == Token::Punct &&
+        ((k.text == "-" && t[i + 1].text == "-") || (k.text == "/" && t[i + 1].text == "*")))
+      return false;
+  }
+  return true;
+}
+
 ChangedColumns changed_columns(std::string_view sql) {
+  if (!plainly_tokenized(tokenize(sql))) return {};
   const std::string kw = first_keyword(sql);
   if (kw == "UPDATE") return set_list(tokenize(sql));
   if (kw == "SELECT") return locked_columns(tokenize(sql));
@@ -282,8 +296,13 @@ ChangedColumns changed_columns(std::string_view sql) {
 }
 
 bool names_all_columns(std::string_view sql) {
-  for (const Token& t : tokenize(sql))
-    if (t.kind == Token::Punct && t.text == "*") return true;
+  const auto t = tokenize(sql);
+  if (!plainly_tokenized(t)) return true;
+  for (const Token& k : t) {
+    if (k.kind == Token::Punct && k.text == "*") return true;
+    if (k.kind == Token::String && k.text.front() == '"') return true;  // a quoted name
+    if (is_word(k, "NATURAL")) return true;                            // columns joined unnamed
+  }
   return false;
 }
 

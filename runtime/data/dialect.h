@@ -59,7 +59,8 @@ struct ChangedColumns {
   std::vector<std::string> columns;
 };
 ChangedColumns changed_columns(std::string_view sql);
-// True when a statement may read columns it does not name: a `*` anywhere.
+// True when a statement may read columns it does not name as plain words: a
+// `*` anywhere, a quoted name, a natural join, a comment.
 bool names_all_columns(std::string_view sql);
 
 }  // namespace brevant

@@ -174,6 +174,9 @@ TEST(Dialect, NamesTheColumnsAWriteChanges) {
       {"SELECT a FROM t", false, {}},
       {"INSERT INTO t (a) VALUES (1)", false, {}},
       {"DELETE FROM t WHERE a = 1", false, {}},
+      {"UPDATE t SET a = ? /* it's */, b = ?", false, {}},
+      {"UPDATE t SET a = ? -- and b\n, b = ?", false, {}},
+      {"UPDATE t SET a = 'open", false, {}},
   };
   for (const auto& c : cases) {
     ChangedColumns got = changed_columns(c.sql);
@@ -182,7 +185,10 @@ TEST(Dialect, NamesTheColumnsAWriteChanges) {
   }
   EXPECT_TRUE(names_all_columns("SELECT * FROM t"));
   EXPECT_TRUE(names_all_columns("SELECT t.* FROM t JOIN u ON t.a = u.a"));
-  EXPECT_FALSE(names_all_columns("SELECT a, b FROM t"));
+  EXPECT_TRUE(names_all_columns("SELECT \"UsuaNom\" FROM USUARI WHERE UsuaCod = ?"));
+  EXPECT_TRUE(names_all_columns("SELECT a FROM t NATURAL JOIN u"));
+  EXPECT_TRUE(names_all_columns("SELECT a FROM t /* b */"));
+  EXPECT_FALSE(names_all_columns("SELECT a, b FROM t WHERE c = 'x''s'"));
 }
 
 TEST(Dialect, ClassifiesStatements) {

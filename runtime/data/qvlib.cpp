@@ -262,17 +262,19 @@ std::string fit(const std::string& s, int width) {
   return out;
 }
 
-// Before anything is sent: the driver's own BEGIN, when it will send one.
-void before_send(Conn* c) {
+// Before anything is sent: the transaction the driver begins first, when
+// none is open. A prepared statement's BEGIN is a round trip of its own; a
+// text sent whole carries it in front, in the same round trip.
+void before_send(Conn* c, bool prepared) {
   c->chained_unused = false;
   if (!c->autocommit_off || c->driver_in_transaction) return;
-  c->trips.begins += 1;
+  if (prepared) c->trips.begins += 1;
   c->driver_in_transaction = true;
 }
 
 bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   SQLFreeStmt(c->aux, SQL_CLOSE);
-  before_send(c);
+  before_send(c, false);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
   c->trips.*counter += 1;
   SQLFreeStmt(c->aux, SQL_CLOSE);
@@ -372,7 +374,7 @@ bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
   SQLBIGINT n = 1;  // when in doubt, protect the insert
   SQLBindParameter(c->aux, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, table.size(), 0,
                    const_cast<char*>(table.c_str()), 0, &ind);
-  before_send(c);
+  before_send(c, true);  // with a parameter: prepared by the driver
   if (SQL_SUCCEEDED(SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(q.data()), SQL_NTS)) &&
       SQL_SUCCEEDED(SQLFetch(c->aux)))
     SQLGetData(c->aux, 1, SQL_C_SBIGINT, &n, 0, &out_ind);
@@ -565,10 +567,10 @@ int run(int handle, Stmt* s) {
   if (savepoint && !set_savepoint(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
   const bool long_wait = c->server_lock_wait_ms > 0 && s->writes;
   if (long_wait) c->waiting.store(s->h);
-  before_send(c);
+  before_send(c, true);
   const TimeTaken started = time_start(c);
   SQLRETURN rc = SQLExecute(s->h);
-  time_end(c, s->program + "/" + s->id, started);
+  if (c->timing) time_end(c, s->program + "/" + s->id, started);
   if (long_wait) c->waiting.store(SQL_NULL_HSTMT);
   if (s->ends_transaction) c->savepoint_held = false;
   c->trips.statements += 1;
@@ -919,7 +921,7 @@ int QV_DB_ExecAtConnect(int handle, const std::string& sql) {
   if (!c) return k_fail;
   std::string text = rewrite_sql(sql, c->dialect, c->options);
   SQLFreeStmt(c->aux, SQL_CLOSE);
-  before_send(c);
+  before_send(c, false);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
   c->trips.statements += 1;
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) return fail(c, SQL_HANDLE_STMT, c->aux);
@@ -1053,12 +1055,13 @@ int QV_DB_ConnCommit(int handle) {
     }
     fail(c, SQL_HANDLE_STMT, c->aux);
     SQLFreeStmt(c->aux, SQL_CLOSE);
-    // Whatever the server ended, a rollback leaves no transaction open.
+    // Whatever the server ended, a rollback leaves no transaction open,
+    // and the wait in force is the one last committed.
     SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
     c->driver_in_transaction = false;
     c->savepoint_held = false;
     c->answers.clear();
-    c->lock_wait_applied = -1;
+    c->lock_wait_applied = c->lock_wait_committed;
     return k_fail;
   }
   // Nothing ran since a chained commit began this transaction: nothing to
@@ -1441,7 +1444,7 @@ int QV_DB_ExecDirect(int handle, const std::string& sql) {
   SQLFreeStmt(c->aux, SQL_CLOSE);
   bool savepoint = c->dialect == Dialect::PostgreSQL;
   if (savepoint && !set_savepoint(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
-  before_send(c);
+  before_send(c, false);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
   if (ends_transaction(first_keyword(text))) c->savepoint_held = false;
   c->trips.statements += 1;
