@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/support/qvdates.h"
+#include "runtime/support/text.h"
 
 namespace brevant::xkernel {
 
@@ -19,26 +20,9 @@ std::string rtrim_blanks(const std::string& s) {
 
 std::string trim_blanks(const std::string& s) { return ltrim_blanks(rtrim_blanks(s)); }
 
-namespace {
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-}  // namespace
+size_t char_count(const std::string& s) { return qv_char_count(s); }
 
-size_t char_count(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += continuation(c) ? 0 : 1;
-  return n;
-}
-
-std::string left_chars(const std::string& s, size_t n) {
-  size_t count = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (!continuation(static_cast<unsigned char>(s[i]))) {
-      if (count == n) return s.substr(0, i);
-      ++count;
-    }
-  }
-  return s;
-}
+std::string left_chars(const std::string& s, size_t n) { return qv_left_chars(s, n); }
 
 std::string upper(const std::string& s) {
   std::string out = s;

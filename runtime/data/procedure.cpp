@@ -5,6 +5,7 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -33,11 +34,7 @@ void apply_session_conventions() {
 
 void qv_dsset() {}
 
-std::string fit_width(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
+std::string fit_width(const std::string& text, size_t width) { return qv_fit_chars(text, width); }
 
 Procedure::Procedure(std::string program, Options options)
     : qv_date(clock().now().date), program_(std::move(program)), options_(options),

@@ -240,27 +240,9 @@ int no_data(Conn* c) {
   return k_no_data;
 }
 
-// Number of UTF-8 characters; fixed-width columns count characters.
-size_t char_count(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char ch : s)
-    if ((ch & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-// Cut or pad with blanks to `width` characters.
-std::string fit(const std::string& s, int width) {
-  size_t n = 0, i = 0;
-  for (; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (static_cast<int>(n) == width) break;
-      ++n;
-    }
-  }
-  std::string out = s.substr(0, i);
-  if (static_cast<int>(n) < width) out.append(width - n, ' ');
-  return out;
-}
+// Fixed-width columns count characters.
+size_t char_count(const std::string& s) { return qv_char_count(s); }
+std::string fit(const std::string& s, int width) { return qv_fit_chars(s, width > 0 ? width : 0); }
 
 // Before anything is sent: the transaction the driver begins first, when
 // none is open. A prepared statement's BEGIN is a round trip of its own; a

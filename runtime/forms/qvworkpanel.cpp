@@ -6,14 +6,14 @@
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
 std::string qv_like_prefix(const std::string& typed, int width) {
-  std::string t = qv_rtrim(typed);
   size_t w = static_cast<size_t>(width > 0 ? width : 0);
-  if (t.size() > w) t.resize(w);
-  t.append(w - t.size(), '%');
+  std::string t = qv_left_chars(qv_rtrim(typed), w);
+  t.append(w - qv_char_count(t), '%');
   return t;
 }
 

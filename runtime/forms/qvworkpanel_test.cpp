@@ -260,5 +260,26 @@ TEST_F(WorkPanelFilters, HelpAtTheListsContextOrTheCellsTopic) {
   unsetenv("BREVANT_HELP_URL");
 }
 
+// A prefix filter is the typed text cut to the filter's width in characters
+// and padded with '%' to it: a letter past the width is never cut in half.
+TEST(WorkPanelPrefix, CutsAndPadsInCharacters) {
+  struct Case {
+    const char* typed;
+    int width;
+    const char* like;
+  } cases[] = {
+      {"ABC  ", 5, "ABC%%"},
+      {"ABCDEFGHIJKLMNÑ", 15, "ABCDEFGHIJKLMNÑ"},
+      {"ABCDEFGHIJKLMNÑÑ", 15, "ABCDEFGHIJKLMNÑ"},
+      {"ÑANDÚ", 3, "ÑAN"},
+      {"Ñ", 3, "Ñ%%"},
+      {"", 2, "%%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(qv_like_prefix(c.typed, c.width), c.like);
+  }
+}
+
 }  // namespace
 }  // namespace brevant

@@ -12,6 +12,15 @@ namespace brevant {
 std::string qv_rtrim(const std::string& s, std::string_view blanks = " ");
 // Leading and trailing blanks removed.
 std::string qv_trim(const std::string& s, std::string_view blanks = " ");
+// Texts are UTF-8 and fixed-width columns count characters, not bytes: the
+// length in characters, the first `n` characters (a cut never splits one),
+// and the text cut or padded with blanks to exactly `width` characters.
+size_t qv_char_count(std::string_view s);
+std::string qv_left_chars(const std::string& s, size_t n);
+std::string qv_fit_chars(const std::string& s, size_t width);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points past U+10FFFF): what a UTF-8 database accepts.
+bool qv_valid_utf8(std::string_view s);
 // Capitals, the accented Latin letters and ñ included (UTF-8).
 std::string qv_upper(std::string s);
 // Capitals of the ASCII letters only, every other byte kept: how SQL words,

@@ -51,5 +51,58 @@ TEST(Text, CapitalsWithAndWithoutTheAccentedLetters) {
   }
 }
 
+// Widths count characters: a cut at or across the width never splits a
+// multi-byte letter, and padding makes up the width in characters.
+TEST(Text, FitsToAWidthInCharacters) {
+  struct Case {
+    const char* in;
+    size_t width;
+    size_t count;
+    const char* left;
+    const char* fitted;
+  } cases[] = {
+      {"FCABC", 7, 5, "FCABC", "FCABC  "},
+      {"FCÑÑÑÑÑ", 7, 7, "FCÑÑÑÑÑ", "FCÑÑÑÑÑ"},
+      {"FCÑÑÑÑÑÑ", 7, 8, "FCÑÑÑÑÑ", "FCÑÑÑÑÑ"},
+      {"SUCURSAL-Ñ1", 10, 11, "SUCURSAL-Ñ", "SUCURSAL-Ñ"},
+      {"Ñ", 3, 1, "Ñ", "Ñ  "},
+      {"€uro", 2, 4, "€u", "€u"},
+      {"𝄞ab", 1, 3, "𝄞", "𝄞"},
+      {"abc", 0, 3, "", ""},
+      {"", 2, 0, "", "  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(qv_char_count(c.in), c.count);
+    EXPECT_EQ(qv_left_chars(c.in, c.width), c.left);
+    EXPECT_EQ(qv_fit_chars(c.in, c.width), c.fitted);
+    EXPECT_EQ(qv_char_count(qv_fit_chars(c.in, c.width)), c.width);
+    EXPECT_TRUE(qv_valid_utf8(qv_fit_chars(c.in, c.width)));
+  }
+}
+
+TEST(Text, TellsWellFormedUtf8) {
+  struct Case {
+    std::string in;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain", true},
+      {"año €𝄞", true},
+      {"\xC3", false},            // cut inside a letter
+      {"FC\xC3\x91\xC3", false},  // the last letter cut
+      {"\x91", false},            // a lone continuation byte
+      {"\xC0\xAF", false},        // overlong '/'
+      {"\xE0\x80\xAF", false},    // overlong three-byte form
+      {"\xED\xA0\x80", false},    // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xFF", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(qv_valid_utf8(c.in), c.valid);
+  }
+}
+
 }  // namespace
 }  // namespace brevant
