@@ -25,6 +25,7 @@ namespace {
 using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 class EmbeddedLocks : public ::testing::Test {
  protected:
@@ -33,9 +34,8 @@ class EmbeddedLocks : public ::testing::Test {
     // as a refusal and not as a long wait.
     setenv("BREVANT_LOCK_WAIT_SECONDS", "2", 1);
     QVApplication::get().reset();
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
   }
   void TearDown() override {
     db_.reset();

@@ -19,10 +19,12 @@
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
+#include "testing/unique_name.h"
 
 using namespace brevant;
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 namespace {
 
@@ -48,15 +50,14 @@ std::filesystem::path scratch(const std::string& name) {
   const char* tmp = std::getenv("BREVANT_TEST_TMP");
   std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path();
   std::filesystem::create_directories(dir);
-  return dir / (name + "_" + std::to_string(getpid()));
+  return dir / (name + "_" + brevant::testing::unique_suffix());
 }
 
 class Programs : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     // The programs reach the same data: on PostgreSQL the test's schema is
     // set by the driver at every connect.
     std::string connect = db_->connect_string();

@@ -22,6 +22,7 @@ namespace brevant::stock_test {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 inline Decimal dec(const char* s) { return Decimal::from_text(s); }
 // A text literal padded to its column's width, as the programs store it.
@@ -43,9 +44,8 @@ enum Subfamily : long {
 class StockDb : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP() << "backend not available";
-    create_schema(schema_files());
     // Set up again for a fresh database, the clock to go back to stays.
     auto replaced = set_clock(std::make_shared<ManualClock>(DateTime(k_today, 10, 0, 0)));
     if (!previous_clock_) previous_clock_ = replaced;

@@ -62,8 +62,7 @@ class EntryFolding : public ConfirmDb {
   // A fresh database with the sample and the variant, its queue confirmed.
   std::vector<Rows> confirmed(const Variant& v, bool folding, long& statements) {
     db_.reset();
-    db_ = std::make_unique<testing::TestDatabase>(GetParam());
-    create_schema(schema_files());
+    db_ = std::make_unique<testing::TestDatabase>(GetParam(), testing::Tables::All);
     load_sample_data();
     for (const std::string& sql : v.setup) exec(sql);
     if (v.balances_there) insert_balances();

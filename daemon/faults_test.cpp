@@ -32,6 +32,7 @@ using namespace brevant;
 using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 namespace {
 
@@ -72,9 +73,8 @@ class Faults : public ::testing::TestWithParam<Backend> {
   void SetUp() override {
     setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
     setenv("DAEMON", "FUGAZ", 1);
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     clock_ = std::make_shared<ManualClock>(k_now);
     operator_ = std::make_shared<ScriptedOperator>(clock_);
     scope_ = std::make_unique<OperatorScope>(operator_, clock_);
@@ -385,9 +385,8 @@ TEST(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
   setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
   setenv("BREVANT_RECONNECT_SECONDS", "60", 1);
   {
-    TestDatabase db(Backend::PostgreSQL);
+    TestDatabase db(Backend::PostgreSQL, Tables::All);
     ASSERT_TRUE(db.available());
-    create_schema(schema_files());
     load_sample_masters(k_now);
     constexpr long k_docs = 150;
     for (long d = 1; d <= k_docs; ++d) queue_sample_invoice(8000 + d, 3, k_now.add_seconds(-900 + d));

@@ -16,6 +16,7 @@
 using namespace brevant;
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 namespace {
 
@@ -47,9 +48,8 @@ class Cycle : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, EscaCod) VALUES (666, 'DEMONIO', 0)");
     clock_ = std::make_shared<ManualClock>(DateTime(Date(2026, 3, 11), 10, 1, 0));  // a Wednesday
     operator_ = std::make_shared<ScriptedOperator>(clock_);

@@ -28,6 +28,7 @@
 using namespace brevant;
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 namespace {
 
@@ -64,9 +65,8 @@ class Reliability : public ::testing::TestWithParam<Backend> {};
 
 TEST_P(Reliability, KilledDaemonsLeaveEveryDocumentConfirmedExactlyOnce) {
   setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
-  TestDatabase db(GetParam());
+  TestDatabase db(GetParam(), Tables::All);
   if (!db.available()) GTEST_SKIP();
-  create_schema(schema_files());
   const DateTime now(Date(2026, 3, 11), 11, 0, 0);
   load_sample_masters(now);
   for (long d = 1; d <= k_documents; ++d) queue_sample_invoice(5000 + d, k_lines, now.add_seconds(-900 + d));
@@ -118,9 +118,8 @@ TEST_P(Reliability, KilledDaemonsLeaveEveryDocumentConfirmedExactlyOnce) {
 // Two daemons started at the same moment on two workstations: one registers
 // and runs, the other finds it and stops without touching anything.
 TEST_P(Reliability, TwoDaemonsStartedTogetherCannotBothRegister) {
-  TestDatabase db(GetParam());
+  TestDatabase db(GetParam(), Tables::All);
   if (!db.available()) GTEST_SKIP();
-  create_schema(schema_files());
   db.exec("INSERT INTO USUARI (UsuaCod, UsuaNom) VALUES (666, 'DEMONIO')");
   db.exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FCA', 1, 0, CURRENT_TIMESTAMP)");
   qv_csend();

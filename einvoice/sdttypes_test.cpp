@@ -14,6 +14,7 @@
 
 #include "einvoice/sdtcatalog.h"
 #include "einvoice/xsdt.h"
+#include "testing/unique_name.h"
 
 namespace brevant::einvoice {
 namespace {
@@ -329,7 +330,7 @@ void expect_same(const xsdt& a, const xsdt& b, const std::string& where) {
 
 TEST(SchemaTypes, EveryTypeWritesAndReadsBackEqual) {
   std::string path = (std::filesystem::temp_directory_path() /
-                      ("einvoice_rt_all_" + std::to_string(::getpid()) + ".xml"))
+                      ("einvoice_rt_all_" + brevant::testing::unique_suffix() + ".xml"))
                          .string();
   for (const ClassDef* c : schema_classes()) {
     SCOPED_TRACE(c->name);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "einvoice/xbye.h"
+#include "testing/unique_name.h"
 
 namespace brevant::einvoice {
 namespace {
@@ -74,7 +75,7 @@ class Runtime : public ::testing::Test {
   }
   std::string write_file(const std::string& text) {
     std::string path = (std::filesystem::temp_directory_path() /
-                        ("einvoice_rt_" + std::to_string(::getpid()) + "_" + std::to_string(++files_) + ".xml"))
+                        ("einvoice_rt_" + brevant::testing::unique_suffix() + "_" + std::to_string(++files_) + ".xml"))
                            .string();
     std::ofstream(path, std::ios::binary) << text;
     paths_.push_back(path);

@@ -17,6 +17,7 @@
 #include "library/resultdef.h"
 #include "library/test_runtime_dir.h"
 #include "testing/scripted_operator.h"
+#include "testing/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -56,7 +57,7 @@ std::map<std::string, std::string> cells_of(const std::string& xml) {
 class Export : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("brevant-export-" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("brevant-export-" + brevant::testing::unique_suffix());
     fs::create_directories(dir_);
     old_opener_ = set_workbook_opener([this](const std::string& p) { opened_.push_back(p); });
   }

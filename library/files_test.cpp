@@ -10,6 +10,7 @@
 #include "library/test_runtime_dir.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvform.h"
+#include "testing/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 class Folder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("brevant-files-" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("brevant-files-" + brevant::testing::unique_suffix());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -125,7 +126,7 @@ TEST(TempFiles, AreCreatedPrivatelyInOrderAndCleanedOnlyWhenTheyAreOurs) {
 }
 
 TEST(TempFiles, AFolderOpenToOthersIsNotUsed) {
-  fs::path run = fs::temp_directory_path() / ("brevant-run-" + std::to_string(::getpid()));
+  fs::path run = fs::temp_directory_path() / ("brevant-run-" + brevant::testing::unique_suffix());
   fs::create_directories(run / "brevant");
   fs::permissions(run / "brevant", fs::perms::all);
   const char* old = std::getenv("XDG_RUNTIME_DIR");
@@ -169,7 +170,7 @@ TEST_F(Folder, ShellOpenPassesOnDocumentsOnly) {
 }
 
 TEST(Programs, RunWithAnArgumentVectorThatNoShellReads) {
-  fs::path marker = fs::temp_directory_path() / ("brevant-marker-" + std::to_string(::getpid()));
+  fs::path marker = fs::temp_directory_path() / ("brevant-marker-" + brevant::testing::unique_suffix());
   // The argument is one argument to echo, not a command line.
   EXPECT_EQ(xrun({"sh", "-c", "exit 3"}), 3);
   EXPECT_EQ(xrun({"echo", "; touch " + marker.string()}), 0);

@@ -10,6 +10,7 @@
 #include "library/resultdef.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvform.h"
+#include "testing/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -46,7 +47,7 @@ TEST(GridExport, TheActiveFormsFirstGridGoesOutWithColumnsNamedByItsHeadings) {
   EXPECT_EQ(g.headings, (std::vector<std::string>{"Código", "Nombre del artículo", "Precio"}));
   ASSERT_EQ(g.rows.size(), 2u);
 
-  std::string file = (std::filesystem::temp_directory_path() / ("brevant-grid-" + std::to_string(::getpid()) + ".txt")).string();
+  std::string file = (std::filesystem::temp_directory_path() / ("brevant-grid-" + brevant::testing::unique_suffix() + ".txt")).string();
   auto dialog = set_export_dialog([&](std::string& f, std::string& fmt) {
     f = file;
     fmt = "TXT";

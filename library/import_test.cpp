@@ -11,6 +11,8 @@
 #include "library/test_runtime_dir.h"
 #include "runtime/support/qvdocument.h"
 #include "testing/scripted_operator.h"
+#include "testing/ci.h"
+#include "testing/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -20,7 +22,7 @@ namespace fs = std::filesystem;
 class Import : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("brevant-import-" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("brevant-import-" + brevant::testing::unique_suffix());
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -93,7 +95,7 @@ TEST_F(Import, ARichTextDocumentBecomesAPdfNamedInLowerCase) {
   WriteFileFromString(doc, "{\\rtf1\\ansi{\\fonttbl\\f0 Arial;}\\f0\\fs24 Hola mundo.\\par}");
   std::string target;
   if (qv_convert_document(doc, "pdf", dir_.string(), target) == k_qv_doc_no_office)
-    GTEST_SKIP() << "LibreOffice (soffice) is not installed: the conversion to PDF is not tested";
+    BREVANT_NEEDS("LibreOffice (soffice) is not installed: the conversion to PDF is not tested");
   // An earlier PDF of the same name is replaced.
   WriteFileFromString(runtime.temp_dir() + "carta.pdf", "old");
   std::string pdf = xrtf2pdf(doc);

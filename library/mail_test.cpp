@@ -19,6 +19,7 @@
 #include "library/files.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
+#include "testing/unique_name.h"
 
 extern char** environ;
 
@@ -54,7 +55,7 @@ struct Env {
 class Mail : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("brevant-mail-" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("brevant-mail-" + brevant::testing::unique_suffix());
     fs::create_directories(dir_ / "inbox");
     port_ = free_port();
     std::string script = std::string(BREVANT_SOURCE_DIR) + "/library/testdata/smtp_sink.py";

@@ -8,6 +8,7 @@
 
 #include "library/dbf.h"
 #include "library/pivot.h"
+#include "testing/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(Result, IndexOrdersTheRowsAndSeekFindsByIt) {
 class TableFile : public Result {
  protected:
   void SetUp() override {
-    path_ = (std::filesystem::temp_directory_path() / ("brevant-t-" + std::to_string(::getpid()) + ".dbf")).string();
+    path_ = (std::filesystem::temp_directory_path() / ("brevant-t-" + brevant::testing::unique_suffix() + ".dbf")).string();
     ResultCursor t({{"CODIGO", 'N', 6, 0}, {"NOMBRE", 'C', 12, 0}, {"ALTA", 'D', 8, 0}, {"ACTIVO", 'L', 1, 0}});
     t.append({Value(1), Value("Peña"), Value(Date(2024, 2, 29)), Value(true)});
     t.append({Value(2), Value("Otro"), Value(Date()), Value(false)});

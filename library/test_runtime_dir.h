@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/unique_name.h"
+
 namespace brevant::xkernel {
 
 class PrivateRuntimeDir {
@@ -17,7 +19,7 @@ class PrivateRuntimeDir {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     had_ = old != nullptr;
     if (old) saved_ = old;
-    dir_ = std::filesystem::temp_directory_path() / ("brevant-rt-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("brevant-rt-" + brevant::testing::unique_suffix());
     std::filesystem::create_directories(dir_);
     ::chmod(dir_.c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);

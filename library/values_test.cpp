@@ -9,6 +9,7 @@
 
 #include "runtime/support/settings.h"
 #include "testing/scripted_operator.h"
+#include "testing/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -257,7 +258,7 @@ class Substitution : public ::testing::Test {
     setenv("BREVANT_PASSWORD_TABLE", path_.c_str(), 1);
   }
   // One file per test process: the tests run side by side.
-  std::string path_ = ::testing::TempDir() + "xkernel_table_" + std::to_string(::getpid()) + ".txt";
+  std::string path_ = ::testing::TempDir() + "xkernel_table_" + brevant::testing::unique_suffix() + ".txt";
 };
 
 TEST_F(Substitution, WithoutATableTheTextPassesUnchanged) {

@@ -9,6 +9,7 @@
 #include "library/export.h"
 #include "library/files.h"
 #include "testing/scripted_operator.h"
+#include "testing/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -34,7 +35,7 @@ TEST(ExportDialog, ConfirmCompletesTheNameAndHandsBackTheFormat) {
 TEST(ExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
   auto op = std::make_shared<ScriptedOperator>();
   OperatorScope scope(op);
-  std::string file = (std::filesystem::temp_directory_path() / ("brevant-dlg-" + std::to_string(::getpid()) + ".TXT")).string();
+  std::string file = (std::filesystem::temp_directory_path() / ("brevant-dlg-" + brevant::testing::unique_suffix() + ".TXT")).string();
   WriteFileFromString(file, "x");
   CW549 d(file, "TXT");
   d.U11xpXLS();

@@ -12,6 +12,7 @@
 using namespace brevant;
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 namespace {
 
@@ -21,9 +22,8 @@ const Decimal k_prod = dec("100000000000123");
 class Pricing : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     clock_ = std::make_shared<ManualClock>(DateTime(Date(2026, 3, 15), 10, 0, 0));
     previous_clock_ = set_clock(clock_);
     const char* rows[] = {

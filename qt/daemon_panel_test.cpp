@@ -26,9 +26,8 @@ TEST(DaemonPanel, RunsTheDaemonOffTheWindowThread) {
   char name[] = "qt_daemon_tests";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  brevant::testing::TestDatabase db(brevant::testing::Backend::SQLite);
+  brevant::testing::TestDatabase db(brevant::testing::Backend::SQLite, brevant::testing::Tables::All);
   ASSERT_TRUE(db.available());
-  create_schema(schema_files());
   db.exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FCA', 1, 0, CURRENT_TIMESTAMP)");
 
   DaemonPanel panel;

@@ -28,9 +28,8 @@ class QtScreenTest : public ::testing::Test {
     QVApplication::get().reset();
     qvtb_release();
     previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<testing::TestDatabase>(testing::Backend::SQLite);
+    db_ = std::make_unique<testing::TestDatabase>(testing::Backend::SQLite, testing::Tables::All);
     ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
     set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
     set_user_panel_source([](QVUserPanel& p) {
       p.user_name = "ANA";

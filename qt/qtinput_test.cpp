@@ -37,6 +37,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 const char* const k_not_a_number = "El valor ingresado no es un número";
 const StatementDef k_read = {"QTINPUT1", "SELECT Redondeo_m, Nom_moneda FROM MONEDA WHERE Cod_moneda = ?",
@@ -47,9 +48,8 @@ class QtInput : public ::testing::Test {
   void SetUp() override {
     QVApplication::get().reset();
     qvtb_release();
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
     db_->exec("INSERT INTO MONEDA VALUES (1, 'PESO URUGUAYO', '$', 'UYU', 1.000, 0.010, 0.000, 'C', 'UYU')");
     db_->exec("INSERT INTO MONEDA VALUES (2, 'DOLAR AMERICANO', 'U$S', 'USD', 0.010, 0.010, 0.000, 'C', 'USD')");
     db_->exec("INSERT INTO MONEDA VALUES (3, 'PESO ARGENTINO', '$A', 'ARS', 1.000, 0.010, 0.000, 'C', 'ARS')");

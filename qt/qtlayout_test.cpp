@@ -34,6 +34,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 std::string describe(const QWidget* w) {
   QRect g = w->geometry();
@@ -96,9 +97,8 @@ TEST(Layout, EveryModuleFitsItsWindow) {
     qvtb_release();
     auto ops = std::make_shared<ScriptedOperator>();
     OperatorScope scope(ops);
-    TestDatabase db(Backend::SQLite);
+    TestDatabase db(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db.available());
-    create_schema(schema_files());
     std::vector<std::string> faults;
     bool opened = false;
     {

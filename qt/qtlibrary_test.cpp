@@ -24,6 +24,7 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvlistbox.h"
 #include "testing/scripted_operator.h"
+#include "testing/unique_name.h"
 
 namespace brevant {
 namespace {
@@ -293,7 +294,7 @@ TEST(QtCredentials, HidesThePassword) {
 }
 
 TEST(QtLetterFormat, F4InsertsTheItemsMarkerAndTheFileIsSavedInCodePage1252) {
-  std::string file = (std::filesystem::temp_directory_path() / ("brevant-carta-" + std::to_string(::getpid()) + ".fmt")).string();
+  std::string file = (std::filesystem::temp_directory_path() / ("brevant-carta-" + brevant::testing::unique_suffix() + ".fmt")).string();
   WriteFileFromString(file, "Señor ");
   ResultCursor items({{"codigo", 'C', 10, 0}, {"nombre", 'C', 20, 0}, {"tipo", 'C', 1, 0}, {"largo", 'N', 3, 0}});
   items.append({Value("NOMBRE"), Value("Nombre del cliente"), Value("C"), Value(10)});
@@ -318,7 +319,7 @@ TEST(QtLetterFormat, F4InsertsTheItemsMarkerAndTheFileIsSavedInCodePage1252) {
 }
 
 TEST(QtPrinting, ATextListingPrintsPageAfterPage) {
-  std::string pdf = (std::filesystem::temp_directory_path() / ("brevant-listado-" + std::to_string(::getpid()) + ".pdf")).string();
+  std::string pdf = (std::filesystem::temp_directory_path() / ("brevant-listado-" + brevant::testing::unique_suffix() + ".pdf")).string();
   QPrinter printer;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(pdf));

@@ -27,6 +27,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 
 class QtLists : public ::testing::Test {
@@ -35,9 +36,8 @@ class QtLists : public ::testing::Test {
     QVApplication::get().reset();
     qvtb_release();
     previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
     for (const char* row : {"1, 'PESO URUGUAYO'", "2, 'DOLAR AMERICANO'", "3, 'EURO'", "4, 'REAL'",
                             "5, 'PESO ARGENTINO'", "6, 'LIBRA ESTERLINA'", "7, 'FRANCO SUIZO'", "8, 'YEN'",
                             "9, 'YUAN'", "10, 'PESO CHILENO'", "11, 'GUARANI'", "12, 'SOL PERUANO'",

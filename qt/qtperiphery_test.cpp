@@ -30,6 +30,7 @@
 #include "runtime/forms/qvfields.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
+#include "testing/unique_name.h"
 
 namespace brevant {
 namespace {
@@ -165,7 +166,7 @@ int pdf_pages(const QString& file) {
 }
 
 TEST(PdfOutput, PagesAreWrittenAndCounted) {
-  QString file = QDir::temp().filePath(QString("brevant-report-%1.pdf").arg(getpid()));
+  QString file = QDir::temp().filePath(QString("brevant-report-%1.pdf").arg(QString::fromStdString(brevant::testing::unique_suffix())));
   QVRptPDF pdf;
   long hdc = -1, x = 1440, y = 1440;
   ASSERT_EQ(pdf.QvPrInit(hdc, x, y, 9, 0, 0), 1);
@@ -293,7 +294,7 @@ TEST(CommonDialogs, AnswersAndCancels) {
   EXPECT_EQ(QVSELCOL(colour, -5, status), 0);
   EXPECT_EQ(colour, -1);
 
-  QString dir = QDir::temp().filePath(QString("brevant-dlg-%1").arg(getpid()));
+  QString dir = QDir::temp().filePath(QString("brevant-dlg-%1").arg(QString::fromStdString(brevant::testing::unique_suffix())));
   QDir().mkpath(dir);
   QFile f(dir + "/lista precios.csv");
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

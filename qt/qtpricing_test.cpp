@@ -35,6 +35,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 class QtPricing : public ::testing::Test {
  protected:
@@ -42,9 +43,8 @@ class QtPricing : public ::testing::Test {
     QVApplication::get().reset();
     qvtb_release();
     previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
     for (const char* row : {"1, 1, 'MAYORISTA', ' '", "2, 2, 'MINORISTA', ' '", "100001, 1, 'PROV000001', 'C'",
                             "200001, 2, 'PROV000001', 'C'"})
       db_->exec(std::string("INSERT INTO LISTA (Cod_lista, Cod_moneda, Des_lista, ListaTipo) VALUES (") + row +

@@ -21,6 +21,7 @@ namespace brevant::receivables_testing {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 inline Decimal dec(const char* s) { return Decimal::from_text(s); }
 
@@ -65,9 +66,8 @@ inline std::ostream& operator<<(std::ostream& os, const VencRow& r) {
 class ReceivablesDb : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP() << "backend not available";
-    create_schema(schema_files());
     previous_ = set_operator(op_);
     qvreadevents = false;  // a program is running: procedures are called
     exec("INSERT INTO MONEDA (Cod_moneda, Nom_moneda, Redondeo_m) VALUES (1, 'PESOS', 0.01)");

@@ -37,6 +37,7 @@ namespace {
 using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 struct ScreenCase {
   const char* module;
@@ -330,9 +331,8 @@ class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
   void SetUp() override {
     QVApplication::get().reset();
     qvtb_release();
-    db_ = std::make_unique<TestDatabase>(std::get<0>(GetParam()));
+    db_ = std::make_unique<TestDatabase>(std::get<0>(GetParam()), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     register_all();
     module_ = qv_find_module(c().module);
     ASSERT_TRUE(module_ && module_->screen) << c().module << " is no registered screen";
@@ -505,9 +505,8 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);
     QVApplication::get().reset();
-    TestDatabase db(Backend::SQLite);
+    TestDatabase db(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db.available());
-    create_schema(schema_files());
     load_sample_masters(clock().now());
     db.exec(c.null_row);
     const QVModule* m = qv_find_module(c.module);
@@ -533,9 +532,8 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
 // a list's or panel's 4 x 65536 + its object number.
 TEST(ModuleHelp, EveryModuleHasItsHelpTopic) {
   register_all();
-  TestDatabase db(Backend::SQLite);
+  TestDatabase db(Backend::SQLite, Tables::All);
   ASSERT_TRUE(db.available());
-  create_schema(schema_files());
   auto object_of = [](const std::string& name) { return std::stoi(name.substr(2)); };
   for (const QVModule& m : qv_modules()) {
     SCOPED_TRACE(m.name);

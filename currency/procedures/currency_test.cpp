@@ -11,6 +11,7 @@
 using namespace brevant;
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 namespace {
 
@@ -34,9 +35,8 @@ TEST(CurrencyStep, RoundsByTheStepsFirstOneOrFive) {
 class Currency : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     for (int c : {1, 2, 3, 4})
       db_->exec("INSERT INTO MONEDA (Cod_moneda, Nom_moneda, Redondeo_m) VALUES (" + std::to_string(c) +
                 ", 'M', 0)");

@@ -20,9 +20,8 @@ namespace brevant {
 class SessionDb : public ::testing::TestWithParam<testing::Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<testing::TestDatabase>(GetParam());
+    db_ = std::make_unique<testing::TestDatabase>(GetParam(), testing::Tables::All);
     if (!db_->available()) GTEST_SKIP() << "backend not available";
-    create_schema(schema_files());
     station("CAJA-NUMERO-07");
     scope_ = std::make_unique<OperatorScope>(op_, clock_);
     qvreadevents = false;  // procedures run as called ones

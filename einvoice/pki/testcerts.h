@@ -1,7 +1,8 @@
-// Test material made by the openssl command in a temporary folder: a CA, a
+// Test material made by the openssl command when the tests are built, and
+// copied into a private temporary folder of each test program: a CA, a
 // signer valid until 2099, an expired one, a not-yet-valid one, one without a
-// tax identifier, a legacy PKCS#12 file and the tax authority's recipient
-// certificate. Also a recording operator and small helpers shared by tests.
+// tax identifier, a legacy PKCS#12 file, the tax authority's recipient
+// certificate and the loopback servers' certificates. Also a recording operator and small helpers shared by tests.
 #pragma once
 
 #include <memory>
@@ -28,7 +29,7 @@ struct Material {
   std::string legacy;       // ".pfx" written with the legacy algorithms
 };
 
-// Made once per test run.
+// The test program's copy, made at its first use.
 const Material& material();
 
 // Runs a shell command; true when it exits with 0. Output goes to a log in

@@ -18,6 +18,7 @@
 #include "daemon/session/session_fixture.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
+#include "testing/unique_name.h"
 
 namespace brevant {
 namespace {
@@ -222,7 +223,9 @@ constexpr int k_draws = 40;
 const StatementDef k_use_number = {"T99903", "INSERT INTO DOCUME (DocuTip, DocuNro) VALUES (?, ?)", {},
                                    {b_char(7), b_long(7)}};
 
-TEST(NumberingRace, Worker) {
+// One workstation of the race below, run in a process of its own. Disabled
+// so that a run of the suite leaves it alone; the race starts it by name.
+TEST(NumberingRace, DISABLED_Worker) {
   const char* out_file = std::getenv(k_worker_env);
   if (!out_file) GTEST_SKIP() << "started by NumberingRace.TwoWorkstationsGetDifferentNumbers";
   set_fatal_handler([](const std::string& m) {
@@ -234,8 +237,10 @@ TEST(NumberingRace, Worker) {
   qvreadevents = false;
   qvconnected = false;
   qv_csc01();
-  qv_data_call([] { return QV_DB_ExecDirect(hconn_default, std::getenv("BREVANT_WS_RACE_SETUP")); });
-  qv_commit();
+  if (const char* setup = std::getenv("BREVANT_WS_RACE_SETUP"); setup && *setup) {
+    qv_data_call([&] { return QV_DB_ExecDirect(hconn_default, setup); });
+    qv_commit();
+  }
 
   std::string go = std::string(out_file) + ".go";
   for (int i = 0; i < 3000 && access(go.c_str(), F_OK) != 0; ++i) usleep(10000);
@@ -258,9 +263,8 @@ TEST(NumberingRace, Worker) {
 }
 
 TEST(NumberingRace, TwoWorkstationsGetDifferentNumbers) {
-  testing::TestDatabase db(testing::Backend::PostgreSQL);
+  testing::TestDatabase db(testing::Backend::PostgreSQL, testing::Tables::All);
   if (!db.available()) GTEST_SKIP() << "PostgreSQL not available";
-  create_schema(schema_files());
   db.exec("INSERT INTO VTIPSUC (VDTiTip, SucuCod, CAESDFch, CAESHFch, CAESInicio, CAESFinal, CAESUltNum, CAESSerie, "
           "CAESNro) VALUES ('E101', 1, '2000-01-01', '2099-12-31', 1, 9999, 0, 'A', 90110000001)");
   db.exec("INSERT INTO LOGIN (LogiWkSt, SucuCod) VALUES ('CAJA1', 1)");
@@ -270,7 +274,7 @@ TEST(NumberingRace, TwoWorkstationsGetDifferentNumbers) {
   ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(len, 0);
   self[len] = '\0';
-  std::string base = std::filesystem::temp_directory_path() / ("brevant-race-" + std::to_string(getpid()));
+  std::string base = std::filesystem::temp_directory_path() / ("brevant-race-" + brevant::testing::unique_suffix());
   std::vector<pid_t> workers;
   for (const char* station : {"CAJA1", "CAJA2"}) {
     std::string out = base + "-" + station;
@@ -281,7 +285,8 @@ TEST(NumberingRace, TwoWorkstationsGetDifferentNumbers) {
       setenv("BREVANT_WS_RACE_SETUP", db.session_setup().c_str(), 1);
       setenv("BREVANT_CONNECT", db.connect_string().c_str(), 1);
       setenv("BREVANT_WORKSTATION", station, 1);
-      execl(self, self, "--gtest_filter=NumberingRace.Worker", static_cast<char*>(nullptr));
+      execl(self, self, "--gtest_also_run_disabled_tests", "--gtest_filter=NumberingRace.DISABLED_Worker",
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     workers.push_back(pid);

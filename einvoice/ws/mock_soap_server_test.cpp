@@ -34,39 +34,25 @@ std::string header(const std::string& head, const std::string& name) {
   return v;
 }
 
-std::string q(const std::string& s) { return "'" + s + "'"; }
-
-ServerCert make_cert(const std::string& name, bool own_ca) {
-  using namespace brevant::testing_pki;
-  const Material& m = material();
-  std::string d = m.dir;
+// The certificates are made with the rest of the test material: "server"
+// is issued by the test CA, "stranger" by a CA nobody trusts.
+ServerCert made_cert(const std::string& name) {
+  const std::string& d = brevant::testing_pki::material().dir;
   ServerCert c{d + "/" + name + ".pem", d + "/" + name + ".key"};
-  write_file(d + "/" + name + ".ext", "subjectAltName=IP:127.0.0.1\n");
-  std::string ca = m.ca_pem, ca_key = d + "/ca.key";
-  if (own_ca) {
-    ca = d + "/" + name + "-ca.pem";
-    ca_key = d + "/" + name + "-ca.key";
-    if (!run("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + q(ca_key) + " -out " + q(ca) +
-             " -days 3650 -subj '/CN=Other CA'"))
-      throw std::runtime_error("server CA");
-  }
-  if (!run("openssl req -new -newkey rsa:2048 -nodes -keyout " + q(c.key) + " -out " + q(d + "/" + name + ".csr") +
-           " -subj '/CN=127.0.0.1'") ||
-      !run("openssl x509 -req -in " + q(d + "/" + name + ".csr") + " -CA " + q(ca) + " -CAkey " + q(ca_key) +
-           " -set_serial 77 -days 3650 -extfile " + q(d + "/" + name + ".ext") + " -out " + q(c.cert)))
-    throw std::runtime_error("server certificate");
+  if (access(c.cert.c_str(), R_OK) != 0 || access(c.key.c_str(), R_OK) != 0)
+    throw std::runtime_error("server certificate " + name + " is missing from the test material");
   return c;
 }
 
 }  // namespace
 
 const ServerCert& server_cert() {
-  static const ServerCert c = make_cert("server", false);
+  static const ServerCert c = made_cert("server");
   return c;
 }
 
 const ServerCert& untrusted_server_cert() {
-  static const ServerCert c = make_cert("stranger", true);
+  static const ServerCert c = made_cert("stranger");
   return c;
 }
 

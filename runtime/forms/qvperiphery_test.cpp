@@ -16,6 +16,7 @@
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
 #include "runtime/support/qvmsg.h"
+#include "testing/unique_name.h"
 
 namespace brevant {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(MainMenu, MenuManagerTitleByLanguageAndImages) {
 }
 
 TEST_F(MainMenu, TableFileAndLoopingGroups) {
-  fs::path file = fs::temp_directory_path() / ("brevant-menu-" + std::to_string(getpid()));
+  fs::path file = fs::temp_directory_path() / ("brevant-menu-" + brevant::testing::unique_suffix());
   std::ofstream(file.string() + ".DBM") << "# menu\n_MAIN\tMN\tRAIZ\tTitulo\nRAIZ\tMN\tA\tUno\nA\tMN\tRAIZ\tVuelta\n";
   QVMainForm menu;
   ASSERT_TRUE(menu.Init("brevant", file.string()));
@@ -324,7 +325,7 @@ std::string unzip(const std::string& file, const std::string& member) {
 }
 
 TEST(Workbook, ExportWritesHeadingAndRowsFromTheGivenCell) {
-  fs::path dir = fs::temp_directory_path() / ("brevant-xls-" + std::to_string(getpid()));
+  fs::path dir = fs::temp_directory_path() / ("brevant-xls-" + brevant::testing::unique_suffix());
   fs::create_directories(dir);
   QVWorkTable table({{"codigo", 'C', 4}, {"importe", 'N', 12, 2}, {"fecha", 'D', 8}});
   const std::tuple<const char*, const char*, Date> rows[] = {

@@ -18,6 +18,7 @@
 #include "runtime/forms/testing/formdriver.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/settings.h"
+#include "testing/unique_name.h"
 
 namespace brevant {
 namespace {
@@ -29,7 +30,7 @@ class Registry : public ::testing::Test {
   void SetUp() override {
     const char* tmp = std::getenv("BREVANT_TEST_TMP");
     dir_ = fs::path(tmp && *tmp ? tmp : "/tmp") /
-           ("registry-" + std::to_string(::getpid()) + "-" +
+           ("registry-" + brevant::testing::unique_suffix() + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     setenv("BREVANT_REGISTRY_DIR", dir_.c_str(), 1);

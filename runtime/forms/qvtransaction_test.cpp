@@ -570,8 +570,8 @@ TEST_P(TransactionActions, AKeyWhoseFirstColumnIsFixedStaysInsideIt) {
 // (a running figure): the write goes through and leaves it as that program
 // stored it; a change of a column the screen writes still refuses it.
 TEST_P(TransactionActions, AKeptColumnChangedElsewhereIsNoConflict) {
-  // The server's row lock keeps every other change out until the commit.
-  if (GetParam() != Backend::SQLite) GTEST_SKIP();
+  if (GetParam() != Backend::SQLite)
+    GTEST_SKIP() << "the server's row lock keeps every other change out until the commit: no such change can happen";
   db_->exec("CREATE TABLE QVT_KEP (Code SMALLINT NOT NULL, Name CHAR(10), Cost DECIMAL(9,2), PRIMARY KEY (Code))");
   db_->exec("INSERT INTO QVT_KEP VALUES (1, 'UNO', 10)");
   db_->exec("INSERT INTO QVT_KEP VALUES (2, 'DOS', 20)");

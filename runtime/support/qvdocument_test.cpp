@@ -11,6 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/ci.h"
+#include "testing/unique_name.h"
+
 namespace brevant {
 namespace {
 
@@ -18,7 +21,7 @@ namespace fs = std::filesystem;
 
 class Convert : public ::testing::Test {
  protected:
-  Convert() : dir_(fs::temp_directory_path() / ("brevant-doc-" + std::to_string(getpid()))) {
+  Convert() : dir_(fs::temp_directory_path() / ("brevant-doc-" + brevant::testing::unique_suffix())) {
     fs::create_directories(dir_ / "bin");
     const char* p = std::getenv("PATH");
     path_ = p ? p : "";
@@ -67,7 +70,7 @@ TEST_F(Convert, FailuresAreReported) {
 }
 
 TEST_F(Convert, RealConversionWhenInstalled) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) BREVANT_NEEDS("LibreOffice is not installed");
   std::ofstream(dir_ / "nota.txt") << "Texto de prueba";
   std::string target;
   ASSERT_EQ(qv_convert_document((dir_ / "nota.txt").string(), "pdf", dir_.string(), target), k_qv_doc_ok);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/unique_name.h"
+
 namespace brevant {
 namespace {
 
@@ -17,7 +19,7 @@ class Locations : public ::testing::Test {
     char buf[4096];
     cwd_ = getcwd(buf, sizeof buf) ? buf : ".";
     dir_ = std::filesystem::temp_directory_path() /
-           ("brevant-loc-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
+           ("brevant-loc-" + brevant::testing::unique_suffix() + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(dir_ / "etc");
     std::filesystem::create_directories(dir_ / "work");
     setenv("BREVANT_CONFIG_DIR", (dir_ / "etc").c_str(), 1);

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <thread>
 
+#include "testing/unique_name.h"
+
 namespace brevant {
 namespace {
 
@@ -86,7 +88,7 @@ class FakeSmtp {
 
 TEST(Mail, MessageReachesTheServer) {
   FakeSmtp server;
-  auto attachment = std::filesystem::temp_directory_path() / ("brevant-mail-" + std::to_string(getpid()) + ".txt");
+  auto attachment = std::filesystem::temp_directory_path() / ("brevant-mail-" + brevant::testing::unique_suffix() + ".txt");
   std::ofstream(attachment) << "adjunto de prueba";
   ASSERT_EQ(qvMLoginSMTP("127.0.0.1:" + std::to_string(server.port()), "Brevant", "erp@example.com"), 0);
   int rc = qvMSend("ana@example.com; luis@example.com", "jefe@example.com", "oculto@example.com",

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/unique_name.h"
+
 namespace brevant {
 namespace {
 
@@ -23,7 +25,7 @@ std::string slurp(const fs::path& p) {
 
 class ShellTest : public ::testing::Test {
  protected:
-  ShellTest() : dir_(fs::temp_directory_path() / ("brevant-shell-" + std::to_string(getpid()))) {
+  ShellTest() : dir_(fs::temp_directory_path() / ("brevant-shell-" + brevant::testing::unique_suffix())) {
     fs::create_directories(dir_);
   }
   ~ShellTest() override { fs::remove_all(dir_); }

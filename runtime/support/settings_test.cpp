@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/unique_name.h"
+
 using namespace brevant;
 
 namespace {
@@ -51,7 +53,7 @@ TEST(Settings, NumbersAreCheckedNotDefaulted) {
 
 TEST(Settings, TheNamedFileMustBeReadable) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("brevant_settings_" +
-                                                                               std::to_string(getpid()));
+                                                                               brevant::testing::unique_suffix());
   {
     Env env("BREVANT_SETTINGS", file.c_str());
     EXPECT_TRUE(mentions(settings_problems(), "settings file " + file.string() + " named by BREVANT_SETTINGS"));

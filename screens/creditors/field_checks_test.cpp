@@ -11,6 +11,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 const char* k_digit = "En el Ruc el digito verificador tiene que ser ";
 
@@ -51,9 +52,8 @@ TEST(TaxIdentifierCheck, Rules) {
 class CreditorLookups : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
   }
   std::unique_ptr<TestDatabase> db_;
 };

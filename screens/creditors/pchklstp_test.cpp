@@ -10,13 +10,13 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 class PriceListCheck : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     for (const char* row : {"100007, 'PROV000007', 1, 'C'", "200007, 'PROV000007', 2, 'C'",
                             "1, 'PUBLICO', 1, ' '", "2, 'DOLARES', 2, ' '"})
       db_->exec(std::string("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo) VALUES (") + row +

@@ -15,6 +15,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 const StatementDef k_lines = {"TACRLIN", "SELECT Acr_linea, Acr_texto FROM ACRLIN WHERE Nro_acreed = ? ORDER BY Acr_linea",
                               {b_short(2), b_char(70)}, {b_long(6)}};
@@ -29,9 +30,8 @@ const StatementDef k_prices = {"TPRODPR", "SELECT Cod_lista FROM PRODPR", {b_lon
 class CreditorProcedures : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     operator_ = std::make_shared<ScriptedOperator>();
     scope_ = std::make_unique<OperatorScope>(operator_);
   }

@@ -22,6 +22,7 @@ namespace {
 using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 std::string ymd(const Date& d) {
   char buf[16];
@@ -38,9 +39,8 @@ std::string stamp(const DateTime& t) {
 class Folders : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     previous_clock_ = set_clock(std::make_shared<ManualClock>(DateTime(Date(2026, 3, 4), 10, 11, 12, 345)));
     op_ = std::make_shared<ScriptedOperator>();
     scope_ = std::make_unique<OperatorScope>(op_);

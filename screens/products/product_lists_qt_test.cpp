@@ -31,6 +31,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 class QtProductLists : public ::testing::Test {
  protected:
@@ -38,9 +39,8 @@ class QtProductLists : public ::testing::Test {
     QVApplication::get().reset();
     qvtb_release();
     previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
     set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
     db_->exec("INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (1, 'UNIDAD'), (2, 'LITRO')");
     db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS'), (2, 'LIMPIEZA')");

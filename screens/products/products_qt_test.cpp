@@ -32,6 +32,7 @@ namespace {
 
 using brevant::testing::Backend;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 const StatementDef k_read = {"QTPRD1", "SELECT Des_prod, ProdFactor FROM PRODUC WHERE Cod_prod = ?",
                              {b_char(40), b_dec(9, 3)}, {b_dec(15, 0)}};
@@ -42,9 +43,8 @@ class QtProducts : public ::testing::Test {
     QVApplication::get().reset();
     qvtb_release();
     previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
     set_user_panel_source([](QVUserPanel& p) {
       p.user_name = "ANA";
       p.workstation = "CAJA1";

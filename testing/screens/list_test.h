@@ -24,15 +24,15 @@ namespace brevant::lists_testing {
 using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 class ListTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     QVApplication::get().reset();
     qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     // The deployed server's LIKE counts capitals; SQLite's does only when
     // asked to (the data layer does not ask yet).
     if (GetParam() == Backend::SQLite) db_->exec("PRAGMA case_sensitive_like = ON");

@@ -27,15 +27,15 @@ namespace {
 using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 TEST(QtModels, RowsTypedInBothGridsAreCommittedAtTheClose) {
   QVApplication::get().reset();
   qvtb_release();
   // The row's question is answered Yes, its default.
   std::shared_ptr<Operator> previous = set_operator(std::make_shared<RecordingOperator>());
-  TestDatabase db(Backend::SQLite);
+  TestDatabase db(Backend::SQLite, Tables::All);
   ASSERT_TRUE(db.available());
-  create_schema(schema_files());
   set_user_panel_source([](QVUserPanel& p) {
     p.user_name = "ANA";
     p.workstation = "CAJA1";

@@ -27,6 +27,7 @@ namespace {
 using brevant::testing::Backend;
 using brevant::testing::RawConnection;
 using brevant::testing::TestDatabase;
+using brevant::testing::Tables;
 
 class QtPrices : public ::testing::Test {
  protected:
@@ -34,9 +35,8 @@ class QtPrices : public ::testing::Test {
     QVApplication::get().reset();
     qvtb_release();
     previous_ = set_operator(std::make_shared<RecordingOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite);
+    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db_->available());
-    create_schema(schema_files());
     set_user_panel_source([](QVUserPanel& p) {
       p.user_name = "ANA";
       p.workstation = "CAJA1";
