@@ -106,6 +106,9 @@ Answer QtOperator::message_box(const std::string& text, const std::string& title
                                Buttons buttons, Answer default_answer) {
   QMessageBox box(qt_icon(icon), QString::fromStdString(title), QString::fromStdString(text),
                   qt_buttons(buttons), QApplication::activeWindow());
+  // A message carries values the user typed or the server answered: shown
+  // as they read, never as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(qt_button(default_answer));
   qt_spanish_buttons(box);
   int pressed = box.exec();

@@ -64,6 +64,13 @@ const StatementDef k_subfam = {
     "Com_imputa, Ven_Imputa, ProdIva, SFamPrior, SFamDesc) VALUES (?, ?, 'S', 'S', 'S', 'S', 'N', 'N', ?, ?, 1, ?, ?)",
     {},
     {b_short(4), b_long(9), b_dec(8, 3), b_dec(8, 3), b_char(1), b_char(30)}};
+// The measure, packaging and elaboration (a section) that a subfamily
+// without its own names: code 0.
+const StatementDef k_medida = {"SAMPLE33", "INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, ?)", {},
+                               {b_char(10)}};
+const StatementDef k_empaqu = {"SAMPLE34", "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, ?)", {}, {b_char(30)}};
+const StatementDef k_seccio = {"SAMPLE35", "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, ?)", {},
+                               {b_char(20)}};
 const StatementDef k_produc = {
     "SAMPLE13",
     "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdMult, ProdFactor, Stkmin_pro, Stk_prod, Cosmn_prod, "
@@ -250,6 +257,10 @@ void load_sample_masters(const DateTime& now) {
   insert(k_sprf, {std::string("POND")});
   insert(k_famili, {1L, std::string("ALMACEN")});
   insert(k_subfam, {1L, 1L, dec("5101"), dec("4101"), std::string("A"), std::string("INFUSIONES Y DULCES")});
+  // What the subfamily names, so that its products can be shown and added.
+  insert(k_medida, {std::string("UNIDAD")});
+  insert(k_empaqu, {std::string("SUELTO")});
+  insert(k_seccio, {std::string("GENERAL")});
   insert(k_produc, {Decimal(1001), dec("60"), dec("60"), dec("60"), dec("1.5"), dec("60"), dec("1.5"), dec("60"),
                     std::string("YERBA 1 KG")});
   insert(k_produc, {Decimal(1002), dec("100"), dec("20"), dec("20"), dec("0.5"), dec("20"), dec("0.5"), dec("20"),

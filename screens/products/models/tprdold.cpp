@@ -197,10 +197,19 @@ void tprdold(Decimal& code, bool bare_row) {
 }
 
 void register_tprdold() {
-  qv_register_module({.name = "tprdold", .title = "Modelos y Cod. de Fabrica", .run = [](const QVValue& key) {
-                        Decimal code = qv_number(key);
-                        tprdold(code);
-                      }});
+  // Opened on a product by the product screen (or "brevant tprdold 1001"):
+  // the main menu has no product to give it.
+  qv_register_module({.name = "tprdold",
+                      .title = "Modelos y Cod. de Fabrica",
+                      .run =
+                          [](const QVValue& key) {
+                            Decimal code = qv_number(key);
+                            tprdold(code);
+                          },
+                      .key_type = 'N',
+                      .key_width = 15,
+                      .key_name = "Producto",
+                      .in_menu = false});
 }
 
 }  // namespace brevant
