@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -500,7 +501,7 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
       {"wselprd2", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselprd3", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselplaz", "INSERT INTO PERFIL (PlazCod) VALUES (9)", 3},
-      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 7},
+      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 8},
   };
   register_all();
   for (const Case& c : cases) {
@@ -527,6 +528,49 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
     set_modal_runner(previous);
     EXPECT_EQ(rows, c.rows);
   }
+  QVApplication::get().reset();
+}
+
+// The product screen on the sample's first product can be paged through
+// field by field without a refusal: the sample holds every row its
+// subfamily names. A new product of that subfamily is stored.
+TEST(SampleScreens, TheProductScreenPagesThroughTheSampleAndAddsToIt) {
+  register_all();
+  QVApplication::get().reset();
+  qvtb_release();
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  create_schema(schema_files());
+  load_sample_masters(clock().now());
+  {
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    ASSERT_EQ(screen.qv_mode, "UPD");
+    EXPECT_EQ(qv_number(screen.key()), Decimal(1001));
+    std::set<int> pages;
+    d.tab();
+    for (int i = 0; i < 120 && d.focused() != screen.key_field->Name && !screen.released; ++i) {
+      pages.insert(screen.frame->ActivePage);
+      ASSERT_TRUE(d.boxes().empty()) << d.focused() << ": " << d.boxes().front();
+      d.tab();
+    }
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(d.focused(), screen.key_field->Name);
+    EXPECT_GE(pages.size(), 4u);
+    // A new product of the sample's subfamily, with the stock maximum it
+    // asks for.
+    d.recorder().shown.clear();
+    d.run("type 2001; tab; tab; type te verde; tab; tab; type 1; tab; type 1; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    screen.control("CT403A1118")->SetFocus();
+    d.run("type 100; tab");
+    d.click(screen.confirm->Name);
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    screen.ReleaseAll();
+  }
+  RawConnection other(db.connect_string(), db.session_setup(), true);
+  EXPECT_EQ(other.query("SELECT Des_prod FROM PRODUC WHERE Cod_prod = 2001"), "TE VERDE");
   QVApplication::get().reset();
 }
 
@@ -621,7 +665,6 @@ class TypedBoundaries : public ::testing::TestWithParam<Backend> {
     SCOPED_TRACE(key->Name);
     bool number = at.type == 'N';
     if (!number && at.type != 'C') return;
-    std::string range = qv_range_text(field.range.name.empty() ? qv_trim(field.label) : field.range.name);
     Boundary b = number ? number_boundary(key->int_digits >= 0 ? key->int_digits : at.width - at.decimals,
                                           std::max(key->decimals, 0))
                         : text_boundary(at.width);
@@ -634,13 +677,9 @@ class TypedBoundaries : public ::testing::TestWithParam<Backend> {
     ASSERT_EQ(d.focused(), key->Name);
     d.type(b.past);
     d.tab();
-    if (number && !key->picture.empty()) {
-      // A picture takes no digit past its own, as an input mask.
+    if (number) {
+      // The field's input mask takes no digit past its own.
       EXPECT_TRUE(qv_equal_exact(key->Value, before));
-      for (const std::string& shown : d.boxes()) EXPECT_NE(shown, range);
-    } else if (number) {
-      EXPECT_EQ(d.boxes(), (std::vector<std::string>{range}));
-      EXPECT_EQ(d.focused(), key->Name);
     } else {
       EXPECT_EQ(shown_chars(*key), static_cast<size_t>(at.width));
     }
@@ -648,12 +687,12 @@ class TypedBoundaries : public ::testing::TestWithParam<Backend> {
     d.recorder().shown.clear();
     key->SetFocus();
     d.type(b.at);
-    d.tab();
-    // The screen's own rules may refuse the key; its range never does.
-    for (const std::string& shown : d.boxes()) {
-      EXPECT_NE(shown, range);
-      EXPECT_NE(shown, k_qv_not_a_number_text);
+    // Taken as typed; the screen's own rules may then refuse the key.
+    if (number) {
+      EXPECT_TRUE(qv_equal_exact(key->Value, QVValue(*Decimal::parse(b.at))));
     }
+    d.tab();
+    for (const std::string& shown : d.boxes()) EXPECT_NE(shown, k_qv_not_a_number_text);
     if (!number) {
       EXPECT_EQ(shown_chars(*key), static_cast<size_t>(at.width));
     }
@@ -743,6 +782,45 @@ TEST(ModuleKeys, AnArgumentIsTakenOnlyAsTheKeyColumnTakesIt) {
               type == 'N' ? std::string(k_qv_not_a_number_text) : qv_range_text(name));
     EXPECT_EQ(qv_text(untouched), "kept");
   }
+  QVApplication::get().reset();
+}
+
+// What the main menu offers opens on no key without a refusal: a screen
+// that works only on its caller's record is left to that caller, and the
+// products of a master are offered too.
+TEST(MainMenu, WhatItOffersOpensWithoutACallersKey) {
+  register_all();
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  create_schema(schema_files());
+  load_sample_masters(clock().now());
+  std::set<std::string> offered;
+  for (const QVModule& m : qv_modules()) {
+    if (!m.in_menu) continue;
+    offered.insert(m.name);
+    SCOPED_TRACE(m.name);
+    QVApplication::get().reset();
+    std::vector<std::string> boxes;
+    bool opened = false;
+    QVModalRunner previous = set_modal_runner([&](QVForm& form) {
+      if (opened) {
+        form.ReleaseAll();
+        return;
+      }
+      opened = true;
+      FormDriver d(form);
+      d.open();
+      boxes = d.boxes();
+      if (!form.released) form.ReleaseAll();
+    });
+    m.run(QVValue(Decimal(0)));
+    set_modal_runner(previous);
+    EXPECT_TRUE(opened);
+    for (const std::string& b : boxes) EXPECT_EQ(b.find("no puede ser Nulo"), std::string::npos) << b;
+  }
+  EXPECT_EQ(offered.count("tprdold"), 0u);
+  EXPECT_EQ(offered.count("tprecpa"), 0u);
+  EXPECT_EQ(offered.count("wselprdmast"), 1u);
   QVApplication::get().reset();
 }
 

@@ -309,12 +309,7 @@ void QVTrnText::type_text(const std::string& t) {
       for (int i = 0; i < int_digits; ++i) limit = limit * Decimal(10);
       Decimal magnitude = *d < Decimal(0) ? Decimal(0) - *d : *d;
       if (magnitude >= limit) {
-        // A picture takes no further digit, as an input mask; a field
-        // without one holds what was typed and names its range on leaving.
-        if (picture.empty())
-          hold_typed(t, qv_range_text(typed_range.name));
-        else
-          changed();
+        changed();
         return;
       }
     }

@@ -61,6 +61,8 @@ QVTrnGridDefinition models_grid() {
           {.var = "a533des_mo", .caption = " Descripción Modelos ", .width = 230, .output = true},
           {.var = "a534markco", .caption = " Marca ", .width = 90, .output = true, .help_topic = 328214},
           {.var = "a529modean", .caption = " Año ", .width = 60,
+           // Named for the range message of a year its column can't hold.
+           .range = {.name = k_models_year_name},
            // The model's year must be one of its years, and then a year
            // of the range.
            .rule =
