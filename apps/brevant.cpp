@@ -35,7 +35,8 @@ using namespace brevant;
 
 std::vector<QVMenuRow> menu_rows() {
   std::vector<QVMenuRow> rows = {{"_MAIN", "MN", "BREVANT", "Brevant"}};
-  for (const QVModule& m : qv_modules()) rows.push_back({"BREVANT", "", m.name, m.title});
+  for (const QVModule& m : qv_modules())
+    if (m.in_menu) rows.push_back({"BREVANT", "", m.name, m.title});
   return rows;
 }
 
@@ -103,16 +104,19 @@ int main(int argc, char** argv) {
   // The window shows itself with the first screen and goes with the last.
   int rc = 0;
   if (argc == 2 || argc == 3) {
-    // "brevant tprdold 1001": the module opened on a caller's key, a number
-    // when it reads as one.
+    // "brevant tprdold 1001": the module opened on a caller's key, taken
+    // only as its key column takes it.
     QVValue key = Decimal();
-    if (argc == 3) {
-      std::optional<Decimal> number = Decimal::parse(argv[2]);
-      key = number ? QVValue(*number) : QVValue(std::string(argv[2]));
-    }
-    if (!qv_run_screen(argv[1], key)) {
+    const QVModule* module = qv_find_module(argv[1]);
+    std::string refused = module && argc == 3 ? qv_module_key(*module, argv[2], key) : std::string();
+    if (!module || !module->run) {
       std::fprintf(stderr, "brevant: no module %s\n", argv[1]);
       rc = 2;
+    } else if (!refused.empty()) {
+      qv_errmw(refused);
+      rc = 2;
+    } else {
+      module->run(key);
     }
   } else {
     QVMainForm menu;

@@ -57,6 +57,7 @@ QtCalendarDialog::QtCalendarDialog(qvCalendar& calendar, QWidget* parent)
   for (int i = 0; i < 7; ++i) {
     const auto& m = cal_.labels[i];
     labels_[i] = new QLabel(qs(m.caption), this);
+    labels_[i]->setTextFormat(Qt::PlainText);
     labels_[i]->setObjectName(qs(m.name));
     labels_[i]->setGeometry(m.left, m.top, m.width, 20);
     labels_[i]->setAlignment(Qt::AlignCenter);

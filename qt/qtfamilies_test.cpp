@@ -6,9 +6,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <tuple>
 
 #include "qt/qt_screen_test.h"
@@ -160,6 +163,35 @@ TEST_F(QtFamilies, TheSingleFamilyScreenOnOnePage) {
     EXPECT_TRUE(screen.released);
     EXPECT_EQ(stored("SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 4"), "VINOS");
     EXPECT_EQ(stored("SELECT PiezActua FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 4"), "S");
+  }
+}
+
+// The small button beside the subfamily code shows its arrow, never a cut
+// piece of its menu caption.
+TEST_F(QtFamilies, TheSubfamilyButtonShowsItsArrow) {
+  db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'ALMACEN')");
+  struct Case {
+    const char* button;
+    std::function<std::unique_ptr<QVTransaction>()> make;
+  };
+  const Case cases[] = {{"CT215B39", [] { return std::make_unique<CT215>(0); }},
+                        {"cCT216B54", [] { return std::make_unique<CT216>(1); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    std::unique_ptr<QVTransaction> screen = c.make();
+    QtMainWindow window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(*screen);
+    attach_transaction(*view, *screen);
+    QTest::qWait(20);
+    auto* button = qobject_cast<QPushButton*>(view->widget(c.button));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_EQ(button->toolTip(), "Seleccionar SubFamilia");
+    screen->ReleaseAll();
   }
 }
 

@@ -57,7 +57,7 @@ QIcon qt_picture_icon(const QWidget& w, const std::string& picture) {
       {"Last1.bmp", QStyle::SP_MediaSkipForward},     {"First1.bmp", QStyle::SP_MediaSkipBackward},
       {"adv.ico", QStyle::SP_MessageBoxWarning},      {"elegir.bmp", QStyle::SP_DirOpenIcon},
       {"Confirma.bmp", QStyle::SP_DialogApplyButton}, {"Cerrar.bmp", QStyle::SP_DialogCloseButton},
-      {"Ayuda.bmp", QStyle::SP_DialogHelpButton},
+      {"Ayuda.bmp", QStyle::SP_DialogHelpButton},     {"flechita.bmp", QStyle::SP_ArrowDown},
   };
   for (const auto& [name, pixmap] : known)
     if (picture == name) return w.style()->standardIcon(pixmap);
@@ -306,7 +306,10 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
   } else if (dynamic_cast<CQVCommandButton*>(&c)) {
     w = new QPushButton(parent);
   } else if (dynamic_cast<CQVLabel*>(&c)) {
-    w = new QLabel(parent);
+    // Captions are shown as they read, never as markup.
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    w = label;
   } else if (dynamic_cast<CQVRect*>(&c)) {
     auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::Box);
@@ -490,6 +493,9 @@ QtMainWindow::QtMainWindow() {
   setCentralWidget(stack_);
   mode_panel_ = new QLabel(this);
   message_panel_ = new QLabel(this);
+  // The status line shows messages as they read, never as markup.
+  mode_panel_->setTextFormat(Qt::PlainText);
+  message_panel_->setTextFormat(Qt::PlainText);
   QFont bold = mode_panel_->font();
   bold.setBold(true);
   mode_panel_->setFont(bold);

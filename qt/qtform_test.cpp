@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -210,6 +211,36 @@ TEST_F(QtFormTest, StatusBarShowsModeAndMessageAndScreenshotIsSaved) {
   EXPECT_EQ(view->widget("A100Codigo")->geometry(), QRect(110, 20, 80, 23));
 
   save_screenshot(window, "test-form.png");
+}
+
+// Captions, the status line and message boxes show their text as it reads:
+// a value that looks like markup is never drawn as such.
+TEST_F(QtFormTest, LabelsStatusLineAndBoxesShowPlainText) {
+  const std::string markup = "<b>Nombre</b> <img src=x> &amp;";
+  TestForm form;
+  form.Add<CQVLabel>("lblMarkup", markup);
+  QtMainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(form);
+  auto* label = qobject_cast<QLabel*>(view->widget("lblMarkup"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text().toStdString(), markup);
+  qv_msgw(markup);
+  QApplication::processEvents();
+  EXPECT_EQ(window.message_panel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(window.message_panel()->text().toStdString(), markup);
+  EXPECT_EQ(window.mode_panel()->textFormat(), Qt::PlainText);
+  Qt::TextFormat shown = Qt::AutoText;
+  QTimer::singleShot(20, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->textFormat();
+      box->button(QMessageBox::Ok)->click();
+    }
+  });
+  qv_errmw(markup);
+  EXPECT_EQ(shown, Qt::PlainText);
 }
 
 }  // namespace

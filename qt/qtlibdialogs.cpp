@@ -65,6 +65,7 @@ QtExportDialog::QtExportDialog(xkernel::CW549& model, QWidget* parent) : QDialog
   }
   grid->addWidget(format, 3, 0);
   program_name = new QLabel(QString::fromStdString(model_.av32pgmnam));
+  program_name->setTextFormat(Qt::PlainText);
   program_name->setVisible(model_.program_name_visible);
   grid->addWidget(program_name, 4, 0);
   auto* buttons = new QHBoxLayout;
@@ -162,7 +163,9 @@ QtCredentialsDialog::QtCredentialsDialog(const QString& server, const QString& g
     : QDialog(parent) {
   setWindowTitle("Inicio de sesión de correo");
   auto* form = new QFormLayout(this);
-  form->addRow("Servidor", new QLabel(server));
+  auto* server_label = new QLabel(server);
+  server_label->setTextFormat(Qt::PlainText);
+  form->addRow("Servidor", server_label);
   user = new QLineEdit(given_user);
   password = new QLineEdit;
   password->setEchoMode(QLineEdit::Password);

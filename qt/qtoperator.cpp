@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <utility>
@@ -104,11 +105,28 @@ bool QtOperator::open_url(const std::string& url) {
 
 Answer QtOperator::message_box(const std::string& text, const std::string& title, Icon icon,
                                Buttons buttons, Answer default_answer) {
-  QMessageBox box(qt_icon(icon), QString::fromStdString(title), QString::fromStdString(text),
-                  qt_buttons(buttons), QApplication::activeWindow());
-  box.setDefaultButton(qt_button(default_answer));
-  qt_spanish_buttons(box);
-  int pressed = box.exec();
+  // The keyboard goes back where it was once the box is gone: a grid's
+  // cell editor the model kept the focus on takes it again.
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  QPointer<QWidget> window = QApplication::activeWindow();
+  int pressed = 0;
+  {
+    QMessageBox box(qt_icon(icon), QString::fromStdString(title), QString::fromStdString(text),
+                    qt_buttons(buttons), QApplication::activeWindow());
+    // A message carries values the user typed or the server answered: shown
+    // as they read, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(qt_button(default_answer));
+    qt_spanish_buttons(box);
+    pressed = box.exec();
+  }
+  if (window && QApplication::activeWindow() != window) {
+    // Not every platform gives the window back its keys by itself.
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+  }
+  if (focused && focused->isVisible() && focused->isEnabled() && !QApplication::focusWidget())
+    focused->setFocus(Qt::OtherFocusReason);
   // Closing the box without a button counts as its escape answer.
   Answer fallback = buttons == Buttons::YesNo ? Answer::No : default_answer;
   return qt_answer(pressed, fallback);

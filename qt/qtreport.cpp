@@ -20,6 +20,7 @@ QtReportDialog::QtReportDialog(CQVReport& report, QWidget* parent) : QDialog(par
   std::vector<QLabel*> labels;
   for (const QVAsk& a : report_.asks) {
     auto* l = new QLabel(QString::fromStdString(a.text), this);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QString::fromStdString(a.label_name));
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     widest_label = std::max(widest_label, fm.horizontalAdvance(l->text()) + 4);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "runtime/forms/qvtransaction.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/picture.h"
 #include "screens/catalogue/tcolor.h"
 #include "screens/creditors/support_screens.h"
 #include "screens/catalogue/tfamipa.h"
@@ -499,7 +501,7 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
       {"wselprd2", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselprd3", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselplaz", "INSERT INTO PERFIL (PlazCod) VALUES (9)", 3},
-      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 7},
+      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 8},
   };
   register_all();
   for (const Case& c : cases) {
@@ -525,6 +527,299 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
     set_modal_runner(previous);
     EXPECT_EQ(rows, c.rows);
   }
+  QVApplication::get().reset();
+}
+
+// The product screen on the sample's first product can be paged through
+// field by field without a refusal: the sample holds every row its
+// subfamily names. A new product of that subfamily is stored.
+TEST(SampleScreens, TheProductScreenPagesThroughTheSampleAndAddsToIt) {
+  register_all();
+  QVApplication::get().reset();
+  qvtb_release();
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  create_schema(schema_files());
+  load_sample_masters(clock().now());
+  {
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    ASSERT_EQ(screen.qv_mode, "UPD");
+    EXPECT_EQ(qv_number(screen.key()), Decimal(1001));
+    std::set<int> pages;
+    d.tab();
+    for (int i = 0; i < 120 && d.focused() != screen.key_field->Name && !screen.released; ++i) {
+      pages.insert(screen.frame->ActivePage);
+      ASSERT_TRUE(d.boxes().empty()) << d.focused() << ": " << d.boxes().front();
+      d.tab();
+    }
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(d.focused(), screen.key_field->Name);
+    EXPECT_GE(pages.size(), 4u);
+    // A new product of the sample's subfamily, with the stock maximum it
+    // asks for.
+    d.recorder().shown.clear();
+    d.run("type 2001; tab; tab; type te verde; tab; tab; type 1; tab; type 1; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    screen.control("CT403A1118")->SetFocus();
+    d.run("type 100; tab");
+    d.click(screen.confirm->Name);
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    screen.ReleaseAll();
+  }
+  RawConnection other(db.connect_string(), db.session_setup(), true);
+  EXPECT_EQ(other.query("SELECT Des_prod FROM PRODUC WHERE Cod_prod = 2001"), "TE VERDE");
+  QVApplication::get().reset();
+}
+
+// What a user types into a filter or a key field is taken only as its
+// column takes it: a value at its width and range passes and reaches the
+// server; one past it is refused with the field's range message (a number)
+// or cut at the width, never inside a character (a text). No case ends the
+// program. Every registered list and screen, on each backend.
+struct Boundary {
+  std::string at, past;
+  bool number = false;
+};
+
+// A number of `digits` digits before the point and `places` after: the
+// largest, and the first past it; a text of `width` characters ending in a
+// letter of two bytes, and one of such letters past the width.
+Boundary number_boundary(int digits, int places) {
+  std::string at(static_cast<size_t>(std::max(digits, 1)), '9');
+  if (places > 0) at += "." + std::string(static_cast<size_t>(places), '9');
+  return {at, "1" + std::string(static_cast<size_t>(std::max(digits, 1)), '0'), true};
+}
+Boundary text_boundary(int width) {
+  std::string at(static_cast<size_t>(std::max(width - 1, 0)), 'A');
+  std::string past;
+  for (int i = 0; i <= width; ++i) past += "Ñ";
+  return {at + "Ñ", past, false};
+}
+
+// The held or taken text of a field, in characters.
+size_t shown_chars(const CQVTextBox& box) { return qv_char_count(qv_rtrim(box.text())); }
+
+class TypedBoundaries : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    create_schema(schema_files());
+    register_all();
+  }
+  void TearDown() override { QVApplication::get().reset(); }
+
+  // A typed filter of a list: at its width the query runs with it, past it
+  // a number is refused on leaving and a text is cut.
+  void check_filter(QVWorkPanel& list, FormDriver& d, size_t index) {
+    const QVListFilter& f = list.definition().filters[index];
+    QVFilterBox* box = list.filter_box(index);
+    if (!box || !box->Enabled || !box->Visible) return;
+    SCOPED_TRACE(box->Name + " " + f.label);
+    bool number = std::holds_alternative<Decimal>(f.initial);
+    Boundary b = number ? number_boundary(f.mask.empty() ? f.width : qv_picture_digits(f.mask), 0)
+                        : text_boundary(f.width);
+    for (bool past : {false, true}) {
+      SCOPED_TRACE(past ? "past" : "at");
+      d.recorder().shown.clear();
+      d.click(box->Name);
+      ASSERT_EQ(d.focused(), box->Name) << (d.boxes().empty() ? "" : d.boxes().front());
+      d.type(past ? b.past : b.at);
+      if (number && past) {
+        d.tab();
+        EXPECT_EQ(d.boxes(), (std::vector<std::string>{qv_range_text(qv_range_name(f.label))}));
+        EXPECT_EQ(d.focused(), box->Name);
+        // Renovar runs the query with the value the field last took.
+        list.DoRefresh();
+        if (list.released) return;
+        box->SetFocus();
+        d.type("0");
+        d.tab();
+      } else {
+        // The query runs with what the field holds, as Renovar does.
+        list.DoRefresh();
+        if (list.released) return;
+        EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+        if (!number) {
+          EXPECT_EQ(shown_chars(*box), static_cast<size_t>(f.width));
+          EXPECT_TRUE(qv_valid_utf8(qv_text(box->Value)));
+        }
+        d.type(number ? "0" : "");
+      }
+      list.DoRefresh();
+      if (list.released) return;
+    }
+  }
+
+  // The key field of a screen free to take a key.
+  void check_key(QVTransaction& screen, FormDriver& d) {
+    auto* key = dynamic_cast<QVTrnText*>(screen.key_field);
+    if (!key || !key->Enabled || key->ReadOnly || screen.released) return;
+    const QVTrnAttr& at = screen.definition().attrs.front();
+    const QVTrnField& field = screen.definition().fields.front();
+    SCOPED_TRACE(key->Name);
+    bool number = at.type == 'N';
+    if (!number && at.type != 'C') return;
+    Boundary b = number ? number_boundary(key->int_digits >= 0 ? key->int_digits : at.width - at.decimals,
+                                          std::max(key->decimals, 0))
+                        : text_boundary(at.width);
+    // A key whose range is narrower than its digits: its highest value.
+    if (number && field.range.max && *field.range.max < *Decimal::parse(b.at)) b.at = field.range.max->to_string(-1);
+    // Past it first, while the screen stands on its new record.
+    d.recorder().shown.clear();
+    QVValue before = key->Value;
+    key->SetFocus();
+    ASSERT_EQ(d.focused(), key->Name);
+    d.type(b.past);
+    d.tab();
+    if (number) {
+      // The field's input mask takes no digit past its own.
+      EXPECT_TRUE(qv_equal_exact(key->Value, before));
+    } else {
+      EXPECT_EQ(shown_chars(*key), static_cast<size_t>(at.width));
+    }
+    if (screen.released) return;
+    d.recorder().shown.clear();
+    key->SetFocus();
+    d.type(b.at);
+    // Taken as typed; the screen's own rules may then refuse the key.
+    if (number) {
+      EXPECT_TRUE(qv_equal_exact(key->Value, QVValue(*Decimal::parse(b.at))));
+    }
+    d.tab();
+    for (const std::string& shown : d.boxes()) EXPECT_NE(shown, k_qv_not_a_number_text);
+    if (!number) {
+      EXPECT_EQ(shown_chars(*key), static_cast<size_t>(at.width));
+    }
+  }
+
+  std::unique_ptr<TestDatabase> db_;
+};
+
+TEST_P(TypedBoundaries, FiltersAndKeysTakeOnlyWhatTheirColumnsTake) {
+  for (const QVModule& m : qv_modules()) {
+    SCOPED_TRACE(m.name);
+    QVApplication::get().reset();
+    try {
+      if (m.screen) {
+        std::unique_ptr<QVTransaction> screen = m.screen();
+        FormDriver d(*screen);
+        d.open();
+        check_key(*screen, d);
+        if (!screen->released) screen->ReleaseAll();
+        continue;
+      }
+      bool opened = false;
+      QVModalRunner previous = set_modal_runner([&](QVForm& form) {
+        if (opened) {
+          form.ReleaseAll();
+          return;
+        }
+        opened = true;
+        FormDriver d(form);
+        d.open();
+        if (auto* list = dynamic_cast<QVWorkPanel*>(&form)) {
+          for (size_t i = 0; i < list->definition().filters.size() && !list->released; ++i) check_filter(*list, d, i);
+        } else if (auto* screen = dynamic_cast<QVTransaction*>(&form)) {
+          check_key(*screen, d);
+        }
+        if (!form.released) form.ReleaseAll();
+      });
+      m.run(QVValue(Decimal(0)));
+      set_modal_runner(previous);
+    } catch (const brevant::testing::FatalStop& stop) {
+      ADD_FAILURE() << "the program ended: " << stop.what();
+      db_ = std::make_unique<TestDatabase>(GetParam());
+      create_schema(schema_files());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TypedBoundaries, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return std::string(brevant::testing::backend_name(info.param));
+                         });
+
+// A key given as the program's argument ("brevant tpmoned 5") is taken as
+// its module's key column takes it; anything else is refused with the
+// field's message before the module opens.
+TEST(ModuleKeys, AnArgumentIsTakenOnlyAsTheKeyColumnTakesIt) {
+  register_all();
+  for (const QVModule& m : qv_modules()) {
+    SCOPED_TRACE(m.name);
+    QVApplication::get().reset();
+    char type = m.key_type;
+    int width = m.key_width, places = m.key_decimals;
+    std::string name = m.key_name;
+    if (m.screen) {
+      std::unique_ptr<QVTransaction> screen = m.screen();
+      const QVTrnAttr& at = screen->definition().attrs.front();
+      const QVTrnField& f = screen->definition().fields.front();
+      type = at.type;
+      width = at.width;
+      places = at.decimals;
+      name = f.range.name.empty() ? qv_trim(f.label) : f.range.name;
+      screen->ReleaseAll();
+    }
+    if (type != 'N' && type != 'C') continue;
+    Boundary b = type == 'N' ? number_boundary(width - places, places) : text_boundary(width);
+    QVValue key;
+    EXPECT_EQ(qv_module_key(m, b.at, key), "");
+    if (type == 'N') {
+      EXPECT_TRUE(qv_equal_exact(key, QVValue(*Decimal::parse(b.at))));
+      EXPECT_EQ(qv_module_key(m, "-" + b.at, key), "");
+    } else {
+      EXPECT_EQ(qv_text(key), b.at);
+    }
+    QVValue untouched = std::string("kept");
+    EXPECT_EQ(qv_module_key(m, b.past, untouched), qv_range_text(name));
+    EXPECT_EQ(qv_module_key(m, type == 'N' ? "x'--" : "\xff\xfe", untouched),
+              type == 'N' ? std::string(k_qv_not_a_number_text) : qv_range_text(name));
+    EXPECT_EQ(qv_text(untouched), "kept");
+  }
+  QVApplication::get().reset();
+}
+
+// What the main menu offers opens on no key without a refusal: a screen
+// that works only on its caller's record is left to that caller, and the
+// products of a master are offered too.
+TEST(MainMenu, WhatItOffersOpensWithoutACallersKey) {
+  register_all();
+  TestDatabase db(Backend::SQLite);
+  ASSERT_TRUE(db.available());
+  create_schema(schema_files());
+  load_sample_masters(clock().now());
+  std::set<std::string> offered;
+  for (const QVModule& m : qv_modules()) {
+    if (!m.in_menu) continue;
+    offered.insert(m.name);
+    SCOPED_TRACE(m.name);
+    QVApplication::get().reset();
+    std::vector<std::string> boxes;
+    bool opened = false;
+    QVModalRunner previous = set_modal_runner([&](QVForm& form) {
+      if (opened) {
+        form.ReleaseAll();
+        return;
+      }
+      opened = true;
+      FormDriver d(form);
+      d.open();
+      boxes = d.boxes();
+      if (!form.released) form.ReleaseAll();
+    });
+    m.run(QVValue(Decimal(0)));
+    set_modal_runner(previous);
+    EXPECT_TRUE(opened);
+    for (const std::string& b : boxes) EXPECT_EQ(b.find("no puede ser Nulo"), std::string::npos) << b;
+  }
+  EXPECT_EQ(offered.count("tprdold"), 0u);
+  EXPECT_EQ(offered.count("tprecpa"), 0u);
+  EXPECT_EQ(offered.count("wselprdmast"), 1u);
   QVApplication::get().reset();
 }
 

@@ -64,11 +64,20 @@ const StatementDef k_subfam = {
     "Com_imputa, Ven_Imputa, ProdIva, SFamPrior, SFamDesc) VALUES (?, ?, 'S', 'S', 'S', 'S', 'N', 'N', ?, ?, 1, ?, ?)",
     {},
     {b_short(4), b_long(9), b_dec(8, 3), b_dec(8, 3), b_char(1), b_char(30)}};
+// The measure, packaging and elaboration (a section) that a subfamily
+// without its own names: code 0.
+const StatementDef k_medida = {"SAMPLE33", "INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, ?)", {},
+                               {b_char(10)}};
+const StatementDef k_empaqu = {"SAMPLE34", "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, ?)", {}, {b_char(30)}};
+const StatementDef k_seccio = {"SAMPLE35", "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, ?)", {},
+                               {b_char(20)}};
+const StatementDef k_grupos = {"SAMPLE36", "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, ?)", {},
+                               {b_char(30)}};
 const StatementDef k_produc = {
     "SAMPLE13",
     "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdMult, ProdFactor, Stkmin_pro, Stk_prod, Cosmn_prod, "
-    "Cosme_prod, Cosdo_prod, Ucomn_prod, Ucodo_prod, Ucomo_prod, Des_prod, ProdCodAlt, DSTK_BAJA_) "
-    "VALUES (?, 1, 1, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ' ', 'N')",
+    "Cosme_prod, Cosdo_prod, Ucomn_prod, Ucodo_prod, Ucomo_prod, Des_prod, ProdCodAlt, DSTK_BAJA_, PridUPre, "
+    "Stkmax_pro) VALUES (?, 1, 1, 0, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, ' ', 'N', 1, 1000)",
     {},
     {b_dec(15, 0), b_dec(11, 3), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4),
      b_dec(13, 4), b_char(40)}};
@@ -250,6 +259,16 @@ void load_sample_masters(const DateTime& now) {
   insert(k_sprf, {std::string("POND")});
   insert(k_famili, {1L, std::string("ALMACEN")});
   insert(k_subfam, {1L, 1L, dec("5101"), dec("4101"), std::string("A"), std::string("INFUSIONES Y DULCES")});
+  // What the subfamily names, so that its products can be shown and added.
+  insert(k_medida, {std::string("UNIDAD")});
+  insert(k_empaqu, {std::string("SUELTO")});
+  insert(k_seccio, {std::string("GENERAL")});
+  // Its cost-of-sales and consumption imputations are 0: an imputation 0
+  // on an account 0, as an installation keeps for what names none.
+  insert(k_rubros, {0L, std::string("SIN CUENTA")});
+  insert(k_imputa, {Decimal(0), 0L});
+  // The products name group 0.
+  insert(k_grupos, {std::string("SIN GRUPO")});
   insert(k_produc, {Decimal(1001), dec("60"), dec("60"), dec("60"), dec("1.5"), dec("60"), dec("1.5"), dec("60"),
                     std::string("YERBA 1 KG")});
   insert(k_produc, {Decimal(1002), dec("100"), dec("20"), dec("20"), dec("0.5"), dec("20"), dec("0.5"), dec("20"),

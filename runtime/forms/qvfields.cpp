@@ -107,9 +107,8 @@ std::string CQVTextBox::number_text(const std::string& t) const {
 QVValue CQVTextBox::parse(const std::string& t) const {
   switch (qv_type_code(Value)) {
     case 'C':
-      return MaxLength > 0 && static_cast<int>(t.size()) > MaxLength
-                 ? t.substr(0, static_cast<size_t>(MaxLength))
-                 : t;
+      // Cut at the field's length in characters, never inside one.
+      return MaxLength > 0 ? qv_left_chars(t, static_cast<size_t>(MaxLength)) : t;
     case 'N': {
       if (qv_trim(number_text(t)).empty()) return Decimal(0);
       auto n = Decimal::parse(qv_trim(number_text(t)));
@@ -125,10 +124,27 @@ QVValue CQVTextBox::parse(const std::string& t) const {
   }
 }
 
+void CQVTextBox::hold_typed(const std::string& t, const std::string& message) {
+  no_number_ = t;
+  held_message_ = message;
+  changed();
+}
+
 void CQVTextBox::type_text(const std::string& t) {
-  if (qv_type_code(Value) == 'N' && !qv_trim(number_text(t)).empty() && !Decimal::parse(qv_trim(number_text(t)))) {
-    no_number_ = t;
-    changed();
+  if (qv_type_code(Value) == 'N' && !qv_trim(number_text(t)).empty()) {
+    std::optional<Decimal> n = Decimal::parse(qv_trim(number_text(t)));
+    if (!n) {
+      hold_typed(t, k_qv_not_a_number_text);
+      return;
+    }
+    if (typed_range.declared() && !typed_range.holds(*n)) {
+      hold_typed(t, qv_range_text(typed_range.name));
+      return;
+    }
+  }
+  if (qv_type_code(Value) == 'C' && !qv_valid_utf8(t)) {
+    // Bytes no UTF-8 database takes: held, never sent.
+    hold_typed(t, qv_range_text(typed_range.name));
     return;
   }
   no_number_.reset();
@@ -139,7 +155,7 @@ void CQVTextBox::type_text(const std::string& t) {
 
 bool CQVTextBox::number_typed_ok() {
   if (!no_number_) return true;
-  qv_errmw(k_qv_not_a_number_text);
+  qv_errmw(held_message_.empty() ? std::string(k_qv_not_a_number_text) : held_message_);
   return false;
 }
 

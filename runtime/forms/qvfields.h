@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/forms/qvcontrol.h"
+#include "runtime/forms/qvrange.h"
 
 namespace brevant {
 
@@ -50,6 +51,10 @@ class CQVTextBox : public QVField {
   // hold or leave out. A date's "99/99/9999" shows its century. Empty: the
   // value as it is.
   std::string picture;
+  // The numbers the field's column or parameter takes: a typed number
+  // outside them is held as typed, as a text that is no number is, and
+  // leaving is refused with the range message naming `typed_range.name`.
+  QVRange typed_range;
 
   void LoadOld() override;
   void LoadObj(int type) override;
@@ -81,8 +86,11 @@ class CQVTextBox : public QVField {
   bool number_typed_ok();
 
  protected:
+  // Holds a typed text the field can't take; leaving shows `message`.
+  void hold_typed(const std::string& text, const std::string& message);
   QVValue old_;
   std::optional<std::string> no_number_;
+  std::string held_message_;
 };
 
 // A datetime edited as text, "dd/mm/yy hh:mm" and the like.

@@ -26,6 +26,17 @@ struct QVModule {
   // A selection list another folder's screen opens by name (its F4): gets
   // the caller's value and hands back the chosen key, or the value as it came.
   std::function<void(QVValue&)> pick;
+  // The key a module without `screen` takes from its caller ("brevant
+  // tprdold 1001"): its column's type ('N', 'C'; 0 none, as a list's),
+  // width and places, and the field's name for the range message. A module
+  // with `screen` takes its screen's key.
+  char key_type = 0;
+  int key_width = 0;
+  int key_decimals = 0;
+  std::string key_name;
+  // Offered by the main menu; a screen that only works on a caller's record
+  // is opened from that caller.
+  bool in_menu = true;
 };
 
 // Registers the module, and its runner for the lists' "Agregar"; a second

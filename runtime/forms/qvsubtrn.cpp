@@ -16,6 +16,11 @@ namespace brevant {
 
 namespace {
 
+// A column as its range message names it.
+std::string range_name(const QVTrnGridColumn& gc) {
+  return gc.range.name.empty() ? qv_trim(gc.caption) : gc.range.name;
+}
+
 QVValue blank_of(const QVTrnAttr& at) {
   if (at.type == 'T') return DateTime();
   if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
@@ -461,6 +466,11 @@ void CQvSubTrn::type_text(const std::string& typed) {
         return;
       }
       value = *n;
+      if (!qv_column_takes('N', at->width, at->decimals, value)) {
+        // More than the column holds: kept as typed, refused on leaving.
+        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, qv_range_text(range_name(gc))};
+        return;
+      }
     }
   } else if (at->type == 'T' || at->type == 'D') {
     // A date (and time, to the minute) typed with a two-digit year, placed
@@ -469,14 +479,17 @@ void CQvSubTrn::type_text(const std::string& typed) {
     // empty date.
     std::optional<QVValue> parsed = qv_grid_date_parse(at->type, typed);
     if (!parsed) {
-      std::string name = gc.range.name.empty() ? qv_trim(gc.caption) : gc.range.name;
-      no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, "Campo " + name + " fuera de rango"};
+      no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, qv_range_text(range_name(gc))};
       return;
     }
     value = *parsed;
   } else {
-    std::string t = gc.upper ? qv_upper(typed) : typed;
-    if (static_cast<int>(t.size()) > at->width) t.resize(static_cast<size_t>(at->width));
+    if (!qv_valid_utf8(typed)) {
+      no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, qv_range_text(range_name(gc))};
+      return;
+    }
+    // Cut at the column's width in characters, never inside one.
+    std::string t = qv_left_chars(gc.upper ? qv_upper(typed) : typed, static_cast<size_t>(at->width));
     value = qv_rtrim(t);
   }
   take_typed(gc, value);

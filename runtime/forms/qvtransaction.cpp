@@ -7,6 +7,7 @@
 
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/qvmodules.h"
 #include "runtime/forms/qvsublevel.h"
 #include "runtime/forms/qvsubfile.h"
 #include "runtime/forms/qvsubtrn.h"
@@ -108,9 +109,40 @@ bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, co
 }
 
 bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label) {
-  if ((!range.min || value >= *range.min) && (!range.max || value <= *range.max)) return true;
-  qv_errmw("Campo " + (range.name.empty() ? qv_trim(label) : range.name) + " fuera de rango");
+  if (range.holds(value)) return true;
+  qv_errmw(qv_range_text(range.name.empty() ? qv_trim(label) : range.name));
   return false;
+}
+
+std::string qv_module_key(const QVModule& m, const std::string& argument, QVValue& key) {
+  char type = m.key_type;
+  int width = m.key_width, decimals = m.key_decimals;
+  std::string name = m.key_name;
+  if (m.screen) {
+    std::unique_ptr<QVTransaction> screen = m.screen();
+    const QVTrnDefinition& d = screen->definition();
+    const QVTrnAttr& at = d.attrs.front();
+    type = at.type;
+    width = at.width;
+    decimals = at.decimals;
+    if (!d.fields.empty()) name = d.fields.front().range.name.empty() ? qv_trim(d.fields.front().label)
+                                                                      : d.fields.front().range.name;
+    screen->ReleaseAll();
+  }
+  if (type == 0) {
+    // A list takes no key: what it is given is its caller's value as it came.
+    key = argument;
+    return std::string();
+  }
+  QVValue value = argument;
+  if (type == 'N') {
+    std::optional<Decimal> n = Decimal::parse(qv_trim(argument));
+    if (!n) return k_qv_not_a_number_text;
+    value = *n;
+  }
+  if (!qv_column_takes(type, width, decimals, value)) return qv_range_text(name);
+  key = value;
+  return std::string();
 }
 
 void qv_trn_complete(QVTrnDefinition& d) {
@@ -531,6 +563,7 @@ void place_field(QVControl& c, const QVTrnField& f) {
 
 // A number field's places: the column's, or its picture's.
 void number_places(QVTrnText& box, const QVTrnAttr& at, const QVTrnField& f) {
+  box.typed_range.name = f.range.name.empty() ? qv_trim(f.label) : f.range.name;
   box.decimals = at.type == 'N' ? at.decimals : -1;
   if (at.type == 'N') box.int_digits = at.width - at.decimals;
   box.MaxLength = at.type == 'C' ? at.width : 0;

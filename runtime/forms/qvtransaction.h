@@ -18,6 +18,7 @@
 #include "runtime/forms/qvfields.h"
 #include "runtime/forms/qvtab.h"
 #include "runtime/forms/qvform.h"
+#include "runtime/forms/qvrange.h"
 #include "runtime/forms/qvreadlock.h"
 #include "runtime/forms/qvtoolbar.h"
 #include "runtime/forms/qvtrnstatements.h"
@@ -38,15 +39,6 @@ class QVTransaction;
 class CQvSubTrn;
 class QVSubLevel;
 
-// The values a number field or column takes. Outside them the user reads
-// "Campo <name> fuera de rango" and the focus stays.
-struct QVRange {
-  std::optional<Decimal> min, max;
-  // The field as the message names it; empty: its label or caption
-  // without the blanks around it.
-  std::string name;
-  bool declared() const { return min || max; }
-};
 // True when the value lies in the range; else the message is shown.
 bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label);
 
@@ -457,6 +449,14 @@ struct QVTrnDefinition {
   // Every statement the screen uses, its grid levels' included, with its role.
   std::vector<std::pair<std::string, const StatementDef*>> statements() const;
 };
+
+struct QVModule;
+// A key given to a module as a program's argument, read as its key column
+// takes it: a number for a number column, a text of well-formed UTF-8 for a
+// text one, within the column's width and range. Answers "" with the key,
+// or the message that refuses the argument (the field's range message, or
+// that it is no number), the key then untouched.
+std::string qv_module_key(const QVModule& module, const std::string& argument, QVValue& key);
 
 // Makes the standard statements a definition names by id only.
 void qv_trn_complete(QVTrnDefinition& definition);

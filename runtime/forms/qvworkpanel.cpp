@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "runtime/forms/qvapp.h"
+#include "runtime/support/picture.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/text.h"
 
@@ -221,10 +222,15 @@ void QVWorkPanel::build() {
       field = &combo;
     } else {
       auto& box = Add<QVFilterBox>(cw + suffix, f.initial, f.upper);
-      if (std::holds_alternative<Decimal>(f.initial))
+      // A number of the filter's digits, a text of its characters: what
+      // its column takes, so that the query never carries more.
+      if (std::holds_alternative<Decimal>(f.initial)) {
         box.decimals = 0;
-      else
+        box.typed_range = qv_column_range(f.mask.empty() ? f.width : qv_picture_digits(f.mask));
+      } else {
         box.MaxLength = f.width;
+      }
+      box.typed_range.name = qv_range_name(f.label);
       box.picture = f.mask;
       box.confirms = f.confirms;
       filter_fields.push_back(&box);

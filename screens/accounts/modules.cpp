@@ -74,11 +74,17 @@ void register_accounts_modules() {
   qv_register_module(by_decimal("wselimpu", "Seleccionar Imputación", wselimpu));
   qv_register_module(imputation_list("wrplan", "Seleccionar por Rubros", wrplan));
   qv_register_module(imputation_list("wiplan", "Selección por Imputación", wiplan));
-  qv_register_module({.name = "wwalimpu", .title = "Alta Imputación desde Rubros", .run = [](const QVValue& key) {
-                        long account = qv_long(key);
-                        std::string name;
-                        wwalimpu(account, name);
-                      }});
+  qv_register_module({.name = "wwalimpu",
+                      .title = "Alta Imputación desde Rubros",
+                      .run =
+                          [](const QVValue& key) {
+                            long account = qv_long(key);
+                            std::string name;
+                            wwalimpu(account, name);
+                          },
+                      .key_type = 'N',
+                      .key_width = 9,
+                      .key_name = "Rubro"});
 }
 
 }  // namespace brevant

@@ -135,6 +135,7 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
   };
   d.actions = {
       {.name = "U132", .caption = "Selsfam", .button = "CT215B39", .left = 134, .top = 250, .width = 20,
+       .picture = "flechita.bmp",
        .run = [](QVTransaction& t) {
          if (t.qv_mode == "DSP") return;
          QVSubLevel& sub = *t.sublevels.front();

@@ -106,6 +106,7 @@ QVTrnDefinition single_family_screen(SingleFamilyState& state, long code) {
     if (auto it = topics.find(f.control); it != topics.end()) f.help_topic = it->second;
   d.actions = {
       {.name = "U132", .caption = "Selsfam", .button = "cCT216B54", .left = 134, .top = 176, .width = 20,
+       .picture = "flechita.bmp",
        .run = [](QVTransaction& t) {
          QVSubLevel& sub = *t.sublevels.front();
          long family = qv_long(t.key()), sfam = qv_long(t.attr(subfam_var("SFamCod")));

@@ -51,11 +51,17 @@ void register_models_modules() {
                       }});
   register_tmodelo();
   // The years of the model given as the key.
-  qv_register_module({.name = "wselanio", .title = "Seleccionar Año de Variante", .run = [](const QVValue& key) {
-                        std::string model = qv_text(key);
-                        long year = 0;
-                        wselanio(model, year);
-                      }});
+  qv_register_module({.name = "wselanio",
+                      .title = "Seleccionar Año de Variante",
+                      .run =
+                          [](const QVValue& key) {
+                            std::string model = qv_text(key);
+                            long year = 0;
+                            wselanio(model, year);
+                          },
+                      .key_type = 'C',
+                      .key_width = 15,
+                      .key_name = "Modelo"});
   // No caller gives the folder-types screen its mode here: it opens to
   // update, the given type (if any) held.
   qv_register_module({.name = "tcarpti",

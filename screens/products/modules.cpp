@@ -12,6 +12,7 @@
 #include "screens/products/wselprd3.h"
 #include "screens/products/wselprd5.h"
 #include "screens/products/wselprdacr.h"
+#include "screens/products/wselprdmast.h"
 #include "screens/products/wselprod.h"
 
 namespace brevant {
@@ -41,11 +42,26 @@ void register_products_modules() {
                             QVValue code = key;
                             pick(code);
                           },
-                      .pick = pick});
+                      .pick = pick,
+                      .key_type = 'N',
+                      .key_width = 15,
+                      .key_name = "Producto"});
   qv_register_module({.name = "wselprd2", .title = "Selecc.Producto x Código", .run = run_list<wselprd2>});
   qv_register_module({.name = "wselprd3", .title = "Selecc.Producto x Cód.Altern.", .run = run_list<wselprd3>});
   qv_register_module({.name = "wselprd5", .title = "Selecc.Producto x Cód.Asignado", .run = run_list<wselprd5>});
   qv_register_module({.name = "wselprdacr", .title = "Selecc.Producto x Proveedor", .run = run_list<wselprdacr>});
+  // The products of a master, as the product screen's "Maestro" opens it
+  // on the first price list.
+  qv_register_module({.name = "wselprdmast",
+                      .title = "Seleccionar prod. de maestro",
+                      .run =
+                          [](const QVValue& key) {
+                            Decimal master = qv_number(key);
+                            wselprdmast(master, 1);
+                          },
+                      .key_type = 'N',
+                      .key_width = 15,
+                      .key_name = "Producto"});
   register_tprdold();
   register_tprecpa();
   // The product screen's steps: a product it has not stored yet gets no

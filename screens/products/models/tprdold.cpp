@@ -61,6 +61,8 @@ QVTrnGridDefinition models_grid() {
           {.var = "a533des_mo", .caption = " Descripción Modelos ", .width = 230, .output = true},
           {.var = "a534markco", .caption = " Marca ", .width = 90, .output = true, .help_topic = 328214},
           {.var = "a529modean", .caption = " Año ", .width = 60,
+           // Named for the range message of a year its column can't hold.
+           .range = {.name = k_models_year_name},
            // The model's year must be one of its years, and then a year
            // of the range.
            .rule =
@@ -197,10 +199,19 @@ void tprdold(Decimal& code, bool bare_row) {
 }
 
 void register_tprdold() {
-  qv_register_module({.name = "tprdold", .title = "Modelos y Cod. de Fabrica", .run = [](const QVValue& key) {
-                        Decimal code = qv_number(key);
-                        tprdold(code);
-                      }});
+  // Opened on a product by the product screen (or "brevant tprdold 1001"):
+  // the main menu has no product to give it.
+  qv_register_module({.name = "tprdold",
+                      .title = "Modelos y Cod. de Fabrica",
+                      .run =
+                          [](const QVValue& key) {
+                            Decimal code = qv_number(key);
+                            tprdold(code);
+                          },
+                      .key_type = 'N',
+                      .key_width = 15,
+                      .key_name = "Producto",
+                      .in_menu = false});
 }
 
 }  // namespace brevant

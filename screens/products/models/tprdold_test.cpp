@@ -147,6 +147,9 @@ TEST_P(Tprdold, TheYearsRulesAndTheQuestionKeepTheFocus) {
       {"2020", "No existe \"Años de Modelo\".."},  // a year of another model
       {"1899", "Campo Año de Variante del Modelo fuera de rango"},
       {"2101", "Campo Año de Variante del Modelo fuera de rango"},
+      // More than the column holds: refused before any read.
+      {"70000", "Campo Año de Variante del Modelo fuera de rango"},
+      {"-99999", "Campo Año de Variante del Modelo fuera de rango"},
       {"2100", nullptr},
   };
   CT404 screen(Decimal(1001), true);

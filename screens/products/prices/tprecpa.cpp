@@ -381,10 +381,19 @@ void tprecpa(Decimal& code) {
 }
 
 void register_tprecpa() {
-  qv_register_module({.name = "tprecpa", .title = "Precios de un Producto", .run = [](const QVValue& key) {
-                        Decimal code = qv_number(key);
-                        tprecpa(code);
-                      }});
+  // Opened on a product by the product screen (or "brevant tprecpa 1001"):
+  // the main menu has no product to give it.
+  qv_register_module({.name = "tprecpa",
+                      .title = "Precios de un Producto",
+                      .run =
+                          [](const QVValue& key) {
+                            Decimal code = qv_number(key);
+                            tprecpa(code);
+                          },
+                      .key_type = 'N',
+                      .key_width = 15,
+                      .key_name = "Producto",
+                      .in_menu = false});
 }
 
 }  // namespace brevant
