@@ -537,9 +537,8 @@ TEST(SampleScreens, TheProductScreenPagesThroughTheSampleAndAddsToIt) {
   register_all();
   QVApplication::get().reset();
   qvtb_release();
-  TestDatabase db(Backend::SQLite);
+  TestDatabase db(Backend::SQLite, Tables::All);
   ASSERT_TRUE(db.available());
-  create_schema(schema_files());
   load_sample_masters(clock().now());
   {
     CT403 screen(Decimal(0));
@@ -606,9 +605,8 @@ class TypedBoundaries : public ::testing::TestWithParam<Backend> {
   void SetUp() override {
     QVApplication::get().reset();
     qvtb_release();
-    db_ = std::make_unique<TestDatabase>(GetParam());
+    db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     if (!db_->available()) GTEST_SKIP();
-    create_schema(schema_files());
     register_all();
   }
   void TearDown() override { QVApplication::get().reset(); }
@@ -733,8 +731,7 @@ TEST_P(TypedBoundaries, FiltersAndKeysTakeOnlyWhatTheirColumnsTake) {
       set_modal_runner(previous);
     } catch (const brevant::testing::FatalStop& stop) {
       ADD_FAILURE() << "the program ended: " << stop.what();
-      db_ = std::make_unique<TestDatabase>(GetParam());
-      create_schema(schema_files());
+      db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
     }
   }
 }
@@ -789,9 +786,8 @@ TEST(ModuleKeys, AnArgumentIsTakenOnlyAsTheKeyColumnTakesIt) {
 // products of a master are offered too.
 TEST(MainMenu, WhatItOffersOpensWithoutACallersKey) {
   register_all();
-  TestDatabase db(Backend::SQLite);
+  TestDatabase db(Backend::SQLite, Tables::All);
   ASSERT_TRUE(db.available());
-  create_schema(schema_files());
   load_sample_masters(clock().now());
   std::set<std::string> offered;
   for (const QVModule& m : qv_modules()) {

@@ -133,9 +133,8 @@ TEST(QtModels, EscInTheModelsAlwaysGoesOnToTheFactoryCodes) {
         QTest::keyClick(box, Qt::Key_Enter);
     });
     answering.start(30);
-    TestDatabase db(Backend::SQLite);
+    TestDatabase db(Backend::SQLite, Tables::All);
     ASSERT_TRUE(db.available());
-    create_schema(schema_files());
     for (const char* sql : {
              "INSERT INTO PRODUC (Cod_prod, Des_prod, ProdCodAlt) VALUES (1001, 'FILTRO DE ACEITE', 'FA-10')",
              "INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('CIVIC', 'CIVIC SEDAN', 'HONDA')",
