@@ -92,8 +92,11 @@ TEST_F(Import, ARichTextDocumentBecomesAPdfNamedInLowerCase) {
   std::string doc = (dir_ / "Carta.RTF").string();
   WriteFileFromString(doc, "{\\rtf1\\ansi{\\fonttbl\\f0 Arial;}\\f0\\fs24 Hola mundo.\\par}");
   std::string target;
-  if (qv_convert_document(doc, "pdf", dir_.string(), target) == k_qv_doc_no_office)
+  if (qv_convert_document(doc, "pdf", dir_.string(), target) == k_qv_doc_no_office) {
+    // The scripts install LibreOffice: in CI its absence is a fault of the set-up.
+    if (std::getenv("CI")) FAIL() << "LibreOffice (soffice) is not installed";
     GTEST_SKIP() << "LibreOffice (soffice) is not installed: the conversion to PDF is not tested";
+  }
   // An earlier PDF of the same name is replaced.
   WriteFileFromString(runtime.temp_dir() + "carta.pdf", "old");
   std::string pdf = xrtf2pdf(doc);

@@ -406,7 +406,9 @@ std::string QvExcel::formula(long h, int row, int column) {
   return out[0];
 }
 
-int QvExcel::saveas(long h, const std::string& file) { return request({"saveas", std::to_string(h), file}); }
+int QvExcel::saveas(long h, const std::string& file, const std::string& type) {
+  return request({"saveas", std::to_string(h), file, type});
+}
 
 // ---------------------------------------------------------------------------
 

@@ -146,8 +146,9 @@ class QvExcel : public OfficeObject {
   int fitcolumns(long handle, int first, int last);
   std::vector<std::string> sheets(long handle);
   std::string formula(long handle, int row, int column);
-  // Stores the workbook under another name, in the format of its extension.
-  int saveas(long handle, const std::string& file);
+  // Stores the workbook under another name, in the format of its extension
+  // or of the type given (xls, xlsx, ods, csv ...).
+  int saveas(long handle, const std::string& file, const std::string& type = "");
 };
 
 class QvWord : public OfficeObject {

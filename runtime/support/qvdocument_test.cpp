@@ -67,7 +67,11 @@ TEST_F(Convert, FailuresAreReported) {
 }
 
 TEST_F(Convert, RealConversionWhenInstalled) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+    // The scripts install LibreOffice: in CI its absence is a fault of the set-up.
+    if (std::getenv("CI")) FAIL() << "LibreOffice is not installed";
+    GTEST_SKIP() << "LibreOffice is not installed";
+  }
   std::ofstream(dir_ / "nota.txt") << "Texto de prueba";
   std::string target;
   ASSERT_EQ(qv_convert_document((dir_ / "nota.txt").string(), "pdf", dir_.string(), target), k_qv_doc_ok);
