@@ -151,6 +151,9 @@ class Office:
             raise Fail(E_SAVE, "the document has no file name")
         if e["readonly"] and path == e["path"]:
             raise Fail(E_READONLY, "the document is open read-only")
+        # LibreOffice would make the missing folders itself.
+        if not os.path.isdir(os.path.dirname(os.path.abspath(path))):
+            raise Fail(E_SAVE, "the folder of %s does not exist" % path)
         table = CALC_FILTERS if e["kind"] == "calc" else WRITER_FILTERS
         filt = filt or table.get(extension(path))
         if not filt:

@@ -140,6 +140,7 @@ TEST(Spreadsheet, FailuresComeBackAsTheComponentsErrors) {
       {"missing sheet", [&] { return qvXSelectSheet(h, "Otra"); }, k_office_sheet},
       {"name of another sheet", [&] { return qvXRenameSheet(h, "Notas"); }, k_office_sheet},
       {"missing folder", [&] { long x = 0; return qvXOpen(dir / "no/such/x.xls", x); }, k_office_open},
+      {"saved into a missing folder", [&] { return QvExcelApp().saveas(h, dir / "no/such/x.xls"); }, k_office_save},
       {"not a spreadsheet", [&] {
          std::ofstream(dir / "t.odt") << "x";
          long x = 0;
