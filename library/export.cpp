@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -13,11 +14,13 @@
 
 #include "library/dbf.h"
 #include "library/files.h"
+#include "library/oldsheets.h"
 #include "library/passthrough.h"
 #include "library/pivot.h"
 #include "library/resultdef.h"
 #include "library/text.h"
 #include "library/wexpxls.h"
+#include "runtime/office/qvexcel.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 
@@ -578,6 +581,33 @@ void build_plain(Book& book, const ResultCursor& c, const std::vector<size_t>& c
     for (size_t i = 0; i < cols.size(); ++i) book.write(ws, static_cast<int>(r) + 1, static_cast<int>(i), c.row(r)[cols[i]], cell);
 }
 
+// The plain sheet of the old file formats: a row of column names, then the
+// rows, dates as day numbers.
+FlatRows sheet_rows(const ResultCursor& c, const std::vector<size_t>& cols) {
+  FlatRows rows(1);
+  for (size_t k : cols) rows[0].push_back({.kind = FlatCell::Text, .text = upper(c.columns()[k].name)});
+  auto day_number = [](const Date& d) {
+    using namespace std::chrono;
+    return static_cast<double>((sys_days(year(d.year) / month(static_cast<unsigned>(d.month)) / day(static_cast<unsigned>(d.day))) -
+                                sys_days(year(1899) / December / 30)).count());
+  };
+  for (size_t r = 0; r < c.row_count(); ++r) {
+    auto& out = rows.emplace_back();
+    for (size_t k : cols) {
+      const Value& v = c.row(r)[k];
+      FlatCell cell;
+      if (v.is_number()) cell = {.kind = FlatCell::Number, .number = v.number().to_double()};
+      else if (v.is_date() && !v.date().empty()) cell = {.kind = FlatCell::Date, .number = day_number(v.date())};
+      else if (v.is_datetime() && !v.datetime().empty())
+        cell = {.kind = FlatCell::Date, .number = day_number(v.datetime().date)};
+      else if (v.is_logical()) cell = {.kind = FlatCell::Number, .number = v.logical() ? 1.0 : 0.0};
+      else if (v.is_text() && !rtrim_blanks(v.text()).empty()) cell = {.kind = FlatCell::Text, .text = rtrim_blanks(v.text())};
+      out.push_back(cell);
+    }
+  }
+  return rows;
+}
+
 // The cells of xcreate's workbook.
 struct DirectBook {
   std::map<std::pair<int, int>, Value> cells;
@@ -655,9 +685,37 @@ bool xexport(const std::string& file, const std::string& format, const std::stri
     show_browse_window("Reporte", only_columns(*c, cols));
     return true;
   }
-  Book book(file);
+  std::string error;
+  if (fmt.rfind("XL5", 0) == 0 || fmt.rfind("WK1", 0) == 0 || fmt.rfind("WKS", 0) == 0) {
+    FlatRows rows = sheet_rows(*c, cols);
+    bool ok = fmt.rfind("XL5", 0) == 0 ? write_excel5(file, rows, error) : write_lotus(file, rows, fmt[2] == '1', error);
+    if (!ok) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
+    return true;
+  }
+  // XLS, and any other type: the workbook is written in Office Open XML and
+  // LibreOffice's filter turns it into the type asked for (an Excel 97
+  // worksheet for XLS).
+  std::string type = "xls";
+  if (fmt.rfind("XLS", 0) != 0) {
+    type = fmt;
+    for (char& ch : type) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  std::string path = create_private_file("libro", "xlsx");
+  if (path.empty()) return write_failed("No se pudo escribir el archivo " + file);
+  Book book(path);
   build_plain(book, *c, cols);
-  if (!book.close()) return write_failed("No se pudo escribir el archivo " + file + " (" + book.error() + ")");
+  bool ok = book.close();
+  if (!ok) error = book.error();
+  if (ok) {
+    QvExcel& x = QvExcelApp();
+    long h = 0;
+    ok = x.open(path, h) == 0 && x.saveas(h, file, type) == 0;
+    if (!ok) error = x.error_text;
+    if (h) x.close(h);
+  }
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  if (!ok) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
   return true;
 }
 

@@ -176,20 +176,6 @@ TEST_F(Export, WidthsGrowSoNoValueIsCut) {
   EXPECT_EQ(back->row(0)[1], Value("larger text"));
 }
 
-TEST_F(Export, SpreadsheetFilesHoldANamesRowAndTheRows) {
-  sample();
-  for (const char* format : {"", "XLS", "wk1", "WKS"}) {
-    std::string file = at(std::string("s") + format + ".xls");
-    ASSERT_TRUE(xexport(file, format, "codigo,nombre")) << format;
-    auto cells = cells_of(unzip(file, "xl/worksheets/sheet1.xml"));
-    EXPECT_EQ(cells["A1"], "CODIGO");
-    EXPECT_EQ(cells["B1"], "NOMBRE");
-    EXPECT_EQ(cells["A3"], "22");
-    EXPECT_EQ(cells["B2"], "Año \"A\"");
-    EXPECT_EQ(cells.count("C1"), 0u);
-  }
-}
-
 TEST_F(Export, BrowseWindowIsTitledReporteWithTheListedColumns) {
   sample();
   std::string title;

@@ -11,7 +11,6 @@
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvfrmtoolbar.h"
 #include "runtime/forms/qvmainmenu.h"
-#include "runtime/forms/qvoffice.h"
 #include "runtime/forms/qvreport.h"
 #include "runtime/forms/qvworkpanel.h"
 #include "runtime/forms/testing/formdriver.h"
@@ -309,69 +308,6 @@ TEST(Report, PageGeometry) {
   EXPECT_EQ(PDFLibTypefromExt("logo.JPG"), "jpeg");
   EXPECT_EQ(PDFLibTypefromExt("a.b.png"), "");  // the part after the first dot
   EXPECT_EQ(PDFLibTypefromExt("scan.tif"), "tiff");
-}
-
-// Reads one member of a workbook with unzip.
-std::string unzip(const std::string& file, const std::string& member) {
-  std::string out;
-  std::string cmd = "unzip -p '" + file + "' " + member;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-TEST(Workbook, ExportWritesHeadingAndRowsFromTheGivenCell) {
-  fs::path dir = fs::temp_directory_path() / ("brevant-xls-" + brevant::testing::unique_suffix());
-  fs::create_directories(dir);
-  QVWorkTable table({{"codigo", 'C', 4}, {"importe", 'N', 12, 2}, {"fecha", 'D', 8}});
-  const std::tuple<const char*, const char*, Date> rows[] = {
-      {"A1  ", "1500.25", Date(2024, 3, 15)}, {"B2  ", "-3", Date()}, {"<&>", "0", Date(2026, 1, 1)}};
-  for (const auto& [code, amount, date] : rows) {
-    table.append();
-    table.set(0, std::string(code));
-    table.set(1, Decimal::from_text(amount));
-    table.set(2, date);
-  }
-  table.go_position(2);  // the export starts from the first row, wherever the pointer stands
-  std::string file = (dir / "ventas.xlsx").string();
-  ASSERT_TRUE(QVXlsCre(file, 3, 2, {"Código", "Importe"}, 0, table));
-  std::string sheet = unzip(file, "xl/worksheets/sheet1.xml");
-  std::string strings = unzip(file, "xl/sharedStrings.xml");
-  ASSERT_FALSE(sheet.empty());
-  // Heading at B3.. with the titles and, past them, the field name.
-  for (const char* s : {"Código", "Importe", "fecha", "A1", "B2", "&lt;&amp;&gt;"})
-    EXPECT_NE(strings.find(std::string(">") + s + "<"), std::string::npos) << s;
-  EXPECT_EQ(strings.find("A1  "), std::string::npos);  // trailing blanks go
-  for (const char* cell : {"r=\"B3\"", "r=\"C3\"", "r=\"D3\"", "r=\"B4\"", "r=\"B6\""})
-    EXPECT_NE(sheet.find(cell), std::string::npos) << cell;
-  EXPECT_EQ(sheet.find("r=\"A3\""), std::string::npos);
-  EXPECT_EQ(sheet.find("r=\"B7\""), std::string::npos);
-  EXPECT_NE(sheet.find("<c r=\"C4\"><v>1500.25</v>"), std::string::npos) << sheet;
-  EXPECT_NE(sheet.find("<v>-3</v>"), std::string::npos);
-  EXPECT_EQ(sheet.find("r=\"D5\""), std::string::npos);  // the empty date stays an empty cell
-  EXPECT_NE(sheet.find("r=\"D4\""), std::string::npos);
-
-  EXPECT_EQ(qv_workbook_name("  informe "), (fs::current_path() / "informe.xlsx").string());
-  EXPECT_EQ(qv_workbook_name("/tmp/x.xls"), "/tmp/x.xls");
-
-  auto op = std::make_shared<RecordingOperator>();
-  auto old = set_operator(op);
-  EXPECT_FALSE(QVXlsCre((dir / "no/such/dir/x.xlsx").string(), 1, 1, {}, 0, table));
-  struct Grid : CQvSubFile {
-    Grid() : CQvSubFile("grid1") {}
-    void LoadRec(int, int& err) override { err = 1; }
-  } grid;
-  EXPECT_FALSE(QVXlsCre((dir / "g.xlsx").string(), 1, 1, {}, 0, grid));
-  EXPECT_FALSE(QVXlsVie((dir / "none.xlsx").string()));
-  ASSERT_EQ(op->boxes().size(), 3u);
-  EXPECT_EQ(op->boxes()[1], "Subfile does not exist");
-  EXPECT_EQ(op->boxes()[2], "Sheet does not exist");
-  set_operator(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace

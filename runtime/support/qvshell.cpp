@@ -1,6 +1,7 @@
 // Shell helpers over posix_spawn and the desktop's xdg-open and lp.
 #include "runtime/support/qvshell.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,15 +15,65 @@ extern char** environ;
 namespace brevant {
 namespace {
 
-bool start(const std::vector<std::string>& argv, pid_t& pid) {
+bool start(const std::vector<std::string>& argv, pid_t& pid, const posix_spawn_file_actions_t* actions = nullptr,
+           const posix_spawnattr_t* attributes = nullptr) {
   if (argv.empty() || argv[0].empty()) return false;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0;
+  return posix_spawnp(&pid, args[0], actions, attributes, args.data(), environ) == 0;
 }
 
 }  // namespace
+
+bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  // A group of its own, so that the caller can end it with whatever it starts.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t p = 0;
+  bool ok = start(argv, p, &actions, &attributes);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  pid = ok ? p : -1;
+  return ok;
+}
+
+bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_child, int& from_child) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return false;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  pid_t p = 0;
+  bool ok = start(argv, p, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  if (!ok) {
+    close(in[1]);
+    close(out[0]);
+    pid = -1;
+    return false;
+  }
+  pid = p;
+  to_child = in[1];
+  from_child = out[0];
+  return true;
+}
 
 int QVShellModal(const std::vector<std::string>& argv) {
   pid_t pid = 0;

@@ -15,6 +15,13 @@ namespace brevant {
 int QVShellModal(const std::vector<std::string>& argv);
 // Starts it without waiting; false when it could not be started.
 bool qv_spawn_detached(const std::vector<std::string>& argv);
+// Starts it as a child the caller waits for itself (its process id in
+// `pid`), in a process group of its own whose id is that process id;
+// quiet: its standard input and output are /dev/null.
+bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet = true);
+// Starts it with its standard input and output joined to pipes: the caller
+// writes to `to_child` and reads `from_child` (both close on exec).
+bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_child, int& from_child);
 
 // Opens the file with its associated application: 1 when the file does not
 // exist, else 0. With modal 1 the file is run as a program and waited for.

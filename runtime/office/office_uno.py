@@ -1,0 +1,516 @@
+# The office component's worker: runs in the system's Python with its UNO
+# bridge, connects to the headless LibreOffice the component started, and
+# answers one request per line on standard input with one line on standard
+# output. Fields are separated by tabs; a backslash escapes a tab, a line
+# break, a carriage return or itself. An answer is "ok" followed by its
+# values, or "err", an error code and a text.
+import os
+import sys
+import time
+import traceback
+
+import uno
+import unohelper  # noqa: F401  (registers the Python side of the bridge)
+from com.sun.star.beans import PropertyValue
+
+# Error codes; the component's header documents them.
+E_OPEN, E_HANDLE, E_SAVE, E_SHEET, E_ARG, E_READONLY, E_MACRO, E_PRINT, E_UNSUPPORTED = 3, 4, 5, 6, 7, 8, 9, 10, 11
+
+
+class Fail(Exception):
+    def __init__(self, code, text):
+        super().__init__(text)
+        self.code = code
+
+
+def unescape(s):
+    out, i = [], 0
+    while i < len(s):
+        c = s[i]
+        if c == "\\" and i + 1 < len(s):
+            n = s[i + 1]
+            out.append({"t": "\t", "n": "\n", "r": "\r"}.get(n, n))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def escape(s):
+    return str(s).replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+
+
+def props(**kw):
+    out = []
+    for k, v in kw.items():
+        p = PropertyValue()
+        p.Name = k
+        p.Value = v
+        out.append(p)
+    return tuple(out)
+
+
+def url(path):
+    return uno.systemPathToFileUrl(os.path.abspath(path))
+
+
+# Filters chosen by the file's extension.
+CALC_FILTERS = {
+    "xls": "MS Excel 97", "xlsx": "Calc MS Excel 2007 XML", "ods": "calc8", "fods": "OpenDocument Spreadsheet Flat XML",
+    "csv": "Text - txt - csv (StarCalc)", "txt": "Text - txt - csv (StarCalc)", "pdf": "calc_pdf_Export",
+    "html": "XHTML Calc File", "dif": "DIF", "slk": "SYLK",
+}
+WRITER_FILTERS = {
+    "doc": "MS Word 97", "docx": "MS Word 2007 XML", "odt": "writer8", "fodt": "OpenDocument Text Flat XML",
+    "rtf": "Rich Text Format", "txt": "Text (encoded)", "pdf": "writer_pdf_Export", "html": "HTML (StarWriter)",
+    "htm": "HTML (StarWriter)",
+}
+
+
+def extension(path):
+    return os.path.splitext(path)[1][1:].lower()
+
+
+class Office:
+    def __init__(self, pipe):
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        ctx = None
+        deadline = time.time() + 90
+        while ctx is None:
+            try:
+                ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+            except Exception:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.2)
+        self.ctx = ctx
+        self.smgr = ctx.ServiceManager
+        self.desktop = self.smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        self.docs = {}
+        self.next_handle = 1
+        self.readonly = False
+        self.template = ""
+        self.delimiter = ","
+        self.autofit = False
+        self.macro_value = ""
+
+    # Documents -------------------------------------------------------------
+    def doc(self, handle):
+        d = self.docs.get(int(handle))
+        if d is None:
+            raise Fail(E_HANDLE, "no document with handle %s" % handle)
+        return d
+
+    def load(self, kind, path, delimiter=None):
+        """An existing file is opened; a missing one becomes a new document
+        (from the template when one is set) that is saved under its name."""
+        factory = "private:factory/scalc" if kind == "calc" else "private:factory/swriter"
+        args = dict(Hidden=True)
+        if path and os.path.exists(path):
+            if self.readonly:
+                args["ReadOnly"] = True
+            if kind == "calc" and extension(path) in ("csv", "txt"):
+                args["FilterName"] = CALC_FILTERS["csv"]
+                args["FilterOptions"] = "%d,34,76,1" % ord((delimiter or self.delimiter)[:1] or ",")
+            source, fresh = url(path), False
+        elif path and not os.path.isdir(os.path.dirname(os.path.abspath(path))):
+            raise Fail(E_OPEN, "the folder of %s does not exist" % path)
+        elif self.template:
+            if not os.path.exists(self.template):
+                raise Fail(E_OPEN, "the template %s does not exist" % self.template)
+            source, fresh = url(self.template), True
+            args["AsTemplate"] = True
+        else:
+            source, fresh = factory, True
+        try:
+            d = self.desktop.loadComponentFromURL(source, "_blank", 0, props(**args))
+        except Exception as e:
+            raise Fail(E_OPEN, "cannot open %s: %s" % (path, e))
+        if d is None:
+            raise Fail(E_OPEN, "cannot open %s" % path)
+        want = "com.sun.star.sheet.SpreadsheetDocument" if kind == "calc" else "com.sun.star.text.TextDocument"
+        if not d.supportsService(want):
+            d.close(True)
+            raise Fail(E_OPEN, "%s is not a %s document" % (path, "spreadsheet" if kind == "calc" else "text"))
+        h = self.next_handle
+        self.next_handle += 1
+        entry = {"doc": d, "kind": kind, "path": os.path.abspath(path) if path else "", "fresh": fresh,
+                 "readonly": bool(args.get("ReadOnly")), "visible": 0, "delimiter": delimiter or self.delimiter}
+        if kind == "calc":
+            controller = d.getCurrentController()
+            entry["sheet"] = controller.getActiveSheet() if controller else d.Sheets.getByIndex(0)
+        self.docs[h] = entry
+        return h
+
+    def store(self, e, path=None, filt=None, options=None):
+        d = e["doc"]
+        path = path or e["path"]
+        if not path:
+            raise Fail(E_SAVE, "the document has no file name")
+        if e["readonly"] and path == e["path"]:
+            raise Fail(E_READONLY, "the document is open read-only")
+        # LibreOffice would make the missing folders itself.
+        if not os.path.isdir(os.path.dirname(os.path.abspath(path))):
+            raise Fail(E_SAVE, "the folder of %s does not exist" % path)
+        table = CALC_FILTERS if e["kind"] == "calc" else WRITER_FILTERS
+        filt = filt or table.get(extension(path))
+        if not filt:
+            raise Fail(E_SAVE, "no filter writes .%s files" % extension(path))
+        args = dict(FilterName=filt, Overwrite=True)
+        if options is not None:
+            args["FilterOptions"] = options
+        elif e["kind"] == "calc" and filt == CALC_FILTERS["csv"]:
+            args["FilterOptions"] = "%d,34,76,1" % ord(e["delimiter"][:1] or ",")
+        try:
+            d.storeToURL(url(path), props(**args))
+        except Exception as ex:
+            raise Fail(E_SAVE, "cannot save %s: %s" % (path, ex))
+        return path
+
+    def sheet(self, e):
+        if e["kind"] != "calc":
+            raise Fail(E_HANDLE, "the handle is not a spreadsheet")
+        return e["sheet"]
+
+    def cell(self, e, row, col):
+        row, col = int(row), int(col)
+        if row < 1 or col < 1:
+            raise Fail(E_ARG, "row and column start at 1")
+        return self.sheet(e).getCellByPosition(col - 1, row - 1)
+
+    def text(self, e):
+        if e["kind"] != "writer":
+            raise Fail(E_HANDLE, "the handle is not a text document")
+        return e["doc"].getText()
+
+    # Requests ---------------------------------------------------------------
+    def do(self, op, a):
+        f = getattr(self, "op_" + op, None)
+        if f is None:
+            raise Fail(E_UNSUPPORTED, "unknown operation " + op)
+        return f(*a)
+
+    def op_set(self, name, value):
+        if name == "readonly":
+            self.readonly = value not in ("", "0")
+        elif name == "template":
+            self.template = value
+        elif name == "delimiter":
+            self.delimiter = value or ","
+        elif name == "autofit":
+            self.autofit = value not in ("", "0")
+        else:
+            raise Fail(E_ARG, "unknown setting " + name)
+        return []
+
+    def op_open(self, kind, path, delimiter=""):
+        return [self.load(kind, path, delimiter or None)]
+
+    def op_close(self, h):
+        e = self.doc(h)
+        try:
+            e["doc"].close(True)
+        except Exception:
+            e["doc"].dispose()
+        del self.docs[int(h)]
+        return []
+
+    def op_visible(self, h, value):
+        self.doc(h)["visible"] = int(value)
+        return [self.doc(h)["path"]]
+
+    def op_path(self, h):
+        return [self.doc(h)["path"]]
+
+    def op_save(self, h):
+        return [self.store(self.doc(h))]
+
+    def op_saveas(self, h, path, ftype="", options=""):
+        e = self.doc(h)
+        table = CALC_FILTERS if e["kind"] == "calc" else WRITER_FILTERS
+        filt = table.get(ftype.lower()) if ftype else None
+        if ftype and not filt:
+            raise Fail(E_ARG, "unknown file type " + ftype)
+        return [self.store(e, path, filt, options or None)]
+
+    def op_clear(self, h):
+        e = self.doc(h)
+        if e["kind"] == "calc":
+            self.sheet(e).clearContents(1023)
+        else:
+            self.text(e).setString("")
+        return []
+
+    # Spreadsheet cells.
+    def op_get(self, h, row, col):
+        c = self.cell(self.doc(h), row, col)
+        t = c.getType().value
+        if t == "EMPTY":
+            return ["e", ""]
+        if t == "VALUE":
+            return ["n", repr(c.getValue())]
+        if t == "FORMULA":
+            if c.FormulaResultType2 == 1:  # com.sun.star.sheet.FormulaResult.VALUE
+                return ["n", repr(c.getValue())]
+            return ["s", c.getString()]
+        return ["s", c.getString()]
+
+    def op_type(self, h, row, col):
+        t = self.cell(self.doc(h), row, col).getType().value
+        return [{"EMPTY": 0, "VALUE": 1, "TEXT": 2, "FORMULA": 3}[t]]
+
+    def op_formula(self, h, row, col):
+        return [self.cell(self.doc(h), row, col).getFormula()]
+
+    def fit(self, e, col):
+        self.sheet(e).getColumns().getByIndex(int(col) - 1).OptimalWidth = True
+
+    def op_put(self, h, row, col, kind, value):
+        e = self.doc(h)
+        c = self.cell(e, row, col)
+        if kind == "n":
+            c.setValue(float(value))
+        elif kind == "f":
+            c.setFormula(value)
+        elif kind == "e":
+            c.setString("")
+        else:
+            c.setString(value)
+        if self.autofit:
+            self.fit(e, col)
+        return []
+
+    def op_putrow(self, h, row, col, *cells):
+        """Several cells of one row in one request: pairs of kind and value."""
+        e = self.doc(h)
+        for i in range(0, len(cells) - 1, 2):
+            kind, value = cells[i], cells[i + 1]
+            c = self.cell(e, row, int(col) + i // 2)
+            if kind == "n":
+                c.setValue(float(value))
+            elif kind == "f":
+                c.setFormula(value)
+            elif kind == "d":
+                c.setValue(float(value))
+                c.NumberFormat = self.date_format(e["doc"], "DD/MM/YYYY")
+            elif kind == "t":
+                c.setValue(float(value))
+                c.NumberFormat = self.date_format(e["doc"], "DD/MM/YYYY HH:MM:SS")
+            elif kind == "s":
+                c.setString(value)
+        return []
+
+    def date_format(self, doc, code):
+        from com.sun.star.lang import Locale
+        formats = doc.getNumberFormats()
+        loc = Locale()
+        key = formats.queryKey(code, loc, False)
+        if key == -1:
+            key = formats.addNew(code, loc)
+        return key
+
+    def op_getformat(self, h, row, col):
+        c = self.cell(self.doc(h), row, col)
+        return [c.CharColor, c.CharFontName, repr(c.CharHeight), 1 if c.CharWeight > 100 else 0]
+
+    def op_putformat(self, h, row, col, height, width, colour, font, size, bold=""):
+        e = self.doc(h)
+        r0, c0 = int(row) - 1, int(col) - 1
+        hh, ww = max(int(height), 1), max(int(width), 1)
+        if r0 < 0 or c0 < 0:
+            raise Fail(E_ARG, "row and column start at 1")
+        rng = self.sheet(e).getCellRangeByPosition(c0, r0, c0 + ww - 1, r0 + hh - 1)
+        if int(colour) >= 0:
+            rng.CharColor = int(colour)
+        if font:
+            rng.CharFontName = font
+        if float(size) > 0:
+            rng.CharHeight = float(size)
+        if bold != "":
+            rng.CharWeight = 150.0 if bold == "1" else 100.0
+        return []
+
+    def op_fitcolumns(self, h, first, last):
+        e = self.doc(h)
+        for col in range(int(first), int(last) + 1):
+            self.fit(e, col)
+        return []
+
+    def op_selectsheet(self, h, name):
+        e = self.doc(h)
+        sheets = e["doc"].Sheets
+        if not sheets.hasByName(name):
+            raise Fail(E_SHEET, "no sheet named " + name)
+        e["sheet"] = sheets.getByName(name)
+        controller = e["doc"].getCurrentController()
+        if controller:
+            controller.setActiveSheet(e["sheet"])
+        return []
+
+    def op_renamesheet(self, h, name):
+        e = self.doc(h)
+        sheets = e["doc"].Sheets
+        if not name or (sheets.hasByName(name) and self.sheet(e).getName() != name):
+            raise Fail(E_SHEET, "the sheet name %r cannot be used" % name)
+        try:
+            self.sheet(e).setName(name)
+        except Exception as ex:
+            raise Fail(E_SHEET, "the sheet name %r cannot be used: %s" % (name, ex))
+        return []
+
+    def op_sheets(self, h):
+        e = self.doc(h)
+        return list(e["doc"].Sheets.getElementNames())
+
+    def op_addsheet(self, h, name):
+        e = self.doc(h)
+        sheets = e["doc"].Sheets
+        if sheets.hasByName(name):
+            raise Fail(E_SHEET, "a sheet named %s exists" % name)
+        sheets.insertNewByName(name, sheets.getCount())
+        return []
+
+    def op_recalc(self, h):
+        self.doc(h)["doc"].calculateAll()
+        return []
+
+    # Text documents.
+    def op_puttext(self, h, text, append):
+        t = self.text(self.doc(h))
+        # A line break of the text starts a new paragraph.
+        text = text.replace("\r\n", "\n").replace("\n", "\r")
+        if append not in ("", "0"):
+            end = t.getEnd()
+            t.insertString(end, text, False)
+        else:
+            t.setString(text)
+        return []
+
+    def op_gettext(self, h):
+        return [self.text(self.doc(h)).getString()]
+
+    def op_replace(self, h, old, new, matchcase, wholeword):
+        e = self.doc(h)
+        self.text(e)
+        if not old:
+            raise Fail(E_ARG, "nothing to replace")
+        d = e["doc"].createReplaceDescriptor()
+        d.SearchString = old
+        d.ReplaceString = new
+        d.SearchCaseSensitive = matchcase not in ("", "0")
+        d.SearchWords = wholeword not in ("", "0")
+        return [e["doc"].replaceAll(d)]
+
+    def op_spellcheck(self, h, locale):
+        """Counts the words the spelling checker does not know."""
+        e = self.doc(h)
+        text = self.text(e).getString()
+        from com.sun.star.lang import Locale
+        lang, _, country = locale.partition("_")
+        loc = Locale(lang, country, "")
+        checker = self.smgr.createInstanceWithContext("com.sun.star.linguistic2.SpellChecker", self.ctx)
+        if checker is None or not checker.hasLocale(loc):
+            raise Fail(E_UNSUPPORTED, "no spelling dictionary for " + locale)
+        import re
+        bad = [w for w in re.findall(r"\w+", text) if not w.isdigit() and not checker.isValid(w, loc, ())]
+        return [len(bad)] + bad
+
+    # Printing and macros.
+    def op_print(self, h, printer, wait="1"):
+        e = self.doc(h)
+        try:
+            if printer:
+                e["doc"].setPrinter(props(Name=printer))
+            names = [p.Name for p in e["doc"].getPrinter()]
+            if "Name" not in names:
+                raise Fail(E_PRINT, "no printer")
+            e["doc"].print(props(Wait=wait != "0"))
+        except Fail:
+            raise
+        except Exception as ex:
+            raise Fail(E_PRINT, "cannot print: %s" % ex)
+        return []
+
+    def op_macro(self, h, location, name, *args):
+        """Runs a Basic macro of the document or of the office's own
+        libraries; LibreOffice's macro security decides whether a document's
+        macro may run."""
+        e = self.doc(h)
+        uri = "vnd.sun.star.script:%s?language=Basic&location=%s" % (name, location)
+        library = name.split(".")[0]
+        try:
+            if location == "document":
+                libraries = e["doc"].BasicLibraries
+                if libraries.hasByName(library) and not libraries.isLibraryLoaded(library):
+                    libraries.loadLibrary(library)
+                provider = e["doc"].getScriptProvider()
+            else:
+                libraries = self.smgr.createInstanceWithContext(
+                    "com.sun.star.script.ApplicationScriptLibraryContainer", self.ctx)
+                if libraries.hasByName(library) and not libraries.isLibraryLoaded(library):
+                    libraries.loadLibrary(library)
+                factory = self.smgr.createInstanceWithContext(
+                    "com.sun.star.script.provider.MasterScriptProviderFactory", self.ctx)
+                provider = factory.createScriptProvider("")
+            script = provider.getScript(uri)
+            conv = [float(a[1:]) if a[:1] == "n" else a[1:] for a in args]
+            result = script.invoke(tuple(conv), (), ())[0]
+        except Exception as ex:
+            raise Fail(E_MACRO, "macro %s: %s" % (name, ex))
+        self.macro_value = "" if result is None else result
+        if isinstance(self.macro_value, bool):
+            self.macro_value = int(self.macro_value)
+        kind = "n" if isinstance(self.macro_value, (int, float)) else "s"
+        return [kind, repr(float(self.macro_value)) if kind == "n" else str(self.macro_value)]
+
+    def op_quit(self):
+        for e in list(self.docs.values()):
+            try:
+                e["doc"].close(True)
+            except Exception:
+                pass
+        self.docs.clear()
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass  # the bridge goes down with the office
+        raise SystemExit(0)
+
+
+def main():
+    out = sys.stdout
+    try:
+        office = Office(sys.argv[1])
+    except Exception as ex:
+        out.write("err\t1\t%s\n" % escape("LibreOffice did not answer: %s" % ex))
+        out.flush()
+        return 1
+    out.write("ok\tready\n")
+    out.flush()
+    for line in sys.stdin:
+        fields = [unescape(f) for f in line.rstrip("\n").split("\t")]
+        try:
+            values = office.do(fields[0], fields[1:])
+            out.write("\t".join(["ok"] + [escape(v) for v in values]) + "\n")
+        except Fail as f:
+            out.write("err\t%d\t%s\n" % (f.code, escape(str(f))))
+        except SystemExit:
+            out.write("ok\n")
+            out.flush()
+            return 0
+        except Exception as ex:
+            sys.stderr.write(traceback.format_exc())
+            out.write("err\t%d\t%s\n" % (E_UNSUPPORTED, escape("%s: %s" % (type(ex).__name__, ex))))
+        out.flush()
+    # The component is gone without saying quit: the office goes with it.
+    try:
+        office.op_quit()
+    except SystemExit:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,454 @@
+// The office component: LibreOffice and its worker started through the
+// runtime's program start, requests and answers over pipes.
+#include "runtime/office/qvofficecomponent.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "runtime/support/operator.h"
+#include "runtime/support/qvshell.h"
+
+namespace brevant {
+
+extern const char* const k_office_worker_script;
+
+namespace {
+
+// Seconds a request may take before the worker counts as lost; the first
+// start of LibreOffice with a new profile is the slowest.
+constexpr int k_start_seconds = 120;
+constexpr int k_request_seconds = 300;
+
+std::string escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> split_answer(const std::string& line) {
+  std::vector<std::string> out(1);
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '\t') {
+      out.emplace_back();
+    } else if (c == '\\' && i + 1 < line.size()) {
+      char n = line[++i];
+      out.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+std::string private_folder() {
+  std::string base;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && std::filesystem::is_directory(run)) base = run;
+  else base = std::filesystem::temp_directory_path().string();
+  std::string templ = base + "/brevant-office-XXXXXX";
+  if (!mkdtemp(templ.data())) return "";
+  return templ;
+}
+
+// Waits up to `seconds` for the process to end; true when it did.
+bool reap(int pid, double seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+  for (;;) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::string number_text(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
+OfficeValue value_of(const std::string& kind, const std::string& text) {
+  if (kind == "n") return std::strtod(text.c_str(), nullptr);
+  if (kind == "s") return text;
+  return std::monostate{};
+}
+
+std::string kind_of(const OfficeValue& v, std::string& text) {
+  if (const auto* d = std::get_if<double>(&v)) {
+    text = number_text(*d);
+    return "n";
+  }
+  if (const auto* s = std::get_if<std::string>(&v)) {
+    text = *s;
+    return "s";
+  }
+  text.clear();
+  return "e";
+}
+
+}  // namespace
+
+OfficeProcess& OfficeProcess::instance() {
+  static OfficeProcess process;
+  return process;
+}
+
+OfficeProcess::~OfficeProcess() { stop(); }
+
+int OfficeProcess::start(std::string& text) {
+  // A worker that died leaves a broken pipe: the write reports it instead of
+  // ending the program.
+  struct sigaction old{};
+  if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+  dir_ = private_folder();
+  if (dir_.empty()) {
+    text = "no private folder for LibreOffice's profile";
+    return k_office_no_office;
+  }
+  std::string pipe = "brevant_office_" + std::to_string(getpid()) + "_" + std::filesystem::path(dir_).filename().string();
+  if (!qv_spawn({"soffice", "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
+                 "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext",
+                 "-env:UserInstallation=file://" + dir_ + "/profile"},
+                office_)) {
+    text = "LibreOffice (soffice) could not be started";
+    return k_office_no_office;
+  }
+  // The system's Python, which carries the UNO bridge of the installed
+  // LibreOffice (another Python on the PATH would not have it).
+  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe}, worker_, to_, from_)) {
+    text = "the office worker (python3-uno) could not be started";
+    stop();
+    return k_office_no_office;
+  }
+  std::string line;
+  if (!read_line(line)) {
+    text = "the office worker ended while LibreOffice started";
+    stop();
+    return k_office_no_office;
+  }
+  auto answer = split_answer(line);
+  if (answer[0] != "ok") {
+    text = answer.size() > 2 ? answer[2] : line;
+    stop();
+    return k_office_no_office;
+  }
+  return 0;
+}
+
+bool OfficeProcess::read_line(std::string& line) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(running() ? k_request_seconds : k_start_seconds);
+  for (;;) {
+    size_t nl = buffer_.find('\n');
+    if (nl != std::string::npos) {
+      line = buffer_.substr(0, nl);
+      buffer_.erase(0, nl + 1);
+      return true;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{from_, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) continue;
+    char buf[65536];
+    ssize_t n = ::read(from_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buffer_.append(buf, static_cast<size_t>(n));
+  }
+}
+
+int OfficeProcess::call(const std::vector<std::string>& request, std::vector<std::string>& out, std::string& text) {
+  out.clear();
+  text.clear();
+  if (!running()) {
+    if (int rc = start(text)) return rc;
+  }
+  std::string line;
+  for (size_t i = 0; i < request.size(); ++i) line += (i ? "\t" : "") + escape(request[i]);
+  line += '\n';
+  size_t sent = 0;
+  while (sent < line.size()) {
+    ssize_t n = ::write(to_, line.data() + sent, line.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  std::string answer_line;
+  if (sent < line.size() || !read_line(answer_line)) {
+    text = "the office worker was lost";
+    stop();
+    return k_office_lost;
+  }
+  auto answer = split_answer(answer_line);
+  if (answer[0] == "ok") {
+    out.assign(answer.begin() + 1, answer.end());
+    return 0;
+  }
+  int code = answer.size() > 1 ? std::atoi(answer[1].c_str()) : k_office_lost;
+  text = answer.size() > 2 ? answer[2] : answer_line;
+  return code ? code : k_office_lost;
+}
+
+void OfficeProcess::stop() {
+  if (worker_ > 0) {
+    static const char quit[] = "quit\n";
+    if (to_ >= 0 && ::write(to_, quit, sizeof quit - 1) < 0) {
+      // A worker that is already gone needs no quit.
+    }
+    if (to_ >= 0) ::close(to_);
+    if (!reap(worker_, 20)) {
+      ::kill(worker_, SIGKILL);
+      reap(worker_, 5);
+    }
+  }
+  if (from_ >= 0) ::close(from_);
+  to_ = from_ = -1;
+  worker_ = -1;
+  buffer_.clear();
+  if (office_ > 0) {
+    if (!reap(office_, 20)) {
+      ::kill(-office_, SIGKILL);
+      reap(office_, 5);
+    }
+    ::kill(-office_, SIGKILL);  // whatever the launcher left in its group
+    office_ = -1;
+  }
+  if (!dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    dir_.clear();
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+int OfficeObject::request(const std::vector<std::string>& req, std::vector<std::string>* out) {
+  std::vector<std::string> values;
+  error = OfficeProcess::instance().call(req, values, error_text);
+  if (out) *out = std::move(values);
+  if (error && displaymessages == 1)
+    op().message_box(error_text, "LibreOffice", Icon::Exclamation, Buttons::Ok, Answer::Ok);
+  return error;
+}
+
+int OfficeObject::set_readonly(int value) { return request({"set", "readonly", std::to_string(value)}); }
+int OfficeObject::set_template(const std::string& file) { return request({"set", "template", file}); }
+// Only this process shows the messages; the last error stays as it was.
+int OfficeObject::set_displaymessages(int value) {
+  displaymessages = value;
+  return error;
+}
+
+int OfficeObject::open_document(const std::string& file, long& handle, const std::string& delimiter) {
+  std::vector<std::string> out;
+  if (request({"open", kind_, file, delimiter}, &out)) return error;
+  handle = out.empty() ? 0 : std::atol(out[0].c_str());
+  return 0;
+}
+
+int OfficeObject::close(long h) { return request({"close", std::to_string(h)}); }
+int OfficeObject::hide(long h) { return request({"visible", std::to_string(h), "0"}); }
+int OfficeObject::save(long h) { return request({"save", std::to_string(h)}); }
+int OfficeObject::clear(long h) { return request({"clear", std::to_string(h)}); }
+
+int OfficeObject::show(long h) {
+  std::vector<std::string> out;
+  if (request({"visible", std::to_string(h), "1"}, &out)) return error;
+  std::string name = out.empty() || out[0].empty() ? "documento" : std::filesystem::path(out[0]).filename().string();
+  if (std::filesystem::path(name).extension().empty()) name += kind_ == std::string("calc") ? ".ods" : ".odt";
+  std::string copy = OfficeProcess::instance().private_dir() + "/" + std::to_string(h) + "-" + name;
+  if (request({"saveas", std::to_string(h), copy}, nullptr)) return error;
+  if (!op().open_url("file://" + copy)) {
+    error = k_office_show;
+    error_text = "the desktop could not show " + copy;
+  }
+  return error;
+}
+
+int OfficeObject::printout(long h, int preview, int background) {
+  if (preview != 1) return request({"print", std::to_string(h), "", background == 1 ? "0" : "1"});
+  std::string pdf = OfficeProcess::instance().private_dir() + "/" + std::to_string(h) + "-vista.pdf";
+  if (request({"saveas", std::to_string(h), pdf, "pdf"})) return error;
+  if (!op().open_url("file://" + pdf)) {
+    error = k_office_show;
+    error_text = "the desktop could not show " + pdf;
+  }
+  return error;
+}
+
+int OfficeObject::runmacro(long h, const std::string& macro, const std::vector<OfficeValue>& arguments) {
+  std::string name = macro, location = "document";
+  if (name.rfind("app:", 0) == 0) {
+    name = name.substr(4);
+    location = "application";
+  }
+  std::vector<std::string> req = {"macro", std::to_string(h), location, name};
+  for (const OfficeValue& v : arguments) {
+    std::string text;
+    std::string kind = kind_of(v, text);
+    req.push_back((kind == "n" ? "n" : "s") + text);
+  }
+  std::vector<std::string> out;
+  macroreturnvalue = std::monostate{};
+  if (request(req, &out)) return error;
+  if (out.size() >= 2) macroreturnvalue = value_of(out[0], out[1]);
+  return 0;
+}
+
+std::string OfficeObject::document(long h) {
+  std::vector<std::string> out;
+  if (request({"path", std::to_string(h)}, &out) || out.empty()) return "";
+  return out[0];
+}
+
+// ---------------------------------------------------------------------------
+
+int QvExcel::set_autofit(int value) {
+  autofit = value;
+  return request({"set", "autofit", std::to_string(value)});
+}
+
+int QvExcel::set_delimiter(const std::string& value) {
+  delimiter = value;
+  return request({"set", "delimiter", value});
+}
+
+int QvExcel::open(const std::string& file, long& handle) { return open_document(file, handle, delimiter); }
+
+int QvExcel::get(long h, int row, int column) {
+  std::vector<std::string> out;
+  lastvalue = std::monostate{};
+  if (request({"get", std::to_string(h), std::to_string(row), std::to_string(column)}, &out)) return error;
+  if (out.size() >= 2) lastvalue = value_of(out[0], out[1]);
+  return 0;
+}
+
+int QvExcel::getformat(long h, int row, int column, long& colour, std::string& font, double& size) {
+  std::vector<std::string> out;
+  if (request({"getformat", std::to_string(h), std::to_string(row), std::to_string(column)}, &out)) return error;
+  if (out.size() >= 3) {
+    colour = std::atol(out[0].c_str());
+    font = out[1];
+    size = std::strtod(out[2].c_str(), nullptr);
+  }
+  return 0;
+}
+
+int QvExcel::put(long h, int row, int column, const OfficeValue& value) {
+  std::string text;
+  std::string kind = kind_of(value, text);
+  if (kind == "s" && !text.empty() && text[0] == '=') kind = "f";
+  return request({"put", std::to_string(h), std::to_string(row), std::to_string(column), kind, text});
+}
+
+int QvExcel::putformat(long h, int row, int column, int height, int width, long colour, const std::string& font,
+                       double size) {
+  return request({"putformat", std::to_string(h), std::to_string(row), std::to_string(column), std::to_string(height),
+                  std::to_string(width), std::to_string(colour), font, number_text(size)});
+}
+
+int QvExcel::type(long h, int row, int column, int& type) {
+  std::vector<std::string> out;
+  if (request({"type", std::to_string(h), std::to_string(row), std::to_string(column)}, &out)) return error;
+  type = out.empty() ? 0 : std::atoi(out[0].c_str());
+  return 0;
+}
+
+int QvExcel::selectsheet(long h, const std::string& sheet) { return request({"selectsheet", std::to_string(h), sheet}); }
+int QvExcel::renamesheet(long h, const std::string& name) { return request({"renamesheet", std::to_string(h), name}); }
+
+int QvExcel::putrow(long h, int row, int column, const std::vector<Cell>& cells) {
+  std::vector<std::string> req = {"putrow", std::to_string(h), std::to_string(row), std::to_string(column)};
+  for (const Cell& c : cells) {
+    req.push_back(std::string(1, c.kind));
+    req.push_back(c.value);
+  }
+  return request(req);
+}
+
+int QvExcel::bold(long h, int row, int column, int height, int width, bool on) {
+  return request({"putformat", std::to_string(h), std::to_string(row), std::to_string(column), std::to_string(height),
+                  std::to_string(width), "-1", "", "-1", on ? "1" : "0"});
+}
+
+int QvExcel::fitcolumns(long h, int first, int last) {
+  return request({"fitcolumns", std::to_string(h), std::to_string(first), std::to_string(last)});
+}
+
+std::vector<std::string> QvExcel::sheets(long h) {
+  std::vector<std::string> out;
+  request({"sheets", std::to_string(h)}, &out);
+  return out;
+}
+
+std::string QvExcel::formula(long h, int row, int column) {
+  std::vector<std::string> out;
+  if (request({"formula", std::to_string(h), std::to_string(row), std::to_string(column)}, &out) || out.empty()) return "";
+  return out[0];
+}
+
+int QvExcel::saveas(long h, const std::string& file, const std::string& type) {
+  return request({"saveas", std::to_string(h), file, type});
+}
+
+// ---------------------------------------------------------------------------
+
+int QvWord::open(const std::string& file, long& handle) { return open_document(file, handle); }
+
+int QvWord::put(long h, const std::string& text, int append) {
+  return request({"puttext", std::to_string(h), text, std::to_string(append)});
+}
+
+int QvWord::get(long h, std::string& text) {
+  std::vector<std::string> out;
+  if (request({"gettext", std::to_string(h)}, &out)) return error;
+  text = out.empty() ? "" : out[0];
+  return 0;
+}
+
+int QvWord::replace(long h, const std::string& old_text, const std::string& new_text, int match_case, int whole_word,
+                    int* count) {
+  std::vector<std::string> out;
+  if (request({"replace", std::to_string(h), old_text, new_text, std::to_string(match_case), std::to_string(whole_word)},
+              &out))
+    return error;
+  if (count) *count = out.empty() ? 0 : std::atoi(out[0].c_str());
+  return 0;
+}
+
+int QvWord::saveas(long h, const std::string& file, const std::string& type, int dos_text, int line_breaks) {
+  std::string options;
+  std::string t = type;
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Character set, line end, font, language, byte-order mark.
+  if (t == "txt") options = std::string(dos_text == 1 ? "IBM_850" : "UTF8") + (line_breaks == 1 ? ",CRLF" : ",LF") + ",,,false";
+  return request({"saveas", std::to_string(h), file, t, options});
+}
+
+int QvWord::spellcheck(long h, int* unknown) {
+  std::vector<std::string> out;
+  if (request({"spellcheck", std::to_string(h), "es_ES"}, &out)) return error;
+  if (unknown) *unknown = out.empty() ? 0 : std::atoi(out[0].c_str());
+  return 0;
+}
+
+}  // namespace brevant

@@ -1,0 +1,173 @@
+// The office component behind the spreadsheet and word-processor wrappers:
+// one headless LibreOffice for the run, started on first use and ended when
+// the program ends, driven through its UNO interface by a small worker in
+// the system's Python (python3-uno). The component talks to the worker over
+// two pipes, one request and one answer per line.
+//
+// Handles: whole numbers from 1, one per open document, never reused within
+// a run; 0 is no document.
+// Error codes (the objects' `error`, 0 when the last operation succeeded):
+//   1 LibreOffice or its UNO bridge could not be started
+//   2 the worker was lost in the middle of a request
+//   3 a file could not be opened (missing folder, not a document of that kind)
+//   4 no open document has that handle, or it is not of the object's kind
+//   5 the document could not be saved (no file name, no filter for the type)
+//   6 no sheet of that name, or a sheet name that cannot be used
+//   7 a bad argument (row or column below 1, an unknown file type)
+//   8 the document was opened read-only
+//   9 the macro could not be run (also refused by LibreOffice's macro security)
+//  10 printing failed (no printer)
+//  11 not supported here (no spelling dictionary for the language)
+//  12 the desktop could not show the document
+// Files are written in the format their extension names (xls: Excel 97,
+// xlsx, ods, csv and txt with the delimiter, pdf; doc, docx, odt, rtf, txt,
+// html, pdf for text documents).
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace brevant {
+
+inline constexpr int k_office_no_office = 1;
+inline constexpr int k_office_lost = 2;
+inline constexpr int k_office_open = 3;
+inline constexpr int k_office_handle = 4;
+inline constexpr int k_office_save = 5;
+inline constexpr int k_office_sheet = 6;
+inline constexpr int k_office_arg = 7;
+inline constexpr int k_office_readonly = 8;
+inline constexpr int k_office_macro = 9;
+inline constexpr int k_office_print = 10;
+inline constexpr int k_office_unsupported = 11;
+inline constexpr int k_office_show = 12;
+
+// A cell's or a macro's value: empty, a number or a text.
+using OfficeValue = std::variant<std::monostate, double, std::string>;
+
+// The one LibreOffice of the run and its worker.
+class OfficeProcess {
+ public:
+  static OfficeProcess& instance();
+  ~OfficeProcess();
+  // Sends a request (operation and arguments); the answer's values go to
+  // `out`. 0, or the error code with its text in `text`.
+  int call(const std::vector<std::string>& request, std::vector<std::string>& out, std::string& text);
+  // Ends the worker and LibreOffice (the next call starts them again).
+  void stop();
+  bool running() const { return worker_ > 0; }
+  // The folder of the run's private copies (shown and previewed documents).
+  const std::string& private_dir() const { return dir_; }
+
+ private:
+  OfficeProcess() = default;
+  int start(std::string& text);
+  bool read_line(std::string& line);
+  int office_ = -1, worker_ = -1, to_ = -1, from_ = -1;
+  std::string buffer_, dir_;
+};
+
+// What the spreadsheet and word-processor objects share: the last error,
+// the message switch and the requests to the worker.
+class OfficeObject {
+ public:
+  int error = 0;
+  std::string error_text;
+  int displaymessages = 0;
+  OfficeValue macroreturnvalue;
+
+  // Properties of the run-wide object (they apply to later opens).
+  int set_readonly(int value);
+  int set_template(const std::string& file);
+  int set_displaymessages(int value);
+
+  int close(long handle);
+  int hide(long handle);
+  // Stores a private copy and has the desktop's program show it.
+  int show(long handle);
+  int save(long handle);
+  int clear(long handle);
+  // Prints on the default printer (background 1: without waiting for the
+  // printer to take it); with preview 1 the desktop's viewer shows a PDF of
+  // it instead.
+  int printout(long handle, int preview, int background = 0);
+  // "Library.Module.Macro" of the document; "app:Library.Module.Macro" of
+  // the office's own libraries (the user's and those LibreOffice ships). The
+  // result goes to macroreturnvalue.
+  int runmacro(long handle, const std::string& macro, const std::vector<OfficeValue>& arguments);
+  // The document's file name ("" with the error for a bad handle).
+  std::string document(long handle);
+
+ protected:
+  explicit OfficeObject(const char* kind) : kind_(kind) {}
+  int request(const std::vector<std::string>& request, std::vector<std::string>* out = nullptr);
+  int open_document(const std::string& file, long& handle, const std::string& delimiter = "");
+  const char* kind_;
+};
+
+class QvExcel : public OfficeObject {
+ public:
+  QvExcel() : OfficeObject("calc") {}
+  int autofit = 0;
+  std::string delimiter = ",";
+  OfficeValue lastvalue;
+
+  int set_autofit(int value);
+  int set_delimiter(const std::string& value);
+  // An existing file is opened (csv and txt with the delimiter); a missing
+  // one is a new workbook, from the template when one is set, saved under
+  // that name.
+  int open(const std::string& file, long& handle);
+  // Reads the cell into lastvalue.
+  int get(long handle, int row, int column);
+  // colour as 0xRRGGBB; size in points.
+  int getformat(long handle, int row, int column, long& colour, std::string& font, double& size);
+  // A text that begins with "=" is a formula.
+  int put(long handle, int row, int column, const OfficeValue& value);
+  // The range of height by width cells from (row, column): font colour
+  // (-1 unchanged), font ("" unchanged), size (-1 unchanged).
+  int putformat(long handle, int row, int column, int height, int width, long colour, const std::string& font,
+                double size);
+  // 0 empty, 1 number, 2 text, 3 formula.
+  int type(long handle, int row, int column, int& type);
+  int selectsheet(long handle, const std::string& sheet);
+  int renamesheet(long handle, const std::string& name);
+
+  // Beyond the wrappers, for the table export: one row of cells in one
+  // request ("d" and "t" kinds are dates and date-times as day numbers),
+  // bold cells, fitted columns, the sheets' names, a formula's text.
+  struct Cell {
+    char kind;  // 'e' empty (left as it is), 'n', 's', 'f', 'd', 't'
+    std::string value;
+  };
+  int putrow(long handle, int row, int column, const std::vector<Cell>& cells);
+  int bold(long handle, int row, int column, int height, int width, bool on);
+  int fitcolumns(long handle, int first, int last);
+  std::vector<std::string> sheets(long handle);
+  std::string formula(long handle, int row, int column);
+  // Stores the workbook under another name, in the format of its extension
+  // or of the type given (xls, xlsx, ods, csv ...).
+  int saveas(long handle, const std::string& file, const std::string& type = "");
+};
+
+class QvWord : public OfficeObject {
+ public:
+  QvWord() : OfficeObject("writer") {}
+  // An existing file is opened; a missing one is a new document (from the
+  // template when one is set) saved under that name.
+  int open(const std::string& file, long& handle);
+  // Replaces the text, or appends to it with append 1.
+  int put(long handle, const std::string& text, int append);
+  int get(long handle, std::string& text);
+  // The number of replacements in `count`.
+  int replace(long handle, const std::string& old_text, const std::string& new_text, int match_case, int whole_word,
+              int* count = nullptr);
+  // type: doc, docx, odt, rtf, txt, html, pdf. For txt, dos_text 1 writes
+  // the DOS code page (850) and line_breaks 1 ends lines with CR LF.
+  int saveas(long handle, const std::string& file, const std::string& type, int dos_text, int line_breaks);
+  // The words the Spanish dictionary does not know, counted into `unknown`.
+  int spellcheck(long handle, int* unknown = nullptr);
+};
+
+}  // namespace brevant
