@@ -14,15 +14,40 @@ extern char** environ;
 namespace brevant {
 namespace {
 
+bool ends_with(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
 bool start(const std::vector<std::string>& argv, pid_t& pid) {
   if (argv.empty() || argv[0].empty()) return false;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0;
+  std::vector<std::string> env = environment_without_secrets();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) == 0;
 }
 
 }  // namespace
+
+bool is_secret_setting(std::string_view name) {
+  if (name.rfind("BREVANT_", 0) != 0) return false;
+  if (name == "BREVANT_CONNECT") return true;
+  for (std::string_view end : {"_PWD", "_PASSWORD", "_KEY", "_IV"})
+    if (ends_with(name, end)) return true;
+  return false;
+}
+
+std::vector<std::string> environment_without_secrets() {
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    if (!is_secret_setting(entry.substr(0, entry.find('=')))) out.emplace_back(entry);
+  }
+  return out;
+}
 
 int QVShellModal(const std::vector<std::string>& argv) {
   pid_t pid = 0;
