@@ -124,7 +124,8 @@ TEST(ConnectionString, PasswordsAreMaskedWhole) {
   const Case cases[] = {
       {"Driver=X;PWD={sec;ret;tail}", "Driver=X;PWD=***"},
       {"Driver=X;PWD={a;b;c};Database=d", "Driver=X;PWD=***;Database=d"},
-      {"PWD={a}}b;c}};UID=u", "PWD=***;UID=u"},
+      {"PWD={a}}b;c};UID=u", "PWD=***;UID=u"},
+      {"PWD={a}}b;c}};UID=u", "PWD=***"},  // "}}" is a brace inside: no end
       {"PWD={a}};UID=x};UID=u", "PWD=***;UID=u"},
       {"Driver=X;pwd=plain;UID=u", "Driver=X;pwd=***;UID=u"},
       {"Driver=X; Password = {x;y} ;UID=u", "Driver=X; Password =***;UID=u"},
