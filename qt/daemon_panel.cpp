@@ -56,6 +56,7 @@ DaemonPanel::DaemonPanel() {
   log_->setMaximumBlockCount(5000);
   setCentralWidget(log_);
   message_ = new QLabel(this);
+  message_->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(message_, 1);
 }
 
@@ -94,6 +95,7 @@ int DaemonPanel::ask(const QString& text, const QString& title, int icon, int bu
   QString shown = text;
   shown.replace('\r', '\n');
   QMessageBox box(qt_icon(static_cast<Icon>(icon)), title, shown, qt_buttons(static_cast<Buttons>(buttons)), this);
+  box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(qt_button(static_cast<Answer>(default_answer)));
   qt_spanish_buttons(box);
   return static_cast<int>(qt_answer(box.exec(), static_cast<Answer>(default_answer)));

@@ -306,7 +306,10 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
   } else if (dynamic_cast<CQVCommandButton*>(&c)) {
     w = new QPushButton(parent);
   } else if (dynamic_cast<CQVLabel*>(&c)) {
-    w = new QLabel(parent);
+    // Captions may come from the database: shown as typed, never as markup.
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    w = label;
   } else if (dynamic_cast<CQVRect*>(&c)) {
     auto* frame = new QFrame(parent);
     frame->setFrameShape(QFrame::Box);
@@ -490,6 +493,8 @@ QtMainWindow::QtMainWindow() {
   setCentralWidget(stack_);
   mode_panel_ = new QLabel(this);
   message_panel_ = new QLabel(this);
+  mode_panel_->setTextFormat(Qt::PlainText);
+  message_panel_->setTextFormat(Qt::PlainText);
   QFont bold = mode_panel_->font();
   bold.setBold(true);
   mode_panel_->setFont(bold);

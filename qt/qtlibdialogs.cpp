@@ -36,6 +36,7 @@ QtExportDialog::QtExportDialog(xkernel::CW549& model, QWidget* parent) : QDialog
   auto* menu = new QMenuBar(this);
   layout->setMenuBar(menu);
   banner = new QLabel;
+  banner->setTextFormat(Qt::PlainText);
   banner->setObjectName(QString::fromStdString(model_.banner));
   banner->setFixedHeight(36);
   qt_show_picture(*banner, model_.banner);
@@ -65,6 +66,7 @@ QtExportDialog::QtExportDialog(xkernel::CW549& model, QWidget* parent) : QDialog
   }
   grid->addWidget(format, 3, 0);
   program_name = new QLabel(QString::fromStdString(model_.av32pgmnam));
+  program_name->setTextFormat(Qt::PlainText);
   program_name->setVisible(model_.program_name_visible);
   grid->addWidget(program_name, 4, 0);
   auto* buttons = new QHBoxLayout;

@@ -108,6 +108,7 @@ Answer QtOperator::message_box(const std::string& text, const std::string& title
                                Buttons buttons, Answer default_answer) {
   QMessageBox box(qt_icon(icon), QString::fromStdString(title), QString::fromStdString(text),
                   qt_buttons(buttons), QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);  // messages carry database texts
   box.setDefaultButton(qt_button(default_answer));
   qt_spanish_buttons(box);
   int pressed = box.exec();
