@@ -18,16 +18,21 @@ bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
-bool start(const std::vector<std::string>& argv, pid_t& pid) {
-  if (argv.empty() || argv[0].empty()) return false;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> env = environment_without_secrets();
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  return posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) == 0;
+// A program's argument and environment vectors, made before any fork.
+struct Launch {
+  explicit Launch(const std::vector<std::string>& argv) : env(environment_without_secrets()) {
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> env;
+  std::vector<char*> args, envp;
+};
+
+bool start(const Launch& l, pid_t& pid) {
+  if (!l.args[0] || !*l.args[0]) return false;
+  return posix_spawnp(&pid, l.args[0], nullptr, nullptr, l.args.data(), l.envp.data()) == 0;
 }
 
 }  // namespace
@@ -51,7 +56,7 @@ std::vector<std::string> environment_without_secrets() {
 
 int QVShellModal(const std::vector<std::string>& argv) {
   pid_t pid = 0;
-  if (!start(argv, pid)) return -1;
+  if (argv.empty() || !start(Launch(argv), pid)) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -62,11 +67,13 @@ int QVShellModal(const std::vector<std::string>& argv) {
 bool qv_spawn_detached(const std::vector<std::string>& argv) {
   // The child starts the program in a grandchild and ends at once, so no
   // zombie is left and the caller does not wait for the program.
+  if (argv.empty()) return false;
+  const Launch launch(argv);
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     pid_t inner = 0;
-    _exit(start(argv, inner) ? 0 : 1);
+    _exit(start(launch, inner) ? 0 : 1);
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
