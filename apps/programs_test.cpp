@@ -2,6 +2,8 @@
 // of a start refused because another daemon is registered, of a database
 // without the system's tables, of a mistyped SQLite path (never a new empty
 // file) and of settings that can't be used.
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +160,55 @@ TEST(SQLitePaths, NoProgramButTheSchemaCommandMakesADatabaseFile) {
   for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(typo.string() + ext);
   unsetenv("BREVANT_CONNECT");
   unsetenv("DAEMON");
+}
+
+// The SQLite file that the schema command makes, and the WAL that any
+// program then opens beside it, are the user's own (0600), whatever the
+// umask of the program; with BREVANT_DB_GROUP they are the group's to read
+// (0640). A name that is no group stops the command before anything.
+TEST(SQLitePaths, TheSchemaCommandMakesAFileNobodyElseReads) {
+  struct group* own = ::getgrgid(::getegid());
+  ASSERT_NE(own, nullptr);
+  struct Case {
+    std::string group;  // BREVANT_DB_GROUP
+    mode_t mode;
+  };
+  const Case cases[] = {{"", 0600}, {own->gr_name, 0640}};
+  const mode_t umask_before = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    const std::filesystem::path db = scratch("modes") += ".db";
+    for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + ext);
+    setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + db.string() + ";").c_str(), 1);
+    setenv("BREVANT_DB_GROUP", c.group.c_str(), 1);
+    Outcome create = run(BREVANT_DB, "create");
+    ASSERT_EQ(create.code, 0) << create.output;
+    struct stat st {};
+    ASSERT_EQ(::stat(db.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+    if (!c.group.empty()) {
+      EXPECT_EQ(st.st_gid, own->gr_gid);
+    }
+    // A write of this process (umask 022) makes the WAL with the file's mode.
+    qvconnected = false;
+    qv_csc01();
+    static const StatementDef write = {"TMODE1", "UPDATE LOGIN SET WkstUsua = 0 WHERE WkstUsua = 1", {}, {}};
+    Statement w(write, "TEST");
+    EXPECT_EQ(w.execute(), 0);
+    ASSERT_EQ(::stat((db.string() + "-wal").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.mode);
+    w.closable();
+    qv_commit();
+    qv_csend();
+    for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(db.string() + ext);
+  }
+  ::umask(umask_before);
+  setenv("BREVANT_DB_GROUP", "no-such-group-brevant", 1);
+  Outcome refused = run(BREVANT_DB, "create");
+  EXPECT_EQ(refused.code, 2) << refused.output;
+  EXPECT_NE(refused.output.find("BREVANT_DB_GROUP"), std::string::npos) << refused.output;
+  unsetenv("BREVANT_DB_GROUP");
+  unsetenv("BREVANT_CONNECT");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "library/text.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvform.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/private_files.h"
 #include "runtime/support/qvshell.h"
 
 #ifndef BREVANT_VERSION
@@ -63,12 +65,10 @@ std::string exe_path() {
   return ec ? std::string() : p.string();
 }
 
-// A usable private folder: ours, a real folder (no link), closed to others.
-bool private_folder(const fs::path& dir) {
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+// The folder made in place of a refused one, for the rest of the run.
+std::string& made_folder() {
+  static std::string dir;
+  return dir;
 }
 
 std::string temp_prefix() { return getprogramname() + "-temp-"; }
@@ -109,11 +109,7 @@ bool spool(const std::string& text, std::vector<std::string> argv) {
 }  // namespace
 
 long WriteFileFromString(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return 0;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return out ? static_cast<long>(text.size()) : 0;
+  return replace_file(path, text, 0666) ? static_cast<long>(text.size()) : 0;
 }
 
 std::string ReadStringfromFile(const std::string& path) {
@@ -189,11 +185,23 @@ std::string getTempDir() {
   std::error_code ec;
   fs::path tmp = fs::temp_directory_path(ec);
   if (ec) tmp = "/tmp";
-  candidates.push_back(tmp / ("brevant-" + std::to_string(::geteuid())));
+  fs::path shared = tmp / ("brevant-" + std::to_string(::geteuid()));
+  candidates.push_back(shared);
+  std::string why;
   for (const fs::path& dir : candidates) {
-    if (private_folder(dir)) return dir.string() + "/";
+    why = own_folder(dir.string(), 077);
+    if (why.empty()) return dir.string() + "/";
   }
-  return "";
+  // The usual folder in the shared temporary folder is refused (another
+  // user may have planted it): a new one of the program's own is made
+  // beside it, once for the run, and the user is told why.
+  std::string& made = made_folder();
+  if (!made.empty() && fs::path(made).parent_path() == tmp && own_folder(made, 077).empty()) return made + "/";
+  std::string name = shared.string() + "-XXXXXX";
+  if (!::mkdtemp(name.data())) return "";
+  made = name;
+  op().status("La carpeta temporal " + shared.string() + " no se usa (" + why + "); se usa " + made);
+  return made + "/";
 }
 
 std::string program_name_of(const std::string& path) {

@@ -25,7 +25,9 @@ namespace brevant::xkernel {
 // ---- files ----
 
 // Creates (or replaces) the file with the text unchanged; the bytes written,
-// 0 when the file cannot be created.
+// 0 when the file cannot be created. The text goes to a new file that then
+// takes the name, so a link or another user's file planted at the name is
+// replaced, never written through.
 long WriteFileFromString(const std::string& path, const std::string& text);
 // The whole file; "" when it cannot be read.
 std::string ReadStringfromFile(const std::string& path);
@@ -49,8 +51,9 @@ long xadir(const std::string& pattern, const ArrayRef& rows);
 
 // The user's private temporary folder, with a final "/": $XDG_RUNTIME_DIR/
 // brevant when that is usable, else <temp>/brevant-<uid>. Created with mode
-// 0700; a folder that is not the user's own or is open to others is not used
-// and "" is given (nothing can be created then).
+// 0700; a folder that is not the user's own or is open to others is not
+// used: then a new private folder <temp>/brevant-<uid>-XXXXXX is made (once
+// for the run) and the status line says why. "" only when none can be made.
 std::string getTempDir();
 // The running program's file name without folder and extension, in lower case.
 std::string getprogramname();

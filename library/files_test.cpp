@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "library/test_runtime_dir.h"
 #include "runtime/forms/qvapp.h"
 #include "runtime/forms/qvform.h"
 #include "testing/unique_name.h"
+#include "runtime/forms/testing/formdriver.h"
+#include "runtime/support/operator.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -137,6 +141,72 @@ TEST(TempFiles, AFolderOpenToOthersIsNotUsed) {
   EXPECT_FALSE(dir.empty());  // the fallback folder
   if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
   fs::remove_all(run);
+}
+
+// The usual folder in the shared temporary folder planted by someone else
+// (open to others, a link, a file) is never used: a new private folder is
+// made beside it, the status line says why, and temporary files work.
+TEST(TempFiles, APlantedFolderGivesANewPrivateOneAndSaysWhy) {
+  const char* old_run = std::getenv("XDG_RUNTIME_DIR");
+  const char* old_tmp = std::getenv("TMPDIR");
+  std::string saved_run = old_run ? old_run : "", saved_tmp = old_tmp ? old_tmp : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  auto op = std::make_shared<RecordingOperator>();
+  auto previous = set_operator(op);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"open to others", [](const fs::path& p) { fs::create_directory(p); ::chmod(p.c_str(), 0777); },
+       "otros usuarios pueden escribir en ella"},
+      {"a link", [](const fs::path& p) { fs::create_directory_symlink("/", p); }, "es un enlace"},
+      {"a file", [](const fs::path& p) { WriteFileFromString(p.string(), "x"); }, "no es una carpeta"},
+  };
+  int n = 0;
+  const fs::path base = fs::temp_directory_path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path tmp = base / ("brevant-plant-" + std::to_string(::getpid()) + "-" +
+                                                std::to_string(n++));
+    fs::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    fs::path usual = tmp / ("brevant-" + std::to_string(::geteuid()));
+    c.plant(usual);
+    op->shown.clear();
+    std::string dir = getTempDir();
+    ASSERT_EQ(dir.rfind(usual.string() + "-", 0), 0u) << dir;
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(op->shown.size(), 1u);
+    EXPECT_NE(op->shown[0].text.find(usual.string()), std::string::npos);
+    EXPECT_NE(op->shown[0].text.find(c.reason), std::string::npos) << op->shown[0].text;
+    EXPECT_NE(op->shown[0].text.find(dir.substr(0, dir.size() - 1)), std::string::npos);
+    std::string file = getTempFile("txt");
+    EXPECT_EQ(file.rfind(dir, 0), 0u) << file;
+    // The same folder for the rest of the run, said once.
+    EXPECT_EQ(getTempDir(), dir);
+    EXPECT_EQ(op->shown.size(), 1u);
+    fs::remove(usual);
+    fs::remove_all(tmp);
+  }
+  set_operator(previous);
+  if (old_run) setenv("XDG_RUNTIME_DIR", saved_run.c_str(), 1);
+  if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1); else unsetenv("TMPDIR");
+}
+
+// A link planted at a file's name is replaced by the file; what it pointed
+// to stays as it was.
+TEST_F(Folder, AWrittenFileReplacesALinkAtItsName) {
+  WriteFileFromString(at("victim"), "original");
+  fs::create_symlink(at("victim"), at("out.txt"));
+  EXPECT_EQ(WriteFileFromString(at("out.txt"), "nuevo"), 5);
+  EXPECT_EQ(ReadStringfromFile(at("victim")), "original");
+  EXPECT_FALSE(fs::is_symlink(at("out.txt")));
+  EXPECT_EQ(ReadStringfromFile(at("out.txt")), "nuevo");
 }
 
 TEST(RunningProgram, VersionDateAndDirectoryRow) {

@@ -2,43 +2,19 @@
 // recipients, subject, body and attachment arrives; failures are reported.
 #include "library/mail.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <sstream>
-#include <thread>
 
 #include "library/files.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
-#include "testing/unique_name.h"
-
-extern char** environ;
+#include "testing/smtp_sink.h"
 
 namespace brevant::xkernel {
 namespace {
 
 namespace fs = std::filesystem;
-
-int free_port() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 // Settings of the test's profiles, through the environment.
 struct Env {
@@ -55,43 +31,17 @@ struct Env {
 class Mail : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("brevant-mail-" + brevant::testing::unique_suffix());
-    fs::create_directories(dir_ / "inbox");
-    port_ = free_port();
-    std::string script = std::string(BREVANT_SOURCE_DIR) + "/library/testdata/smtp_sink.py";
-    std::vector<std::string> argv{"/usr/bin/python3", script, std::to_string(port_), (dir_ / "inbox").string()};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ASSERT_EQ(::posix_spawn(&sink_, args[0], nullptr, nullptr, args.data(), environ), 0);
-    // Bounded wait for the sink to listen.
-    for (int i = 0; i < 200 && !fs::exists(dir_ / "inbox" / "ready"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(dir_ / "inbox" / "ready")) << "the SMTP sink (python3-aiosmtpd) did not start";
-    env_.set("BREVANT_MAIL_VENTAS_SERVER", "127.0.0.1:" + std::to_string(port_));
+    ASSERT_TRUE(sink_.started()) << sink_.why();
+    dir_ = sink_.dir();
+    port_ = sink_.port();
+    env_.set("BREVANT_MAIL_VENTAS_SERVER", sink_.server());
     env_.set("BREVANT_MAIL_VENTAS_FROM", "ventas@example.com");
     env_.set("BREVANT_MAIL_VENTAS_NAME", "Ventas");
   }
-  void TearDown() override {
-    xmLogout();
-    if (sink_ > 0) {
-      ::kill(sink_, SIGTERM);
-      ::waitpid(sink_, nullptr, 0);
-    }
-    fs::remove_all(dir_);
-  }
-  std::vector<std::string> inbox() const {
-    std::vector<std::string> out;
-    for (int i = 0;; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "%03d.msg", i);
-      if (!fs::exists(dir_ / "inbox" / name)) break;
-      out.push_back(ReadStringfromFile((dir_ / "inbox" / name).string()));
-    }
-    return out;
-  }
+  void TearDown() override { xmLogout(); }
+  std::vector<std::string> inbox() const { return sink_.messages(); }
+  brevant::testing::SmtpSink sink_;
   fs::path dir_;
-  pid_t sink_ = 0;
   int port_ = 0;
   Env env_;
 };
@@ -171,18 +121,12 @@ TEST_F(Mail, LongSubjectsAndSenderNamesAreFoldedAndReadBackUnchanged) {
     auto sender = getMailApplication("ventas");
     ASSERT_NE(sender, nullptr);
     ASSERT_TRUE(sender->newMessage("ana@example.com", "", "", c.subject, "texto")) << sender->error();
-    char hdr[16];
-    std::snprintf(hdr, sizeof hdr, "%03d.hdr", n++);
-    std::istringstream read(ReadStringfromFile((dir_ / "inbox" / hdr).string()));
-    std::string subject, name, address, defects;
-    std::getline(read, subject);
-    std::getline(read, name);
-    std::getline(read, address);
-    std::getline(read, defects);
-    EXPECT_EQ(subject, c.subject);
-    EXPECT_EQ(name, c.name);
-    EXPECT_EQ(address, "ventas@example.com");
-    EXPECT_EQ(defects, "0") << c.subject;
+    std::vector<std::string> read = sink_.headers(n++);
+    ASSERT_GE(read.size(), 4u);
+    EXPECT_EQ(read[0], c.subject);
+    EXPECT_EQ(read[1], c.name);
+    EXPECT_EQ(read[2], "ventas@example.com");
+    EXPECT_EQ(read[3], "0") << c.subject;
     // The header block: from the third line of the sink's file to the first
     // empty line.
     std::string m = inbox().back();
@@ -212,7 +156,7 @@ TEST_F(Mail, NoServerMeansNoSessionAndAnUnreachableServerIsReported) {
   EXPECT_FALSE(inactive.newMessage("ana@example.com", "", "", "s", "t"));
   EXPECT_FALSE(inactive.error().empty());
 
-  env_.set("BREVANT_MAIL_CAIDO_SERVER", "127.0.0.1:" + std::to_string(free_port()));
+  env_.set("BREVANT_MAIL_CAIDO_SERVER", "127.0.0.1:" + std::to_string(brevant::testing::SmtpSink::free_port()));
   env_.set("BREVANT_MAIL_CAIDO_FROM", "x@example.com");
   env_.set("BREVANT_MAIL_CAIDO_TIMEOUT", "5");
   auto down = getMailApplication("caido");

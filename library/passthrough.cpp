@@ -12,6 +12,7 @@
 
 #include "library/text.h"
 #include "runtime/data/qvconnect.h"
+#include "runtime/data/qvlib.h"
 #include "runtime/data/qvdatapr.h"
 
 namespace brevant::xkernel {
@@ -313,16 +314,9 @@ bool table_name(const std::string& s) {
 // setting that already is a whole connection string is used as it is.
 std::string local_connection_string() {
   DataStoreSettings st = data_store_settings();
-  auto braced = [](const std::string& v) {
-    return v.find_first_of(";{}=") == std::string::npos ? v : "{" + v + "}";
-  };
-  std::string s = st.dsn.find('=') != std::string::npos ? st.dsn : "DSN=" + braced(st.dsn);
-  if (!s.empty() && s.back() != ';') s += ';';
-  std::string u = upper(s);
-  if (!st.uid.empty() && u.find("UID=") == std::string::npos) s += "UID=" + braced(st.uid) + ";";
-  if (!st.pwd.empty() && u.find("PWD=") == std::string::npos) s += "PWD=" + braced(st.pwd) + ";";
+  std::string s = odbc_add_login(st.dsn.find('=') != std::string::npos ? st.dsn : "DSN=" + odbc_quoted(st.dsn),
+                                 st.uid, st.pwd);
   wipe(st.pwd);
-  wipe(u);
   return s;
 }
 

@@ -306,7 +306,7 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
   } else if (dynamic_cast<CQVCommandButton*>(&c)) {
     w = new QPushButton(parent);
   } else if (dynamic_cast<CQVLabel*>(&c)) {
-    // Captions are shown as they read, never as markup.
+    // Captions may come from the database: shown as typed, never as markup.
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     w = label;

@@ -211,6 +211,13 @@ TEST_F(QtFormTest, StatusBarShowsModeAndMessageAndScreenshotIsSaved) {
   EXPECT_EQ(view->widget("A100Codigo")->geometry(), QRect(110, 20, 80, 23));
 
   save_screenshot(window, "test-form.png");
+
+  // Texts that may come from the database are shown as typed, never read as
+  // markup.
+  qv_msgw("<b>Casa</b> & <img src=\"x\"> Cía");
+  QApplication::processEvents();
+  EXPECT_EQ(window.message_panel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(window.mode_panel()->textFormat(), Qt::PlainText);
 }
 
 // Captions, the status line and message boxes show their text as it reads:

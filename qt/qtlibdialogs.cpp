@@ -36,6 +36,7 @@ QtExportDialog::QtExportDialog(xkernel::CW549& model, QWidget* parent) : QDialog
   auto* menu = new QMenuBar(this);
   layout->setMenuBar(menu);
   banner = new QLabel;
+  banner->setTextFormat(Qt::PlainText);
   banner->setObjectName(QString::fromStdString(model_.banner));
   banner->setFixedHeight(36);
   qt_show_picture(*banner, model_.banner);

@@ -2,7 +2,6 @@
 #include "qt/qtoperator.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -13,6 +12,7 @@
 
 #include "qt/qtform.h"
 #include "runtime/forms/qvtoolbar.h"
+#include "runtime/support/qvshell.h"
 
 namespace brevant {
 
@@ -100,7 +100,9 @@ bool QtOperator::open_url(const std::string& url) {
   QUrl target(QString::fromStdString(url), QUrl::StrictMode);
   const QString scheme = target.scheme().toLower();
   if (!target.isValid() || (scheme != "file" && scheme != "http" && scheme != "https")) return false;
-  return QDesktopServices::openUrl(target);
+  // The desktop's opener, started like every other program: without the
+  // system's secrets in its environment.
+  return qv_spawn_detached({"xdg-open", target.toString(QUrl::FullyEncoded).toStdString()});
 }
 
 Answer QtOperator::message_box(const std::string& text, const std::string& title, Icon icon,

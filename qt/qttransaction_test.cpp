@@ -5,13 +5,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -407,21 +409,55 @@ TEST_F(QtScreens, FieldKindsMirrorTheirWidgets) {
   }
 }
 
-// Takes the URLs the desktop is asked to open, in place of a browser.
-class UrlCatcher : public QObject {
-  Q_OBJECT
-
+// The desktop's opener is started as every program is (without the
+// system's secrets): a fake one early in PATH writes down the URLs it is
+// given, in place of a browser.
+class FakeOpener {
  public:
-  QStringList urls;
- public slots:
-  void open(const QUrl& url) { urls << url.toString(); }
+  FakeOpener() : dir_(QDir::tempPath() + "/brevant-opener-" + QString::number(::getpid())) {
+    QDir().mkpath(dir_ + "/bin");
+    std::string script = "#!/bin/sh\nenv >> '" + (dir_ + "/env").toStdString() + "'\nprintf '%s\\n' \"$1\" >> '" +
+                         (dir_ + "/urls").toStdString() + "'\n";
+    QFile fake(dir_ + "/bin/xdg-open");
+    fake.open(QIODevice::WriteOnly);
+    fake.write(script.c_str());
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const char* path = std::getenv("PATH");
+    path_ = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (dir_.toStdString() + "/bin:" + path_).c_str(), 1);
+  }
+  ~FakeOpener() {
+    setenv("PATH", path_.c_str(), 1);
+    QDir(dir_).removeRecursively();
+  }
+  // What the opener's environment held, each time it ran.
+  QString environment() const {
+    QFile f(dir_ + "/env");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  // The URLs opened so far, once `count` of them are there (a bounded wait:
+  // the opener runs on its own).
+  QStringList urls(int count) const {
+    QStringList got;
+    for (int i = 0; i < 500 && got.size() < count; ++i) {
+      QFile f(dir_ + "/urls");
+      got = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList{};
+      if (got.size() < count) QTest::qWait(10);
+    }
+    return got;
+  }
+
+ private:
+  QString dir_;
+  std::string path_;
 };
 
 TEST_F(QtScreens, HelpAsksTheDesktopForTheTopicsPage) {
   create_lines_tables(*db_);
   setenv("BREVANT_HELP_URL", "https://ayuda.example/temas/{topic}.html", 1);
-  UrlCatcher catcher;
-  QDesktopServices::setUrlHandler("https", &catcher, "open");
+  setenv("BREVANT_PWD", "clave-de-la-base", 1);
+  FakeOpener opener;
   {
     QVTrnDefinition def = lines_screen();
     def.fields[1].help_topic = 328788;
@@ -433,16 +469,18 @@ TEST_F(QtScreens, HelpAsksTheDesktopForTheTopicsPage) {
     QTest::keyClick(view->widget("CT998A1"), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT998A2"));
     QTest::keyClick(view->widget("CT998A2"), Qt::Key_F1);
+    ASSERT_EQ(opener.urls(1).size(), 1);  // the first page before the second is asked for
     QTest::mouseClick(view->widget("cCT998B6"), Qt::LeftButton);
-    EXPECT_EQ(catcher.urls, (QStringList{"https://ayuda.example/temas/328788.html",
-                                         "https://ayuda.example/temas/998.html"}));
+    EXPECT_EQ(opener.urls(2), (QStringList{"https://ayuda.example/temas/328788.html",
+                                           "https://ayuda.example/temas/998.html"}));
     EXPECT_EQ(QVApplication::get().help_topic, 0);
+    EXPECT_TRUE(opener.environment().contains("BREVANT_HELP_URL="));
+    EXPECT_FALSE(opener.environment().contains("clave-de-la-base"));
   }
-  QDesktopServices::unsetUrlHandler("https");
+  unsetenv("BREVANT_PWD");
   unsetenv("BREVANT_HELP_URL");
 }
 
 }  // namespace
 }  // namespace brevant
 
-#include "qttransaction_test.moc"

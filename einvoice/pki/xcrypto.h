@@ -77,9 +77,14 @@ std::optional<std::string> xencripta(const std::string& text);
 std::string xCryptoSign(int mode, const std::string& xml, const std::string& tag,
                         int include_certificate);
 
+// The tax authority's certificate for the fiscal data: "dgiprueba.pem" in
+// the configuration folder (BREVANT_CONFIG_DIR).
+std::string fiscal_data_certificate();
 // The text with its first Compl_Fiscal_Data element replaced by its
-// encryption for the tax authority (certificate "dgiprueba.pem" in the
-// working directory); the text unchanged when that cannot be done.
+// encryption for the tax authority; the text unchanged when it has no such
+// element. When the data cannot be encrypted (no usable key, vector or
+// certificate) a message box says why and the result is the empty text:
+// the data never goes on in the clear.
 std::string xtriple(const std::string& xml);
 
 }  // namespace brevant

@@ -81,7 +81,7 @@ bool fiscal_data_encrypted(const std::string& element) {
   long number = info.size() > 8 ? pki_text::leading_number(info.substr(8, 7)) : 0;
   bool selected = (type == "FCREJ A" && (number == 1 || number == 3)) ||
                   (type == "FCDOJ A" && (number == 2 || number == 4));
-  return selected && pki_text::file_exists("dgiprueba.pem");
+  return selected && pki_text::file_exists(fiscal_data_certificate());
 }
 
 }  // namespace
@@ -96,7 +96,10 @@ std::string xCryptoUtils::SignTag2(const std::string& element, const std::string
 
   // The confidential fiscal data stays in memory: it is never written out in
   // the clear before its encryption.
-  if (fiscal_data_encrypted(text)) text = xtriple(text);
+  if (fiscal_data_encrypted(text)) {
+    text = xtriple(text);
+    if (text.empty()) return "";  // never signed with the data in the clear
+  }
 
   std::string digest;
   if (HASH_Bytes(digest, text) != 20) return "";

@@ -173,6 +173,7 @@ TEST(XmlSignatureEncryption, SelectedDocumentsOnly) {
     testing_pki::set_setting("BREVANT_CFE_TDES_IV", "1234567890ABCDEF");
     std::string dir = testing_pki::fresh_dir("select");
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing_pki::set_setting("BREVANT_CONFIG_DIR", dir.c_str());
     if (c.certificate_present) {
       ASSERT_TRUE(run("cp " + q(material().dgi_pem) + " dgiprueba.pem"));
     }
@@ -188,6 +189,26 @@ TEST(XmlSignatureEncryption, SelectedDocumentsOnly) {
     // The fiscal data is written to no file in the clear.
     EXPECT_FALSE(run("grep -rl secreto " + q(dir) + " " + q("c:\\interfaz\\intermedio.xml"))) << c.info;
   }
+  testing_pki::set_setting("BREVANT_CONFIG_DIR", nullptr);
+}
+
+// A document selected for encryption whose data cannot be encrypted (the
+// key setting unusable) is not signed at all: no signature over the fiscal
+// data in the clear.
+TEST(SignTag2, FiscalDataThatCannotBeEncryptedIsNotSigned) {
+  Scene scene;
+  std::string dir = testing_pki::fresh_dir("unencryptable");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  testing_pki::set_setting("BREVANT_CONFIG_DIR", dir.c_str());
+  ASSERT_TRUE(run("cp " + q(material().dgi_pem) + " dgiprueba.pem"));
+  testing_pki::set_setting("BREVANT_CFE_TDES_KEY", "0123");
+  testing_pki::set_setting("BREVANT_CFE_TDES_IV", "1234567890ABCDEF");
+  ASSERT_FALSE(xCrypCreate(material().signer + ".pem", "clave").empty());
+  std::string doc = cfe("<CFE version=\"1.0\">", "<InfoAdicionalDoc>FCREJ A 0000001</InfoAdicionalDoc>"
+                                                  "<Compl_Fiscal_Data><Dato>secreto</Dato></Compl_Fiscal_Data>");
+  EXPECT_EQ(xCryptoSign(1, doc, "CFE", 1).find("secreto"), std::string::npos);
+  EXPECT_FALSE(scene.op->boxes.empty());
+  testing_pki::set_setting("BREVANT_CONFIG_DIR", nullptr);
 }
 
 }  // namespace

@@ -6,12 +6,20 @@
 #include "einvoice/pki/pki.h"
 #include "einvoice/pki/xcrypto.h"
 #include "einvoice/pki/xmltext.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/qvlocation.h"
 #include "runtime/support/settings.h"
 
 namespace brevant {
 namespace {
 
-constexpr const char* kRecipientCertificate = "dgiprueba.pem";
+// The data is never sent in the clear when it cannot be encrypted: the
+// caller gets nothing to sign.
+std::string refused(const std::string& why) {
+  op().message_box("No se pueden cifrar los datos fiscales complementarios: " + why, "", Icon::Exclamation,
+                   Buttons::Ok, Answer::Ok);
+  return "";
+}
 
 std::string encrypted_data(const std::string& key_cipher, const std::string& data_cipher) {
   return "<EncryptedData xmlns:xenc=\"http://www.w3.org/2001/04/xmlenc#\""
@@ -27,6 +35,8 @@ std::string encrypted_data(const std::string& key_cipher, const std::string& dat
 
 }  // namespace
 
+std::string fiscal_data_certificate() { return config_file("dgiprueba.pem"); }
+
 std::string xtriple(const std::string& xml) {
   size_t position = 0;
   std::string plain = pki_text::gettoken(xml, "Compl_Fiscal_Data", 1, &position);
@@ -37,20 +47,21 @@ std::string xtriple(const std::string& xml) {
   // Read on every call; never logged.
   std::string key = cnvBytesFromHexStr(setting("BREVANT_CFE_TDES_KEY", ""));
   std::string iv = cnvBytesFromHexStr(setting("BREVANT_CFE_TDES_IV", ""));
-  if (key.size() != 24 || iv.size() != 8) return xml;
+  if (key.size() != 24 || iv.size() != 8)
+    return refused("BREVANT_CFE_TDES_KEY y BREVANT_CFE_TDES_IV deben dar 24 y 8 bytes en hexadecimal");
 
   std::string cipher;
-  if (CIPHER_Bytes(kPkiEncrypt, cipher, plain, key, iv, "tdea-cbc-pkcs5") != static_cast<long>(plain.size())) {
-    return xml;
-  }
+  if (CIPHER_Bytes(kPkiEncrypt, cipher, plain, key, iv, "tdea-cbc-pkcs5") != static_cast<long>(plain.size()))
+    return refused("el cifrado Triple DES falló");
 
-  std::string public_key = rsaGetPublicKeyFromCert(kRecipientCertificate);
-  if (public_key.empty()) return xml;
+  const std::string certificate = fiscal_data_certificate();
+  std::string public_key = rsaGetPublicKeyFromCert(certificate);
+  if (public_key.empty()) return refused("el certificado " + certificate + " no da una clave pública");
   long modulus = RSA_KeyBytes(public_key);
   std::string block;
   if (modulus <= 0 || RSA_EncodeMsg(block, modulus, iv + key, kPkiEncodeForEncryption) != kPkiOk ||
       RSA_RawPublic(block, public_key) != kPkiOk) {
-    return xml;
+    return refused("la clave no se pudo cifrar con el certificado " + certificate);
   }
 
   // Replaced where the element was found.

@@ -31,9 +31,11 @@ class FiscalDataEncryption : public ::testing::Test {
     dir = testing_pki::fresh_dir("xtriple");
     ASSERT_EQ(chdir(dir.c_str()), 0);
     ASSERT_TRUE(run("cp " + q(material().dgi_pem) + " dgiprueba.pem"));
+    set_setting("BREVANT_CONFIG_DIR", dir.c_str());
     set_setting("BREVANT_CFE_TDES_KEY", kKeyHex);
     set_setting("BREVANT_CFE_TDES_IV", kIvHex);
   }
+  void TearDown() override { set_setting("BREVANT_CONFIG_DIR", nullptr); }
 
   // The cipher values of the EncryptedData that replaced the element.
   static std::string key_cipher(const std::string& text) {
@@ -120,27 +122,42 @@ TEST_F(FiscalDataEncryption, DataCipherIsStableKeyCipherIsNot) {
   EXPECT_NE(key_cipher(first), key_cipher(second));
 }
 
-TEST_F(FiscalDataEncryption, TextStaysWhenItCannotBeEncrypted) {
+// A text without fiscal data stays as it is. Fiscal data that cannot be
+// encrypted (no usable key or vector, no certificate in the configuration
+// folder, one that gives no key) is never handed back in the clear: the
+// result is empty and a message box says why.
+TEST_F(FiscalDataEncryption, DataThatCannotBeEncryptedIsNeverGivenBackInTheClear) {
   const std::string text = "<CFE><Compl_Fiscal_Data>x</Compl_Fiscal_Data></CFE>";
   EXPECT_EQ(xtriple("<CFE><Otro>x</Otro></CFE>"), "<CFE><Otro>x</Otro></CFE>");
+  EXPECT_TRUE(scene.op->boxes.empty());
   struct Case {
     const char* key;
     const char* iv;
   };
   const Case bad_settings[] = {{nullptr, kIvHex}, {kKeyHex, nullptr}, {"0123", kIvHex}, {kKeyHex, "12345678ZZ"}};
+  size_t boxes = 0;
   for (const Case& c : bad_settings) {
     set_setting("BREVANT_CFE_TDES_KEY", c.key);
     set_setting("BREVANT_CFE_TDES_IV", c.iv);
-    EXPECT_EQ(xtriple(text), text);
+    EXPECT_EQ(xtriple(text), "");
+    ASSERT_EQ(scene.op->boxes.size(), ++boxes);
+    EXPECT_NE(scene.op->boxes.back().find("BREVANT_CFE_TDES_KEY"), std::string::npos) << scene.op->boxes.back();
   }
   set_setting("BREVANT_CFE_TDES_KEY", kKeyHex);
   set_setting("BREVANT_CFE_TDES_IV", kIvHex);
   ASSERT_NE(xtriple(text), text);
+  // The certificate is read from the configuration folder only: one in the
+  // current folder is not used.
+  ASSERT_TRUE(run("mkdir -p conf"));
+  set_setting("BREVANT_CONFIG_DIR", (dir + "/conf").c_str());
+  EXPECT_EQ(xtriple(text), "");
+  set_setting("BREVANT_CONFIG_DIR", dir.c_str());
   ASSERT_TRUE(run("echo broken > dgiprueba.pem"));
-  EXPECT_EQ(xtriple(text), text);
+  EXPECT_EQ(xtriple(text), "");
   ASSERT_TRUE(run("rm dgiprueba.pem"));
-  EXPECT_EQ(xtriple(text), text);
-  EXPECT_TRUE(scene.op->boxes.empty());
+  EXPECT_EQ(xtriple(text), "");
+  ASSERT_EQ(scene.op->boxes.size(), boxes + 3);
+  for (size_t i = boxes; i < boxes + 3; ++i) EXPECT_NE(scene.op->boxes[i].find("dgiprueba.pem"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "einvoice/pki/pki.h"
 #include "library/elements.h"
+#include "library/files.h"
 #include "library/text.h"
 
 namespace brevant {
@@ -66,7 +67,9 @@ void xAdenda(const std::string& file, const std::string& observations, const std
   out += line("Notas", escape_text(ConvertUTF8(notes)));
   out += "</Adenda>\n</CFE_Adenda>\n</EnvioCFE_entreEmpresas>";
 
-  std::ofstream(adenda_file_name(file), std::ios::binary | std::ios::trunc) << out;
+  // The envelope lands beside the CFE file, often in a folder others share:
+  // it takes its name as a new file, never written through a link there.
+  xkernel::WriteFileFromString(adenda_file_name(file), out);
 }
 
 std::string xGetDigest(const std::string& xml) { return first_value(xml, "DigestValue"); }

@@ -62,6 +62,19 @@ TEST(Adenda, MissingElementsStayEmptyAndAMissingFileWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/nadaAD.xml"));
 }
 
+// A link planted at the envelope's name: the envelope takes the name and
+// what the link pointed to is left untouched.
+TEST(Adenda, APlantedLinkAtItsNameIsNotFollowed) {
+  std::string dir = fresh_dir("adenda");
+  write_file(dir + "/cfe.xml", k_cfe);
+  write_file(dir + "/victima", "no tocar");
+  std::filesystem::create_symlink(dir + "/victima", dir + "/cfeAD.xml");
+  xAdenda(dir + "/cfe.xml", "obs", "notas");
+  EXPECT_EQ(read_file(dir + "/victima"), "no tocar");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir + "/cfeAD.xml"));
+  EXPECT_NE(read_file(dir + "/cfeAD.xml").find("<Observaciones>obs</Observaciones>"), std::string::npos);
+}
+
 TEST(Adenda, OutputNameReplacesOnlyTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"/datos/cfe.xml", "/datos/cfeAD.xml"},

@@ -9,6 +9,7 @@
 #include "einvoice/ws/dgiws.h"
 #include "library/elements.h"
 #include "library/text.h"
+#include "runtime/support/qvlocation.h"
 #include "runtime/support/settings.h"
 
 namespace brevant {
@@ -80,7 +81,8 @@ std::string url(const std::string& port_setting, const std::string& default_port
          setting(path_setting, default_path);
 }
 
-bool exists(const char* file) { return access(file, F_OK) == 0; }
+// The marker files are the installation's, in its configuration folder.
+bool exists(const char* file) { return access(config_file(file).c_str(), F_OK) == 0; }
 
 std::string element(const std::string& name, const std::string& value) {
   return "<" + name + ">" + value + "</" + name + ">";

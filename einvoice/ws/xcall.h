@@ -9,8 +9,8 @@
 //                           of every SOAP action (default http://dgi.gub.uy).
 //   BREVANT_DGI_SERVICE     which e-invoice endpoint: "markers" (default: the
 //                           files _dgihomologacion.txt and _dgiprueba.txt of
-//                           the working directory decide), "certification"
-//                           or "production".
+//                           the configuration folder, BREVANT_CONFIG_DIR,
+//                           decide), "certification" or "production".
 //   BREVANT_DGI_CERT_PORT / _CERT_PATH    6443, /efactura/ws_certificacion
 //   BREVANT_DGI_PROD_PORT / _PROD_PATH    the scheme's default, /efactura/ws_efactura
 //   BREVANT_DGI_QUERY_PORT / _QUERY_PATH  6440, /efactura/ws_consultas

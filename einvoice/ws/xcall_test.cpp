@@ -27,7 +27,8 @@ using testing_ws::server_cert;
 const char* k_soap_ns = "http://schemas.xmlsoap.org/soap/envelope/";
 const char* k_settings[] = {"BREVANT_DGI_HOST", "BREVANT_DGI_NAMESPACE", "BREVANT_DGI_SERVICE",
                             "BREVANT_DGI_CERT_PORT", "BREVANT_DGI_PROD_PORT", "BREVANT_DGI_QUERY_PORT",
-                            "BREVANT_WS_CA_BUNDLE", "BREVANT_WS_TIMEOUT", "BREVANT_WS_CONNECT_TIMEOUT"};
+                            "BREVANT_WS_CA_BUNDLE", "BREVANT_WS_TIMEOUT", "BREVANT_WS_CONNECT_TIMEOUT",
+                            "BREVANT_CONFIG_DIR"};
 
 std::string q(const std::string& s) { return "'" + s + "'"; }
 
@@ -47,7 +48,9 @@ int line_feeds(const std::string& s) { return static_cast<int>(std::count(s.begi
 class InFolder : public ::testing::Test {
  protected:
   InFolder() {
-    if (chdir(fresh_dir("calls").c_str()) != 0) ADD_FAILURE() << "chdir";
+    std::string dir = fresh_dir("calls");
+    if (chdir(dir.c_str()) != 0) ADD_FAILURE() << "chdir";
+    set_setting("BREVANT_CONFIG_DIR", dir.c_str());
   }
   ~InFolder() override {
     for (const char* s : k_settings) set_setting(s, nullptr);
@@ -92,6 +95,18 @@ TEST_F(InFolder, EndpointFollowsMarkerFilesAndTheServiceSetting) {
   set_setting("BREVANT_DGI_HOST", "dgi.example");
   set_setting("BREVANT_DGI_QUERY_PORT", "9440");
   EXPECT_EQ(dgi_endpoint("ruc"), "https://dgi.example:9440/efactura/ws_consultas");
+}
+
+// The markers are the installation's: in the configuration folder, never
+// the folder the program was started from.
+TEST_F(InFolder, MarkersInTheCurrentFolderDoNotCount) {
+  ASSERT_EQ(mkdir("conf", 0700), 0);
+  marker("_dgihomologacion.txt");
+  marker("_dgiprueba.txt");
+  set_setting("BREVANT_CONFIG_DIR", "conf");
+  EXPECT_EQ(dgi_endpoint("sobre"), "https://efactura.dgi.gub.uy/efactura/ws_efactura");
+  marker("conf/_dgihomologacion.txt");
+  EXPECT_EQ(dgi_endpoint("sobre"), "https://efactura.dgi.gub.uy:6443/efactura/ws_certificacion");
 }
 
 class Envelope : public InFolder {

@@ -114,7 +114,56 @@ TEST(ConnectionString, ValuesAreQuoted) {
   EXPECT_EQ(odbc_quoted(" lead"), "{ lead}");
 }
 
-// On the real driver: a password holding "}", ";" and "=" leaves the rest of
+// A message shows a connection string with every password masked whole: a
+// braced value runs to the brace that closes it, whatever it holds.
+TEST(ConnectionString, PasswordsAreMaskedWhole) {
+  struct Case {
+    const char* given;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Driver=X;PWD={sec;ret;tail}", "Driver=X;PWD=***"},
+      {"Driver=X;PWD={a;b;c};Database=d", "Driver=X;PWD=***;Database=d"},
+      {"PWD={a}}b;c};UID=u", "PWD=***;UID=u"},
+      {"PWD={a}}b;c}};UID=u", "PWD=***"},  // "}}" is a brace inside: no end
+      {"PWD={a}};UID=x};UID=u", "PWD=***;UID=u"},
+      {"Driver=X;pwd=plain;UID=u", "Driver=X;pwd=***;UID=u"},
+      {"Driver=X; Password = {x;y} ;UID=u", "Driver=X; Password =***;UID=u"},
+      {"Driver=X;PWD={open;rest;UID=u", "Driver=X;PWD=***"},
+      {"Driver=X;;PWD=;", "Driver=X;;PWD=***;"},
+      // A value of another attribute is shown whole, even with "PWD=" in it.
+      {"Driver=X;Database={a;PWD=b};UID=u", "Driver=X;Database={a;PWD=b};UID=u"},
+      {"DSN=qor", "DSN=qor"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(odbc_masked(c.given), c.shown) << c.given;
+}
+
+// Every connection string the system builds carries the user and password
+// quoted the same way, so a "}" or ";" in them never ends the value; a
+// string that names them already keeps its own.
+TEST(ConnectionString, TheLoginIsAddedQuoted) {
+  struct Case {
+    const char* base;
+    const char* uid;
+    const char* pwd;
+    const char* built;
+  };
+  const Case cases[] = {
+      {"DSN=qor", "ventas", "p}w", "DSN=qor;UID=ventas;PWD={p}}w};"},
+      {"DSN=qor;", "a;b", "{x}=1", "DSN=qor;UID={a;b};PWD={{x}}=1};"},
+      {"Driver=X;UID=u;", "otro", "p", "Driver=X;UID=u;PWD=p;"},
+      {"Driver=X;PWD=mia", "", "otra", "Driver=X;PWD=mia;"},
+      {"DSN=qor", "", "", "DSN=qor;"},
+  };
+  for (const Case& c : cases) {
+    std::string built = odbc_add_login(c.base, c.uid, c.pwd);
+    EXPECT_EQ(built, c.built) << c.base;
+    EXPECT_EQ(odbc_masked(built).find(c.pwd[0] ? c.pwd : "\x01"), std::string::npos) << built;
+  }
+}
+
+
 // the string whole (the test server trusts its users, so it is not checked
 // itself; a password that broke out of its braces would name another
 // database here).

@@ -39,18 +39,7 @@ std::string connection_tried() {
   auto connect = setting("BREVANT_CONNECT");
   if (!connect || connect->empty()) return "origen de datos " + setting("BREVANT_DSN", "qor") + " (BREVANT_DSN)";
   // The string as given, but never a password in it.
-  std::string shown;
-  size_t at = 0;
-  while (at <= connect->size()) {
-    size_t end = connect->find(';', at);
-    std::string part = connect->substr(at, end == std::string::npos ? std::string::npos : end - at);
-    std::string key = qv_ascii_upper(qv_trim(part.substr(0, part.find('='))));
-    if (key == "PWD" || key == "PASSWORD") part = part.substr(0, part.find('=') + 1) + "***";
-    if (!part.empty()) shown += (shown.empty() ? "" : ";") + part;
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return "BREVANT_CONNECT=" + shown;
+  return "BREVANT_CONNECT=" + odbc_masked(*connect);
 }
 
 void qvinclib() {

@@ -712,10 +712,8 @@ std::string connection_string(const StoreSettings& st) {
   } else {
     s = "DSN=" + braced(st.dsn);
   }
-  if (!s.empty() && s.back() != ';') s += ';';
+  s = odbc_add_login(s, st.uid, st.pwd);
   std::string u = qv_ascii_upper(s);
-  if (!st.uid.empty() && u.find("UID=") == std::string::npos) s += "UID=" + braced(st.uid) + ";";
-  if (!st.pwd.empty() && u.find("PWD=") == std::string::npos) s += "PWD=" + braced(st.pwd) + ";";
   // PostgreSQL: no rollback by the driver; savepoints are set here where needed.
   if (u.find("PROTOCOL=") == std::string::npos) s += "Protocol=7.4-0;";
   // SQLite: a locked database fails at once (the runtime retries).
@@ -746,6 +744,47 @@ std::string odbc_quoted(const std::string& v) {
     if (ch == '}') out += '}';  // a closing brace inside braces is doubled
   }
   return out + "}";
+}
+
+std::string odbc_add_login(std::string s, const std::string& uid, const std::string& pwd) {
+  if (!s.empty() && s.back() != ';') s += ';';
+  std::string u = qv_ascii_upper(s);
+  if (!uid.empty() && u.find("UID=") == std::string::npos) s += "UID=" + odbc_quoted(uid) + ";";
+  if (!pwd.empty() && u.find("PWD=") == std::string::npos) s += "PWD=" + odbc_quoted(pwd) + ";";
+  std::fill(u.begin(), u.end(), '\0');
+  return s;
+}
+
+std::string odbc_masked(const std::string& cs) {
+  std::string out;
+  size_t at = 0;
+  while (at < cs.size()) {
+    size_t eq = cs.find_first_of("=;", at);
+    if (eq == std::string::npos || cs[eq] == ';') {  // a part without a value
+      size_t end = eq == std::string::npos ? cs.size() : eq + 1;
+      out += cs.substr(at, end - at);
+      at = end;
+      continue;
+    }
+    // The value: in braces up to the brace that closes them ("}}" is a
+    // brace inside), else up to the next ";".
+    size_t v = cs.find_first_not_of(" \t", eq + 1), end = v;
+    if (v != std::string::npos && cs[v] == '{') {
+      for (end = v + 1; end < cs.size(); ++end) {
+        if (cs[end] != '}') continue;
+        if (end + 1 < cs.size() && cs[end + 1] == '}') ++end;
+        else break;
+      }
+      end = std::min(cs.size(), end + 1);
+    }
+    end = std::min(cs.find(';', end == std::string::npos ? cs.size() : end), cs.size());
+    std::string key = qv_ascii_upper(qv_trim(cs.substr(at, eq - at)));
+    if (key == "PWD" || key == "PASSWORD") out += cs.substr(at, eq + 1 - at) + "***";
+    else out += cs.substr(at, end - at);
+    if (end < cs.size()) out += ';';
+    at = end + 1;
+  }
+  return out;
 }
 
 void QV_DB_AllowCreate(bool allow) { g_may_create = allow; }

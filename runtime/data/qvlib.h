@@ -165,6 +165,13 @@ long QV_DB_Generation();
 // A value as an ODBC connection string carries it: in braces, with a closing
 // brace doubled, whenever it holds a character the string's syntax uses.
 std::string odbc_quoted(const std::string& value);
+// The connection string with the user and the password added (quoted as
+// above, with a final ";") unless it names them already.
+std::string odbc_add_login(std::string connection_string, const std::string& uid, const std::string& pwd);
+// The connection string as a message may show it: the whole value of every
+// PWD or PASSWORD attribute replaced by "***", a value in braces taken to
+// its closing brace (";" and doubled "}" inside it included).
+std::string odbc_masked(const std::string& connection_string);
 // Whether a connect may create a missing SQLite database file (only the
 // schema command does); false by default.
 void QV_DB_AllowCreate(bool allow);

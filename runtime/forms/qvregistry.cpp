@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "runtime/support/operator.h"
+#include "runtime/support/private_files.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
@@ -104,9 +106,24 @@ std::vector<std::string> fields_of(const std::string& line) {
   return out;
 }
 
+// The store's folder may hold the values only when it is the user's own
+// and nobody else may write to it: another user who could replace a file
+// there would choose the values read back. Made private (0700) when this
+// creates it; one that was there is left as it is. A refusal says why on
+// the status line.
+bool usable_folder() {
+  fs::path dir = store_folder();
+  std::string why = own_folder(dir.string(), 022, true);
+  if (why.empty()) return true;
+  op().status("Registro: la carpeta " + dir.string() + " no se usa (" + why + ")");
+  return false;
+}
+
 // The root's stored values; a line that is not one (damaged) is passed over.
 std::vector<Entry> load(long root) {
   std::vector<Entry> entries;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(store_folder(), ec)) || !usable_folder()) return entries;  // nothing stored yet
   std::ifstream in(store_file(root), std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
@@ -117,41 +134,14 @@ std::vector<Entry> load(long root) {
   return entries;
 }
 
-// The store's folder: made private (0700) when this creates it; one that
-// was there must be a folder of the user's own, not a link, and is left as
-// it is.
-bool private_folder(const fs::path& dir) {
-  if (dir.empty()) return false;
-  std::error_code ec;
-  bool made = !fs::exists(fs::symlink_status(dir, ec)) && fs::create_directories(dir, ec);
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-  return !made || ::chmod(dir.c_str(), 0700) == 0;
-}
-
 // Writes the root's values whole into a new file that then takes the old
 // one's place, so that a reader sees either the old values or the new.
 bool save(long root, const std::vector<Entry>& entries) {
-  fs::path file = store_file(root);
-  std::string temp = file.string() + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
   std::ostringstream out;
   for (const Entry& e : entries)
     out << (e.text ? "1" : "3") << '\t' << escaped(e.path) << '\t' << escaped(e.name) << '\t' << escaped(e.value)
         << '\n';
-  std::string bytes = out.str();
-  bool ok = ::fchmod(fd, 0600) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  return replace_file(store_file(root).string(), out.str(), 0600);
 }
 
 }  // namespace
@@ -201,11 +191,11 @@ int WriteRegKey(const std::string& key, const std::string& value) {
   long root = 0;
   std::string path, name;
   SplitKey(key, root, path, name);
-  if (root == 0 || !private_folder(store_folder())) return 0;
+  if (root == 0 || !usable_folder()) return 0;
   // One writer at a time: the lock file is held while the values are read,
   // changed and written back.
   fs::path lock_name = store_file(root).string() + ".lock";
-  int lock = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int lock = ::open(lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) return 0;
   if (::flock(lock, LOCK_EX) != 0) {
     ::close(lock);

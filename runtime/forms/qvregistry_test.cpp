@@ -146,6 +146,29 @@ TEST_F(Registry, AFolderThatWasThereIsLeftAsItIsAndALinkIsRefused) {
   fs::remove(link);
 }
 
+// A folder that other users can write to is refused for reading and for
+// writing, whatever stands in it: another user could have put the file
+// there, or replace it between two reads.
+TEST_F(Registry, AFolderOthersCanWriteToIsRefused) {
+  ASSERT_EQ(QvSetReg("HKEY_CURRENT_USER\\Software\\Brevant\\Caja", "3"), 1);
+  for (mode_t mode : {0777, 0770, 0722, 0702}) {
+    SCOPED_TRACE(mode);
+    ::chmod(dir_.c_str(), mode);
+    {
+      std::ofstream planted(dir_ / "HKEY_CURRENT_USER", std::ios::trunc);
+      planted << "1\tSoftware\\\\Brevant\tCaja\tplantado\n";
+    }
+    op_->shown.clear();
+    EXPECT_EQ(QvGetReg("HKEY_CURRENT_USER\\Software\\Brevant\\Caja"), "");
+    EXPECT_EQ(QvSetReg("HKEY_CURRENT_USER\\Software\\Brevant\\Caja", "4"), 0);
+    EXPECT_FALSE(op_->shown.empty());
+    for (const Shown& m : op_->shown) EXPECT_NE(m.text.find("otros usuarios pueden escribir"), std::string::npos) << m.text;
+  }
+  // Closed again, the folder is used.
+  ::chmod(dir_.c_str(), 0700);
+  EXPECT_EQ(QvGetReg("HKEY_CURRENT_USER\\Software\\Brevant\\Caja"), "plantado");
+}
+
 // Writers in separate processes: each value written is there afterwards.
 TEST_F(Registry, WritersOfSeparateProcessesLoseNothing) {
   constexpr int k_children = 4, k_values = 25;

@@ -159,11 +159,14 @@ void read_locations(const xmlNode* parent) {
 
 }  // namespace
 
-std::string location_file() {
+std::string config_file(const std::string& name) {
   std::string dir = setting("BREVANT_CONFIG_DIR", "/etc/brevant");
+  if (dir.empty()) dir = "/etc/brevant";
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir + "/location.xml";
+  return dir + "/" + name;
 }
+
+std::string location_file() { return config_file("location.xml"); }
 
 void initLocations(const char* file) {
   qv_nlocread = 1;

@@ -18,6 +18,11 @@
 
 namespace brevant {
 
+// A file of the installation's configuration folder (BREVANT_CONFIG_DIR,
+// default /etc/brevant): where every file the programs read at run time
+// lives, never the folder they were started from.
+std::string config_file(const std::string& name);
+
 // One location; the values are the class defaults, which a request for a
 // name not in the file also gives.
 struct QVLocation {

@@ -1,10 +1,19 @@
-// SMTP over libcurl's MIME interface.
+// SMTP over libcurl: the message is built here, line by line, and uploaded
+// whole, so every byte that goes on the wire is one this file chose.
 #include "runtime/support/qvmail.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "runtime/support/text.h"
@@ -53,19 +62,50 @@ std::vector<std::string> split(const std::string& list) {
   return out;
 }
 
-bool has_break(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
-
+// A header's free text on one line: line breaks and the other control
+// characters become blanks.
 std::string one_line(std::string s) {
   for (char& c : s)
-    if (c == '\r' || c == '\n') c = ' ';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   return s;
 }
 
-// The address in angle brackets, as SMTP's envelope wants it.
-std::string envelope(const std::string& a) {
-  size_t lt = a.find('<'), gt = a.find('>');
-  if (lt != std::string::npos && gt != std::string::npos && gt > lt) return a.substr(lt, gt - lt + 1);
-  return "<" + a + ">";
+// An address as SMTP's envelope and the headers carry it: an addr-spec,
+// local part "@" domain, of printable ASCII, with no angle bracket, line
+// break or NUL and no blank outside a quoted local part. Anything else could
+// end the address early and add parameters to MAIL FROM or RCPT TO, or
+// lines to the headers.
+bool addr_spec(const std::string& a) {
+  bool quoted = false, escaped = false;
+  size_t at = std::string::npos;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(a[i]);
+    if (c < 0x20 || c >= 0x7F || c == '<' || c == '>') return false;
+    if (escaped) {
+      escaped = false;
+    } else if (quoted) {
+      if (c == '\\') escaped = true;
+      else if (c == '"') quoted = false;
+    } else if (c == '"') {
+      if (i != 0) return false;  // only a whole local part is quoted
+      quoted = true;
+    } else if (c == ' ' || c == '(' || c == ')' || c == ',' || c == ';' || c == ':' || c == '\\' || c == '[' ||
+               c == ']') {
+      return false;
+    } else if (c == '@') {
+      if (at != std::string::npos) return false;
+      at = i;
+    }
+  }
+  return !quoted && at != std::string::npos && at > 0 && at + 1 < a.size();
+}
+
+// What a refusal shows of an address or a file name: its control characters
+// made visible.
+std::string visible(std::string a) {
+  for (char& c : a)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return a;
 }
 
 std::string base64(const std::string& s) {
@@ -195,16 +235,158 @@ std::string join(const std::vector<std::string>& v) {
   return out;
 }
 
+// Every line ends CR LF: a bare CR, a bare LF and CR LF are each one line
+// end, so no relay can read a line end that the text did not have.
+std::string crlf_lines(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      out += "\r\n";
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else if (s[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Quoted-printable of a text whose lines end CR LF: lines of at most 76
+// characters (soft breaks "=" CR LF between them), every byte outside
+// printable ASCII and "=" written as "=XX", a blank before a line end
+// encoded, and no line beginning with "." (so no line of the message can
+// be read as its end, whatever a relay does with dots).
+std::string quoted_printable(const std::string& s) {
+  static const char* k_hex = "0123456789ABCDEF";
+  std::string out;
+  size_t column = 0;
+  auto put = [&](const std::string& piece) {
+    if (column + piece.size() > k_line - 1) {
+      out += "=\r\n";
+      column = 0;
+    }
+    out += piece;
+    column += piece.size();
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+      out += "\r\n";
+      column = 0;
+      ++i;
+      continue;
+    }
+    bool line_end_next = i + 1 == s.size() || s[i + 1] == '\r';
+    bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !line_end_next);
+    std::string piece = literal ? std::string(1, static_cast<char>(c))
+                                : std::string{'=', k_hex[c >> 4], k_hex[c & 15]};
+    if (c == '.' && (column == 0 || column + 1 > k_line - 1)) piece = "=2E";
+    put(piece);
+  }
+  return out;
+}
+
+// Base64 in lines of 76 characters, each ending CR LF.
+std::string base64_lines(const std::string& s) {
+  std::string all = base64(s), out;
+  for (size_t i = 0; i < all.size(); i += k_line) out += all.substr(i, k_line) + "\r\n";
+  return out;
+}
+
+// A file name as an RFC 2231 parameter: UTF-8, percent-encoded outside the
+// characters a token may hold, in numbered pieces that keep each header line
+// within 76 characters; the name never stands raw in the header, so no line
+// break or quote in it can add a header or a parameter.
+std::string file_name_parameter(const std::string& name) {
+  static const char* k_hex = "0123456789ABCDEF";
+  std::vector<std::string> units;  // one character or one %XX each
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || std::strchr("!#$&+-.^_`|~", c)) units.emplace_back(1, static_cast<char>(c));
+    else units.push_back(std::string{'%', k_hex[c >> 4], k_hex[c & 15]});
+  }
+  std::vector<std::string> pieces(1, "UTF-8''");
+  for (const std::string& u : units) {
+    // " filename*NN*=" + piece + ";" on a line of its own.
+    if (pieces.back().size() + u.size() > k_line - 18) pieces.emplace_back();
+    pieces.back() += u;
+  }
+  std::string out;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    out += ";\r\n filename*" + std::to_string(i) + "*=" + pieces[i];
+  return out;
+}
+
+// RFC 5322's date of now, in English whatever the locale.
+std::string mail_date() {
+  static const char* k_days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* k_months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  long offset = tm.tm_gmtoff / 60;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", k_days[tm.tm_wday], tm.tm_mday,
+                k_months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, offset < 0 ? '-' : '+',
+                std::labs(offset) / 60, std::labs(offset) % 60);
+  return buf;
+}
+
+// A boundary no part can hold: "=_" never appears in quoted-printable or
+// base64 text.
+std::string boundary() {
+  std::random_device random;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "=_brevant_%08x%08x", random(), random());
+  return buf;
+}
+
+struct Attachment {
+  std::string name, bytes;
+};
+
+// The whole message as it goes on the wire: header lines and every line of
+// every part ending CR LF, within 76 characters.
+std::string message(const std::string& headers, const std::string& text, const std::vector<Attachment>& files) {
+  std::string body = "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+                     quoted_printable(crlf_lines(text));
+  // The part ends with a line end (one of the text's own when it has one).
+  if (body.size() < 2 || body.compare(body.size() - 2, 2, "\r\n") != 0) body += "\r\n";
+  std::string out = headers + "MIME-Version: 1.0\r\n";
+  if (files.empty()) return out + body;
+  std::string b = boundary();
+  out += "Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n--" + b + "\r\n" + body;
+  for (const Attachment& f : files)
+    out += "--" + b + "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n" +
+           "Content-Disposition: attachment" + file_name_parameter(f.name) + "\r\n\r\n" + base64_lines(f.bytes);
+  return out + "--" + b + "--\r\n";
+}
+
+struct Upload {
+  const std::string* text;
+  size_t at = 0;
+};
+
+size_t read_upload(char* buffer, size_t size, size_t count, void* data) {
+  auto* u = static_cast<Upload*>(data);
+  size_t n = std::min(size * count, u->text->size() - u->at);
+  std::memcpy(buffer, u->text->data() + u->at, n);
+  u->at += n;
+  return n;
+}
+
 }  // namespace
 
 int qvMLoginSMTP(const std::string& server, const std::string& name, const std::string& address,
                  const std::string& user, const std::string& password, int timeout) {
-  std::string s = qv_trim(server, k_blanks);
-  if (s.empty() || has_break(address) || has_break(name)) return fail(k_bad_address, "Invalid server or sender.");
+  std::string s = qv_trim(server, k_blanks), from = qv_trim(address, k_blanks);
+  if (s.empty() || s.find_first_of("\r\n") != std::string::npos) return fail(k_bad_address, "Invalid server.");
+  if (!addr_spec(from)) return fail(k_bad_address, "Invalid sender address: " + visible(from));
   Login& l = login();
   l.url = s.find("://") == std::string::npos ? "smtp://" + s : s;
   l.name = qv_trim(name, k_blanks);
-  l.address = qv_trim(address, k_blanks);
+  l.address = from;
   l.user = qv_trim(user, k_blanks);
   l.password = password;  // blanks may belong to a password
   l.timeout = timeout > 0 ? timeout : 30;
@@ -221,22 +403,36 @@ int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc
             const std::string& text, const std::string& attachments) {
   const Login& l = login();
   if (!l.on) return fail(k_no_login, "Not logged in.");
-  std::vector<std::string> t = split(to), c = split(cc), b = split(bcc), files = split(attachments);
+  std::vector<std::string> t = split(to), c = split(cc), b = split(bcc), paths = split(attachments);
   for (const auto* list : {&t, &c, &b})
     for (const auto& a : *list)
-      if (has_break(a)) return fail(k_bad_address, "Invalid address.");
+      if (!addr_spec(a)) return fail(k_bad_address, "Invalid address: " + visible(a));
   if (t.empty() && c.empty() && b.empty()) return fail(k_bad_address, "No recipient.");
-  std::error_code ec;
-  for (const auto& f : files)
-    if (!std::filesystem::is_regular_file(f, ec)) return fail(k_no_attachment, "Attachment not found: " + f);
+  std::vector<Attachment> files;
+  for (const auto& f : paths) {
+    std::error_code ec;
+    std::ifstream in(f, std::ios::binary);
+    if (!std::filesystem::is_regular_file(f, ec) || !in)
+      return fail(k_no_attachment, "Attachment not found: " + visible(f));
+    files.push_back({std::filesystem::path(f).filename().string(),
+                     std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+  }
+
+  std::string headers = address_header("From", one_line(l.name), l.name.empty() ? l.address : "<" + l.address + ">") +
+                        "\r\n";
+  if (!t.empty()) headers += "To: " + folded(join(t), 4) + "\r\n";
+  if (!c.empty()) headers += "Cc: " + folded(join(c), 4) + "\r\n";
+  headers += text_header("Subject", one_line(subject)) + "\r\nDate: " + mail_date() + "\r\n";
+  const std::string mail = message(headers, text, files);
 
   CURL* curl = curl_easy_init();
   if (!curl) return fail(k_curl_base + CURLE_FAILED_INIT, "Mail client not available.");
   curl_easy_setopt(curl, CURLOPT_URL, l.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, envelope(l.address).c_str());
+  const std::string sender = "<" + l.address + ">";
+  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sender.c_str());
   curl_slist* rcpt = nullptr;
   for (const auto* list : {&t, &c, &b})
-    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, envelope(a).c_str());
+    for (const auto& a : *list) rcpt = curl_slist_append(rcpt, ("<" + a + ">").c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
   if (!l.user.empty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, l.user.c_str());
@@ -244,29 +440,12 @@ int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
   }
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(l.timeout));
-
-  curl_slist* headers = nullptr;
-  std::string from = address_header("From", one_line(l.name), l.name.empty() ? l.address : envelope(l.address));
-  headers = curl_slist_append(headers, from.c_str());
-  if (!t.empty()) headers = curl_slist_append(headers, ("To: " + join(t)).c_str());
-  if (!c.empty()) headers = curl_slist_append(headers, ("Cc: " + join(c)).c_str());
-  headers = curl_slist_append(headers, text_header("Subject", one_line(subject)).c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-
-  curl_mime* mime = curl_mime_init(curl);
-  curl_mimepart* part = curl_mime_addpart(mime);
-  curl_mime_data(part, text.c_str(), CURL_ZERO_TERMINATED);
-  curl_mime_type(part, "text/plain; charset=UTF-8");
-  for (const auto& f : files) {
-    part = curl_mime_addpart(mime);
-    curl_mime_filedata(part, f.c_str());
-    curl_mime_encoder(part, "base64");
-  }
-  curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+  Upload upload{&mail};
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_upload);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
 
   CURLcode rc = curl_easy_perform(curl);
-  curl_mime_free(mime);
-  curl_slist_free_all(headers);
   curl_slist_free_all(rcpt);
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));

@@ -9,14 +9,19 @@
 
 namespace brevant {
 
-// server: "host", "host:port", "smtp://host:port" or "smtps://host:port".
-// Returns the error code (0 when stored).
+// server: "host", "host:port", "smtp://host:port" or "smtps://host:port";
+// the sender's address is checked as the recipients' are. Returns the error
+// code (0 when stored).
 int qvMLoginSMTP(const std::string& server, const std::string& name, const std::string& address,
                  const std::string& user = "", const std::string& password = "", int timeout = 30);
 int qvMLogout();
-// Addresses and attachments are separated by ";" or ","; an address with a
-// line break is refused (it would add headers of its own). 0 when the
-// server took the message, else the error code, also in qvMError.
+// Addresses and attachments are separated by ";" or ","; each address must
+// be a plain addr-spec (name@domain, printable ASCII, no angle brackets,
+// line breaks or blanks outside a quoted local part), else the message is
+// refused before anything is sent. Every line goes out ending CR LF, the
+// text quoted-printable, attachments in base64 under their file names as
+// RFC 2231 parameters. 0 when the server took the message, else the error
+// code, also in qvMError.
 int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc, const std::string& subject,
             const std::string& text, const std::string& attachments = "");
 // The last operation's error code (0 none) in `error` and as the result;

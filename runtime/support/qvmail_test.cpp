@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
+
+#include "testing/smtp_sink.h"
 
 #include "testing/unique_name.h"
 
@@ -123,6 +126,150 @@ TEST(Mail, RefusalsAndNoPasswordInTheClear) {
   std::string got = server.transcript();
   EXPECT_EQ(got.find("AUTH"), std::string::npos);
   EXPECT_EQ(got.find("MAIL FROM"), std::string::npos);
+}
+
+// ---- on the wire, through the loopback SMTP sink ----
+
+// The session's lines: the commands before DATA, the data's lines (each
+// without its CR LF), and whether every line end of the data was CR LF.
+struct Session {
+  std::vector<std::string> commands, data;
+  bool crlf_only = true;
+};
+
+Session session_of(const std::string& wire) {
+  Session s;
+  size_t data = wire.find("\r\nDATA\r\n");
+  std::istringstream head(wire.substr(0, data + 2));
+  for (std::string line; std::getline(head, line);) s.commands.push_back(line.substr(0, line.size() - 1));
+  std::string body = data == std::string::npos ? "" : wire.substr(data + 8);
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\n' && (i == 0 || body[i - 1] != '\r')) s.crlf_only = false;
+    if (body[i] == '\r' && (i + 1 == body.size() || body[i + 1] != '\n')) s.crlf_only = false;
+  }
+  for (size_t at = 0, end; (end = body.find("\r\n", at)) != std::string::npos; at = end + 2)
+    s.data.push_back(body.substr(at, end - at));
+  return s;
+}
+
+class MailWire : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sink_.started()) << sink_.why();
+    ASSERT_EQ(qvMLoginSMTP(sink_.server(), "Brevant", "erp@example.com"), 0);
+  }
+  void TearDown() override { qvMLogout(); }
+  // The data ends once, at its end; no line of it could be read as the end
+  // (a line beginning with "." is stuffed), and no line passes 76 characters.
+  void expect_sound_data(const Session& s) {
+    EXPECT_TRUE(s.crlf_only);
+    ASSERT_FALSE(s.data.empty());
+    EXPECT_EQ(s.data.back(), ".");
+    for (size_t i = 0; i + 1 < s.data.size(); ++i) {
+      const std::string& line = s.data[i];
+      EXPECT_FALSE(line[0] == '.' && line.rfind("..", 0) != 0) << line;
+      EXPECT_LE(line.size(), 76u) << line;
+    }
+  }
+  brevant::testing::SmtpSink sink_;
+};
+
+// A text that ends the data early on a relay taking a bare LF for a line
+// end, followed by commands of its own: it goes as text, every line end
+// CR LF, and the server got one message for the one recipient.
+TEST_F(MailWire, ASmugglingBodyStaysText) {
+  const std::string body =
+      "Hola\n.\r\nMAIL FROM:<atacante@example.com>\r\nRCPT TO:<victima@example.com>\r\nDATA\r\n"
+      "Subject: falso\r\n\r\nfalso\n.\nQUIT\r.\rfin\r\n..dos\n" + std::string(120, 'x') + ".y\n";
+  ASSERT_EQ(qvMSend("ana@example.com", "", "", "Aviso", body), 0) << qvMErrorText();
+  ASSERT_EQ(sink_.count(), 1u);
+  EXPECT_EQ(sink_.message(0).substr(0, sink_.message(0).find('\n', sink_.message(0).find('\n') + 1)),
+            "erp@example.com\nana@example.com");
+  Session s = session_of(sink_.wire(0));
+  expect_sound_data(s);
+  int mail_from = 0, rcpt_to = 0;
+  for (const std::string& c : s.commands) {
+    mail_from += c.rfind("MAIL FROM:", 0) == 0;
+    rcpt_to += c.rfind("RCPT TO:", 0) == 0;
+  }
+  EXPECT_EQ(mail_from, 1);
+  EXPECT_EQ(rcpt_to, 1);
+  // The reader gets the text back with every line end CR LF.
+  std::string expected;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
+    expected += body[i] == '\r' || body[i] == '\n' ? std::string("\r\n") : std::string(1, body[i]);
+  }
+  EXPECT_EQ(sink_.text(0), expected);
+}
+
+// Attachment names are RFC 2231 parameters: a name with line breaks,
+// quotes, a semicolon-free header of its own or letters outside ASCII is
+// read back whole by the reader and never stands raw in the headers.
+TEST_F(MailWire, AttachmentNamesAreParametersNeverRawText) {
+  const std::string names[] = {
+      "lista.txt",
+      "a\r\nContent-Disposition: inline\r\nX-Falso: \"1\".txt",
+      "año \"2024\" = ñandú.pdf",
+      std::string(30, 'x') + "ñ" + std::string(80, 'y') + "%41.txt",
+  };
+  std::string list;
+  for (const std::string& n : names) {
+    std::ofstream(sink_.dir() / n) << "contenido de " << n.size();
+    list += (list.empty() ? "" : ";") + (sink_.dir() / n).string();
+  }
+  ASSERT_EQ(qvMSend("ana@example.com", "", "", "Adjuntos", "ver adjuntos", list), 0) << qvMErrorText();
+  ASSERT_EQ(sink_.count(), 1u);
+  EXPECT_EQ(sink_.attachment_names(0), std::vector<std::string>(std::begin(names), std::end(names)));
+  Session s = session_of(sink_.wire(0));
+  expect_sound_data(s);
+  for (const std::string& line : s.data) {
+    EXPECT_NE(line.rfind("X-Falso", 0), 0u) << line;
+    EXPECT_NE(line.rfind("Content-Disposition: inline", 0), 0u) << line;
+    EXPECT_EQ(line.find("filename="), std::string::npos) << line;  // only filename*N*=
+  }
+}
+
+// Addresses are plain addr-specs: whatever could close the angle brackets of
+// MAIL FROM or RCPT TO, add a parameter or a line, is refused with its
+// message and nothing is sent.
+TEST_F(MailWire, AddressesThatAreNoAddrSpecAreRefused) {
+  const std::string refused[] = {
+      "a@example.com> NOTIFY=NEVER",
+      "a@example.com>",
+      "<a@example.com>",
+      "Ana <a@example.com>",
+      "a@example.com\r\nRCPT TO:<b@example.com>",
+      "a@example.com\nb",
+      std::string("a@example.com\0b", 15),
+      "a b@example.com",
+      "a@exa mple.com",
+      "\"a>b\"@example.com",
+      "@example.com",
+      "a@",
+      "a@b@example.com",
+      "aé@example.com",
+  };
+  for (const std::string& a : refused) {
+    SCOPED_TRACE(a);
+    EXPECT_NE(qvMSend(a, "", "", "s", "t"), 0);
+    EXPECT_NE(qvMErrorText().find("Invalid address"), std::string::npos) << qvMErrorText();
+    EXPECT_EQ(qvMErrorText().find_first_of(std::string("\r\n\0", 3)), std::string::npos);
+    EXPECT_NE(qvMSend("ana@example.com", a, "", "s", "t"), 0);
+    EXPECT_NE(qvMSend("ana@example.com", "", a, "s", "t"), 0);
+    EXPECT_NE(qvMLoginSMTP(sink_.server(), "", a), 0);
+  }
+  EXPECT_EQ(sink_.count(), 0u);
+
+  ASSERT_EQ(qvMLoginSMTP(sink_.server(), "", "erp@example.com"), 0);
+  ASSERT_EQ(qvMSend("\"ana perez\"@example.com, a.b+c@sub.example.com", "", "", "s", "t"), 0) << qvMErrorText();
+  ASSERT_EQ(sink_.count(), 1u);
+  Session s = session_of(sink_.wire(0));
+  std::vector<std::string> envelope;
+  for (const std::string& c : s.commands)
+    if (c.rfind("MAIL FROM:", 0) == 0 || c.rfind("RCPT TO:", 0) == 0) envelope.push_back(c);
+  EXPECT_EQ(envelope, (std::vector<std::string>{"MAIL FROM:<erp@example.com>", "RCPT TO:<\"ana perez\"@example.com>",
+                                                "RCPT TO:<a.b+c@sub.example.com>"}));
 }
 
 }  // namespace

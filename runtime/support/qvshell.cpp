@@ -15,16 +15,46 @@ extern char** environ;
 namespace brevant {
 namespace {
 
-bool start(const std::vector<std::string>& argv, pid_t& pid, const posix_spawn_file_actions_t* actions = nullptr,
+bool ends_with(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// A program's argument and environment vectors, made before any fork.
+struct Launch {
+  explicit Launch(const std::vector<std::string>& argv) : env(environment_without_secrets()) {
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> env;
+  std::vector<char*> args, envp;
+};
+
+bool start(const Launch& l, pid_t& pid, const posix_spawn_file_actions_t* actions = nullptr,
            const posix_spawnattr_t* attributes = nullptr) {
-  if (argv.empty() || argv[0].empty()) return false;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  return posix_spawnp(&pid, args[0], actions, attributes, args.data(), environ) == 0;
+  if (!l.args[0] || !*l.args[0]) return false;
+  return posix_spawnp(&pid, l.args[0], actions, attributes, l.args.data(), l.envp.data()) == 0;
 }
 
 }  // namespace
+
+bool is_secret_setting(std::string_view name) {
+  if (name.rfind("BREVANT_", 0) != 0) return false;
+  if (name == "BREVANT_CONNECT") return true;
+  for (std::string_view end : {"_PWD", "_PASSWORD", "_KEY", "_IV"})
+    if (ends_with(name, end)) return true;
+  return false;
+}
+
+std::vector<std::string> environment_without_secrets() {
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    if (!is_secret_setting(entry.substr(0, entry.find('=')))) out.emplace_back(entry);
+  }
+  return out;
+}
 
 bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet) {
   posix_spawn_file_actions_t actions;
@@ -39,7 +69,7 @@ bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&attributes, 0);
   pid_t p = 0;
-  bool ok = start(argv, p, &actions, &attributes);
+  bool ok = start(Launch(argv), p, &actions, &attributes);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   pid = ok ? p : -1;
@@ -59,7 +89,7 @@ bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_chil
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   pid_t p = 0;
-  bool ok = start(argv, p, &actions);
+  bool ok = start(Launch(argv), p, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
@@ -77,7 +107,7 @@ bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_chil
 
 int QVShellModal(const std::vector<std::string>& argv) {
   pid_t pid = 0;
-  if (!start(argv, pid)) return -1;
+  if (argv.empty() || !start(Launch(argv), pid)) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -88,11 +118,13 @@ int QVShellModal(const std::vector<std::string>& argv) {
 bool qv_spawn_detached(const std::vector<std::string>& argv) {
   // The child starts the program in a grandchild and ends at once, so no
   // zombie is left and the caller does not wait for the program.
+  if (argv.empty()) return false;
+  const Launch launch(argv);
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     pid_t inner = 0;
-    _exit(start(argv, inner) ? 0 : 1);
+    _exit(start(launch, inner) ? 0 : 1);
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {

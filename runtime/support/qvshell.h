@@ -5,12 +5,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevant {
 
-// Starts argv[0] (looked up in PATH) with the arguments as they are and
-// waits for it to end. The exit status, or -1 when it could not be started
+// A setting that holds one of the system's secrets: BREVANT_CONNECT (it may
+// carry a password) and every BREVANT_ setting whose name ends in _PWD,
+// _PASSWORD, _KEY or _IV.
+bool is_secret_setting(std::string_view name);
+// This process's environment ("NAME=value") without the system's secrets:
+// the environment of every program the system starts, so that no helper,
+// viewer or office program inherits a password or a key.
+std::vector<std::string> environment_without_secrets();
+
+// Starts argv[0] (looked up in PATH) with the arguments as they are, in the
+// environment without secrets, and waits for it to end. The exit status, or -1 when it could not be started
 // or ended by a signal.
 int QVShellModal(const std::vector<std::string>& argv);
 // Starts it without waiting; false when it could not be started.

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "testing/unique_name.h"
 
@@ -71,6 +74,86 @@ TEST_F(ShellTest, CopyReportsFailure) {
   EXPECT_EQ(QVCOPYFI((dir_ / "none").string(), (dir_ / "dst2").string(), status), 0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(QVCOPYFILE((dir_ / "src").string(), (dir_ / "no/such/dir/x").string(), status), 0);
+}
+
+// Every way of starting a program hands it the environment without the
+// system's secrets; the other settings and the rest of the environment go
+// through. Fake programs early in PATH write down what they were given.
+TEST_F(ShellTest, StartedProgramsGetNoSecrets) {
+  fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  for (const char* name : {"xdg-open", "lp", "fake-program"}) {
+    std::ofstream(bin / name) << "#!/bin/sh\nenv > \"" << (dir_ / name).string() << ".tmp\"\nmv \""
+                              << (dir_ / name).string() << ".tmp\" \"" << (dir_ / name).string() << ".env\"\n";
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  const std::pair<const char*, const char*> secrets[] = {
+      {"BREVANT_PWD", "clave-db"},
+      {"BREVANT_CONNECT", "Driver=PostgreSQL;PWD={a;b}"},
+      {"BREVANT_MAIL_PASSWORD", "clave-correo"},
+      {"BREVANT_MAIL_VENTAS_PASSWORD", "clave-ventas"},
+      {"BREVANT_CFE_TDES_KEY", "0123456789ABCDEFFEDCBA987654321089ABCDEF01234567"},
+      {"BREVANT_CFE_TDES_IV", "1234567890ABCDEF"},
+      {"BREVANT_ENC_SERVER_KEY", "clave-servidor"},
+      {"BREVANT_ENC_APP_KEY", "clave-aplicacion"},
+  };
+  for (const auto& [name, value] : secrets) setenv(name, value, 1);
+  setenv("BREVANT_UID", "ventas", 1);
+  setenv("BREVANT_MAIL_SERVER", "smtp.example.com", 1);
+  std::ofstream(dir_ / "doc.pdf") << "%PDF";
+
+  struct Starter {
+    const char* what;
+    const char* program;  // the fake that the way starts
+    std::function<void()> start;
+  };
+  const std::string doc = (dir_ / "doc.pdf").string();
+  const Starter starters[] = {
+      {"waited for", "fake-program", [] { QVShellModal({"fake-program"}); }},
+      {"detached", "fake-program", [] { qv_spawn_detached({"fake-program"}); }},
+      {"document opened", "xdg-open", [&] { OpenDocument(doc); }},
+      {"shell open", "xdg-open", [&] { Shell(doc); }},
+      {"folder explored", "xdg-open", [&] { ExploreFolder(dir_.string()); }},
+      {"document printed", "lp", [&] { PrintDocument(doc); }},
+  };
+  for (const Starter& s : starters) {
+    SCOPED_TRACE(s.what);
+    fs::path out = dir_ / (std::string(s.program) + ".env");
+    fs::remove(out);
+    s.start();
+    // A detached program writes when it gets to it: a bounded wait.
+    for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string env = slurp(out);
+    ASSERT_FALSE(env.empty());
+    for (const auto& [name, value] : secrets) {
+      EXPECT_EQ(env.find(std::string(name) + "="), std::string::npos) << name;
+      EXPECT_EQ(env.find(value), std::string::npos) << name;
+    }
+    EXPECT_NE(env.find("\nBREVANT_UID=ventas\n"), std::string::npos);
+    EXPECT_NE(env.find("\nBREVANT_MAIL_SERVER=smtp.example.com\n"), std::string::npos);
+    EXPECT_NE(env.find("PATH=" + bin.string()), std::string::npos);
+  }
+  for (const auto& [name, value] : secrets) unsetenv(name);
+  unsetenv("BREVANT_UID");
+  unsetenv("BREVANT_MAIL_SERVER");
+  setenv("PATH", path.c_str(), 1);
+}
+
+TEST(SecretSettings, AreKnownByName) {
+  struct Case {
+    const char* name;
+    bool secret;
+  };
+  const Case cases[] = {
+      {"BREVANT_PWD", true},           {"BREVANT_CONNECT", true},       {"BREVANT_MAIL_PASSWORD", true},
+      {"BREVANT_MAIL_X_PASSWORD", true}, {"BREVANT_CFE_TDES_KEY", true}, {"BREVANT_CFE_TDES_IV", true},
+      {"BREVANT_ENC_APP_KEY", true},   {"BREVANT_UID", false},          {"BREVANT_DSN", false},
+      {"BREVANT_MAIL_USER", false},    {"BREVANT_CONNECTION", false},
+      {"PWD", false},                  {"HOME", false},                 {"BREVANT_KEEP_TEST_PKI", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_secret_setting(c.name), c.secret) << c.name;
 }
 
 TEST(LongBytes, FourBytesLeastSignificantFirst) {

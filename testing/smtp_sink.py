@@ -7,7 +7,11 @@ blanks on the second, then the message as it arrived. <folder>/ready appears
 once the server listens. <folder>/NNN.hdr holds the message's subject, the
 sender's display name and address as Python's email package decodes them,
 and the number of defects it found in those headers (an encoded word that
-does not decode on its own among them), one per line.
+does not decode on its own among them), one per line. <folder>/NNN.wire
+holds the bytes of the session as they came off the socket, up to the end
+of that message's data; <folder>/NNN.txt the text part as a reader decodes
+it; <folder>/NNN.att the attachments' file names as a reader decodes them,
+each followed by a NUL.
 """
 import base64
 import email
@@ -20,13 +24,37 @@ import sys
 import time
 
 from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import SMTP
 
 out = pathlib.Path(sys.argv[2])
+
+
+class WireSMTP(SMTP):
+    """Keeps every byte the client sent, before any parsing."""
+
+    def connection_made(self, transport):
+        self.wire = bytearray()
+        super().connection_made(transport)
+
+    def data_received(self, data):
+        self.wire += data
+        super().data_received(data)
+
+
+class WireController(Controller):
+    def factory(self):
+        return WireSMTP(self.handler, **self.SMTP_kwargs)
 
 
 class Sink:
     async def handle_DATA(self, server, session, envelope):
         n = len(list(out.glob("*.msg")))
+        (out / f"{n:03d}.wire").write_bytes(bytes(server.wire))
+        parsed = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
+        text_part = parsed.get_body(preferencelist=("plain",))
+        (out / f"{n:03d}.txt").write_bytes(text_part.get_content().encode("utf-8") if text_part else b"")
+        (out / f"{n:03d}.att").write_bytes(b"".join(
+            (a.get_filename() or "").encode("utf-8", "surrogateescape") + b"\0" for a in parsed.iter_attachments()))
         body = envelope.content.decode("utf-8", "replace")
         text = envelope.mail_from + "\n" + " ".join(envelope.rcpt_tos) + "\n" + body
         msg = email.message_from_bytes(envelope.content, policy=email.policy.default)
@@ -57,7 +85,7 @@ class Sink:
         return "250 OK"
 
 
-controller = Controller(Sink(), hostname="127.0.0.1", port=int(sys.argv[1]))
+controller = WireController(Sink(), hostname="127.0.0.1", port=int(sys.argv[1]))
 controller.start()
 (out / "ready").write_text("1")
 try:
