@@ -33,9 +33,10 @@ struct Outcome {
   std::string output;  // standard output and error
 };
 
-// Runs a program with its standard input closed, so no wait is for a key.
-Outcome run(const std::string& program, const std::string& args) {
-  std::string cmd = "'" + program + "' " + args + " </dev/null 2>&1";
+// Runs a program with its standard input closed, so no wait is for a key;
+// `keys` gives it a stream of keys instead, so each wait ends at once.
+Outcome run(const std::string& program, const std::string& args, bool keys = false) {
+  std::string cmd = (keys ? "yes . 2>/dev/null | '" : "'") + program + "' " + args + (keys ? "" : " </dev/null") + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   Outcome r{-1, ""};
   if (!p) return r;
@@ -172,7 +173,7 @@ TEST_P(Programs, SettingsAtAndPastTheirBounds) {
   for (const Case& c : cases) setenv(c.name, c.at, 1);
   Outcome sample = run(BREVANT_DB, "sample");
   ASSERT_EQ(sample.code, 0) << sample.output;
-  Outcome r = run(BREVANT_UDEMONIO, "--console");
+  Outcome r = run(BREVANT_UDEMONIO, "--console", true);
   for (const Case& c : cases) unsetenv(c.name);
   EXPECT_EQ(r.code, 0) << r.output;
   db_->reconnect();
@@ -208,7 +209,7 @@ TEST_P(Programs, ArgumentsThatAreNoDateOrTypeStopWithAMessage) {
   EXPECT_EQ(count_of("SELECT COUNT(*) FROM LOGIN"), 0);
   // A good day and time is taken.
   setenv("TIMESTART", "11/03/2026 10:00:00", 1);
-  Outcome good = run(BREVANT_UDEMONIO, "--console");
+  Outcome good = run(BREVANT_UDEMONIO, "--console", true);
   unsetenv("TIMESTART");
   EXPECT_EQ(good.code, 0) << good.output;
 }
@@ -228,7 +229,7 @@ TEST_P(Programs, EveryRollbackLevelGivesTheSameOutcome) {
     const std::string connect = prefix + ";ConnSettings=" + odbc_quoted(db_->session_setup());
     setenv("BREVANT_CONNECT", connect.c_str(), 1);
     EXPECT_EQ(run(BREVANT_DB, "sample").code, 0);
-    Outcome r = run(BREVANT_UDEMONIO, "--console");
+    Outcome r = run(BREVANT_UDEMONIO, "--console", true);
     EXPECT_EQ(r.code, 0) << r.output;
     db_->reconnect();
     return std::to_string(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 2")) + "/" +

@@ -475,6 +475,26 @@ TEST_P(Faults, ServerFaultsLeaveDocumentsQueuedAndStopTheDaemon) {
   }
 }
 
+// A workstation named with a letter of two bytes past its width is cut in
+// characters: the daemon starts, registers, confirms, audits and gives the
+// workstation back under the same name.
+TEST_P(Faults, WorkstationNamesAreCutInCharacters) {
+  setenv("BREVANT_WORKSTATION", "SUCURSAL-Ñ1", 1);
+  invoice(7651, 600);
+  invoice(7652, 500);
+  db_->exec("UPDATE KVENTA SET Nro_deudor = 424242 WHERE kvennro = 7651");
+  qv_csend();
+  const ChildRun r = run_daemon_saying(daemon_connect(*db_));
+  EXPECT_EQ(r.code, 0) << r.said;
+  db_->reconnect();
+  EXPECT_EQ(status_of(7651), -6);
+  EXPECT_EQ(status_of(7652), 2);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'SUCURSAL-Ñ' AND WkstUsua = 0"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE LogiWkSt = 'SUCURSAL-Ñ' AND AudiTexto LIKE 'Error Demonio POS:  7 %'"),
+            1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE LogiWkSt <> 'SUCURSAL-Ñ'"), 0);
+}
+
 // A document the operator re-queues by hand once its cause is mended
 // (status -6 set back to 0) is confirmed as if new, once.
 TEST_P(Faults, RefusedDocumentRequeuedByHandIsConfirmedOnce) {
