@@ -156,7 +156,7 @@ TEST_P(Programs, SettingsAtAndPastTheirBounds) {
       {"BREVANT_LOCK_TIMEOUT_MS", "2147483647", "3000000000"},
       {"BREVANT_MASTER_ANSWER_SECONDS", "2147483", "2147484"},
       {"BREVANT_RECONNECT_SECONDS", "2147483647", "2147483648"},
-      {"BREVANT_SWITCH_TINEX", "0", "2"},
+      {"BREVANT_SWITCH_TINEX", "0", "2147483648"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -73,7 +73,7 @@ namespace {
 // put to: a time in milliseconds the server keeps as a 32-bit integer
 // (lock_timeout, statement_timeout, the driver's tcp_user_timeout, curl's
 // time-outs) takes seconds up to 2147483; a code that becomes an int, up to
-// 2^31-1; a switch is 0 or 1.
+// 2^31-1; a switch is read as an int too (only 1 selects its variant).
 struct NumberRange {
   const char* name;
   long least, most;
@@ -85,9 +85,9 @@ constexpr NumberRange k_ranges[] = {
     {"BREVANT_QUERY_TIMEOUT_SECONDS", 0, k_seconds_as_ms},
     {"BREVANT_RECONNECT_SECONDS", 0, INT_MAX},
     {"BREVANT_MASTER_ANSWER_SECONDS", 0, k_seconds_as_ms},
-    {"BREVANT_SWITCH_BRULO", 0, 1},
-    {"BREVANT_SWITCH_TINEX", 0, 1},
-    {"BREVANT_SWITCH_VERDIX", 0, 1},
+    {"BREVANT_SWITCH_BRULO", 0, INT_MAX},
+    {"BREVANT_SWITCH_TINEX", 0, INT_MAX},
+    {"BREVANT_SWITCH_VERDIX", 0, INT_MAX},
     {"BREVANT_WS_TIMEOUT", 1, k_seconds_as_ms},
     {"BREVANT_WS_CONNECT_TIMEOUT", 1, k_seconds_as_ms},
     {"BREVANT_TNEWPRI_RIGHT_MENU", 0, INT_MAX},

@@ -61,9 +61,9 @@ TEST(Settings, EveryNumberHasARange) {
       {"BREVANT_QUERY_TIMEOUT_SECONDS", 0, 2147483},  // statement_timeout, tcp_user_timeout
       {"BREVANT_RECONNECT_SECONDS", 0, 2147483647},
       {"BREVANT_MASTER_ANSWER_SECONDS", 0, 2147483},
-      {"BREVANT_SWITCH_BRULO", 0, 1},
-      {"BREVANT_SWITCH_TINEX", 0, 1},
-      {"BREVANT_SWITCH_VERDIX", 0, 1},
+      {"BREVANT_SWITCH_BRULO", 0, 2147483647},
+      {"BREVANT_SWITCH_TINEX", 0, 2147483647},
+      {"BREVANT_SWITCH_VERDIX", 0, 2147483647},
       {"BREVANT_WS_TIMEOUT", 1, 2147483},             // curl's time-outs in milliseconds
       {"BREVANT_WS_CONNECT_TIMEOUT", 1, 2147483},
       {"BREVANT_TNEWPRI_RIGHT_MENU", 0, 2147483647},
