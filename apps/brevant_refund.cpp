@@ -12,6 +12,7 @@
 #include "runtime/support/console_operator.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   size_t at = 0;
   if (args.size() >= 2 && args[0] == "--date") {
     if (!parse_date(args[1], date)) {
-      std::fprintf(stderr, "brevant-refund: not a date: %s\n", args[1].c_str());
+      std::fprintf(stderr, "brevant-refund: not a date: %s\n", brevant::qv_visible(args[1]).c_str());
       return 2;
     }
     at = 2;
@@ -70,8 +71,12 @@ int main(int argc, char** argv) {
   std::vector<Sale> sales;
   for (size_t n = at; n < args.size(); n += 2) {
     long number = 0;
-    if (args[n].empty() || args[n].size() > 7 || !parse_number(args[n + 1], number)) {
-      std::fprintf(stderr, "brevant-refund: not a sale: %s %s\n", args[n].c_str(), args[n + 1].c_str());
+    // A document type is up to 7 characters of plain text, as KVENTA keeps it.
+    const bool type_ok =
+        !args[n].empty() && brevant::qv_plain_text(args[n]) && brevant::qv_char_count(args[n]) <= 7;
+    if (!type_ok || !parse_number(args[n + 1], number)) {
+      std::fprintf(stderr, "brevant-refund: not a sale: %s %s\n", brevant::qv_visible(args[n]).c_str(),
+                   brevant::qv_visible(args[n + 1]).c_str());
       return 2;
     }
     sales.push_back({args[n], number});

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 
@@ -35,9 +37,10 @@ struct Outcome {
   std::string output;  // standard output and error
 };
 
-// Runs a program with its standard input closed, so no wait is for a key.
-Outcome run(const std::string& program, const std::string& args) {
-  std::string cmd = "'" + program + "' " + args + " </dev/null 2>&1";
+// Runs a program with its standard input closed, so no wait is for a key;
+// `keys` gives it a stream of keys instead, so each wait ends at once.
+Outcome run(const std::string& program, const std::string& args, bool keys = false) {
+  std::string cmd = (keys ? "yes . 2>/dev/null | '" : "'") + program + "' " + args + (keys ? "" : " </dev/null") + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   Outcome r{-1, ""};
   if (!p) return r;
@@ -70,8 +73,19 @@ class Programs : public ::testing::TestWithParam<Backend> {
   }
   void TearDown() override {
     db_.reset();
-    for (const char* v : {"BREVANT_WORKSTATION", "DAEMON", "BREVANT_SETTINGS", "BREVANT_LOCK_WAIT_SECONDS"})
+    for (const char* v : {"BREVANT_WORKSTATION", "DAEMON", "BREVANT_SETTINGS", "BREVANT_LOCK_WAIT_SECONDS", "TIMESTART"})
       unsetenv(v);
+  }
+  // One number read back from the test's database (each call a statement of its own).
+  long count_of(const std::string& sql) {
+    static std::deque<std::pair<std::string, std::string>> texts;
+    static std::deque<StatementDef> defs;
+    texts.emplace_back("TPRG" + std::to_string(texts.size() + 10), sql);
+    defs.push_back({texts.back().first.c_str(), texts.back().second.c_str(), {b_long(9)}, {}});
+    Statement st(defs.back(), "TEST");
+    long v = st.fetch_first() == 0 ? st.i(1) : -1;
+    st.closable();
+    return v;
   }
   std::unique_ptr<TestDatabase> db_;
 };
@@ -116,8 +130,9 @@ TEST_P(Programs, UnusableSettingsStopBeforeAnything) {
   s.closable();
 }
 
-// A read-only database stops the daemon with a fatal error (exit code 1):
-// no document can be confirmed there, so it neither loops nor refuses them.
+// A read-only database stops the daemon with the exit code of a fault of
+// the server: no document can be confirmed there, so it neither loops nor
+// refuses them, and the queue is left as it was.
 TEST_P(Programs, ReadOnlyDatabaseIsAFatalStop) {
   if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "a read-only session is a PostgreSQL setting";
   db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 1, 0, CURRENT_TIMESTAMP)");
@@ -125,8 +140,132 @@ TEST_P(Programs, ReadOnlyDatabaseIsAFatalStop) {
                               odbc_quoted(db_->session_setup() + ";SET default_transaction_read_only = on");
   setenv("BREVANT_CONNECT", connect.c_str(), 1);
   Outcome r = run(BREVANT_UDEMONIO, "--console");
-  EXPECT_EQ(r.code, k_exit_fatal) << r.output;
+  EXPECT_EQ(r.code, k_exit_server) << r.output;
   EXPECT_NE(r.output.find("read-only transaction"), std::string::npos) << r.output;
+  db_->reconnect();
+  EXPECT_EQ(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0"), 1);
+}
+
+// Settings past their range stop the programs naming the setting and its
+// range; at the ends of their ranges the daemon runs and confirms.
+TEST_P(Programs, SettingsAtAndPastTheirBounds) {
+  struct Case {
+    const char* name;
+    const char* at;
+    const char* past;
+  } cases[] = {
+      {"BREVANT_LOCK_WAIT_SECONDS", "2147483", "3000000"},
+      {"BREVANT_QUERY_TIMEOUT_SECONDS", "2147483", "2147484"},
+      {"BREVANT_LOCK_TIMEOUT_MS", "2147483647", "3000000000"},
+      {"BREVANT_MASTER_ANSWER_SECONDS", "2147483", "2147484"},
+      {"BREVANT_RECONNECT_SECONDS", "2147483647", "2147483648"},
+      {"BREVANT_SWITCH_TINEX", "0", "2147483648"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv(c.name, c.past, 1);
+    for (const char* program : {BREVANT_UDEMONIO, BREVANT_DB, BREVANT_REFUND}) {
+      const std::string p = program;
+      Outcome r = run(program, p == BREVANT_DB ? "sample" : p == BREVANT_REFUND ? "FC 1" : "--console");
+      EXPECT_EQ(r.code, k_exit_usage) << r.output;
+      EXPECT_NE(r.output.find(std::string(c.name) + " is " + c.past), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find("its range is"), std::string::npos) << r.output;
+    }
+    unsetenv(c.name);
+  }
+  for (const Case& c : cases) setenv(c.name, c.at, 1);
+  Outcome sample = run(BREVANT_DB, "sample");
+  ASSERT_EQ(sample.code, 0) << sample.output;
+  Outcome r = run(BREVANT_UDEMONIO, "--console", true);
+  for (const Case& c : cases) unsetenv(c.name);
+  EXPECT_EQ(r.code, 0) << r.output;
+  db_->reconnect();
+  EXPECT_GT(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 2"), 0);
+}
+
+// Arguments that should be a day and time or a document type and aren't
+// stop the programs with a message (exit code 2) before they touch anything.
+TEST_P(Programs, ArgumentsThatAreNoDateOrTypeStopWithAMessage) {
+  struct Case {
+    const char* program;
+    const char* timestart;  // when not null, TIMESTART of a one-shot run
+    std::string args;
+    const char* said;
+  } cases[] = {
+      {BREVANT_UDEMONIO, "ayer", "--console", "TIMESTART is not a day and a time"},
+      {BREVANT_UDEMONIO, "10:00:00", "--console", "TIMESTART is not a day and a time"},
+      {BREVANT_UDEMONIO, "31/02/2026 10:00:00", "--console", "TIMESTART is not a day and a time"},
+      {BREVANT_REFUND, nullptr, "'FC\xD1' 1", "not a sale: FC?"},
+      {BREVANT_REFUND, nullptr, "FCABCDEF 1", "not a sale"},
+      {BREVANT_REFUND, nullptr, "FC 12x", "not a sale"},
+      {BREVANT_REFUND, nullptr, "--date 2026-02-30 FC 1", "not a date"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    if (c.timestart) setenv("TIMESTART", c.timestart, 1);
+    Outcome r = run(c.program, c.args);
+    unsetenv("TIMESTART");
+    EXPECT_EQ(r.code, k_exit_usage) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+  }
+  db_->reconnect();
+  EXPECT_EQ(count_of("SELECT COUNT(*) FROM LOGIN"), 0);
+  // A good day and time is taken.
+  setenv("TIMESTART", "11/03/2026 10:00:00", 1);
+  Outcome good = run(BREVANT_UDEMONIO, "--console", true);
+  unsetenv("TIMESTART");
+  EXPECT_EQ(good.code, 0) << good.output;
+}
+
+// Whatever rollback level the connection string or its data source names,
+// the programs' own savepoints and chained commits stand: the sample's
+// documents end as they end with the level the programs set, refusals and
+// all.
+TEST_P(Programs, EveryRollbackLevelGivesTheSameOutcome) {
+  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "rollback levels are the PostgreSQL driver's";
+  // The sample confirmed on a fresh database through `prefix` (a driver's
+  // connection string or a data source) with the test's schema.
+  auto outcome = [&](const std::string& prefix) {
+    db_.reset();
+    db_ = std::make_unique<TestDatabase>(Backend::PostgreSQL);
+    create_schema(schema_files());
+    const std::string connect = prefix + ";ConnSettings=" + odbc_quoted(db_->session_setup());
+    setenv("BREVANT_CONNECT", connect.c_str(), 1);
+    EXPECT_EQ(run(BREVANT_DB, "sample").code, 0);
+    Outcome r = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(r.code, 0) << r.output;
+    db_->reconnect();
+    return std::to_string(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 2")) + "/" +
+           std::to_string(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = -6")) + "/" +
+           std::to_string(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0 AND kventip LIKE 'FC%'")) + "/" +
+           std::to_string(count_of("SELECT COUNT(*) FROM DOCUME")) + "/" +
+           std::to_string(count_of("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS%'"));
+  };
+  const std::string base = std::getenv("BREVANT_TEST_PG");
+  const std::string plain = outcome(base);
+  EXPECT_NE(plain.find("/0/"), std::string::npos) << plain;  // no invoice left pending
+  for (const char* level : {"0", "1", "2"}) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(outcome(base + ";Protocol=7.4-" + level), plain);
+  }
+  // A data source that names the driver's statement-level rollback.
+  const std::filesystem::path ini = scratch("odbc") += ".ini";
+  const char* port = std::strstr(base.c_str(), "Port=");
+  ASSERT_NE(port, nullptr);
+  {
+    std::FILE* f = std::fopen(ini.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fprintf(f, "[brevant_rollback]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=%d\nDatabase=brevant\n"
+                    "Username=postgres\nProtocol=7.4-2\n", std::atoi(port + 5));
+    std::fclose(f);
+  }
+  const std::string before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  const std::string by_dsn = outcome("DSN=brevant_rollback");
+  if (before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before.c_str(), 1);
+  std::filesystem::remove(ini);
+  EXPECT_EQ(by_dsn, plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Programs, ::testing::ValuesIn(brevant::testing::all_backends()),

@@ -20,9 +20,11 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/console_operator.h"
 #include "runtime/support/operator.h"
+#include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/stop_signal.h"
+#include "runtime/support/text.h"
 
 namespace {
 
@@ -33,7 +35,8 @@ int usage(FILE* to = stderr) {
                "  one run that ends by itself; TIMESTART (dd/mm/yyyy hh:mm:ss) is then where its scan of\n"
                "  the queue starts. Typing 6 three times during a wait, SIGINT or SIGTERM stop it.\n"
                "  Exit codes: 0 done, 1 fatal stop, 2 bad arguments or settings, 3 another daemon is\n"
-               "  registered, 4 the database lacks the system's tables.\n");
+               "  registered, 4 the database lacks the system's tables, 5 a fault of the server or its\n"
+               "  settings (not of the document, which stays queued).\n");
   return 2;
 }
 
@@ -69,6 +72,20 @@ int run(bool connect_here) {
   return outcome == 1 ? k_exit_refused : k_exit_ok;
 }
 
+// A one-shot run starts its scan of the queue at TIMESTART: when given, it
+// must be a day and a time, else the scan would start anywhere.
+bool timestart_usable() {
+  using namespace brevant;
+  const char* mode = std::getenv("DAEMON");
+  const char* ts = std::getenv("TIMESTART");
+  if (!mode || std::strncmp(mode, "FUGAZ", 5) != 0 || !ts || qv_trim(ts).empty()) return true;
+  const DateTime start = qvdtctot(ts);
+  if (!start.empty() && !start.date.is_min()) return true;
+  std::fprintf(stderr, "udemonio: TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"%s\"\n",
+               qv_visible(ts).c_str());
+  return false;
+}
+
 bool has_display() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
@@ -89,6 +106,7 @@ int main(int argc, char** argv) {
   // Settings are checked before anything else: a value that can't be used
   // stops the program with the setting's name.
   if (!settings_usable("udemonio")) return k_exit_usage;
+  if (!timestart_usable()) return k_exit_usage;
   install_stop_signals();
   if (console) {
     set_operator(std::make_shared<ConsoleOperator>());

@@ -28,7 +28,7 @@ void pdaem2015(const std::string& doc_type, long doc_number, long& error);
 // The confirmation's own refusal numbers besides 1 to 3: the queue row is
 // marked -6 and audited with the number and its reason. An invoice or credit
 // note is refused before anything is written when its books could not agree
-// with it (6 to 9); 5 and 10 are found while it is written and roll back its
+// with it (6 to 9, 11); 5 and 10 are found while it is written and roll back its
 // work (only inside the daemon's cycle, which undoes the document).
 inline constexpr long k_error_line_not_written = 4;    // the line writer found no queue line, or a duplicate
 inline constexpr long k_error_refused_value = 5;       // the database refused a value (wider than its column)
@@ -37,6 +37,7 @@ inline constexpr long k_error_unknown_customer = 7;    // customer NULL or not i
 inline constexpr long k_error_unknown_product = 8;     // a product line names no product of PRODUC
 inline constexpr long k_error_no_tax_rate = 9;         // a product line with a NULL tax rate
 inline constexpr long k_error_entry_disagrees = 10;    // the entry would need more rounding than a cent per tax line
+inline constexpr long k_error_invalid_text = 11;       // a text of the queue row or its lines is not well-formed UTF-8
 // The reason of a refusal number, for the audit record; "" for 1 to 3.
 std::string confirmation_refusal_text(long error);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/data/qvdatapr.h"
 #include "runtime/support/datetime.h"
 
 namespace brevant {
@@ -58,6 +59,10 @@ inline constexpr int k_exit_fatal = 1;         // a fatal stop (data error, lost
 inline constexpr int k_exit_usage = 2;         // bad arguments or settings
 inline constexpr int k_exit_refused = 3;       // another daemon is registered in LOGIN
 inline constexpr int k_exit_no_tables = 4;     // the database lacks the system's tables
+// A fault of the server or of its settings, not of the document being
+// confirmed (rights, a missing table or column, a read-only or full
+// database, the driver's own error): that document is left queued.
+inline constexpr int k_exit_server = k_exit_server_fault;
 
 // The tables the daemon cannot run without; the names of those missing on
 // the connected database.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -330,6 +331,284 @@ TEST_P(Faults, FatalStopGivesTheWorkstationBack) {
   EXPECT_EQ(status_of(7401), 2);
   EXPECT_EQ(status_of(7402), 0);
   EXPECT_EQ(traces_of(7402), 0);
+}
+
+// A daemon run in a child process whose status lines and last message are
+// kept in a file, as an operator would read them on the console.
+struct ChildRun {
+  int code;
+  std::string said;
+};
+ChildRun run_daemon_saying(const std::string& connect) {
+  const std::string file = ::testing::TempDir() + "daemon_said_" + std::to_string(getpid());
+  std::remove(file.c_str());
+  pid_t pid = fork();
+  if (pid == 0) {
+    auto clock = std::make_shared<ManualClock>(k_now);
+    auto said = std::make_shared<ScriptedOperator>(clock);
+    // The program's end: what was said is kept, then the stop goes on with its own exit code.
+    set_fatal_handler([said, file](const std::string& shown) {
+      if (std::FILE* f = std::fopen(file.c_str(), "w")) {
+        for (const std::string& s : said->statuses()) std::fprintf(f, "%s\n", s.c_str());
+        std::fprintf(f, "%s\n", shown.c_str());
+        std::fclose(f);
+      }
+    });
+    setenv("BREVANT_CONNECT", connect.c_str(), 1);
+    qvconnected = false;
+    qv_csc01();
+    OperatorScope scope(said, clock);
+    setenv("DAEMON", "FUGAZ", 1);
+    CycleSteps steps;
+    steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
+    int outcome = run_daemon(steps);
+    qv_csend();
+    std::_Exit(outcome);
+  }
+  ChildRun r{exit_code_of(pid), ""};
+  if (std::FILE* f = std::fopen(file.c_str(), "r")) {
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, f)) r.said += buf;
+    std::fclose(f);
+  }
+  std::remove(file.c_str());
+  return r;
+}
+
+// The connection string of the daemon's own runs, with the test's schema.
+std::string daemon_connect(const TestDatabase& db, const std::string& session = "") {
+  std::string settings = db.session_setup();
+  if (!session.empty()) settings += (settings.empty() ? "" : ";") + session;
+  return db.connect_string() + (settings.empty() ? "" : ";ConnSettings=" + odbc_quoted(settings));
+}
+
+// A fault of the server, not of the documents: the daemon leaves every
+// document queued (nothing of them written), says what failed and stops with
+// its own exit code; once the cause is mended the next run confirms each
+// document exactly once.
+TEST_P(Faults, ServerFaultsLeaveDocumentsQueuedAndStopTheDaemon) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  const std::string role = "brevant_lim_" + std::to_string(getpid());
+  struct Case {
+    const char* what;
+    std::function<std::string()> fault;  // makes the fault; the daemon's connection string
+    std::function<std::string()> mend;   // mends it; the connection string of the next run
+    const char* said;  // what the daemon says failed
+  };
+  const std::string file = sqlite ? db_->connect_string().substr(db_->connect_string().find("Database=") + 9) : "";
+  std::vector<Case> cases;
+  if (sqlite) {
+    const std::string path = file.substr(0, file.find(';'));
+    cases.push_back({"read-only database file",
+                     [&, path] {
+                       std::string c = db_->connect_string();
+                       return c.replace(c.find(path), path.size(), "file:" + path + "?mode=ro");
+                     },
+                     [&] { return daemon_connect(*db_); }, "readonly database"});
+    cases.push_back({"missing table", [&] { db_->exec("DROP TABLE STKMOV"); return daemon_connect(*db_); },
+                     [&] {
+                       create_schema(schema_files());
+                       return daemon_connect(*db_);
+                     },
+                     "no such table: STKMOV"});
+  } else {
+    cases.push_back({"revoked privilege",
+                     [&] {
+                       const std::string schema = db_->session_setup().substr(db_->session_setup().rfind(' ') + 1);
+                       db_->exec("CREATE ROLE " + role);
+                       db_->exec("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
+                       db_->exec("GRANT ALL ON ALL TABLES IN SCHEMA " + schema + " TO " + role);
+                       db_->exec("REVOKE INSERT ON STKMOV FROM " + role);
+                       return daemon_connect(*db_, "SET ROLE " + role);
+                     },
+                     [&] {
+                       db_->exec("GRANT INSERT ON STKMOV TO " + role);
+                       return daemon_connect(*db_, "SET ROLE " + role);
+                     },
+                     "permission denied for table stkmov"});
+    cases.push_back({"dropped column",
+                     [&] {
+                       db_->exec("ALTER TABLE DOCUME DROP COLUMN DocuPorIva");
+                       return daemon_connect(*db_);
+                     },
+                     [&] {
+                       db_->exec("ALTER TABLE DOCUME ADD COLUMN DocuPorIva DECIMAL(5,2)");
+                       return daemon_connect(*db_);
+                     },
+                     "docuporiva"});
+    cases.push_back({"read-only transactions",
+                     [&] { return daemon_connect(*db_, "SET default_transaction_read_only = on"); },
+                     [&] { return daemon_connect(*db_); }, "read-only transaction"});
+  }
+  long doc = 7500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long first = ++doc, second = ++doc;
+    invoice(first, 600);
+    invoice(second, 500);
+    const std::string connect = c.fault();
+    qv_csend();
+    const ChildRun stopped = run_daemon_saying(connect);
+    EXPECT_EQ(stopped.code, k_exit_server) << stopped.said;
+    EXPECT_NE(stopped.said.find(c.said), std::string::npos) << stopped.said;
+    db_->reconnect();
+    const std::string mended_connect = c.mend();
+    db_->exec("UPDATE LOGIN SET WkstUsua = 0 WHERE WkstUsua = 666");  // a read-only store could not give it back
+    for (long d : {first, second}) {
+      EXPECT_EQ(status_of(d), 0) << d;
+      EXPECT_EQ(traces_of(d), 0) << d;
+    }
+    EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS%'"), 0);
+    qv_csend();
+    const ChildRun mended = run_daemon_saying(mended_connect);
+    EXPECT_EQ(mended.code, 0) << mended.said;
+    db_->reconnect();
+    for (long d : {first, second}) {
+      EXPECT_EQ(status_of(d), 2) << d;
+      EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
+      EXPECT_EQ(number("SELECT COUNT(*) FROM STKMOV WHERE StkMTipo = 'FC     ' AND StkMNro = " + std::to_string(d)), 1);
+    }
+  }
+  if (!sqlite) {
+    db_->exec("DROP OWNED BY " + role);
+    db_->exec("DROP ROLE " + role);
+  }
+}
+
+// A workstation named with a letter of two bytes past its width is cut in
+// characters: the daemon starts, registers, confirms, audits and gives the
+// workstation back under the same name.
+TEST_P(Faults, WorkstationNamesAreCutInCharacters) {
+  setenv("BREVANT_WORKSTATION", "SUCURSAL-Ñ1", 1);
+  invoice(7651, 600);
+  invoice(7652, 500);
+  db_->exec("UPDATE KVENTA SET Nro_deudor = 424242 WHERE kvennro = 7651");
+  qv_csend();
+  const ChildRun r = run_daemon_saying(daemon_connect(*db_));
+  EXPECT_EQ(r.code, 0) << r.said;
+  db_->reconnect();
+  EXPECT_EQ(status_of(7651), -6);
+  EXPECT_EQ(status_of(7652), 2);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'SUCURSAL-Ñ' AND WkstUsua = 0"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE LogiWkSt = 'SUCURSAL-Ñ' AND AudiTexto LIKE 'Error Demonio POS:  7 %'"),
+            1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE LogiWkSt <> 'SUCURSAL-Ñ'"), 0);
+}
+
+// A document the operator re-queues by hand once its cause is mended
+// (status -6 set back to 0) is confirmed as if new, once.
+TEST_P(Faults, RefusedDocumentRequeuedByHandIsConfirmedOnce) {
+  invoice(7601, 600);
+  invoice(7602, 500);
+  db_->exec("UPDATE KVENTA SET Nro_deudor = 424242 WHERE kvennro = 7601");
+  one_run();
+  ASSERT_EQ(status_of(7601), -6);
+  ASSERT_EQ(status_of(7602), 2);
+  db_->exec("UPDATE KVENTA SET Nro_deudor = (SELECT Nro_deudor FROM KVENTA WHERE kvennro = 7602) WHERE kvennro = 7601");
+  db_->exec("UPDATE KVENTA SET kvenstatus = 0 WHERE kventip = 'FC' AND kvennro = 7601 AND kvenstatus = -6");
+  one_run();
+  one_run();
+  EXPECT_EQ(status_of(7601), 2);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(7601)), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM STKMOV WHERE StkMTipo = 'FC     ' AND StkMNro = 7601"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE 'Confirma: FC         7601%'"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(7602)), 1);
+}
+
+// Types with letters of two bytes are measured in characters; control
+// characters are shown as marks on the status line, never sent to the
+// console; a type that is not well-formed UTF-8 (SQLite keeps what a till
+// writes) is refused with its reason. A good invoice after each one is
+// confirmed in the same pass.
+TEST_P(Faults, QueueTextsAreTakenByCharacters) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  struct Case {
+    const char* what;
+    std::string type;  // the queue row's type
+    const char* column;  // a column set to `text` instead, when not null
+    std::string text;
+    long status;
+    const char* shown;  // on the status line / in the audit record
+  };
+  std::vector<Case> cases = {
+      {"seven letters of two bytes", "FCÑÑÑÑÑ", nullptr, "", 2, "FCÑÑÑÑÑ"},
+      {"an escape sequence", "FC\x1b[2J", nullptr, "", 2, "FC?[2J"},
+      {"an observation of sixty letters of two bytes", "FC", "kvenobs", std::string(), 2, ""},
+  };
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) sixty += "Ñ";
+  cases[2].text = sixty;
+  if (sqlite) {  // PostgreSQL stores no malformed text at all
+    cases.push_back({"a malformed type", "FC\xD1", nullptr, "", -6, "Error Demonio POS: 11 FC?"});
+    cases.push_back({"a malformed observation", "FC", "kvenobs", "caf\xC3", -6, "texto no valido en UTF-8 en kvenobs"});
+  }
+  long doc = 7700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long odd = ++doc, good = ++doc;
+    invoice(odd, 600);
+    invoice(good, 500);
+    const std::string n = std::to_string(odd);
+    if (c.column) db_->exec(std::string("UPDATE KVENTA SET ") + c.column + " = '" + c.text + "' WHERE kvennro = " + n);
+    if (c.type != "FC")
+      for (const char* t : {"KVENTA", "KVENTA1"})
+        db_->exec(std::string("UPDATE ") + t + " SET kventip = '" + c.type + "' WHERE kvennro = " + n);
+    one_run();
+    EXPECT_EQ(number("SELECT kvenstatus FROM KVENTA WHERE kvennro = " + n), c.status);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuNro = " + n), c.status == 2 ? 1 : 0);
+    EXPECT_EQ(status_of(good), 2);
+    if (*c.shown) {
+      EXPECT_GE(statuses_saying(c.shown), 1);
+    }
+    for (const std::string& line : operator_->statuses()) EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+  }
+  EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuNro = 7705 AND DocuComent = '" + sixty + "'"), 1);
+}
+
+// Rows of the queue no pass can take are counted, a pending row whose time
+// stamp can be no date among them (only SQLite can keep one).
+TEST_P(Faults, QueueRowsWhoseTimeStampIsNoDateAreSaid) {
+  if (GetParam() != Backend::SQLite) GTEST_SKIP() << "a PostgreSQL timestamp is always a date";
+  invoice(7801, 600);
+  db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 7802, 0, "
+            "'0000-00-00 00:00:00')");
+  db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 7803, 0, 0)");
+  db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 7804, -6, 0)");
+  one_run();
+  const long passes = statuses_saying("El Demonio Despierta");
+  EXPECT_EQ(statuses_saying("2 comprobantes de la cola sin estado o sin fecha y hora"), passes);
+  EXPECT_EQ(status_of(7801), 2);
+}
+
+// A till's text wider than its column is refused on both servers alike:
+// widths are characters, so sixty letters of two bytes fit in sixty.
+TEST_P(Faults, TextsWiderThanTheirColumnAreRefusedOnBoth) {
+  RawConnection till(db_->connect_string(), db_->session_setup(), true);
+  std::string sixty, sixty_one;
+  for (int i = 0; i < 60; ++i) sixty += "Ñ";
+  sixty_one = sixty + "N";
+  struct Case {
+    std::string sql;
+    bool taken;
+  } cases[] = {
+      {"INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenobs) VALUES ('FC', 7901, 0, '" + sixty + "')", true},
+      {"INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenobs) VALUES ('FC', 7902, 0, '" + sixty_one + "')", false},
+      {"INSERT INTO KVENTA (kventip, kvennro, kvenstatus) VALUES ('FCÑÑÑÑÑ', 7903, 0)", true},
+      {"INSERT INTO KVENTA (kventip, kvennro, kvenstatus) VALUES ('FCÑÑÑÑÑÑ', 7904, 0)", false},
+      {"INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenDir) VALUES ('FC', 7905, 0, '" + std::string(81, 'x') +
+           "')",
+       false},
+      {"INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenXML) VALUES ('FC', 7906, 0, '" +
+           std::string(120833, 'x') + "')",
+       false},
+      {"INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenXML) VALUES ('FC', 7907, 0, '" +
+           std::string(120832, 'x') + "')",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql.substr(0, 120));
+    EXPECT_EQ(till.exec(c.sql), c.taken) << till.last_error();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Faults, ::testing::ValuesIn(brevant::testing::all_backends()),

@@ -13,6 +13,7 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -257,6 +258,28 @@ bool is_product_kind(const std::string& kind) {
   return kind.size() == 1 && kinds.find(kind[0]) != std::string::npos;
 }
 
+// The first of the queue row's texts that is not well-formed UTF-8 (the
+// database's encoding; SQLite keeps any bytes a till writes), by column
+// name; "" when all are.
+std::string malformed_text(const QueueRow& q) {
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"ksescod", &q.session},      {"LogiWkSt", &q.station},   {"kvenafctip", &q.sale_type},
+      {"kvenobs", &q.observation},  {"kvenCedula", &q.id_number}, {"kvenDir", &q.address},
+      {"kvenFirmaT", &q.signature}, {"kvenSobre", &q.envelope}, {"KvenDigest", &q.digest},
+      {"kvenAdenda", &q.addendum},  {"kvenXML", &q.xml}};
+  for (const auto& [column, text] : texts)
+    if (!qv_valid_utf8(*text)) return column;
+  return "";
+}
+
+// Refuses the document for a text that is not well-formed: by the unit's
+// refusal where the daemon's cycle confirms it (the reason names the
+// column), else by the error number alone.
+void refuse_malformed(const std::string& column, long& error) {
+  qv_refuse_unit(k_error_invalid_text, confirmation_refusal_text(k_error_invalid_text) + " en " + column);
+  error = k_error_invalid_text;
+}
+
 // Characters 9 to 11 of the session code, read as a number.
 long cashier_of_session(const std::string& session) {
   if (session.size() < 9) return 0;
@@ -274,6 +297,7 @@ std::string confirmation_refusal_text(long error) {
     case k_error_unknown_product: return "linea sin producto";
     case k_error_no_tax_rate: return "linea sin tasa de IVA";
     case k_error_entry_disagrees: return "asiento no concuerda con el comprobante";
+    case k_error_invalid_text: return "texto no valido en UTF-8";
     default: return "";
   }
 }
@@ -305,6 +329,12 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
     // made once below, so a stop anywhere before leaves nothing of it and
     // the next pass confirms it from the start.
     HeldCommits unit;
+
+    if (!qv_valid_utf8(doc_type_in)) {
+      refuse_malformed("kventip", error);
+      unit.release(true);
+      return;
+    }
 
     if (!tick) {
       Statement dup = p.statement(P07432);
@@ -349,6 +379,12 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
 
     if (q.branch == 0) {
       error = 1;
+      unit.release(true);
+      return;
+    }
+
+    if (const std::string column = malformed_text(q); !column.empty()) {
+      refuse_malformed(column, error);
       unit.release(true);
       return;
     }
@@ -415,6 +451,12 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
           return Row::Next;
         });
       }
+      for (const QueueLine& l : queue_lines)
+        if (!qv_valid_utf8(l.kind) || !qv_valid_utf8(l.affected_type)) {
+          refuse_malformed(qv_valid_utf8(l.kind) ? "kvenasotip" : "kvenflag", error);
+          unit.release(true);
+          return;
+        }
       // The lines' stock postings, instalments and document lines are
       // written together as the lines end.
       FoldedStock stock_fold(stock_keys);

@@ -19,6 +19,7 @@
 #include "runtime/support/settings.h"
 #include "runtime/support/stop_signal.h"
 #include "runtime/support/switches.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -39,14 +40,19 @@ const StatementDef P08493 = {
     {b_datetime()},
     10};
 
-// Queue rows the scan above can never select: without status or time stamp.
-// The type is never NULL, so counting it counts the rows; it lets SQLite
-// read only the index of such rows, as PostgreSQL does, instead of an index
-// of the whole queue.
+// Queue rows the scan above can never select: without status or time
+// stamp, and pending ones whose time stamp can be no date (on SQLite a
+// text such as "0000-00-00 00:00:00", or a number, sorts below every
+// date). The type is never NULL, so counting it counts the rows; it lets
+// SQLite read only the index of such rows, as PostgreSQL does, instead of an
+// index of the whole queue; the second count reads the pending rows' index
+// below the first date only.
 const StatementDef P08494 = {"P08494",
-                             "SELECT COUNT(kventip) FROM KVENTA WHERE kvenstatus IS NULL OR kvenTimeSt IS NULL",
+                             "SELECT COUNT(kventip) FROM KVENTA WHERE kvenstatus IS NULL OR kvenTimeSt IS NULL "
+                             "UNION ALL SELECT COUNT(kventip) FROM KVENTA WHERE kvenstatus = 0 AND kvenTimeSt < ?",
                              {b_long(9)},
-                             {}};
+                             {b_datetime()},
+                             2};
 
 constexpr long long k_lookback = 28800;          // 8 hours
 constexpr long long k_oneshot_lookback = 57600;  // 16 hours
@@ -97,9 +103,10 @@ bool sunday_window(const DateTime& t) {
 // for a later pass because a row stayed locked past the bound).
 enum class Outcome { Confirmed, Refused, Deferred };
 
-// The reason of a fault as the status line and the audit record give it.
+// The reason of a fault as the status line and the audit record give it:
+// one line, as it may be shown.
 std::string fault_text(const DataUnitError& e) {
-  std::string why = e.reason;
+  std::string why = qv_visible(e.reason);
   size_t nl = why.find_first_of("\r\n");
   if (nl != std::string::npos) why.erase(nl);
   while (!why.empty() && why.back() == ' ') why.pop_back();
@@ -107,6 +114,11 @@ std::string fault_text(const DataUnitError& e) {
     why.erase(0, why.find("]: ") + 3);
   if (why.rfind("ERROR: ", 0) == 0) why.erase(0, 7);
   return e.statement.empty() ? why : e.statement + " " + why;
+}
+
+// A queued document's key as the status line and the audit record show it.
+std::string shown_key(const std::string& type, long number) {
+  return fit_width(qv_visible(type), 7) + qv_rjust(number, 8);
 }
 
 Outcome confirm_one(const CycleSteps& steps, const std::string& type, long number, long& error,
@@ -119,6 +131,14 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
     if (e.fault == DataFault::Connection) throw;  // the pass handles it
     qv_rollback();
     reason = fault_text(e);
+    if (e.fault == DataFault::Server) {
+      // Not the document's fault: it stays queued, and every other document
+      // would meet the same fault, so the daemon stops until it is mended.
+      qv_msgw("Comprobante " + shown_key(type, number) + " queda pendiente: " + reason);
+      qv_csabn("El demonio se detiene por una falla del servidor, no del comprobante " + shown_key(type, number) +
+                   " (" + reason + ")",
+               k_exit_server);
+    }
     if (e.fault == DataFault::Lock) return Outcome::Deferred;
     error = e.error_number != 0 ? e.error_number : k_error_refused_value;
     return Outcome::Refused;
@@ -284,8 +304,12 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       });
       {
         Statement unseen = p.statement(P08494);
+        unseen.set(1, DateTime(Date::min_date()));  // "0001-01-01 00:00:00"
         long n = 0;
-        p.first_row(unseen, [&](Statement& r) { n = r.i(1); });
+        p.for_each(unseen, [&](Statement& r) {
+          n += r.i(1);
+          return Row::Next;
+        });
         if (n > 0)
           qv_msgw(std::to_string(n) + " comprobantes de la cola sin estado o sin fecha y hora: el demonio no los toma");
       }
@@ -297,13 +321,12 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           stopped = true;
           break;
         }
-        doing = "al confirmar " + fit_width(d.type, 7) + qv_rjust(d.number, 8);
+        doing = "al confirmar " + shown_key(d.type, d.number);
         long error = 0;
         std::string reason;
         const Outcome outcome = confirm_one(steps, d.type, d.number, error, reason);
         if (outcome == Outcome::Deferred) {
-          qv_msgw("Comprobante " + fit_width(d.type, 7) + qv_rjust(d.number, 8) + " en espera (" + reason +
-                  "): queda pendiente");
+          qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
           continue;
         }
         if (outcome == Outcome::Confirmed && error == 0) {
@@ -311,10 +334,9 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           if (first_confirmed.empty()) first_confirmed = d.stamp.add_seconds(-1);
           continue;
         }
-        char err[8], nro[16];
+        char err[8];
         std::snprintf(err, sizeof err, "%2ld", error);
-        std::snprintf(nro, sizeof nro, "%8ld", d.number);
-        std::string text = "Error Demonio POS: " + std::string(err) + " " + fit_width(d.type, 7) + nro;
+        std::string text = "Error Demonio POS: " + std::string(err) + " " + shown_key(d.type, d.number);
         if (reason.empty()) reason = confirmation_refusal_text(error);
         if (!reason.empty()) {
           text += " " + reason;

@@ -168,7 +168,7 @@ TEST(TempFiles, APlantedFolderGivesANewPrivateOneAndSaysWhy) {
   const fs::path base = fs::temp_directory_path();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::path tmp = base / ("brevant-plant-" + std::to_string(::getpid()) + "-" +
+    fs::path tmp = base / ("brevant-plant-" + brevant::testing::unique_suffix() + "-" +
                                                 std::to_string(n++));
     fs::create_directories(tmp);
     setenv("TMPDIR", tmp.c_str(), 1);

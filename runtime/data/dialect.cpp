@@ -424,10 +424,12 @@ Dialect dialect_of(int dbms_kind) {
 
 namespace {
 
-// SQLite keeps any number in any numeric column; each column then gets a
-// check that refuses what the other servers refuse: a decimal with more
-// integer digits than its precision leaves, an integer out of its range.
-// Column lines read "Name TYPE ...", one per line.
+// SQLite keeps any number in any numeric column and any text in any text
+// column; each column then gets a check that refuses what the other servers
+// refuse: a decimal with more integer digits than its precision leaves, an
+// integer out of its range, a text longer than its width (SQLite's length()
+// counts characters, as PostgreSQL's CHAR(n) and VARCHAR(n) do). Column
+// lines read "Name TYPE ...", one per line.
 std::string with_range_checks(const std::string& sql) {
   std::istringstream in(sql);
   std::string out, line;
@@ -451,6 +453,10 @@ std::string with_range_checks(const std::string& sql) {
           check = " CHECK (" + name + " BETWEEN -32768 AND 32767)";
         } else if (rest.rfind("INTEGER", 0) == 0) {
           check = " CHECK (" + name + " BETWEEN -2147483648 AND 2147483647)";
+        } else if (int width = 0; (std::sscanf(rest.c_str(), "CHAR(%d)", &width) == 1 ||
+                                   std::sscanf(rest.c_str(), "VARCHAR(%d)", &width) == 1) &&
+                                  width > 0) {
+          check = " CHECK (length(" + name + ") <= " + std::to_string(width) + ")";
         }
       }
     }

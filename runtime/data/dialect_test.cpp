@@ -97,6 +97,12 @@ TEST(Dialect, RewritesEachConstructForEachServer) {
        "  n INTEGER CHECK (n BETWEEN -2147483648 AND 2147483647),\n  d DECIMAL(6,2) CHECK (d > -1e4 AND d < 1e4),\n"
        "  PRIMARY KEY (k)\n)\n"},
       {Step::Create, "CREATE TABLE a (\n  d DECIMAL(6,2)\n)", PG, "CREATE TABLE a (\n  d DECIMAL(6,2)\n)"},
+      // ... and any text in any text column: each gets its width, counted
+      // in characters as the other servers count it.
+      {Step::Create, "CREATE TABLE a (\n  t CHAR(7) NOT NULL,\n  o varchar(2500),\n  PRIMARY KEY (t)\n)", SQ,
+       "CREATE TABLE a (\n  t CHAR(7) COLLATE RTRIM NOT NULL CHECK (length(t) <= 7),\n"
+       "  o varchar(2500) CHECK (length(o) <= 2500),\n  PRIMARY KEY (t)\n)"},
+      {Step::Create, "CREATE TABLE a (\n  t CHAR(7)\n)", PG, "CREATE TABLE a (\n  t CHAR(7)\n)"},
 
       // Only a PostgreSQL INSERT ... VALUES without its own conflict clause
       // is offered the duplicate-skipping form.

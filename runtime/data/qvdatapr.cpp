@@ -77,13 +77,17 @@ std::string error_line(long native, const std::string& text) {
 void hand_to_scope(DataFault fault, const std::string& reason) {
   const FaultScope::Level level = FaultScope::current();
   const bool taken = (fault == DataFault::Connection && level >= FaultScope::Connection) ||
-                     ((fault == DataFault::Data || fault == DataFault::Lock) && level == FaultScope::Document);
+                     (fault != DataFault::Connection && level == FaultScope::Document);
   if (taken) throw DataUnitError(fault, 0, g_current_statement, reason);
 }
 
+// SQLite's result codes for a value the engine refuses: a constraint (a
+// check, NOT NULL, a key), a type mismatch, a value too big.
+bool sqlite_refuses_value(long code) { return code == 19 || code == 20 || code == 18; }
+
 }  // namespace
 
-DataFault qv_fault_of(const std::string& state_in, long, const std::string& text) {
+DataFault qv_fault_of(int kind, const std::string& state_in, long native, const std::string& text) {
   std::string state = state_in;
   // A statement that no savepoint covered: the state of the error that
   // aborted the transaction travels in its text.
@@ -97,15 +101,14 @@ DataFault qv_fault_of(const std::string& state_in, long, const std::string& text
   if (state_in == "25P02" && (state == "55P03" || state == "40P01")) return DataFault::Lock;
   if (starts("08") || starts("57P0") || state == "HYT00" || state == "HYT01" || state == "57014")
     return DataFault::Connection;
+  // Drivers that report a broken link under a general state.
   for (const char* w : {"server closed the connection", "no connection to the server", "connection dead",
                         "could not send", "could not receive", "terminating connection", "connection lost",
                         "connection to server", "connection is lost", "has been lost", "the connection was lost"})
     if (contains_nocase(text, w)) return DataFault::Connection;
-  if (starts("53") || state == "25006" || state == "58030") return DataFault::Resource;
-  for (const char* w : {"database or disk is full", "readonly database", "read-only", "disk I/O error",
-                        "No space left on device"})
-    if (contains_nocase(text, w)) return DataFault::Resource;
-  return DataFault::Data;
+  if (starts("22") || starts("23")) return DataFault::Data;
+  if (kind == k_dbms_sqlite && sqlite_refuses_value(native)) return DataFault::Data;
+  return DataFault::Server;
 }
 
 namespace {
@@ -276,15 +279,20 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
     qv_csabn("Invalid connection handle. (" + qv_rjust(connection, 10) + ")");
   }
   std::string state;
+  DataFault fault = DataFault::Data;
   if (libcode != 0) {
     std::string message;
     long native = 0;
     QV_DB_GetFirstConnError(connection, 200, message, 200, state, native);
     if (native == 0 && qv_trim(message).empty() && qv_trim(state).empty()) {
-      // Nothing said about the failure: the link itself is the likely cause.
-      hand_to_scope(DataFault::Connection, "el controlador no dio motivo (código " + std::to_string(libcode) + ")");
+      // Nothing said about the failure: a lost link when the driver finds
+      // its connection dead, else an error of the driver itself.
+      const bool dead = QV_DB_ConnectionDead(connection);
+      hand_to_scope(dead ? DataFault::Connection : DataFault::Server,
+                    "el controlador no dio motivo (código " + std::to_string(libcode) + ")");
       qv_csabn("An error has ocurred. There is no information to display.(" + qv_trim(message) + qv_trim(state) +
-               qv_rjust(native, 10) + qv_rjust(libcode, 10) + ")");
+                   qv_rjust(native, 10) + qv_rjust(libcode, 10) + ")",
+               dead ? 1 : k_exit_server_fault);
     }
     if (native == 0) {
       native = -10000;
@@ -303,6 +311,7 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
     QvMapped m = qv_map_error(kind, native, qv_trim(state), qv_dbt, mask);
     result = m.result;
     qv_eop = m.next;
+    fault = qv_fault_of(kind, qv_trim(state), qv_dbe, qv_dbt);
   } else {
     qv_eop = 0;
   }
@@ -310,7 +319,6 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
   // system sets it, and no text from outside is ever run as code.
   switch (qv_eop) {
     case 2: {
-      DataFault fault = qv_fault_of(qv_trim(state), qv_dbe, qv_dbt);
       std::string reason = qv_trim(qv_dbt);
       if (FaultScope::current() == FaultScope::Document && cancelled_by_stop(qv_trim(state), qv_dbt)) {
         fault = DataFault::Lock;
@@ -319,9 +327,8 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
         reason = held_row_text(lock_bound_seconds());  // the server waited out the bound
       }
       hand_to_scope(fault, reason);
-      qv_csabn(error_line(qv_dbe, qv_trim(qv_dbt)));
+      qv_csabn(error_line(qv_dbe, qv_trim(qv_dbt)), fault == DataFault::Server ? k_exit_server_fault : 1);
     }
-      qv_csabn(error_line(qv_dbe, qv_trim(qv_dbt)));
     case 3:
       qv_eop = 0;
       if (result == k_qv_duplicate || result == k_qv_no_data) break;
@@ -329,6 +336,10 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
         if (lock_action != 0) qv_eop = 1;
         break;
       }
+      // A missing object or a referential error that a document's unit of
+      // work meets is not gone past: the document is refused (the server
+      // refused its value) or left queued (the database lacks something).
+      hand_to_scope(fault, qv_trim(qv_dbt));
       if (qv_dbt.empty()) QVSQLRETD(connection, qv_dbt);
       op().message_box(error_line(qv_dbe, qv_dbt), "", Icon::Stop, Buttons::OkCancel, Answer::Ok);
       break;
@@ -386,12 +397,16 @@ void set_fatal_handler(std::function<void(const std::string&)> handler) {
   fatal_handler() = std::move(handler);
 }
 
-void qv_csabn(const std::string& message) {
+void qv_csabn(const std::string& message, int exit_code) {
   std::string shown = message.empty() ? "" : message + " Aborting.";
   if (!shown.empty()) qv_errmw(shown);
   // The program's own leaving steps, on its open work rolled back first; a
-  // fatal stop inside them comes back here and goes straight on.
+  // fatal stop inside them comes back here and goes straight on, ending the
+  // program with the code of the stop that began the leaving.
   static bool leaving = false;
+  static int leaving_code = 1;
+  if (leaving) exit_code = leaving_code;
+  leaving_code = exit_code;
   if (leaving_steps() && !leaving && qvconnected && hconn_default >= 0) {
     struct Leaving {
       Leaving() { leaving = true; }
@@ -406,7 +421,7 @@ void qv_csabn(const std::string& message) {
   qvconnected = false;
   if (fatal_handler()) fatal_handler()(shown);
   std::fflush(stdout);
-  std::_Exit(1);
+  std::_Exit(exit_code);
 }
 
 std::string qv_date_to_str(const Date& d) {

@@ -65,12 +65,21 @@ int qv_data_call(const std::function<int()>& call, int lock_action = 1,
 
 // What a failed data call means beyond its statement.
 enum class DataFault {
-  Data,        // the server refused this statement's values (overflow, a check)
+  Data,        // the server refused this statement's values as data (SQLSTATE classes 22 and 23)
   Lock,        // a row stayed locked past the bound of the lock retry (or a lock aborted the transaction)
   Connection,  // the connection is lost or the server does not answer in time
-  Resource,    // the disk is full or the database is read-only
+  Server,      // anything else: rights, a missing table or column, a read-only or full database, an error
+               // of the driver itself, a setting the server refuses; not the fault of the values sent
 };
-DataFault qv_fault_of(const std::string& state, long native, const std::string& text);
+// Decided by the SQL state, and on SQLite (whose driver reports every error
+// as HY000) by the engine's own result code, which the driver gives as the
+// native number. `kind` is the server kind (QV_DB_GetDBMS).
+DataFault qv_fault_of(int kind, const std::string& state, long native, const std::string& text);
+
+// The exit code of a program stopped by a fault of the server or of its
+// settings (DataFault::Server): a supervisor starts it again once the cause
+// is mended; the work in progress was rolled back, not refused.
+inline constexpr int k_exit_server_fault = 5;
 
 // Thrown instead of the fatal stop while a FaultScope is open that takes the
 // fault: the unit of work around the call is abandoned, not the program.
@@ -86,8 +95,10 @@ struct DataUnitError : std::runtime_error {
 // Which faults are handed to the caller as DataUnitError while the scope is
 // open: Connection takes a lost connection (the daemon's cycle reconnects);
 // Document also a refused value and the lock bound (one document's
-// confirmation is rolled back and the queue goes on). Scopes nest; the
-// innermost one counts. A resource fault always stops the program.
+// confirmation is rolled back and the queue goes on) and a fault of the
+// server (the document is rolled back and left queued, and the daemon
+// stops). Scopes nest; the innermost one counts. Outside a Document scope a
+// server fault stops the program with k_exit_server_fault.
 class FaultScope {
  public:
   enum Level { None = 0, Connection = 1, Document = 2 };
@@ -135,8 +146,9 @@ int qv_rollback();
 void set_leaving_steps(std::function<void()> steps);
 
 // Fatal stop: shows the message followed by " Aborting.", ends the data
-// library without committing and ends the program with a non-zero status.
-[[noreturn]] void qv_csabn(const std::string& message);
+// library without committing and ends the program with `exit_code` (1, or
+// k_exit_server_fault for a fault that is the server's).
+[[noreturn]] void qv_csabn(const std::string& message, int exit_code = 1);
 // Tests replace the program's end with a handler that throws; the handler
 // gets the whole message shown.
 void set_fatal_handler(std::function<void(const std::string&)> handler);

@@ -102,28 +102,57 @@ TEST(ResultMapping, ByServerKind) {
   }
 }
 
-// What a failed call means beyond its statement, from its state and text.
+// What a failed call means beyond its statement: decided by the SQL state
+// (PostgreSQL passes the server's on), and on SQLite, whose driver reports
+// HY000 for everything, by the engine's result code in the native number.
+// Only a value refused as data (classes 22 and 23, SQLite's constraint,
+// mismatch and size codes) is the document's fault; a lost link and a lock
+// have their own ways; everything else is the server's.
 TEST(Faults, ClassifiedByStateAndText) {
+  constexpr int PG = k_dbms_postgresql, LITE = k_dbms_sqlite;
   struct Case {
+    int kind;
     const char* state;
+    long native;
     const char* text;
     DataFault fault;
   } cases[] = {
-      {"22003", "ERROR: numeric field overflow", DataFault::Data},
-      {"HY000", "[SQLite]CHECK constraint failed: DocuIdResp > -1e10 (19)", DataFault::Data},
-      {"08S01", "Could not send Query(connection dead)", DataFault::Connection},
-      {"57P01", "FATAL: terminating connection due to administrator command", DataFault::Connection},
-      {"HY000", "server closed the connection unexpectedly", DataFault::Connection},
-      {"57014", "ERROR: canceling statement due to statement timeout", DataFault::Connection},
-      {"HYT00", "Query timeout", DataFault::Connection},
-      {"25P02", "The transaction was aborted by [08006]: no connection to the server", DataFault::Connection},
-      {"25P02", "The transaction was aborted by [22003]: ERROR: numeric field overflow", DataFault::Data},
-      {"25P02", "The transaction was aborted by [55P03]: ERROR: canceling statement due to lock timeout",
+      {PG, "22003", 1, "ERROR: numeric field overflow", DataFault::Data},
+      {PG, "22001", 1, "ERROR: value too long for type character(7)", DataFault::Data},
+      {PG, "22021", 1, "ERROR: invalid byte sequence for encoding \"UTF8\": 0xff", DataFault::Data},
+      {PG, "23502", 1, "ERROR: null value in column \"kventip\" violates not-null constraint", DataFault::Data},
+      {PG, "23503", 1, "ERROR: insert or update on table violates foreign key constraint", DataFault::Data},
+      {LITE, "HY000", 19, "[SQLite]CHECK constraint failed: DocuIdResp > -1e10 (19)", DataFault::Data},
+      {LITE, "HY000", 19, "[SQLite]NOT NULL constraint failed: DOCUME.DocuTip (19)", DataFault::Data},
+      {LITE, "HY000", 20, "[SQLite]datatype mismatch (20)", DataFault::Data},
+      {PG, "08S01", 1, "Could not send Query(connection dead)", DataFault::Connection},
+      {PG, "57P01", 1, "FATAL: terminating connection due to administrator command", DataFault::Connection},
+      {PG, "HY000", 1, "server closed the connection unexpectedly", DataFault::Connection},
+      {PG, "57014", 1, "ERROR: canceling statement due to statement timeout", DataFault::Connection},
+      {PG, "HYT00", 0, "Query timeout", DataFault::Connection},
+      {PG, "25P02", 1, "The transaction was aborted by [08006]: no connection to the server", DataFault::Connection},
+      {PG, "25P02", 1, "The transaction was aborted by [22003]: ERROR: numeric field overflow", DataFault::Data},
+      {PG, "25P02", 1, "The transaction was aborted by [55P03]: ERROR: canceling statement due to lock timeout",
        DataFault::Lock},
-      {"53100", "ERROR: could not extend file: No space left on device", DataFault::Resource},
-      {"25006", "ERROR: cannot execute INSERT in a read-only transaction", DataFault::Resource},
-      {"HY000", "[SQLite]attempt to write a readonly database (8)", DataFault::Resource},
-      {"HY000", "[SQLite]database or disk is full (13)", DataFault::Resource},
+      {PG, "25P02", 1, "The transaction was aborted by [42501]: ERROR: permission denied for table stkmov",
+       DataFault::Server},
+      {PG, "53100", 1, "ERROR: could not extend file: No space left on device", DataFault::Server},
+      {PG, "25006", 1, "ERROR: cannot execute INSERT in a read-only transaction", DataFault::Server},
+      {PG, "42501", 1, "ERROR: permission denied for table stkmov", DataFault::Server},
+      {PG, "42703", 1, "ERROR: column \"docuporiva\" of relation \"docume\" does not exist", DataFault::Server},
+      {PG, "42P01", 1, "ERROR: relation \"stkmov\" does not exist", DataFault::Server},
+      {PG, "HY000", 1, "\"SET lock_timeout = 3000000000\" refused [22023]: ERROR: invalid value", DataFault::Server},
+      {PG, "HY000", 35, "internal SAVEPOINT failed", DataFault::Server},
+      {PG, "HY001", 4, "out of memory", DataFault::Server},
+      {LITE, "HY000", 8, "[SQLite]attempt to write a readonly database (8)", DataFault::Server},
+      {LITE, "HY000", 13, "[SQLite]database or disk is full (13)", DataFault::Server},
+      {LITE, "HY000", 1, "[SQLite]no such table: STKMOV (1)", DataFault::Server},
+      {LITE, "HY000", 1, "[SQLite]table DOCUME has no column named DocuPorIva (1)", DataFault::Server},
+      {LITE, "HY000", 10, "[SQLite]disk I/O error (10)", DataFault::Server},
+      // The texts don't decide: a message that reads like a refused value is
+      // not one when its state says otherwise.
+      {PG, "42501", 1, "ERROR: value too long (not really)", DataFault::Server},
+      {LITE, "HY000", 1, "[SQLite]CHECK constraint failed (spelled in a message only)", DataFault::Server},
   };
-  for (const Case& c : cases) EXPECT_EQ(qv_fault_of(c.state, 0, c.text), c.fault) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(qv_fault_of(c.kind, c.state, c.native, c.text), c.fault) << c.text;
 }

@@ -254,13 +254,26 @@ void before_send(Conn* c, bool prepared) {
   c->driver_in_transaction = true;
 }
 
+// Runs a statement of the library's own (a savepoint, a session setting).
+// Its error is kept for the caller: a value the server refuses there is a
+// setting refused, never the fault of the values the caller sends, so it is
+// reported under the driver's general state with the server's in brackets.
 bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   SQLFreeStmt(c->aux, SQL_CLOSE);
   before_send(c, false);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
   c->trips.*counter += 1;
+  const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+  if (!ok) {
+    c->error = read_diag(SQL_HANDLE_STMT, c->aux);
+    const std::string& st = c->error.state;
+    if (st.rfind("22", 0) == 0 || st.rfind("23", 0) == 0) {
+      c->error.message = "\"" + std::string(sql) + "\" refused [" + st + "]: " + c->error.message;
+      c->error.state = "HY000";
+    }
+  }
   SQLFreeStmt(c->aux, SQL_CLOSE);
-  return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+  return ok;
 }
 
 // Sets the savepoint a statement that may fail runs under, releasing the
@@ -542,11 +555,11 @@ int run(int handle, Stmt* s) {
   // lock error, the server waits instead and only inserts keep theirs.
   bool savepoint = false;
   if (c->dialect == Dialect::PostgreSQL) {
-    if (s->writes && !apply_lock_wait(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
+    if (s->writes && !apply_lock_wait(c)) return k_fail;
     const bool server_waits = c->server_lock_wait_ms > 0 && !s->is_insert;
     savepoint = !s->verified || (s->needs_savepoint && !server_waits);
   }
-  if (savepoint && !set_savepoint(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
+  if (savepoint && !set_savepoint(c)) return k_fail;
   const bool long_wait = c->server_lock_wait_ms > 0 && s->writes;
   if (long_wait) c->waiting.store(s->h);
   before_send(c, true);
@@ -680,22 +693,14 @@ Param* param_of(int stmt, int parm) {
 }
 
 // Copies a value into the parameter's buffer; fixed-width texts are cut or
-// padded to the width in characters.
+// padded to the width in characters. The buffer holds four bytes a
+// character, so only malformed bytes can meet its end.
 void put_text(Param& p, const std::string& text) {
-  size_t cap = p.buf.size() - 1, n = std::min(text.size(), cap);
-  if (p.kind == Kind::Char) {
-    size_t chars = 0, i = 0;
-    for (; i < text.size(); ++i)
-      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == static_cast<size_t>(p.width)) break;
-    n = std::min(i, cap);
-    std::memcpy(p.buf.data(), text.data(), n);
-    size_t have = std::min(chars, static_cast<size_t>(p.width));
-    size_t pad = std::min(static_cast<size_t>(p.width) - have, cap - n);
-    std::memset(p.buf.data() + n, ' ', pad);
-    n += pad;
-  } else {
-    std::memcpy(p.buf.data(), text.data(), n);
-  }
+  const size_t cap = p.buf.size() - 1;
+  const std::string fitted = p.kind == Kind::Char ? fit(text, p.width) : std::string();
+  const std::string& value = p.kind == Kind::Char ? fitted : text;
+  const size_t n = std::min(value.size(), cap);
+  std::memcpy(p.buf.data(), value.data(), n);
   p.buf[n] = '\0';
   p.ind = SQL_NTS;
 }
@@ -714,8 +719,12 @@ std::string connection_string(const StoreSettings& st) {
   }
   s = odbc_add_login(s, st.uid, st.pwd);
   std::string u = qv_ascii_upper(s);
-  // PostgreSQL: no rollback by the driver; savepoints are set here where needed.
-  if (u.find("PROTOCOL=") == std::string::npos) s += "Protocol=7.4-0;";
+  // PostgreSQL: no rollback by the driver, whatever level the string or its
+  // data source names (the last one given counts): the driver's savepoints
+  // would collide with the chained commits and with the savepoints set here
+  // where needed, and a transaction-level rollback would undo the work
+  // before a failed statement that the callers go past.
+  s += "Protocol=7.4-0;";
   // SQLite: a locked database fails at once (the runtime retries).
   if (u.find("TIMEOUT=") == std::string::npos) s += "Timeout=1;";
   // PostgreSQL named by its driver: a link that goes dead while the program
@@ -1133,6 +1142,14 @@ int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int s
   return c ? 0 : k_fail;
 }
 
+int QV_DB_ConnectionDead(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return 1;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  if (!SQL_SUCCEEDED(SQLGetConnectAttr(c->dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))) return 0;
+  return dead == SQL_CD_TRUE ? 1 : 0;
+}
+
 int QV_DB_GetDBMS(int handle, int& kind) {
   Conn* c = conn_of(handle);
   kind = c ? c->kind : 0;
@@ -1464,7 +1481,7 @@ int QV_DB_ExecDirect(int handle, const std::string& sql) {
   c->answers.clear();
   SQLFreeStmt(c->aux, SQL_CLOSE);
   bool savepoint = c->dialect == Dialect::PostgreSQL;
-  if (savepoint && !set_savepoint(c)) return fail(c, SQL_HANDLE_STMT, c->aux);
+  if (savepoint && !set_savepoint(c)) return k_fail;
   before_send(c, false);
   SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
   if (ends_transaction(first_keyword(text))) c->savepoint_held = false;

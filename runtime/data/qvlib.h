@@ -96,6 +96,9 @@ int QV_DB_ConnRollback(int handle);
 int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int state_len,
                             std::string& state, long& native);
 int QV_DB_GetDBMS(int handle, int& kind);  // yes/no
+// Whether the driver finds the connection's link broken (yes/no): what a
+// call that failed without a word is taken for.
+int QV_DB_ConnectionDead(int handle);
 
 // statements
 int QV_DB_Declare_StmtEx(int handle, const std::string& program, const std::string& id,

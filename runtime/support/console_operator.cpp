@@ -13,6 +13,7 @@
 
 #include "runtime/support/datetime.h"
 #include "runtime/support/stop_signal.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -123,13 +124,21 @@ std::string time_stamp() {
 
 // A box's text breaks its lines with a carriage return, which on a terminal
 // would send the cursor back over the start of the question: a new line.
+// The box's lines, each as it may be shown on a terminal (a queued text in
+// a message never drives it).
 std::string box_line(const std::string& text, const std::string& title) {
-  std::string shown;
+  std::string shown, line;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') shown += text[i];
-    else if (i + 1 >= text.size() || text[i + 1] != '\n') shown += '\n';
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      shown += qv_visible(line) + '\n';
+      line.clear();
+    } else {
+      line += text[i];
+    }
   }
-  return title.empty() ? shown : title + ": " + shown;
+  shown += qv_visible(line);
+  return title.empty() ? shown : qv_visible(title) + ": " + shown;
 }
 
 }  // namespace
@@ -173,7 +182,7 @@ void ConsoleOperator::write_out(const std::string& text) {
 void ConsoleOperator::status(const std::string& text) {
   // Clearing the status line has no meaning on a scrolling console.
   if (text.empty()) return;
-  write_out(time_stamp() + " " + text + "\n");
+  write_out(time_stamp() + " " + qv_visible(text) + "\n");
 }
 
 void ConsoleOperator::add_bytes(const unsigned char* b, size_t n) {

@@ -1,6 +1,7 @@
 // Own folders: what is made, what is taken and what is refused with its
 // reason; whole-file replacement over links and files planted at the name.
 #include "runtime/support/private_files.h"
+#include "testing/unique_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ class PrivateFiles : public ::testing::Test {
   void SetUp() override {
     const char* tmp = std::getenv("BREVANT_TEST_TMP");
     dir_ = fs::path(tmp && *tmp ? tmp : fs::temp_directory_path().c_str()) /
-           ("private-" + std::to_string(::getpid()) + "-" +
+           ("private-" + brevant::testing::unique_suffix() + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);

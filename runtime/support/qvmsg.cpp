@@ -77,7 +77,9 @@ void set_qv_msgl(const std::string& language) {
 }
 
 void qv_msgw(const std::string& message) {
-  std::string text = qv_rtrim(message);
+  // One line, as it may be shown: a text from outside (a queued document's)
+  // never drives the console or the window.
+  std::string text = qv_visible(qv_rtrim(message));
   if (message_window_up()) {
     qv_rmsgw(text);
     return;

@@ -51,6 +51,67 @@ TEST(Settings, NumbersAreCheckedNotDefaulted) {
   }
 }
 
+// Every number has the range of every use it is put to: at its bounds it
+// is taken, one past them it is refused with the setting's name and range.
+TEST(Settings, EveryNumberHasARange) {
+  struct Case {
+    const char* name;
+    long least, most;
+  } cases[] = {
+      {"BREVANT_LOCK_WAIT_SECONDS", 0, 2147483},      // milliseconds of the server's lock_timeout
+      {"BREVANT_LOCK_TIMEOUT_MS", 1, 2147483647},
+      {"BREVANT_QUERY_TIMEOUT_SECONDS", 0, 2147483},  // statement_timeout, tcp_user_timeout
+      {"BREVANT_RECONNECT_SECONDS", 0, 2147483647},
+      {"BREVANT_MASTER_ANSWER_SECONDS", 0, 2147483},
+      {"BREVANT_SWITCH_BRULO", 0, 2147483647},
+      {"BREVANT_SWITCH_TINEX", 0, 2147483647},
+      {"BREVANT_SWITCH_VERDIX", 0, 2147483647},
+      {"BREVANT_WS_TIMEOUT", 1, 2147483},             // curl's time-outs in milliseconds
+      {"BREVANT_WS_CONNECT_TIMEOUT", 1, 2147483},
+      {"BREVANT_TNEWPRI_RIGHT_MENU", 0, 2147483647},
+      {"BREVANT_TNEWPRI_RIGHT_OPTION", 0, 2147483647},
+      {"BREVANT_MAIL_TIMEOUT", 1, 2147483},
+      {"BREVANT_MAIL_VENTAS_TIMEOUT", 1, 2147483},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string range = "its range is " + std::to_string(c.least) + " to " + std::to_string(c.most);
+    for (long good : {c.least, c.most}) {
+      Env env(c.name, std::to_string(good).c_str());
+      EXPECT_TRUE(settings_problems().empty());
+      EXPECT_EQ(setting_number(c.name, 7), good);
+    }
+    struct Past {
+      long value;
+      const char* said;
+    } past[] = {{c.least - 1, "below its least value"}, {c.most + 1, "above its greatest value"}};
+    for (const Past& p : past) {
+      Env env(c.name, std::to_string(p.value).c_str());
+      const auto problems = settings_problems();
+      EXPECT_TRUE(mentions(problems, std::string(c.name) + " is " + std::to_string(p.value) + ", " + p.said));
+      EXPECT_TRUE(mentions(problems, range));
+      EXPECT_THROW(setting_number(c.name, 7), SettingError);
+    }
+  }
+}
+
+// The workstation's name keys rows and is shown: a text the database takes,
+// letters of any length, no control characters.
+TEST(Settings, TheWorkstationNameIsPlainText) {
+  struct Case {
+    const char* value;
+    bool good;
+  } cases[] = {{"SUCURSAL-Ñ1", true}, {"CAJA7", true}, {"CAJA\x1b[2J", false}, {"CAJA\xD1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Env env("BREVANT_WORKSTATION", c.value);
+    EXPECT_EQ(settings_problems().empty(), c.good);
+    if (!c.good) {
+      EXPECT_TRUE(mentions(settings_problems(), "BREVANT_WORKSTATION"));
+    }
+  }
+}
+
 TEST(Settings, TheNamedFileMustBeReadable) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("brevant_settings_" +
                                                                                brevant::testing::unique_suffix());

@@ -21,6 +21,12 @@ std::string qv_fit_chars(const std::string& s, size_t width);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // code points past U+10FFFF): what a UTF-8 database accepts.
 bool qv_valid_utf8(std::string_view s);
+// Whether the text is well-formed UTF-8 without control characters (C0, DEL
+// and C1): what may be shown on a terminal or a window as it is.
+bool qv_plain_text(std::string_view s);
+// The text as it may be shown: each control character and each byte of a
+// malformed sequence becomes "?", so a console is never driven by it.
+std::string qv_visible(std::string_view s);
 // Capitals, the accented Latin letters and ñ included (UTF-8).
 std::string qv_upper(std::string s);
 // Capitals of the ASCII letters only, every other byte kept: how SQL words,

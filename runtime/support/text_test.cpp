@@ -104,5 +104,34 @@ TEST(Text, TellsWellFormedUtf8) {
   }
 }
 
+// Text from the queue on a console or a window: control characters and
+// malformed bytes are shown as "?", one each, never passed on to drive the
+// terminal; letters of any length stay as they are.
+TEST(Text, ShowsControlCharactersAndMalformedBytesAsMarks) {
+  struct Case {
+    std::string in;
+    bool plain;
+    std::string shown;
+  } cases[] = {
+      {"FCÑÑÑÑÑ", true, "FCÑÑÑÑÑ"},
+      {"año €𝄞", true, "año €𝄞"},
+      {"", true, ""},
+      {"FC\x1b[2J", false, "FC?[2J"},       // a screen-clearing escape
+      {"A\rB\nC\tD", false, "A?B?C?D"},
+      {"X\x7fY", false, "X?Y"},            // DEL
+      {"X\xC2\x9bY", false, "X?Y"},        // C1 control (CSI), two bytes, one mark
+      {std::string("N\0L", 3), false, "N?L"},
+      {"FC\xC3", false, "FC?"},            // cut inside a letter
+      {"\xFF\xFE", false, "??"},
+      {"\xED\xA0\x80", false, "???"},      // a surrogate: each byte marked
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(qv_plain_text(c.in), c.plain);
+    EXPECT_EQ(qv_visible(c.in), c.shown);
+    EXPECT_TRUE(qv_plain_text(qv_visible(c.in)));
+  }
+}
+
 }  // namespace
 }  // namespace brevant
