@@ -1,7 +1,6 @@
 // Own folders: what is made, what is taken and what is refused with its
 // reason; whole-file replacement over links and files planted at the name.
 #include "runtime/support/private_files.h"
-#include "testing/unique_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include "testing/unique_name.h"
 
 namespace brevant {
 namespace {
