@@ -28,6 +28,7 @@
 #include "runtime/data/test_db.h"
 #include "runtime/support/stop_signal.h"
 #include "testing/scripted_operator.h"
+#include "testing/unique_name.h"
 
 using namespace brevant;
 using brevant::testing::Backend;
@@ -340,7 +341,7 @@ struct ChildRun {
   std::string said;
 };
 ChildRun run_daemon_saying(const std::string& connect) {
-  const std::string file = ::testing::TempDir() + "daemon_said_" + std::to_string(getpid());
+  const std::string file = ::testing::TempDir() + "daemon_said_" + brevant::testing::unique_suffix();
   std::remove(file.c_str());
   pid_t pid = fork();
   if (pid == 0) {
@@ -388,7 +389,8 @@ std::string daemon_connect(const TestDatabase& db, const std::string& session = 
 // document exactly once.
 TEST_P(Faults, ServerFaultsLeaveDocumentsQueuedAndStopTheDaemon) {
   const bool sqlite = GetParam() == Backend::SQLite;
-  const std::string role = "brevant_lim_" + std::to_string(getpid());
+  // Roles belong to the whole server: the name must meet no other case's.
+  const std::string role = "brevant_lim_" + brevant::testing::unique_suffix();
   struct Case {
     const char* what;
     std::function<std::string()> fault;  // makes the fault; the daemon's connection string
@@ -414,7 +416,9 @@ TEST_P(Faults, ServerFaultsLeaveDocumentsQueuedAndStopTheDaemon) {
   } else {
     cases.push_back({"revoked privilege",
                      [&] {
-                       const std::string schema = db_->session_setup().substr(db_->session_setup().rfind(' ') + 1);
+                       // The case's own schema, or "public" of a database of its own.
+                       const std::string& setup = db_->session_setup();
+                       const std::string schema = setup.empty() ? "public" : setup.substr(setup.rfind(' ') + 1);
                        db_->exec("CREATE ROLE " + role);
                        db_->exec("GRANT USAGE ON SCHEMA " + schema + " TO " + role);
                        db_->exec("GRANT ALL ON ALL TABLES IN SCHEMA " + schema + " TO " + role);
