@@ -45,12 +45,22 @@ pg_start() {
   PG_DATA=$(mktemp -d /tmp/brevant-pg.XXXXXX)
   [ "$(id -u)" -eq 0 ] && chown postgres: "$PG_DATA"
   chmod 700 "$PG_DATA"
-  PG_PORT=${PGPORT_TEST:-$(( 20000 + RANDOM % 20000 ))}
   pg_as "$PG_BIN/initdb" -D "$PG_DATA/db" -U postgres --auth=trust -E UTF8 --locale=C >"$PG_DATA/initdb.log" 2>&1 \
     || { cat "$PG_DATA/initdb.log" >&2; return 1; }
-  pg_as "$PG_BIN/pg_ctl" -D "$PG_DATA/db" -l "$PG_DATA/server.log" -w -t 60 \
-    -o "-p $PG_PORT -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null \
-    || { cat "$PG_DATA/server.log" >&2; return 1; }
+  # A random private port; one that another server took meanwhile (several
+  # runs share a machine) means another try on another port.
+  local try
+  for try in 1 2 3 4 5 6 7 8; do
+    PG_PORT=${PGPORT_TEST:-$(( 20000 + RANDOM % 20000 ))}
+    pg_as "$PG_BIN/pg_ctl" -D "$PG_DATA/db" -l "$PG_DATA/server.log" -w -t 60 \
+      -o "-p $PG_PORT -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null 2>&1 \
+      && break
+    if [ -n "${PGPORT_TEST:-}" ] || [ "$try" -eq 8 ] || ! grep -q "Address already in use" "$PG_DATA/server.log"; then
+      cat "$PG_DATA/server.log" >&2
+      return 1
+    fi
+    : >"$PG_DATA/server.log"
+  done
   pg_as "$PG_BIN/createdb" -h 127.0.0.1 -p "$PG_PORT" -U postgres brevant
   export BREVANT_TEST_PG="Driver=PostgreSQL;Server=127.0.0.1;Port=$PG_PORT;Database=brevant;UID=postgres;PWD="
   export PG_PORT PG_DATA PG_BIN
