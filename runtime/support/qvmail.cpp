@@ -4,9 +4,12 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
+#include "runtime/support/qvmailin.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
@@ -189,6 +192,19 @@ std::string address_header(const std::string& name, const std::string& shown, co
   return out + (last + 1 + address.size() <= k_line ? " " : k_fold) + address;
 }
 
+// "Date: Sun, 27 Dec 2026 23:10:00 +0000", the time of sending in UTC.
+std::string date_header() {
+  static const char* k_days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* k_months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char out[64];
+  std::snprintf(out, sizeof out, "Date: %s, %02d %s %04d %02d:%02d:%02d +0000", k_days[t.tm_wday], t.tm_mday,
+                k_months[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return out;
+}
+
 std::string join(const std::vector<std::string>& v) {
   std::string out;
   for (const auto& s : v) out += (out.empty() ? "" : ", ") + s;
@@ -214,6 +230,7 @@ int qvMLoginSMTP(const std::string& server, const std::string& name, const std::
 
 int qvMLogout() {
   login() = Login{};
+  qv_mail_receive_logout();
   return fail(0, "");
 }
 
@@ -251,6 +268,7 @@ int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc
   if (!t.empty()) headers = curl_slist_append(headers, ("To: " + join(t)).c_str());
   if (!c.empty()) headers = curl_slist_append(headers, ("Cc: " + join(c)).c_str());
   headers = curl_slist_append(headers, text_header("Subject", one_line(subject)).c_str());
+  headers = curl_slist_append(headers, date_header().c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   curl_mime* mime = curl_mime_init(curl);
@@ -279,5 +297,7 @@ int qvMError(int& error) {
 }
 
 std::string qvMErrorText() { return last_text; }
+
+void qv_mail_set_error(int code, const std::string& text) { fail(code, text); }
 
 }  // namespace brevant
