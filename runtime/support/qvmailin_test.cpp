@@ -3,7 +3,7 @@
 // IMAP with its headers, text, dates and attachments; logins that would send
 // a password in the clear or to an unchecked server are refused before the
 // password leaves; the profiles of the settings, the older login and send,
-// and the desktop's edit window.
+// the desktop's edit window, and failures shown in a message box when asked.
 #include "runtime/support/qvmailin.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 
 #include "runtime/support/qvmail.h"
 #include "runtime/support/settings.h"
+#include "testing/scripted_operator.h"
 
 extern char** environ;
 
@@ -314,6 +315,25 @@ TEST_F(ReceivedMail, ProfilesTheOlderLoginAndTheEditWindow) {
   set_mail_editor(old);
   ASSERT_EQ(qvMLgin("VENTAS"), 1);
   EXPECT_EQ(count(), 0);  // nothing went out through SMTP
+}
+
+TEST(MailMessages, FailuresAreShownOnlyWhenAsked) {
+  auto clock = std::make_shared<ManualClock>(DateTime(Date(2024, 3, 5), 10, 0, 0));
+  auto script = std::make_shared<ScriptedOperator>(clock);
+  OperatorScope scope{script, clock};
+  qvMLogout();
+  struct Case {
+    int display;
+    size_t boxes;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(qvMDspMsg(c.display), 0);
+    Received r = receive();
+    EXPECT_EQ(r.rc, 20);
+    EXPECT_EQ(script->boxes().size(), c.boxes) << c.display;
+  }
+  EXPECT_EQ(script->boxes().back().text, "No hay sesión con un buzón.");
+  qvMDspMsg(0);
 }
 
 }  // namespace
