@@ -347,11 +347,16 @@ bool xxprint(const std::string& text) {
   return spool("\r\n" + text, argv);
 }
 
-OutputDocument outputfile(const std::string& name, const std::string& format) {
+OutputDocument outputfile(const std::string& name, const std::string& format, QVPrintObject* qvprnobj,
+                          long qvhdc) {
   OutputDocument doc;
   doc.name = name.empty() ? "dummy" : name;
   std::string f = upper(format.empty() ? std::string("QVR") : format);
   doc.format = f.rfind("RTF", 0) == 0 ? 1 : 0;
+  if (qvprnobj) {
+    qvprnobj->QvSetDocName(qvhdc, doc.name);
+    qvprnobj->QvSetDocFormat(qvhdc, doc.format);
+  }
   return doc;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "library/array.h"
+#include "runtime/forms/qvreport.h"
 
 namespace brevant {
 class QVForm;
@@ -131,11 +132,14 @@ bool xxprint(const std::string& text);
 
 // The document name and format number of the report being printed: an empty
 // name is "dummy"; a format beginning with "RTF" is 1, any other (and none)
-// 0, the report runtime's own. The report's print object receives both.
+// 0, the report runtime's own. The report's print object (its `qvprnobj`,
+// on its device handle `qvhdc`), when there is one, is handed the name and
+// then the format number.
 struct OutputDocument {
   std::string name;
   int format = 0;
 };
-OutputDocument outputfile(const std::string& name = "", const std::string& format = "");
+OutputDocument outputfile(const std::string& name = "", const std::string& format = "",
+                          QVPrintObject* qvprnobj = nullptr, long qvhdc = 0);
 
 }  // namespace brevant::xkernel

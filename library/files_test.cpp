@@ -309,10 +309,29 @@ TEST(Printing, OutputFileNamesTheDocumentAndItsFormat) {
     const char *name, *format, *doc;
     int number;
   } cases[] = {{"", "", "dummy", 0}, {"carta", "rtf", "carta", 1}, {"x", "QVR", "x", 0}, {"x", "RTFX", "x", 1}};
+  // The report's print object is handed the name, then the format, on the
+  // report's device handle.
+  struct Recorder : QVPrintObject {
+    std::vector<std::string> calls;
+    int QvSetDocName(long hdc, const std::string& name) override {
+      calls.push_back("name " + std::to_string(hdc) + " " + name);
+      return 1;
+    }
+    int QvSetDocFormat(long hdc, int format) override {
+      calls.push_back("format " + std::to_string(hdc) + " " + std::to_string(format));
+      return 1;
+    }
+  };
   for (const Case& c : cases) {
     OutputDocument d = outputfile(c.name, c.format);
     EXPECT_EQ(d.name, c.doc);
     EXPECT_EQ(d.format, c.number) << c.format;
+    Recorder printer;
+    OutputDocument handed = outputfile(c.name, c.format, &printer, 7);
+    EXPECT_EQ(handed.name, c.doc);
+    EXPECT_EQ(printer.calls, (std::vector<std::string>{"name 7 " + std::string(c.doc),
+                                                       "format 7 " + std::to_string(c.number)}))
+        << c.format;
   }
 }
 

@@ -1,7 +1,7 @@
 // Report helpers: the dialog that asks a report's parameters and, once the
 // user confirms, runs the report's set-up and layout; and the page geometry
 // of a report output (paper sizes, report units to points, downward y to the
-// page's upward y). The PDF output itself is in qt/qtreport.h.
+// page's upward y). The outputs themselves are in qt/qtreport.h.
 #pragma once
 
 #include <functional>
@@ -23,11 +23,26 @@ struct QVAsk {
   int top = 0;
 };
 
+// What a report procedure's print object (`qvprnobj`) answers for naming its
+// output document: the name and the format number of the document on the
+// device handle.
+class QVPrintObject {
+ public:
+  virtual ~QVPrintObject() = default;
+  virtual int QvSetDocName(long hdc, const std::string& name) = 0;
+  virtual int QvSetDocFormat(long hdc, int format) = 0;
+};
+
 class CQVReport {
  public:
   virtual ~CQVReport() = default;
   std::string qv_dvc = "SCR", qv_out = "SCR";
   int qvlastask = 0;
+  int p_lines = 0, qv_page = 0;
+  std::string i;
+  // The report body's output and its device handle.
+  QVPrintObject* qvprnobj = nullptr;
+  long qvhdc = 0;
   bool qvtoprint = false;
   bool qv_init_activate = true;
   bool usercancel = false;

@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "runtime/support/qvmailin.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
@@ -396,6 +397,7 @@ int qvMLoginSMTP(const std::string& server, const std::string& name, const std::
 
 int qvMLogout() {
   login() = Login{};
+  qv_mail_receive_logout();
   return fail(0, "");
 }
 
@@ -458,5 +460,7 @@ int qvMError(int& error) {
 }
 
 std::string qvMErrorText() { return last_text; }
+
+void qv_mail_set_error(int code, const std::string& text) { fail(code, text); }
 
 }  // namespace brevant

@@ -28,5 +28,7 @@ int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc
 // its text in qvMErrorText.
 int qvMError(int& error);
 std::string qvMErrorText();
+// Sets the component's last error (the receiving side reports through it).
+void qv_mail_set_error(int code, const std::string& text);
 
 }  // namespace brevant

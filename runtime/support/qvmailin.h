@@ -1,0 +1,94 @@
+// The mail component's receiving side and its settings: messages read from
+// a POP3 or IMAP mailbox with libcurl, their MIME parts taken apart with
+// GMime (sender, recipients, subject, text, dates; attachments saved into the
+// attachment folder), the mail profiles of the settings, the desktop mail
+// program's edit window and the older login and send procedures.
+//
+// Servers: "pop3s://host:port", "imaps://host:port" (TLS from the first
+// byte), "pop3://…" or "imap://…" (plain, upgraded with STLS or STARTTLS,
+// which must succeed), or "host[:port]" for POP3 over TLS. A password only
+// crosses a TLS connection whose certificate checks out against the system's
+// authorities, or those in BREVANT_MAIL_CA_FILE.
+//
+// Modes: "S" (the start) the servers the logins name; "M" a mail profile of
+// the settings. A profile P (upper-cased; letters, digits and "_"; the
+// default profile without "_P") reads
+//   BREVANT_MAIL_P_SERVER, _FROM, _NAME, _USER, _PASSWORD, _TIMEOUT (sending)
+//   BREVANT_MAIL_P_INBOX  the mailbox server (none: the profile only sends)
+//   BREVANT_MAIL_P_INBOX_USER, BREVANT_MAIL_P_INBOX_PASSWORD (default: the
+//   sending user and password)
+//
+// Error codes besides those of sending: 20 not logged in to a mailbox, 21 no
+// more messages, 22 a login that would send a password without TLS, 23 a
+// server that is not a mailbox URL, 24 a mode other than "S" or "M" or an
+// operation of the other mode, 25 a profile that is missing or incomplete,
+// 26 an attachment folder that cannot be written, 27 a folder the mailbox
+// does not have, 28 no desktop mail program for the edit window, 29 a message
+// that is not MIME; 100 + libcurl's code.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace brevant {
+
+// The run-wide mail component's state, made on first use.
+struct QvMail {
+  std::string mode = "S";
+  int editwindow = 0;       // 1: a send opens the message in the mail program
+  int addressformat = 0;    // 0 addresses only, 1 "Name <address>"
+  int displaymessages = 0;  // 1: each failure is also shown in a message box
+  std::string attachdir;    // "" the current folder
+  int count = 0;            // messages left to receive
+};
+QvMail& QvMailApp();
+
+int qvMMode(const std::string& mode);
+// Logs on with the profile of the settings: its sending server (through the
+// SMTP login) and its mailbox, when it has one. Mode "M" only.
+int qvMLoginMAPI(const std::string& profile = "", int skip_read = 1, int mark_read = 1);
+// new_messages 1: messages received earlier in the run (by the server's
+// message id) are passed over; delete_received 1: each message received is
+// deleted from a POP3 mailbox (at logout). On IMAP, the folder "INBOX" is
+// opened with its unread messages only and each one received marked read.
+int qvMLoginPOP3(const std::string& server, const std::string& user, const std::string& password,
+                 int new_messages = 1, int delete_received = 1, int timeout = 30);
+// The next message: addresses in the address format, several separated by
+// ", "; dates as "YYYY-MM-DD HH:MM:SS" in local time (received: the date of
+// the last server's Received line, else the date sent). Attachments are
+// saved into the attachment folder under their own names (a name taken
+// already gets " (2)", " (3)" … before its extension); the attachments
+// argument is left as it was. 0, or 21 when none is left.
+int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string& subject, std::string& text,
+               const std::string& attachments, std::string& date_sent, std::string& date_received);
+int qvMEditWindow(int value);
+int qvMAddressFormat(int value);
+int qvMDspMsg(int value);
+int qvMAttachDir(const std::string& folder);
+// An IMAP folder ("" INBOX); POP3 has the inbox only. skip_read 1 leaves out
+// read messages; mark_read 0 leaves received messages unread.
+int qvMChangeFolder(const std::string& folder = "", int skip_read = 1, int mark_read = 1);
+int qvMCount(int& count);
+int qvMErrorLegacy();
+int qvMLgin(const std::string& login_name);
+int qvMLgout();
+// The older send: login 0 logs on with the login name around the send;
+// window 0 opens the message in the desktop's mail program instead of
+// sending it. The result is the error code after the send.
+int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc, const std::string& subject,
+            const std::string& text, const std::string& attachments, int login, int window = -1,
+            const std::string& login_name = "");
+// The component's send: through the edit window when it is set, else over
+// SMTP.
+int qv_mail_component_send(const std::string& to, const std::string& cc, const std::string& bcc,
+                           const std::string& subject, const std::string& text, const std::string& attachments);
+// Ends the mailbox session (POP3 deletions take effect).
+void qv_mail_receive_logout();
+
+// Starts the desktop's mail program on a message (its argument list, as for
+// xdg-email); true when it started. Tests install one that records.
+using MailEditor = std::function<bool(const std::vector<std::string>& argv)>;
+MailEditor set_mail_editor(MailEditor editor);
+
+}  // namespace brevant

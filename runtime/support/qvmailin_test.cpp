@@ -1,0 +1,340 @@
+// Mail received: a message sent over SMTP into a mailbox of the test's own
+// (a small Python server on the loopback) is received back over POP3 and
+// IMAP with its headers, text, dates and attachments; logins that would send
+// a password in the clear or to an unchecked server are refused before the
+// password leaves; the profiles of the settings, the older login and send,
+// the desktop's edit window, and failures shown in a message box when asked.
+#include "runtime/support/qvmailin.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "runtime/support/qvmail.h"
+#include "runtime/support/settings.h"
+#include "testing/scripted_operator.h"
+
+extern char** environ;
+
+namespace brevant {
+namespace {
+
+namespace fs = std::filesystem;
+
+int run(const std::vector<std::string>& argv, pid_t* keep = nullptr) {
+  std::vector<std::string> copy = argv;
+  std::vector<char*> args;
+  for (auto& a : copy) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &quiet, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (rc != 0) return -1;
+  if (keep) {
+    *keep = pid;
+    return 0;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Env {
+  std::vector<std::string> names;
+  void set(const std::string& name, const std::string& value) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+    names.push_back(name);
+    reload_settings();
+  }
+  ~Env() {
+    for (const auto& n : names) ::unsetenv(n.c_str());
+    reload_settings();
+  }
+};
+
+class ReceivedMail : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("brevant-mailbox-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "files");
+    // A certificate for the loopback, trusted through the setting only.
+    ASSERT_EQ(run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                   "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", (dir_ / "key.pem").string(), "-out",
+                   (dir_ / "cert.pem").string()}),
+              0);
+    std::string script = std::string(BREVANT_SOURCE_DIR) + "/runtime/support/testdata/mailbox_server.py";
+    ASSERT_EQ(run({"/usr/bin/python3", script, dir_.string(), (dir_ / "cert.pem").string(),
+                   (dir_ / "key.pem").string(), "caja", "s3creta"},
+                  &server_),
+              0);
+    // Bounded wait for the server to listen.
+    for (int i = 0; i < 400 && !fs::exists(dir_ / "ports"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(fs::exists(dir_ / "ports")) << "the mailbox server (python3-aiosmtpd) did not start";
+    std::istringstream ports(read_file(dir_ / "ports"));
+    ports >> smtp_ >> pop3_ >> imap_ >> plain_pop3_;
+    env_.set("BREVANT_MAIL_CA_FILE", (dir_ / "cert.pem").string());
+    qvMMode("S");
+    qvMAttachDir((dir_ / "files").string());
+    qvMAddressFormat(0);
+    qvMEditWindow(0);
+  }
+  void TearDown() override {
+    qvMLogout();
+    qvMMode("S");
+    qvMAttachDir("");
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+  std::string url(const char* scheme, int port) const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
+  }
+  // Sends the order (two attachments, one of every byte) and a plain note.
+  void send_two() {
+    std::ofstream(dir_ / "pedido.csv") << "codigo;cantidad\r\n1001;3\r\n";
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    std::ofstream(dir_ / "logo.bin", std::ios::binary) << bytes;
+    ASSERT_EQ(qvMLoginSMTP("127.0.0.1:" + std::to_string(smtp_), "Ventas Norte", "ventas@example.com"), 0);
+    ASSERT_EQ(qvMSend("Caja Uno <caja@example.com>; otro@example.com", "jefe@example.com", "", "Pedido del ñandú",
+                      "Línea 1\nLínea 2", (dir_ / "pedido.csv").string() + ";" + (dir_ / "logo.bin").string()),
+              0)
+        << qvMErrorText();
+    ASSERT_EQ(qvMSend("caja@example.com", "", "", "Nota", "Sin adjuntos"), 0) << qvMErrorText();
+  }
+  int count() {
+    int n = -1;
+    qvMCount(n);
+    return n;
+  }
+  std::string commands() const { return read_file(dir_ / "commands"); }
+
+  fs::path dir_;
+  pid_t server_ = 0;
+  int smtp_ = 0, pop3_ = 0, imap_ = 0, plain_pop3_ = 0;
+  Env env_;
+};
+
+struct Received {
+  int rc;
+  std::string from, to, cc, subject, text, sent, received;
+};
+
+Received receive() {
+  Received r;
+  std::string attachments = "unchanged";
+  r.rc = qvMReceive(r.from, r.to, r.cc, r.subject, r.text, attachments, r.sent, r.received);
+  EXPECT_EQ(attachments, "unchanged");
+  return r;
+}
+
+TEST_F(ReceivedMail, ASentMessageComesBackThroughImapAndPop3WithItsAttachments) {
+  send_two();
+  std::regex date(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+  std::string bytes = read_file(dir_ / "logo.bin");
+  // IMAP (it marks read), then POP3 (keeping them), both saving into the
+  // same folder: the second copies get " (2)".
+  struct Case {
+    const char* scheme;
+    int port, format;
+    const char* from;
+    const char* to;
+    const char* suffix;
+  } cases[] = {{"imaps", imap_, 0, "ventas@example.com", "caja@example.com, otro@example.com", ""},
+               {"pop3s", pop3_, 1, "Ventas Norte <ventas@example.com>", "Caja Uno <caja@example.com>, otro@example.com",
+                " (2)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheme);
+    qvMAddressFormat(c.format);
+    ASSERT_EQ(qvMLoginPOP3(url(c.scheme, c.port), " caja ", "s3creta", 1, 0), 0) << qvMErrorText();
+    EXPECT_EQ(count(), 2);
+    Received order = receive();
+    ASSERT_EQ(order.rc, 0) << qvMErrorText();
+    EXPECT_EQ(order.from, c.from);
+    EXPECT_EQ(order.to, c.to);
+    EXPECT_EQ(order.cc, "jefe@example.com");
+    EXPECT_EQ(order.subject, "Pedido del ñandú");
+    EXPECT_NE(order.text.find("Línea 2"), std::string::npos) << order.text;
+    EXPECT_TRUE(std::regex_match(order.sent, date)) << order.sent;
+    EXPECT_TRUE(std::regex_match(order.received, date)) << order.received;
+    EXPECT_LE(order.sent, order.received);  // the server's line comes after the send
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(read_file(dir_ / "files" / (std::string("pedido") + c.suffix + ".csv")), "codigo;cantidad\r\n1001;3\r\n");
+    EXPECT_EQ(read_file(dir_ / "files" / (std::string("logo") + c.suffix + ".bin")), bytes);
+    Received note = receive();
+    ASSERT_EQ(note.rc, 0);
+    EXPECT_EQ(note.subject, "Nota");
+    EXPECT_EQ(note.text.substr(0, 12), "Sin adjuntos");
+    EXPECT_EQ(receive().rc, 21);
+    EXPECT_EQ(count(), 0);
+    qvMLogout();
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "files"), fs::directory_iterator()), 4);
+
+  // Read on IMAP: a new login finds nothing unread; the folder with its read
+  // messages finds both; a folder the mailbox lacks is refused.
+  ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0);
+  EXPECT_EQ(count(), 0);
+  ASSERT_EQ(qvMChangeFolder("", 0, 0), 0);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(qvMChangeFolder("Archivo"), 27);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(qvMChangeFolder("../x"), 27);
+  ASSERT_EQ(receive().rc, 0);  // mark as read 0: stays unread
+  ASSERT_EQ(qvMChangeFolder("INBOX", 1, 1), 0);
+  EXPECT_EQ(count(), 1);
+  qvMLogout();
+
+  // Deleted on POP3 once the session ended.
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0, 1), 0);
+  EXPECT_EQ(count(), 2);
+  EXPECT_EQ(receive().rc, 0);
+  EXPECT_EQ(receive().rc, 0);
+  qvMLogout();
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0), 0);
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(qvMChangeFolder("Archivo"), 27);
+  EXPECT_EQ(commands().find("s3creta"), std::string::npos);
+}
+
+TEST_F(ReceivedMail, AMessageKeptOnPop3IsReceivedOnceInTheRun) {
+  send_two();
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 0), 0);
+  EXPECT_EQ(count(), 2);
+  ASSERT_EQ(receive().rc, 0);
+  qvMLogout();
+  struct Case {
+    int new_messages, expected;
+  } cases[] = {{1, 1}, {0, 2}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", c.new_messages, 0), 0);
+    EXPECT_EQ(count(), c.expected) << c.new_messages;
+    qvMLogout();
+  }
+}
+
+TEST_F(ReceivedMail, LoginsThatWouldExposeThePasswordAreRefused) {
+  struct Case {
+    const char* what;
+    std::string server, password;
+    bool trusted;
+    int expected;
+  } cases[] = {
+      {"no TLS offered", url("pop3", plain_pop3_), "s3creta", true, 22},
+      {"certificate not trusted", url("pop3s", pop3_), "s3creta", false, 100 + 60},
+      {"wrong password", url("imaps", imap_), "otra", true, 100 + 67},
+      {"not a mailbox", "http://127.0.0.1:" + std::to_string(pop3_), "s3creta", true, 23},
+      {"user in the server", "pop3s://caja@127.0.0.1:" + std::to_string(pop3_), "s3creta", true, 23},
+  };
+  for (const Case& c : cases) {
+    if (!c.trusted) env_.set("BREVANT_MAIL_CA_FILE", "/etc/ssl/certs/ca-certificates.crt");
+    EXPECT_EQ(qvMLoginPOP3(c.server, "caja", c.password), c.expected) << c.what << ": " << qvMErrorText();
+    int error = 0;
+    EXPECT_EQ(qvMError(error), c.expected) << c.what;
+    EXPECT_EQ(count(), 0) << c.what;
+    Received r = receive();
+    EXPECT_EQ(r.rc, 20) << c.what;
+    env_.set("BREVANT_MAIL_CA_FILE", (dir_ / "cert.pem").string());
+  }
+  EXPECT_EQ(commands().find("PASS s3creta"), std::string::npos);
+  EXPECT_EQ(commands().find("s3creta"), std::string::npos);
+}
+
+TEST_F(ReceivedMail, ProfilesTheOlderLoginAndTheEditWindow) {
+  env_.set("BREVANT_MAIL_VENTAS_SERVER", "127.0.0.1:" + std::to_string(smtp_));
+  env_.set("BREVANT_MAIL_VENTAS_FROM", "ventas@example.com");
+  env_.set("BREVANT_MAIL_VENTAS_INBOX", url("imaps", imap_));
+  env_.set("BREVANT_MAIL_VENTAS_INBOX_USER", "caja");
+  env_.set("BREVANT_MAIL_VENTAS_INBOX_PASSWORD", "s3creta");
+
+  // A profile is a login of mode M only.
+  EXPECT_EQ(qvMLoginMAPI("VENTAS"), 24);
+  EXPECT_EQ(qvMMode("x"), 24);
+  ASSERT_EQ(qvMMode(" m "), 0);
+  EXPECT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 24);
+  struct Profile {
+    const char* name;
+    int expected;
+  } profiles[] = {{"ventas", 0}, {"NADA", 25}, {"ven;tas", 25}, {"", 25}};
+  for (const Profile& p : profiles) EXPECT_EQ(qvMLoginMAPI(p.name), p.expected) << p.name;
+
+  // The older send logs on with the profile around the send.
+  EXPECT_EQ(qvMSend("caja@example.com", "", "", "Por perfil", "texto", "", 0, 1, "VENTAS"), 0) << qvMErrorText();
+  EXPECT_EQ(qvMErrorLegacy(), 1);
+  EXPECT_EQ(qvMLgin("VENTAS"), 1);
+  EXPECT_EQ(count(), 1);
+  Received r = receive();
+  EXPECT_EQ(r.subject, "Por perfil");
+  EXPECT_EQ(qvMLgout(), 1);
+  EXPECT_EQ(receive().rc, 20);
+  EXPECT_EQ(qvMLgin("NADA"), 0);
+  EXPECT_EQ(qvMErrorLegacy(), 0);
+
+  // Window 0 opens the message in the desktop's mail program instead.
+  std::vector<std::vector<std::string>> opened;
+  bool configured = true;
+  MailEditor old = set_mail_editor([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv);
+    return configured;
+  });
+  EXPECT_EQ(qvMSend(" a@example.com; -x@example.com ", "c@example.com", "", "Asunto", "Cuerpo",
+                    (dir_ / "ports").string(), 0, 0, "VENTAS"),
+            0);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], (std::vector<std::string>{"xdg-email", "--utf8", "--cc", "c@example.com", "--subject", "Asunto",
+                                                 "--body", "Cuerpo", "--attach", (dir_ / "ports").string(), "--",
+                                                 "a@example.com", "-x@example.com"}));
+  configured = false;
+  qvMEditWindow(1);
+  EXPECT_EQ(qvMSend("a@example.com", "", "", "Asunto", "Cuerpo", "", -1), 28);
+  EXPECT_NE(qvMErrorText().find("programa de correo"), std::string::npos);
+  set_mail_editor(old);
+  ASSERT_EQ(qvMLgin("VENTAS"), 1);
+  EXPECT_EQ(count(), 0);  // nothing went out through SMTP
+}
+
+TEST(MailMessages, FailuresAreShownOnlyWhenAsked) {
+  auto clock = std::make_shared<ManualClock>(DateTime(Date(2024, 3, 5), 10, 0, 0));
+  auto script = std::make_shared<ScriptedOperator>(clock);
+  OperatorScope scope{script, clock};
+  qvMLogout();
+  struct Case {
+    int display;
+    size_t boxes;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(qvMDspMsg(c.display), 0);
+    Received r = receive();
+    EXPECT_EQ(r.rc, 20);
+    EXPECT_EQ(script->boxes().size(), c.boxes) << c.display;
+  }
+  EXPECT_EQ(script->boxes().back().text, "No hay sesión con un buzón.");
+  qvMDspMsg(0);
+}
+
+}  // namespace
+}  // namespace brevant

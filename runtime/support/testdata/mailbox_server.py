@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Loopback mailbox for the mail tests: SMTP in, POP3 and IMAP out.
+
+Arguments: folder, certificate file, key file, user, password. Messages
+taken over SMTP (plain, on the loopback) go into one mailbox that POP3 and
+IMAP (both over TLS from the first byte, with the certificate given) serve
+to the user with that password. Once listening, <folder>/ports holds the
+SMTP, POP3, IMAP and plain POP3 (no TLS offered) ports on one line. Each POP3 and IMAP command is
+appended to <folder>/commands (a password as "PASS ***").
+"""
+import email.utils
+import pathlib
+import socket
+import socketserver
+import ssl
+import sys
+import threading
+import time
+
+from aiosmtpd.controller import Controller
+
+folder = pathlib.Path(sys.argv[1])
+cert, key, user, password = sys.argv[2:6]
+lock = threading.Lock()
+mailbox = []  # dicts: data (bytes), seen, deleted, uid
+
+
+def note(line):
+    with lock, open(folder / "commands", "a") as f:
+        f.write(line + "\n")
+
+
+class Sink:
+    async def handle_DATA(self, server, session, envelope):
+        # The mail server's own line on top, as a delivering server adds it.
+        stamp = email.utils.formatdate(localtime=False)
+        data = f"Received: from client by mailbox.test; {stamp}\r\n".encode() + envelope.content
+        with lock:
+            mailbox.append({"data": data, "seen": False, "deleted": False,
+                            "uid": f"m{len(mailbox) + 1}"})
+        return "250 OK"
+
+
+class Lines:
+    def __init__(self, sock):
+        self.sock, self.buf = sock, b""
+
+    def readline(self):
+        while b"\r\n" not in self.buf:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                return None
+            self.buf += chunk
+        line, self.buf = self.buf.split(b"\r\n", 1)
+        return line.decode("utf-8", "replace")
+
+    def send(self, text):
+        self.sock.sendall(text if isinstance(text, bytes) else text.encode())
+
+
+def live():
+    return [m for m in mailbox if not m["deleted"]]
+
+
+class Pop3(socketserver.BaseRequestHandler):
+    def handle(self):
+        io = Lines(self.request)
+        io.send("+OK ready\r\n")
+        named, authed, doomed = None, False, []
+        while True:
+            line = io.readline()
+            if line is None:
+                return
+            cmd, _, arg = line.partition(" ")
+            cmd = cmd.upper()
+            note("PASS ***" if cmd == "PASS" else line)
+            with lock:
+                msgs = live()
+            if cmd == "UIDL" and not arg:
+                body = "".join(f"{i + 1} {m['uid']}\r\n" for i, m in enumerate(msgs))
+                io.send(f"+OK\r\n{body}.\r\n")
+            elif cmd == "CAPA":
+                io.send("+OK\r\nUSER\r\nUIDL\r\n.\r\n")
+            elif cmd == "USER":
+                named = arg
+                io.send("+OK\r\n")
+            elif cmd == "PASS":
+                authed = named == user and arg == password
+                io.send("+OK\r\n" if authed else "-ERR denied\r\n")
+            elif cmd == "QUIT":
+                with lock:
+                    for m in doomed:
+                        m["deleted"] = True
+                io.send("+OK bye\r\n")
+                return
+            elif not authed:
+                io.send("-ERR not logged in\r\n")
+            elif cmd == "STAT":
+                io.send(f"+OK {len(msgs)} {sum(len(m['data']) for m in msgs)}\r\n")
+            elif cmd == "LIST" and not arg:
+                body = "".join(f"{i + 1} {len(m['data'])}\r\n" for i, m in enumerate(msgs))
+                io.send(f"+OK {len(msgs)}\r\n{body}.\r\n")
+            elif cmd == "RETR" and arg.isdigit() and 0 < int(arg) <= len(msgs):
+                data = msgs[int(arg) - 1]["data"].replace(b"\r\n.", b"\r\n..")
+                if not data.endswith(b"\r\n"):
+                    data += b"\r\n"
+                io.send(b"+OK\r\n" + data + b".\r\n")
+            elif cmd == "DELE" and arg.isdigit() and 0 < int(arg) <= len(msgs):
+                doomed.append(msgs[int(arg) - 1])
+                io.send("+OK\r\n")
+            elif cmd == "NOOP":
+                io.send("+OK\r\n")
+            else:
+                io.send("-ERR unknown\r\n")
+
+
+class Imap(socketserver.BaseRequestHandler):
+    def handle(self):
+        io = Lines(self.request)
+        io.send("* OK [CAPABILITY IMAP4rev1 AUTH=PLAIN] ready\r\n")
+        authed, selected = False, None
+        while True:
+            line = io.readline()
+            if line is None:
+                return
+            tag, _, rest = line.partition(" ")
+            cmd, _, arg = rest.partition(" ")
+            cmd = cmd.upper()
+            note(f"{cmd} ***" if cmd == "LOGIN" else rest)
+            with lock:
+                msgs = live()
+            if cmd == "CAPABILITY":
+                io.send(f"* CAPABILITY IMAP4rev1\r\n{tag} OK\r\n")
+            elif cmd == "LOGIN":
+                parts = arg.split(" ")
+                given = [p.strip('"') for p in parts]
+                authed = given == [user, password]
+                io.send(f"{tag} OK\r\n" if authed else f"{tag} NO denied\r\n")
+            elif cmd == "LOGOUT":
+                io.send(f"* BYE\r\n{tag} OK\r\n")
+                return
+            elif not authed:
+                io.send(f"{tag} NO not logged in\r\n")
+            elif cmd in ("SELECT", "EXAMINE"):
+                name = arg.strip('"')
+                if name.upper() != "INBOX":
+                    io.send(f"{tag} NO no such folder\r\n")
+                    continue
+                selected = name
+                io.send(f"* {len(msgs)} EXISTS\r\n* FLAGS (\\Seen)\r\n{tag} OK [READ-WRITE]\r\n")
+            elif selected is None:
+                io.send(f"{tag} BAD no folder\r\n")
+            elif cmd == "SEARCH":
+                unseen = "UNSEEN" in arg.upper()
+                found = [str(i + 1) for i, m in enumerate(msgs) if not (unseen and m["seen"])]
+                io.send(f"* SEARCH {' '.join(found)}\r\n{tag} OK\r\n")
+            elif cmd == "FETCH":
+                number, _, what = arg.partition(" ")
+                if not number.isdigit() or not 0 < int(number) <= len(msgs):
+                    io.send(f"{tag} NO no such message\r\n")
+                    continue
+                m = msgs[int(number) - 1]
+                data = m["data"]
+                if "PEEK" not in what.upper():
+                    m["seen"] = True
+                io.send(f"* {number} FETCH (BODY[] {{{len(data)}}}\r\n".encode() + data + b")\r\n" +
+                        f"{tag} OK\r\n".encode())
+            elif cmd == "STORE":
+                number, _, change = arg.partition(" ")
+                if number.isdigit() and 0 < int(number) <= len(msgs) and "\\SEEN" in change.upper():
+                    msgs[int(number) - 1]["seen"] = not change.startswith("-")
+                io.send(f"{tag} OK\r\n")
+            elif cmd == "NOOP":
+                io.send(f"{tag} OK\r\n")
+            else:
+                io.send(f"{tag} BAD unknown\r\n")
+
+
+class TlsServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, handler):
+        super().__init__(("127.0.0.1", 0), handler)
+        self.context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        self.context.load_cert_chain(cert, key)
+
+    def get_request(self):
+        sock, addr = super().get_request()
+        return self.context.wrap_socket(sock, server_side=True), addr
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+smtp_port = free_port()
+controller = Controller(Sink(), hostname="127.0.0.1", port=smtp_port)
+controller.start()
+class PlainServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, handler):
+        super().__init__(("127.0.0.1", 0), handler)
+
+
+# The last one speaks POP3 without TLS and offers no STLS.
+servers = [TlsServer(Pop3), TlsServer(Imap), PlainServer(Pop3)]
+for s in servers:
+    threading.Thread(target=s.serve_forever, daemon=True).start()
+tmp = folder / "ports.tmp"
+tmp.write_text(" ".join(str(p) for p in [smtp_port] + [s.server_address[1] for s in servers]) + "\n")
+tmp.rename(folder / "ports")
+try:
+    while True:
+        time.sleep(1)
+finally:
+    controller.stop()
