@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +26,22 @@ bool on_path(const std::string& program) {
   return false;
 }
 
+// A file: URL of a local path, every byte but the unreserved ones escaped.
+std::string file_url(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int qv_convert_document(const std::string& source, const std::string& format, const std::string& outdir,
@@ -38,7 +55,14 @@ int qv_convert_document(const std::string& source, const std::string& format, co
   std::string ext = format.substr(0, format.find(':'));
   fs::path out = fs::path(outdir) / fs::path(source).filename().replace_extension(ext);
   fs::remove(out, ec);
-  int rc = QVShellModal({"soffice", "--headless", "--norestore", "--convert-to", format, "--outdir", outdir, source});
+  // A profile of its own for each conversion: with a shared one a second
+  // soffice hands its work to the one already running (the user's, or
+  // another conversion) and ends without converting.
+  std::string profile = (fs::temp_directory_path(ec) / "brevant-office-XXXXXX").string();
+  if (ec || !mkdtemp(profile.data())) return k_qv_doc_failed;
+  int rc = QVShellModal({"soffice", "-env:UserInstallation=" + file_url(profile), "--headless", "--norestore",
+                         "--convert-to", format, "--outdir", outdir, source});
+  fs::remove_all(profile, ec);
   if (rc != 0 || !fs::exists(out, ec)) return k_qv_doc_failed;
   target = out.string();
   return k_qv_doc_ok;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "testing/ci.h"
@@ -35,7 +36,7 @@ class Convert : public ::testing::Test {
     fs::path s = dir_ / "bin" / "soffice";
     std::ofstream(s) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir_ / "args").string()
                      << "\"\n"
-                     << (writes ? "touch \"$6/$(basename \"$7\" .txt).pdf\"\n" : "")
+                     << (writes ? "touch \"$7/$(basename \"$8\" .txt).pdf\"\n" : "")
                      << "exit 0\n";
     fs::permissions(s, fs::perms::owner_all);
     setenv("PATH", ((dir_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
@@ -54,8 +55,14 @@ TEST_F(Convert, ArgumentsReachSofficeUnchanged) {
   std::ifstream in(dir_ / "args");
   std::stringstream got;
   got << in.rdbuf();
-  EXPECT_EQ(got.str(), "--headless\n--norestore\n--convert-to\npdf\n--outdir\n" + dir_.string() + "\n" +
-                           source.string() + "\n");
+  // First a profile of the conversion's own, gone once it is done.
+  std::string profile;
+  std::getline(got, profile);
+  const std::string prefix = "-env:UserInstallation=file://";
+  ASSERT_EQ(profile.rfind(prefix, 0), 0u) << profile;
+  EXPECT_FALSE(fs::exists(profile.substr(prefix.size()))) << profile;
+  std::string rest(std::istreambuf_iterator<char>(got), {});
+  EXPECT_EQ(rest, "--headless\n--norestore\n--convert-to\npdf\n--outdir\n" + dir_.string() + "\n" + source.string() + "\n");
 }
 
 TEST_F(Convert, FailuresAreReported) {

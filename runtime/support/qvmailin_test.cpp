@@ -120,7 +120,9 @@ class ReceivedMail : public ::testing::Test {
     for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
     std::ofstream(dir_ / "logo.bin", std::ios::binary) << bytes;
     ASSERT_EQ(qvMLoginSMTP("127.0.0.1:" + std::to_string(smtp_), "Ventas Norte", "ventas@example.com"), 0);
-    ASSERT_EQ(qvMSend("Caja Uno <caja@example.com>; otro@example.com", "jefe@example.com", "", "Pedido del ñandú",
+    // Recipients go as plain addresses (a name beside one is refused); the
+    // sender's name shows how each format gives names.
+    ASSERT_EQ(qvMSend("caja@example.com; otro@example.com", "jefe@example.com", "", "Pedido del ñandú",
                       "Línea 1\nLínea 2", (dir_ / "pedido.csv").string() + ";" + (dir_ / "logo.bin").string()),
               0)
         << qvMErrorText();
@@ -165,7 +167,7 @@ TEST_F(ReceivedMail, ASentMessageComesBackThroughImapAndPop3WithItsAttachments) 
     const char* to;
     const char* suffix;
   } cases[] = {{"imaps", imap_, 0, "ventas@example.com", "caja@example.com, otro@example.com", ""},
-               {"pop3s", pop3_, 1, "Ventas Norte <ventas@example.com>", "Caja Uno <caja@example.com>, otro@example.com",
+               {"pop3s", pop3_, 1, "Ventas Norte <ventas@example.com>", "caja@example.com, otro@example.com",
                 " (2)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scheme);
