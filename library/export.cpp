@@ -400,7 +400,15 @@ void write_pivot_sheet(Book& book, lxw_worksheet* ws, PivotSheet sheet) {
 
 // The full layout; see the header. Rows are counted from 1 as the layout
 // describes them and written at row-1.
-void build_layout(Book& book, const ResultCursor& c, const ResultDefinition& def, const std::string& sheet_name) {
+// What the pilot tables are built over, once the workbook is written.
+struct PilotSheets {
+  std::string source;  // the data sheet
+  int first_row = 0, last_row = 0, last_column = 0;
+  std::vector<QvExcel::Pilot> pilots;
+};
+
+void build_layout(Book& book, const ResultCursor& c, const ResultDefinition& def, const std::string& sheet_name,
+                  PilotSheets* pilots = nullptr) {
   const bool magic = def.magic && c.columns().size() >= 2;
   const size_t ncols = c.columns().size();
   const size_t n = magic ? ncols - 2 + 1 : ncols;
@@ -505,6 +513,16 @@ void build_layout(Book& book, const ResultCursor& c, const ResultDefinition& def
     book.note(worksheet_autofilter(ws, static_cast<lxw_row_t>(h - 1), 0, static_cast<lxw_row_t>(f - 1),
                                    static_cast<lxw_col_t>(n - 1)),
               "filter");
+    if (pilots) {
+      pilots->source = sheet;
+      pilots->first_row = h;
+      pilots->last_row = f;
+      pilots->last_column = static_cast<int>(n);
+      for (size_t i = 0; i < pivots.size(); ++i)
+        if (pivot_ws[i])
+          pilots->pilots.push_back(
+              pilot_of(pivot_tables()[i], pivots[i], pivot_ws[i]->name, sheet, h, f, static_cast<int>(n)));
+    }
   }
   auto write_extras = [&](int row) {
     auto it = extras.find(row);
@@ -619,6 +637,21 @@ std::unique_ptr<DirectBook>& oleapp() {
 
 }  // namespace
 
+// Turns the pivot sheets into pilot tables through the office component:
+// the workbook is opened, each table built below its heading block, and the
+// workbook stored again with the tables' caches. Where no office can be
+// started the sheets keep the table laid out as values; a step the office
+// refuses is left without effect, as the build ignores its errors.
+void build_pilots(const std::string& path, const PilotSheets& sheets) {
+  QvExcel office;
+  long handle = 0;
+  if (office.open(path, handle) != 0) return;
+  for (const QvExcel::Pilot& p : sheets.pilots) office.datapilot(handle, p);
+  if (!sheets.pilots.empty()) office.selectsheet(handle, sheets.pilots.front().sheet);
+  office.saveas(handle, path, "xlsx");
+  office.close(handle);
+}
+
 bool write_result_workbook(const std::string& path, const std::string& sheet, std::string& error) {
   const ResultCursor* c = micursor();
   if (!c) {
@@ -628,9 +661,11 @@ bool write_result_workbook(const std::string& path, const std::string& sheet, st
   ResultDefinition none;
   const ResultDefinition* def = result_definition();
   Book book(path);
-  build_layout(book, *c, def ? *def : none, sheet);
+  PilotSheets pilots;
+  build_layout(book, *c, def ? *def : none, sheet, &pilots);
   book.close();
   error = book.error();
+  if (book.ok() && !pilots.pilots.empty()) build_pilots(path, pilots);
   return book.ok();
 }
 

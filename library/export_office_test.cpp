@@ -2,9 +2,14 @@
 // LibreOffice and read cell by cell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "library/export.h"
+#include "library/pivot.h"
 #include "library/resultdef.h"
 #include "library/test_runtime_dir.h"
+#include "library/test_sales.h"
+#include "library/test_unzip.h"
 #include "runtime/office/office_test_support.h"
 #include "runtime/office/qvexcel.h"
 
@@ -126,6 +131,136 @@ TEST(SpreadsheetFiles, AWorksheetLargerThanTheFormatIsRefused) {
   OfficeValue v;
   qvXGet(h, 2049, 1, v);
   EXPECT_EQ(v, OfficeValue(2047.0));
+  qvXClose(h);
+  xuse();
+}
+
+// zona, mes, importe: Norte 1 10, Sur 1 5, Norte 2 7, Norte 1 3, Este 2 1.
+void sales() {
+  xbegin();
+  xnewatt("zona", 'C', 5);
+  xnewatt("mes", 'N', 2, 0);
+  xnewatt("importe", 'N', 6, 0);
+  xend();
+  append_sales();
+}
+
+std::string text_of(const OfficeValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* d = std::get_if<double>(&v)) return std::to_string(static_cast<long>(*d));
+  return "";
+}
+
+// A row of cells from (row, column), as texts joined by "|".
+std::string row_of(long h, int row, int column, int width) {
+  std::string out;
+  for (int c = column; c < column + width; ++c) {
+    OfficeValue v;
+    qvXGet(h, row, c, v);
+    out += (c > column ? "|" : "") + text_of(v);
+  }
+  return out;
+}
+
+TEST(LivePivotTables, AreWorkbookPivotTablesWithTheirCacheThatRefreshFromTheSourceSheet) {
+  PrivateRuntimeDir runtime;
+  TempFolder dir;
+  sales();
+  xBeginTable("A", std::nullopt, 3);  // both grand totals
+  xRowField("zona");
+  xColField("mes", Value(), true);  // descending
+  xDataField("importe");
+  xItemHidden("zona", "Este");
+  xItemText("zona", "Sur", "Sur (todo)");
+  xItemText("zona", "Oeste", "nada");  // an item the field lacks changes nothing
+  xBeginTable("B");
+  xRowField("mes", Value(), Value("S"));  // a page break after each month
+  xDataField("importe", 2);               // count
+  xFieldText("importe", "Ventas");
+  xBeginTable("C", 1);  // an autoformat
+  xPageField("zona");
+  xRowField("mes", Value("S"));
+  xDataField("importe", 3);  // maximum
+  xFieldBlankLine("mes", Value("S"));
+  std::string path = toExcel("VENTAS");
+  ASSERT_FALSE(path.empty());
+
+  // The workbook carries one cache and a pivot table per sheet.
+  EXPECT_NE(unzip(path, "xl/pivotCache/pivotCacheDefinition1.xml").find("VENTAS"), std::string::npos);
+  EXPECT_NE(unzip(path, "xl/pivotCache/pivotCacheDefinition1.xml").find("Norte"), std::string::npos);
+  EXPECT_NE(unzip(path, "xl/pivotCache/pivotCacheRecords1.xml").find("<r>"), std::string::npos);
+  // Captions stand in the stored table's cells (a refresh shows the
+  // source's own names again).
+  const std::string strings = unzip(path, "xl/sharedStrings.xml");
+  for (const char* caption : {"Sur (todo)", "Ventas"}) EXPECT_NE(strings.find(caption), std::string::npos) << caption;
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_NE(unzip(path, "xl/pivotTables/pivotTable" + std::to_string(i) + ".xml").find("<pivotTableDefinition"),
+              std::string::npos)
+        << i;
+  // Page breaks after each month of B: before month 2.
+  EXPECT_NE(unzip(path, "xl/worksheets/sheet2.xml").find("<rowBreaks"), std::string::npos);
+
+  // Read back by a fresh load of the file.
+  long h = 0;
+  ASSERT_EQ(qvXOpen(path, h), 0);
+  EXPECT_EQ(QvExcelApp().sheets(h), (std::vector<std::string>{"A", "B", "C", "VENTAS"}));
+  struct Table {
+    const char* sheet;
+    std::vector<std::string> fields;
+  } tables[] = {
+      {"A", {"ZONA=1", "MES=2", "IMPORTE=4"}},
+      {"B", {"ZONA=0", "MES=1", "IMPORTE=4"}},
+      {"C", {"ZONA=3", "MES=1", "IMPORTE=4"}},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.sheet);
+    ASSERT_EQ(qvXSelectSheet(h, t.sheet), 0);
+    ASSERT_EQ(QvExcelApp().datapilots(h), std::vector<std::string>{t.sheet});
+    std::vector<std::string> fields = QvExcelApp().datapilotfields(h, t.sheet);
+    std::string all;
+    for (const std::string& f : fields) all += f + " ";
+    // A data field goes by its caption ("Sum - IMPORTE").
+    auto has = [&](const std::string& f) {
+      const std::string captioned = " - " + f;
+      for (const std::string& g : fields)
+        if (g == f || (g.size() > captioned.size() && g.compare(g.size() - captioned.size(), captioned.size(), captioned) == 0))
+          return true;
+      return false;
+    };
+    for (const std::string& f : t.fields) EXPECT_TRUE(has(f)) << f << " in " << all;
+  }
+  // A: the table name in row 1, then the table from row 3: months
+  // descending, Este hidden, no subtotals, both totals.
+  qvXSelectSheet(h, "A");
+  OfficeValue v;
+  qvXGet(h, 1, 1, v);
+  EXPECT_EQ(v, OfficeValue(std::string("A")));
+  EXPECT_EQ(row_of(h, 4, 2, 2), "2|1");
+  EXPECT_EQ(row_of(h, 5, 1, 4), "Norte|7|13|20");
+  EXPECT_EQ(row_of(h, 6, 1, 4), "Sur||5|5");
+  EXPECT_EQ(row_of(h, 7, 2, 3), "7|18|25");
+  // B: counts by month.
+  qvXSelectSheet(h, "B");
+  EXPECT_EQ(row_of(h, 3, 1, 1), "MES");
+  EXPECT_EQ(row_of(h, 4, 1, 2), "1|3");
+  EXPECT_EQ(row_of(h, 5, 1, 2), "2|2");
+
+  // The source sheet changes and the tables follow on refresh.
+  qvXSelectSheet(h, "VENTAS");
+  int norte_feb = 0;
+  for (int r = 1; r <= 12 && !norte_feb; ++r) {
+    if (row_of(h, r, 1, 3) == "Norte|2|7") norte_feb = r;
+  }
+  ASSERT_GT(norte_feb, 0);
+  qvXPut(h, norte_feb, 3, 70.0);
+  ASSERT_EQ(QvExcelApp().refresh(h), 0);
+  qvXSelectSheet(h, "A");
+  EXPECT_EQ(row_of(h, 5, 1, 4), "Norte|70|13|83");
+  EXPECT_EQ(row_of(h, 7, 2, 3), "70|18|88");
+  qvXSelectSheet(h, "C");
+  std::string c_rows;
+  for (int r = 1; r <= 12; ++r) c_rows += row_of(h, r, 1, 2) + ";";
+  EXPECT_NE(c_rows.find("2|70;"), std::string::npos) << c_rows;
   qvXClose(h);
   xuse();
 }

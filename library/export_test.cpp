@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -16,6 +17,8 @@
 #include "library/pivot.h"
 #include "library/resultdef.h"
 #include "library/test_runtime_dir.h"
+#include "library/test_sales.h"
+#include "library/test_unzip.h"
 #include "testing/scripted_operator.h"
 #include "testing/unique_name.h"
 
@@ -23,19 +26,6 @@ namespace brevant::xkernel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A member of a zip file, as unzip prints it.
-std::string unzip(const std::string& zip, const std::string& member) {
-  std::string cmd = "unzip -p '" + zip + "' '" + member + "' 2>/dev/null";
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
 
 // The cells of a sheet: reference -> shown text (inline string, number or
 // formula "=..."), from the sheet XML.
@@ -344,7 +334,15 @@ TEST_F(Export, AWorkbookThatFailedPartWaySaysSo) {
   EXPECT_FALSE(write_result_workbook(at("no/such/p.xlsx"), "", error));
 }
 
+// Without an office to build the pilot tables (none on the path), the pivot
+// sheets hold each table laid out as values.
 TEST_F(Export, PivotTablesStandBeforeTheDataSheetOnceOnly) {
+  auto live_without_office = [this] {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    live();
+    ::setenv("PATH", path.c_str(), 1);
+  };
   xbegin();
   xheader("Ventas");
   xtitle("Mes");
@@ -352,16 +350,7 @@ TEST_F(Export, PivotTablesStandBeforeTheDataSheetOnceOnly) {
   xnewatt("mes", 'N', 2, 0);
   xnewatt("importe", 'N', 10, 2);
   xend();
-  struct Row {
-    const char* zona;
-    int mes, importe;
-  } rows[] = {{"Norte", 1, 10}, {"Sur", 1, 5}, {"Norte", 2, 7}, {"Norte", 1, 3}, {"Este", 2, 1}};
-  for (const Row& r : rows) {
-    xappe();
-    xreplace("zona", Value(r.zona));
-    xreplace("mes", Value(r.mes));
-    xreplace("importe", Value(r.importe));
-  }
+  append_sales();
   xBeginTable("A", std::nullopt, 3);
   xRowField("zona");
   xColField("mes");
@@ -376,7 +365,7 @@ TEST_F(Export, PivotTablesStandBeforeTheDataSheetOnceOnly) {
   xRowField("zona");
   xDataField("importe", 3);
   pivots_ = 3;
-  live();
+  live_without_office();
   std::string book = unzip(workbook_, "xl/workbook.xml");
   std::regex sheet(R"re(<sheet name="([^"]+)")re");
   std::vector<std::string> names;
@@ -408,7 +397,7 @@ TEST_F(Export, PivotTablesStandBeforeTheDataSheetOnceOnly) {
   // The next export builds no pivot sheets again.
   EXPECT_TRUE(pivot_tables().empty());
   pivots_ = 0;
-  live();
+  live_without_office();
   EXPECT_EQ(unzip(workbook_, "xl/workbook.xml").find(R"(<sheet name="A")"), std::string::npos);
 }
 

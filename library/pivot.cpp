@@ -179,6 +179,7 @@ PivotSheet build_pivot_sheet(const PivotTable& table, const ResultCursor& rows, 
     j = std::max(j, texts.cell_row - 1 + line) + 1;
   }
   if (j > 0) sheet.group_rows = j - 1;
+  sheet.table_row = j;
 
   // The fields and settings.
   std::vector<std::string> row_fields, col_fields, page_fields;
@@ -334,6 +335,36 @@ PivotSheet build_pivot_sheet(const PivotTable& table, const ResultCursor& rows, 
   std::string freeze = table.freeze.empty() ? (row_field_count <= 3 ? "S" : "N") : table.freeze;
   sheet.freeze = freeze == "S" || freeze == "s";
   return sheet;
+}
+
+QvExcel::Pilot pilot_of(const PivotTable& table, const PivotSheet& sheet, const std::string& sheet_name,
+                        const std::string& source, int first_row, int last_row, int last_column) {
+  QvExcel::Pilot p;
+  p.sheet = sheet_name;
+  p.name = table.name.empty() ? sheet_name : table.name;
+  p.source = source;
+  p.first_row = first_row;
+  p.last_row = last_row;
+  p.last_column = last_column;
+  p.at_row = sheet.table_row + 1;
+  p.grand = table.totals;
+  p.autoformat = table.format != 21;
+  p.freeze = sheet.freeze;
+  for (const PivotField& f : table.fields) {
+    if (f.orientation != 0) {
+      QvExcel::PilotField pf;
+      pf.name = f.field;
+      pf.orientation = f.orientation;
+      if (f.orientation == 4) pf.function = std::atoi(f.text.c_str());
+      pf.subtotals = f.subtotals;
+      pf.page_break = f.orientation == 1 && f.brk;
+      pf.descending = f.orientation == 2 && f.kind == 2;
+      p.fields.push_back(pf);
+    } else {
+      p.settings.push_back({f.field, f.kind, f.text, f.item, f.brk});
+    }
+  }
+  return p;
 }
 
 }  // namespace brevant::xkernel

@@ -1,8 +1,8 @@
 // Pivot tables of a live-workbook export: a program begins a table and lists
 // its row, column, page and data fields and settings before the export; the
-// export then writes one sheet per table, summarising micursor's rows.
-// The sheets are static grouped tables (labels, sums and grand totals as
-// values), not live pivot caches: the writer has no pivot engine.
+// export then writes one sheet per table: the heading block and a pilot
+// table (a pivot table with its cache) built by the office component, or,
+// where no office can be started, the same table laid out as values.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@
 #include "library/cursor.h"
 #include "library/resultdef.h"
 #include "library/value.h"
+#include "runtime/office/qvofficecomponent.h"
 
 namespace brevant::xkernel {
 
@@ -79,6 +80,7 @@ struct PivotSheet {
   std::string name;
   std::vector<SheetCell> cells;
   int group_rows = 0;  // rows 0 .. group_rows-1 form one outline group
+  int table_row = 0;   // where the table begins, below the heading block
   int first_data_row = 0, first_data_column = 0;
   bool freeze = false;
   std::vector<int> hidden_columns;
@@ -86,5 +88,11 @@ struct PivotSheet {
 
 // Lays out one table over the cursor's rows with the result's texts above it.
 PivotSheet build_pivot_sheet(const PivotTable& table, const ResultCursor& rows, const ResultDefinition& texts);
+
+// The table as the office component's pilot table over the data sheet's
+// range (rows and columns from 1, the first row naming the fields), placed
+// on its sheet below the heading block.
+QvExcel::Pilot pilot_of(const PivotTable& table, const PivotSheet& sheet, const std::string& sheet_name,
+                        const std::string& source, int first_row, int last_row, int last_column);
 
 }  // namespace brevant::xkernel

@@ -294,15 +294,15 @@ class Office:
                 c.setFormula(value)
             elif kind == "d":
                 c.setValue(float(value))
-                c.NumberFormat = self.date_format(e["doc"], "DD/MM/YYYY")
+                c.NumberFormat = self.number_format(e["doc"], "DD/MM/YYYY")
             elif kind == "t":
                 c.setValue(float(value))
-                c.NumberFormat = self.date_format(e["doc"], "DD/MM/YYYY HH:MM:SS")
+                c.NumberFormat = self.number_format(e["doc"], "DD/MM/YYYY HH:MM:SS")
             elif kind == "s":
                 c.setString(value)
         return []
 
-    def date_format(self, doc, code):
+    def number_format(self, doc, code):
         from com.sun.star.lang import Locale
         formats = doc.getNumberFormats()
         loc = Locale()
@@ -464,6 +464,207 @@ class Office:
             self.macro_value = int(self.macro_value)
         kind = "n" if isinstance(self.macro_value, (int, float)) else "s"
         return [kind, repr(float(self.macro_value)) if kind == "n" else str(self.macro_value)]
+
+    # Data pilot tables -----------------------------------------------------
+    # Field specs: "f", name, orientation (1 row, 2 column, 3 page, 4 data),
+    # function code, subtotals, page break, descending; settings: "s", name,
+    # kind (1 number format, 2 caption, 3 alignment, 20 item caption, 21 item
+    # hidden, 22 field hidden, 23 blank line), text, flag, item. Fields are
+    # separated by the unit separator.
+    FUNCTIONS = {-4157: "SUM", -4106: "AVERAGE", -4112: "COUNT", -4136: "MAX", -4139: "MIN"}
+
+    def op_datapilot(self, h, sheet, name, source, r1, c1, r2, c2, at_row, grand, autoformat, freeze, *specs):
+        from com.sun.star.table import CellAddress, CellRangeAddress
+        from com.sun.star.sheet import DataPilotFieldLayoutInfo, DataPilotFieldSortInfo
+        from com.sun.star.table.CellHoriJustify import LEFT
+        e = self.doc(h)
+        sheets = e["doc"].Sheets
+        for n in (sheet, source):
+            if not sheets.hasByName(n):
+                raise Fail(E_SHEET, "no sheet named " + n)
+        target, src = sheets.getByName(sheet), sheets.getByName(source)
+        at_row, grand = int(at_row), int(grand)
+        fields = [s.split("\x1f") for s in specs]
+        # What stood below the heading block goes; the pilot takes its place.
+        pilots = target.getDataPilotTables()
+        for old in pilots.getElementNames():
+            pilots.removeByName(old)
+        used = target.createCursor()
+        used.gotoEndOfUsedArea(False)
+        last = used.getRangeAddress()
+        if last.EndRow >= at_row:
+            block = target.getCellRangeByPosition(0, at_row, max(last.EndColumn, 0), last.EndRow)
+            block.clearContents(1023)
+        target.getColumns().IsVisible = True
+        target.getRows().IsStartOfNewPage = False
+
+        d = pilots.createDataPilotDescriptor()
+        r = CellRangeAddress()
+        r.Sheet = src.getRangeAddress().Sheet
+        r.StartRow, r.StartColumn, r.EndRow, r.EndColumn = int(r1) - 1, int(c1) - 1, int(r2) - 1, int(c2) - 1
+        d.setSourceRange(r)
+        d.ShowFilterButton = False
+        d.ColumnGrand = grand in (1, 3)
+        d.RowGrand = grand in (2, 3)
+
+        def find(coll, field):
+            for i in range(coll.getCount()):
+                f = coll.getByIndex(i)
+                if f.Name.lower() == field.lower():
+                    return f
+            return None
+
+        orientations = {1: "ROW", 2: "COLUMN", 3: "PAGE", 4: "DATA"}
+        row_fields = []
+        blank = {f[1].lower(): f[4] == "1" for f in fields if f[0] == "s" and f[2] == "23"}
+        placed = []
+        for f in fields:
+            if f[0] != "f":
+                continue
+            field = find(d.getDataPilotFields(), f[1])
+            if field is None:
+                continue  # a missing field leaves the step without effect
+            o = int(f[2])
+            field.Orientation = uno.Enum("com.sun.star.sheet.DataPilotFieldOrientation", orientations.get(o, "HIDDEN"))
+            if o == 4:
+                field.Function = uno.Enum("com.sun.star.sheet.GeneralFunction", self.FUNCTIONS.get(int(f[3]), "SUM"))
+            elif o in (1, 2):
+                auto = uno.Enum("com.sun.star.sheet.GeneralFunction", "AUTO")
+                field.Subtotals = (auto,) if f[4] == "1" else ()
+                if o == 1:
+                    row_fields.append((f[1].lower(), f[5] == "1"))
+            placed.append(f)
+        for n, on in blank.items():
+            field = find(d.getDataPilotFields(), n)
+            if field is not None and on:
+                info = DataPilotFieldLayoutInfo()
+                info.LayoutMode = 0
+                info.AddEmptyLines = True
+                field.LayoutInfo = info
+        where = CellAddress()
+        where.Sheet = target.getRangeAddress().Sheet
+        where.Column, where.Row = 0, at_row
+        pilots.insertNewByName(name or sheet, where, d)
+        pilot = pilots.getByName(name or sheet)
+
+        # Settings of the built table.
+        live = pilot.getDataPilotFields()
+        for f in placed:
+            if f[0] == "f" and int(f[2]) == 2 and f[6] == "1":
+                field = find(live, f[1])
+                info = DataPilotFieldSortInfo()
+                info.Field = field.Name
+                info.IsAscending = False
+                info.Mode = 2  # by name
+                field.SortInfo = info
+        for f in fields:
+            if f[0] == "s" and f[2] == "21":
+                field = find(live, f[1])
+                if field is None:
+                    continue
+                items = field.getItems()
+                if items.hasByName(f[5].strip()):
+                    items.getByName(f[5].strip()).IsHidden = True
+
+        table = pilot.getOutputRangeByType(1)
+        body = pilot.getOutputRangeByType(2)
+        cells = target.getCellRangeByPosition(table.StartColumn, table.StartRow, table.EndColumn, table.EndRow)
+        texts = cells.getDataArray()
+
+        def relabel(old, new, columns=None):
+            for i, line in enumerate(texts):
+                for j, v in enumerate(line):
+                    if v == old and (columns is None or table.StartColumn + j in columns):
+                        target.getCellByPosition(table.StartColumn + j, table.StartRow + i).setString(new)
+
+        label_columns = set(range(table.StartColumn, body.StartColumn))
+        for f in fields:
+            if f[0] != "s":
+                continue
+            kind, field = f[2], find(live, f[1])
+            if kind == "1":
+                if f[1].lower().startswith("data"):
+                    area = target.getCellRangeByPosition(body.StartColumn, body.StartRow, body.EndColumn, body.EndRow)
+                else:
+                    area = target.getCellRangeByPosition(body.StartColumn, body.StartRow, body.EndColumn, body.EndRow) \
+                        if field is not None and field.Orientation == uno.Enum(
+                            "com.sun.star.sheet.DataPilotFieldOrientation", "DATA") else None
+                if area is not None and f[3]:
+                    area.NumberFormat = self.number_format(e["doc"], f[3])
+            elif kind == "2" and field is not None:
+                relabel(field.Name, f[3])
+                for prefix in ("Sum", "Count", "Average", "Max", "Min"):
+                    relabel("%s - %s" % (prefix, field.Name), f[3])
+            elif kind == "20" and field is not None:
+                relabel(f[5].strip(), f[3])
+            elif kind == "22" and field is not None:
+                for j in range(len(texts[0]) if texts else 0):
+                    if any(line[j] == field.Name for line in texts[:3]):
+                        target.getColumns().getByIndex(table.StartColumn + j).IsVisible = False
+
+        # Page breaks after each item of a row field: before every new label.
+        for k, (n, brk) in enumerate(row_fields):
+            if not brk:
+                continue
+            col = table.StartColumn + k
+            first = True
+            for row in range(body.StartRow, body.EndRow + 1):
+                if target.getCellByPosition(col, row).getString():
+                    if not first:
+                        target.getRows().getByIndex(row).IsStartOfNewPage = True
+                    first = False
+
+        # Labels above the body start at the left; with a column field the
+        # data caption row is blanked out in white.
+        if body.StartRow > table.StartRow + 1:
+            target.getCellRangeByPosition(body.StartColumn, body.StartRow - 2, table.EndColumn,
+                                          body.StartRow - 2).HoriJustify = LEFT
+        if any(f[0] == "f" and f[2] == "2" for f in placed):
+            caption_row = target.getCellRangeByPosition(0, table.StartRow, table.EndColumn, table.StartRow)
+            caption_row.CellBackColor = -1
+            caption_row.CharColor = 0xFFFFFF
+        if autoformat == "1":
+            formats = self.smgr.createInstanceWithContext("com.sun.star.sheet.TableAutoFormats", self.ctx)
+            names = formats.getElementNames()
+            if names:
+                cells.autoFormat(names[0])
+        for col in range(table.StartColumn, table.EndColumn + 1):
+            target.getColumns().getByIndex(col).OptimalWidth = True
+        controller = e["doc"].getCurrentController()
+        if controller:
+            controller.setActiveSheet(target)
+            if freeze == "1":
+                controller.freezeAtPosition(body.StartColumn, body.StartRow)
+            else:
+                controller.freezeAtPosition(0, 0)
+        e["sheet"] = target
+        return [str(table.StartRow + 1), str(table.StartColumn + 1), str(body.StartRow + 1), str(body.StartColumn + 1)]
+
+    def op_datapilots(self, h):
+        """The names of the current sheet's pilot tables."""
+        return list(self.sheet(self.doc(h)).getDataPilotTables().getElementNames())
+
+    def op_datapilotfields(self, h, name):
+        """Each field of a pilot table with its orientation (0 hidden)."""
+        pilots = self.sheet(self.doc(h)).getDataPilotTables()
+        if not pilots.hasByName(name):
+            raise Fail(E_ARG, "no pilot table named " + name)
+        codes = {"ROW": 1, "COLUMN": 2, "PAGE": 3, "DATA": 4}
+        out = []
+        fields = pilots.getByName(name).getDataPilotFields()
+        for i in range(fields.getCount()):
+            f = fields.getByIndex(i)
+            out.append("%s=%d" % (f.Name, codes.get(f.Orientation.value, 0)))
+        return out
+
+    def op_refresh(self, h):
+        """Refreshes every pilot table of the workbook from its source."""
+        doc = self.doc(h)["doc"]
+        for i in range(doc.Sheets.getCount()):
+            pilots = doc.Sheets.getByIndex(i).getDataPilotTables()
+            for n in pilots.getElementNames():
+                pilots.getByName(n).refresh()
+        return []
 
     def op_quit(self):
         for e in list(self.docs.values()):

@@ -410,6 +410,39 @@ int QvExcel::saveas(long h, const std::string& file, const std::string& type) {
   return request({"saveas", std::to_string(h), file, type});
 }
 
+int QvExcel::datapilot(long h, const Pilot& p, PilotPlace* place) {
+  auto n = [](int v) { return std::to_string(v); };
+  auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+  const std::string sep = "\x1f";
+  std::vector<std::string> req = {"datapilot",    std::to_string(h), p.sheet,        p.name,      p.source,
+                                  n(p.first_row), n(p.first_column), n(p.last_row), n(p.last_column), n(p.at_row - 1),
+                                  n(p.grand),     b(p.autoformat),   b(p.freeze)};
+  for (const PilotField& f : p.fields)
+    req.push_back("f" + sep + f.name + sep + n(f.orientation) + sep + n(f.function) + sep + b(f.subtotals) + sep +
+                  b(f.page_break) + sep + b(f.descending));
+  for (const PilotSetting& s : p.settings)
+    req.push_back("s" + sep + s.field + sep + n(s.kind) + sep + s.text + sep + b(s.flag) + sep + s.item);
+  std::vector<std::string> out;
+  int rc = request(req, &out);
+  if (rc == 0 && place && out.size() >= 4)
+    *place = {std::atoi(out[0].c_str()), std::atoi(out[1].c_str()), std::atoi(out[2].c_str()), std::atoi(out[3].c_str())};
+  return rc;
+}
+
+std::vector<std::string> QvExcel::datapilots(long h) {
+  std::vector<std::string> out;
+  request({"datapilots", std::to_string(h)}, &out);
+  return out;
+}
+
+std::vector<std::string> QvExcel::datapilotfields(long h, const std::string& name) {
+  std::vector<std::string> out;
+  request({"datapilotfields", std::to_string(h), name}, &out);
+  return out;
+}
+
+int QvExcel::refresh(long h) { return request({"refresh", std::to_string(h)}); }
+
 // ---------------------------------------------------------------------------
 
 int QvWord::open(const std::string& file, long& handle) { return open_document(file, handle); }

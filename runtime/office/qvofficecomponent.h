@@ -149,6 +149,45 @@ class QvExcel : public OfficeObject {
   // Stores the workbook under another name, in the format of its extension
   // or of the type given (xls, xlsx, ods, csv ...).
   int saveas(long handle, const std::string& file, const std::string& type = "");
+
+  // A pilot table (a pivot table with its cache, refreshed from its source)
+  // on a sheet of the workbook, over a range of another sheet whose first
+  // row names the fields. What stood on the sheet from at_row down is
+  // cleared first.
+  struct PilotField {
+    std::string name;
+    int orientation = 0;  // 1 row, 2 column, 3 page, 4 data
+    int function = -4157;  // data fields: -4157 sum, -4106 average, -4112 count, -4136 max, -4139 min
+    bool subtotals = false, page_break = false, descending = false;
+  };
+  struct PilotSetting {
+    std::string field;  // "data…" stands for the data area (number formats)
+    int kind = 1;  // 1 number format, 2 caption, 3 alignment, 20 item caption, 21 item hidden,
+                   // 22 field hidden, 23 blank line after each item
+    std::string text, item;
+    bool flag = false;
+  };
+  struct Pilot {
+    std::string sheet, name, source;
+    int first_row = 1, first_column = 1, last_row = 1, last_column = 1;
+    int at_row = 1;
+    int grand = 0;  // 1 column grand totals, 2 row grand totals, 3 both
+    bool autoformat = false, freeze = false;
+    std::vector<PilotField> fields;
+    std::vector<PilotSetting> settings;
+  };
+  // Where the table landed: its first row and column, and those of its
+  // data body.
+  struct PilotPlace {
+    int row = 0, column = 0, body_row = 0, body_column = 0;
+  };
+  int datapilot(long handle, const Pilot& pilot, PilotPlace* place = nullptr);
+  // The current sheet's pilot tables, and one table's fields as
+  // "name=orientation" (0 not placed).
+  std::vector<std::string> datapilots(long handle);
+  std::vector<std::string> datapilotfields(long handle, const std::string& name);
+  // Refreshes every pilot table of the workbook from its source.
+  int refresh(long handle);
 };
 
 class QvWord : public OfficeObject {
