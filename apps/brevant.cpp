@@ -79,20 +79,10 @@ int main(int argc, char** argv) {
   set_qv_msgl("spa");
   qvconnected = false;
   qv_csc01();
-  {
-    // A screen's user is the one LOGIN registers at this workstation: on the
-    // daemon's own workstation that would be the daemon (666), whose rights
-    // and audit records are not a person's.
-    int user = 0;
-    std::string name;
-    pgetusua(user, name);
-    if (user == 666) {
-      qv_errmw("El puesto " + station_name() +
-               " está registrado por el Demonio (usuario 666): las pantallas no actúan como el Demonio. "
-               "Use otro nombre de puesto (BREVANT_WORKSTATION)");
-      qv_csend();
-      return 3;
-    }
+  if (const std::string refused = daemon_workstation_refusal(); !refused.empty()) {
+    qv_errmw(refused);
+    qv_csend();
+    return 3;
   }
   set_company_name_source([](std::string& name) { pgetnemp(name); });
   set_user_panel_source([](QVUserPanel& p) {

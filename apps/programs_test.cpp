@@ -438,6 +438,16 @@ TEST(ServerNotUp, StartIsRetriedWithinTheBound) {
   EXPECT_NE(r.output.find("No se pudo conectar con el servidor en 2 segundos"), std::string::npos) << r.output;
   // Each attempt says the driver's reason once.
   EXPECT_EQ(r.output.find("Invalid connection handle"), std::string::npos) << r.output;
+  // The fatal line also goes to the error output alone.
+  setenv("BREVANT_RECONNECT_SECONDS", "0", 1);
+  std::string errors;
+  if (FILE* p = popen((std::string("'") + BREVANT_UDEMONIO + "' --console </dev/null 2>&1 >/dev/null").c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) errors += buf;
+    pclose(p);
+  }
+  EXPECT_NE(errors.find("No se pudo conectar con el servidor en 0 segundos"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Para detener el Demonio"), std::string::npos) << errors;  // a status line
   unsetenv("BREVANT_CONNECT");
   unsetenv("BREVANT_RECONNECT_SECONDS");
   unsetenv("DAEMON");
