@@ -79,6 +79,11 @@ int main(int argc, char** argv) {
   set_qv_msgl("spa");
   qvconnected = false;
   qv_csc01();
+  if (const std::string refused = daemon_workstation_refusal(); !refused.empty()) {
+    qv_errmw(refused);
+    qv_csend();
+    return 3;
+  }
   set_company_name_source([](std::string& name) { pgetnemp(name); });
   set_user_panel_source([](QVUserPanel& p) {
     puspusu(p.user, p.user_name, p.workstation, p.branch, p.branch_name, p.company);

@@ -24,7 +24,8 @@ namespace {
 
 const char* const k_usage =
     "usage: brevant-db create|sample\n"
-    "  create  creates every table of the schema on the data store (existing tables are left as they are)\n"
+    "  create  creates every table of the schema on the data store (existing tables are left as they are,\n"
+    "          and the columns they lack are named)\n"
     "  sample  loads a small sample of master data and queued till documents (after create)\n"
     "The data store is BREVANT_CONNECT (an ODBC connection string) or the data source BREVANT_DSN.\n"
     "A new SQLite file is the user's own (0600), or readable by the group BREVANT_DB_GROUP names (0640).\n";
@@ -83,6 +84,20 @@ void share_with_group(gid_t gid) {
   list.closable();
 }
 
+// Whether the sample's queued documents are there already (a second load
+// would insert nothing).
+bool sample_loaded() {
+  static const brevant::StatementDef queued = {"XDBSMP", "SELECT COUNT(*) FROM KVENTA WHERE kventip = ? AND kvennro = ?",
+                                               {brevant::b_long(9)},
+                                               {brevant::b_char(7), brevant::b_long(7)}};
+  const auto& first = brevant::sample_documents().front();
+  brevant::Statement s(queued, "BREVANT-DB");
+  s.set(1, first.type).set(2, first.number);
+  const bool there = s.fetch_first() == 0 && s.i(1) > 0;
+  s.closable();
+  return there;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,10 +122,18 @@ int main(int argc, char** argv) {
     if (group && r.existing.empty()) share_with_group(*group);
     for (const auto& t : r.created) std::printf("created %s\n", t.c_str());
     std::printf("%zu tables created, %zu already there\n", r.created.size(), r.existing.size());
+    // Existing tables are not changed: what they lack is said, for whoever
+    // upgrades the database.
+    for (const auto& c : r.missing_columns) std::printf("missing column %s (the table is left as it is)\n", c.c_str());
   } else {
     if (!has_the_tables()) {
       brevant::qv_csend();
       return 1;
+    }
+    if (sample_loaded()) {
+      std::printf("the sample is already loaded (its queued documents are in KVENTA): nothing loaded\n");
+      brevant::qv_csend();
+      return 0;
     }
     brevant::load_sample_data();
     std::printf("sample loaded: %zu queued documents\n", brevant::sample_documents().size());

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "daemon/cycle.h"
 #include "daemon/refund.h"
 #include "daemon/services.h"
 #include "runtime/data/qvconnect.h"
+#include "runtime/data/statement.h"
 #include "runtime/support/console_operator.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/settings.h"
@@ -18,7 +20,24 @@ namespace {
 
 const char* const k_usage =
     "usage: brevant-refund [--date YYYY-MM-DD] TYPE NUMBER [TYPE NUMBER ...]\n"
-    "  makes the refund document of each queued sale TYPE NUMBER\n";
+    "  makes the refund document of each queued sale TYPE NUMBER\n"
+    "  Exit codes: 0 done, 1 a refund failed, 2 bad arguments or settings, 4 the database lacks the\n"
+    "  system's tables, 5 a fault of the server, 6 a sale named is not in the queue (KVENTA).\n";
+
+constexpr int k_exit_no_such_sale = 6;
+
+// The queued sale the refund starts from.
+const brevant::StatementDef k_queued = {"W99801", "SELECT COUNT(*) FROM KVENTA WHERE kventip = ? AND kvennro = ?",
+                                        {brevant::b_long(9)},
+                                        {brevant::b_char(7), brevant::b_long(7)}};
+
+bool queued(const std::string& type, long number) {
+  brevant::Statement s(k_queued, "BREVANT-REFUND");
+  s.set(1, type).set(2, number);
+  const bool found = s.fetch_first() == 0 && s.i(1) > 0;
+  s.closable();
+  return found;
+}
 
 int usage() {
   std::fputs(k_usage, stderr);
@@ -84,11 +103,26 @@ int main(int argc, char** argv) {
 
   brevant::set_operator(std::make_shared<brevant::ConsoleOperator>());
   brevant::qv_csc01();
+  if (auto missing = brevant::missing_daemon_tables(); !missing.empty()) {
+    std::string names;
+    for (const auto& t : missing) names += (names.empty() ? "" : ", ") + t;
+    std::fprintf(stderr,
+                 "brevant-refund: la base de datos no tiene las tablas del sistema (%s); revise a qué base apunta "
+                 "BREVANT_CONNECT o BREVANT_DSN\n",
+                 names.c_str());
+    brevant::qv_csend();
+    return brevant::k_exit_no_tables;
+  }
   brevant::install_back_office_services();
   if (date.empty()) date = brevant::clock().now().date;
 
-  int failures = 0;
+  int failures = 0, missing = 0;
   for (const Sale& sale : sales) {
+    if (!queued(sale.type, sale.number)) {
+      ++missing;
+      std::printf("%s %ld: no such sale in the queue (KVENTA)\n", brevant::qv_visible(sale.type).c_str(), sale.number);
+      continue;
+    }
     const brevant::RefundOutcome r = brevant::pdaem98(sale.type, sale.number, date);
     if (r.error != 0) {
       ++failures;
@@ -106,5 +140,5 @@ int main(int argc, char** argv) {
     }
   }
   brevant::qv_csend();
-  return failures == 0 ? 0 : 1;
+  return failures > 0 ? 1 : missing > 0 ? k_exit_no_such_sale : 0;
 }

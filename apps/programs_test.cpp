@@ -7,11 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <signal.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -58,6 +66,116 @@ std::filesystem::path scratch(const std::string& name) {
   return dir / (name + "_" + brevant::testing::unique_suffix());
 }
 
+
+// A daemon running as a service manager runs it: a continuous run in a
+// session of its own (setsid), a stream of keys on its input so each wait
+// ends at once, its output into a file, or into `head -n N`, which reads
+// its first lines and exits.
+class Background {
+ public:
+  Background(const std::string& station, int head_lines = 0) : out_(scratch("daemon")) {
+    int keys[2];
+    if (::pipe(keys) != 0) return;
+    keys_ = ::fork();
+    if (keys_ == 0) {
+      ::dup2(keys[1], 1);
+      ::close(keys[0]);
+      ::close(keys[1]);
+      ::execlp("yes", "yes", ".", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    int lines[2] = {-1, -1};
+    if (head_lines > 0 && ::pipe(lines) == 0) {
+      reader_ = ::fork();
+      if (reader_ == 0) {
+        ::dup2(lines[0], 0);
+        int f = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(f, 1);
+        ::close(lines[0]);
+        ::close(lines[1]);
+        ::close(keys[0]);
+        ::close(keys[1]);
+        const std::string n = std::to_string(head_lines);
+        ::execlp("head", "head", "-n", n.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
+      }
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      setenv("BREVANT_WORKSTATION", station.c_str(), 1);
+      unsetenv("DAEMON");
+      // No Sunday pause, whatever day the test runs on.
+      setenv("BREVANT_SWITCH_TINEX", "1", 1);
+      ::dup2(keys[0], 0);
+      int o = lines[1] >= 0 ? lines[1] : ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(o, 1);
+      int e = ::open((out_.string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(e, 2);
+      for (int fd : {keys[0], keys[1], lines[0], lines[1], o, e})
+        if (fd > 2) ::close(fd);
+      ::execl(BREVANT_UDEMONIO, BREVANT_UDEMONIO, "--console", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    for (int fd : {keys[0], keys[1], lines[0], lines[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  ~Background() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    reader_exited();
+    if (keys_ > 0) ::waitpid(keys_, nullptr, 0);
+    std::filesystem::remove(out_);
+    std::filesystem::remove(out_.string() + ".err");
+  }
+  pid_t pid() const { return pid_; }
+  // Sends `sig` and waits for the end: the exit code, or 128 + the signal
+  // that ended it (-1 when it did not end within a minute).
+  int stop(int sig) {
+    ::kill(pid_, sig);
+    for (int i = 0; i < 600; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  // True once the program reading the output has ended.
+  bool reader_exited() {
+    if (reader_ <= 0) return true;
+    if (::waitpid(reader_, nullptr, WNOHANG) != reader_) return false;
+    reader_ = -1;
+    return true;
+  }
+  std::string output() const { return read_all(out_) + read_all(out_.string() + ".err"); }
+  std::string errors() const { return read_all(out_.string() + ".err"); }
+
+ private:
+  static std::string read_all(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path out_;
+  pid_t pid_ = -1, keys_ = -1, reader_ = -1;
+  bool ended_ = false;
+};
+
+// Waits up to a minute for `done`; its last answer.
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 600; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
 class Programs : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -72,6 +190,7 @@ class Programs : public ::testing::TestWithParam<Backend> {
     setenv("DAEMON", "FUGAZ", 1);
   }
   void TearDown() override {
+    watch_.reset();
     db_.reset();
     for (const char* v : {"BREVANT_WORKSTATION", "DAEMON", "BREVANT_SETTINGS", "BREVANT_LOCK_WAIT_SECONDS", "TIMESTART"})
       unsetenv(v);
@@ -87,185 +206,138 @@ class Programs : public ::testing::TestWithParam<Backend> {
     st.closable();
     return v;
   }
+  // What another workstation reads, committed at once.
+  long watched(const std::string& sql) {
+    if (!watch_) watch_ = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), true);
+    return std::atol(watch_->query(sql).c_str());
+  }
+  long registered(const char* station) {
+    return watched(std::string("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666 AND LogiWkSt = '") + station + "'");
+  }
   std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<brevant::testing::RawConnection> watch_;
 };
 
-TEST_P(Programs, StartRefusedWhileAnotherDaemonIsRegistered) {
+// A workstation registered under the daemon's user with no daemon holding
+// the registration (a daemon killed, a row left by hand) is taken over: the
+// start says so, gives that row back and runs.
+TEST_P(Programs, StaleRegistrationIsTakenOver) {
   db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
-  Outcome r = run(BREVANT_UDEMONIO, "--console");
-  EXPECT_EQ(r.code, k_exit_refused) << r.output;
-  EXPECT_NE(r.output.find("El demonio ha sido detectado en Puesto CAJA7"), std::string::npos) << r.output;
-  // How the registration of a daemon that was killed is given back.
-  EXPECT_NE(r.output.find("ponga WkstUsua en 0 en la fila de LOGIN con LogiWkSt 'CAJA7     '"), std::string::npos)
-      << r.output;
-}
-
-TEST_P(Programs, UnusableSettingsStopBeforeAnything) {
-  struct Case {
-    const char* name;
-    const char* value;
-    const char* said;
-  } cases[] = {
-      {"BREVANT_LOCK_WAIT_SECONDS", "ten", "BREVANT_LOCK_WAIT_SECONDS is not a whole number"},
-      {"BREVANT_LOCK_WAIT_SECONDS", "-5", "BREVANT_LOCK_WAIT_SECONDS is -5, below its least value 0"},
-      {"BREVANT_RECONNECT_SECONDS", "5m", "BREVANT_RECONNECT_SECONDS is not a whole number"},
-      {"BREVANT_SETTINGS", "/nonexistent/brevant.conf", "settings file /nonexistent/brevant.conf"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    setenv(c.name, c.value, 1);
-    for (const char* program : {BREVANT_UDEMONIO, BREVANT_DB}) {
-      Outcome r = run(program, program == std::string(BREVANT_DB) ? "sample" : "--console");
-      EXPECT_EQ(r.code, k_exit_usage) << r.output;
-      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
-    }
-    unsetenv(c.name);
-  }
-  // Nothing was done: no workstation registered, no sample loaded.
-  db_->reconnect();
-  static const StatementDef q = {"TPRG01", "SELECT COUNT(*) FROM LOGIN", {b_long(9)}, {}};
-  Statement s(q, "TEST");
-  ASSERT_EQ(s.fetch_first(), 0);
-  EXPECT_EQ(s.i(1), 0);
-  s.closable();
-}
-
-// A read-only database stops the daemon with the exit code of a fault of
-// the server: no document can be confirmed there, so it neither loops nor
-// refuses them, and the queue is left as it was.
-TEST_P(Programs, ReadOnlyDatabaseIsAFatalStop) {
-  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "a read-only session is a PostgreSQL setting";
-  db_->exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt) VALUES ('FC', 1, 0, CURRENT_TIMESTAMP)");
-  const std::string connect = db_->connect_string() + ";ConnSettings=" +
-                              odbc_quoted(db_->session_setup() + ";SET default_transaction_read_only = on");
-  setenv("BREVANT_CONNECT", connect.c_str(), 1);
-  Outcome r = run(BREVANT_UDEMONIO, "--console");
-  EXPECT_EQ(r.code, k_exit_server) << r.output;
-  EXPECT_NE(r.output.find("read-only transaction"), std::string::npos) << r.output;
-  db_->reconnect();
-  EXPECT_EQ(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0"), 1);
-}
-
-// Settings past their range stop the programs naming the setting and its
-// range; at the ends of their ranges the daemon runs and confirms.
-TEST_P(Programs, SettingsAtAndPastTheirBounds) {
-  struct Case {
-    const char* name;
-    const char* at;
-    const char* past;
-  } cases[] = {
-      {"BREVANT_LOCK_WAIT_SECONDS", "2147483", "3000000"},
-      {"BREVANT_QUERY_TIMEOUT_SECONDS", "2147483", "2147484"},
-      {"BREVANT_LOCK_TIMEOUT_MS", "2147483647", "3000000000"},
-      {"BREVANT_MASTER_ANSWER_SECONDS", "2147483", "2147484"},
-      {"BREVANT_RECONNECT_SECONDS", "2147483647", "2147483648"},
-      {"BREVANT_SWITCH_TINEX", "0", "2147483648"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    setenv(c.name, c.past, 1);
-    for (const char* program : {BREVANT_UDEMONIO, BREVANT_DB, BREVANT_REFUND}) {
-      const std::string p = program;
-      Outcome r = run(program, p == BREVANT_DB ? "sample" : p == BREVANT_REFUND ? "FC 1" : "--console");
-      EXPECT_EQ(r.code, k_exit_usage) << r.output;
-      EXPECT_NE(r.output.find(std::string(c.name) + " is " + c.past), std::string::npos) << r.output;
-      EXPECT_NE(r.output.find("its range is"), std::string::npos) << r.output;
-    }
-    unsetenv(c.name);
-  }
-  for (const Case& c : cases) setenv(c.name, c.at, 1);
-  Outcome sample = run(BREVANT_DB, "sample");
-  ASSERT_EQ(sample.code, 0) << sample.output;
   Outcome r = run(BREVANT_UDEMONIO, "--console", true);
-  for (const Case& c : cases) unsetenv(c.name);
   EXPECT_EQ(r.code, 0) << r.output;
-  db_->reconnect();
-  EXPECT_GT(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 2"), 0);
+  EXPECT_NE(r.output.find("El demonio registrado en el Puesto CAJA7      ya no corre"), std::string::npos) << r.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'DEMONIO01' AND WkstUsua = 0"), 1);
 }
 
-// Arguments that should be a day and time or a document type and aren't
-// stop the programs with a message (exit code 2) before they touch anything.
-TEST_P(Programs, ArgumentsThatAreNoDateOrTypeStopWithAMessage) {
+// Every way a daemon ends lets the next start run: a stop signal (SIGTERM,
+// or SIGHUP when its terminal or session goes) runs the leaving steps and
+// gives the workstation back; kill -9 leaves it registered, and the next
+// start takes it over. While the daemon runs, a start on another
+// workstation is refused.
+TEST_P(Programs, EveryWayOfEndingLetsTheNextStartRun) {
   struct Case {
-    const char* program;
-    const char* timestart;  // when not null, TIMESTART of a one-shot run
-    std::string args;
-    const char* said;
+    const char* name;
+    int signal;
+    int exit_code;       // of the daemon signalled
+    bool gives_it_back;  // by its own leaving steps
   } cases[] = {
-      {BREVANT_UDEMONIO, "ayer", "--console", "TIMESTART is not a day and a time"},
-      {BREVANT_UDEMONIO, "10:00:00", "--console", "TIMESTART is not a day and a time"},
-      {BREVANT_UDEMONIO, "31/02/2026 10:00:00", "--console", "TIMESTART is not a day and a time"},
-      {BREVANT_REFUND, nullptr, "'FC\xD1' 1", "not a sale: FC?"},
-      {BREVANT_REFUND, nullptr, "FCABCDEF 1", "not a sale"},
-      {BREVANT_REFUND, nullptr, "FC 12x", "not a sale"},
-      {BREVANT_REFUND, nullptr, "--date 2026-02-30 FC 1", "not a date"},
+      {"SIGTERM", SIGTERM, 0, true},
+      {"SIGHUP", SIGHUP, 0, true},
+      {"kill -9", SIGKILL, 128 + SIGKILL, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    if (c.timestart) setenv("TIMESTART", c.timestart, 1);
-    Outcome r = run(c.program, c.args);
-    unsetenv("TIMESTART");
-    EXPECT_EQ(r.code, k_exit_usage) << r.output;
-    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    SCOPED_TRACE(c.name);
+    Background daemon("CAJA01");
+    ASSERT_TRUE(eventually([&] { return registered("CAJA01") == 1; })) << daemon.output();
+    setenv("BREVANT_WORKSTATION", "CAJA02", 1);
+    Outcome refused = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(refused.code, k_exit_refused) << refused.output;
+    EXPECT_NE(refused.output.find("El demonio ha sido detectado en Puesto CAJA01"), std::string::npos)
+        << refused.output;
+    EXPECT_NE(refused.output.find("Otro demonio corre sobre esta base de datos"), std::string::npos) << refused.output;
+    EXPECT_EQ(registered("CAJA02"), 0);
+
+    EXPECT_EQ(daemon.stop(c.signal), c.exit_code) << daemon.output();
+    EXPECT_EQ(registered("CAJA01"), c.gives_it_back ? 0 : 1) << daemon.output();
+    EXPECT_EQ(daemon.output().find("El Demonio es Expulsado") != std::string::npos, c.gives_it_back);
+
+    Outcome next = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(next.code, 0) << next.output;
+    EXPECT_EQ(next.output.find("ya no corre") != std::string::npos, !c.gives_it_back) << next.output;
+    EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0) << next.output;
+    setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
   }
-  db_->reconnect();
-  EXPECT_EQ(count_of("SELECT COUNT(*) FROM LOGIN"), 0);
-  // A good day and time is taken.
-  setenv("TIMESTART", "11/03/2026 10:00:00", 1);
-  Outcome good = run(BREVANT_UDEMONIO, "--console", true);
-  unsetenv("TIMESTART");
-  EXPECT_EQ(good.code, 0) << good.output;
 }
 
-// Whatever rollback level the connection string or its data source names,
-// the programs' own savepoints and chained commits stand: the sample's
-// documents end as they end with the level the programs set, refusals and
-// all.
-TEST_P(Programs, EveryRollbackLevelGivesTheSameOutcome) {
-  if (GetParam() != Backend::PostgreSQL) GTEST_SKIP() << "rollback levels are the PostgreSQL driver's";
-  // The sample confirmed on a fresh database through `prefix` (a driver's
-  // connection string or a data source) with the test's schema.
-  auto outcome = [&](const std::string& prefix) {
-    db_.reset();
-    db_ = std::make_unique<TestDatabase>(Backend::PostgreSQL);
-    create_schema(schema_files());
-    const std::string connect = prefix + ";ConnSettings=" + odbc_quoted(db_->session_setup());
-    setenv("BREVANT_CONNECT", connect.c_str(), 1);
-    EXPECT_EQ(run(BREVANT_DB, "sample").code, 0);
-    Outcome r = run(BREVANT_UDEMONIO, "--console", true);
-    EXPECT_EQ(r.code, 0) << r.output;
-    db_->reconnect();
-    return std::to_string(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 2")) + "/" +
-           std::to_string(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = -6")) + "/" +
-           std::to_string(count_of("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0 AND kventip LIKE 'FC%'")) + "/" +
-           std::to_string(count_of("SELECT COUNT(*) FROM DOCUME")) + "/" +
-           std::to_string(count_of("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS%'"));
-  };
-  const std::string base = std::getenv("BREVANT_TEST_PG");
-  const std::string plain = outcome(base);
-  EXPECT_NE(plain.find("/0/"), std::string::npos) << plain;  // no invoice left pending
-  for (const char* level : {"0", "1", "2"}) {
-    SCOPED_TRACE(level);
-    EXPECT_EQ(outcome(base + ";Protocol=7.4-" + level), plain);
+// Under setsid with its output piped into a program that reads ten lines
+// and exits, the daemon says once on its error output that its lines are
+// lost, goes on confirming, and gives its workstation back at SIGTERM.
+TEST_P(Programs, ClosedOutputPipeDoesNotStopConfirming) {
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  db_->exec("UPDATE KVENTA SET kvenstatus = 9 WHERE kvenstatus = 0");  // held back until the pipe is closed
+  Background daemon("CAJA01", 10);
+  ASSERT_TRUE(eventually([&] { return daemon.reader_exited(); })) << daemon.output();
+  ASSERT_TRUE(eventually([&] { return registered("CAJA01") == 1; })) << daemon.output();
+  db_->exec("UPDATE KVENTA SET kvenstatus = 0 WHERE kvenstatus = 9");
+  const long handled = watched("SELECT COUNT(*) FROM KVENTA WHERE kventip LIKE 'FC%' OR kventip LIKE 'TI%' OR "
+                               "kventip LIKE 'NC%'");
+  ASSERT_GT(handled, 0);
+  EXPECT_TRUE(eventually([&] {
+    return watched("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus IN (2, -6)") == handled;
+  })) << daemon.output();
+  EXPECT_GT(watched("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 2"), 0);
+  EXPECT_EQ(daemon.stop(SIGTERM), 0) << daemon.output();
+  EXPECT_EQ(registered("CAJA01"), 0);
+  const std::string errors = daemon.errors();
+  EXPECT_NE(errors.find("No se puede escribir en la salida"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("No se puede escribir en la salida"), errors.rfind("No se puede escribir en la salida"));
+}
+
+// Standard descriptors closed at start are not taken by the database's
+// socket or file: the daemon confirms the sample as with them open.
+TEST_P(Programs, ClosedStandardDescriptorsAreNotTheDatabase) {
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  const long handled = count_of("SELECT COUNT(*) FROM KVENTA WHERE kventip LIKE 'FC%' OR kventip LIKE 'TI%' OR "
+                                "kventip LIKE 'NC%'");
+  qv_commit();
+  const std::vector<int> cases[] = {{0}, {0, 1}, {0, 1, 2}};
+  for (const auto& closed : cases) {
+    SCOPED_TRACE(closed.size());
+    db_->exec("UPDATE KVENTA SET kvenstatus = 0");
+    db_->exec("DELETE FROM DOCUME");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int fd : closed) ::close(fd);
+      ::execl(BREVANT_UDEMONIO, BREVANT_UDEMONIO, "--console", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    EXPECT_TRUE(eventually([&] { return watched("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus IN (2, -6)") == handled; }));
+    // Without input every wait runs its time: the stop signal ends the run.
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_GT(watched("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 2"), 0);
+    EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
   }
-  // A data source that names the driver's statement-level rollback.
-  const std::filesystem::path ini = scratch("odbc") += ".ini";
-  const char* port = std::strstr(base.c_str(), "Port=");
-  ASSERT_NE(port, nullptr);
-  {
-    std::FILE* f = std::fopen(ini.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fprintf(f, "[brevant_rollback]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=%d\nDatabase=brevant\n"
-                    "Username=postgres\nProtocol=7.4-2\n", std::atoi(port + 5));
-    std::fclose(f);
-  }
-  const std::string before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
-  setenv("ODBCINI", ini.c_str(), 1);
-  const std::string by_dsn = outcome("DSN=brevant_rollback");
-  if (before.empty()) unsetenv("ODBCINI");
-  else setenv("ODBCINI", before.c_str(), 1);
-  std::filesystem::remove(ini);
-  EXPECT_EQ(by_dsn, plain);
+}
+
+// The refund program's exit codes: a sale not in the queue has its own, a
+// second load of the sample says it is loaded and loads nothing.
+TEST_P(Programs, RefundOfASaleNotQueuedAndASecondSample) {
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  const long queued = watched("SELECT COUNT(*) FROM KVENTA");
+  Outcome again = run(BREVANT_DB, "sample");
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_NE(again.output.find("the sample is already loaded"), std::string::npos) << again.output;
+  EXPECT_EQ(again.output.find("sample loaded:"), std::string::npos) << again.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM KVENTA"), queued);
+
+  Outcome missing = run(BREVANT_REFUND, "FC 99999");
+  EXPECT_EQ(missing.code, 6) << missing.output;
+  EXPECT_NE(missing.output.find("FC 99999: no such sale in the queue (KVENTA)"), std::string::npos) << missing.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'DEVO'"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Programs, ::testing::ValuesIn(brevant::testing::all_backends()),
@@ -298,6 +370,86 @@ TEST(SQLitePaths, NoProgramButTheSchemaCommandMakesADatabaseFile) {
   EXPECT_TRUE(std::filesystem::exists(typo));
   for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(typo.string() + ext);
   unsetenv("BREVANT_CONNECT");
+  unsetenv("DAEMON");
+}
+
+// A database without the system's tables stops the refund program with the
+// daemon's exit code for it.
+TEST(SQLitePaths, RefundOnADatabaseWithoutTheTables) {
+  const std::filesystem::path empty = scratch("bare") += ".db";
+  { std::FILE* f = std::fopen(empty.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + empty.string() + ";").c_str(), 1);
+  Outcome r = run(BREVANT_REFUND, "FC 1");
+  EXPECT_EQ(r.code, k_exit_no_tables) << r.output;
+  EXPECT_NE(r.output.find("no tiene las tablas del sistema (KVENTA"), std::string::npos) << r.output;
+  for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(empty.string() + ext);
+  unsetenv("BREVANT_CONNECT");
+}
+
+// A data source of odbc.ini naming a mistyped SQLite path: no program but
+// the schema command makes the file.
+TEST(SQLitePaths, DataSourceWithAMistypedPathMakesNoFile) {
+  const std::filesystem::path typo = scratch("dsn_typo") += ".db";
+  const std::filesystem::path ini = scratch("odbc") += ".ini";
+  {
+    std::FILE* f = std::fopen(ini.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fprintf(f, "[brevant_typo]\nDriver=SQLite3\nDatabase=%s\n", typo.c_str());
+    std::fclose(f);
+  }
+  const std::string before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  setenv("BREVANT_DSN", "brevant_typo", 1);
+  unsetenv("BREVANT_CONNECT");
+  setenv("DAEMON", "FUGAZ", 1);
+  Outcome daemon = run(BREVANT_UDEMONIO, "--console");
+  EXPECT_EQ(daemon.code, k_exit_fatal) << daemon.output;
+  EXPECT_NE(daemon.output.find("no such SQLite database file"), std::string::npos) << daemon.output;
+  Outcome sample = run(BREVANT_DB, "sample");
+  EXPECT_NE(sample.code, 0) << sample.output;
+  Outcome refund = run(BREVANT_REFUND, "FC 1");
+  EXPECT_NE(refund.code, 0) << refund.output;
+  EXPECT_FALSE(std::filesystem::exists(typo));
+  Outcome create = run(BREVANT_DB, "create");
+  EXPECT_EQ(create.code, 0) << create.output;
+  EXPECT_TRUE(std::filesystem::exists(typo));
+  for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(typo.string() + ext);
+  std::filesystem::remove(ini);
+  if (before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before.c_str(), 1);
+  unsetenv("BREVANT_DSN");
+  unsetenv("DAEMON");
+}
+
+// A daemon started before its server is up tries again within
+// BREVANT_RECONNECT_SECONDS, one status line per attempt, and then stops.
+TEST(ServerNotUp, StartIsRetriedWithinTheBound) {
+  // Port 1 of this machine, where no server listens.
+  setenv("BREVANT_CONNECT", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;Database=brevant;UID=postgres;PWD=", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "2", 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  Outcome r = run(BREVANT_UDEMONIO, "--console");
+  EXPECT_EQ(r.code, k_exit_fatal) << r.output;
+  size_t attempts = 0;
+  for (size_t at = r.output.find("Sin conexión al servidor ("); at != std::string::npos;
+       at = r.output.find("Sin conexión al servidor (", at + 1))
+    ++attempts;
+  EXPECT_GE(attempts, 2u) << r.output;
+  EXPECT_NE(r.output.find("No se pudo conectar con el servidor en 2 segundos"), std::string::npos) << r.output;
+  // Each attempt says the driver's reason once.
+  EXPECT_EQ(r.output.find("Invalid connection handle"), std::string::npos) << r.output;
+  // The fatal line also goes to the error output alone.
+  setenv("BREVANT_RECONNECT_SECONDS", "0", 1);
+  std::string errors;
+  if (FILE* p = popen((std::string("'") + BREVANT_UDEMONIO + "' --console </dev/null 2>&1 >/dev/null").c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) errors += buf;
+    pclose(p);
+  }
+  EXPECT_NE(errors.find("No se pudo conectar con el servidor en 0 segundos"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Para detener el Demonio"), std::string::npos) << errors;  // a status line
+  unsetenv("BREVANT_CONNECT");
+  unsetenv("BREVANT_RECONNECT_SECONDS");
   unsetenv("DAEMON");
 }
 

@@ -5,7 +5,12 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +38,7 @@ int usage(FILE* to = stderr) {
                "usage: udemonio [--console]\n"
                "  Runs the daemon in its window, or with --console on this terminal. DAEMON=FUGAZ makes\n"
                "  one run that ends by itself; TIMESTART (dd/mm/yyyy hh:mm:ss) is then where its scan of\n"
-               "  the queue starts. Typing 6 three times during a wait, SIGINT or SIGTERM stop it.\n"
+               "  the queue starts. Typing 6 three times during a wait, SIGINT, SIGTERM or SIGHUP stop it.\n"
                "  Exit codes: 0 done, 1 fatal stop, 2 bad arguments or settings, 3 another daemon is\n"
                "  registered, 4 the database lacks the system's tables, 5 a fault of the server or its\n"
                "  settings (not of the document, which stays queued).\n");
@@ -48,10 +53,7 @@ int run(bool connect_here) {
   qvtoreadevents = true;
   qvreadevents = false;
   set_qv_msgl("spa");
-  if (connect_here) {
-    qvconnected = false;
-    qv_csc01();
-  }
+  if (connect_here && !connect_at_start()) return k_exit_ok;  // stopped while waiting for the server
   qv_dbe = 0;
   qv_dbt.clear();
   qv_eop = 0;
@@ -86,6 +88,22 @@ bool timestart_usable() {
   return false;
 }
 
+// Descriptors 0 to 2 closed at start would be the first files the program
+// opens (the database's socket among them): they are opened on /dev/null.
+// A closed output pipe is a write error to say, not a signal that ends the
+// program.
+void standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      ::dup2(null_fd, fd);
+      ::close(null_fd);
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 bool has_display() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
@@ -93,6 +111,7 @@ bool has_display() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  standard_descriptors();
   bool console = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

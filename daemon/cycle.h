@@ -53,6 +53,11 @@ double daemon_delay_minutes(const Date& beat_date, double beat_tenths, const Dat
 // the registration still runs the leaving steps while the connection works.
 int run_daemon(const CycleSteps& steps);
 
+// The daemon's first connection: a server that is not up yet is waited
+// for within BREVANT_RECONNECT_SECONDS, as a lost one is, one status line
+// per attempt; past it the program stops. False when stopped meanwhile.
+bool connect_at_start();
+
 // The program's exit codes.
 inline constexpr int k_exit_ok = 0;
 inline constexpr int k_exit_fatal = 1;         // a fatal stop (data error, lost server past the bound)

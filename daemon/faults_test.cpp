@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -634,47 +635,77 @@ std::string script(const std::string& line) {
   return out;
 }
 
+// A private PostgreSQL server for a test that stops or restarts it, named
+// by BREVANT_TEST_PG while it lives; stopped and removed, and the main one
+// named again, on every way out of the test. `port` is 0 when it could not
+// be started (`started` says why).
+struct PrivateServer {
+  explicit PrivateServer(const char* bin) : main_server(std::getenv("BREVANT_TEST_PG")) {
+    // Its port is drawn at random: one another server on the machine holds
+    // is drawn again.
+    char data[256] = {0};
+    for (int attempt = 0; attempt < 5 && port == 0; ++attempt) {
+      started = script("if pg_start >/dev/null; then echo \"$PG_DATA $PG_PORT\"; else rm -rf \"$PG_DATA\"; fi");
+      if (std::sscanf(started.c_str(), "%255s %d", data, &port) != 2) port = 0;
+    }
+    if (port == 0) return;
+    pg_data = data;
+    cluster = "PG_DATA=" + pg_data + "; PG_BIN=" + bin + "; ";
+    setenv("BREVANT_TEST_PG",
+           ("Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(port) + ";Database=brevant;UID=postgres;PWD=")
+               .c_str(),
+           1);
+  }
+  ~PrivateServer() {
+    if (port != 0) script(cluster + "pg_stop; sleep 0.2; rm -rf " + pg_data);
+    setenv("BREVANT_TEST_PG", main_server.c_str(), 1);
+    unsetenv("BREVANT_WORKSTATION");
+    unsetenv("BREVANT_RECONNECT_SECONDS");
+  }
+  // Runs pg_ctl on it with `args`; true when it succeeded.
+  bool ctl(const std::string& args) const {
+    return script(cluster + "pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -w -t 60 " + args + " >/dev/null && echo ok")
+               .find("ok") != std::string::npos;
+  }
+  std::string main_server, started, pg_data, cluster;
+  int port = 0;
+};
+
+// Tests on a private server of their own.
+class ServerRestart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("PG_BIN");
+    if (!bin || !*bin || !std::getenv("BREVANT_TEST_PG")) {
+      if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "PG_BIN is not set";
+      GTEST_SKIP() << "no PostgreSQL server binaries";
+    }
+    server_ = std::make_unique<PrivateServer>(bin);
+    ASSERT_NE(server_->port, 0) << server_->started;
+  }
+  void TearDown() override { server_.reset(); }
+  // The sample's masters and `count` invoices of `lines` lines numbered
+  // after `from`; the test's connection then ends (the daemons make theirs).
+  static void queue_invoices(long from, long count, int lines) {
+    load_sample_masters(k_now);
+    for (long d = 1; d <= count; ++d) queue_sample_invoice(from + d, lines, k_now.add_seconds(-900 + d));
+    qv_commit();
+    qv_csend();
+  }
+  std::unique_ptr<PrivateServer> server_;
+};
+
 // The PostgreSQL server restarted in the middle of a pass: the daemon says
 // so, connects anew and goes on; every document ends confirmed exactly once.
 // The server is a private one, so the restart touches no other test.
-TEST(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
-  const char* bin = std::getenv("PG_BIN");
-  if (!bin || !*bin || !std::getenv("BREVANT_TEST_PG")) {
-    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "PG_BIN is not set";
-    GTEST_SKIP() << "no PostgreSQL server binaries";
-  }
-  std::string started = script("pg_start >/dev/null && echo \"$PG_DATA $PG_PORT\"");
-  char data[256] = {0};
-  int port = 0;
-  ASSERT_EQ(std::sscanf(started.c_str(), "%255s %d", data, &port), 2) << started;
-  const std::string pg_data = data;
-  const std::string cluster = "PG_DATA=" + pg_data + "; PG_BIN=" + bin + "; ";
-  const std::string stop = cluster + "pg_stop; sleep 0.2; rm -rf " + pg_data;
-  // The private server is stopped and the main one named again on every
-  // way out of the test.
-  struct Cleanup {
-    std::string stop, main_server;
-    ~Cleanup() {
-      script(stop);
-      setenv("BREVANT_TEST_PG", main_server.c_str(), 1);
-      unsetenv("BREVANT_WORKSTATION");
-      unsetenv("BREVANT_RECONNECT_SECONDS");
-    }
-  } cleanup{stop, std::getenv("BREVANT_TEST_PG")};
-  setenv("BREVANT_TEST_PG",
-         ("Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(port) + ";Database=brevant;UID=postgres;PWD=")
-             .c_str(),
-         1);
+TEST_F(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
   setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
   setenv("BREVANT_RECONNECT_SECONDS", "60", 1);
   {
     TestDatabase db(Backend::PostgreSQL, Tables::All);
     ASSERT_TRUE(db.available());
-    load_sample_masters(k_now);
     constexpr long k_docs = 150;
-    for (long d = 1; d <= k_docs; ++d) queue_sample_invoice(8000 + d, 3, k_now.add_seconds(-900 + d));
-    qv_commit();
-    qv_csend();
+    queue_invoices(8000, k_docs, 3);
     // The daemon's connections set the test's schema themselves, also the
     // ones it makes after the restart.
     const std::string connect = db.connect_string() + ";ConnSettings=" + odbc_quoted(db.session_setup());
@@ -686,9 +717,7 @@ TEST(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
     };
     for (int i = 0; i < 600 && confirmed() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_LT(confirmed(), k_docs) << "the pass ended before the restart";
-    std::string restarted =
-        script(cluster + "pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -m fast -w -t 60 restart >/dev/null && echo restarted");
-    EXPECT_NE(restarted.find("restarted"), std::string::npos) << restarted;
+    EXPECT_TRUE(server_->ctl("-m fast restart"));
 
     int status = 0;
     bool ended = false;
@@ -712,6 +741,75 @@ TEST(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
               0);
     EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
   }
+}
+
+// The server stopped under a daemon for longer than BREVANT_RECONNECT_SECONDS:
+// the daemon stops with exit code 1, unable to give its workstation back. A
+// daemon started while the server is still down waits for it, then finds
+// that registration held by nobody, takes it over and confirms the rest of
+// the queue; every document ends confirmed exactly once.
+TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
+  setenv("BREVANT_RECONNECT_SECONDS", "1", 1);
+  TestDatabase db(Backend::PostgreSQL, Tables::All);
+  ASSERT_TRUE(db.available());
+  constexpr long k_docs = 60;
+  queue_invoices(8500, k_docs, 1);
+  const std::string connect = daemon_connect(db);
+  RawConnection watch(db.connect_string(), db.session_setup(), true);
+  auto confirmed = [&] {
+    return std::atol(watch.query("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8500 AND kvenstatus = 2").c_str());
+  };
+
+  setenv("BREVANT_WORKSTATION", "CAJA01", 1);
+  pid_t first = start_daemon(db, [](long) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }, connect);
+  for (int i = 0; i < 600 && confirmed() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_LT(confirmed(), k_docs) << "the pass ended before the server stopped";
+  EXPECT_TRUE(server_->ctl("-m fast stop"));
+  EXPECT_EQ(exit_code_of(first), k_exit_fatal);
+
+  // The next daemon starts before the server is back.
+  setenv("BREVANT_WORKSTATION", "CAJA02", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "60", 1);
+  const std::string said_file = ::testing::TempDir() + "daemon_takeover_" + brevant::testing::unique_suffix();
+  pid_t next = fork();
+  if (next == 0) {
+    set_fatal_handler(nullptr);
+    setenv("BREVANT_CONNECT", connect.c_str(), 1);
+    auto clock = std::make_shared<ManualClock>(k_now);
+    auto said = std::make_shared<ScriptedOperator>(clock);
+    OperatorScope scope(said, clock);
+    setenv("DAEMON", "FUGAZ", 1);
+    int outcome = 9;
+    if (connect_at_start()) {
+      CycleSteps steps;
+      steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
+      outcome = run_daemon(steps);
+    }
+    if (std::FILE* f = std::fopen(said_file.c_str(), "w")) {
+      for (const std::string& line : said->statuses()) std::fprintf(f, "%s\n", line.c_str());
+      std::fclose(f);
+    }
+    qv_csend();
+    std::_Exit(outcome);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a failed attempt or two
+  EXPECT_TRUE(server_->ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(server_->port) +
+                         " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start"));
+  EXPECT_EQ(exit_code_of(next), 0);
+  std::string said;
+  if (std::FILE* f = std::fopen(said_file.c_str(), "r")) {
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, f)) said += buf;
+    std::fclose(f);
+  }
+  std::remove(said_file.c_str());
+  EXPECT_NE(said.find("Sin conexión al servidor ("), std::string::npos) << said;
+  EXPECT_NE(said.find("El demonio registrado en el Puesto CAJA01     ya no corre"), std::string::npos) << said;
+
+  db.reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8500 AND kvenstatus = 2"), k_docs);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuNro > 8500"), k_docs);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
 }
 
 }  // namespace

@@ -290,6 +290,9 @@ long cashier_of_session(const std::string& session) {
 
 std::string confirmation_refusal_text(long error) {
   switch (error) {
+    case 1: return "sin sucursal";
+    case 2: return "ticket pagado sin pagos en KPAGO";
+    case 3: return "ya esta en DOCUME";
     case k_error_line_not_written: return "linea no escrita";
     case k_error_refused_value: return "valor rechazado por la base";
     case k_error_unknown_currency: return "moneda inexistente";

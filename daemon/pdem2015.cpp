@@ -10,6 +10,7 @@
 
 #include "daemon/confirmation.h"
 #include "daemon/cycle.h"
+#include "daemon/registration.h"
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
@@ -54,12 +55,30 @@ const StatementDef P08494 = {"P08494",
                              {b_datetime()},
                              2};
 
+// Pending documents of a handled type stamped before the scan's start: no
+// pass takes them; the status line says how many and from when.
+const StatementDef P08495 = {"P08495",
+                             "SELECT COUNT(kventip), MIN(kvenTimeSt) FROM KVENTA WHERE kvenstatus = 0 AND "
+                             "kvenTimeSt >= ? AND kvenTimeSt < ? AND (kventip LIKE 'FC%' OR kventip LIKE 'TI%' OR "
+                             "kventip LIKE 'NC%')",
+                             {b_long(9), b_datetime()},
+                             {b_datetime(), b_datetime()},
+                             1};
+
 constexpr long long k_lookback = 28800;          // 8 hours
 constexpr long long k_oneshot_lookback = 57600;  // 16 hours
 
 bool one_shot(const std::string& mode) { return mode.rfind("FUGAZ", 0) == 0; }
 
 double tenths_of(const DateTime& t) { return t.seconds_of_day() * 10.0 + t.millisecond / 100; }
+
+// A day and time as TIMESTART takes it.
+std::string timestart_text(const DateTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", t.date.day, t.date.month, t.date.year, t.hour,
+                t.minute, t.second);
+  return buf;
+}
 
 std::string hhmmss(const DateTime& t) {
   char buf[16];
@@ -145,42 +164,59 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
   }
 }
 
-// After a lost connection: ends the old session and connects anew, pausing
-// 1, 2, 4 ... up to 30 seconds between attempts, until the setting
-// BREVANT_RECONNECT_SECONDS (default 300) has passed; then the program
-// stops. False when the operator stopped the daemon meanwhile.
-bool reconnect(const std::string& doing, const DataUnitError& lost) {
-  qv_msgw("Conexión perdida con el servidor " + doing + " (" + fault_text(lost) + "); reconectando . . .");
+// Connects anew, pausing 1, 2, 4 ... up to 30 seconds between attempts,
+// one status line each, until the setting BREVANT_RECONNECT_SECONDS
+// (default 300) has passed; then the program stops. False when the
+// operator stopped the daemon meanwhile.
+bool connect_within_bound() {
+  std::string last;
   const long bound = setting_number("BREVANT_RECONNECT_SECONDS", 300);
   double pause = 1, waited = 0;
-  std::string last = fault_text(lost);
   for (;;) {
+    if (!last.empty()) {
+      if (waited >= bound)
+        qv_csabn("No se pudo conectar con el servidor en " + std::to_string(bound) + " segundos: " + last);
+      qv_msgw("Sin conexión al servidor (" + last + "); nuevo intento en " + std::to_string(static_cast<long>(pause)) +
+              " s");
+      // Real time: the server comes back on its own clock, not the program's.
+      for (double slept = 0; slept < pause; slept += 0.1) {
+        if (stop_requested()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      waited += pause;
+      pause = std::min(pause * 2, 30.0);
+    }
     qv_csend();
     try {
       FaultScope scope(FaultScope::Connection);
       qvconnected = false;
       qv_csc01();
-      qv_msgw("Conexión al servidor restablecida");
       return true;
     } catch (const DataUnitError& e) {
-      last = QV_DB_LastConnectError().empty() ? fault_text(e) : QV_DB_LastConnectError();
+      last = QV_DB_LastConnectError().empty() ? fault_text(e) : QV_DB_LastConnectError() + "; " + connection_tried();
+      // An SQLite file has no server that comes back: a missing one is missing.
+      if (QV_DB_LastConnectEmbedded()) qv_csabn(last);
     }
-    if (waited >= bound) {
-      qv_csabn("No se pudo reconectar con el servidor en " + std::to_string(bound) + " segundos: " + last);
-    }
-    qv_msgw("Sin conexión al servidor (" + last + "); nuevo intento en " + std::to_string(static_cast<long>(pause)) +
-            " s");
-    // Real time: the server comes back on its own clock, not the program's.
-    for (double slept = 0; slept < pause; slept += 0.1) {
-      if (stop_requested()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    waited += pause;
-    pause = std::min(pause * 2, 30.0);
   }
 }
 
+// After a lost connection: ends the old session and connects anew within
+// the bound.
+bool reconnect(const std::string& doing, const DataUnitError& lost) {
+  qv_msgw("Conexión perdida con el servidor " + doing + " (" + fault_text(lost) + "); reconectando . . .");
+  if (!connect_within_bound()) return false;
+  registration_hold_lost();
+  qv_msgw("Conexión al servidor restablecida");
+  return true;
+}
+
 }  // namespace
+
+bool connect_at_start() {
+  // The first attempt at once; a server not up yet is waited for as a lost
+  // one is.
+  return connect_within_bound();
+}
 
 std::string late_daemon_message(int user, const std::string& name, double minutes) {
   char code[8];
@@ -232,6 +268,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       // connects anew and begins a new pass over the queue as it stands.
       FaultScope scope(FaultScope::Connection);
       pass_start = clock().now();
+      keep_registration_hold();
       if (steps.on_pass) steps.on_pass(start_time);
       qv_msgw("El Demonio Despierta . . .");
       const Date today = pass_start.date;
@@ -291,8 +328,9 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       };
       std::vector<Queued> pending;
       doing = "al leer la cola";
+      const DateTime scan_start = std::min(start_time, floor);
       Statement queue = p.statement(P08493);
-      queue.set(1, std::min(start_time, floor));
+      queue.set(1, scan_start);
       p.for_each(queue, [&](Statement& r) {
         std::string type = r.s(3);
         std::string prefix = type.substr(0, 2);
@@ -312,6 +350,14 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         });
         if (n > 0)
           qv_msgw(std::to_string(n) + " comprobantes de la cola sin estado o sin fecha y hora: el demonio no los toma");
+        Statement before = p.statement(P08495);
+        before.set(1, DateTime(Date::min_date())).set(2, scan_start);
+        p.first_row(before, [&](Statement& r) {
+          if (r.i(1) <= 0) return;
+          qv_msgw(std::to_string(r.i(1)) + " comprobantes pendientes anteriores al inicio de la búsqueda (" +
+                  timestart_text(scan_start) + "), el más antiguo del " + timestart_text(r.dt(2)) +
+                  ": los toma DAEMON=FUGAZ TIMESTART='" + timestart_text(r.dt(2)) + "' udemonio --console");
+        });
       }
       // Each document's commit begins the next one's transaction.
       ChainedCommits chained;
@@ -377,12 +423,17 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
     }
     if (sunday_off == 0 && sunday_window(t)) {
       qv_msgw("El Demonio ha Cerrado la Conexión al Servidor . . .");
+      DateTime until(t.date, 23, 0, 0);
+      qv_msgw("Pausa de domingo desde " + timestart_text(t) + " hasta " + timestart_text(until) +
+              ": no se confirma nada hasta entonces");
       // The session really ends here and a new one is made afterwards.
       qv_csend();
       bool stop = false;
       while (!stop && sunday_window(clock().now())) stop = wait_with_stop(600);
       if (stop) return;
+      qv_msgw("Fin de la pausa de domingo (" + timestart_text(clock().now()) + "): el Demonio se conecta");
       qv_csc01();
+      registration_hold_lost();
       if (!qvconnected) return;
     }
     start_time = pass_end.add_seconds(-300);

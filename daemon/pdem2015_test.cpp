@@ -1,7 +1,12 @@
 // The polling cycle on a fake clock and keyboard: sibling delays, escalation,
 // the queue, the moving start time, the price and Sunday windows, the
 // operator's stop and the main panel's run around it.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
+#include "runtime/support/text.h"
 #include "testing/scripted_operator.h"
 
 using namespace brevant;
@@ -137,6 +143,40 @@ TEST_P(Cycle, OneShotRunConfirmsHandledTypesInStampOrderAndEnds) {
   EXPECT_TRUE(saw_status("El Demonio Descansa . . ."));
   EXPECT_EQ(mode, "FUGAZ2");
   EXPECT_EQ(starts_.front(), at(10, 1, 0).add_seconds(-57600));
+}
+
+// Pending documents of a handled type stamped before the scan's start are
+// counted on the status line, with the TIMESTART of a one-shot run that
+// takes them; other types and rows no longer pending are not. A refusal's
+// number and reason are on the status line and in its audit text.
+TEST_P(Cycle, DocumentsBeforeTheLookBackAreCountedAndRefusalsSaid) {
+  const Date yesterday(2026, 3, 10);
+  queue({"FCA", 1, DateTime(yesterday, 17, 0, 0)});
+  queue({"TICK", 2, DateTime(yesterday, 16, 30, 5)});
+  queue({"DEVO", 3, DateTime(yesterday, 15, 0, 0)});  // not a type the daemon takes
+  queue({"FCA", 4, at(9, 0, 0)});
+  queue({"FCA", 5, DateTime(yesterday, 14, 0, 0)});
+  db_->exec("UPDATE KVENTA SET kvenstatus = -6 WHERE kvennro = 5");
+  refuse_ = 4;
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps_);
+  EXPECT_TRUE(saw_status("2 comprobantes pendientes anteriores al inicio de la búsqueda (10/03/2026 18:01:00), el "
+                         "más antiguo del 10/03/2026 16:30:05: los toma DAEMON=FUGAZ TIMESTART='10/03/2026 16:30:05' "
+                         "udemonio --console"));
+  EXPECT_TRUE(saw_status("Error Demonio POS:  3 FCA           4 ya esta en DOCUME"));
+  auto a = audits();
+  ASSERT_EQ(a.size(), 1u);
+  EXPECT_EQ(qv_rtrim(a[0]), "Error Demonio POS:  3 FCA           4 ya esta en DOCUME");
+
+  // The one-shot run that the line names takes them, and no count is said.
+  setenv("TIMESTART", "10/03/2026 16:30:05", 1);
+  confirmed_.clear();
+  const size_t said = operator_->statuses().size();
+  pdem2015(mode, day, steps_);
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"TI2", "FC1"}));
+  for (size_t i = said; i < operator_->statuses().size(); ++i)
+    EXPECT_EQ(operator_->statuses()[i].find("pendientes anteriores"), std::string::npos) << operator_->statuses()[i];
 }
 
 TEST_P(Cycle, MovingStartTimeAfterBusyPasses) {
@@ -273,9 +313,36 @@ TEST_P(Cycle, SixThenAnotherKeyOnlyShortensTheRest) {
   EXPECT_GT(clock_->now().epoch_seconds() - before.epoch_seconds(), 60);
 }
 
+// What a live daemon holds while it is registered, held here by another
+// connection (PostgreSQL) or another open file (SQLite).
+class LiveDaemonHold {
+ public:
+  explicit LiveDaemonHold(TestDatabase& db) {
+    if (db.backend() == Backend::PostgreSQL) {
+      session_ = std::make_unique<brevant::testing::RawConnection>(db.connect_string(), db.session_setup(), true);
+      session_->exec("SELECT pg_advisory_lock(666, hashtext(COALESCE(current_schema(), '')))");
+      return;
+    }
+    const std::string& cs = db.connect_string();
+    const size_t at = cs.find("Database=") + 9;
+    const std::string file = cs.substr(at, cs.find(';', at) - at);
+    fd_ = ::open((file + ".daemon-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ::flock(fd_, LOCK_EX);
+  }
+  ~LiveDaemonHold() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  std::unique_ptr<brevant::testing::RawConnection> session_;
+  int fd_ = -1;
+};
+
 TEST_P(Cycle, PanelRefusesASecondDaemonAndRegistersOtherwise) {
   db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
+  auto live = std::make_unique<LiveDaemonHold>(*db_);
   EXPECT_EQ(run_daemon(steps_), 1);
+  live.reset();
   ASSERT_FALSE(operator_->boxes().empty());
   EXPECT_EQ(operator_->boxes().back().text, "El demonio ha sido detectado en Puesto CAJA7     ");
   EXPECT_EQ(operator_->boxes().back().title, "Demonio");

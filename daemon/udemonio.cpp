@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "daemon/cycle.h"
+#include "daemon/registration.h"
 #include "daemon/session/session.h"
 #include "einvoice/pki/xcrypto.h"
 #include "einvoice/xbye.h"
@@ -12,6 +13,7 @@
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/stop_signal.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -24,6 +26,12 @@ const StatementDef W04302 = {"W04302",
 // Two daemons started at the same moment: the registration is made under
 // the lock of the daemon's USUARI row, so the second one's test waits for
 // the first one's registration and then sees it.
+// Every registration under the daemon's user, once known to be stale.
+const StatementDef W04308 = {"W04308", "UPDATE LOGIN SET WkstUsua = 0 WHERE WkstUsua = 666", {}, {}};
+// A daemon killed a moment ago may still hold the registration on the
+// server until its session ends. Meanwhile this start holds the daemon's
+// USUARI row, so a live daemon's next heartbeat waits and it can't end.
+constexpr double k_hold_patience_seconds = 3;
 const StatementDef W04303 = {"W04303", "SELECT FIRST 1 UsuaCod FROM USUARI WHERE UsuaCod = 666 FOR UPDATE OF UsuaNom",
                              {b_short(3)},
                              {}};
@@ -43,31 +51,62 @@ int run_daemon(const CycleSteps& steps) {
   qv_msgw("El Demonio es Convocado...");
   Date no_day;
   std::string other;
+  RegistrationHold hold = RegistrationHold::Unavailable;
   {
     Procedure p("WDEMONIO", {});
     Statement lock = p.statement(W04303), registered = p.statement(W04302);
     p.first_row(lock, [](Statement&) {});
     p.first_row(registered, [&](Statement& r) { other = r.s(2); });
+    // The hold decides when the database offers one: a registration whose
+    // daemon is gone is no longer held by anyone.
+    hold = take_registration_hold(k_hold_patience_seconds, [&] {
+      std::string now;
+      p.first_row(registered, [&](Statement& r) { now = r.s(2); });
+      return now == other;
+    });
   }
-  if (!other.empty()) {
+  if (hold == RegistrationHold::HeldElsewhere || (!other.empty() && hold == RegistrationHold::Unavailable)) {
     qv_commit();  // lets go of the lock taken for the test
-    // The status line says how a registration left by a daemon that was
-    // killed (and so never ran its leaving steps) is given back.
-    qv_msgw("Si ese demonio ya no corre, devuelva el puesto: ponga WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" +
-            fit_width(other, 10) + "'");
+    if (hold == RegistrationHold::HeldElsewhere) {
+      qv_msgw("Otro demonio corre sobre esta base de datos (tiene tomado el registro del demonio)");
+    } else {
+      // The status line says how a registration left by a daemon that was
+      // killed (and so never ran its leaving steps) is given back.
+      qv_msgw("Si ese demonio ya no corre, devuelva el puesto: ponga WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" +
+              fit_width(other, 10) + "'");
+    }
     op().message_box("El demonio ha sido detectado en Puesto " + fit_width(other, 10), "Demonio", Icon::Stop,
                      Buttons::Ok, Answer::Ok);
     return 1;
   }
+  if (!other.empty()) {
+    // Registered, but nobody holds the registration: that daemon ended
+    // without its leaving steps. Its row is given back with this one's
+    // registration, in the same transaction.
+    qv_msgw("El demonio registrado en el Puesto " + fit_width(other, 10) +
+            " ya no corre (terminó sin devolver el puesto): se toma su registro");
+    Procedure p("WDEMONIO", {});
+    p.statement(W04308).execute();
+  }
   const char* env = std::getenv("DAEMON");
   std::string mode = env ? env : "";
+  // Only the capitals make a one-shot run; another spelling runs on, and
+  // says so rather than surprise whoever set it.
+  if (mode.rfind("FUGAZ", 0) != 0 && qv_ascii_upper(mode.substr(0, 5)) == "FUGAZ")
+    qv_msgw("DAEMON=" + qv_visible(mode) + " no empieza con FUGAZ en mayúsculas: el Demonio corre sin parar");
   const std::string question = std::string("Este Programa no debe ser Detenido") + '\r' + "Continuar ?";
   plogin(666);  // commits, which also ends the lock
   // A fatal stop from here on still gives the workstation back when the
   // connection works, so the next start is not refused.
-  set_leaving_steps([] { plogin(0); });
+  set_leaving_steps([] {
+    plogin(0);
+    release_registration_hold();
+  });
   struct Forget {
-    ~Forget() { set_leaving_steps(nullptr); }  // on every way out of the run
+    ~Forget() {  // on every way out of the run
+      set_leaving_steps(nullptr);
+      abandon_registration_hold();
+    }
   } forget;
 
   int answer = 6;
@@ -86,6 +125,7 @@ int run_daemon(const CycleSteps& steps) {
   if (!qvconnected) qv_csc01();  // stopped during the Sunday pause
   set_leaving_steps(nullptr);
   plogin(0);
+  release_registration_hold();
   // Releases the e-invoice library's globals, the loaded certificate among them.
   einvoice::xBye();
   xCrypClose();

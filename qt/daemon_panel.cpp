@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -111,8 +112,12 @@ void DaemonPanel::push_key(int key) {
 
 int DaemonPanel::take_key(double seconds) {
   std::unique_lock lock(mutex_);
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  keys_ready_.wait_until(lock, until, [this] { return !keys_.empty() || stop_requested(); });
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  // A stop signal sets its flag without waking anyone: the wait looks at it
+  // every tenth of a second.
+  while (keys_.empty() && !stop_requested() && std::chrono::steady_clock::now() < until)
+    keys_ready_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
   if (stop_requested()) return k_key_stop;
   if (keys_.empty()) return k_key_none;
   int k = keys_.front();

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -73,4 +76,44 @@ TEST(DaemonPanel, RunsTheDaemonOffTheWindowThread) {
   EXPECT_FALSE(stop_requested());
   EXPECT_TRUE(grabbed);
   unsetenv("DAEMON");
+}
+
+// SIGTERM during one of the daemon's long waits in the window: the wait
+// ends at once with the stop key, as on the console, not when its time is
+// up (the first of two signals only asks for the stop).
+TEST(DaemonPanel, StopSignalWakesALongWait) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int argc = 1;
+  char name[] = "qt_daemon_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  install_stop_signals();
+  DaemonPanel panel;
+  std::atomic<bool> waiting{false};
+  std::atomic<int> key{0};
+  std::atomic<double> waited{0};
+  auto op = panel.worker_operator();
+  panel.start([&] {
+    waiting = true;
+    const auto from = std::chrono::steady_clock::now();
+    key = op->poll_key(600);  // the Sunday pause's step
+    waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  });
+  QTimer signal;
+  QObject::connect(&signal, &QTimer::timeout, [&] {
+    if (waiting && !stop_requested()) std::raise(SIGTERM);
+  });
+  signal.start(50);
+  QTimer::singleShot(30000, &app, [&] { panel.push_key('.'); });  // never hang the suite
+  panel.setAttribute(Qt::WA_DeleteOnClose, false);
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!panel.isVisible()) app.quit();
+  });
+  panel.show();
+  watch.start(50);
+  app.exec();
+  EXPECT_EQ(key, k_key_stop);
+  EXPECT_LT(waited, 10.0);
+  clear_stop();
 }

@@ -6,6 +6,27 @@ namespace {
 
 using Lookups = SessionDb;
 
+// A screen on the daemon's registered workstation is told so, on any other
+// (or once the daemon gave it back) it acts as the user registered there.
+TEST_P(Lookups, ScreensRefuseTheDaemonsWorkstation) {
+  exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua, SucuCod) VALUES ('DEMONIO', 666, 1)");
+  exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua, SucuCod) VALUES ('CAJA1', 5, 1)");
+  struct Case {
+    const char* station;
+    bool refused;
+  } cases[] = {{"DEMONIO", true}, {"CAJA1", false}, {"NUEVO", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.station);
+    station(c.station);
+    const std::string said = daemon_workstation_refusal();
+    EXPECT_EQ(!said.empty(), c.refused);
+    EXPECT_EQ(said.find("El puesto DEMONIO está registrado por el Demonio") != std::string::npos, c.refused) << said;
+  }
+  exec("UPDATE LOGIN SET WkstUsua = 0 WHERE LogiWkSt = 'DEMONIO'");
+  station("DEMONIO");
+  EXPECT_EQ(daemon_workstation_refusal(), "");
+}
+
 TEST_P(Lookups, UserAndBranchOfTheWorkstation) {
   exec("INSERT INTO USUARI (UsuaCod, UsuaNom) VALUES (0, 'NADIE')");
   exec("INSERT INTO USUARI (UsuaCod, UsuaNom) VALUES (5, 'ANA')");

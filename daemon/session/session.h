@@ -12,6 +12,12 @@ namespace brevant {
 // padded with blanks to 10 characters.
 std::string station_name();
 
+// What a screen program says when this workstation is registered for the
+// daemon (user 666 in LOGIN): a screen acts as the user registered where it
+// runs, and the daemon's rights and audit records are no person's. Empty
+// when the workstation is any other's.
+std::string daemon_workstation_refusal();
+
 // Registers `user` as logged on at this workstation (666 the daemon, 0 when
 // it leaves, which also releases the number reservation). Commits.
 void plogin(int user);

@@ -75,7 +75,9 @@ void qvconnec() {
   // connect that leaves it at -1 stops the program.
   qv_data_call([] {
     int rc = QV_DB_Connect(k_store, hconn_default);
-    if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectError().empty())
+    // A caller that takes a lost connection says the failure itself.
+    if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectError().empty() &&
+        FaultScope::current() < FaultScope::Connection)
       op().status(QV_DB_LastConnectError() + "; " + connection_tried());
     return rc;
   });

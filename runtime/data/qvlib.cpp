@@ -191,6 +191,7 @@ std::vector<std::unique_ptr<Stmt>> g_stmts;
 std::string g_connect_error;
 long g_generation = 0;
 bool g_may_create = false;
+bool g_connect_embedded = false;  // the last failed connect was to an SQLite file
 
 using TimeTaken = std::chrono::steady_clock::time_point;
 TimeTaken time_start(const Conn* c) { return c->timing ? std::chrono::steady_clock::now() : TimeTaken{}; }
@@ -705,6 +706,30 @@ void put_text(Param& p, const std::string& text) {
   p.ind = SQL_NTS;
 }
 
+// The driver a data source of odbc.ini names, as the driver manager lists it.
+std::string data_source_driver(const std::string& dsn) {
+  if (g_env == SQL_NULL_HENV) return "";
+  SQLCHAR name[SQL_MAX_DSN_LENGTH + 1], driver[256];
+  SQLSMALLINT name_len = 0, driver_len = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  std::string found;
+  while (SQL_SUCCEEDED(SQLDataSources(g_env, direction, name, sizeof name, &name_len, driver, sizeof driver,
+                                      &driver_len))) {
+    direction = SQL_FETCH_NEXT;
+    if (found.empty() && qv_ascii_upper(reinterpret_cast<char*>(name)) == qv_ascii_upper(dsn))
+      found = reinterpret_cast<char*>(driver);
+  }
+  return found;
+}
+
+// Whether a store reaches an SQLite file: its connection string or the
+// driver of its data source names SQLite.
+bool reaches_sqlite(const StoreSettings& st) {
+  if (qv_ascii_upper(st.dsn).find("SQLITE") != std::string::npos) return true;
+  if (st.dsn.find('=') != std::string::npos || !st.file_dsn.empty()) return false;
+  return qv_ascii_upper(data_source_driver(st.dsn)).find("SQLITE") != std::string::npos;
+}
+
 // The connection string for a store: a setting that already is a whole
 // connection string ("Driver=...;...") is used as it is.
 std::string connection_string(const StoreSettings& st) {
@@ -738,8 +763,9 @@ std::string connection_string(const StoreSettings& st) {
   }
   // SQLite: a mistyped path is an error, not a new empty database; only the
   // schema command creates the file.
-  if (!g_may_create && u.find("SQLITE") != std::string::npos && u.find("NOCREAT=") == std::string::npos)
-    s += "NoCreat=1;";
+  // A data source of odbc.ini is checked too: its own NoCreat is then
+  // overridden, as the string's attributes win over the data source's.
+  if (!g_may_create && u.find("NOCREAT=") == std::string::npos && reaches_sqlite(st)) s += "NoCreat=1;";
   return s;
 }
 
@@ -888,6 +914,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
+    g_connect_embedded = reaches_sqlite(*st);
     if (!g_may_create && qv_ascii_upper(connection_string(*st)).find("NOCREAT=1") != std::string::npos)
       g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
     return k_fail;
@@ -933,6 +960,8 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   }
   g_conns.push_back(std::move(c));
   handle = static_cast<int>(g_conns.size()) - 1;
+  g_connect_error.clear();
+  g_connect_embedded = false;
   return 0;
 }
 
@@ -1159,6 +1188,7 @@ int QV_DB_GetDBMS(int handle, int& kind) {
 long QV_DB_Generation() { return g_env == SQL_NULL_HENV ? -1 : g_generation; }
 
 std::string QV_DB_LastConnectError() { return g_connect_error; }
+bool QV_DB_LastConnectEmbedded() { return g_connect_embedded; }
 
 int QV_DB_TimeStatements(int handle, bool on) {
   Conn* c = conn_of(handle);
@@ -1471,6 +1501,30 @@ int QV_DB_TableExists(int handle, const std::string& table) {
     if (found) return 1;
   }
   return 0;
+}
+
+std::vector<std::string> QV_DB_TableColumns(int handle, const std::string& table) {
+  std::vector<std::string> columns;
+  Conn* c = conn_of(handle);
+  if (!c) return columns;
+  std::string lower = table, up = qv_ascii_upper(table);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const std::string& name : {lower, up, table}) {
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    std::string n = name;
+    if (!SQL_SUCCEEDED(
+            SQLColumns(c->aux, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(n.data()), SQL_NTS, nullptr, 0)))
+      continue;
+    while (SQL_SUCCEEDED(SQLFetch(c->aux))) {
+      SQLCHAR col[256] = {0};
+      SQLLEN len = 0;
+      if (SQL_SUCCEEDED(SQLGetData(c->aux, 4, SQL_C_CHAR, col, sizeof col, &len)))
+        columns.push_back(qv_ascii_upper(reinterpret_cast<char*>(col)));
+    }
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    if (!columns.empty()) break;
+  }
+  return columns;
 }
 
 int QV_DB_ExecDirect(int handle, const std::string& sql) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "runtime/support/decimal.h"
 
@@ -180,6 +181,8 @@ std::string odbc_masked(const std::string& connection_string);
 void QV_DB_AllowCreate(bool allow);
 // Why the last QV_DB_Connect failed, as the driver said it (no secrets).
 std::string QV_DB_LastConnectError();
+// Whether that failed connect was to an SQLite file (no server to wait for).
+bool QV_DB_LastConnectEmbedded();
 
 }  // namespace brevant
 
@@ -187,5 +190,7 @@ namespace brevant {
 // Catalogue and DDL for the schema command: whether a table exists, and a
 // statement text run once as it is (our own DDL, never outside input).
 int QV_DB_TableExists(int handle, const std::string& table);  // yes/no
+// The names of a table's columns, in capitals (none when it is not there).
+std::vector<std::string> QV_DB_TableColumns(int handle, const std::string& table);
 int QV_DB_ExecDirect(int handle, const std::string& sql);
 }  // namespace brevant

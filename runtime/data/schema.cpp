@@ -1,6 +1,7 @@
 // Creating the schema: idempotent, reporting what it made.
 #include "runtime/data/schema.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "runtime/data/dialect.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
 #include "runtime/data/statement.h"
 #include "runtime/support/text.h"
 
@@ -25,6 +27,35 @@ std::string word_after(const std::string& upper_sql, const std::string& sql, con
 }
 
 }  // namespace
+
+std::vector<std::string> ddl_columns(const std::string& sql) {
+  std::vector<std::string> out;
+  size_t open = sql.find('('), close = sql.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close <= open) return out;
+  int depth = 0;
+  std::string part;
+  auto take = [&] {
+    std::string t = qv_trim(part, " \t\r\n");
+    part.clear();
+    size_t e = 0;
+    while (e < t.size() && (std::isalnum(static_cast<unsigned char>(t[e])) || t[e] == '_')) ++e;
+    std::string word = t.substr(0, e), u = qv_ascii_upper(word);
+    if (word.empty() || u == "PRIMARY" || u == "UNIQUE" || u == "CONSTRAINT" || u == "FOREIGN" || u == "CHECK") return;
+    out.push_back(word);
+  };
+  for (size_t i = open + 1; i < close; ++i) {
+    char c = sql[i];
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      take();
+      continue;
+    }
+    part += c;
+  }
+  take();
+  return out;
+}
 
 std::vector<std::string> split_statements(const std::string& ddl) {
   std::vector<std::string> out;
@@ -60,6 +91,10 @@ SchemaReport create_schema(const std::vector<SchemaFile>& files) {
         std::string table = word_after(u, sql, "CREATE TABLE");
         if (QV_DB_TableExists(hconn_default, table)) {
           report.existing.push_back(table);
+          const std::vector<std::string> there = QV_DB_TableColumns(hconn_default, table);
+          for (const std::string& col : ddl_columns(sql))
+            if (std::find(there.begin(), there.end(), qv_ascii_upper(col)) == there.end())
+              report.missing_columns.push_back(table + "." + col);
           continue;
         }
         int kind = 0;

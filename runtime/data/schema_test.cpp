@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
 #include "runtime/data/statement.h"
 #include "runtime/data/test_db.h"
 
@@ -33,6 +34,15 @@ TEST_P(SchemaOn, CreatesOnceAndLeavesExistingTables) {
   SchemaReport second = create_schema(files);
   EXPECT_TRUE(second.created.empty());
   EXPECT_EQ(second.existing.size(), 2u);
+  EXPECT_TRUE(second.missing_columns.empty());
+
+  // A newer version of a table: the columns the existing one lacks are
+  // named, and the table is left as it is.
+  std::vector<SchemaFile> newer = {
+      {"one.sql", "CREATE TABLE qvs_b (k INTEGER NOT NULL, n CHAR(4) NOT NULL, m DECIMAL(5,2) CHECK (m >= 0), "
+                  "Texto CHAR(9), PRIMARY KEY (k), UNIQUE (n, m));\n"}};
+  EXPECT_EQ(create_schema(newer).missing_columns, (std::vector<std::string>{"qvs_b.m", "qvs_b.Texto"}));
+  EXPECT_EQ(QV_DB_TableColumns(hconn_default, "qvs_b"), (std::vector<std::string>{"K", "N"}));
 
   // the unique index holds: a second row with the same n is a duplicate
   static const StatementDef ins = {"T09981", "INSERT INTO qvs_b (k, n) VALUES (?, ?)", {}, {b_long(9), b_char(4)}};
@@ -47,7 +57,10 @@ TEST(Schema, ShippedFilesCreateOnBothServers) {
     if (!db.available()) continue;
     SchemaReport r = create_schema(schema_files());
     EXPECT_TRUE(r.existing.empty()) << brevant::testing::backend_name(b);
-    EXPECT_EQ(create_schema(schema_files()).created.size(), 0u);
+    SchemaReport again = create_schema(schema_files());
+    EXPECT_EQ(again.created.size(), 0u);
+    // Every column of every shipped table is found in the tables made.
+    EXPECT_TRUE(again.missing_columns.empty()) << again.missing_columns.front();
   }
 }
 

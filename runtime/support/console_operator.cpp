@@ -3,12 +3,14 @@
 #include "runtime/support/console_operator.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "runtime/support/datetime.h"
@@ -141,9 +143,26 @@ std::string box_line(const std::string& text, const std::string& title) {
   return title.empty() ? shown : qv_visible(title) + ": " + shown;
 }
 
+// Writes the whole text; false (errno saying why) when the file takes no
+// more.
+bool write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
-ConsoleOperator::ConsoleOperator(int input_fd, int output_fd) : in_(input_fd), out_(output_fd) {
+ConsoleOperator::ConsoleOperator(int input_fd, int output_fd, int error_fd)
+    : in_(input_fd), out_(output_fd), err_(error_fd) {
+  struct stat o {}, e {};
+  if (::fstat(out_, &o) == 0 && ::fstat(err_, &e) == 0 && o.st_dev == e.st_dev && o.st_ino == e.st_ino) err_ = -1;
   termios t{};
   if (isatty(in_) && tcgetattr(in_, &t) == 0) {
     terminal_ = true;
@@ -170,13 +189,19 @@ ConsoleOperator::~ConsoleOperator() {
 }
 
 void ConsoleOperator::write_out(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(out_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
+  if (write_all(out_, text)) {
+    out_failed_ = false;
+    return;
   }
+  const int why = errno;
+  if (!out_failed_)
+    write_all(err_ >= 0 ? err_ : STDERR_FILENO, time_stamp() + " No se puede escribir en la salida (" +
+                                                    std::strerror(why) + "): sus líneas se pierden, el demonio sigue\n");
+  out_failed_ = true;
+}
+
+void ConsoleOperator::write_err(const std::string& text) {
+  if (err_ >= 0) write_all(err_, text);
 }
 
 void ConsoleOperator::status(const std::string& text) {
@@ -244,9 +269,12 @@ Answer ConsoleOperator::take_default(const std::string& line, Answer default_ans
   return default_answer;
 }
 
-Answer ConsoleOperator::message_box(const std::string& text, const std::string& title, Icon,
+Answer ConsoleOperator::message_box(const std::string& text, const std::string& title, Icon icon,
                                     Buttons buttons, Answer default_answer) {
   std::string line = box_line(text, title);
+  // An error box: a supervisor that keeps only the error output sees it.
+  if (buttons == Buttons::Ok && (icon == Icon::Stop || icon == Icon::Exclamation))
+    write_err(time_stamp() + " " + line + "\n");
   if (stop_requested()) return take_default(line, default_answer, "detención pedida");
   if (!terminal_) return take_default(line, default_answer, "sin terminal");
 

@@ -6,7 +6,8 @@
 // end of input means no key (waits still take their time). Questions are
 // asked on the terminal (S/N or Y/N, Enter takes the default); without a
 // terminal, or once a stop is requested, a box takes its default answer and
-// says so on the output. A stop request (stop_signal.h) makes poll_key
+// says so on the output. An output that can't be written to (a closed pipe)
+// is said once on the error output and costs nothing else. A stop request (stop_signal.h) makes poll_key
 // return k_key_stop.
 #pragma once
 
@@ -22,7 +23,10 @@ namespace brevant {
 
 class ConsoleOperator : public Operator {
  public:
-  explicit ConsoleOperator(int input_fd = STDIN_FILENO, int output_fd = STDOUT_FILENO);
+  // Error boxes (a stop or warning with only OK) also go to `error_fd`,
+  // unless it is the same file as the output.
+  explicit ConsoleOperator(int input_fd = STDIN_FILENO, int output_fd = STDOUT_FILENO,
+                           int error_fd = STDERR_FILENO);
   ~ConsoleOperator() override;
   ConsoleOperator(const ConsoleOperator&) = delete;
   ConsoleOperator& operator=(const ConsoleOperator&) = delete;
@@ -39,10 +43,13 @@ class ConsoleOperator : public Operator {
   void wait_input(int ms);
   void add_bytes(const unsigned char* bytes, size_t n);
   void write_out(const std::string& text);
+  void write_err(const std::string& text);
   Answer take_default(const std::string& line, Answer default_answer, const std::string& why);
 
   int in_;
   int out_;
+  int err_;
+  bool out_failed_ = false;
   bool terminal_ = false;
   bool eof_ = false;
   std::deque<int> keys_;

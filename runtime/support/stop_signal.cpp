@@ -1,4 +1,4 @@
-// SIGTERM/SIGINT handlers that set the stop flag.
+// SIGTERM/SIGINT/SIGHUP handlers that set the stop flag.
 #include "runtime/support/stop_signal.h"
 
 #include <atomic>
@@ -31,6 +31,9 @@ void install_stop_signals() {
   sa.sa_flags = 0;  // no SA_RESTART: a wait in poll() wakes up at once
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+  // The terminal or the session that started the program going away is a
+  // stop like any other: the leaving steps still run.
+  sigaction(SIGHUP, &sa, nullptr);
 }
 
 bool stop_requested() { return g_stop.load(); }

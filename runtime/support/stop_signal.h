@@ -1,4 +1,4 @@
-// The stop request of SIGTERM and SIGINT: the handlers only set a flag, which
+// The stop request of SIGTERM, SIGINT and SIGHUP: the handlers only set a flag, which
 // the console operator's poll_key reports as k_key_stop, so the daemon leaves
 // through its own leaving steps instead of dying mid-step. A second signal
 // ends the program at once.
@@ -6,7 +6,8 @@
 
 namespace brevant {
 
-// Installs the handlers for SIGTERM and SIGINT (once; later calls do nothing).
+// Installs the handlers for SIGTERM, SIGINT and SIGHUP (once; later calls do
+// nothing).
 void install_stop_signals();
 bool stop_requested();
 void request_stop();
