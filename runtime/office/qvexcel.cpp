@@ -132,6 +132,25 @@ std::string qv_workbook_name(const std::string& file) {
   return name;
 }
 
+// Opens a workbook that must already exist; false, with the reason said,
+// when it doesn't or can't be opened.
+static bool open_existing(const std::string& workbook, long& handle) {
+  std::string file = qv_workbook_name(workbook);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    say("Sheet does not exist");
+    return false;
+  }
+  qvXOpen(file, handle);
+  qvXDspMsg(1);
+  int e = 0;
+  if (qvXError(e) != 0 || handle == 0) {
+    say("Could not open sheet");
+    return false;
+  }
+  return true;
+}
+
 // Row, column and visible that are missing or 0 become 1.
 static int one_if_unset(const std::optional<int>& v) { return !v || *v == 0 ? 1 : *v; }
 
@@ -139,20 +158,8 @@ void QVXlsVal(const std::string& workbook, const OfficeValue& value, std::option
               std::optional<int> column, std::optional<int> visible, std::optional<std::string> font,
               std::optional<double> size, long colour) {
   int r = one_if_unset(row), c = one_if_unset(column), v = visible ? *visible : 1;
-  std::string file = qv_workbook_name(workbook);
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    say("Sheet does not exist");
-    return;
-  }
   long handle = 0;
-  qvXOpen(file, handle);
-  qvXDspMsg(1);
-  int e = 0;
-  if (qvXError(e) != 0 || handle == 0) {
-    say("Could not open sheet");
-    return;
-  }
+  if (!open_existing(workbook, handle)) return;
   qvXPut(handle, value, r, c, font ? *font : "Arial", size ? *size : 10, colour);
   qvXSave(handle);
   if (v == 1) qvXShow(handle);
@@ -160,21 +167,8 @@ void QVXlsVal(const std::string& workbook, const OfficeValue& value, std::option
 }
 
 void QVXlsVie(const std::string& workbook) {
-  std::string file = qv_workbook_name(workbook);
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    say("Sheet does not exist");
-    return;
-  }
   long handle = 0;
-  qvXOpen(file, handle);
-  qvXDspMsg(1);
-  int e = 0;
-  if (qvXError(e) != 0) {
-    say("Could not open sheet");
-    return;
-  }
-  qvXShow(handle);
+  if (open_existing(workbook, handle)) qvXShow(handle);
 }
 
 }  // namespace brevant
