@@ -60,52 +60,6 @@ fs::path store_file(long root) {
 
 bool same_name(const std::string& a, const std::string& b) { return qv_ascii_upper(a) == qv_ascii_upper(b); }
 
-// Fields are tab-separated; a backslash, tab, line end or NUL inside one is
-// written as an escape.
-std::string escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\0': out += "\\0"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string unescaped(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 == s.size()) {
-      out += s[i];
-      continue;
-    }
-    switch (s[++i]) {
-      case 't': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case '0': out += '\0'; break;
-      default: out += s[i];
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-  std::vector<std::string> out(1);
-  for (char c : line) {
-    if (c == '\t')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
 // The store's folder may hold the values only when it is the user's own
 // and nobody else may write to it: another user who could replace a file
 // there would choose the values read back. Made private (0700) when this
@@ -127,9 +81,9 @@ std::vector<Entry> load(long root) {
   std::ifstream in(store_file(root), std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
-    std::vector<std::string> f = fields_of(line);
+    std::vector<std::string> f = qv_fields_of(line);
     if (f.size() != 4 || (f[0] != "1" && f[0] != "3")) continue;
-    entries.push_back({unescaped(f[1]), unescaped(f[2]), f[0] == "1", unescaped(f[3])});
+    entries.push_back({f[1], f[2], f[0] == "1", f[3]});
   }
   return entries;
 }
@@ -139,7 +93,7 @@ std::vector<Entry> load(long root) {
 bool save(long root, const std::vector<Entry>& entries) {
   std::ostringstream out;
   for (const Entry& e : entries)
-    out << (e.text ? "1" : "3") << '\t' << escaped(e.path) << '\t' << escaped(e.name) << '\t' << escaped(e.value)
+    out << (e.text ? "1" : "3") << '\t' << qv_field_escaped(e.path) << '\t' << qv_field_escaped(e.name) << '\t' << qv_field_escaped(e.value)
         << '\n';
   return replace_file(store_file(root).string(), out.str(), 0600);
 }

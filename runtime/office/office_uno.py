@@ -29,7 +29,7 @@ def unescape(s):
         c = s[i]
         if c == "\\" and i + 1 < len(s):
             n = s[i + 1]
-            out.append({"t": "\t", "n": "\n", "r": "\r"}.get(n, n))
+            out.append({"t": "\t", "n": "\n", "r": "\r", "0": "\0"}.get(n, n))
             i += 2
         else:
             out.append(c)
@@ -38,7 +38,8 @@ def unescape(s):
 
 
 def escape(s):
-    return str(s).replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+    return (str(s).replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
+            .replace("\0", "\\0"))
 
 
 def props(**kw):

@@ -16,6 +16,7 @@
 
 #include "runtime/support/operator.h"
 #include "runtime/support/qvshell.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -27,36 +28,6 @@ namespace {
 // start of LibreOffice with a new profile is the slowest.
 constexpr int k_start_seconds = 120;
 constexpr int k_request_seconds = 300;
-
-std::string escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> split_answer(const std::string& line) {
-  std::vector<std::string> out(1);
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (c == '\t') {
-      out.emplace_back();
-    } else if (c == '\\' && i + 1 < line.size()) {
-      char n = line[++i];
-      out.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
-    } else {
-      out.back() += c;
-    }
-  }
-  return out;
-}
 
 std::string private_folder() {
   std::string base;
@@ -144,7 +115,7 @@ int OfficeProcess::start(std::string& text) {
     stop();
     return k_office_no_office;
   }
-  auto answer = split_answer(line);
+  auto answer = qv_fields_of(line);
   if (answer[0] != "ok") {
     text = answer.size() > 2 ? answer[2] : line;
     stop();
@@ -183,7 +154,7 @@ int OfficeProcess::call(const std::vector<std::string>& request, std::vector<std
     if (int rc = start(text)) return rc;
   }
   std::string line;
-  for (size_t i = 0; i < request.size(); ++i) line += (i ? "\t" : "") + escape(request[i]);
+  for (size_t i = 0; i < request.size(); ++i) line += (i ? "\t" : "") + qv_field_escaped(request[i]);
   line += '\n';
   size_t sent = 0;
   while (sent < line.size()) {
@@ -198,7 +169,7 @@ int OfficeProcess::call(const std::vector<std::string>& request, std::vector<std
     stop();
     return k_office_lost;
   }
-  auto answer = split_answer(answer_line);
+  auto answer = qv_fields_of(answer_line);
   if (answer[0] == "ok") {
     out.assign(answer.begin() + 1, answer.end());
     return 0;

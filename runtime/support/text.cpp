@@ -113,6 +113,50 @@ std::string qv_visible(std::string_view s) {
   return out;
 }
 
+std::string qv_field_escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\0': out += "\\0"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string qv_field_unescaped(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    switch (s[++i]) {
+      case 't': out += '\t'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case '0': out += '\0'; break;
+      default: out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> qv_fields_of(const std::string& line) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  while (true) {
+    size_t tab = line.find('\t', from);
+    out.push_back(qv_field_unescaped(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)));
+    if (tab == std::string::npos) return out;
+    from = tab + 1;
+  }
+}
+
 std::string qv_upper(std::string s) {
   for (size_t i = 0; i < s.size(); ++i) {
     auto c = static_cast<unsigned char>(s[i]);

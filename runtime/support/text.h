@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brevant {
 
@@ -27,6 +28,13 @@ bool qv_plain_text(std::string_view s);
 // The text as it may be shown: each control character and each byte of a
 // malformed sequence becomes "?", so a console is never driven by it.
 std::string qv_visible(std::string_view s);
+// Lines of tab-separated fields (the registry's files, the office worker's
+// requests and answers): inside a field a backslash, tab, line end or NUL is
+// written as an escape, so any text stays one field of one line.
+std::string qv_field_escaped(const std::string& s);
+std::string qv_field_unescaped(const std::string& s);
+// The fields of such a line, unescaped.
+std::vector<std::string> qv_fields_of(const std::string& line);
 // Capitals, the accented Latin letters and ñ included (UTF-8).
 std::string qv_upper(std::string s);
 // Capitals of the ASCII letters only, every other byte kept: how SQL words,

@@ -133,5 +133,21 @@ TEST(Text, ShowsControlCharactersAndMalformedBytesAsMarks) {
   }
 }
 
+// Any text survives as one field of a tab-separated line and comes back
+// as it was; a lone backslash at the end stays itself.
+TEST(Text, FieldsOfATabSeparatedLine) {
+  const std::string texts[] = {"", "plain", "a\tb", "line\nnext\r", "back\\slash", std::string("nul\0in", 6),
+                               "ñandú", "ends with \\"};
+  std::string line;
+  for (size_t i = 0; i < std::size(texts); ++i) line += (i ? "\t" : "") + qv_field_escaped(texts[i]);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  const std::vector<std::string> back = qv_fields_of(line);
+  ASSERT_EQ(back.size(), std::size(texts));
+  for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i], texts[i]) << i;
+  EXPECT_EQ(qv_field_escaped(std::string("a\tb\0", 4)), "a\\tb\\0");
+  EXPECT_EQ(qv_field_unescaped("tail\\"), "tail\\");
+  EXPECT_EQ(qv_fields_of("x\t\ty"), (std::vector<std::string>{"x", "", "y"}));
+}
+
 }  // namespace
 }  // namespace brevant
