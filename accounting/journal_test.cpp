@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
-#include "accounting/test_fixture.h"
+#include "testing/accounting/test_fixture.h"
 
 namespace brevant {
 namespace {

@@ -14,10 +14,10 @@
 #include "currency/screen/tpmoned.h"
 #include "daemon/sample/sample_data.h"
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/testing/formdriver.h"
-#include "runtime/forms/testing/linesscreen.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "testing/forms/formdriver.h"
+#include "testing/trn/linesscreen.h"
 
 namespace brevant {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include "runtime/data/qvlib.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
-#include "runtime/data/test_db.h"
-#include "testing/unique_name.h"
+#include "testing/db/test_db.h"
+#include "testing/common/unique_name.h"
 
 using namespace brevant;
 using brevant::testing::Backend;

@@ -19,7 +19,7 @@
 #include "daemon/confirmation.h"
 #include "daemon/cycle.h"
 #include "daemon/services.h"
-#include "qt/daemon_panel.h"
+#include "qt/daemon/daemon_panel.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"

@@ -12,7 +12,7 @@
 #include "runtime/data/qvlib.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 
 using namespace brevant;
 using brevant::testing::Backend;

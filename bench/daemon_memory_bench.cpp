@@ -14,8 +14,8 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
-#include "runtime/data/test_db.h"
-#include "testing/scripted_operator.h"
+#include "testing/db/test_db.h"
+#include "testing/common/scripted_operator.h"
 
 using namespace brevant;
 using brevant::testing::Backend;

@@ -8,9 +8,9 @@
 #include "currency/lists/wsmonzrn.h"
 #include "pricing/screen/wselprec.h"
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "testing/forms/formdriver.h"
 
 using namespace brevant;
 using brevant::testing::Backend;

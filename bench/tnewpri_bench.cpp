@@ -7,10 +7,10 @@
 #include "pricing/screen/tnewpri.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvtoolbar.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvtoolbar.h"
+#include "testing/forms/formdriver.h"
 
 using namespace brevant;
 using brevant::testing::Backend;

@@ -31,3 +31,9 @@ function(brevant_tests)
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
   endif()
 endfunction()
+
+# brevant_screenshots(target): the Qt test saves its screenshots under the
+# build folder.
+function(brevant_screenshots target)
+  target_compile_definitions(${target} PRIVATE BREVANT_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+endfunction()

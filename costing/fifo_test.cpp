@@ -1,6 +1,6 @@
 // FIFO valuation, the averages since the last global inventory, the opening
 // balances per depot and the stock over a depot range, on both servers.
-#include "costing/cost_fixture.h"
+#include "testing/costing/cost_fixture.h"
 
 namespace brevant::stock_test {
 namespace {

@@ -1,7 +1,7 @@
 // The lot side of a movement line on both servers: which pending rows apply,
 // what they add to lots, depot lot stock and pallets, rows moved between
 // depots, and the commit.
-#include "costing/stock_fixture.h"
+#include "testing/costing/stock_fixture.h"
 
 namespace brevant::stock_test {
 namespace {

@@ -1,6 +1,6 @@
 // The cost at a date on both servers: which stored movement gives the cost
 // under each criterion, the three windows and their limits, the exclusion.
-#include "costing/stock_fixture.h"
+#include "testing/costing/stock_fixture.h"
 
 namespace brevant::stock_test {
 namespace {

@@ -1,7 +1,7 @@
 // The unit cost by criterion on one small fixture: every criterion and its
 // fallback, the production cost with its materials, discounts and labour,
 // recipes that contain themselves, and the price criterion without operator.
-#include "costing/cost_fixture.h"
+#include "testing/costing/cost_fixture.h"
 #include "pricing/pricing.h"
 
 namespace brevant::stock_test {

@@ -1,5 +1,5 @@
 // The installation's costing criterion on both servers.
-#include "costing/stock_fixture.h"
+#include "testing/costing/stock_fixture.h"
 
 namespace brevant::stock_test {
 namespace {

@@ -1,5 +1,5 @@
 // The last incoming date of a product on both servers.
-#include "costing/stock_fixture.h"
+#include "testing/costing/stock_fixture.h"
 
 namespace brevant::stock_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "costing/stock_fixture.h"
+#include "testing/costing/stock_fixture.h"
 
 namespace brevant::stock_test {
 namespace {

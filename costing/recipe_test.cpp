@@ -1,6 +1,6 @@
 // Recipe explosion (versions, quantities carried down, merges, loops, the
 // audit text) and the hourly labour value of a job position.
-#include "costing/cost_fixture.h"
+#include "testing/costing/cost_fixture.h"
 
 namespace brevant::stock_test {
 namespace {

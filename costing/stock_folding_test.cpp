@@ -10,7 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "costing/stock_fixture.h"
+#include "testing/costing/stock_fixture.h"
 
 namespace brevant::stock_test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "costing/costing.h"
 #include "receivables/receivables.h"
-#include "daemon/confirm_fixture.h"
+#include "testing/daemon/confirm_fixture.h"
 
 namespace brevant {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "accounting/accounting.h"
-#include "daemon/confirm_fixture.h"
+#include "testing/daemon/confirm_fixture.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/qvdates.h"
 

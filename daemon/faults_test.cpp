@@ -26,10 +26,10 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 #include "runtime/support/stop_signal.h"
-#include "testing/scripted_operator.h"
-#include "testing/unique_name.h"
+#include "testing/common/scripted_operator.h"
+#include "testing/common/unique_name.h"
 
 using namespace brevant;
 using brevant::testing::Backend;

@@ -1,7 +1,7 @@
 // The nightly price activation over the sample's price list.
 #include <gtest/gtest.h>
 
-#include "daemon/confirm_fixture.h"
+#include "testing/daemon/confirm_fixture.h"
 
 namespace brevant {
 namespace {

@@ -1,7 +1,7 @@
 // The payment-mode class of a due-date profile.
 #include <gtest/gtest.h>
 
-#include "daemon/confirm_fixture.h"
+#include "testing/daemon/confirm_fixture.h"
 
 namespace brevant {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "daemon/confirm_fixture.h"
+#include "testing/daemon/confirm_fixture.h"
 #include "daemon/refund.h"
 
 namespace brevant {

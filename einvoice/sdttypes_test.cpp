@@ -14,7 +14,7 @@
 
 #include "einvoice/sdtcatalog.h"
 #include "einvoice/xsdt.h"
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant::einvoice {
 namespace {

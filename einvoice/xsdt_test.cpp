@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "einvoice/xbye.h"
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant::einvoice {
 namespace {

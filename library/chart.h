@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "library/array.h"
-#include "runtime/forms/qvactivex.h"
+#include "runtime/forms/model/qvactivex.h"
 
 namespace brevant::xkernel {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "runtime/forms/model/qvapp.h"
+#include "testing/forms/formdriver.h"
 
 namespace brevant::xkernel {
 namespace {

@@ -7,10 +7,10 @@
 #include "library/export.h"
 #include "library/pivot.h"
 #include "library/resultdef.h"
-#include "library/test_runtime_dir.h"
-#include "library/test_sales.h"
-#include "library/test_unzip.h"
-#include "runtime/office/office_test_support.h"
+#include "testing/library/test_runtime_dir.h"
+#include "testing/library/test_sales.h"
+#include "testing/library/test_unzip.h"
+#include "testing/office/office_test_support.h"
 #include "runtime/office/qvexcel.h"
 
 namespace brevant::xkernel {

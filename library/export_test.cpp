@@ -16,11 +16,11 @@
 #include "library/passthrough.h"
 #include "library/pivot.h"
 #include "library/resultdef.h"
-#include "library/test_runtime_dir.h"
-#include "library/test_sales.h"
-#include "library/test_unzip.h"
-#include "testing/scripted_operator.h"
-#include "testing/unique_name.h"
+#include "testing/library/test_runtime_dir.h"
+#include "testing/library/test_sales.h"
+#include "testing/library/test_unzip.h"
+#include "testing/common/scripted_operator.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {

@@ -22,8 +22,8 @@
 #include <utility>
 
 #include "library/text.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvform.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvform.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/private_files.h"
 #include "runtime/support/qvshell.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "library/array.h"
-#include "runtime/forms/qvreport.h"
+#include "runtime/forms/periphery/qvreport.h"
 
 namespace brevant {
 class QVForm;

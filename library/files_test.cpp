@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "library/test_runtime_dir.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvform.h"
-#include "testing/unique_name.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "testing/library/test_runtime_dir.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvform.h"
+#include "testing/common/unique_name.h"
+#include "testing/forms/formdriver.h"
 #include "runtime/support/operator.h"
 
 namespace brevant::xkernel {

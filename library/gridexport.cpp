@@ -1,8 +1,8 @@
 // The grid export over the form model's grids.
 #include "library/gridexport.h"
 
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvform.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvform.h"
 
 namespace brevant::xkernel {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "library/export.h"
-#include "runtime/forms/qvsubfile.h"
+#include "runtime/forms/model/qvsubfile.h"
 
 namespace brevant::xkernel {
 

@@ -8,9 +8,9 @@
 
 #include "library/files.h"
 #include "library/resultdef.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvform.h"
-#include "testing/unique_name.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvform.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {

@@ -8,11 +8,11 @@
 
 #include "library/files.h"
 #include "library/resultdef.h"
-#include "library/test_runtime_dir.h"
+#include "testing/library/test_runtime_dir.h"
 #include "runtime/support/qvdocument.h"
-#include "testing/scripted_operator.h"
-#include "testing/ci.h"
-#include "testing/unique_name.h"
+#include "testing/common/scripted_operator.h"
+#include "testing/common/ci.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {

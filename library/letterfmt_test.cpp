@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 
 namespace brevant::xkernel {
 namespace {

@@ -9,7 +9,7 @@
 #include "library/files.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
-#include "testing/smtp_sink.h"
+#include "testing/common/smtp_sink.h"
 
 namespace brevant::xkernel {
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "runtime/data/statement.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 
 namespace brevant::xkernel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "library/dbf.h"
 #include "library/pivot.h"
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {

@@ -14,7 +14,7 @@
 #include "library/array.h"
 #include "library/stack.h"
 #include "library/value.h"
-#include "runtime/forms/qvlistbox.h"
+#include "runtime/forms/model/qvlistbox.h"
 
 namespace brevant::xkernel {
 

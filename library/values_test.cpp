@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "runtime/support/settings.h"
-#include "testing/scripted_operator.h"
-#include "testing/unique_name.h"
+#include "testing/common/scripted_operator.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant::xkernel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "receivables/test_fixture.h"
+#include "testing/receivables/test_fixture.h"
 #include "runtime/data/qvlib.h"
 
 using namespace brevant;

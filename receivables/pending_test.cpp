@@ -2,7 +2,7 @@
 // document, what a document paid, and the debit test of a type.
 #include "receivables/receivables.h"
 
-#include "receivables/test_fixture.h"
+#include "testing/receivables/test_fixture.h"
 #include "runtime/data/qvlib.h"
 
 using namespace brevant;

@@ -2,7 +2,7 @@
 // records, and what is left alone.
 #include "receivables/receivables.h"
 
-#include "receivables/test_fixture.h"
+#include "testing/receivables/test_fixture.h"
 #include "runtime/data/qvlib.h"
 
 using namespace brevant;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "receivables/test_fixture.h"
+#include "testing/receivables/test_fixture.h"
 #include "runtime/data/qvlib.h"
 
 using namespace brevant;

@@ -2,7 +2,7 @@
 // type, and bank names.
 #include "receivables/receivables.h"
 
-#include "receivables/test_fixture.h"
+#include "testing/receivables/test_fixture.h"
 
 using namespace brevant;
 using namespace brevant::receivables_testing;

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "receivables/test_fixture.h"
+#include "testing/receivables/test_fixture.h"
 
 using namespace brevant;
 using namespace brevant::receivables_testing;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "receivables/receivables.h"
-#include "receivables/test_fixture.h"
+#include "testing/receivables/test_fixture.h"
 
 using namespace brevant;
 using namespace brevant::receivables_testing;

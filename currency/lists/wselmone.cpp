@@ -1,7 +1,7 @@
 // wselmone: the selection list of currencies.
 #include "currency/lists/wselmone.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
 namespace {

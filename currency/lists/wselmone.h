@@ -3,7 +3,7 @@
 // currency, and opens the currency screen from "Agregar".
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

@@ -4,7 +4,7 @@
 #include "currency/procedures/currency.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {

@@ -4,7 +4,7 @@
 #include "currency/lists/wselmone.h"
 #include "currency/lists/wsmonzrn.h"
 #include "currency/screen/tpmoned.h"
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 
 namespace brevant {
 

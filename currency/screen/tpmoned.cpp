@@ -1,7 +1,7 @@
 // tpmoned: the currency screen, declared on the transaction pattern.
 #include "currency/screen/tpmoned.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {

@@ -4,7 +4,7 @@
 // names is not deleted.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 

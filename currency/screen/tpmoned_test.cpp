@@ -7,7 +7,7 @@
 #include "currency/lists/wselmone.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvsubfile.h"
+#include "runtime/forms/model/qvsubfile.h"
 
 namespace brevant {
 namespace {

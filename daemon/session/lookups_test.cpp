@@ -1,5 +1,5 @@
 #include "daemon/session/session.h"
-#include "daemon/session/session_fixture.h"
+#include "testing/session/session_fixture.h"
 
 namespace brevant {
 namespace {

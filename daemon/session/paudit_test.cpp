@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "daemon/session/session.h"
-#include "daemon/session/session_fixture.h"
+#include "testing/session/session_fixture.h"
 
 namespace brevant {
 namespace {

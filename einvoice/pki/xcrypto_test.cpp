@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "einvoice/pki/pki.h"
-#include "einvoice/pki/testcerts.h"
+#include "testing/pki/testcerts.h"
 
 namespace brevant {
 namespace {

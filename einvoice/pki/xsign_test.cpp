@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "einvoice/pki/pki.h"
-#include "einvoice/pki/testcerts.h"
+#include "testing/pki/testcerts.h"
 #include "einvoice/pki/xcrypto.h"
 #include "einvoice/pki/xmltext.h"
 

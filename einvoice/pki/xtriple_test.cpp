@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "einvoice/pki/pki.h"
-#include "einvoice/pki/testcerts.h"
+#include "testing/pki/testcerts.h"
 #include "einvoice/pki/xmltext.h"
 
 namespace brevant {

@@ -15,10 +15,10 @@
 #include <set>
 #include <thread>
 
-#include "daemon/session/session_fixture.h"
+#include "testing/session/session_fixture.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "einvoice/pki/testcerts.h"
+#include "testing/pki/testcerts.h"
 
 namespace brevant {
 namespace {

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "einvoice/pki/pki.h"
-#include "einvoice/pki/testcerts.h"
-#include "einvoice/ws/mock_soap_server_test.h"
+#include "testing/pki/testcerts.h"
+#include "testing/einvoice/mock_soap_server.h"
 #include "library/elements.h"
 
 namespace brevant {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "einvoice/pki/testcerts.h"
-#include "einvoice/ws/mock_soap_server_test.h"
+#include "testing/pki/testcerts.h"
+#include "testing/einvoice/mock_soap_server.h"
 
 namespace brevant {
 namespace {

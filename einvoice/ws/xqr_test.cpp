@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "einvoice/pki/testcerts.h"
+#include "testing/pki/testcerts.h"
 
 namespace brevant {
 namespace {

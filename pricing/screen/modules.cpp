@@ -5,7 +5,7 @@
 #include "pricing/screen/tnewpri.h"
 #include "pricing/screen/wctrpvpc.h"
 #include "pricing/screen/wselprec.h"
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 
 namespace brevant {
 

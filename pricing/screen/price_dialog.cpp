@@ -1,9 +1,9 @@
 // The frame of the price lookup's dialogs.
 #include "pricing/screen/price_dialog.h"
 
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvmenubar.h"
-#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvmenubar.h"
+#include "runtime/forms/model/qvtoolbar.h"
 
 namespace brevant {
 

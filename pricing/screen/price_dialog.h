@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "runtime/forms/qvfields.h"
-#include "runtime/forms/qvform.h"
+#include "runtime/forms/model/qvfields.h"
+#include "runtime/forms/model/qvform.h"
 
 namespace brevant {
 

@@ -7,8 +7,8 @@
 #include "pricing/pricing.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/text.h"
 

@@ -3,11 +3,11 @@
 
 #include "daemon/session/session.h"
 #include "pricing/pricing.h"
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/accounts/wselimpu.h"
 #include "screens/accounts/wseliva.h"
-#include "screens/products/wselprod.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
 
@@ -229,11 +229,7 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
       .fields = {
           {.control = "CT344A333", .var = "a333cod_pr", .label = "Producto", .left = 150, .top = 150, .width = 140,
            .prompt =
-               [](QVValue& code) {
-                 Decimal c = qv_number(code);
-                 wselprod(c, "VEN");
-                 code = c;
-               }, .help_topic = 328013},
+               [](QVValue& code) { qv_pick("wselprod", code, "VEN"); }, .help_topic = 328013},
           {.control = "CT344A347", .var = "a347des_pr", .left = 300, .top = 150, .width = 300, .upper = true,
            .output = true, .help_topic = 328027},
           {.control = "CT344A2375", .var = "a2375lista", .label = "Imputación", .left = 150, .top = 180,

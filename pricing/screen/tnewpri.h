@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/decimal.h"
 

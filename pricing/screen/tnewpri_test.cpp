@@ -4,7 +4,7 @@
 // and a list held by another workstation.
 #include "pricing/screen/tnewpri.h"
 
-#include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/trn/qvsubtrn.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

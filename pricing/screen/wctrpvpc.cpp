@@ -2,7 +2,7 @@
 #include "pricing/screen/wctrpvpc.h"
 
 #include "pricing/pricing.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/text.h"
 
 namespace brevant {

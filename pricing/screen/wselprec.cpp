@@ -1,9 +1,9 @@
 // wselprec: the selection list of price lists.
 #include "pricing/screen/wselprec.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/products/pvprepre.h"
+#include "pricing/pvprepre.h"
 
 namespace brevant {
 namespace {

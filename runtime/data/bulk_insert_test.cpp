@@ -9,7 +9,7 @@
 
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/qvlib.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 
 using namespace brevant;
 using brevant::testing::Backend;

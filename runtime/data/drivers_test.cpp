@@ -7,7 +7,7 @@
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 #include "runtime/support/operator.h"
 
 using namespace brevant;

@@ -7,7 +7,7 @@
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/qvlib.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 #include "runtime/support/operator.h"
 
 using namespace brevant;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/office/office_test_support.h"
+#include "testing/office/office_test_support.h"
 
 namespace brevant {
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <sstream>
 
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant {
 namespace {

@@ -12,8 +12,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "testing/ci.h"
-#include "testing/unique_name.h"
+#include "testing/common/ci.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant {
 namespace {

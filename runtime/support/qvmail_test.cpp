@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "testing/smtp_sink.h"
+#include "testing/common/smtp_sink.h"
 
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant {
 namespace {

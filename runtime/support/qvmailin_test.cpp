@@ -22,7 +22,7 @@
 
 #include "runtime/support/qvmail.h"
 #include "runtime/support/settings.h"
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 
 extern char** environ;
 
@@ -83,7 +83,7 @@ class ReceivedMail : public ::testing::Test {
                    "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", (dir_ / "key.pem").string(), "-out",
                    (dir_ / "cert.pem").string()}),
               0);
-    std::string script = std::string(BREVANT_SOURCE_DIR) + "/runtime/support/testdata/mailbox_server.py";
+    std::string script = std::string(BREVANT_SOURCE_DIR) + "/testing/common/mailbox_server.py";
     ASSERT_EQ(run({"/usr/bin/python3", script, dir_.string(), (dir_ / "cert.pem").string(),
                    (dir_ / "key.pem").string(), "caja", "s3creta"},
                   &server_),

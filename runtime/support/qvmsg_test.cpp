@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 
 using namespace brevant;
 

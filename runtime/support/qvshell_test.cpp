@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 namespace brevant {
 namespace {

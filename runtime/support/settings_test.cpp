@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/unique_name.h"
+#include "testing/common/unique_name.h"
 
 using namespace brevant;
 

@@ -3,7 +3,7 @@
 // it hands back is dropped.
 #include "screens/accounts/modules.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/accounts/tivas.h"
 #include "screens/accounts/tplanct.h"
 #include "screens/accounts/wiplan.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "screens/accounts/palimpu.h"
 #include "screens/accounts/pconaux.h"
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 
 namespace brevant {
 namespace {

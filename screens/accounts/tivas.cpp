@@ -2,10 +2,10 @@
 // the delete of a code, declared on the transaction pattern.
 #include "screens/accounts/tivas.h"
 
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvopenforms.h"
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/wseliva.h"
 

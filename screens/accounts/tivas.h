@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 

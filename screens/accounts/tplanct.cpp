@@ -2,9 +2,9 @@
 #include "screens/accounts/tplanct.h"
 
 #include "runtime/data/qvdatapr.h"
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvopenforms.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/pctrlrub.h"
 #include "screens/accounts/wselrubro.h"

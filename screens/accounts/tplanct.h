@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 

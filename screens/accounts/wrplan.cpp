@@ -1,7 +1,7 @@
 // wrplan: the imputation list by account.
 #include "screens/accounts/wrplan.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
 namespace {

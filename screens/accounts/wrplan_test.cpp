@@ -5,7 +5,7 @@
 #include "screens/accounts/wrplan.h"
 
 #include "testing/screens/list_test.h"
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "screens/accounts/wiplan.h"
 
 namespace brevant {

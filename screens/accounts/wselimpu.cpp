@@ -3,10 +3,10 @@
 #include "screens/accounts/wselimpu.h"
 
 #include "runtime/data/procedure.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvmenubar.h"
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvmenubar.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/accounts/wiplan.h"
 #include "screens/accounts/wrplan.h"
 

@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "runtime/forms/qvfields.h"
-#include "runtime/forms/qvform.h"
-#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/model/qvfields.h"
+#include "runtime/forms/model/qvform.h"
+#include "runtime/forms/model/qvtoolbar.h"
 
 namespace brevant {
 

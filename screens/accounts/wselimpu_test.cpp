@@ -6,7 +6,7 @@
 
 #include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "screens/accounts/wwalimpu.h"
 
 namespace brevant {

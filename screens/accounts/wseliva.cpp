@@ -1,7 +1,7 @@
 // wseliva: the selection list of tax codes.
 #include "screens/accounts/wseliva.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
 namespace {

@@ -4,7 +4,7 @@
 // from "Agregar".
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

@@ -1,7 +1,7 @@
 // wselrubro: the selection list of accounts.
 #include "screens/accounts/wselrubro.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
 namespace {

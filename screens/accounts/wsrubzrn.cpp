@@ -3,7 +3,7 @@
 
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/pkrearub.h"
 

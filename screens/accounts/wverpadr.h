@@ -3,7 +3,7 @@
 // opens nothing: its "Agregar" only reloads.
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

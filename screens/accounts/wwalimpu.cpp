@@ -1,8 +1,8 @@
 // wwalimpu: the imputation of a new account.
 #include "screens/accounts/wwalimpu.h"
 
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/palimpu.h"
 

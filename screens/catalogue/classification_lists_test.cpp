@@ -7,7 +7,7 @@
 
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "screens/catalogue/tcolor.h"
 #include "screens/catalogue/wselcolr.h"
 #include "screens/catalogue/wselfami.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/support/settings.h"
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

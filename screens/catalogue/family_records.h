@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/forms/qvtrnstatements.h"
+#include "runtime/forms/trn/qvtrnstatements.h"
 
 namespace brevant {
 

@@ -4,7 +4,7 @@
 #include "screens/catalogue/family_records.h"
 
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

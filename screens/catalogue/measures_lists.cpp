@@ -1,8 +1,8 @@
 // The measures, elaboration and packaging lists, built from their members.
 #include "screens/catalogue/measures_lists.h"
 
-#include "runtime/forms/qvopenforms.h"
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/model/qvvalue.h"
 
 
 namespace brevant {

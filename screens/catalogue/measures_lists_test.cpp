@@ -5,7 +5,7 @@
 // catalogue's screen and reloading.
 #include <functional>
 
-#include "screens/catalogue/measures_test_support.h"
+#include "testing/catalogue/measures_test_support.h"
 #include "screens/catalogue/wselelab.h"
 #include "screens/catalogue/wselempa.h"
 #include "screens/catalogue/wselmedi.h"

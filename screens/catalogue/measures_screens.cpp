@@ -1,7 +1,7 @@
 // The measures, elaboration and packaging screens' one form per program.
 #include "screens/catalogue/measures_screens.h"
 
-#include "runtime/forms/qvopenforms.h"
+#include "runtime/forms/model/qvopenforms.h"
 
 namespace brevant {
 namespace {

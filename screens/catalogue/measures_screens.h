@@ -4,7 +4,7 @@
 #pragma once
 
 #include "screens/catalogue/classification_screens.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

@@ -3,7 +3,7 @@
 // below 0, an elaboration that is no section), the moves, a delete refused
 // because a subfamily uses the code or done, the selection list, one form
 // per screen, and the rows another workstation holds.
-#include "screens/catalogue/measures_test_support.h"
+#include "testing/catalogue/measures_test_support.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "screens/catalogue/measures_lists.h"

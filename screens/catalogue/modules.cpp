@@ -1,7 +1,7 @@
 // Registers every screen and selection list of the catalogue folder.
 #include "screens/catalogue/modules.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/catalogue/tcolor.h"
 #include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tfamipa.h"

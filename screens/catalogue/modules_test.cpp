@@ -5,8 +5,8 @@
 
 #include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 namespace {

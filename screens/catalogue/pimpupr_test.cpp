@@ -8,7 +8,7 @@
 #include "runtime/data/statement.h"
 #include "runtime/support/settings.h"
 #include "screens/catalogue/ptraimpc.h"
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

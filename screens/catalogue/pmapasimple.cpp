@@ -1,7 +1,7 @@
 // pmapasimple: the correspondences of a map deleted, table by table.
 #include "screens/catalogue/pmapasimple.h"
 
-#include "runtime/forms/qvtrnstatements.h"
+#include "runtime/forms/trn/qvtrnstatements.h"
 
 namespace brevant {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvtrnstatements.h"
+#include "runtime/forms/trn/qvtrnstatements.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/family_records.h"
 

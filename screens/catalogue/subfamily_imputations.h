@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
 

@@ -4,7 +4,7 @@
 #include "screens/catalogue/subfamily_imputations.h"
 
 #include "screens/catalogue/family_records.h"
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

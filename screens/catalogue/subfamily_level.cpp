@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/discount_subfamilies.h"
 #include "screens/catalogue/family_records.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "runtime/forms/qvsublevel.h"
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvsublevel.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/decimal.h"
 #include "screens/catalogue/subfamily_imputations.h"
 

@@ -5,9 +5,9 @@
 // without the right.
 #include "screens/catalogue/subfamily_level.h"
 
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvsublevel.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvsublevel.h"
+#include "testing/forms/formdriver.h"
 #include "screens/catalogue/discount_subfamilies.h"
 #include "screens/catalogue/family_records.h"
 #include "screens/catalogue/tfamili.h"

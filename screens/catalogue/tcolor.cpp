@@ -3,8 +3,8 @@
 #include "screens/catalogue/tcolor.h"
 
 #include "daemon/session/session.h"
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "screens/catalogue/psumcolor.h"
 
 namespace brevant {

@@ -2,8 +2,8 @@
 // transaction pattern with the subfamilies as a single-record level.
 #include "screens/catalogue/tfamili.h"
 
-#include "runtime/forms/qvopenforms.h"
-#include "runtime/forms/qvsublevel.h"
+#include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
 #include "screens/catalogue/discount_subfamilies.h"

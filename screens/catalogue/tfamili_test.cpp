@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvsublevel.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvsublevel.h"
+#include "testing/forms/formdriver.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
 #include "screens/catalogue/discount_subfamilies.h"

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "runtime/forms/qvopenforms.h"
-#include "runtime/forms/qvsublevel.h"
+#include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/trn/qvsublevel.h"
 #include "screens/catalogue/discount_subfamilies.h"
 #include "screens/catalogue/family_records.h"
 #include "screens/catalogue/ptraimpc.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "screens/catalogue/subfamily_level.h"
 
 namespace brevant {

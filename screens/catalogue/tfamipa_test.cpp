@@ -4,8 +4,8 @@
 // stored flag of neither value refused by its rule.
 #include "screens/catalogue/tfamipa.h"
 
-#include "runtime/forms/qvsublevel.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "runtime/forms/trn/qvsublevel.h"
+#include "testing/forms/formdriver.h"
 #include "screens/catalogue/family_records.h"
 #include "testing/screens/list_test.h"
 

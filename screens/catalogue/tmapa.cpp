@@ -1,9 +1,9 @@
 // tmapa: the correspondence map screen, declared on the transaction pattern.
 #include "screens/catalogue/tmapa.h"
 
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/classification_screens.h"

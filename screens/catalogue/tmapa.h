@@ -5,7 +5,7 @@
 // a scale or custom map into a simple one empties them after a warning.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "screens/catalogue/pmapasimple.h"
 
 namespace brevant {

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvtoolbar.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/model/qvtoolbar.h"
+#include "testing/forms/formdriver.h"
 #include "runtime/support/text.h"
 #include "testing/screens/list_test.h"
 

@@ -1,8 +1,8 @@
 // torigen: the origins screen, declared on the classification shape.
 #include "screens/catalogue/torigen.h"
 
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

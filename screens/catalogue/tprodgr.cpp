@@ -1,8 +1,8 @@
 // tprodgr: the product groups screen, declared on the classification shape.
 #include "screens/catalogue/tprodgr.h"
 
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/catalogue/wselgrup.h"
 
 namespace brevant {

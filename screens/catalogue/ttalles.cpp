@@ -1,8 +1,8 @@
 // ttalles: the sizes screen, declared on the classification shape.
 #include "screens/catalogue/ttalles.h"
 
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/catalogue/wseltalle.h"
 
 namespace brevant {

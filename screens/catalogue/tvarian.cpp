@@ -1,8 +1,8 @@
 // tvarian: the variants screen, declared on the classification shape.
 #include "screens/catalogue/tvarian.h"
 
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselvari.h"

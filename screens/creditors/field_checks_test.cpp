@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 #include "screens/creditors/field_checks.h"
 
 namespace brevant {

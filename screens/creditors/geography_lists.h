@@ -4,7 +4,7 @@
 // own screen and reloads.
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

@@ -1,7 +1,7 @@
 // The creditors folder's modules, as the main menu offers them.
 #include "screens/creditors/modules.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/creditors/geography_lists.h"
 #include "screens/creditors/tacreed.h"
 #include "screens/creditors/support_screens.h"

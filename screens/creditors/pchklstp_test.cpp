@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 #include "screens/creditors/pchklstp.h"
 
 namespace brevant {

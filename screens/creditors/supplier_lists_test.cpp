@@ -5,10 +5,10 @@
 #include "runtime/data/procedure.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 #include "screens/creditors/paudiacr.h"
 #include "screens/creditors/supplier_lists.h"
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 
 namespace brevant {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 

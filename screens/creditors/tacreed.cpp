@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "daemon/session/session.h"
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvopenforms.h"
-#include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/qvdates.h"
 #include "screens/creditors/modules.h"

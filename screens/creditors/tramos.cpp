@@ -1,7 +1,7 @@
 // tramos: the lines-of-business screen, declared on the transaction pattern.
 #include "screens/creditors/tramos.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/creditors/wselramo.h"
 
 namespace brevant {

@@ -3,7 +3,7 @@
 // that a customer or a creditor holds is not deleted.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 

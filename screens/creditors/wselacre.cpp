@@ -1,7 +1,7 @@
 // wselacre: the creditors' selection list.
 #include "screens/creditors/wselacre.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/support/switches.h"
 
 namespace brevant {

@@ -3,7 +3,7 @@
 // pnewloca for the next free code and opens the localities screen on it.
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

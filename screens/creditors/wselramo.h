@@ -3,7 +3,7 @@
 // opens the lines-of-business screen from "Agregar".
 #pragma once
 
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

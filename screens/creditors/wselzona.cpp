@@ -1,7 +1,7 @@
 // wselzona: the selection list of zones.
 #include "screens/creditors/wselzona.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
 namespace {

@@ -11,10 +11,10 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
-#include "runtime/data/test_db.h"
-#include "runtime/forms/qvvalue.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "runtime/support/datetime.h"
-#include "testing/scripted_operator.h"
+#include "testing/common/scripted_operator.h"
 
 namespace brevant {
 namespace {

@@ -1,7 +1,7 @@
 // The registration of the models folder's screens and lists.
 #include "screens/models/modules.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/models/tcarpti.h"
 #include "screens/models/tmarcas.h"
 #include "screens/models/tmodelo.h"

@@ -2,8 +2,8 @@
 // its caller's mode.
 #include "screens/models/tcarpti.h"
 
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
 #include "screens/models/text_list.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
 

@@ -1,8 +1,8 @@
 // tmarcas: the brands screen, declared on the transaction pattern.
 #include "screens/models/tmarcas.h"
 
-#include "runtime/forms/qvvalue.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/models/text_list.h"
 #include "screens/models/wselmark.h"
 

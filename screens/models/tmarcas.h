@@ -3,7 +3,7 @@
 // deleted.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 

@@ -2,8 +2,8 @@
 // transaction pattern.
 #include "screens/models/tmodelo.h"
 
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/models/text_list.h"
 #include "screens/models/wselmark.h"

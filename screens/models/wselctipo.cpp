@@ -1,7 +1,7 @@
 // wselctipo: the selection list of folder types.
 #include "screens/models/wselctipo.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {

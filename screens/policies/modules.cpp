@@ -1,7 +1,7 @@
 // The policies folder's modules, as the main menu offers them.
 #include "screens/policies/modules.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/policies/tpoliti.h"
 #include "screens/policies/wselpoco.h"
 

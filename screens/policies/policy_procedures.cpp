@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselfami.h"
 #include "screens/catalogue/wselsfam.h"

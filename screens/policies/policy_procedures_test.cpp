@@ -5,7 +5,7 @@
 #include "screens/policies/policy_procedures.h"
 
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

@@ -9,8 +9,8 @@
 // content generated; both reload what the screen shows.
 #pragma once
 
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 

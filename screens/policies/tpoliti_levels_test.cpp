@@ -6,8 +6,8 @@
 // defaults with their reloads; keys and rows held by another workstation.
 #include "screens/policies/tpoliti.h"
 
-#include "runtime/forms/qvsublevel.h"
-#include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/trn/qvsublevel.h"
+#include "runtime/forms/trn/qvsubtrn.h"
 #include "screens/policies/policy_procedures.h"
 #include "testing/screens/list_test.h"
 

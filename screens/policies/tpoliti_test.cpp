@@ -5,7 +5,7 @@
 // add policies, and a policy held by another workstation.
 #include "screens/policies/tpoliti.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/policies/modules.h"
 #include "screens/policies/policy_procedures.h"
 #include "screens/policies/wselpoco.h"

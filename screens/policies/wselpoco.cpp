@@ -1,7 +1,7 @@
 // wselpoco: the selection list of commercial policies.
 #include "screens/policies/wselpoco.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
 namespace {

@@ -4,7 +4,7 @@
 // list opened by name as another screen's prompt.
 #include "screens/policies/wselpoco.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/policies/modules.h"
 #include "testing/screens/list_test.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/forms/testing/formdriver.h"
+#include "testing/forms/formdriver.h"
 #include "screens/products/wfiltro.h"
 #include "screens/products/wselprdmast.h"
 #include "testing/screens/list_test.h"

@@ -2,8 +2,8 @@
 // dialog routes to go by their own captions.
 #include "screens/products/modules.h"
 
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "screens/products/models/tprdold.h"
 #include "screens/products/prices/new_product_rows.h"
 #include "screens/products/prices/tprecpa.h"
@@ -30,11 +30,12 @@ void run_list(const QVValue&) {
 void register_products_modules() {
   register_tprdnew();
   // The selection dialog hands the chosen product to whoever asks by name.
-  auto pick = [](QVValue& key) {
+  auto pick_filtered = [](QVValue& key, const std::string& type) {
     Decimal code = qv_number(key);
-    wselprod(code, "   ");
+    wselprod(code, type);
     key = code;
   };
+  auto pick = [pick_filtered](QVValue& key) { pick_filtered(key, "   "); };
   qv_register_module({.name = "wselprod",
                       .title = "Selección de Productos",
                       .run =
@@ -43,6 +44,7 @@ void register_products_modules() {
                             pick(code);
                           },
                       .pick = pick,
+                      .pick_filtered = pick_filtered,
                       .key_type = 'N',
                       .key_width = 15,
                       .key_name = "Producto"});

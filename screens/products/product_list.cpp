@@ -1,10 +1,10 @@
 // The common part of the product lists.
 #include "screens/products/product_list.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
-#include "screens/products/pvprepre.h"
+#include "pricing/pvprepre.h"
 
 namespace brevant {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
 

@@ -12,16 +12,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "qt/qt_test_environment.h"
+#include "testing/qt/qt_test_environment.h"
 
-#include "qt/qtform.h"
-#include "qt/qtoperator.h"
-#include "qt/qtsubfile.h"
+#include "qt/binding/qtform.h"
+#include "qt/binding/qtoperator.h"
+#include "qt/lists/qtsubfile.h"
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvtoolbar.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/wselprd3.h"
 #include "screens/products/wselprod.h"

@@ -7,17 +7,17 @@
 
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/products/pvprepre.h"
-#include "screens/products/testing/zero_code_rows.h"
+#include "pricing/pvprepre.h"
+#include "testing/products/zero_code_rows.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wselprd3.h"
 #include "screens/products/wselprd5.h"
 #include "screens/products/wselprdacr.h"
 #include "screens/products/wselprod.h"
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 
 namespace brevant {
 namespace {

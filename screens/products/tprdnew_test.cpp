@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "runtime/data/statement.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "testing/forms/formdriver.h"
 #include "runtime/support/datetime.h"
 #include "screens/products/master_tools.h"
-#include "screens/products/testing/zero_code_rows.h"
+#include "testing/products/zero_code_rows.h"
 #include "screens/products/wfiltro.h"
 #include "screens/products/wselprod.h"
 #include "testing/screens/list_test.h"

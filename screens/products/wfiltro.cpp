@@ -2,7 +2,7 @@
 #include "screens/products/wfiltro.h"
 
 #include "runtime/data/statement.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/text.h"
 
 namespace brevant {

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "runtime/forms/qvfields.h"
+#include "runtime/forms/model/qvfields.h"
 #include <map>
 
-#include "runtime/forms/qvform.h"
-#include "runtime/forms/qvtoolbar.h"
+#include "runtime/forms/model/qvform.h"
+#include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/support/decimal.h"
 
 namespace brevant {

@@ -2,8 +2,8 @@
 #include "screens/products/wselprdmast.h"
 
 #include "pricing/pricing.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvmenubar.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvmenubar.h"
 #include "runtime/support/text.h"
 
 namespace brevant {

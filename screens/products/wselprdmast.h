@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/decimal.h"
 
 namespace brevant {

@@ -1,7 +1,7 @@
 // The terms folder's modules, as the main menu offers them.
 #include "screens/terms/modules.h"
 
-#include "runtime/forms/qvmodules.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/terms/tkplazo.h"
 #include "screens/terms/wselplaz.h"
 

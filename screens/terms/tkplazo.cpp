@@ -2,8 +2,8 @@
 // the transaction pattern.
 #include "screens/terms/tkplazo.h"
 
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvsubtrn.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/terms/wselplaz.h"
 

@@ -1,7 +1,7 @@
 // wselplaz: the selection list of due-date profiles.
 #include "screens/terms/wselplaz.h"
 
-#include "runtime/forms/qvvalue.h"
+#include "runtime/forms/model/qvvalue.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {

@@ -8,19 +8,19 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "qt/qt_test_environment.h"
+#include "testing/qt/qt_test_environment.h"
 
-#include "qt/qtform.h"
-#include "qt/qtoperator.h"
-#include "qt/qtsubfile.h"
-#include "qt/qttransaction.h"
+#include "qt/binding/qtform.h"
+#include "qt/binding/qtoperator.h"
+#include "qt/lists/qtsubfile.h"
+#include "qt/screens/qttransaction.h"
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvtoolbar.h"
-#include "runtime/forms/qvworkpanel.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/forms/panels/qvworkpanel.h"
+#include "testing/forms/formdriver.h"
 #include "runtime/support/operator.h"
 #include "screens/products/models/tprdold.h"
 

@@ -2,9 +2,9 @@
 // transaction pattern with two grid levels under the fixed product.
 #include "screens/products/models/tprdold.h"
 
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/models/text_list.h"
 #include "screens/models/wselanio.h"

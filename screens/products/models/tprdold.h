@@ -5,7 +5,7 @@
 // transaction, committed as the screen closes.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/decimal.h"
 
 namespace brevant {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvworkpanel.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/panels/qvworkpanel.h"
+#include "testing/forms/formdriver.h"
 #include "screens/models/wselanio.h"
 #include "screens/models/wselmode.h"
 #include "testing/screens/list_test.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runtime/data/schema.h"
-#include "runtime/data/test_db.h"
+#include "testing/db/test_db.h"
 
 namespace brevant {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "runtime/forms/qvapp.h"
+#include "runtime/forms/model/qvapp.h"
 #include "daemon/session/session.h"
 #include "pricing/pricing.h"
 #include "pricing/screen/wselprec.h"
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvworkpanel.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/text.h"

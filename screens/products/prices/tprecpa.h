@@ -6,7 +6,7 @@
 // from a list with all its dated prices.
 #pragma once
 
-#include "runtime/forms/qvtransaction.h"
+#include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/decimal.h"
 
 namespace brevant {

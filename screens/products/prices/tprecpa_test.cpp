@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "pricing/pricing.h"
-#include "runtime/forms/qvapp.h"
-#include "runtime/forms/qvmodules.h"
-#include "runtime/forms/qvsubtrn.h"
-#include "runtime/forms/qvworkpanel.h"
-#include "runtime/forms/testing/formdriver.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/panels/qvworkpanel.h"
+#include "testing/forms/formdriver.h"
 #include "screens/products/modules.h"
-#include "screens/products/testing/zero_code_rows.h"
+#include "testing/products/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "testing/screens/list_test.h"
 

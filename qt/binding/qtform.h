@@ -1,0 +1,113 @@
+// The Qt Widgets binding of the form model: a main window with the
+// application menu bar and the two-panel status bar, and one view per open
+// form with its controls at their absolute positions. Focus moves, keys and
+// clicks are handed to the model, which decides where the focus goes; the
+// view only mirrors the model.
+#pragma once
+
+#include <QLabel>
+#include <QIcon>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "runtime/forms/model/qvform.h"
+
+namespace brevant {
+
+class QtFormView : public QWidget {
+ public:
+  QtFormView(QVForm& form, QWidget* parent = nullptr);
+  ~QtFormView() override;
+
+  QVForm& form() { return form_; }
+  QWidget* widget(const std::string& control_name) const;
+  QWidget* widget(const QVControl& control) const;
+  // Called after the model's focus has landed on a control.
+  std::function<void(QVControl&)> on_focus;
+  // Mirrors one control's state into its widget.
+  void refresh(QVControl& control);
+  // Builds the widget of a control that a container of the form owns (the
+  // pages of a tab frame) into `parent`, at the control's place there, with
+  // the same keys, clicks and mirroring as the form's own controls. Null
+  // for a control that has no widget.
+  QWidget* build_into(QVControl& control, QWidget* parent);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* build(QVControl& control, QWidget* parent);
+  void bind_timer(CQVTimer& timer);
+  QVControl* control_of(QObject* watched) const;
+
+  QVForm& form_;
+  std::map<const QVControl*, QWidget*> widgets_;
+  std::map<QObject*, QVControl*> controls_;
+  std::vector<std::unique_ptr<QTimer>> timers_;
+  bool syncing_ = false;
+};
+
+// The application window: menu bar, forms, status bar with the mode panel
+// and the message panel.
+class QtMainWindow : public QMainWindow {
+ public:
+  QtMainWindow();
+  ~QtMainWindow() override;
+
+  // Shows an open form in front, with the keyboard, and activates it; a
+  // window not yet shown is shown and hidden again with its last form.
+  QtFormView* show_form(QVForm& form);
+  QtFormView* view(const QVForm& form) const;
+  QLabel* mode_panel() const { return mode_panel_; }
+  QLabel* message_panel() const { return message_panel_; }
+  void refresh_status();
+  void rebuild_menu();
+
+ private:
+  void form_released(QVForm& form);
+
+  QStackedWidget* stack_;
+  QLabel* mode_panel_;
+  QLabel* message_panel_;
+  std::map<const QVForm*, QtFormView*> views_;
+  bool menu_pending_ = false;
+  // The window was shown by its first form (a program whose main menu is
+  // a window of its own): it goes again with its last form, so that no
+  // empty window stays behind.
+  bool shown_for_forms_ = false;
+};
+
+// Widgets for kinds of control that the runtime does not know (the general
+// library's chart field): `build` makes the widget of a control of its kind
+// and answers null for any other; `refresh` shows the control's state in
+// that widget. The form view then places, mirrors and filters it as any.
+struct QtControlBinding {
+  std::function<QWidget*(QVControl& control, QWidget* parent)> build;
+  std::function<void(QVControl& control, QWidget* widget)> refresh;
+};
+void qt_bind_control_kind(QtControlBinding binding);
+
+// The pictures of the program's small icons by key, which list views show;
+// the image list's binding installs them (none until then).
+void qt_set_small_icon_pictures(std::function<QIcon(const std::string& key)> pictures);
+
+// The icon the binding shows for a picture file a screen names, from the
+// style's standard icons; a null icon for a picture it does not know (a
+// button then shows its caption).
+QIcon qt_picture_icon(const QWidget& widget, const std::string& picture);
+
+// A picture a screen names, on a label: the file when it loads; else, as no
+// picture files ship with the program, a plain bar (the banners).
+void qt_show_picture(QLabel& label, const std::string& picture);
+
+// The model's key code of a Qt key event; 0 for a key the model leaves to
+// the widget (typing).
+int model_key(int qt_key, Qt::KeyboardModifiers modifiers);
+
+}  // namespace brevant

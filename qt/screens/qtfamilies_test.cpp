@@ -1,0 +1,199 @@
+// The families and subfamilies screen through real widgets under the
+// offscreen platform: a family typed, then a subfamily with its check boxes
+// and an imputation on the second page, stored when the family's key takes
+// the focus again; its screenshot goes to the documentation.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <tuple>
+
+#include "testing/qt/qt_screen_test.h"
+#include "testing/qt/qt_test_environment.h"
+
+#include "qt/binding/qtform.h"
+#include "qt/binding/qtoperator.h"
+#include "qt/screens/qttab.h"
+#include "qt/screens/qttransaction.h"
+#include "runtime/data/schema.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvtoolbar.h"
+#include "screens/catalogue/tfamili.h"
+#include "screens/catalogue/tfamipa.h"
+
+namespace brevant {
+namespace {
+
+class QtFamilies : public QtScreenTest {
+ protected:
+  void SetUp() override {
+    QtScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* sql : {"INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
+                            "INSERT INTO IVAS VALUES (0, 'EXENTO')",
+                            "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (110101001, 'MERCADERIAS')",
+                            "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 110101001)"})
+      db_->exec(sql);
+  }
+};
+
+TEST_F(QtFamilies, ASubfamilyTypedThroughTheWidgetsWithItsCheckBoxes) {
+  {
+    CT215 screen(0);
+    QtMainWindow window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT215A236"));
+    // The subfamily row under its heading, each field under its column's title.
+    auto* heading = qobject_cast<QLabel*>(view->widget("lblCT215SubFam"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), "Sub Familias:");
+    EXPECT_TRUE(heading->isVisible());
+    for (auto [label, field, title] : {std::tuple{"lblCT215A253", "CT215A253", "Código"},
+                                       std::tuple{"lblCT215A254", "CT215A254", "Abrev"},
+                                       std::tuple{"lblCT215A255", "CT215A255", "Descripción"},
+                                       std::tuple{"lblCT215A764", "CT215A764", "Medida"}}) {
+      SCOPED_TRACE(label);
+      auto* l = qobject_cast<QLabel*>(view->widget(label));
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(l->text(), QString::fromUtf8(title));
+      EXPECT_TRUE(l->isVisible());
+      EXPECT_EQ(l->x(), view->widget(field)->x());
+      EXPECT_LT(heading->y(), l->y());
+      EXPECT_LE(l->y() + l->height(), view->widget(field)->y());
+    }
+    type(view->widget("CT215A236"), "5");
+    QTest::keyClick(view->widget("CT215A236"), Qt::Key_Tab);
+    type(view->widget("CT215A989"), "ferreteria");
+    QTest::mouseClick(view->widget("cCT215B3"), Qt::LeftButton);  // the family written
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT215A253"));
+    type(view->widget("CT215A253"), "1");
+    QTest::keyClick(view->widget("CT215A253"), Qt::Key_Tab);
+    type(view->widget("CT215A254"), "tor");
+    QTest::keyClick(view->widget("CT215A254"), Qt::Key_Tab);
+    type(view->widget("CT215A255"), "tornillos");
+    QTest::keyClick(view->widget("CT215A255"), Qt::Key_Tab);
+    type(view->widget("CT215A764"), "1");
+    QTest::keyClick(view->widget("CT215A764"), Qt::Key_Tab);
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT215A765"))->text().trimmed(), "UNIDAD");
+    // " Compras" and " Stock" ticked: the purchase account is then required.
+    auto* purchases = static_cast<QCheckBox*>(view->widget("CT215A931"));
+    QTest::mouseClick(purchases, Qt::LeftButton);
+    QTest::mouseClick(view->widget("CT215A511"), Qt::LeftButton);
+    EXPECT_TRUE(purchases->isChecked());
+    auto* tabs = view->findChild<QtTabView*>("CT215Tb46");
+    ASSERT_NE(tabs, nullptr);
+    screen.subfamilies().frame->Activate(2);
+    QTest::qWait(10);
+    QTest::mouseClick(view->widget("CT215A997"), Qt::LeftButton);
+    type(view->widget("CT215A997"), "1.001");
+    QTest::keyClick(view->widget("CT215A997"), Qt::Key_Tab);
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT215A999"))->text().trimmed(), "MERCADERIAS");
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT215A998"))->text().trimmed(), "1,1,01,01,001");
+    save_screenshot(window, "tfamili.png");
+    QTest::mouseClick(view->widget("cCT215B3"), Qt::LeftButton);  // the subfamily written
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT215A253"));
+    QTest::keyClick(view->widget("CT215A253"), Qt::Key_Escape);  // the family's key: committed
+    EXPECT_EQ(QApplication::focusWidget(), view->widget("CT215A236"));
+    EXPECT_EQ(stored("SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "TORNILLOS");
+    EXPECT_EQ(stored("SELECT ComActua FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "S");
+    EXPECT_EQ(stored("SELECT StkActua FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "S");
+    EXPECT_EQ(stored("SELECT VenActua FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "N");
+    QTest::keyClick(view->widget("CT215A236"), Qt::Key_Escape);
+    EXPECT_TRUE(screen.released);
+  }
+}
+
+TEST_F(QtFamilies, TheSingleFamilyScreenOnOnePage) {
+  db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili, FamiPct, FamiLiFiTe, FamiMastPi, FamiMastTe, FamiPrdTes, "
+            "FamiProdIn, FamiRango, FamiDecima) VALUES (1, 'ALMACEN', 1.00, ' ', 0, 0, 0, 0, ' ', 'N')");
+  {
+    CT216 screen(1);
+    QtMainWindow window;
+    window.resize(900, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT216A990"));
+    EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT216A989"))->text().trimmed(), "ALMACEN");
+    // The headings over the subfamily row, its flags and its imputations.
+    for (auto [label, below, title] : {std::tuple{"lblCT216SubFam", "lblCT216A253", "Sub Familias:"},
+                                       std::tuple{"lblCT216A253", "CT216A253", "Código"},
+                                       std::tuple{"lblCT216Comp", "CT216A931", "Comportamiento"},
+                                       std::tuple{"lblCT216Imput", "CT216A997", "Imputaciones"}}) {
+      SCOPED_TRACE(label);
+      auto* l = qobject_cast<QLabel*>(view->widget(label));
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(l->text(), QString::fromUtf8(title));
+      EXPECT_TRUE(l->isVisible());
+      EXPECT_LE(l->y() + l->height(), view->widget(below)->y());
+    }
+    type(view->widget("CT216A990"), "7.5");
+    QTest::keyClick(view->widget("CT216A990"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT216A253"));
+    type(view->widget("CT216A253"), "4");
+    QTest::keyClick(view->widget("CT216A253"), Qt::Key_Tab);
+    type(view->widget("CT216A254"), "vin");
+    QTest::keyClick(view->widget("CT216A254"), Qt::Key_Tab);
+    type(view->widget("CT216A255"), "vinos");
+    QTest::keyClick(view->widget("CT216A255"), Qt::Key_Tab);
+    type(view->widget("CT216A764"), "1");
+    QTest::keyClick(view->widget("CT216A764"), Qt::Key_Tab);
+    QTest::mouseClick(view->widget("CT216A513"), Qt::LeftButton);  // " Ubicación"
+    EXPECT_TRUE(static_cast<QCheckBox*>(view->widget("CT216A513"))->isChecked());
+    save_screenshot(window, "tfamipa.png");
+    QTest::mouseClick(view->widget("cCT216B3"), Qt::LeftButton);
+    QTest::qWait(20);
+    QTest::mouseClick(view->widget("cCT216B4"), Qt::LeftButton);
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(stored("SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 4"), "VINOS");
+    EXPECT_EQ(stored("SELECT PiezActua FROM SUBFAM WHERE Cod_famili = 1 AND SFamCod = 4"), "S");
+  }
+}
+
+// The small button beside the subfamily code shows its arrow, never a cut
+// piece of its menu caption.
+TEST_F(QtFamilies, TheSubfamilyButtonShowsItsArrow) {
+  db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'ALMACEN')");
+  struct Case {
+    const char* button;
+    std::function<std::unique_ptr<QVTransaction>()> make;
+  };
+  const Case cases[] = {{"CT215B39", [] { return std::make_unique<CT215>(0); }},
+                        {"cCT216B54", [] { return std::make_unique<CT216>(1); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    std::unique_ptr<QVTransaction> screen = c.make();
+    QtMainWindow window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(*screen);
+    attach_transaction(*view, *screen);
+    QTest::qWait(20);
+    auto* button = qobject_cast<QPushButton*>(view->widget(c.button));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_EQ(button->toolTip(), "Seleccionar SubFamilia");
+    screen->ReleaseAll();
+  }
+}
+
+}  // namespace
+}  // namespace brevant

@@ -1,0 +1,299 @@
+// The grid subfile: a grid whose rows live in an in-memory work table that
+// the screen's query fills one page at a time. The grid owns the table's
+// life, paging by the visible rows, scrolling, row changes with the
+// validation of the row being left, navigation and sorting by a header
+// click; the screen's subclass supplies the query (LoadRec) and the copying
+// between the table and its variables (SaveTemp, LoadVar).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/forms/model/qvcontrol.h"
+#include "runtime/forms/model/qvvalue.h"
+
+namespace brevant {
+
+
+// Grid keys, beyond those of qvkey.
+namespace qvkey {
+inline constexpr int k_up = 2001;
+inline constexpr int k_down = 2002;
+inline constexpr int k_pgup = 2003;
+inline constexpr int k_pgdn = 2004;
+inline constexpr int k_ctrl_home = 2005;
+inline constexpr int k_ctrl_end = 2006;
+inline constexpr int k_ctrl_pgup = 2007;
+inline constexpr int k_ctrl_pgdn = 2008;
+}  // namespace qvkey
+
+// A grid's work table: fields by name, rows in append order, rows marked
+// deleted (hidden but still counted until the table is emptied), a record
+// pointer and an optional sort order on one field.
+class QVWorkTable {
+ public:
+  struct Field {
+    std::string name;
+    char type = 'C';  // 'C' text, 'N' number, 'D' date, 'T' datetime, 'L' logical, 'M' memo
+    int width = 10;
+    int decimals = 0;
+  };
+  explicit QVWorkTable(std::vector<Field> fields);
+
+  const std::vector<Field>& fields() const { return fields_; }
+  int field_index(const std::string& name) const;  // -1 when there is none
+  // The empty value of a field: blanks, 0, the empty date, false.
+  QVValue blank(int field) const;
+
+  void zap();
+  // Appends a blank row and makes it current; in a sorted table it takes
+  // its place in the order once its values are written (reorder()).
+  void append();
+  int reccount() const { return static_cast<int>(rows_.size()); }
+  int live_count() const { return static_cast<int>(order_.size()); }
+  // The current row's physical number (1-based); reccount() + 1 at the end.
+  int recno() const;
+  bool eof() const { return pos_ >= order_.size(); }
+  // Position of the current row among the live rows, 1-based; 0 at the end.
+  int position() const { return eof() ? 0 : static_cast<int>(pos_) + 1; }
+  void go_position(int position);  // outside 1..live_count: the end
+  void go_recno(int recno);        // a deleted or missing row: the end
+  void go_top() { pos_ = 0; }
+  void go_bottom() { pos_ = order_.empty() ? 0 : order_.size() - 1; }
+  void skip(int rows);
+  // Marks the current row deleted; the pointer then stands on the end.
+  void delete_current();
+  bool deleted(int recno) const;
+
+  const QVValue& get(int field) const;  // the current row (blank at the end)
+  const QVValue& get(const std::string& field) const;
+  void set(int field, const QVValue& value);
+  void set(const std::string& field, const QVValue& value);
+  const QVValue& cell(int position, int field) const;  // by live position
+
+  // Orders the live rows by a field (texts on their first 100 characters);
+  // an empty name goes back to append order. The pointer keeps its row.
+  void set_order(const std::string& field, bool descending);
+  const std::string& order_field() const { return order_field_; }
+  bool descending() const { return descending_; }
+  // Puts the current row in its place after its sort field was written.
+  void reorder_current();
+
+ private:
+  bool before(int a, int b) const;
+  std::vector<Field> fields_;
+  std::vector<std::vector<QVValue>> rows_;
+  std::vector<bool> deleted_;
+  std::vector<int> order_;  // live rows (0-based physical) in visiting order
+  size_t pos_ = 0;
+  std::string order_field_;
+  int order_index_ = -1;
+  bool descending_ = false;
+  QVValue none_;
+};
+
+// Opens a work table under an alias, or adopts the one already open there.
+std::shared_ptr<QVWorkTable> qv_open_work_table(const std::string& alias,
+                                                std::vector<QVWorkTable::Field> fields);
+// A unique work-table name: "QV" followed by six characters.
+std::string qv_work_table_name();
+
+class CQvSubFile;
+
+// A date as a grid cell shows it: day, month and four-digit year; the
+// empty date blank.
+std::string qv_grid_date_text(const Date& date);
+
+// The header of a grid column: a click sorts the grid by the column's field,
+// alternately ascending and descending; a right click opens the header menu.
+class QVHeader {
+ public:
+  std::string Caption;
+  std::string qv_attname;  // the work-table field, with a blank either side
+  CQvSubFile* grid = nullptr;
+  void Click();
+  void RightClick();
+};
+
+struct QVGridColumn {
+  QVHeader Header1;
+  std::string field;  // work-table field the column shows
+  int Width = 80;
+  std::string InputMask;
+  bool upper = false;  // a text shown in capitals, as stored otherwise
+  int ForeColor = -1;  // the cells' text colour, 0xRRGGBB; -1 the toolkit's own
+  bool ReadOnly = true;
+  bool Enabled = true;
+  bool noacc = false;                // the cell's not-accessible condition
+  int HelpContextID = 0;             // the cell's help topic; 0 the grid's
+  std::function<bool()> valid;       // the cell's ValidObj; lists accept everything
+};
+
+class CQvSubFile : public QVControl {
+ public:
+  explicit CQvSubFile(std::string name);
+  ~CQvSubFile() override;
+
+  // Work table.
+  std::string qv_sfalias, qv_sfname;
+  std::shared_ptr<QVWorkTable> table;
+  // Fields of the work table beyond the columns' (hidden attributes).
+  std::vector<QVWorkTable::Field> fields;
+
+  // Grid state.
+  bool qv_loadall = false;
+  bool qv_all_loaded = false;
+  int qv_rec_loaded = 0;
+  int qv_del_rec = 0;
+  int qv_old_row = 0;
+  int qv_lastvld1 = 0;
+  bool qv_validfailed = false;
+  bool qv_rec_modif = false;
+  bool qv_key_modif = false;
+  bool qv_can_changerow = true;
+  bool qv_same_row = false;
+  bool qv_focusingrid = true;
+  bool qv_destroy = false;
+  int qv_last_focus = 0;
+  int qv_lastkey = 0;
+  int qv_refreshkeeppos = -1;
+  bool qv_restore_after_load = true;
+  bool qv_need_load = false;
+  bool qv_auto_go_top = false;
+  bool qv_sf_delete = false;
+  std::string qv_sort_ix;
+  bool qv_allowclicksort = true;
+  std::string qv_clicksortorder;
+  int qv_savedpos = 0;
+  bool qv_repos = true;
+
+  // Geometry: Height (of the control) holds the header and the rows.
+  int HeaderHeight = 17;
+  int RowHeight = 17;
+  int TopRow = 1;      // the first visible live row
+  int ActiveColumn = 1;
+  // The text highlighted in the active cell, as the toolkit reports it.
+  std::string SelText;
+
+  std::vector<QVGridColumn> columns;
+  QVGridColumn& AddColumn(const std::string& caption, const std::string& field, int width);
+  // What a cell shows: a number through its column's mask when it has one
+  // ("999999999 999 999", without the blanks before its first digit), else
+  // with its field's decimals; a text without its trailing blanks. Row and
+  // column count from 1.
+  std::string cell_text(int row, int column) const;
+  int ColumnCount() const { return static_cast<int>(columns.size()); }
+  // The entries of the active cell when it is a drop-down the user picks
+  // from, in order; none for a cell that is typed or only shown.
+  virtual std::vector<std::string> choices() const { return {}; }
+  // The user picks entry `index` (1-based) of the active cell's drop-down.
+  virtual void choose(int) {}
+
+  // The active row: the work table's current position (0 when at the end).
+  int ActiveRow() const { return table ? table->position() : 0; }
+  int live_rows() const { return table ? table->live_count() : 0; }
+
+  // Observers for a binding: rows changed, the active row moved.
+  std::function<void()> on_rows_changed;
+  std::function<void()> on_row_moved;
+  // The status text shown at every row change (the list's qv_emsg).
+  std::function<std::string()> status_expression;
+  // Enter and double click on a row (lists confirm on them).
+  std::function<void()> on_enter;
+  std::function<void()> on_dblclick;
+
+  // Supplied by the screen's subclass.
+  virtual void CreateTemp();
+  // oper 1: run the query and append its first row; 2: append the next.
+  // err 0 a row was appended, 100 the end (or a row limit).
+  virtual void LoadRec(int oper, int& err) = 0;
+  virtual void SaveTemp() {}
+  virtual void LoadVar() {}
+  virtual void LoadVarFromCtrl() {}
+  virtual void ClearRow() {}
+  virtual void ClearOutCtrls() {}
+  virtual void AppendRow() {}
+  // Hooks.
+  virtual void SaveKey() {}
+  virtual void RestoreKey() {}
+  virtual void OnLineActivate() {}
+  virtual void BeforeRowChange() {}
+  virtual void AfterRowChange() {}
+  virtual void CallRefreshEvent() {}
+  virtual void QVReposSf() {}
+  virtual void NoDataMsg() {}
+
+  // Operations.
+  void Init() override;
+  void LoadSf(int type);
+  void LoadObj(int type) override;
+  void LoadColumnOlds() {}
+  void SF(int oper, int& end);
+  void SF(int oper) { int end = 0; SF(oper, end); }
+  virtual void DoFirst();
+  void DoPrevious() { MoveRow(qvkey::k_up); }
+  void DoNext() { MoveRow(qvkey::k_down); }
+  virtual void DoLast();
+  void Sort(const std::string& field, const std::string& order);
+  bool GridValidObj(int upto);
+  void SetFocusBackEnabled(int column);
+  int ToSetFocusEnabled(int column, int step);
+  virtual void LoadGridRows();
+  int NeedLoad() const;
+  double SfLines() const;
+  int Page() const;  // the rows of one screenful, a partly visible row counted
+  bool QV_isRowChange(bool mouse, int mouse_row = 0) const;
+  void SaveOldRow(int row) { qv_old_row = row < 0 ? ActiveRow() : row; }
+  void SaveFocus(int column);
+  void SaveGridPos() { qv_savedpos = table && !table->eof() ? table->recno() : 0; }
+  void RestoreGridPos();
+  void ResetSavedGridPos() { qv_savedpos = 0; }
+  void QVRefreshSf(bool setfocus, bool ref, bool keep = false);
+  void QVSaveTempSf(bool ref);
+  void QVSetRepos(bool flag) { qv_repos = flag; }
+  void ActivateEnabledCell();
+  bool SomethingAccepted() const;
+  void DeleteTemp();
+
+  // Toolkit events.
+  virtual bool BeforeRowColChange(bool row_change);
+  virtual void AfterRowColChange();
+  // The grid scrolled: 0 a line up, 1 a line down, 2 a page up, 3 a page down.
+  void Scrolled(int direction);
+  // The user pressed the mouse on a row (live position), or double-clicked it.
+  void ClickRow(int row);
+  void DblClickRow(int row);
+  // A key in a cell: the grid's moves; any other key goes to the form.
+  int KeyPress(int key) override;
+
+  // Protocol.
+  bool CanActivate() override;
+  bool IsActive() override { return CanActivate(); }
+  bool ValidObj() override { return true; }
+  void LoadOld() override {}
+  void UpdObj(const std::string&) override {}
+  void SetTabOrder() override { qv_ctrl_frmno = qvobjorder; }
+  bool GotFocus() override;
+  bool LostFocus() override;
+  int help_topic() const override;
+  bool is_grid_or_frame() const override { return true; }
+  void RestoreFocus() override { SetFocus(); }
+  void QVGotFocus() override;
+  void Destroy();
+
+  // The global `qvsubf`: the alias of the grid last created or focused.
+  static std::string& qvsubf();
+
+ protected:
+  // Moves the active row by a key, with the row-change steps around it.
+  virtual void MoveRow(int key);
+  void MoveTo(int row);
+  void notify_rows();
+  void notify_move();
+  void keep_visible();
+};
+
+}  // namespace brevant

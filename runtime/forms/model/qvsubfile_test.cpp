@@ -1,0 +1,238 @@
+// The grid subfile over a query held in memory: page size, paging as the
+// user moves and scrolls, the last row, row changes and their validation,
+// header sorting, row deletes and reloads keeping the position.
+#include "runtime/forms/model/qvsubfile.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvform.h"
+
+namespace brevant {
+namespace {
+
+// A grid whose query returns `rows` rows: code i, name from `names`.
+class MemoryGrid : public CQvSubFile {
+ public:
+  MemoryGrid(int rows, std::vector<std::string> names = {})
+      : CQvSubFile("CTEST1S1"), rows_(rows), names_(std::move(names)) {
+    fields = {{"sA1Codigo", 'N', 4, 0}, {"sA2Nombre", 'C', 10, 0}};
+    AddColumn(" Código ", "sA1Codigo", 60);
+    AddColumn(" Nombre ", "sA2Nombre", 100);
+  }
+  void LoadRec(int oper, int& err) override {
+    ++fetches;
+    if (oper == 1) next_ = 1;
+    if (next_ > rows_) {
+      err = 100;
+      return;
+    }
+    code = Decimal(next_);
+    name = names_.empty() ? "N" + std::to_string(next_) : names_[static_cast<size_t>(next_ - 1)];
+    ++next_;
+    table->append();
+    SaveTemp();
+    err = 0;
+  }
+  void SaveTemp() override {
+    table->set("sA1Codigo", code);
+    table->set("sA2Nombre", name);
+  }
+  void LoadVar() override {
+    code = table->eof() ? QVValue(Decimal(0)) : table->get("sA1Codigo");
+    name = table->eof() ? QVValue(std::string()) : table->get("sA2Nombre");
+  }
+  void OnLineActivate() override { ++activations; }
+
+  long current() const { return static_cast<long>(std::get<Decimal>(code).to_integer()); }
+  std::vector<long> codes() const {
+    std::vector<long> out;
+    for (int r = 1; r <= live_rows(); ++r)
+      out.push_back(static_cast<long>(std::get<Decimal>(table->cell(r, 0)).to_integer()));
+    return out;
+  }
+
+  QVValue code = Decimal(0), name = std::string();
+  int fetches = 0;
+  int activations = 0;
+
+ private:
+  int rows_;
+  std::vector<std::string> names_;
+  int next_ = 1;
+};
+
+class GridForm : public QVForm {
+ public:
+  explicit GridForm(int rows, std::vector<std::string> names = {}) : QVForm("CTEST1") {
+    grid = &Add<MemoryGrid>(rows, std::move(names));
+    grid->Left = 10;
+    grid->Width = 300;
+    grid->Init();
+  }
+  MemoryGrid* grid;
+};
+
+class Grid : public ::testing::Test {
+ protected:
+  void SetUp() override { QVApplication::get().reset(); }
+  void TearDown() override { QVApplication::get().reset(); }
+};
+
+TEST_F(Grid, AReloadShowsOneScreenfulCountingAPartlyVisibleRow) {
+  struct Case { int height, header, row, rows_in_query, loaded; } cases[] = {
+      {190, 17, 17, 100, 11},  // 10.2 visible rows
+      {187, 17, 17, 100, 10},  // exactly 10
+      {190, 17, 17, 4, 4},     // fewer rows than a page
+      {190, 17, 17, 0, 0},
+  };
+  for (const Case& c : cases) {
+    GridForm f(c.rows_in_query);
+    f.grid->Height = c.height;
+    f.grid->HeaderHeight = c.header;
+    f.grid->RowHeight = c.row;
+    f.grid->LoadSf(0);
+    EXPECT_EQ(f.grid->live_rows(), c.loaded) << c.height << " " << c.rows_in_query;
+    EXPECT_EQ(f.grid->qv_all_loaded, c.rows_in_query <= c.loaded);
+    EXPECT_EQ(f.grid->ActiveRow(), c.loaded > 0 ? 1 : 0);
+  }
+}
+
+TEST_F(Grid, MovingDownPastTheLoadedRowsLoadsTheNextPage) {
+  GridForm f(30);
+  f.grid->LoadSf(0);
+  ASSERT_EQ(f.grid->live_rows(), 11);
+  // Near the end of the loaded rows the next page is due.
+  for (int i = 0; i < 3; ++i) f.grid->KeyPress(qvkey::k_down);
+  EXPECT_EQ(f.grid->ActiveRow(), 4);
+  EXPECT_EQ(f.grid->current(), 4);
+  EXPECT_EQ(f.grid->live_rows(), 22);
+  EXPECT_FALSE(f.grid->qv_all_loaded);
+  // Page Down on the last loaded row loads the rest and moves on.
+  f.grid->table->go_position(22);
+  f.grid->SaveOldRow(22);
+  f.grid->KeyPress(qvkey::k_pgdn);
+  EXPECT_EQ(f.grid->live_rows(), 30);
+  EXPECT_TRUE(f.grid->qv_all_loaded);
+  EXPECT_EQ(f.grid->ActiveRow(), 30);
+}
+
+TEST_F(Grid, UpOnTheFirstRowIsNoRowChange) {
+  GridForm f(5);
+  f.grid->LoadSf(0);
+  f.grid->KeyPress(qvkey::k_up);
+  EXPECT_EQ(f.grid->ActiveRow(), 1);
+  EXPECT_EQ(f.grid->activations, 0);
+  f.grid->KeyPress(qvkey::k_down);
+  EXPECT_EQ(f.grid->activations, 1);
+  EXPECT_EQ(f.grid->current(), 2);
+}
+
+TEST_F(Grid, TheLastRowLoadsEveryRemainingRow) {
+  GridForm f(50);
+  f.grid->LoadSf(0);
+  f.grid->DoLast();
+  EXPECT_EQ(f.grid->live_rows(), 50);
+  EXPECT_TRUE(f.grid->qv_all_loaded);
+  EXPECT_EQ(f.grid->current(), 50);
+  EXPECT_FALSE(f.grid->qv_loadall);
+  f.grid->DoFirst();
+  EXPECT_EQ(f.grid->current(), 1);
+}
+
+TEST_F(Grid, HeaderClicksSortAlternatelyAndOnlyWhereAllowed) {
+  {
+    GridForm f(4, {"C", "A", "D", "B"});
+    f.grid->LoadSf(0);
+    QVHeader& name = f.grid->columns[1].Header1;
+    QVHeader& code = f.grid->columns[0].Header1;
+    name.Click();
+    EXPECT_EQ(f.grid->codes(), (std::vector<long>{2, 4, 1, 3}));
+    EXPECT_EQ(f.grid->current(), 2);  // the first row is current
+    EXPECT_FALSE(f.grid->qv_restore_after_load);
+    code.Click();  // another header reverses the previous order
+    EXPECT_EQ(f.grid->codes(), (std::vector<long>{4, 3, 2, 1}));
+    name.Click();
+    EXPECT_EQ(f.grid->codes(), (std::vector<long>{2, 4, 1, 3}));
+    name.RightClick();
+    EXPECT_EQ(f.grid->codes(), (std::vector<long>{2, 4, 1, 3}));
+  }
+  // A grid level's header does not sort.
+  GridForm level(4, {"C", "A", "D", "B"});
+  level.grid->qv_allowclicksort = false;
+  level.grid->LoadSf(0);
+  level.grid->columns[1].Header1.Click();
+  EXPECT_EQ(level.grid->codes(), (std::vector<long>{1, 2, 3, 4}));
+  EXPECT_EQ(level.grid->qv_clicksortorder, "");
+}
+
+TEST_F(Grid, RowsLoadedAfterASortTakeTheirPlaceInTheOrder) {
+  GridForm f(30);
+  f.grid->LoadSf(0);  // codes 1..11
+  f.grid->columns[0].Header1.Click();
+  f.grid->columns[0].Header1.Click();  // descending
+  f.grid->DoLast();
+  std::vector<long> codes = f.grid->codes();
+  ASSERT_EQ(codes.size(), 30u);
+  EXPECT_EQ(codes.front(), 30);
+  EXPECT_EQ(codes.back(), 1);
+}
+
+TEST_F(Grid, AFailingColumnKeepsTheRow) {
+  GridForm f(5);
+  f.grid->LoadSf(0);
+  bool accept = false;
+  f.grid->columns[1].valid = [&] { return accept; };
+  f.grid->KeyPress(qvkey::k_down);
+  EXPECT_EQ(f.grid->ActiveRow(), 1);
+  EXPECT_TRUE(f.grid->qv_validfailed);
+  accept = true;
+  f.grid->KeyPress(qvkey::k_down);
+  EXPECT_EQ(f.grid->ActiveRow(), 2);
+}
+
+TEST_F(Grid, DeletingARowMovesForwardOrBackAtTheLastPhysicalRow) {
+  struct Case { int rows, delete_at; long lands_on; int end; } cases[] = {
+      {5, 2, 3, 0},  // forward to the next row
+      {5, 4, 3, 0},  // the next is the last physical row: back
+      {5, 5, 4, 0},  // the last row: back
+      {1, 1, 0, 1},  // the only row: the table's end
+  };
+  for (const Case& c : cases) {
+    GridForm f(c.rows);
+    f.grid->LoadSf(0);
+    f.grid->table->go_position(c.delete_at);
+    int end = 0;
+    f.grid->SF(10, end);
+    f.grid->SF(3);
+    EXPECT_EQ(f.grid->current(), c.lands_on) << c.rows << " " << c.delete_at;
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(f.grid->qv_del_rec, 1);
+    EXPECT_EQ(f.grid->table->reccount(), c.rows);  // still counted until emptied
+  }
+}
+
+TEST_F(Grid, AReloadKeepingThePositionLoadsAtLeastThatManyRows) {
+  GridForm f(40);
+  f.grid->LoadSf(0);
+  f.grid->DoLast();
+  f.grid->table->go_position(25);
+  f.grid->QVRefreshSf(false, true, true);
+  EXPECT_GE(f.grid->live_rows(), 25);
+  EXPECT_EQ(f.grid->ActiveRow(), 25);
+  EXPECT_EQ(f.grid->current(), 25);
+  f.grid->QVRefreshSf(false, true, false);
+  EXPECT_EQ(f.grid->live_rows(), 11);
+  EXPECT_EQ(f.grid->ActiveRow(), 1);
+}
+
+TEST_F(Grid, ASecondGridUnderTheSameAliasAdoptsTheOpenTable) {
+  GridForm a(3), b(0);
+  a.grid->LoadSf(0);
+  EXPECT_EQ(a.grid->table.get(), b.grid->table.get());
+  EXPECT_EQ(b.grid->live_rows(), 3);
+  EXPECT_EQ(CQvSubFile::qvsubf(), "SCTEST1S1");
+}
+
+}  // namespace
+}  // namespace brevant

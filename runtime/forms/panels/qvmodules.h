@@ -1,0 +1,56 @@
+// The modules the suite program offers: every screen and list registers
+// itself here under its name, with the title the main menu shows, so the
+// program and the tests find them all without a list kept by hand.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/forms/panels/qvworkpanel.h"
+
+namespace brevant {
+
+class QVTransaction;
+
+struct QVModule {
+  std::string name;   // "tpmoned"
+  std::string title;  // "Monedas", as the main menu shows it
+  // Opens it with the caller's key (a list: with nothing chosen) and
+  // returns when it is closed.
+  QVScreenRunner run;
+  // A transaction screen: a new instance opened on no key, for the tests
+  // that run the pattern's behaviours over every screen; none for a list.
+  std::function<std::unique_ptr<QVTransaction>()> screen;
+  // A selection list another folder's screen opens by name (its F4): gets
+  // the caller's value and hands back the chosen key, or the value as it came.
+  std::function<void(QVValue&)> pick;
+  // The same list narrowed by the caller's filter (a product list's type,
+  // "VEN"); a module without it ignores the filter.
+  std::function<void(QVValue&, const std::string& filter)> pick_filtered;
+  // The key a module without `screen` takes from its caller ("brevant
+  // tprdold 1001"): its column's type ('N', 'C'; 0 none, as a list's),
+  // width and places, and the field's name for the range message. A module
+  // with `screen` takes its screen's key.
+  char key_type = 0;
+  int key_width = 0;
+  int key_decimals = 0;
+  std::string key_name;
+  // Offered by the main menu; a screen that only works on a caller's record
+  // is opened from that caller.
+  bool in_menu = true;
+};
+
+// Registers the module, and its runner for the lists' "Agregar"; a second
+// registration under the same name replaces the first in its place.
+void qv_register_module(QVModule module);
+// In registration order.
+const std::vector<QVModule>& qv_modules();
+const QVModule* qv_find_module(const std::string& name);
+// Opens the registered list `name` to pick a value, narrowed by `filter`
+// where the list takes one; false, with the value untouched, when no module
+// of that name picks.
+bool qv_pick(const std::string& name, QVValue& value, const std::string& filter = "");
+
+}  // namespace brevant

@@ -1,0 +1,25 @@
+// Table export into a spreadsheet workbook through the office component: a
+// heading row of titles or field names in bold from the given cell, then one
+// row per record of the table. An existing workbook is written into, in the
+// sheet that opens active, and keeps its other sheets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/forms/model/qvsubfile.h"
+#include "runtime/office/qvexcel.h"
+
+namespace brevant {
+
+// Writes the table's live rows, from its first, into the workbook named as
+// qv_workbook_name says (".XLS" is the Excel 97 format; the extension picks
+// the format). Row and column below 1 become 1. Visible 1 has the desktop
+// show the workbook. False, with a message box, when it cannot be written.
+bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
+              int visible, QVWorkTable& table);
+// The grid's rows; "Subfile does not exist" when the grid has no work table.
+bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
+              int visible, const CQvSubFile& grid);
+
+}  // namespace brevant

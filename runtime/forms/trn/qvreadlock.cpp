@@ -1,0 +1,84 @@
+// A record's read for update, with row locks or, on SQLite, checked at the write.
+#include "runtime/forms/trn/qvreadlock.h"
+
+#include "runtime/data/qvdatapr.h"
+#include "runtime/data/qvlib.h"
+#include "runtime/forms/trn/qvtransaction.h"
+#include "runtime/support/text.h"
+
+namespace brevant {
+
+QVReadForUpdate::QVReadForUpdate(const StatementDef& lock_read, std::string module,
+                                 const std::vector<QVTrnAttr>& attrs, size_t keys)
+    : lock_read_(lock_read), module_(std::move(module)), attrs_(attrs), keys_(keys) {}
+
+void QVReadForUpdate::prepare() {
+  if (prepared_) return;
+  prepared_ = true;
+  int kind = 0;
+  optimistic_ = QV_DB_GetDBMS(hconn_default, kind) && kind == k_dbms_sqlite;
+  if (!optimistic_) return;
+  // The same read without its FOR UPDATE, under an id of its own.
+  std::string sql = lock_read_.sql;
+  size_t at = qv_upper(sql).rfind(" FOR UPDATE");
+  peek_sql_ = at == std::string::npos ? sql : sql.substr(0, at);
+  peek_id_ = std::string(lock_read_.id) + "R";
+  peek_def_ = lock_read_;
+  peek_def_->id = peek_id_.c_str();
+  peek_def_->sql = peek_sql_.c_str();
+}
+
+std::optional<std::map<std::string, QVValue>> QVReadForUpdate::values(Statement& s) const {
+  std::map<std::string, QVValue> row;
+  for (size_t i = 0; i < attrs_.size(); ++i) row[attrs_[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, attrs_[i]);
+  return row;
+}
+
+int QVReadForUpdate::read(const Bind& bind, bool& holds) {
+  prepare();
+  if (!read_) read_.emplace(optimistic_ ? *peek_def_ : lock_read_, module_, 0);
+  bind(*read_);
+  int r = read_->fetch_first();
+  last_read_.reset();
+  if (r == k_qv_ok) last_read_ = values(*read_);
+  if (!optimistic_ && r != k_qv_locked) {
+    // Found or not, the read opened a transaction that holds the lock.
+    holds = true;
+    released_ = false;
+  }
+  return r;
+}
+
+int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
+  if ((!optimistic_ && !released_) || !as_read_) return k_qv_ok;
+  if (!verify_) verify_.emplace(lock_read_, module_, 0);
+  bind(*verify_);
+  // The read for update begins the write's transaction: the lock is the
+  // screen's from here to its commit.
+  int r = verify_->fetch_first();
+  if (r != k_qv_locked) holds = true;
+  if (r != k_qv_ok) return k_qv_locked;
+  auto now = values(*verify_);
+  for (size_t i = 0; i < keys_ && i < attrs_.size(); ++i)
+    if (!qv_equal_trimmed((*now)[attrs_[i].var], (*as_read_)[attrs_[i].var])) return k_qv_ok;
+  // A kept column is another program's to change, and the write leaves it
+  // as stored: its change is no conflict.
+  for (const QVTrnAttr& at : attrs_)
+    if (!at.kept && !qv_equal_trimmed((*now)[at.var], (*as_read_)[at.var])) return k_qv_locked;
+  // With row locks the row is held again from here.
+  released_ = false;
+  return k_qv_ok;
+}
+
+void QVReadForUpdate::written(const Bind& bind) {
+  if (!optimistic_ || !as_read_ || !verify_) return;
+  bind(*verify_);
+  if (verify_->fetch_first() == k_qv_ok) as_read_ = values(*verify_);
+}
+
+void QVReadForUpdate::closable() {
+  if (read_) read_->closable();
+  if (verify_) verify_->closable();
+}
+
+}  // namespace brevant

@@ -1,0 +1,68 @@
+// A record's read for update as the connected store allows it. A server
+// with row locks (PostgreSQL) locks the row at the read, until the next
+// commit. The embedded default (SQLite) has none: a read for update there
+// would hold the whole database's write lock while the user looks at the
+// record, so the row is read without a lock and kept as read, and the write
+// first reads it again for update (which takes the write lock) and is
+// refused when the row changed or went meanwhile.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/data/statement.h"
+#include "runtime/forms/trn/qvtrnstatements.h"
+
+namespace brevant {
+
+class QVReadForUpdate {
+ public:
+  // `lock_read` reads the columns of `attrs`, in that order, by the key
+  // that `bind` sets: the first `keys` of them.
+  QVReadForUpdate(const StatementDef& lock_read, std::string module, const std::vector<QVTrnAttr>& attrs,
+                  size_t keys = 1);
+  using Bind = std::function<void(Statement&)>;
+
+  // The read: its result, and the statement holding the row. `holds` is
+  // set when a lock now waits for the next commit to let it go.
+  int read(const Bind& bind, bool& holds);
+  Statement& row() { return *read_; }
+  // The row of the last read is now the one on screen (or none is).
+  void taken() { as_read_ = last_read_; }
+  void forget() { as_read_.reset(); }
+  // A commit made while the row is on screen (a procedure that commits in
+  // the middle of an edit) let its lock go: the next write reads it again
+  // for update and is refused when it changed meanwhile, as on a store
+  // without row locks.
+  void released() { released_ = true; }
+  // Before a write: the row read again for update is unchanged since it
+  // was taken (a row taken under another key is no comparison; a kept
+  // column may have changed). k_qv_ok, else k_qv_locked (changed, gone or
+  // held); `holds` as for the read.
+  int verify(const Bind& bind, bool& holds);
+  // After a write: the row as the store now keeps it is what the next
+  // write compares with.
+  void written(const Bind& bind);
+  void closable();
+
+ private:
+  std::optional<std::map<std::string, QVValue>> values(Statement& s) const;
+  void prepare();
+
+  const StatementDef& lock_read_;
+  std::string module_;
+  const std::vector<QVTrnAttr>& attrs_;
+  size_t keys_;
+  bool prepared_ = false;
+  bool optimistic_ = false;
+  bool released_ = false;
+  std::string peek_id_, peek_sql_;
+  std::optional<StatementDef> peek_def_;
+  std::optional<Statement> read_, verify_;
+  std::optional<std::map<std::string, QVValue>> last_read_, as_read_;
+};
+
+}  // namespace brevant

@@ -1,0 +1,642 @@
+// The single-record sub-level: its key read with a lock, its mode, its moves
+// within the header's record, its write, its delete and its entry marks.
+#include "runtime/forms/trn/qvsublevel.h"
+
+#include "runtime/data/qvdatapr.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant {
+
+namespace {
+
+bool same_key(const std::vector<QVValue>& x, const std::vector<QVValue>& y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!qv_equal_trimmed(x[i], y[i])) return false;
+  return true;
+}
+
+// Key order: numbers by value, dates by day, texts without trailing blanks.
+int compare(const QVValue& x, const QVValue& y) {
+  if (const auto* dx = std::get_if<Decimal>(&x))
+    if (const auto* dy = std::get_if<Decimal>(&y)) return *dx < *dy ? -1 : (*dy < *dx ? 1 : 0);
+  if (const auto* dx = std::get_if<Date>(&x))
+    if (const auto* dy = std::get_if<Date>(&y)) return *dx < *dy ? -1 : (*dy < *dx ? 1 : 0);
+  std::string sx = qv_rtrim(qv_text(x)), sy = qv_rtrim(qv_text(y));
+  return sx < sy ? -1 : (sy < sx ? 1 : 0);
+}
+
+int compare(const std::vector<QVValue>& x, const std::vector<QVValue>& y) {
+  for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+    if (int c = compare(x[i], y[i]); c != 0) return c;
+  return 0;
+}
+
+}  // namespace
+
+// Fields.
+
+QVSubKey::QVSubKey(std::string name, QVTransaction& trn, QVSubLevel& sub, const QVTrnField& field, QVValue initial)
+    : QVTrnText(std::move(name), trn, field.var, std::move(initial), field.upper), sub_(sub), field_(field) {}
+
+void QVSubKey::type_text(const std::string& text) {
+  QVTrnText::type_text(text);
+  sub_.qvinlvl = true;
+}
+
+bool QVSubKey::ValidObj() {
+  if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
+  WriteObj(trn_.qv_mode);
+  if (trn_.qv_mode == "DSP") return true;
+  // Passed over untouched while the level is neither current nor entered.
+  if (!sub_.current() && !sub_.qvinlvl) return true;
+  if (field_.range.declared() && !qv_check_range(field_.range, trn_.number(field_.var), field_.label)) return false;
+  if (last && !sub_.ValidKey()) return false;
+  if (field_.lookup.declared() && !trn_.LookUp(field_, false)) return false;
+  return field_.rule ? field_.rule(trn_) : true;
+}
+
+QVSubWrite::QVSubWrite(std::string name, QVSubLevel& sub) : CQVTextBox(std::move(name), std::string()), sub_(sub) {}
+
+bool QVSubWrite::ValidObj() { return sub_.WriteLevel(); }
+
+// The level.
+
+QVSubLevel::QVSubLevel(QVTransaction& trn, const QVTrnSubLevelDefinition& definition)
+    : trn_(trn), def_(definition), at_(qv_trn_positions(definition.attrs, definition.column_order)) {
+  for (const QVTrnAttr& at : def_.attrs)
+    if (&at != &def_.attrs.front()) trn_.a[at.var] = at.initial;
+  for (const QVTrnAttr& at : def_.looked_up) trn_.a[at.var] = at.initial;
+}
+
+bool QVSubLevel::current() const { return trn_.qv_curr_level == def_.level; }
+
+std::vector<QVValue> QVSubLevel::key() const {
+  std::vector<QVValue> k{trn_.key()};
+  for (const QVValue& v : own_key()) k.push_back(v);
+  return k;
+}
+
+std::vector<QVValue> QVSubLevel::own_key() const {
+  std::vector<QVValue> k;
+  for (int i = 1; i <= def_.key_columns; ++i) k.push_back(trn_.a[def_.attrs[static_cast<size_t>(i)].var]);
+  return k;
+}
+
+QVControl* QVSubLevel::first_key() const { return key_fields.empty() ? nullptr : key_fields.front(); }
+
+bool QVSubLevel::has_field(const std::string& control) const { return field_of(control) != nullptr; }
+
+const QVTrnField* QVSubLevel::field_of(const std::string& control) const {
+  for (const QVTrnField& f : def_.fields)
+    if (f.control == control) return &f;
+  return nullptr;
+}
+
+void QVSubLevel::save_mode(const std::string& mode) {
+  mode_ = mode;
+  if (current()) trn_.SaveMode(mode, "");
+}
+
+void QVSubLevel::bind_key(Statement& s, int first_parm) const {
+  std::vector<QVValue> k = key();
+  for (size_t i = 0; i < k.size(); ++i) qv_trn_bind(s, first_parm + static_cast<int>(i), def_.attrs[i], k[i]);
+}
+
+void QVSubLevel::NewRecord(const std::vector<QVValue>& given) {
+  const std::vector<QVValue>& own = def_.held_key ? *def_.held_key : given;
+  for (size_t i = 1; i < def_.attrs.size(); ++i) trn_.a[def_.attrs[i].var] = def_.attrs[i].initial;
+  for (const QVTrnAttr& at : def_.looked_up) trn_.a[at.var] = at.initial;
+  for (size_t i = 0; i < own.size() && i < static_cast<size_t>(def_.key_columns); ++i)
+    trn_.a[def_.attrs[i + 1].var] = own[i];
+  if (lock_) lock_->forget();
+  stored_ = false;
+  validated_.reset();
+  relock_ = false;
+  base_.clear();
+}
+
+void QVSubLevel::show_first_page() {
+  if (!frame || frame->ActivePage == 1) return;
+  frame->qv_tab_init = true;
+  frame->page_shown(1);
+  frame->qvoldpage = 1;
+  frame->qv_tab_init = false;
+}
+
+void QVSubLevel::keep_base() {
+  base_.clear();
+  for (const QVTrnAttr& at : def_.attrs) base_[at.var] = trn_.a[at.var];
+}
+
+bool QVSubLevel::relock() {
+  relock_ = false;
+  if (!stored_ || base_.empty()) return true;
+  int r = lock_read();
+  if (r == k_qv_ok) {
+    for (size_t i = 0; i < def_.attrs.size(); ++i)
+      if (at_[i] > 0 && !qv_equal_trimmed(qv_trn_column(lock_->row(), at_[i], def_.attrs[i]), base_[def_.attrs[i].var]))
+        r = k_qv_locked;  // changed elsewhere since it was read
+  }
+  if (r == k_qv_ok) return true;
+  qv_errmw(r == k_qv_no_data ? k_trn_not_found_text : k_trn_locked_text);
+  relock_ = true;
+  return false;
+}
+
+void QVSubLevel::take(const std::map<std::string, QVValue>& row) {
+  for (size_t i = 1; i < def_.attrs.size(); ++i) {
+    auto it = row.find(def_.attrs[i].var);
+    if (it != row.end()) trn_.a[def_.attrs[i].var] = it->second;
+  }
+  keep_base();
+}
+
+void QVSubLevel::take_lock_row() {
+  lock_->taken();
+  for (size_t i = 1; i < def_.attrs.size(); ++i)
+    if (at_[i] > 0) trn_.a[def_.attrs[i].var] = qv_trn_column(lock_->row(), at_[i], def_.attrs[i]);
+  keep_base();
+  relock_ = false;
+}
+
+// A stored record is on screen: its related records' values as they are now.
+void QVSubLevel::loaded() {
+  stored_ = true;
+  for (const QVTrnField& f : def_.fields)
+    if (f.lookup.declared()) trn_.LookUp(f, true);
+  if (def_.on_load) def_.on_load(trn_);
+}
+
+void QVSubLevel::Show() {
+  for (QVControl* c : key_fields) trn_.ShowAttr(*c);
+  for (QVControl* c : fields) trn_.ShowAttr(*c);
+  show_first_page();
+  old_key_.clear();
+  for (int i = 1; i <= def_.key_columns; ++i) {
+    const std::string& var = def_.attrs[static_cast<size_t>(i)].var;
+    old_key_[var] = trn_.a[var];
+  }
+  // The grids under the level show the rows of the record now shown; a new
+  // record has none.
+  for (CQvSubTrn* g : grids) g->LoadObj(3);
+}
+
+// Reads and modes.
+
+int QVSubLevel::lock_read() {
+  if (!lock_) lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
+  bool holds = false;
+  int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
+  if (holds) trn_.note_lock();
+  return r;
+}
+
+int QVSubLevel::verify_unchanged() {
+  if (!lock_) return k_qv_ok;
+  bool holds = false;
+  int r = lock_->verify([this](Statement& s) { bind_key(s, 1); }, holds);
+  if (holds) trn_.note_lock();
+  if (r != k_qv_ok) trn_.LetGo();
+  return r;
+}
+
+void QVSubLevel::SetMode() {
+  if (trn_.qv_mode == "DSP") return;
+  Statement exists(*def_.existence, trn_.definition().module, 0);
+  bind_key(exists, 1);
+  int r = exists.fetch_first();
+  exists.closable();
+  save_mode(r == k_qv_no_data ? "INS" : "UPD");
+}
+
+void QVSubLevel::restore_key() {
+  for (const auto& [var, value] : old_key_) trn_.a[var] = value;
+  for (QVSubKey* k : key_fields) {
+    k->Value = trn_.a[k->var];
+    k->LoadOld();
+    k->changed();
+  }
+}
+
+void QVSubLevel::hold_key() {
+  if (!def_.held_key) return;
+  for (size_t i = 0; i < def_.held_key->size() && i < static_cast<size_t>(def_.key_columns); ++i)
+    trn_.a[def_.attrs[i + 1].var] = (*def_.held_key)[i];
+}
+
+bool QVSubLevel::ValidKey() {
+  if (trn_.qv_mode == "DSP") return true;
+  // A held level reads its own record, whatever the key field shows.
+  hold_key();
+  std::vector<QVValue> typed = own_key();
+  int r = lock_read();
+  if (r == k_qv_locked) {
+    qv_errmw(k_trn_locked_text);
+    return false;
+  }
+  if (r == k_qv_ok) {
+    // The key itself is no unsaved change: only the other fields count.
+    for (QVSubKey* k : key_fields) k->qv_field_saved = true;
+    if (!trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
+      restore_key();
+      return true;
+    }
+    save_mode("UPD");
+    take_lock_row();
+    loaded();
+  } else if (r == k_qv_no_data) {
+    // A new record with the typed key: what the record shown before held
+    // unsaved is dropped.
+    NewRecord(typed);
+    save_mode("INS");
+    if (def_.defaults) def_.defaults(trn_);
+  } else {
+    return false;  // the data layer has shown its error
+  }
+  validated_ = key();
+  Show();
+  qvinlvl = true;
+  if (!def_.key_rule || def_.key_rule(trn_)) return true;
+  // A refused key is validated again, whatever is typed next.
+  trn_.qv_lastvld = std::min(trn_.qv_lastvld, key_fields.front()->qvobjorder - 1);
+  return false;
+}
+
+bool QVSubLevel::EnsureKeyValidated() {
+  if (validated_ && same_key(*validated_, key())) return relock_ ? relock() : true;
+  return ValidKey() && validated_ && same_key(*validated_, key());
+}
+
+void QVSubLevel::PutKey(const std::vector<QVValue>& own) {
+  for (size_t i = 0; i < own.size() && i < static_cast<size_t>(def_.key_columns); ++i)
+    trn_.a[def_.attrs[i + 1].var] = own[i];
+  for (QVSubKey* k : key_fields) {
+    k->Value = trn_.a[k->var];
+    k->changed();
+    k->qv_field_saved = true;
+  }
+  qvinlvl = true;
+  validated_.reset();
+  // The key is validated again before the fields after it.
+  if (QVControl* k = first_key()) trn_.qv_lastvld = std::min(trn_.qv_lastvld, k->qvobjorder - 1);
+}
+
+// Writing.
+
+bool QVSubLevel::write_to_tbl(const std::string& mode) {
+  const auto& attrs = def_.attrs;
+  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  auto bind = [&](Statement& s) {
+    if (mode == "INS") {
+      if (at_[0] > 0) qv_trn_bind(s, at_[0], attrs.front(), trn_.key());
+      for (size_t i = 1; i < attrs.size(); ++i)
+        if (at_[i] > 0) qv_trn_bind(s, at_[i], attrs[i], trn_.a[attrs[i].var]);
+      return;
+    }
+    int parm = 1;
+    if (mode == "UPD")
+      for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+        if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], trn_.a[attrs[i].var]);
+    bind_key(s, parm);
+  };
+  return qv_trn_write_row(
+      mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
+      [this] {
+        if (lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
+      });
+}
+
+bool QVSubLevel::WriteLevel() {
+  if (trn_.qv_mode == "DSP" || !qvinlvl) return true;
+  if (mode_ != "INS" && mode_ != "UPD") return true;
+  // A key a list or an event put there is read and locked first.
+  if (!EnsureKeyValidated()) return false;
+  for (QVControl* c : fields) c->WriteObj(mode_);
+  if (def_.after_confirm && !def_.after_confirm(trn_)) return false;
+  const int pending_before = trn_.qv_after_trn;
+  const std::string mode = mode_;
+  if (!write_to_tbl(mode)) {
+    // Only this write's mark goes: an earlier write still awaits its commit.
+    trn_.qv_after_trn = pending_before;
+    // Validation starts again after the key, which stays as read.
+    trn_.qv_lastvld = std::min(trn_.qv_lastvld, key_fields.back()->qvobjorder);
+    return false;
+  }
+  trn_.qv_after_trn = 1;
+  trn_.qv_atrn_mode = mode;
+  qv_level_insert = mode == "INS";
+  stored_ = true;
+  keep_base();
+  qvinlvl = false;
+  if (mode == "INS") save_mode("UPD");
+  for (QVControl* c : key_fields) c->qv_field_saved = true;
+  for (QVControl* c : fields) {
+    c->LoadOld();
+    c->qv_field_saved = true;
+  }
+  if (frame)
+    for (QVControl* c : frame->children()) c->qv_field_saved = true;
+  if (def_.after_write) def_.after_write(trn_, mode);
+  return true;
+}
+
+// Entering and leaving.
+
+bool QVSubLevel::Enter(QVControl& arriving) {
+  if (trn_.released) return true;
+  const int here = trn_.qv_curr_level;
+  if (here != def_.level) {
+    bool from_below = false;
+    for (CQvSubTrn* g : grids)
+      if (g->qv_level == here) from_below = true;
+    QVControl* key = first_key();
+    if (!from_below && !trn_.qv_exit_gotfocus) {
+      // Everything before the level is validated on the way (the header is
+      // written) while the header is still the level.
+      int target = key->qvobjorder;
+      if (trn_.qv_lastvld < target - 1) {
+        int r = trn_.ValidObj2(trn_.qv_lastvld, target, target);
+        if (r >= 0) {
+          trn_.qv_exit_gotfocus = true;
+          if (!trn_.SetFocusEnabled(r, 0, -1, true, false)) trn_.ReleaseAll();
+          return false;
+        }
+        if (r != -1) return false;  // a page's control refused and took the focus
+      }
+    }
+    if (!trn_.AfterLevel2(here, def_.level)) return false;
+    trn_.qv_curr_level = def_.level;
+    trn_.qv_last_fld_lvl = def_.level;
+    SetMode();
+    // The level is validated again from its key.
+    trn_.qv_lastvld = key->qvobjorder - 1;
+  }
+  if (&arriving != first_key() && dynamic_cast<QVSubKey*>(&arriving) == nullptr) qvinlvl = true;
+  return true;
+}
+
+void QVSubLevel::Arrive(QVControl& arriving) {
+  // A key taking the focus: the record that follows starts on the first page.
+  if (dynamic_cast<QVSubKey*>(&arriving)) show_first_page();
+  if (!qv_level_insert) return;
+  qv_level_insert = false;
+  if (def_.held_key) {
+    // Held on its record: the level goes on with the record it has just
+    // stored, read again.
+    ValidKey();
+    trn_.qv_lastvld = arriving.qvobjorder - 1;
+    return;
+  }
+  // Every inserted record is followed by a new blank one.
+  NewRecord({});
+  save_mode("INS");
+  Show();
+  trn_.qv_lastvld = arriving.qvobjorder - 1;
+}
+
+bool QVSubLevel::AfterLevel() { return true; }
+
+void QVSubLevel::Confirm() {
+  if (trn_.qv_mode == "DSP") return;
+  int target = write_field->qvobjorder + 1;
+  int r = trn_.ValidObj2(trn_.qv_lastvld, target, target);
+  if (r >= 0) {
+    trn_.SetFocusEnabled(r, 0, -1, true, false);
+    return;
+  }
+  if (r != -1) return;  // a page's control refused and took the focus
+  if (!grids.empty() && grids.front()->CanActivate() && stored_) {
+    grids.front()->SetFocus();
+    return;
+  }
+  trn_.qv_lastvld = first_key()->qvobjorder - 1;
+  first_key()->SetFocus();
+}
+
+// Moves.
+
+int QVSubLevel::MV(int op) {
+  Statement s(*def_.navigation, trn_.definition().module, 0);
+  qv_trn_bind(s, 1, def_.attrs.front(), trn_.key());
+  const std::vector<QVValue> here = own_key();
+  if (def_.navigation_bounds) {
+    // Each column of the own key from its bound: the key shown when looking
+    // for it or the next, the blank key otherwise.
+    for (int i = 1; i <= def_.key_columns; ++i) {
+      const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
+      qv_trn_bind(s, i + 1, at, op == 5 ? here[static_cast<size_t>(i - 1)] : at.initial);
+    }
+  }
+  auto row_key = [&] {
+    std::vector<QVValue> k;
+    for (size_t i = 1; i <= static_cast<size_t>(def_.key_columns); ++i)
+      k.push_back(qv_trn_column(s, at_[i], def_.attrs[i]));
+    return k;
+  };
+  auto row = [&] {
+    std::map<std::string, QVValue> r;
+    for (size_t i = 0; i < def_.attrs.size(); ++i)
+      if (at_[i] > 0) r[def_.attrs[i].var] = qv_trn_column(s, at_[i], def_.attrs[i]);
+    return r;
+  };
+  bool found = false;
+  std::map<std::string, QVValue> taken;
+  for (int f = s.fetch_first(); f == k_qv_ok; f = s.fetch_next()) {
+    std::vector<QVValue> k = row_key();
+    int c = compare(k, here);
+    if (op == 2 && c <= 0) continue;
+    if (op == 5 && c < 0) continue;
+    // Previous: the last key below the shown one.
+    if (op == 3 && c >= 0) break;
+    taken = row();
+    found = true;
+    if (op == 1 || op == 2 || op == 5) break;
+  }
+  s.closable();
+  if (!found) return k_qv_no_data;
+  nav_row_ = std::move(taken);
+  return 0;
+}
+
+void QVSubLevel::Load(int type) {
+  hold_key();
+  int r = MV(def_.held_key || type != 3 ? 5 : 1);
+  // Held: only its own record, never the next one of the header's.
+  if (r == 0 && def_.held_key) {
+    for (int i = 1; i <= def_.key_columns && r == 0; ++i) {
+      const std::string& var = def_.attrs[static_cast<size_t>(i)].var;
+      if (!qv_equal_trimmed(nav_row_[var], trn_.a[var])) r = k_qv_no_data;
+    }
+  }
+  if (lock_) lock_->forget();
+  validated_.reset();
+  qvinlvl = false;
+  qv_level_insert = false;
+  if (r == 0) {
+    take(nav_row_);
+    mode_ = "UPD";
+    loaded();
+  } else {
+    NewRecord({});
+    mode_ = "INS";
+  }
+  if (current()) trn_.SaveMode(mode_, "");
+  Show();
+}
+
+bool QVSubLevel::Move(int op) {
+  first_key()->SetFocus();
+  // Held on one record, the level has nowhere to move.
+  if (def_.held_key) return false;
+  if (!trn_.CanExitRec(def_.level, k_trn_discard_text, false)) return false;
+  if (MV(op) != 0) return false;
+  const std::map<std::string, QVValue> shown = trn_.a, base = base_;
+  take(nav_row_);
+  if (def_.show_rule && !def_.show_rule(trn_)) {
+    trn_.a = shown;
+    base_ = base;
+    return false;
+  }
+  if (lock_) lock_->forget();
+  validated_.reset();
+  qvinlvl = false;
+  qv_level_insert = false;
+  take(nav_row_);
+  save_mode("UPD");
+  loaded();
+  Show();
+  trn_.qv_lastvld = first_key()->qvobjorder - 1;
+  return true;
+}
+
+void QVSubLevel::Select() {
+  if (trn_.qv_mode == "DSP" || !def_.select) {
+    first_key()->SetFocus();
+    return;
+  }
+  std::vector<QVValue> chosen = own_key();
+  trn_.qv_load_key = false;
+  def_.select(chosen);
+  trn_.qv_load_key = true;
+  if (def_.show_rule) {
+    // The record the chosen key finds must be one the level may show.
+    const std::map<std::string, QVValue> shown = trn_.a, base = base_;
+    for (size_t i = 0; i < chosen.size() && i < static_cast<size_t>(def_.key_columns); ++i)
+      trn_.a[def_.attrs[i + 1].var] = chosen[i];
+    bool shows = true;
+    if (MV(5) == 0) {
+      take(nav_row_);
+      shows = def_.show_rule(trn_);
+    }
+    trn_.a = shown;
+    base_ = base;
+    if (!shows) {
+      first_key()->SetFocus();
+      return;
+    }
+  }
+  PutKey(chosen);
+  // The record at or after the key chosen is shown; its key is read and
+  // locked when it is validated, before any write.
+  if (MV(5) == 0) {
+    take(nav_row_);
+    save_mode("UPD");
+    loaded();
+  } else {
+    NewRecord(chosen);
+    save_mode("INS");
+  }
+  Show();
+  qvinlvl = true;
+  validated_.reset();
+  trn_.qv_lastvld = first_key()->qvobjorder - 1;
+  first_key()->SetFocus();
+}
+
+// Deleting.
+
+bool QVSubLevel::Delete() {
+  if (trn_.qv_mode == "DSP" || mode_ == "INS") return false;
+  save_mode("DLT");
+  int r = lock_read();
+  if (r == k_qv_locked) {
+    save_mode("UPD");
+    qv_errmw(k_trn_locked_text);
+    return false;
+  }
+  if (r != k_qv_ok) {
+    // Deleted meanwhile elsewhere: the level shows what is stored.
+    qv_errmw(k_trn_not_found_text);
+    Load(2);
+    return false;
+  }
+  auto reload = [this] {
+    take_lock_row();
+    loaded();
+    Show();
+  };
+  reload();
+  if (def_.before_delete && !def_.before_delete(trn_)) {
+    save_mode("UPD");
+    return false;
+  }
+  const std::string& module = trn_.definition().module;
+  for (const QVTrnCheck& check : def_.checks) {
+    Statement s(*check.statement, module, 0);
+    bind_key(s, 1);
+    int found = s.fetch_first();
+    if (found != k_qv_no_data) {
+      s.close();
+      save_mode("UPD");
+      qv_errmw(std::string(k_trn_refused_text) + check.display);
+      return false;
+    }
+    s.closable();
+  }
+  bool yes = false;
+  qv_confw(def_.delete_question.empty() ? std::string(k_trn_delete_question) : def_.delete_question, yes);
+  if (!yes) {
+    save_mode("UPD");
+    reload();
+    return false;
+  }
+  std::vector<const QVTrnAttr*> key_attrs;
+  for (int i = 0; i <= def_.key_columns; ++i) key_attrs.push_back(&def_.attrs[static_cast<size_t>(i)]);
+  if (!trn_.DeleteCascades(def_.cascades, key_attrs, key())) {
+    save_mode("UPD");
+    reload();
+    return false;
+  }
+  for (CQvSubTrn* g : grids) {
+    if (!g->definition().remove_all) continue;
+    Statement rows(*g->definition().remove_all, module, 0);
+    bind_key(rows, 1);
+    int done = rows.execute();
+    rows.closable();
+    if (done != k_qv_ok && done != k_qv_no_data) {
+      qv_errmw(done == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
+      save_mode("UPD");
+      reload();
+      return false;
+    }
+  }
+  if (!write_to_tbl("DLT")) {
+    save_mode("UPD");
+    reload();
+    return false;
+  }
+  // The delete is committed at the screen's next commit point, closing included.
+  trn_.qv_after_trn = 1;
+  trn_.qv_atrn_mode = "DLT";
+  for (QVControl* c : key_fields) c->qv_field_saved = true;
+  for (QVControl* c : fields) c->qv_field_saved = true;
+  // The record that followed the deleted one, or a new blank one.
+  Load(2);
+  SetMode();
+  return true;
+}
+
+}  // namespace brevant

@@ -1,0 +1,505 @@
+// Single-record sub-levels on a small screen of groups, their items (keyed
+// by group, kind and number) and the item's lines in a grid, driven headless
+// on either server: the key read with its lock and the mode by existence,
+// moves within the group, the write and its commit at the header, the
+// entered mark, deletes with their check, a key put by a list read before
+// any write, the grid under the item, and rows another workstation holds.
+#include "runtime/forms/trn/qvsublevel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "runtime/data/qvdatapr.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/model/qvtoolbar.h"
+#include "testing/forms/formdriver.h"
+#include "testing/trn/sublevelscreen.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant {
+namespace {
+
+using brevant::testing::Backend;
+using brevant::testing::RawConnection;
+using brevant::testing::TestDatabase;
+
+class SubLevel : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    db_ = std::make_unique<TestDatabase>(GetParam());
+    if (!db_->available()) GTEST_SKIP();
+    create_sublevel_tables(*db_);
+    other_ = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), true);
+  }
+  void TearDown() override {
+    other_.reset();
+    db_.reset();
+    QVApplication::get().reset();
+  }
+  // An item as another workstation sees it: "DIEZ S", or "" when none.
+  std::string stored(int code, const std::string& kind, int item) {
+    std::string where = " FROM QVS_ITM WHERE Code = " + std::to_string(code) + " AND Kind = '" + kind +
+                        "' AND Item = " + std::to_string(item);
+    if (other_->query("SELECT Item" + where).empty()) return "";
+    return qv_rtrim(other_->query("SELECT Descr" + where)) + " " + qv_rtrim(other_->query("SELECT Flag" + where));
+  }
+  // The item on screen: "A 10 DIEZ S".
+  static std::string shown(QVTransaction& s) {
+    return s.text("A3Kind") + " " + s.number("A4Item").to_string(0) + " " + s.text("A5Descr") + " " +
+           s.text("A6Flag");
+  }
+  // Opens the screen on group `code` with the focus on the item's kind.
+  void into_item(FormDriver& d, QVTransaction& screen, int code) {
+    d.open();
+    d.run("type " + std::to_string(code) + "; tab; tab");
+    ASSERT_EQ(d.focused(), "CT997A3") << (d.boxes().empty() ? "" : d.boxes().front());
+    ASSERT_EQ(screen.qv_curr_level, 301);
+  }
+  std::unique_ptr<TestDatabase> db_;
+  std::unique_ptr<RawConnection> other_;
+};
+
+TEST_P(SubLevel, TheKeyIsReadAndDecidesTheModeWithinTheGroup) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  // The group's first item is shown, not yet read with its lock.
+  EXPECT_EQ(shown(screen), "A 10 DIEZ S");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+
+  struct Case {
+    std::string kind;
+    int item;
+    std::string mode, shows;
+  };
+  const Case cases[] = {
+      {"A", 20, "UPD", "A 20 VEINTE N"},
+      {"B", 5, "UPD", "B 5 CINCO N"},
+      {"B", 10, "INS", "B 10  N"},  // a new item gets the defaults
+      {"a", 10, "UPD", "A 10 DIEZ S"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + std::to_string(c.item));
+    d.recorder().shown.clear();
+    screen.control("CT997A3")->SetFocus();
+    d.run("type " + c.kind + "; tab; type " + std::to_string(c.item) + "; tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(d.focused(), "CT997A5");
+    EXPECT_EQ(screen.qv_mode, c.mode);
+    EXPECT_EQ(shown(screen), c.shows);
+  }
+  // Item 0 is new and refused by the key's rule; the focus stays.
+  d.recorder().shown.clear();
+  screen.control("CT997A3")->SetFocus();
+  d.run("type A; tab; type 0; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"El Código debe ser Mayor que Cero"}));
+  EXPECT_EQ(d.focused(), "CT997A4");
+  // The key refused is read again when another is typed over it.
+  d.recorder().shown.clear();
+  d.run("type 20; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+
+  // Group 2 has no items: a blank new one, and group 1's key of the same
+  // item is no item of group 2.
+  d.recorder().shown.clear();
+  d.esc();
+  EXPECT_EQ(d.focused(), "CT997A1");
+  EXPECT_EQ(screen.qv_curr_level, 300);
+  d.run("type 2; tab; tab; type A; tab; type 10; tab");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(shown(screen), "A 10  N");
+}
+
+TEST_P(SubLevel, TheLevelsHeadingsStandWhereItPutsThem) {
+  QVTransaction screen(sublevel_screen());
+  struct Case {
+    const char* name;
+    const char* caption;
+    int left, top, page;  // page 0: on the form
+  } cases[] = {{"lblCT997Items", "Items:", 8, 100, 0}, {"lblCT997Nota", "Nota", 100, 50, 2}};
+  CQVTab* frame = screen.sublevels.front()->frame;
+  ASSERT_NE(frame, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVControl* l = screen.control(c.name);
+    ASSERT_NE(dynamic_cast<CQVLabel*>(l), nullptr);
+    EXPECT_EQ(l->Caption, c.caption);
+    EXPECT_EQ(l->Left, c.left);
+    EXPECT_EQ(l->Top, c.top);
+    bool on_page = false;
+    for (int p = 1; p <= 2; ++p)
+      for (int i = 1; i <= frame->QvPages(p).count(); ++i)
+        if (frame->QvPages(p).at(i) == l) on_page = p == c.page;
+    bool on_form = false;
+    for (const auto& own : screen.controls()) on_form = on_form || own.get() == l;
+    EXPECT_EQ(on_page, c.page != 0);
+    EXPECT_EQ(on_form, c.page == 0);
+  }
+}
+
+TEST_P(SubLevel, MovesRunWithinTheHeadersRecord) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  struct Step {
+    void (QVTransaction::*move)();
+    std::string shows;
+  };
+  const Step steps[] = {{&QVTransaction::DoNext, "A 20 VEINTE N"},     {&QVTransaction::DoNext, "B 5 CINCO N"},
+                        {&QVTransaction::DoNext, "B 5 CINCO N"},       {&QVTransaction::DoPrevious, "A 20 VEINTE N"},
+                        {&QVTransaction::DoFirst, "A 10 DIEZ S"},      {&QVTransaction::DoPrevious, "A 10 DIEZ S"},
+                        {&QVTransaction::DoLast, "B 5 CINCO N"}};
+  for (const Step& s : steps) {
+    (screen.*s.move)();
+    EXPECT_EQ(shown(screen), s.shows);
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    EXPECT_EQ(screen.number("A1Code"), Decimal(1));  // the group stays
+    EXPECT_EQ(d.focused(), "CT997A3");
+  }
+}
+
+TEST_P(SubLevel, AWriteIsCommittedWhenAHeaderFieldTakesTheFocus) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  // An update: the last field passes the hidden write control.
+  d.run("type A; tab; type 20; tab; type nuevo; tab; type s; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(screen.qv_after_trn, 1);
+  EXPECT_EQ(screen.qv_atrn_mode, "UPD");
+  // An insert, confirmed: the key then takes the focus with a new blank item.
+  // An insert, confirmed: the grid under it takes the focus, and the
+  // item's key then offers a new blank item.
+  d.run("click CT997A3; type b; tab; type 7; tab");
+  EXPECT_EQ(d.focused(), "CT997A5");  // the first page again
+  d.run("type siete");
+  d.run("click cCT997B3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(d.focused(), "cCT997S9");
+  d.esc();
+  EXPECT_EQ(d.focused(), "CT997A3");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(d.focused(), "CT997A3");
+  EXPECT_EQ(shown(screen), " 0  ");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  if (GetParam() == Backend::PostgreSQL) {
+    EXPECT_EQ(stored(1, "B", 7), "");  // not committed yet
+  }
+
+  d.esc();  // the header's key: the commit point
+  EXPECT_EQ(d.focused(), "CT997A1");
+  EXPECT_EQ(screen.qv_after_trn, 0);
+  EXPECT_EQ(screen.qv_curr_level, 300);
+  EXPECT_EQ(stored(1, "A", 20), "NUEVO S");
+  EXPECT_EQ(stored(1, "B", 7), "SIETE N");
+}
+
+TEST_P(SubLevel, ALevelNotEnteredIsPassedUntouched) {
+  // A stored value the item's rule refuses: validating the item would stop.
+  other_->exec("UPDATE QVS_ITM SET Flag = 'X' WHERE Code = 1 AND Kind = 'A' AND Item = 10");
+  {
+    QVTransaction screen(sublevel_screen());
+    FormDriver d(screen);
+    d.open();
+    d.run("type 1; tab; type cambiado");
+    d.run("click cCT997B3");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(d.focused(), "CT997A3");  // the header confirmed goes on to the item
+    EXPECT_FALSE(screen.sublevels.front()->qvinlvl);
+    // The grid reached past the item's fields: they pass unchecked.
+    d.run("click CT997A2; type otra vez");
+    screen.focus_control(*screen.sublevels.front()->grids.front());
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(d.focused(), "cCT997S9");
+    // Typing in the item's key enters it: its fields are checked then.
+    d.run("click CT997A3; type A; tab; type 10; tab");
+    d.run("click cCT997B3");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Marca S o N"}));
+    EXPECT_EQ(d.focused(), "CT997A6");
+    d.run("click cCT997B4");
+  }
+  EXPECT_EQ(qv_rtrim(other_->query("SELECT Name FROM QVS_GRP WHERE Code = 1")), "OTRA VEZ");
+  EXPECT_EQ(stored(1, "A", 10), "DIEZ X");
+}
+
+TEST_P(SubLevel, DeletesAreCheckedAndTakeTheItemsLines) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  // A 20 is referred to: refused with the pattern's text.
+  d.run("type A; tab; type 20; tab");
+  d.run("click cCT997B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminación no válida, hay información en %1 Referencias "}));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(d.focused(), "CT997A3");
+
+  // A 10 goes with its lines; the next item is shown.
+  d.recorder().shown.clear();
+  d.run("type A; tab; type 10; tab");
+  d.answer(Answer::Yes);
+  d.run("click cCT997B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Realmente desea eliminar estos datos?"}));
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  EXPECT_EQ(screen.qv_after_trn, 1);
+
+  // The answer No keeps the item.
+  d.recorder().shown.clear();
+  d.run("type B; tab; type 5; tab");
+  d.answer(Answer::No);
+  d.run("click cCT997B5");
+  EXPECT_EQ(shown(screen), "B 5 CINCO N");
+  d.run("click cCT997B4");  // closing commits the delete
+  EXPECT_EQ(stored(1, "A", 10), "");
+  EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 10"), "0");
+  EXPECT_EQ(stored(1, "B", 5), "CINCO N");
+}
+
+TEST_P(SubLevel, AKeyPutByAListIsReadBeforeAnythingIsWrittenUnderIt) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  d.run("type A; tab; type 10; tab; type otro; tab");
+  EXPECT_EQ(screen.text("A5Descr"), "OTRO");
+  // F4 on the item number hands back 20: A 10's values must not be written
+  // under A 20's key.
+  screen.control("CT997A4")->SetFocus();
+  screen.DoPrompt();
+  EXPECT_TRUE(screen.sublevels.front()->qvinlvl);
+  d.answer(Answer::Yes);  // dropping A 10's unsaved change
+  screen.sublevels.front()->WriteLevel();
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  // The selection at the level puts B 5, shown from the navigation; its
+  // write reads it with its lock first.
+  screen.DoSelect();
+  EXPECT_EQ(shown(screen), "B 5 CINCO N");
+  EXPECT_TRUE(screen.sublevels.front()->WriteLevel());
+  d.run("click cCT997B4");
+  EXPECT_EQ(stored(1, "A", 10), "DIEZ S");
+  EXPECT_EQ(stored(1, "A", 20), "VEINTE N");
+  EXPECT_EQ(stored(1, "B", 5), "CINCO N");
+}
+
+// F4 reaches the level's fields though no header field has a list.
+TEST_P(SubLevel, F4OpensTheListOfTheLevelsField) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  d.run("type A; tab; key F4");
+  EXPECT_EQ(d.focused(), "CT997A4");
+  EXPECT_EQ(screen.number("A4Item"), Decimal(20));
+  d.run("tab");
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  d.run("click cCT997B4");
+}
+
+TEST_P(SubLevel, ARecordTheLevelMayNotShowIsShownByNoMoveNorSelection) {
+  // Kind B is kept out; the selection chooses B 5.
+  QVTrnDefinition def = sublevel_screen();
+  def.sublevels.front().show_rule = [](QVTransaction& t) {
+    if (t.text("A3Kind") != "B") return true;
+    qv_errmw("Tipo reservado");
+    return false;
+  };
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  d.run("type A; tab; type 20; tab");
+  ASSERT_EQ(shown(screen), "A 20 VEINTE N");
+  d.recorder().shown.clear();
+  screen.DoSelect();
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Tipo reservado"}));
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  d.recorder().shown.clear();
+  screen.DoNext();
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Tipo reservado"}));
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  d.run("click cCT997B4");
+}
+
+TEST_P(SubLevel, TheGridUnderTheItemHoldsItsLines) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  CQvSubTrn& g = *screen.sublevels.front()->grids.front();
+  EXPECT_EQ(g.live_rows(), 3);  // lines 1 and 2 of A 10, and the insert row
+  // A new item has no lines.
+  d.run("type B; tab; type 8; tab");
+  EXPECT_EQ(g.live_rows(), 1);
+  // A 10 again: a line typed on its insert row goes under the whole key.
+  d.recorder().shown.clear();
+  screen.control("CT997A3")->SetFocus();
+  d.answer(Answer::Yes);
+  d.run("type A; tab; type 10; tab; tab; tab");
+  ASSERT_EQ(d.focused(), "cCT997S9") << (d.boxes().empty() ? "" : d.boxes().front());
+  EXPECT_EQ(screen.qv_curr_level, 302);
+  screen.KeyPress(qvkey::k_down);
+  screen.KeyPress(qvkey::k_down);
+  d.run("type 3; tab; type 4.5; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.esc();  // up to the item's key, then to the header's
+  EXPECT_EQ(d.focused(), "CT997A3");
+  EXPECT_EQ(screen.qv_curr_level, 301);
+  d.esc();
+  EXPECT_EQ(d.focused(), "CT997A1");
+  EXPECT_EQ(Decimal::from_text(other_->query(
+                "SELECT Qty FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 10 AND Line = 3")),
+            Decimal::from_text("4.5"));
+  // A group without items shows a new blank one: its grid is not entered
+  // before the item is stored.
+  d.run("type 2; tab");
+  screen.focus_control(g);
+  EXPECT_EQ(d.focused(), "CT997A3");
+  EXPECT_EQ(g.live_rows(), 1);
+}
+
+// Held on its caller's item, the level shows only that item, never the
+// group's first one, stays on it for every move, creates it when missing
+// and then goes on with it in update; the grid's follow-up step sees each
+// row written and deleted.
+TEST_P(SubLevel, AHeldItemIsTheOnlyOneTheLevelShows) {
+  QVTrnDefinition def = sublevel_screen();
+  def.sublevels.front().held_key = std::vector<QVValue>{std::string("A"), Decimal(20)};
+  std::vector<std::string> steps;
+  def.sublevels.front().grids.front().after_write = [&steps](CQvSubTrn& row, const std::string& mode) {
+    steps.push_back(mode + " " + row.number("A7Line").to_string(0));
+  };
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 1; tab; tab");
+  EXPECT_EQ(d.focused(), "CT997A5");  // the key can't be typed: the focus passes it
+  EXPECT_TRUE(screen.control("CT997A3")->ReadOnly);
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  for (void (QVTransaction::*move)() : {&QVTransaction::DoFirst, &QVTransaction::DoNext, &QVTransaction::DoLast}) {
+    (screen.*move)();
+    EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  }
+  // A group without it: the item is created under the held key and, once
+  // stored, read again in update.
+  screen.key_field->SetFocus();
+  d.run("type 2; tab; tab");
+  EXPECT_EQ(shown(screen), "A 20  N");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  d.run("type nuevo; tab; type s; tab");
+  ASSERT_EQ(d.focused(), "cCT997S9") << (d.boxes().empty() ? "" : d.boxes().front());
+  d.run("type 1; tab; type 3; tab");
+  screen.KeyPress(qvkey::k_up);
+  d.answer(Answer::Yes);
+  screen.DoDelete();
+  EXPECT_TRUE(d.boxes().size() == 1) << (d.boxes().empty() ? "" : d.boxes().back());
+  EXPECT_EQ(steps, (std::vector<std::string>{"INS 1", "DLT 1"}));
+  screen.control("CT997A5")->SetFocus();
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(shown(screen), "A 20 NUEVO S");
+  d.run("esc; esc");
+  EXPECT_EQ(stored(2, "A", 20), "NUEVO S");
+}
+
+TEST_P(SubLevel, AfterACommitTheRecordIsReadAgainBeforeItsNextWrite) {
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  d.run("type A; tab; type 20; tab; type mio");
+  // A program the screen ran committed the connection; another station
+  // then changed the item.
+  qv_commit();
+  screen.sublevels.front()->LockLost();
+  other_->exec("UPDATE QVS_ITM SET Descr = 'AJENO' WHERE Code = 1 AND Kind = 'A' AND Item = 20");
+  d.run("click cCT997B3");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+  d.run("click cCT997B4");
+  EXPECT_EQ(stored(1, "A", 20), "AJENO N");
+}
+
+// A level whose reads return, and whose insert takes, the columns in an
+// order of their own (the item before the kind), and whose moves bound each
+// key column on its own.
+TEST_P(SubLevel, ColumnsInTheTablesOrderAndMovesBoundedColumnByColumn) {
+  QVTrnDefinition def = sublevel_screen();
+  QVTrnSubLevelDefinition& s = def.sublevels.front();
+  s.column_order = {"A1Code", "A4Item", "A3Kind", "A5Descr", "A6Flag"};
+  s.navigation_bounds = true;
+  s.lock_read = &qv_trn_statement(
+      "TSUB1", "SELECT Code, Item, Kind, Descr, Flag FROM QVS_ITM WHERE Code = ? AND Kind = ? AND Item = ? FOR UPDATE OF Descr, Flag",
+      s.attrs, s.column_order, {"A1Code", "A3Kind", "A4Item"});
+  s.navigation = &qv_trn_statement(
+      "TSUB2",
+      "SELECT Code, Item, Kind, Descr, Flag FROM QVS_ITM WHERE Code = ? AND Kind >= ? AND Item >= ? ORDER BY Code, Kind, Item",
+      s.attrs, s.column_order, {"A1Code", "A3Kind", "A4Item"});
+  s.insert = &qv_trn_statement("TSUB3", "INSERT INTO QVS_ITM (Code, Item, Kind, Descr, Flag) VALUES (?, ?, ?, ?, ?)",
+                               s.attrs, {}, s.column_order);
+  s.checks.clear();
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  EXPECT_EQ(shown(screen), "A 10 DIEZ S");
+  screen.DoNext();
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");
+  d.run("type A; tab; type 20; tab");
+  EXPECT_EQ(shown(screen), "A 20 VEINTE N");  // read by its key
+  // A new item stored column by column in the insert's order.
+  screen.control("CT997A3")->SetFocus();
+  d.run("type B; tab; type 30; tab; type treinta; tab; type s; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  // Deleting A 20: the next item shown is the first whose kind and item are
+  // each at or above A and 20, B 30; B 5 sorts before it but its item is
+  // below 20.
+  screen.control("CT997A3")->SetFocus();
+  d.run("type A; tab; type 20; tab");
+  d.answer(Answer::Yes);
+  d.run("click cCT997B5");
+  EXPECT_EQ(shown(screen), "B 30 TREINTA S");
+  d.run("click cCT997B4");
+  EXPECT_EQ(stored(1, "B", 30), "TREINTA S");
+  EXPECT_EQ(stored(1, "A", 20), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SubLevel, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+// Rows held by another workstation (PostgreSQL answers a held row at once).
+class SubLevelLocks : public SubLevel {};
+
+TEST_P(SubLevelLocks, AHeldItemIsReportedAndAFailedWriteKeepsTheEarlierOnePending) {
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT Descr FROM QVS_ITM WHERE Code = 1 AND Kind = 'A' AND Item = 20 FOR UPDATE"))
+      << holder.last_error();
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  d.open();
+  d.run("type 1; tab; type nuevo; tab");
+  ASSERT_EQ(d.focused(), "CT997A3");
+  d.run("type A; tab; type 20; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+  EXPECT_EQ(d.focused(), "CT997A4");
+  d.recorder().shown.clear();
+  d.run("click cCT997B5");  // nor can it be deleted
+  holder.commit();
+
+  // The group's write awaits its commit; an item inserted meanwhile
+  // elsewhere makes this insert fail, which leaves the group's pending.
+  d.recorder().shown.clear();
+  screen.control("CT997A3")->SetFocus();
+  d.run("type C; tab; type 1; tab; type uno");
+  ASSERT_EQ(screen.qv_mode, "INS");
+  ASSERT_EQ(screen.qv_after_trn, 1);
+  other_->exec("INSERT INTO QVS_ITM VALUES (1, 'C', 1, 'OTRO', 'N')");
+  d.run("click cCT997B3");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Ya existe el registro"}));
+  EXPECT_EQ(screen.qv_after_trn, 1);
+  d.run("click cCT997B4");
+  EXPECT_EQ(stored(1, "C", 1), "OTRO N");
+  EXPECT_EQ(qv_rtrim(other_->query("SELECT Name FROM QVS_GRP WHERE Code = 1")), "NUEVO");
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, SubLevelLocks, ::testing::Values(Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+}  // namespace
+}  // namespace brevant

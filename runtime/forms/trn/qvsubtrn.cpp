@@ -1,0 +1,997 @@
+// The grid level: loading the rows of the header's record, the cells'
+// validation with the key look-up, row writes, row changes, deletes and
+// leaving the level.
+#include "runtime/forms/trn/qvsubtrn.h"
+
+#include "runtime/data/qvdatapr.h"
+#include "runtime/forms/trn/qvsublevel.h"
+#include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/support/operator.h"
+#include <stdexcept>
+
+#include "runtime/support/qvdates.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant {
+
+namespace {
+
+// A column as its range message names it.
+std::string range_name(const QVTrnGridColumn& gc) {
+  return gc.range.name.empty() ? qv_trim(gc.caption) : gc.range.name;
+}
+
+QVValue blank_of(const QVTrnAttr& at) {
+  if (at.type == 'T') return DateTime();
+  if (at.type == 'N') return std::holds_alternative<Decimal>(at.initial) ? at.initial : QVValue(Decimal(0));
+  if (at.type == 'D') return std::holds_alternative<Date>(at.initial) ? at.initial : QVValue(Date());
+  return std::holds_alternative<std::string>(at.initial) ? qv_rtrim(std::get<std::string>(at.initial))
+                                                         : std::string();
+}
+
+// The value held in the work table, as the row's variables keep it.
+QVValue from_table(const QVValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return qv_rtrim(*s);
+  return v;
+}
+
+// The work field beside a drop-down's shown text that holds its value.
+std::string value_field(const std::string& var) { return var + "#"; }
+
+// The text of the drop-down's entry that holds `value`; blank for none.
+std::string entry_text(const QVTrnGridColumn& c, const QVValue& value) {
+  for (const auto& [v, text] : c.entries)
+    if (qv_equal_trimmed(v, value)) return text;
+  return std::string();
+}
+
+}  // namespace
+
+std::string qv_grid_datetime_text(const DateTime& t) { return t.empty() ? std::string() : qvdtttoc(t, 8, 5); }
+
+std::optional<QVValue> qv_grid_date_parse(char type, const std::string& typed) {
+  std::string t = qv_trim(typed);
+  // The blank mask of the cell ("  /  /     :  ") is no value at all.
+  if (t.find_first_not_of("/: ") == std::string::npos) return type == 'T' ? QVValue(DateTime()) : QVValue(Date());
+  if (type == 'D') {
+    Date d = qvctod("DMY", t);
+    if (d.empty()) return std::nullopt;
+    return d;
+  }
+  // A date alone is not enough: the row's time is part of its key.
+  if (t.find(' ') == std::string::npos || t.find(':') == std::string::npos) return std::nullopt;
+  DateTime dt = qvdtctot(t);
+  if (dt.empty() || dt.date.is_min()) return std::nullopt;
+  dt.second = 0;
+  return dt;
+}
+
+CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
+    : CQvSubFile(definition.control),
+      trn_(trn),
+      def_(definition),
+      all_(definition.attrs),
+      at_(qv_trn_positions(definition.attrs, definition.column_order)) {
+  qv_loadall = true;
+  qv_allowclicksort = false;
+  qv_auto_go_top = true;
+  qv_level = def_.level;
+  Left = def_.left;
+  Top = def_.top;
+  Width = def_.width;
+  Height = def_.height;
+  all_.insert(all_.end(), def_.looked_up.begin(), def_.looked_up.end());
+  for (const QVTrnAttr& at : all_) {
+    a[at.var] = blank_of(at);
+    char type = at.type == 'N' || at.type == 'D' || at.type == 'T' ? at.type : 'C';
+    int width = at.width;
+    // A drop-down's cell holds its entries' texts, its value beside them.
+    bool drop = false;
+    for (const QVTrnGridColumn& c : def_.columns)
+      if (c.var == at.var)
+        for (const auto& entry : c.entries) {
+          drop = true;
+          width = std::max(width, static_cast<int>(entry.second.size()));
+        }
+    fields.push_back({at.var, drop ? 'C' : type, width, at.decimals});
+    if (drop) fields.push_back({value_field(at.var), type, at.width, at.decimals});
+  }
+  for (size_t i = 0; i < def_.columns.size(); ++i) {
+    const QVTrnGridColumn& c = def_.columns[i];
+    QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
+    col.ReadOnly = c.output;
+    col.Enabled = !c.output;
+    col.ForeColor = c.fore_color;
+    col.noacc = c.output;
+    col.HelpContextID = c.help_topic;
+    int n = static_cast<int>(i) + 1;
+    col.valid = [this, n] { return ValidCell(n); };
+  }
+}
+
+Decimal CQvSubTrn::number(const std::string& var) const {
+  auto it = a.find(var);
+  if (it == a.end()) return Decimal(0);
+  const auto* d = std::get_if<Decimal>(&it->second);
+  return d ? *d : Decimal(0);
+}
+
+std::string CQvSubTrn::text(const std::string& var) const {
+  auto it = a.find(var);
+  if (it == a.end()) return std::string();
+  const auto* s = std::get_if<std::string>(&it->second);
+  return s ? *s : std::string();
+}
+
+const std::string& CQvSubTrn::attr_var(int column) const {
+  return def_.columns[static_cast<size_t>(column - 1)].var;
+}
+
+int CQvSubTrn::last_column() const { return ColumnCount(); }
+
+int CQvSubTrn::first_enterable() const {
+  int c = next_enterable(1, 1);
+  return c > 0 ? c : 1;
+}
+
+int CQvSubTrn::next_enterable(int column, int step) const {
+  for (int c = column; c >= 1 && c <= ColumnCount(); c += step) {
+    const QVGridColumn& col = columns[static_cast<size_t>(c - 1)];
+    if (col.Enabled && !col.noacc) return c;
+  }
+  return 0;
+}
+
+const QVTrnAttr& CQvSubTrn::own_key(int i) const { return def_.attrs[first_own() + static_cast<size_t>(i) - 1]; }
+
+std::vector<QVValue> CQvSubTrn::parent_key() const {
+  std::vector<QVValue> key;
+  if (parent) return parent->key();
+  // The header's whole key: of two columns, its fixed part first.
+  const QVTrnDefinition& header = trn_.definition();
+  for (int i = 0; i < header.key_columns; ++i) {
+    auto it = trn_.a.find(header.attrs[static_cast<size_t>(i)].var);
+    key.push_back(it == trn_.a.end() ? QVValue(std::string()) : it->second);
+  }
+  return key;
+}
+
+std::vector<QVValue> CQvSubTrn::row_key() const {
+  std::vector<QVValue> key;
+  for (int i = 1; i <= def_.key_columns; ++i) key.push_back(a.at(own_key(i).var));
+  return key;
+}
+
+bool CQvSubTrn::on_insert_row() const {
+  return table && qv_all_loaded && !table->eof() && table->position() == table->live_count();
+}
+
+// The work table.
+
+void CQvSubTrn::CreateTemp() { CQvSubFile::CreateTemp(); }
+
+void CQvSubTrn::LoadRec(int oper, int& err) {
+  if (oper == 1) {
+    if (!query_) query_.emplace(*def_.query, trn_.definition().module, 0);
+    // The level's query names the key of the level above (the header's
+    // query names it twice): its parameters take that key's columns in turn.
+    std::vector<QVValue> above = parent_key();
+    for (size_t p = 0; p < def_.query->params.size(); ++p) {
+      size_t k = p % above.size();
+      qv_trn_bind(*query_, static_cast<int>(p) + 1, def_.attrs[k], above[k]);
+    }
+    query_result_ = query_->fetch_first();
+  } else {
+    if (!query_ || query_result_ == k_qv_no_data) {
+      err = 100;
+      return;
+    }
+    query_result_ = query_->fetch_next();
+  }
+  if (query_result_ != k_qv_ok) {
+    query_result_ = k_qv_no_data;
+    query_->closable();
+    err = 100;
+    return;
+  }
+  for (size_t i = 0; i < def_.attrs.size(); ++i)
+    if (at_[i] > 0) a[def_.attrs[i].var] = qv_trn_column(*query_, at_[i], def_.attrs[i]);
+  LookUpRow();
+  table->append();
+  SaveTemp();
+  ++qv_rec_loaded;
+  err = 0;
+}
+
+const QVTrnGridColumn* CQvSubTrn::drop_down(const std::string& var) const {
+  for (const QVTrnGridColumn& c : def_.columns)
+    if (c.var == var && !c.entries.empty()) return &c;
+  return nullptr;
+}
+
+void CQvSubTrn::store(const std::string& var, const QVValue& value) {
+  const QVTrnGridColumn* c = drop_down(var);
+  if (!c) {
+    table->set(var, value);
+    return;
+  }
+  table->set(var, entry_text(*c, value));
+  table->set(value_field(var), value);
+}
+
+void CQvSubTrn::SaveTemp() {
+  if (!table || table->eof()) return;
+  for (const QVTrnAttr& at : all_) store(at.var, a[at.var]);
+}
+
+void CQvSubTrn::LoadVar() {
+  if (!table) return;
+  // A drop-down's value is the one kept beside its text, so that a value no
+  // entry holds stays as it is.
+  for (const QVTrnAttr& at : all_)
+    a[at.var] = table->eof()       ? blank_of(at)
+                : drop_down(at.var) ? from_table(table->get(value_field(at.var)))
+                                    : from_table(table->get(at.var));
+}
+
+void CQvSubTrn::ClearRow() {
+  for (size_t i = first_own(); i < all_.size(); ++i) a[all_[i].var] = blank_of(all_[i]);
+  SaveTemp();
+  notify_rows();
+}
+
+void CQvSubTrn::AppendRow() {
+  if (!table) return;
+  table->append();
+  for (size_t i = first_own(); i < all_.size(); ++i) store(all_[i].var, blank_of(all_[i]));
+}
+
+void CQvSubTrn::ClearOutCtrls() {}
+
+void CQvSubTrn::SaveKey() {
+  saved_key_.clear();
+  for (int i = 1; i <= def_.key_columns; ++i) {
+    const std::string& var = own_key(i).var;
+    saved_key_[var] = a[var];
+  }
+  saved_row_ = a;
+}
+
+void CQvSubTrn::RestoreKey() {
+  for (const auto& [var, value] : saved_key_) {
+    a[var] = value;
+    if (table && !table->eof()) store(var, value);
+  }
+  notify_rows();
+}
+
+void CQvSubTrn::restore_row() {
+  if (saved_row_.empty()) return;
+  a = saved_row_;
+  SaveTemp();
+  notify_rows();
+}
+
+void CQvSubTrn::LoadObj(int type) {
+  if (type == 3 || type == 4) {
+    LoadSf(0);
+    ClearOutCtrls();
+    qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+    qv_lastvld1 = 0;
+    qvinlvl = false;
+    qv_field_saved = true;
+    ActiveColumn = first_enterable();
+    SaveKey();
+    notify_move();
+    return;
+  }
+  SaveTemp();
+}
+
+void CQvSubTrn::QVRefreshSf() {
+  std::string mode = trn_.qv_mode;
+  trn_.qv_mode = "UPD";
+  LoadSf(0);
+  trn_.qv_mode = mode;
+  SaveKey();
+}
+
+void CQvSubTrn::LoadGridRows() { CalcSfMode(); }
+
+void CQvSubTrn::CalcSfMode() {
+  if (!qv_all_loaded) return;
+  qv_in_last_row = on_insert_row();
+  trn_.SaveMode(qv_in_last_row ? "INS" : "UPD", "SubFile");
+}
+
+void CQvSubTrn::UpdObj(const std::string&) {
+  qvinlvl = false;
+  qv_field_saved = true;
+}
+
+// Rows.
+
+bool CQvSubTrn::BeforeRowColChange(bool row_change) {
+  if (qv_destroy || !row_change) return true;
+  SetInLvl(true);
+  ResetGoto();
+  qv_intchngfired = false;
+  if (!on_insert_row() || trn_.qv_force_grid_vld) {
+    // A key typed over on an existing row is undone; otherwise the row is
+    // completed and written before the move.
+    RestoreKey();
+    if (!qv_key_modif) {
+      if (!GridValidObj(ColumnCount() + 1)) {
+        notify_move();
+        return false;
+      }
+    } else {
+      // Nothing of the edit is written: the row shows again what is stored.
+      restore_row();
+      qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+    }
+  } else {
+    // Leaving an unfinished new row drops what was typed.
+    qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+    if (trn_.qv_mode == "INS") ClearRow();
+  }
+  qv_can_changerow = false;
+  BeforeRowChange();
+  return true;
+}
+
+void CQvSubTrn::AfterRowColChange() {
+  if (qv_destroy) return;
+  qv_activerow = ActiveRow();
+  AfterRowColChange1();
+  qv_same_row = true;
+}
+
+void CQvSubTrn::AfterRowColChange1() {
+  if (ActiveRow() != qv_old_row || qv_sf_delete) {
+    qv_can_changerow = true;
+    SF(3);
+    SaveKey();
+    LoadGridRows();
+    qv_lastvld1 = 0;
+    OnLineActivate();
+  }
+  AfterRowChange();
+  SaveOldRow(ActiveRow());
+  qv_sf_delete = false;
+  notify_move();
+}
+
+// Cells.
+
+QVValue CQvSubTrn::column_value(int column) const {
+  auto it = a.find(attr_var(column));
+  return it == a.end() ? QVValue(std::string()) : it->second;
+}
+
+bool CQvSubTrn::takes_text() const {
+  if (trn_.qv_mode == "DSP" || !table || table->eof() || ColumnCount() == 0) return false;
+  return !def_.columns[static_cast<size_t>(ActiveColumn - 1)].output;
+}
+
+const CQvSubTrn::NoNumber* CQvSubTrn::pending_no_number() const {
+  if (!no_number_ || no_number_->row != ActiveRow() || no_number_->column != ActiveColumn) return nullptr;
+  return &*no_number_;
+}
+
+bool CQvSubTrn::number_typed_ok() {
+  const NoNumber* typed = pending_no_number();
+  if (!typed) return true;
+  qv_errmw(typed->message);
+  notify_move();
+  return false;
+}
+
+bool CQvSubTrn::LostFocus() {
+  // Esc leaves the cell as it was.
+  if (form && form->qv_usercancel) no_number_.reset();
+  if (!number_typed_ok()) return false;
+  no_number_.reset();
+  return CQvSubFile::LostFocus();
+}
+
+std::string CQvSubTrn::text() const {
+  if (const NoNumber* typed = pending_no_number()) return typed->text;
+  if (ColumnCount() == 0) return std::string();
+  if (const QVTrnGridColumn* c = drop_down(attr_var(ActiveColumn))) return entry_text(*c, column_value(ActiveColumn));
+  for (const QVTrnAttr& at : def_.attrs) {
+    if (at.var != attr_var(ActiveColumn)) continue;
+    QVValue v = column_value(ActiveColumn);
+    if (const auto* d = std::get_if<Decimal>(&v)) return d->to_string(at.decimals);
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* t = std::get_if<DateTime>(&v)) return qv_grid_datetime_text(*t);
+    if (const auto* d = std::get_if<Date>(&v)) return qv_grid_date_text(*d);
+  }
+  return std::string();
+}
+
+void CQvSubTrn::InteractiveChange() {
+  qv_validfailed = false;
+  bool key_column = ActiveColumn == 1;
+  // A key typed anew is always looked up again before the row goes on.
+  if (key_column) qv_lastvld1 = 0;
+  if (!qv_ctrl_modif && !qv_key_modif && !qv_intchngfired) {
+    qv_rec_modif = true;
+    qv_lastvld1 = 0;
+    SetInLvl(true);
+    bool event_running = form && form->qv_in_event;
+    if (form && !event_running) form->qv_cf_load_enabled = false;
+    bool ok = GridValidObj(ActiveColumn);
+    if (form) form->qv_cf_load_enabled = true;
+    if (!ok) return;
+    qv_intchngfired = true;
+    if (!key_column) qv_key_modif = false;
+  }
+  qv_rec_modif = true;
+  if (key_column)
+    qv_key_modif = true;
+  else
+    qv_ctrl_modif = true;
+  qv_field_saved = false;
+  if (form) form->qv_is_updated = true;
+}
+
+void CQvSubTrn::type_text(const std::string& typed) {
+  if (!takes_text()) return;
+  const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
+  const QVTrnAttr* at = nullptr;
+  for (const QVTrnAttr& x : def_.attrs)
+    if (x.var == gc.var) at = &x;
+  if (!at) return;
+  QVValue value;
+  no_number_.reset();
+  if (!gc.entries.empty()) {
+    std::string wanted = qv_upper(qv_trim(typed));
+    if (wanted.empty()) return;
+    for (const auto& [v, shown] : gc.entries)
+      if (qv_upper(shown).rfind(wanted, 0) == 0) {
+        take_typed(gc, v);
+        return;
+      }
+    return;
+  }
+  if (at->type == 'N') {
+    if (qv_trim(typed).empty()) {
+      value = Decimal(0);
+    } else {
+      auto n = Decimal::parse(qv_trim(typed));
+      if (!n) {
+        // No number: the cell keeps its value and shows what was typed.
+        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, k_qv_not_a_number_text};
+        return;
+      }
+      value = *n;
+      if (!qv_column_takes('N', at->width, at->decimals, value)) {
+        // More than the column holds: kept as typed, refused on leaving.
+        no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, qv_range_text(range_name(gc))};
+        return;
+      }
+    }
+  } else if (at->type == 'T' || at->type == 'D') {
+    // A date (and time, to the minute) typed with a two-digit year, placed
+    // by the year window; blank is the empty one. A text that is no valid
+    // date is refused with the column's range message, never taken as the
+    // empty date.
+    std::optional<QVValue> parsed = qv_grid_date_parse(at->type, typed);
+    if (!parsed) {
+      no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, qv_range_text(range_name(gc))};
+      return;
+    }
+    value = *parsed;
+  } else {
+    if (!qv_valid_utf8(typed)) {
+      no_number_ = NoNumber{ActiveRow(), ActiveColumn, typed, qv_range_text(range_name(gc))};
+      return;
+    }
+    // Cut at the column's width in characters, never inside one.
+    std::string t = qv_left_chars(gc.upper ? qv_upper(typed) : typed, static_cast<size_t>(at->width));
+    value = qv_rtrim(t);
+  }
+  take_typed(gc, value);
+}
+
+void CQvSubTrn::take_typed(const QVTrnGridColumn& gc, const QVValue& value) {
+  InteractiveChange();
+  if (qv_validfailed) return;
+  a[gc.var] = value;
+  if (table && !table->eof()) store(gc.var, value);
+  notify_rows();
+}
+
+std::vector<std::string> CQvSubTrn::choices() const {
+  std::vector<std::string> out;
+  if (!takes_text()) return out;
+  for (const auto& entry : def_.columns[static_cast<size_t>(ActiveColumn - 1)].entries) out.push_back(entry.second);
+  return out;
+}
+
+void CQvSubTrn::choose(int index) {
+  if (!takes_text()) return;
+  const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
+  if (index < 1 || index > static_cast<int>(gc.entries.size())) return;
+  no_number_.reset();
+  take_typed(gc, gc.entries[static_cast<size_t>(index - 1)].first);
+}
+
+void CQvSubTrn::arrive(int column) {
+  ActiveColumn = column;
+  // The columns before this one are validated on arrival.
+  GridValidObj(column);
+  notify_move();
+}
+
+int CQvSubTrn::KeyPress(int key) {
+  if (form) form->qv_ctrreadkey = key;
+  // Leaving the cell, by any key that moves, waits for a number.
+  if (pending_no_number() && key != qvkey::k_esc && !number_typed_ok()) return 0;
+  switch (key) {
+    case qvkey::k_tab:
+    case qvkey::k_enter: {
+      qv_lastkey = qvkey::k_tab;
+      qv_intchngfired = false;
+      int column = ActiveColumn;
+      if (column == 1) qv_goto = true;
+      int next = next_enterable(column + 1, 1);
+      if (next > 0) {
+        arrive(next);
+        return 0;
+      }
+      // Past the row's end: the rest of the row is validated, which writes it.
+      bool was_insert_row = on_insert_row();
+      if (!GridValidObj(ColumnCount() + 1)) {
+        notify_move();
+        return 0;
+      }
+      if (!was_insert_row && table && table->position() < table->live_count()) {
+        MoveRow(qvkey::k_down);
+        qv_lastkey = qvkey::k_tab;
+      }
+      ActiveColumn = first_enterable();
+      qv_lastvld1 = 0;
+      notify_move();
+      return 0;
+    }
+    case qvkey::k_backtab: {
+      qv_lastkey = key;
+      qv_intchngfired = false;
+      if (ActiveColumn == 1) qv_goto = true;
+      int previous = next_enterable(ActiveColumn - 1, -1);
+      if (previous > 0) {
+        ActiveColumn = previous;
+        notify_move();
+        return 0;
+      }
+      return key;
+    }
+    default: return CQvSubFile::KeyPress(key);
+  }
+}
+
+bool CQvSubTrn::GotFocus() {
+  if (!form) return true;
+  if (trn_.qv_curr_level != def_.level) {
+    if (!form->qv_exit_gotfocus) {
+      // Arriving from another level: everything before the grid is
+      // validated (the header is written) and the level left is ended.
+      // On a page of the tab frame, up to the frame's place and through its
+      // pages to this grid; the frame then completes the level left.
+      if (!form->ValidateUpTo(qv_ctrl_frmno, qvobjorder)) return false;
+    }
+    if (parent && !parent->stored()) {
+      // Rows go under a stored record of the level above only.
+      form->qv_exit_gotfocus = true;
+      parent->first_key()->SetFocus();
+      return false;
+    }
+    form->qv_exit_gotfocus = false;
+    if (!form->AfterLevel2(trn_.qv_curr_level, def_.level)) return false;
+    trn_.qv_curr_level = def_.level;
+    form->qv_last_fld_lvl = def_.level;
+    qv_lastvld1 = 0;
+    qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+    qv_old_row = -1;
+    if (table && table->eof() && table->live_count() > 0) table->go_top();
+    SF(3);
+    SaveKey();
+    CalcSfMode();
+    if (next_enterable(ActiveColumn, 1) != ActiveColumn) ActiveColumn = first_enterable();
+    SaveOldRow(ActiveRow());
+  }
+  form->qv_exit_gotfocus = false;
+  qv_focusingrid = true;
+  qvsubf() = qv_sfalias;
+  form->qv_cursor = attr_var(ActiveColumn);
+  QVGotFocus();
+  if (rules.got_focus) rules.got_focus();
+  notify_move();
+  return true;
+}
+
+// Validation and writes.
+
+bool CQvSubTrn::ValidCell(int column) {
+  if (trn_.qv_mode == "DSP") return true;
+  // A cell still showing a text its column can't take (no number, no date).
+  if (no_number_ && no_number_->row == ActiveRow() && no_number_->column == column) {
+    qv_errmw(no_number_->message);
+    return false;
+  }
+  if (!qvinlvl || !qv_rec_modif) return true;
+  if (column == 1) {
+    if (!valid_key()) return false;
+  } else {
+    const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(column - 1)];
+    if (gc.range.declared() && !qv_check_range(gc.range, number(gc.var), gc.caption)) return false;
+    if (gc.lookup.declared()) {
+      bool found = LookUp(gc, false);
+      SaveTemp();
+      notify_rows();
+      if (!found) return false;
+    }
+    if (gc.rule && !gc.rule(*this)) return false;
+    SaveTemp();
+    notify_rows();
+  }
+  if (column == last_column()) return write_row();
+  return true;
+}
+
+bool CQvSubTrn::sf_goto() {
+  std::vector<QVValue> typed = row_key();
+  int here = table->position();
+  // The row being edited gets its saved key back so that it does not match itself.
+  for (const auto& [var, value] : saved_key_) table->set(var, value);
+  int found = 0;
+  for (int p = 1; p <= table->live_count() && found == 0; ++p) {
+    if (p == here) continue;
+    bool same = true;
+    for (int i = 1; i <= def_.key_columns && same; ++i) {
+      int f = table->field_index(own_key(i).var);
+      same = qv_equal_trimmed(table->cell(p, f), typed[static_cast<size_t>(i - 1)]);
+    }
+    if (same) found = p;
+  }
+  if (found > 0) {
+    // The typed key is that of another row: it becomes the current one.
+    if (on_insert_row()) ClearRow();
+    table->go_position(found);
+    AfterRowColChange1();
+    for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
+    trn_.SaveMode("UPD", "SubFile");
+    return true;
+  }
+  for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
+  trn_.SaveMode("INS", "SubFile");
+  return false;
+}
+
+void CQvSubTrn::bind_key(Statement& s, int first_parm) {
+  std::vector<QVValue> above = parent_key();
+  int parm = first_parm;
+  for (size_t k = 0; k < above.size(); ++k) qv_trn_bind(s, parm++, def_.attrs[k], above[k]);
+  for (int i = 1; i <= def_.key_columns; ++i) {
+    const QVTrnAttr& at = own_key(i);
+    qv_trn_bind(s, parm++, at, a[at.var]);
+  }
+}
+
+int CQvSubTrn::lock_read() {
+  if (!lock_)
+    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, first_own() + static_cast<size_t>(def_.key_columns));
+  bool holds = false;
+  int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
+  if (holds) trn_.note_lock();
+  return r;
+}
+
+int CQvSubTrn::verify_unchanged() {
+  if (!lock_) return k_qv_ok;
+  bool holds = false;
+  int r = lock_->verify([this](Statement& s) { bind_key(s, 1); }, holds);
+  if (holds) trn_.note_lock();
+  if (r != k_qv_ok) trn_.LetGo();
+  return r;
+}
+
+void CQvSubTrn::take_lock_row() {
+  lock_->taken();
+  for (size_t i = 0; i < def_.attrs.size(); ++i)
+    if (at_[i] > 0) a[def_.attrs[i].var] = qv_trn_column(lock_->row(), at_[i], def_.attrs[i]);
+  LookUpRow();
+}
+
+void CQvSubTrn::blank_non_key() {
+  if (lock_) lock_->forget();
+  for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < all_.size(); ++i)
+    a[all_[i].var] = blank_of(all_[i]);
+}
+
+bool CQvSubTrn::LookUp(const QVTrnGridColumn& column, bool quiet) {
+  const QVTrnLookup& l = column.lookup;
+  auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
+    for (const QVTrnAttr& at : all_)
+      if (at.var == var) return at;
+    throw std::logic_error("a lookup names an unknown attribute " + var);
+  };
+  Statement s(qv_trn_statement(l.id, l.sql, all_, l.shows, {column.var}), trn_.definition().module, 0);
+  qv_trn_bind(s, 1, attr_of(column.var), a[column.var]);
+  int r = s.fetch_first();
+  for (size_t i = 0; i < l.shows.size(); ++i) {
+    const QVTrnAttr& at = attr_of(l.shows[i]);
+    a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : blank_of(at);
+    // A column in capitals shows the text it looks up in capitals too.
+    for (const QVTrnGridColumn& c : def_.columns)
+      if (c.var == at.var && c.upper)
+        if (auto* text = std::get_if<std::string>(&a[at.var])) *text = qv_upper(*text);
+  }
+  s.closable();
+  return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[column.var]);
+}
+
+void CQvSubTrn::LookUpRow() {
+  for (const QVTrnGridColumn& c : def_.columns)
+    if (c.lookup.declared()) LookUp(c, true);
+}
+
+bool CQvSubTrn::valid_key() {
+  if (qv_goto) {
+    qv_goto = false;
+    sf_goto();
+  }
+  // A key out of its range, or one its rule must see first (a malformed
+  // date), never reaches the data store.
+  const QVTrnGridColumn& kc = def_.columns.front();
+  if (kc.range.declared() && !qv_check_range(kc.range, number(kc.var), kc.caption)) return false;
+  if (kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
+  int r = lock_read();
+  if (r == k_qv_locked) {
+    qv_errmw(k_trn_locked_text);
+    return false;
+  }
+  if (r == k_qv_ok) {
+    take_lock_row();
+    trn_.SaveMode("UPD", "SubFile");
+  } else if (r == k_qv_no_data) {
+    trn_.SaveMode("INS", "SubFile");
+    blank_non_key();
+    if (def_.defaults) def_.defaults(*this);
+  } else {
+    return false;  // the data layer has shown its error
+  }
+  // The key's related record, a new row's too; without it the key stays.
+  bool found = !kc.lookup.declared() || LookUp(kc, false);
+  SaveTemp();
+  notify_rows();
+  if (!found) return false;
+  if (!kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
+  SaveTemp();
+  return true;
+}
+
+bool CQvSubTrn::write_row() {
+  SaveTemp();
+  // Nothing is written under a key of the level above that was not read
+  // and locked.
+  if (parent && !parent->EnsureKeyValidated()) return false;
+  if (def_.after_confirm && !def_.after_confirm(*this)) return false;
+  trn_.qv_after_trn = 1;
+  bool was_insert_row = on_insert_row();
+  std::string mode = trn_.qv_mode;
+  if (!write_to_tbl(mode)) return false;
+  if (def_.after_write) def_.after_write(*this, mode);
+  UpdObj(mode);
+  qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+  qv_intchngfired = false;
+  if (mode == "INS") {
+    if (was_insert_row) {
+      // Every inserted row is followed by a new insert row.
+      AppendRow();
+      notify_rows();
+      AfterRowColChange1();
+    } else {
+      // A key typed over on an existing row wrote a new row: the grid shows
+      // the stored rows again, the new one current.
+      std::vector<QVValue> written = row_key();
+      QVRefreshSf();
+      for (int p = 1; p <= table->live_count(); ++p) {
+        bool same = true;
+        for (int i = 1; i <= def_.key_columns && same; ++i) {
+          int f = table->field_index(own_key(i).var);
+          same = qv_equal_trimmed(table->cell(p, f), written[static_cast<size_t>(i - 1)]);
+        }
+        if (same) {
+          table->go_position(p);
+          break;
+        }
+      }
+      qv_old_row = -1;
+      AfterRowColChange1();
+    }
+  } else {
+    SaveKey();
+  }
+  qv_lastvld1 = 0;
+  return true;
+}
+
+bool CQvSubTrn::write_to_tbl(const std::string& mode) {
+  const auto& attrs = def_.attrs;
+  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  auto bind = [&](Statement& s) {
+    if (mode == "INS") {
+      std::vector<QVValue> above = parent_key();
+      for (size_t k = 0; k < above.size(); ++k)
+        if (at_[k] > 0) qv_trn_bind(s, at_[k], attrs[k], above[k]);
+      for (size_t i = first_own(); i < attrs.size(); ++i)
+        if (at_[i] > 0) qv_trn_bind(s, at_[i], attrs[i], a[attrs[i].var]);
+      return;
+    }
+    int parm = 1;
+    // A kept column is no part of the update.
+    if (mode == "UPD")
+      for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
+        if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
+    bind_key(s, parm);
+  };
+  return qv_trn_write_row(
+      mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
+      [this] {
+        if (lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
+      });
+}
+
+// Actions.
+
+void CQvSubTrn::Prompt() {
+  if (trn_.qv_mode == "DSP" || !table || table->eof()) return;
+  const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
+  if ((!gc.prompt && !gc.row_prompt) || gc.output) return;
+  InteractiveChange();
+  if (qv_validfailed) return;
+  std::vector<QVValue> key_before = row_key();
+  if (form) form->qv_load_key = false;
+  if (gc.row_prompt) {
+    gc.row_prompt(*this);
+  } else {
+    QVValue value = a[gc.var];
+    gc.prompt(value);
+    a[gc.var] = value;
+  }
+  if (form) form->qv_load_key = true;
+  // A list hands its codes back at their width: the row keeps them trimmed.
+  for (const QVTrnAttr& at : all_) a[at.var] = from_table(a[at.var]);
+  SaveTemp();
+  SetInLvl(true);
+  qv_rec_modif = true;
+  // The column is validated again with the value chosen; a key the list
+  // changed is looked up again from the row's first column.
+  qv_lastvld1 = ActiveColumn - 1;
+  bool key_changed = false;
+  std::vector<QVValue> key_after = row_key();
+  for (size_t i = 0; i < key_after.size(); ++i)
+    if (!qv_equal_trimmed(key_before[i], key_after[i])) key_changed = true;
+  if (ActiveColumn == 1 || key_changed) qv_key_modif = true;
+  if (key_changed) {
+    qv_lastvld1 = 0;
+    qv_goto = true;
+  }
+  notify_rows();
+}
+
+void CQvSubTrn::ConfirmRow() {
+  if (trn_.qv_mode == "DSP") return;
+  qv_lastkey = qvkey::k_tab;
+  if (!GridValidObj(ColumnCount() + 1)) {
+    notify_move();
+    return;
+  }
+  ActiveColumn = first_enterable();
+  qv_lastvld1 = 0;
+  if (form) form->focus_control(*this);
+  notify_move();
+}
+
+void CQvSubTrn::DeleteRow() {
+  if (trn_.qv_mode == "DSP" || !table) return;
+  auto back_to_grid = [this] {
+    if (form) form->focus_control(*this);
+    notify_move();
+  };
+  if (trn_.qv_mode == "INS" || on_insert_row() || table->eof()) {
+    back_to_grid();
+    return;
+  }
+  RestoreKey();
+  trn_.SaveMode("DLT", "");
+  int r = lock_read();
+  if (r == k_qv_locked) {
+    trn_.SaveMode("UPD", "");
+    qv_errmw(k_trn_locked_text);
+    back_to_grid();
+    return;
+  }
+  if (r != k_qv_ok) {
+    // Deleted meanwhile elsewhere: the grid shows what is stored.
+    trn_.SaveMode("UPD", "");
+    qv_errmw(k_trn_not_found_text);
+    QVRefreshSf();
+    back_to_grid();
+    return;
+  }
+  take_lock_row();
+  SaveTemp();
+  notify_rows();
+  const std::string& module = trn_.definition().module;
+  for (const QVTrnCheck& check : def_.checks) {
+    Statement s(*check.statement, module, 0);
+    bind_key(s, 1);
+    int found = s.fetch_first();
+    if (found != k_qv_no_data) {
+      s.close();
+      trn_.SaveMode("UPD", "");
+      qv_errmw(std::string(k_trn_refused_text) + check.display);
+      back_to_grid();
+      return;
+    }
+    s.closable();
+  }
+  bool yes = false;
+  qv_confw(k_trn_delete_question, yes);
+  if (!yes) {
+    trn_.SaveMode("UPD", "");
+    take_lock_row();
+    SaveTemp();
+    back_to_grid();
+    return;
+  }
+  // The row may be held elsewhere: the user may wait for it or give up.
+  for (;;) {
+    r = lock_read();
+    if (r != k_qv_locked) break;
+    Answer answer = op().message_box(def_.table + "   reservado por otro", active_window_title(),
+                                     Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
+    if (answer != Answer::Retry) {
+      trn_.SaveMode("UPD", "");
+      back_to_grid();
+      return;
+    }
+  }
+  if (!write_to_tbl("DLT")) {
+    trn_.SaveMode("UPD", "");
+    back_to_grid();
+    return;
+  }
+  // The delete is committed at the screen's next commit point, closing included.
+  trn_.qv_after_trn = 1;
+  if (def_.after_write) def_.after_write(*this, "DLT");
+  SF(10);
+  qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+  qv_lastvld1 = 0;
+  AfterRowColChange1();
+  qv_need_load = true;
+  back_to_grid();
+}
+
+bool CQvSubTrn::AfterLevel() {
+  if (trn_.qv_mode != "DSP") {
+    // An edit not written is dropped: the row shows what is stored.
+    if (qv_rec_modif && table && !table->eof()) {
+      if (on_insert_row())
+        ClearRow();
+      else
+        restore_row();
+    }
+    ClearOutCtrls();
+    qv_lastvld1 = 0;
+    qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+    qv_lastkey = 0;
+  }
+  return true;
+}
+
+}  // namespace brevant

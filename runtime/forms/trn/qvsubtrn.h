@@ -1,0 +1,164 @@
+// A grid level of a transaction screen: the grid shows every row of one
+// table that belongs to the header's record, with a blank insert row after
+// them on which a new row is typed. A row is validated column by column as
+// the focus moves along it and written when its last column is validated;
+// the write joins the screen's open transaction, which the screen commits
+// at its commit points. Leaving a row completes and writes it (an existing
+// row) or drops what was typed (the insert row); a key typed over on an
+// existing row is put back when the row is left.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/data/statement.h"
+#include "runtime/forms/model/qvsubfile.h"
+#include "runtime/forms/trn/qvreadlock.h"
+#include "runtime/forms/trn/qvtransaction.h"
+
+namespace brevant {
+
+// A date-time cell's text: "dd/mm/yy hh:mm", blank for the empty one.
+std::string qv_grid_datetime_text(const DateTime& value);
+// A date ('D', "dd/mm/yy") or date-time ('T', "dd/mm/yy hh:mm", to the
+// minute) typed into a cell, its two-digit year placed by the year window;
+// a blank text is the empty value. None when the text is no valid one.
+std::optional<QVValue> qv_grid_date_parse(char type, const std::string& typed);
+
+class CQvSubTrn : public CQvSubFile {
+ public:
+  CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition);
+
+  const QVTrnGridDefinition& definition() const { return def_; }
+  QVTransaction& screen() { return trn_; }
+  // The single-record level the grid stands under; none under the header.
+  QVSubLevel* parent = nullptr;
+  // The key of the record of the level above, as the rows' first columns.
+  std::vector<QVValue> parent_key() const;
+
+  // The row's attribute variables, by name.
+  std::map<std::string, QVValue> a;
+  QVValue& attr(const std::string& var) { return a[var]; }
+  Decimal number(const std::string& var) const;
+  std::string text(const std::string& var) const;
+
+  bool qv_intchngfired = false;
+  int qv_activerow = 0;
+  bool qv_in_last_row = false;
+  bool qvinlvl = false;  // the level flag: its cells validate only while set
+  bool qv_goto = false;  // the key column was left since the row became current
+
+  // The grid's work.
+  void CreateTemp() override;
+  void LoadRec(int oper, int& err) override;
+  void SaveTemp() override;
+  void LoadVar() override;
+  void ClearRow() override;
+  void AppendRow() override;
+  void ClearOutCtrls() override;
+  void SaveKey() override;
+  void RestoreKey() override;
+  void LoadObj(int type) override;
+  void LoadGridRows() override;
+  void UpdObj(const std::string& mode) override;
+  bool BeforeRowColChange(bool row_change) override;
+  void AfterRowColChange() override;
+  void AfterRowColChange1();
+  void CalcSfMode();
+  void SetInLvl(bool flag) { qvinlvl = flag; }
+  void ResetGoto() { qv_goto = false; }
+  void QVRefreshSf();
+
+  // The cells: typing into the active cell, Tab, Enter and the moves.
+  bool takes_text() const override;
+  std::string text() const override;
+  // In a drop-down cell typing picks the first entry whose text begins with
+  // what was typed (letters in either case); a text no entry begins with
+  // changes nothing.
+  void type_text(const std::string& text) override;
+  std::vector<std::string> choices() const override;
+  void choose(int index) override;
+  int KeyPress(int key) override;
+  bool GotFocus() override;
+  // A number cell holding a typed text that is no number keeps the focus.
+  bool LostFocus() override;
+  void InteractiveChange() override;
+  // The validation of one column's cell (1-based); the last column writes.
+  bool ValidCell(int column);
+  // F4 in a cell: the column's selection list.
+  void Prompt();
+  // Confirm at the grid level: completes and writes the current row.
+  void ConfirmRow();
+  // The screen's delete at the grid level.
+  void DeleteRow();
+  // The level's end rule when the focus leaves it.
+  bool AfterLevel();
+  // The row currently active is the insert row.
+  bool on_insert_row() const;
+  // The attribute a column edits (1-based).
+  const std::string& attr_var(int column) const;
+  // Reads a column's related record into the row's looked-up values; false
+  // (after its message) when a value has none, unless `quiet`.
+  bool LookUp(const QVTrnGridColumn& column, bool quiet);
+  // Every column's related record, quietly (a row loaded or read).
+  void LookUpRow();
+
+ private:
+  // The active cell takes `value`, as typed or picked.
+  void take_typed(const QVTrnGridColumn& column, const QVValue& value);
+  // The drop-down column that edits `var`; none when it is no drop-down.
+  const QVTrnGridColumn* drop_down(const std::string& var) const;
+  // Puts `var`'s value into the current work row: a drop-down's as the text
+  // it shows, with the value itself beside it.
+  void store(const std::string& var, const QVValue& value);
+  bool valid_key();
+  bool write_row();
+  bool write_to_tbl(const std::string& mode);
+  bool sf_goto();
+  int lock_read();
+  void bind_key(Statement& s, int first_parm);
+  void take_lock_row();
+  void blank_non_key();
+  void restore_row();
+  void arrive(int column);
+  int last_column() const;
+  int first_enterable() const;
+  int next_enterable(int column, int step) const;
+  QVValue column_value(int column) const;
+  std::vector<QVValue> row_key() const;
+
+  QVTransaction& trn_;
+  const QVTrnGridDefinition& def_;
+  // The row's columns, then its looked-up values.
+  std::vector<QVTrnAttr> all_;
+  // Each table attribute's column in the level's whole-row reads and insert.
+  std::vector<int> at_;
+  std::map<std::string, QVValue> saved_key_;
+  // The row as it was when it became current: an edit dropped puts it back.
+  std::map<std::string, QVValue> saved_row_;
+  std::optional<Statement> query_;
+  int query_result_ = 0;
+  std::optional<QVReadForUpdate> lock_;
+  // The write's check that the row is unchanged since its read: k_qv_ok,
+  // else k_qv_locked.
+  int verify_unchanged();
+  // The row's own key column i (1-based), after the level above's key.
+  const QVTrnAttr& own_key(int i) const;
+  size_t first_own() const { return static_cast<size_t>(def_.parent_keys); }
+  // A text typed into a number cell that reads as no number, with the cell
+  // (row, column) it stands in: the cell shows it and keeps the focus with
+  // a message until it is mended; the cell's value stays as it was.
+  struct NoNumber {
+    int row = 0, column = 0;
+    std::string text;
+    std::string message;  // what the user reads while it stays
+  };
+  std::optional<NoNumber> no_number_;
+  const NoNumber* pending_no_number() const;
+  // False, after the message, while the active cell holds such a text.
+  bool number_typed_ok();
+};
+
+}  // namespace brevant

@@ -1,0 +1,62 @@
+// What the Qt tests of the master-data screens share: a throwaway SQLite
+// database with the schema, the Qt operator's boxes, the header's company
+// and user names as a session would give them, typing into a widget and
+// what another workstation reads.
+#pragma once
+
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "qt/binding/qtoperator.h"
+#include "runtime/data/schema.h"
+#include "testing/db/test_db.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/forms/trn/qvtransaction.h"
+#include "runtime/forms/panels/qvworkpanel.h"
+#include "runtime/support/operator.h"
+
+namespace brevant {
+
+class QtScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QVApplication::get().reset();
+    qvtb_release();
+    previous_ = set_operator(std::make_shared<QtOperator>());
+    db_ = std::make_unique<testing::TestDatabase>(testing::Backend::SQLite, testing::Tables::All);
+    ASSERT_TRUE(db_->available());
+    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    set_user_panel_source([](QVUserPanel& p) {
+      p.user_name = "ANA";
+      p.workstation = "CAJA1";
+      p.branch_name = "CENTRO";
+      p.company = "BREVANT DEMOSTRACION S.A.";
+    });
+  }
+  void TearDown() override {
+    set_company_name_source(nullptr);
+    set_user_panel_source(nullptr);
+    db_.reset();
+    QVApplication::get().reset();
+    set_operator(previous_);
+  }
+  // Replaces the widget's text with `text`, typed key by key.
+  static void type(QWidget* w, const char* text) {
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w, text);
+  }
+  // What another workstation reads: the first column of the first row.
+  std::string stored(const std::string& sql) {
+    testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    return other.query(sql);
+  }
+  std::unique_ptr<testing::TestDatabase> db_;
+  std::shared_ptr<Operator> previous_;
+};
+
+}  // namespace brevant
