@@ -63,11 +63,6 @@ const std::vector<QVTrnAttr> k_line_names = {
     {.var = k_account_name, .width = 30, .initial = std::string()},
 };
 
-// Whether an account exists.
-const StatementDef& account_exists() {
-  return qv_trn_exists("T02685", "SELECT Cod_rubro FROM RUBROS WHERE Cod_rubro = ?", {b_long(9)});
-}
-
 // The billing indicator of the electronic fiscal document, as the list
 // offers it.
 const std::vector<std::pair<QVValue, std::string>>& billing_indicators() {
@@ -94,25 +89,6 @@ std::function<void(Decimal&)>& imputation_prompt() {
   return prompt;
 }
 
-// After the imputation's lookup (its IMPUTA row, with the account and the
-// account's name): the account must exist; the code's range is checked
-// after both.
-bool imputation_rule(CQvSubTrn& g) {
-  Statement rubros(account_exists(), k_module, 0);
-  rubros.set(1, static_cast<long>(g.number(k_account).to_integer()));
-  int r = rubros.fetch_first();
-  rubros.closable();
-  if (r != k_qv_ok) {
-    qv_errmw("No existe \"Rubro\"..");
-    return false;
-  }
-  if (g.number("A119Cod_i") < Decimal(1)) {
-    qv_errmw("Campo Imputación fuera de rango");
-    return false;
-  }
-  return true;
-}
-
 QVTrnGridDefinition account_lines() {
   return {
       .control = "CT268S29",
@@ -130,9 +106,10 @@ QVTrnGridDefinition account_lines() {
              qv_errmw("Campo ItemIVA fuera de rango");
              return false;
            }, .help_topic = 329701},
-          // An imputation without its IMPUTA row is refused, 0 included;
-          // a line whose account has no RUBROS row shows no name.
-          {.var = "A119Cod_i", .caption = " Imputación ", .width = 85, .rule = imputation_rule,
+          // An imputation without its IMPUTA row is refused, 0 included, as
+          // is one whose account has no RUBROS row; the code's range is
+          // checked after both. A line loaded without them shows no name.
+          {.var = "A119Cod_i", .caption = " Imputación ", .width = 85, .range = {.min = Decimal(1)},
            .prompt =
                [](QVValue& value) {
                  if (!imputation_prompt()) return;
@@ -141,11 +118,17 @@ QVTrnGridDefinition account_lines() {
                  value = code;
                },
            .lookup = {.id = "T02684",
-                      .sql = "SELECT IMPUTA.Cod_rubro, RUBROS.Nom_rubro FROM IMPUTA LEFT JOIN RUBROS ON "
-                             "RUBROS.Cod_rubro = IMPUTA.Cod_rubro WHERE IMPUTA.Cod_imputa = ?",
-                      .shows = {k_account, k_account_name},
+                      .sql = "SELECT Cod_rubro FROM IMPUTA WHERE Cod_imputa = ?",
+                      .shows = {k_account},
                       .missing = "No existe \"Imputacion\"..",
-                      .empty_too = true},
+                      .empty_too = true,
+                      .before_range = true,
+                      .then = {{.id = "T02685",
+                                .sql = "SELECT Nom_rubro FROM RUBROS WHERE Cod_rubro = ?",
+                                .shows = {k_account_name},
+                                .keys = {k_account},
+                                .missing = "No existe \"Rubro\"..",
+                                .empty_too = true}}},
            .fore_color = k_list_field_green, .help_topic = 327799},
           {.var = k_account_name, .caption = " Nombre Rubro ", .width = 160, .upper = true, .output = true,
            .help_topic = 327828},

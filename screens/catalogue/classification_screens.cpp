@@ -17,11 +17,7 @@ QVTrnDefinition classification_screen(QVTrnDefinition d, int field_left) {
     // confirmation writes no row and leaves only the commit due, which ends
     // the lock of the key's read.
     d.after_confirm = [](QVTransaction& t) {
-      if (t.qv_mode == "UPD") {
-        t.qv_after_trn = 1;
-        t.qv_atrn_mode = "UPD";
-        t.qv_mode = "-";  // a mode that writes nothing; the commit sets "UPD" back
-      }
+      if (t.qv_mode == "UPD") t.NothingToWrite();
       return true;
     };
   }

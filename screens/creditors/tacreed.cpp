@@ -85,13 +85,6 @@ const std::vector<QVTrnAttr> k_acrstt = {
     num("a142cuesco", "CueSCod", 3),
 };
 
-const StatementDef T000510 = {"T000510", "SELECT Cod_rubro FROM IMPUTA WHERE Cod_imputa = ?", {b_long(9)},
-                              {b_dec(8, 3)}};
-const StatementDef T000511 = {"T000511", "SELECT Nom_rubro, CarpTip FROM RUBROS WHERE Cod_rubro = ?",
-                              {b_char(30), b_char(4)}, {b_long(9)}};
-const StatementDef T000513 = {"T000513", "SELECT PoliDes FROM POLITI WHERE PoliCod = ?", {b_char(40)},
-                              {b_short(3)}};
-
 // The lookup message of a code without its row.
 std::string missing(const char* table) { return std::string("No existe \"") + table + "\".."; }
 
@@ -118,58 +111,6 @@ bool is_today(const QVValue& v) {
 CreditorHooks& hooks() {
   static CreditorHooks h;
   return h;
-}
-
-// The imputation's account and its name; quiet on a load.
-bool look_up_imputation(QVTransaction& t, bool quiet) {
-  Statement imputa(T000510, "TACREED", 0);
-  imputa.set(1, t.number("a119cod_im"));
-  int r = imputa.fetch_first();
-  long account = r == k_qv_ok ? imputa.i(1) : 0;
-  imputa.closable();
-  t.attr("a147cod_ru") = Decimal(account);
-  if (r != k_qv_ok) {
-    if (quiet) {
-      t.attr("a148nom_ru") = std::string();
-      t.attr("a149carpti") = std::string();
-      return true;
-    }
-    qv_errmw(missing("Imputacion"));
-    return false;
-  }
-  Statement rubros(T000511, "TACREED", 0);
-  rubros.set(1, account);
-  r = rubros.fetch_first();
-  t.attr("a148nom_ru") = r == k_qv_ok ? qv_rtrim(rubros.s(1)) : std::string();
-  t.attr("a149carpti") = r == k_qv_ok ? qv_rtrim(rubros.s(2)) : std::string();
-  rubros.closable();
-  t.ShowField("CT5A148");
-  if (r != k_qv_ok && !quiet) {
-    qv_errmw(missing("Rubro"));
-    return false;
-  }
-  return true;
-}
-
-// The commercial policy's description; code 0 is no policy and needs no row.
-bool look_up_policy(QVTransaction& t, bool quiet) {
-  long code = qv_long(t.attr("a126polico"));
-  if (code == 0) {
-    t.attr("a151polide") = std::string();
-    t.ShowField("CT5A151");
-    return true;
-  }
-  Statement s(T000513, "TACREED", 0);
-  s.set(1, code);
-  int r = s.fetch_first();
-  t.attr("a151polide") = r == k_qv_ok ? qv_rtrim(s.s(1)) : std::string();
-  s.closable();
-  t.ShowField("CT5A151");
-  if (r != k_qv_ok && !quiet) {
-    qv_errmw(missing("Politica"));
-    return false;
-  }
-  return true;
 }
 
 using Entries = std::vector<std::pair<QVValue, std::string>>;
@@ -273,10 +214,17 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A148", .var = "a148nom_ru", .left = 316, .top = 16, .width = 250, .upper = true,
            .page = 3, .output = true, .help_topic = 327828},
           {.control = "CT5A119", .var = "a119cod_im", .label = "Imputación", .left = 230, .top = 16, .width = 80,
+           .range = {.min = Decimal(1)},
+           // The imputation's account, then the account's name; the range
+           // after both.
+           .lookup = {.id = "T000510", .sql = "SELECT Cod_rubro FROM IMPUTA WHERE Cod_imputa = ?",
+                      .shows = {"a147cod_ru"}, .missing = missing("Imputacion"), .empty_too = true,
+                      .before_range = true,
+                      .then = {{.id = "T000511", .sql = "SELECT Nom_rubro, CarpTip FROM RUBROS WHERE Cod_rubro = ?",
+                                .shows = {"a148nom_ru", "a149carpti"}, .keys = {"a147cod_ru"},
+                                .missing = missing("Rubro"), .empty_too = true}}},
            .rule =
                [self](QVTransaction& t) {
-                 if (!look_up_imputation(t, false)) return false;
-                 if (!below(t, "a119cod_im", 1, "Campo Imputación fuera de rango")) return false;
                  // Without the right, a creditor registered on an earlier day
                  // keeps its imputation.
                  const QVValue& registered = t.attr("a121acr_fe");
@@ -336,11 +284,11 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
            .page = 3, .help_topic = 327797},
           {.control = "CT5A126", .var = "a126polico", .label = "Política Comercial", .left = 230, .top = 286,
            .width = 40,
+           // Code 0 is no policy and needs no row.
+           .lookup = {.id = "T000513", .sql = "SELECT PoliDes FROM POLITI WHERE PoliCod = ?",
+                      .shows = {"a151polide"}, .missing = missing("Politica"), .empty_none = true},
            .rule =
-               [](QVTransaction& t) {
-                 if (!look_up_policy(t, false)) return false;
-                 return below(t, "a126polico", 0, "Campo Código de Politica fuera de rango");
-               },
+               [](QVTransaction& t) { return below(t, "a126polico", 0, "Campo Código de Politica fuera de rango"); },
            .prompt =
                [](QVValue& v) {
                  // The policies' list, once its folder registers it.
@@ -461,11 +409,9 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
     std::string answer;
     pctrlruc(t.text("a109ruc_ac"), answer);
     self->av25rucerr = answer;
-    look_up_imputation(t, true);
     std::string name(30, ' ');
     pgetder(t.number("a119cod_im"), name);
     t.attr("a120nomrub") = qv_rtrim(name);
-    look_up_policy(t, true);
     // A status its list does not offer is told and shown as active, except
     // on the record the screen opens on.
     Decimal status = t.number("a127provst");

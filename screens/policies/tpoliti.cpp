@@ -24,43 +24,14 @@ const std::vector<QVTrnAttr> k_politi = {
     {.var = "a151polide", .column = "PoliDes", .width = 40, .initial = std::string(40, ' ')},
     {.var = "a1274polis", .column = "PoliStatus", .type = 'N', .width = 2, .initial = Decimal(0)},
 };
-const std::vector<std::string> k_row = {"a126polico", "a151polide", "a1274polis"};
-const std::vector<std::string> k_key = {"a126polico"};
-
-const StatementDef& T03968() {
-  return qv_trn_statement(
-      "T03968", "SELECT PoliCod, PoliDes, PoliStatus FROM POLITI WHERE PoliCod = ?  FOR UPDATE OF PoliDes, PoliStatus",
-      k_politi, k_row, k_key);
-}
-const StatementDef& T03969() {
-  return qv_trn_statement("T03969", "SELECT PoliCod, PoliDes, PoliStatus FROM POLITI WHERE PoliCod >= ? ORDER BY PoliCod ",
-                          k_politi, k_row, k_key, 10);
-}
-const StatementDef& T039626() {
-  return qv_trn_statement("T039626", "SELECT PoliCod, PoliDes, PoliStatus FROM POLITI WHERE PoliCod = ? ", k_politi,
-                          k_row, k_key);
-}
-const StatementDef& T039610() {
-  return qv_trn_statement("T039610", "INSERT INTO POLITI (PoliCod, PoliDes, PoliStatus) VALUES (?, ?, ?)", k_politi,
-                          {}, k_row);
-}
-const StatementDef& T039611() {
-  return qv_trn_statement("T039611", "UPDATE POLITI SET PoliDes=?, PoliStatus=?  WHERE PoliCod = ?", k_politi, {},
-                          {"a151polide", "a1274polis", "a126polico"});
-}
-const StatementDef& T039612() {
-  return qv_trn_statement("T039612", "DELETE FROM POLITI  WHERE PoliCod = ?", k_politi, {}, k_key);
-}
-
 // POLMSF in key order: the header's key, then the currency, family and
-// subfamily. Its reads return, and its insert takes, the table's order.
+// subfamily.
 const std::vector<QVTrnAttr> k_polmsf = {
     {.var = "a126polico", .column = "PoliCod", .type = 'N', .width = 3, .initial = Decimal(0)},
     {.var = "a1278polim", .column = "PoliMoneda", .type = 'N', .width = 2, .initial = Decimal(0)},
     {.var = "a236cod_fa", .column = "Cod_famili", .type = 'N', .width = 3, .initial = Decimal(0)},
     {.var = "a253sfamco", .column = "SFamCod", .type = 'N', .width = 6, .initial = Decimal(0)},
 };
-const std::vector<std::string> k_polmsf_table = {"a126polico", "a236cod_fa", "a253sfamco", "a1278polim"};
 const std::vector<std::string> k_polmsf_key = {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco"};
 
 // POLITE in key order: the key's four columns, the profile, then its values.
@@ -76,10 +47,6 @@ const std::vector<QVTrnAttr> k_polite = {
     {.var = "a2556sfamv", .column = "SFamVPct", .type = 'N', .width = 5, .decimals = 2, .initial = Decimal(0)},
     {.var = "a2557sfamc", .column = "SFamCPct", .type = 'N', .width = 5, .decimals = 2, .initial = Decimal(0)},
 };
-// The table's order, the profile last.
-const std::vector<std::string> k_polite_table = {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco",
-                                                 "a1276plazs", "a1277plazr", "a2555plazd", "a2556sfamv",
-                                                 "a2557sfamc", "a122plazco"};
 const std::vector<std::string> k_polite_key = {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco",
                                                "a122plazco"};
 // The plan types the grid names; the others show blank.
@@ -88,71 +55,20 @@ const std::vector<std::pair<QVValue, std::string>> k_plan_types = {{std::string(
                                                                    {std::string("X"), "Fijo"},
                                                                    {std::string("T"), "por Cierre"}};
 
-const StatementDef& T03962() {
-  return qv_trn_statement("T03962",
-                          "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, SFamVPct, "
-                          "SFamCPct, PlazCod FROM POLITE WHERE PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND "
-                          "SFamCod = ? AND PlazCod = ?  FOR UPDATE OF PlazSug, PlazRecF, PlazDesF, SFamVPct, SFamCPct",
-                          k_polite, k_polite_table, k_polite_key);
-}
-const StatementDef& T03964() {
-  return qv_trn_statement("T03964",
-                          "SELECT PoliCod, Cod_famili, SFamCod, PoliMoneda FROM POLMSF WHERE PoliCod = ? AND "
-                          "PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ?  FOR UPDATE OF PoliCod",
-                          k_polmsf, k_polmsf_table, k_polmsf_key);
-}
 const StatementDef T03965 = {"T03965", "SELECT Des_famili FROM FAMILI WHERE Cod_famili = ? ", {b_char(30)},
                              {b_short(3)}};
 const StatementDef T03966 = {"T03966", "SELECT SFamDesc FROM SUBFAM WHERE Cod_famili = ? AND SFamCod = ? ",
                              {b_char(30)}, {b_short(3), b_long(6)}};
 const StatementDef T03967 = {"T03967", "SELECT Nom_moneda AS PoliMoneNo FROM MONEDA WHERE Cod_moneda = ? ",
                              {b_char(15)}, {b_short(2)}};
+// The sub-level's moves: at or after the key shown, each column of its own
+// key from its own bound.
 const StatementDef& T039613() {
   return qv_trn_statement("T039613",
-                          "SELECT PoliCod, Cod_famili, SFamCod, PoliMoneda FROM POLMSF WHERE PoliCod = ? and "
+                          "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod FROM POLMSF WHERE PoliCod = ? and "
                           "PoliMoneda >= ? and Cod_famili >= ? and SFamCod >= ? ORDER BY PoliCod, PoliMoneda, "
                           "Cod_famili, SFamCod ",
-                          k_polmsf, k_polmsf_table, k_polmsf_key, 10);
-}
-const StatementDef& T039614() {
-  return qv_trn_statement("T039614", "INSERT INTO POLMSF (PoliCod, Cod_famili, SFamCod, PoliMoneda) VALUES (?, ?, ?, ?)",
-                          k_polmsf, {}, k_polmsf_table);
-}
-const StatementDef& T039615() {
-  return qv_trn_statement("T039615",
-                          "DELETE FROM POLMSF  WHERE PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ?",
-                          k_polmsf, {}, k_polmsf_key);
-}
-const StatementDef& T039616() {
-  return qv_trn_statement("T039616",
-                          "INSERT INTO POLITE (PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, "
-                          "SFamVPct, SFamCPct, PlazCod) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                          k_polite, {}, k_polite_table);
-}
-const StatementDef& T039617() {
-  return qv_trn_statement("T039617",
-                          "UPDATE POLITE SET PlazSug=?, PlazRecF=?, PlazDesF=?, SFamVPct=?, SFamCPct=?  WHERE PoliCod = "
-                          "? AND PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ? AND PlazCod = ?",
-                          k_polite, {},
-                          {"a1276plazs", "a1277plazr", "a2555plazd", "a2556sfamv", "a2557sfamc", "a126polico",
-                           "a1278polim", "a236cod_fa", "a253sfamco", "a122plazco"});
-}
-const StatementDef& T039618() {
-  return qv_trn_statement("T039618",
-                          "DELETE FROM POLITE  WHERE PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ? "
-                          "AND PlazCod = ?",
-                          k_polite, {}, k_polite_key);
-}
-const StatementDef& T039619() {
-  return qv_trn_statement(
-      "T039619",
-      "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, SFamVPct, SFamCPct, PlazCod FROM "
-      "POLITE WHERE (PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ?) AND (PoliCod = ? and "
-      "PoliMoneda = ? and Cod_famili = ? and SFamCod = ?) ORDER BY PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazCod ",
-      k_polite, k_polite_table,
-      {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco", "a126polico", "a1278polim", "a236cod_fa",
-       "a253sfamco"},
-      9);
+                          k_polmsf, k_polmsf_key, k_polmsf_key, 10);
 }
 const StatementDef& T039623() {
   return qv_trn_statement("T039623",
@@ -161,14 +77,6 @@ const StatementDef& T039623() {
                           "SFamCod, PlazCod ",
                           k_polite, k_polite_key, {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco"}, 10);
 }
-const StatementDef& T039625() {
-  return qv_trn_statement("T039625",
-                          "SELECT PoliCod, Cod_famili, SFamCod, PoliMoneda FROM POLMSF WHERE PoliCod = ? AND "
-                          "PoliMoneda = ? AND Cod_famili = ? AND SFamCod = ? ",
-                          k_polmsf, k_polmsf_table, k_polmsf_key);
-}
-
-
 // A name read by a code: false, after `missing` unless quiet, when no row
 // holds the code; the name is left as it was then.
 bool look_up(QVTransaction& t, const StatementDef& def, const std::vector<long>& params, const char* shows,
@@ -191,7 +99,8 @@ QVTrnGridDefinition profiles_grid(CT396* self) {
       .key_columns = 1,
       .looked_up = {{.var = "a1279plazt", .width = 1, .initial = std::string(" ")},
                     {.var = "a150plazde", .width = 30, .initial = std::string()}},
-      .column_order = k_polite_table,
+      .ids = {.query = "T039619", .lock_read = "T03962", .insert = "T039616", .update = "T039617",
+              .remove = "T039618", .query_rows = 9},
       .columns = {{.var = "a122plazco",
                    .caption = " Perfil  ",
                    .width = 45,
@@ -220,11 +129,6 @@ QVTrnGridDefinition profiles_grid(CT396* self) {
       .top = 250,
       .width = 690,
       .height = 230,
-      .query = &T039619(),
-      .lock_read = &T03962(),
-      .insert = &T039616(),
-      .update = &T039617(),
-      .remove = &T039618(),
   };
 }
 
@@ -234,7 +138,7 @@ QVTrnSubLevelDefinition keys_level(CT396* self) {
       .table = "POLMSF",
       .attrs = k_polmsf,
       .key_columns = 3,
-      .column_order = k_polmsf_table,
+      .ids = {.lock_read = "T03964", .existence = "T039625", .insert = "T039614", .remove = "T039615"},
       .navigation_bounds = true,
       .looked_up = {{.var = "a1275polim", .width = 15, .initial = std::string()},
                     {.var = "a989des_fa", .width = 30, .initial = std::string()},
@@ -275,14 +179,13 @@ QVTrnSubLevelDefinition keys_level(CT396* self) {
                  {.control = "CT396A255", .var = "a255sfamde", .left = 180, .top = 210, .width = 250,
                   .upper = true, .output = true}},
       .write_control = "CT396V255",
-      .lock_read = &T03964(),
       .navigation = &T039613(),
-      .existence = &T039625(),
-      .insert = &T039614(),
-      .remove = &T039615(),
       .delete_question = "Eliminar toda la información en Subfamilia en Política ?",
       // A key's rows are locked, all of them, before any goes.
-      .cascades = {{.table = "POLITE", .rows = &T039623(), .lock_read = &T03962(), .remove = &T039618()}},
+      .cascades = {{.table = "POLITE",
+                    .rows = &T039623(),
+                    .lock_read = &qv_trn_select("T03962", "POLITE", k_polite, 5, true),
+                    .remove = &qv_trn_delete("T039618", "POLITE", k_polite, 5)}},
   };
   s.on_load = [self](QVTransaction&) { self->ShowNames(); };
   s.grids.push_back(profiles_grid(self));
@@ -300,6 +203,8 @@ QVTrnDefinition policies_screen(CT396* self, int entry) {
       .width = 799,
       .height = 539,
       .attrs = k_politi,
+      .ids = {.lock_read = "T03968", .navigation = "T03969", .existence = "T039626", .insert = "T039610",
+              .update = "T039611", .remove = "T039612"},
       .fields = {
           {.control = "CT396A126", .var = "a126polico", .label = "Política", .left = 110, .top = 80, .width = 40,
            .range = {.min = Decimal(0), .name = "Código de Politica"}},
@@ -310,12 +215,6 @@ QVTrnDefinition policies_screen(CT396* self, int entry) {
       .user_panel = {.user_code = "CT396V10", .branch_code = "CT396V11", .user_name = "CT396V8",
                      .workstation = "CT396V7", .branch_name = "CT396V6", .date = "CT396V17"},
       .program_control = "CT396V16",
-      .lock_read = &T03968(),
-      .navigation = &T03969(),
-      .existence = &T039626(),
-      .insert = &T039610(),
-      .update = &T039611(),
-      .remove = &T039612(),
       // Customers and creditors that carry the policy, and its own keys, in
       // this order: a policy's keys are deleted one by one first.
       .checks = {{"T039620", "SELECT Nro_deudor FROM DEUDOR WHERE PoliCod = ? ", " Deudor "},

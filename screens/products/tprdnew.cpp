@@ -2,8 +2,6 @@
 #include "screens/products/tprdnew.h"
 
 #include <memory>
-#include <stdexcept>
-#include <tuple>
 #include <vector>
 
 #include "daemon/session/session.h"
@@ -32,64 +30,55 @@
 namespace brevant {
 namespace {
 
-QVTrnAttr num(const char* var, const char* column, int width, int decimals = 0) {
-  return {.var = var, .column = column, .type = 'N', .width = width, .decimals = decimals, .initial = Decimal(0)};
-}
-// A column the stock posting keeps: read and inserted, never updated.
-QVTrnAttr kept(QVTrnAttr at) {
-  at.kept = true;
-  return at;
-}
-QVTrnAttr chr(const char* var, const char* column, int width, std::string initial = std::string()) {
-  return {.var = var, .column = column, .width = width, .initial = std::move(initial)};
-}
-
 // PRODUC as the screen reads it, the key first. The six costs and the date
 // of the last purchase are the stock posting's: read and inserted, never
 // updated, so no commit made while the screen holds the row (by a program
 // it calls) lets the update write stale costs back.
 const std::vector<QVTrnAttr>& produc() {
-  static const std::vector<QVTrnAttr> attrs = [] {
-    std::vector<QVTrnAttr> v = {
-        num("a333cod_pr", "Cod_prod", 15),
-        {.var = "a1107prod_", .column = "Prod_fecha", .type = 'D', .initial = Date()},
-        num("a1106prodf", "ProdFactor", 9, 3),
-        num("a932pridup", "PridUPre", 12, 4),
-        num("a1108prodi", "ProdIMEBA", 6, 3),
-        num("a1116prodt", "ProdTR", 3),
-        chr("a1128prodr", "ProdReUT", 1),
-        chr("a347des_pr", "Des_prod", 40),
-        chr("a526prodco", "ProdCodAlt", 15),
-        {.var = "a1109prodc", .column = "ProdComent", .type = 'M', .width = 1000, .initial = std::string()},
-        num("a1110prodm", "ProdMult", 15),
-        {.var = "a1111produ", .column = "ProdUCOMFe", .type = 'D', .initial = Date(), .kept = true},
-        num("a507prodma", "ProdMastCo", 10),
-        num("a1112prodp", "ProdPeso", 12, 4),
-        num("a1115prodv", "ProdVol", 12, 4),
-        num("a268partic", "PartiCod", 4),
-        num("a1117stkmi", "Stkmin_pro", 10, 2),
-        num("a1118stkma", "Stkmax_pro", 10, 2),
-        num("a1119prods", "ProdStkMed", 10, 2),
-        kept(num("a1120cosdo", "Cosdo_prod", 13, 4)),
-        kept(num("a1121cosme", "Cosme_prod", 13, 4)),
-        kept(num("a1122cosmn", "Cosmn_prod", 13, 4)),
-        kept(num("a1123ucodo", "Ucodo_prod", 13, 4)),
-        kept(num("a1124ucomn", "Ucomn_prod", 13, 4)),
-        kept(num("a1125ucomo", "Ucomo_prod", 13, 4)),
-        num("a960prodma", "ProdMargen", 6, 2),
-        num("a1126prodr", "ProdReinE", 7, 3),
-        chr("a1127prodd", "ProdDetAbr", 10),
-        num("a236cod_fa", "Cod_famili", 3),
-        num("a253sfamco", "SFamCod", 6),
-        num("a1105prodg", "ProdGrupCo", 3),
-        num("a262colrco", "ColrCod", 4),
-        num("a259varinr", "VariNro", 1),
-        num("a256tallen", "TalleNro", 3),
-        num("a265orignr", "OrigNro", 2),
-        num("a1113pesom", "PesoMapa", 6),
-    };
-    return v;
-  }();
+  static const std::vector<QVTrnAttr> attrs = {
+      {.var = "a333cod_pr", .column = "Cod_prod", .type = 'N', .width = 15, .initial = Decimal(0)},
+      {.var = "a1107prod_", .column = "Prod_fecha", .type = 'D', .initial = Date()},
+      {.var = "a1106prodf", .column = "ProdFactor", .type = 'N', .width = 9, .decimals = 3, .initial = Decimal(0)},
+      {.var = "a932pridup", .column = "PridUPre", .type = 'N', .width = 12, .decimals = 4, .initial = Decimal(0)},
+      {.var = "a1108prodi", .column = "ProdIMEBA", .type = 'N', .width = 6, .decimals = 3, .initial = Decimal(0)},
+      {.var = "a1116prodt", .column = "ProdTR", .type = 'N', .width = 3, .initial = Decimal(0)},
+      {.var = "a1128prodr", .column = "ProdReUT", .width = 1, .initial = std::string()},
+      {.var = "a347des_pr", .column = "Des_prod", .width = 40, .initial = std::string()},
+      {.var = "a526prodco", .column = "ProdCodAlt", .width = 15, .initial = std::string()},
+      {.var = "a1109prodc", .column = "ProdComent", .type = 'M', .width = 1000, .initial = std::string()},
+      {.var = "a1110prodm", .column = "ProdMult", .type = 'N', .width = 15, .initial = Decimal(0)},
+      {.var = "a1111produ", .column = "ProdUCOMFe", .type = 'D', .initial = Date(), .kept = true},
+      {.var = "a507prodma", .column = "ProdMastCo", .type = 'N', .width = 10, .initial = Decimal(0)},
+      {.var = "a1112prodp", .column = "ProdPeso", .type = 'N', .width = 12, .decimals = 4, .initial = Decimal(0)},
+      {.var = "a1115prodv", .column = "ProdVol", .type = 'N', .width = 12, .decimals = 4, .initial = Decimal(0)},
+      {.var = "a268partic", .column = "PartiCod", .type = 'N', .width = 4, .initial = Decimal(0)},
+      {.var = "a1117stkmi", .column = "Stkmin_pro", .type = 'N', .width = 10, .decimals = 2, .initial = Decimal(0)},
+      {.var = "a1118stkma", .column = "Stkmax_pro", .type = 'N', .width = 10, .decimals = 2, .initial = Decimal(0)},
+      {.var = "a1119prods", .column = "ProdStkMed", .type = 'N', .width = 10, .decimals = 2, .initial = Decimal(0)},
+      {.var = "a1120cosdo", .column = "Cosdo_prod", .type = 'N', .width = 13, .decimals = 4, .initial = Decimal(0),
+       .kept = true},
+      {.var = "a1121cosme", .column = "Cosme_prod", .type = 'N', .width = 13, .decimals = 4, .initial = Decimal(0),
+       .kept = true},
+      {.var = "a1122cosmn", .column = "Cosmn_prod", .type = 'N', .width = 13, .decimals = 4, .initial = Decimal(0),
+       .kept = true},
+      {.var = "a1123ucodo", .column = "Ucodo_prod", .type = 'N', .width = 13, .decimals = 4, .initial = Decimal(0),
+       .kept = true},
+      {.var = "a1124ucomn", .column = "Ucomn_prod", .type = 'N', .width = 13, .decimals = 4, .initial = Decimal(0),
+       .kept = true},
+      {.var = "a1125ucomo", .column = "Ucomo_prod", .type = 'N', .width = 13, .decimals = 4, .initial = Decimal(0),
+       .kept = true},
+      {.var = "a960prodma", .column = "ProdMargen", .type = 'N', .width = 6, .decimals = 2, .initial = Decimal(0)},
+      {.var = "a1126prodr", .column = "ProdReinE", .type = 'N', .width = 7, .decimals = 3, .initial = Decimal(0)},
+      {.var = "a1127prodd", .column = "ProdDetAbr", .width = 10, .initial = std::string()},
+      {.var = "a236cod_fa", .column = "Cod_famili", .type = 'N', .width = 3, .initial = Decimal(0)},
+      {.var = "a253sfamco", .column = "SFamCod", .type = 'N', .width = 6, .initial = Decimal(0)},
+      {.var = "a1105prodg", .column = "ProdGrupCo", .type = 'N', .width = 3, .initial = Decimal(0)},
+      {.var = "a262colrco", .column = "ColrCod", .type = 'N', .width = 4, .initial = Decimal(0)},
+      {.var = "a259varinr", .column = "VariNro", .type = 'N', .width = 1, .initial = Decimal(0)},
+      {.var = "a256tallen", .column = "TalleNro", .type = 'N', .width = 3, .initial = Decimal(0)},
+      {.var = "a265orignr", .column = "OrigNro", .type = 'N', .width = 2, .initial = Decimal(0)},
+      {.var = "a1113pesom", .column = "PesoMapa", .type = 'N', .width = 6, .initial = Decimal(0)},
+  };
   return attrs;
 }
 
@@ -97,88 +86,44 @@ const std::vector<QVTrnAttr>& produc() {
 // hands down, the master's description.
 const std::vector<QVTrnAttr>& looked_up() {
   static const std::vector<QVTrnAttr> v = {
-      chr("a989des_fa", "", 30),  chr("a255sfamde", "", 30), chr("a511stkact", "", 1, "N"),
-      chr("a931comact", "", 1, "N"), chr("a993venact", "", 1, "N"), chr("a994cstact", "", 1, "N"),
-      chr("a512loteac", "", 1, "N"), chr("a506pdxact", "", 1, "N"), chr("a513piezac", "", 1),
-      num("a764cod_me", "", 3),   num("a991empaco", "", 3),  num("a992elabco", "", 3),
-      num("a997com_im", "", 8, 3), num("a1000ven_i", "", 8, 3), num("a1003cst_i", "", 8, 3),
-      num("a1008cmo_i", "", 8, 3), num("a930prodiv", "", 3),  chr("a765des_me", "", 10),
-      chr("a1014empad", "", 30),  chr("a1015elabd", "", 20), num("a998com_ru", "", 9),
-      chr("a999com_nr", "", 30),  num("a1001ven_r", "", 9),  chr("a1002ven_n", "", 30),
-      num("a1004cst_r", "", 9),   chr("a1005cst_n", "", 30), num("a1009cmo_r", "", 9),
-      chr("a1010cmo_n", "", 30),  chr("a1147prodg", "", 30), chr("a264colrde", "", 30),
-      chr("a260varico", "", 3),   chr("a261varide", "", 20), chr("a257tallec", "", 3),
-      chr("a258talled", "", 20),  chr("a267origde", "", 20), chr("a1114pesom", "", 30),
-      chr("av28mastde", "", 15),
+      {.var = "a989des_fa", .width = 30, .initial = std::string()},
+      {.var = "a255sfamde", .width = 30, .initial = std::string()},
+      {.var = "a511stkact", .width = 1, .initial = std::string("N")},
+      {.var = "a931comact", .width = 1, .initial = std::string("N")},
+      {.var = "a993venact", .width = 1, .initial = std::string("N")},
+      {.var = "a994cstact", .width = 1, .initial = std::string("N")},
+      {.var = "a512loteac", .width = 1, .initial = std::string("N")},
+      {.var = "a506pdxact", .width = 1, .initial = std::string("N")},
+      {.var = "a513piezac", .width = 1, .initial = std::string()},
+      {.var = "a764cod_me", .type = 'N', .width = 3, .initial = Decimal(0)},
+      {.var = "a991empaco", .type = 'N', .width = 3, .initial = Decimal(0)},
+      {.var = "a992elabco", .type = 'N', .width = 3, .initial = Decimal(0)},
+      {.var = "a997com_im", .type = 'N', .width = 8, .decimals = 3, .initial = Decimal(0)},
+      {.var = "a1000ven_i", .type = 'N', .width = 8, .decimals = 3, .initial = Decimal(0)},
+      {.var = "a1003cst_i", .type = 'N', .width = 8, .decimals = 3, .initial = Decimal(0)},
+      {.var = "a1008cmo_i", .type = 'N', .width = 8, .decimals = 3, .initial = Decimal(0)},
+      {.var = "a930prodiv", .type = 'N', .width = 3, .initial = Decimal(0)},
+      {.var = "a765des_me", .width = 10, .initial = std::string()},
+      {.var = "a1014empad", .width = 30, .initial = std::string()},
+      {.var = "a1015elabd", .width = 20, .initial = std::string()},
+      {.var = "a998com_ru", .type = 'N', .width = 9, .initial = Decimal(0)},
+      {.var = "a999com_nr", .width = 30, .initial = std::string()},
+      {.var = "a1001ven_r", .type = 'N', .width = 9, .initial = Decimal(0)},
+      {.var = "a1002ven_n", .width = 30, .initial = std::string()},
+      {.var = "a1004cst_r", .type = 'N', .width = 9, .initial = Decimal(0)},
+      {.var = "a1005cst_n", .width = 30, .initial = std::string()},
+      {.var = "a1009cmo_r", .type = 'N', .width = 9, .initial = Decimal(0)},
+      {.var = "a1010cmo_n", .width = 30, .initial = std::string()},
+      {.var = "a1147prodg", .width = 30, .initial = std::string()},
+      {.var = "a264colrde", .width = 30, .initial = std::string()},
+      {.var = "a260varico", .width = 3, .initial = std::string()},
+      {.var = "a261varide", .width = 20, .initial = std::string()},
+      {.var = "a257tallec", .width = 3, .initial = std::string()},
+      {.var = "a258talled", .width = 20, .initial = std::string()},
+      {.var = "a267origde", .width = 20, .initial = std::string()},
+      {.var = "a1114pesom", .width = 30, .initial = std::string()},
+      {.var = "av28mastde", .width = 15, .initial = std::string()},
   };
-  return v;
-}
-
-const QVTrnAttr& attr_named(const std::string& var) {
-  for (const QVTrnAttr& at : produc())
-    if (at.var == var) return at;
-  for (const QVTrnAttr& at : looked_up())
-    if (at.var == var) return at;
-  throw std::logic_error("no attribute " + var);
-}
-
-// A lookup: one row by key, its columns into display values.
-struct Lookup {
-  StatementDef def;
-  std::vector<const char*> params;
-  std::vector<const char*> outputs;
-};
-
-const std::vector<Lookup>& lookups() {
-  static const std::vector<Lookup> v = [] {
-    auto make = [](const char* id, const char* sql, std::vector<const char*> params,
-                   std::vector<const char*> outputs) {
-      Lookup l{{id, sql, {}, {}}, std::move(params), std::move(outputs)};
-      for (const char* p : l.params) l.def.params.push_back(qv_trn_bind_of(attr_named(p)));
-      for (const char* o : l.outputs) l.def.columns.push_back(qv_trn_bind_of(attr_named(o)));
-      return l;
-    };
-    return std::vector<Lookup>{
-        make("T04033", "SELECT Des_famili FROM FAMILI WHERE Cod_famili = ?", {"a236cod_fa"}, {"a989des_fa"}),
-        make("T04034",
-             "SELECT SFamDesc, StkActua, ComActua, VenActua, CstActua, LoteActua, PdxActua, PiezActua, Cod_medida, "
-             "EmpaCod, ElabCod, Com_imputa, Ven_Imputa, Cst_Imputa, Cmo_imputa, ProdIva FROM SUBFAM "
-             "WHERE Cod_famili = ? AND SFamCod = ?",
-             {"a236cod_fa", "a253sfamco"},
-             {"a255sfamde", "a511stkact", "a931comact", "a993venact", "a994cstact", "a512loteac", "a506pdxact",
-              "a513piezac", "a764cod_me", "a991empaco", "a992elabco", "a997com_im", "a1000ven_i", "a1003cst_i",
-              "a1008cmo_i", "a930prodiv"}),
-        make("T04035", "SELECT Des_medida FROM MEDIDA WHERE Cod_medida = ?", {"a764cod_me"}, {"a765des_me"}),
-        make("T04036", "SELECT EmpaDes FROM EMPAQU WHERE EmpaCod = ?", {"a991empaco"}, {"a1014empad"}),
-        make("T04037", "SELECT Des_seccio AS ElabDes FROM SECCIO WHERE Cod_seccio = ?", {"a992elabco"},
-             {"a1015elabd"}),
-        make("T04038", "SELECT Cod_rubro AS Com_Rubro FROM IMPUTA WHERE Cod_imputa = ?", {"a997com_im"},
-             {"a998com_ru"}),
-        make("T04039", "SELECT Nom_rubro AS Com_NRubro FROM RUBROS WHERE Cod_rubro = ?", {"a998com_ru"},
-             {"a999com_nr"}),
-        make("T040310", "SELECT Cod_rubro AS Ven_Rubro FROM IMPUTA WHERE Cod_imputa = ?", {"a1000ven_i"},
-             {"a1001ven_r"}),
-        make("T040311", "SELECT Nom_rubro AS Ven_NRubro FROM RUBROS WHERE Cod_rubro = ?", {"a1001ven_r"},
-             {"a1002ven_n"}),
-        make("T040312", "SELECT Cod_rubro AS Cst_Rubro FROM IMPUTA WHERE Cod_imputa = ?", {"a1003cst_i"},
-             {"a1004cst_r"}),
-        make("T040313", "SELECT Nom_rubro AS Cst_NRubro FROM RUBROS WHERE Cod_rubro = ?", {"a1004cst_r"},
-             {"a1005cst_n"}),
-        make("T040314", "SELECT Cod_rubro AS Cmo_Rubro FROM IMPUTA WHERE Cod_imputa = ?", {"a1008cmo_i"},
-             {"a1009cmo_r"}),
-        make("T040315", "SELECT Nom_rubro AS Cmo_NRubro FROM RUBROS WHERE Cod_rubro = ?", {"a1009cmo_r"},
-             {"a1010cmo_n"}),
-        make("T040316", "SELECT ProdGrupDe FROM GRUPOS WHERE ProdGrupCo = ?", {"a1105prodg"}, {"a1147prodg"}),
-        make("T040317", "SELECT ColrDes FROM COLOR WHERE ColrCod = ?", {"a262colrco"}, {"a264colrde"}),
-        make("T040318", "SELECT VariCod, VariDes FROM VARIAN WHERE VariNro = ?", {"a259varinr"},
-             {"a260varico", "a261varide"}),
-        make("T040319", "SELECT TalleCod, TalleDes FROM TALLES WHERE TalleNro = ?", {"a256tallen"},
-             {"a257tallec", "a258talled"}),
-        make("T040320", "SELECT OrigDes FROM ORIGEN WHERE OrigNro = ?", {"a265orignr"}, {"a267origde"}),
-        make("T040321", "SELECT MapaDes AS PesoMaDes FROM MAPA WHERE MapaCod = ?", {"a1113pesom"},
-             {"a1114pesom"}),
-    };
-  }();
   return v;
 }
 
@@ -190,12 +135,6 @@ void show_today(QVTransaction& t) {
     date->Value = t.qv_date;
     date->changed();
   }
-}
-
-const Lookup& lookup_of(const std::string& id) {
-  for (const Lookup& l : lookups())
-    if (l.def.id == id) return l;
-  throw std::logic_error("no lookup " + id);
 }
 
 // The insert writes all 60 columns: the record's 36, then the defaults of
@@ -238,6 +177,57 @@ bool stock_not_kept(QVTransaction& t) { return t.text("a511stkact") == "N"; }
 
 std::string missing(const std::string& name) { return "No existe \"" + name + "\".."; }
 
+// The subfamily's row by family and subfamily, what it hands down, then
+// the names of its measure, packaging and elaboration and each imputation's
+// account with the account's name, in that order; the first missing row is
+// refused with its name.
+QVTrnLookup subfamily_lookup() {
+  auto name_of = [](const char* id, const char* sql, const char* key, const char* shows, const char* name) {
+    return QVTrnLookup{.id = id, .sql = sql, .shows = {shows}, .keys = {key}, .missing = missing(name),
+                       .empty_too = true};
+  };
+  return {
+      .id = "T04034",
+      .sql = "SELECT SFamDesc, StkActua, ComActua, VenActua, CstActua, LoteActua, PdxActua, PiezActua, Cod_medida, "
+             "EmpaCod, ElabCod, Com_imputa, Ven_Imputa, Cst_Imputa, Cmo_imputa, ProdIva FROM SUBFAM "
+             "WHERE Cod_famili = ? AND SFamCod = ?",
+      .shows = {"a255sfamde", "a511stkact", "a931comact", "a993venact", "a994cstact", "a512loteac", "a506pdxact",
+                "a513piezac", "a764cod_me", "a991empaco", "a992elabco", "a997com_im", "a1000ven_i", "a1003cst_i",
+                "a1008cmo_i", "a930prodiv"},
+      .keys = {"a236cod_fa", "a253sfamco"},
+      .missing = missing("SubFamilia"),
+      .empty_too = true,
+      .then = {name_of("T04035", "SELECT Des_medida FROM MEDIDA WHERE Cod_medida = ?", "a764cod_me", "a765des_me",
+                       "Medida"),
+               name_of("T04036", "SELECT EmpaDes FROM EMPAQU WHERE EmpaCod = ?", "a991empaco", "a1014empad",
+                       "Empaque"),
+               name_of("T04037", "SELECT Des_seccio AS ElabDes FROM SECCIO WHERE Cod_seccio = ?", "a992elabco",
+                       "a1015elabd", "Elab"),
+               name_of("T04038", "SELECT Cod_rubro AS Com_Rubro FROM IMPUTA WHERE Cod_imputa = ?", "a997com_im",
+                       "a998com_ru", "ComPrd"),
+               name_of("T04039", "SELECT Nom_rubro AS Com_NRubro FROM RUBROS WHERE Cod_rubro = ?", "a998com_ru",
+                       "a999com_nr", "ComPrd"),
+               name_of("T040310", "SELECT Cod_rubro AS Ven_Rubro FROM IMPUTA WHERE Cod_imputa = ?", "a1000ven_i",
+                       "a1001ven_r", "VenPrd"),
+               name_of("T040311", "SELECT Nom_rubro AS Ven_NRubro FROM RUBROS WHERE Cod_rubro = ?", "a1001ven_r",
+                       "a1002ven_n", "VenPrd"),
+               name_of("T040312", "SELECT Cod_rubro AS Cst_Rubro FROM IMPUTA WHERE Cod_imputa = ?", "a1003cst_i",
+                       "a1004cst_r", "CosPrd"),
+               name_of("T040313", "SELECT Nom_rubro AS Cst_NRubro FROM RUBROS WHERE Cod_rubro = ?", "a1004cst_r",
+                       "a1005cst_n", "CosPrd"),
+               name_of("T040314", "SELECT Cod_rubro AS Cmo_Rubro FROM IMPUTA WHERE Cod_imputa = ?", "a1008cmo_i",
+                       "a1009cmo_r", "RubCons"),
+               name_of("T040315", "SELECT Nom_rubro AS Cmo_NRubro FROM RUBROS WHERE Cod_rubro = ?", "a1009cmo_r",
+                       "a1010cmo_n", "RubCons")},
+      // A produced subfamily's products have no replenishment time.
+      .on_found =
+          [](QVTransaction& t) {
+            if (t.text("a506pdxact") == "S") t.attr("a1116prodt") = Decimal(0);
+            t.ShowField("CT403A1116");
+          },
+  };
+}
+
 QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
   QVTrnDefinition d{
       .object = 403,
@@ -257,21 +247,53 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
            .width = 140, .label_above = true, .page = 1, .mask = "999999999 999 999", .tooltip = "Código del producto"},
           // Definición.
           {.control = "CT403A526", .var = "a526prodco", .label = "Alternativo", .left = 158, .top = 32,
-           .width = 130, .upper = true, .label_above = true, .page = 1, .tooltip = "Código alternativo del producto"},
+           .width = 130, .upper = true, .label_above = true,
+           .rule =
+               [self](QVTransaction& t) {
+                 std::string alt = qv_rtrim(t.text("a526prodco"));
+                 if (alt.empty()) return true;  // a blank code is free
+                 int found = 0;
+                 pfndalte(t.number("a333cod_pr"), alt, found);
+                 self->av15hay = found;
+                 if (found != 1) return true;
+                 qv_errmw(k_prd_alt_used_text);
+                 return false;
+               },
+           .page = 1, .tooltip = "Código alternativo del producto"},
           {.control = "CT403A347", .var = "a347des_pr", .label = "Detalle", .left = 296, .top = 32, .width = 290,
            .upper = true, .label_above = true, .page = 1, .tooltip = "Descripción del producto"},
           {.control = "CT403A1127", .var = "a1127prodd", .label = "Abreviado", .left = 110, .top = 72, .width = 100,
            .upper = true, .page = 1},
+          // A code whose row is missing is refused; the range comes after the
+          // lookup, so a negative code's name is taken over first.
           {.control = "CT403A236", .var = "a236cod_fa", .label = "Familia", .left = 110, .top = 102, .width = 40,
-           .page = 1, .mask = "999", .tooltip = "Familia a la que pertenece"},
+           .range = {.min = Decimal(0)},
+           .lookup = {.id = "T04033", .sql = "SELECT Des_famili FROM FAMILI WHERE Cod_famili = ?",
+                      .shows = {"a989des_fa"}, .missing = missing("Familia"), .empty_too = true,
+                      .before_range = true},
+           .prompt = list_of(wselfami), .page = 1, .mask = "999", .tooltip = "Familia a la que pertenece"},
           {.control = "CT403A989", .var = "a989des_fa", .left = 160, .top = 102, .width = 220, .page = 1,
            .output = true},
           {.control = "CT403A253", .var = "a253sfamco", .label = "SubFamilia", .left = 110, .top = 132, .width = 60,
+           .lookup = subfamily_lookup(),
+           .prompt =
+               [self](QVValue& v) {
+                 // The subfamily's list takes and hands back the family too.
+                 long family = qv_long(self->attr("a236cod_fa"));
+                 long subfamily = qv_long(v);
+                 wselsfam(family, subfamily);
+                 self->attr("a236cod_fa") = Decimal(family);
+                 self->ShowField("CT403A236");
+                 v = Decimal(subfamily);
+               },
            .page = 1, .mask = "999999", .tooltip = "Subfamilia a la que pertenece"},
           {.control = "CT403A255", .var = "a255sfamde", .left = 180, .top = 132, .width = 220, .page = 1,
            .output = true},
           {.control = "CT403A1105", .var = "a1105prodg", .label = "Grupo", .left = 110, .top = 162, .width = 40,
-           .page = 1, .mask = "999", .skip = with_master},
+           .range = {.min = Decimal(0)},
+           .lookup = {.id = "T040316", .sql = "SELECT ProdGrupDe FROM GRUPOS WHERE ProdGrupCo = ?",
+                      .shows = {"a1147prodg"}, .missing = missing("Grupo"), .empty_too = true, .before_range = true},
+           .prompt = list_of(wselgrup), .page = 1, .mask = "999", .skip = with_master},
           {.control = "CT403A1147", .var = "a1147prodg", .left = 160, .top = 162, .width = 220, .page = 1,
            .output = true},
           {.control = "CT403A507", .var = "a507prodma", .label = "Maestro", .left = 110, .top = 192, .width = 90,
@@ -287,35 +309,59 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
            .range = {.min = Decimal(0), .name = "Volumen del producto"}, .page = 2, .mask = "9999999.9999"},
           {.control = "CT403A1108", .var = "a1108prodi", .label = "Propio", .left = 410, .top = 12, .width = 60,
            .page = 2, .mask = "99.999", .help_topic = 328788},
+          // The attribute codes: 0 means none and always passes.
           {.control = "CT403A1113", .var = "a1113pesom", .label = "Peso Mapa", .left = 110, .top = 42, .width = 60,
-           .page = 2, .mask = "999999", .skip = without_master},
+           .lookup = {.id = "T040321", .sql = "SELECT MapaDes AS PesoMaDes FROM MAPA WHERE MapaCod = ?",
+                      .shows = {"a1114pesom"}, .missing = missing("PesoMapa")},
+           .prompt = list_of(wselmapa), .page = 2, .mask = "999999", .skip = without_master},
           {.control = "CT403A1114", .var = "a1114pesom", .left = 180, .top = 42, .width = 220, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A256", .var = "a256tallen", .label = "Talle", .left = 110, .top = 72, .width = 40,
-           .page = 2, .mask = "999", .skip = with_master},
+           .lookup = {.id = "T040319", .sql = "SELECT TalleCod, TalleDes FROM TALLES WHERE TalleNro = ?",
+                      .shows = {"a257tallec", "a258talled"}, .missing = missing("Talle")},
+           .prompt = list_of(wseltalle), .page = 2, .mask = "999", .skip = with_master},
           {.control = "CT403A257", .var = "a257tallec", .left = 160, .top = 72, .width = 40, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A258", .var = "a258talled", .left = 210, .top = 72, .width = 170, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A259", .var = "a259varinr", .label = "Variante", .left = 110, .top = 102, .width = 20,
-           .page = 2, .mask = "9", .skip = with_master},
+           .lookup = {.id = "T040318", .sql = "SELECT VariCod, VariDes FROM VARIAN WHERE VariNro = ?",
+                      .shows = {"a260varico", "a261varide"}, .missing = missing("Variante")},
+           .prompt = list_of(wselvari), .page = 2, .mask = "9", .skip = with_master},
           {.control = "CT403A260", .var = "a260varico", .left = 140, .top = 102, .width = 40, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A261", .var = "a261varide", .left = 190, .top = 102, .width = 170, .page = 2,
            .output = true},
           {.control = "CT403A262", .var = "a262colrco", .label = "Color", .left = 110, .top = 132, .width = 50,
-           .page = 2, .mask = "9999", .skip = with_master, .help_topic = 327942},
+           .lookup = {.id = "T040317", .sql = "SELECT ColrDes FROM COLOR WHERE ColrCod = ?",
+                      .shows = {"a264colrde"}, .missing = missing("Color")},
+           .prompt = list_of(wselcolr), .page = 2, .mask = "9999", .skip = with_master, .help_topic = 327942},
           {.control = "CT403A264", .var = "a264colrde", .left = 170, .top = 132, .width = 220, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A265", .var = "a265orignr", .label = "Origen", .left = 110, .top = 162, .width = 30,
-           .page = 2, .mask = "99", .skip = with_master},
+           .lookup = {.id = "T040320", .sql = "SELECT OrigDes FROM ORIGEN WHERE OrigNro = ?",
+                      .shows = {"a267origde"}, .missing = missing("Origen")},
+           .prompt = list_of(wselorig), .page = 2, .mask = "99", .skip = with_master},
           {.control = "CT403A267", .var = "a267origde", .left = 150, .top = 162, .width = 170, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A268", .var = "a268partic", .label = "Partida", .left = 110, .top = 192, .width = 50,
            .page = 2, .mask = "9999", .skip = with_master},
           {.control = "CT403A1128", .var = "a1128prodr", .label = "Requiere especificaciones?", .left = 400,
            .top = 192, .width = 60, .entries = {{std::string("S"), "Si"}, {std::string("N"), "No"}},
-           .click_validates = true, .page = 2},
+           .click_validates = true,
+           .rule =
+               [](QVTransaction& t) {
+                 std::string v = qv_trim(t.text("a1128prodr"));
+                 if (v.empty()) {
+                   t.attr("a1128prodr") = std::string("N");
+                   t.ShowField("CT403A1128");
+                   return true;
+                 }
+                 if (v == "S" || v == "N") return true;
+                 qv_errmw("Campo Requiere especificaciones? fuera de rango");
+                 return false;
+               },
+           .page = 2},
           {.control = "CT403A932", .var = "a932pridup", .label = "Unidad Precio", .left = 110, .top = 222,
            .width = 100, .range = {.min = Decimal(1), .name = "PridUPre"}, .page = 2, .mask = "9999999.9999"},
           {.control = "CT403A960", .var = "a960prodma", .label = "% Utilidad", .left = 300, .top = 222, .width = 60,
@@ -324,10 +370,34 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
            .width = 70, .page = 2, .mask = "999.999"},
           // Stock.
           {.control = "CT403A1106", .var = "a1106prodf", .label = "Factor", .left = 170, .top = 12, .width = 90,
+           .rule =
+               [self](QVTransaction& t) {
+                 Decimal factor = t.number("a1106prodf");
+                 // A stored product's factor changed: a warning, never a refusal.
+                 if (t.qv_mode == "UPD" && factor != self->o1106prodf)
+                   self->av23resp = static_cast<int>(
+                       op().message_box(self->av24mensaj, t.Caption, Icon::Exclamation, Buttons::Ok, Answer::Ok));
+                 if (factor < Decimal(0)) {
+                   qv_errmw("Campo Factor fuera de rango");
+                   return false;
+                 }
+                 if (factor == Decimal(0)) {
+                   qv_errmw("Debe Indicarse Factor");
+                   return false;
+                 }
+                 return true;
+               },
            .page = 3, .mask = "99999.999"},
           {.control = "CT403A1110", .var = "a1110prodm", .label = "Múltiplo de", .left = 170, .top = 42,
-           .width = 140, .range = {.min = Decimal(0), .name = "Producto del que es Múltiplo"}, .page = 3,
-           .mask = "999999999999999", .skip = with_master},
+           .width = 140, .range = {.min = Decimal(0), .name = "Producto del que es Múltiplo"},
+           .prompt =
+               [](QVValue& v) {
+                 Decimal c = qv_number(v);
+                 wselprod(c, "   ");
+                 // A search that chose nothing (-1) leaves the multiple as it was.
+                 if (c != Decimal(-1)) v = c;
+               },
+           .page = 3, .mask = "999999999999999", .skip = with_master},
           {.control = "CT403A1117", .var = "a1117stkmi", .label = "Mínimo en Depósito", .left = 170, .top = 72,
            .width = 100, .range = {.min = Decimal(0), .name = "Stock Mínimo"}, .page = 3, .mask = "9,999,999.99",
            .skip = stock_not_kept},
@@ -335,8 +405,16 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
            .range = {.min = Decimal(0), .name = "Stock Crítico"}, .page = 3, .mask = "9999999.99",
            .skip = stock_not_kept},
           {.control = "CT403A1118", .var = "a1118stkma", .label = "Máximo", .left = 170, .top = 132, .width = 100,
-           .range = {.min = Decimal(0), .name = "Stock Máximo"}, .page = 3, .mask = "9,999,999.99",
-           .skip = stock_not_kept},
+           .range = {.min = Decimal(0), .name = "Stock Máximo"},
+           .rule =
+               [](QVTransaction& t) {
+                 if (t.text("a511stkact") == "S" && t.number("a1118stkma") <= t.number("a1117stkmi")) {
+                   qv_errmw("Error: El Stock Máximo debe ser Mayor que el Mínimo");
+                   return false;
+                 }
+                 return true;
+               },
+           .page = 3, .mask = "9,999,999.99", .skip = stock_not_kept},
           {.control = "CT403A1116", .var = "a1116prodt", .label = "Tiempo de Reposición", .left = 170, .top = 162,
            .width = 40, .page = 3, .mask = "999",
            .skip = [](QVTransaction& t) { return t.text("a506pdxact") == "S"; }},
@@ -409,111 +487,6 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
   };
   d.insert = &insert_statement();
   if (entry != Decimal(0)) d.held_key = entry;
-  auto field = [&d](const char* var) -> QVTrnField& {
-    for (QVTrnField& f : d.fields)
-      if (f.var == var) return f;
-    throw std::logic_error(std::string("no field for ") + var);
-  };
-  // A code whose row is missing is refused; the range comes after the
-  // lookup, so a negative code's name is taken over first.
-  auto looked_up_code = [self](const char* id, const char* var, const char* name, const char* range) {
-    return [=](QVTransaction& t) {
-      if (self->Read(id) == k_qv_no_data) {
-        qv_errmw(missing(name));
-        return false;
-      }
-      if (t.number(var) < Decimal(0)) {
-        qv_errmw(std::string("Campo ") + range + " fuera de rango");
-        return false;
-      }
-      return true;
-    };
-  };
-  field("a526prodco").rule = [self](QVTransaction& t) {
-    std::string alt = qv_rtrim(t.text("a526prodco"));
-    if (alt.empty()) return true;  // a blank code is free
-    int found = 0;
-    pfndalte(t.number("a333cod_pr"), alt, found);
-    self->av15hay = found;
-    if (found != 1) return true;
-    qv_errmw(k_prd_alt_used_text);
-    return false;
-  };
-  field("a236cod_fa").rule = looked_up_code("T04033", "a236cod_fa", "Familia", "Familia");
-  field("a1105prodg").rule = looked_up_code("T040316", "a1105prodg", "Grupo", "Grupo");
-  field("a253sfamco").rule = [self](QVTransaction&) { return self->SubfamilyRule(); };
-  // The attribute codes: 0 means none and always passes; a row held
-  // elsewhere counts as found.
-  for (const auto& [var, id, name] : std::vector<std::tuple<const char*, const char*, const char*>>{
-           {"a1113pesom", "T040321", "PesoMapa"},
-           {"a256tallen", "T040319", "Talle"},
-           {"a259varinr", "T040318", "Variante"},
-           {"a262colrco", "T040317", "Color"},
-           {"a265orignr", "T040320", "Origen"}})
-    field(var).rule = [self, var = var, id = id, name = name](QVTransaction& t) {
-      if (self->Read(id) != k_qv_no_data) return true;
-      if (t.number(var) == Decimal(0)) {
-        self->Blank(id);
-        return true;
-      }
-      qv_errmw(missing(name));
-      return false;
-    };
-  field("a1128prodr").rule = [](QVTransaction& t) {
-    std::string v = qv_trim(t.text("a1128prodr"));
-    if (v.empty()) {
-      t.attr("a1128prodr") = std::string("N");
-      t.ShowField("CT403A1128");
-      return true;
-    }
-    if (v == "S" || v == "N") return true;
-    qv_errmw("Campo Requiere especificaciones? fuera de rango");
-    return false;
-  };
-  field("a1106prodf").rule = [self](QVTransaction& t) {
-    Decimal factor = t.number("a1106prodf");
-    // A stored product's factor changed: a warning, never a refusal.
-    if (t.qv_mode == "UPD" && factor != self->o1106prodf)
-      self->av23resp = static_cast<int>(
-          op().message_box(self->av24mensaj, t.Caption, Icon::Exclamation, Buttons::Ok, Answer::Ok));
-    if (factor < Decimal(0)) {
-      qv_errmw("Campo Factor fuera de rango");
-      return false;
-    }
-    if (factor == Decimal(0)) {
-      qv_errmw("Debe Indicarse Factor");
-      return false;
-    }
-    return true;
-  };
-  field("a1118stkma").rule = [](QVTransaction& t) {
-    if (t.text("a511stkact") == "S" && t.number("a1118stkma") <= t.number("a1117stkmi")) {
-      qv_errmw("Error: El Stock Máximo debe ser Mayor que el Mínimo");
-      return false;
-    }
-    return true;
-  };
-  // The lists of the related tables (F4); any other field, the key
-  // included, has none.
-  const std::vector<std::pair<const char*, void (*)(long&)>> lists = {
-      {"a1113pesom", wselmapa}, {"a265orignr", wselorig}, {"a256tallen", wseltalle}, {"a259varinr", wselvari},
-      {"a262colrco", wselcolr}, {"a1105prodg", wselgrup}, {"a236cod_fa", wselfami}};
-  for (const auto& [var, list] : lists) field(var).prompt = list_of(list);
-  field("a1110prodm").prompt = [](QVValue& v) {
-    Decimal c = qv_number(v);
-    wselprod(c, "   ");
-    // A search that chose nothing (-1) leaves the multiple as it was.
-    if (c != Decimal(-1)) v = c;
-  };
-  field("a253sfamco").prompt = [self](QVValue& v) {
-    // The subfamily's list takes and hands back the family too.
-    long family = qv_long(self->attr("a236cod_fa"));
-    long subfamily = qv_long(v);
-    wselsfam(family, subfamily);
-    self->attr("a236cod_fa") = Decimal(family);
-    self->ShowField("CT403A236");
-    v = Decimal(subfamily);
-  };
   // Each page's button: "Sigue" on the first four, "Inicio" on the last.
   const std::pair<const char*, int> page_buttons[] = {
       {"cCT403B42", 1}, {"cCT403B56", 2}, {"cCT403B86", 3}, {"cCT403B102", 4}};
@@ -679,65 +652,8 @@ void CT403::event(const char* name, const std::function<void()>& body) {
 }
 
 
-int CT403::Read(const std::string& id) {
-  const Lookup& l = lookup_of(id);
-  Statement s(l.def, "TPRDNEW", 0);
-  for (size_t i = 0; i < l.params.size(); ++i)
-    qv_trn_bind(s, static_cast<int>(i) + 1, attr_named(l.params[i]), attr(l.params[i]));
-  int r = s.fetch_first();
-  if (r == k_qv_ok)
-    for (size_t i = 0; i < l.outputs.size(); ++i)
-      attr(l.outputs[i]) = qv_trn_column(s, static_cast<int>(i) + 1, attr_named(l.outputs[i]));
-  s.closable();
-  if (r == k_qv_ok) ShowValues(l.outputs);
-  return r;
-}
-
-void CT403::Blank(const std::string& id) {
-  const Lookup& l = lookup_of(id);
-  for (const char* o : l.outputs) attr(o) = attr_named(o).initial;
-  ShowValues(l.outputs);
-}
-
-void CT403::ShowValues(const std::vector<const char*>& vars) {
-  for (const QVTrnField& f : definition().fields)
-    for (const char* v : vars)
-      if (f.var == v) ShowField(f.control);
-}
-
-bool CT403::SubfamilyRule() {
-  if (Read("T04034") == k_qv_no_data) {
-    qv_errmw(missing("SubFamilia"));
-    return false;
-  }
-  // A produced subfamily's products have no replenishment time.
-  if (text("a506pdxact") == "S") attr("a1116prodt") = Decimal(0);
-  ShowField("CT403A1116");
-  static const std::pair<const char*, const char*> chain[] = {
-      {"T04035", "Medida"},  {"T04036", "Empaque"},  {"T04037", "Elab"},     {"T04038", "ComPrd"},
-      {"T04039", "ComPrd"},  {"T040310", "VenPrd"}, {"T040311", "VenPrd"}, {"T040312", "CosPrd"},
-      {"T040313", "CosPrd"}, {"T040314", "RubCons"}, {"T040315", "RubCons"}};
-  for (const auto& [id, name] : chain)
-    if (Read(id) == k_qv_no_data) {
-      qv_errmw(missing(name));
-      return false;
-    }
-  return true;
-}
-
-void CT403::LookUp() {
-  // A code without its row shows blank, never the last product's values.
-  for (const Lookup& l : lookups())
-    if (Read(l.def.id) != k_qv_ok) Blank(l.def.id);
-  if (text("a506pdxact") == "S") {
-    attr("a1116prodt") = Decimal(0);
-    ShowField("CT403A1116");
-  }
-}
-
 void CT403::Loaded() {
   show_today(*this);
-  LookUp();
   if (text("a1128prodr").empty()) attr("a1128prodr") = std::string("N");
   o1106prodf = number("a1106prodf");
   av15hay = 0;

@@ -69,20 +69,8 @@ class CT403 : public QVTransaction {
   void FirstPageEvent();    // 'INICIO'
   void AfterTrnEvent();     // AFTER TRN
 
-  // The names and subfamily values of the record's codes, in their order;
-  // a code without its row shows blank.
-  void LookUp();
-  // One lookup by its statement id: the values of the row found go into
-  // their attributes and fields; no row changes nothing. The read's result.
-  int Read(const std::string& id);
-  // A lookup's values blank, as with no record.
-  void Blank(const std::string& id);
-  // The subfamily taken over: its row, the replenishment time of a
-  // produced subfamily, then its names and accounts in order; the first
-  // missing row is refused with its name.
-  bool SubfamilyRule();
-  // A stored product loaded: its lookups, the alternative code's check, the
-  // master's description and the replication button.
+  // A stored product loaded, its lookups done: the alternative code's
+  // check, the master's description and the replication button.
   void Loaded();
 
  protected:
@@ -90,8 +78,6 @@ class CT403 : public QVTransaction {
 
  private:
   void event(const char* name, const std::function<void()>& body);
-  // The fields showing these attributes, shown again.
-  void ShowValues(const std::vector<const char*>& vars);
 };
 
 // Runs the screen modal. A second call while it is open only shows it

@@ -308,10 +308,7 @@ bool CT284::AfterAllLevels(int level) {
   s.execute();
   s.closable();
   // The count is committed with the profile.
-  if (qv_after_trn == 0) {
-    qv_after_trn = 1;
-    qv_atrn_mode = "UPD";
-  }
+  CommitFollows("UPD");
   return true;
 }
 

@@ -52,9 +52,10 @@ bool QVSubKey::ValidObj() {
   if (trn_.qv_mode == "DSP") return true;
   // Passed over untouched while the level is neither current nor entered.
   if (!sub_.current() && !sub_.qvinlvl) return true;
-  if (field_.range.declared() && !qv_check_range(field_.range, trn_.number(field_.var), field_.label)) return false;
+  if (!field_.lookup.before_range && !trn_.in_range(field_)) return false;
   if (last && !sub_.ValidKey()) return false;
   if (field_.lookup.declared() && !trn_.LookUp(field_, false)) return false;
+  if (field_.lookup.before_range && !trn_.in_range(field_)) return false;
   return field_.rule ? field_.rule(trn_) : true;
 }
 

@@ -626,13 +626,15 @@ bool CQvSubTrn::ValidCell(int column) {
     if (!valid_key()) return false;
   } else {
     const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(column - 1)];
-    if (gc.range.declared() && !qv_check_range(gc.range, number(gc.var), gc.caption)) return false;
+    auto in_range = [this, &gc] { return !gc.range.declared() || qv_check_range(gc.range, number(gc.var), gc.caption); };
+    if (!gc.lookup.before_range && !in_range()) return false;
     if (gc.lookup.declared()) {
       bool found = LookUp(gc, false);
       SaveTemp();
       notify_rows();
       if (!found) return false;
     }
+    if (gc.lookup.before_range && !in_range()) return false;
     if (gc.rule && !gc.rule(*this)) return false;
     SaveTemp();
     notify_rows();
@@ -712,25 +714,42 @@ void CQvSubTrn::blank_non_key() {
 }
 
 bool CQvSubTrn::LookUp(const QVTrnGridColumn& column, bool quiet) {
-  const QVTrnLookup& l = column.lookup;
-  auto attr_of = [this](const std::string& var) -> const QVTrnAttr& {
+  return chain_look_up(column.lookup, column.var, quiet);
+}
+
+bool CQvSubTrn::chain_look_up(const QVTrnLookup& l, const std::string& var, bool quiet) {
+  auto attr_of = [this](const std::string& name) -> const QVTrnAttr& {
     for (const QVTrnAttr& at : all_)
-      if (at.var == var) return at;
-    throw std::logic_error("a lookup names an unknown attribute " + var);
+      if (at.var == name) return at;
+    throw std::logic_error("a lookup names an unknown attribute " + name);
   };
-  Statement s(qv_trn_statement(l.id, l.sql, all_, l.shows, {column.var}), trn_.definition().module, 0);
-  qv_trn_bind(s, 1, attr_of(column.var), a[column.var]);
-  int r = s.fetch_first();
+  const std::vector<std::string> keys = l.keys.empty() ? std::vector<std::string>{var} : l.keys;
+  int r = k_qv_no_data;
+  std::optional<Statement> s;
+  if (!l.empty_none || !qv_lookup_empty(a[var])) {
+    s.emplace(qv_trn_statement(l.id, l.sql, all_, l.shows, keys), trn_.definition().module, 0);
+    for (size_t i = 0; i < keys.size(); ++i) qv_trn_bind(*s, static_cast<int>(i) + 1, attr_of(keys[i]), a[keys[i]]);
+    r = s->fetch_first();
+    // A refused value leaves what the lookup shows as it was.
+    if (r != k_qv_ok && !quiet && qv_lookup_missing(l, a[var])) {
+      s->closable();
+      return false;
+    }
+  }
   for (size_t i = 0; i < l.shows.size(); ++i) {
     const QVTrnAttr& at = attr_of(l.shows[i]);
-    a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : blank_of(at);
+    a[at.var] = r == k_qv_ok ? qv_trn_column(*s, static_cast<int>(i) + 1, at) : blank_of(at);
     // A column in capitals shows the text it looks up in capitals too.
     for (const QVTrnGridColumn& c : def_.columns)
       if (c.var == at.var && c.upper)
         if (auto* text = std::get_if<std::string>(&a[at.var])) *text = qv_upper(*text);
   }
-  s.closable();
-  return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[column.var]);
+  if (s) s->closable();
+  for (const QVTrnLookup& next : l.then) {
+    if (next.keys.empty()) throw std::logic_error("a chained lookup names no key");
+    if (!chain_look_up(next, next.keys.front(), quiet)) return false;
+  }
+  return true;
 }
 
 void CQvSubTrn::LookUpRow() {

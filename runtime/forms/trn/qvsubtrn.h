@@ -106,6 +106,8 @@ class CQvSubTrn : public CQvSubFile {
   void LookUpRow();
 
  private:
+  // One lookup of a column's chain, by the value of `var`.
+  bool chain_look_up(const QVTrnLookup& lookup, const std::string& var, bool quiet);
   // The active cell takes `value`, as typed or picked.
   void take_typed(const QVTrnGridColumn& column, const QVValue& value);
   // The drop-down column that edits `var`; none when it is no drop-down.

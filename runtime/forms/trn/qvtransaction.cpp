@@ -627,8 +627,9 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
   c->HelpContextID = f.help_topic;
   if (!sub_key && (f.rule || f.range.declared() || f.lookup.declared())) {
     c->rules.valid = [this, &f] {
-      if (f.range.declared() && !qv_check_range(f.range, number(f.var), f.label)) return false;
+      if (!f.lookup.before_range && !in_range(f)) return false;
       if (f.lookup.declared() && !LookUp(f, false)) return false;
+      if (f.lookup.before_range && !in_range(f)) return false;
       return f.rule ? f.rule(*this) : true;
     };
   }
@@ -1142,41 +1143,65 @@ void QVTransaction::ShowField(const std::string& control) {
   c->changed();
 }
 
-bool QVTransaction::LookUp(const QVTrnField& f, bool quiet) {
-  const QVTrnLookup& l = f.lookup;
+bool QVTransaction::in_range(const QVTrnField& f) {
+  return !f.range.declared() || qv_check_range(f.range, number(f.var), f.label);
+}
+
+bool QVTransaction::LookUp(const QVTrnField& f, bool quiet) { return chain_look_up(f.lookup, f.var, quiet); }
+
+bool QVTransaction::chain_look_up(const QVTrnLookup& l, const std::string& var, bool quiet) {
   std::vector<QVTrnAttr> known = def_.attrs;
   known.insert(known.end(), def_.looked_up.begin(), def_.looked_up.end());
   for (const QVTrnSubLevelDefinition& sd : def_.sublevels) {
     known.insert(known.end(), sd.attrs.begin(), sd.attrs.end());
     known.insert(known.end(), sd.looked_up.begin(), sd.looked_up.end());
   }
-  auto attr_of = [&known](const std::string& var) -> const QVTrnAttr& {
+  auto attr_of = [&known](const std::string& name) -> const QVTrnAttr& {
     for (const QVTrnAttr& at : known)
-      if (at.var == var) return at;
-    throw std::logic_error("a lookup names an unknown attribute " + var);
+      if (at.var == name) return at;
+    throw std::logic_error("a lookup names an unknown attribute " + name);
   };
-  Statement s(qv_trn_statement(l.id, l.sql, known, l.shows, {f.var}), def_.module, 0);
-  qv_trn_bind(s, 1, attr_of(f.var), a[f.var]);
-  int r = s.fetch_first();
-  for (size_t i = 0; i < l.shows.size(); ++i) {
-    const QVTrnAttr& at = attr_of(l.shows[i]);
-    a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : at.initial;
+  const std::vector<std::string> keys = l.keys.empty() ? std::vector<std::string>{var} : l.keys;
+  int r = k_qv_no_data;
+  if (!l.empty_none || !qv_lookup_empty(a[var])) {
+    Statement s(qv_trn_statement(l.id, l.sql, known, l.shows, keys), def_.module, 0);
+    for (size_t i = 0; i < keys.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attr_of(keys[i]), a[keys[i]]);
+    r = s.fetch_first();
+    // A refused value leaves what the lookup shows as it was.
+    if (r != k_qv_ok && !quiet && qv_lookup_missing(l, a[var])) {
+      s.closable();
+      return false;
+    }
+    for (size_t i = 0; i < l.shows.size(); ++i) {
+      const QVTrnAttr& at = attr_of(l.shows[i]);
+      a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : at.initial;
+    }
+    s.closable();
+  } else {
+    for (const std::string& shown : l.shows) a[shown] = attr_of(shown).initial;
   }
-  s.closable();
   for (const QVTrnField& shown : def_.fields)
-    for (const std::string& var : l.shows)
-      if (shown.var == var) ShowField(shown.control);
+    for (const std::string& v : l.shows)
+      if (shown.var == v) ShowField(shown.control);
   for (const QVTrnSubLevelDefinition& sd : def_.sublevels)
     for (const QVTrnField& shown : sd.fields)
-      for (const std::string& var : l.shows)
-        if (shown.var == var) ShowField(shown.control);
-  return r == k_qv_ok || quiet || !qv_lookup_missing(l, a[f.var]);
+      for (const std::string& v : l.shows)
+        if (shown.var == v) ShowField(shown.control);
+  if (r == k_qv_ok && l.on_found) l.on_found(*this);
+  for (const QVTrnLookup& next : l.then) {
+    if (next.keys.empty()) throw std::logic_error("a chained lookup names no key");
+    if (!chain_look_up(next, next.keys.front(), quiet)) return false;
+  }
+  return true;
+}
+
+bool qv_lookup_empty(const QVValue& v) {
+  return std::holds_alternative<Decimal>(v) ? qv_number(v) == Decimal(0) : qv_trim(qv_text(v)).empty();
 }
 
 bool qv_lookup_missing(const QVTrnLookup& l, const QVValue& v) {
   if (l.missing.empty()) return false;
-  bool empty = std::holds_alternative<Decimal>(v) ? qv_number(v) == Decimal(0) : qv_trim(qv_text(v)).empty();
-  if (empty && !l.empty_too) return false;
+  if (qv_lookup_empty(v) && !l.empty_too) return false;
   qv_errmw(l.missing);
   return true;
 }
@@ -1383,6 +1408,24 @@ void QVTransaction::commit() {
   qv_commit();
   lock_held_ = false;
   for (QVSubLevel* s : sublevels) s->LockLost();
+}
+
+void QVTransaction::CommitFollows(const std::string& mode) {
+  if (qv_after_trn != 0) return;
+  qv_after_trn = 1;
+  qv_atrn_mode = mode;
+}
+
+void QVTransaction::NothingToWrite() {
+  qv_after_trn = 1;
+  qv_atrn_mode = "UPD";
+  qv_mode = "-";  // a mode that writes nothing; the commit sets "UPD" back
+}
+
+void QVTransaction::CommitWritten(const std::string& mode) {
+  qv_atrn_mode = mode;
+  commit();
+  qv_after_trn = 0;
 }
 
 void QVTransaction::commit_write() {

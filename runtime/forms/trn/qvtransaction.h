@@ -61,18 +61,38 @@ bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, co
 // rule, and whenever a stored record is loaded.
 struct QVTrnLookup {
   const char* id = nullptr;
-  const char* sql = nullptr;       // the field's value is its one parameter
+  const char* sql = nullptr;       // its parameters: `keys`, else the field's value alone
   std::vector<std::string> shows;  // the attributes it fills, in its column order
+  // The attributes its parameters take, in order, when they are not the
+  // field's value alone (a subfamily read by its family and its own code).
+  std::vector<std::string> keys;
   // Shown when no row answers a value that is not empty (0 or blanks); the
-  // focus then stays. Empty: a value without its row passes.
+  // focus then stays, and what it shows keeps its text. Empty: a value
+  // without its row passes, what it shows blank.
   std::string missing;
   // The empty value (0 or blanks) needs its row too.
   bool empty_too = false;
+  // The empty value is no code (a policy of 0): it is not read, and what
+  // the lookup shows is blank.
+  bool empty_none = false;
+  // The field's range is checked after the lookup (and its chain): a value
+  // without its row gets the lookup's message even when it is out of range.
+  bool before_range = false;
+  // The lookups that follow, each by `keys` among the values found before
+  // it (an imputation's account, then the account's name), in order. A
+  // refused one stops the chain, what was found before it staying; on a
+  // load every one runs, by the values as they stand.
+  std::vector<QVTrnLookup> then;
+  // A header field's lookup that found its row: the screen's step on what
+  // it brought, before the lookups that follow.
+  std::function<void(QVTransaction&)> on_found;
   bool declared() const { return sql != nullptr; }
 };
 // A value whose lookup found no row: true, after the lookup's message, when
 // the value needs its row.
 bool qv_lookup_missing(const QVTrnLookup& lookup, const QVValue& value);
+// Whether a value is a lookup's empty one: 0, or blanks.
+bool qv_lookup_empty(const QVValue& value);
 
 // A field of the level, in tab order.
 struct QVTrnField {
@@ -688,6 +708,9 @@ class QVTransaction : public QVForm {
   // (after its message) when a value that is not empty has none, unless
   // `quiet`.
   bool LookUp(const QVTrnField& field, bool quiet);
+  // A number field's value within its range, else its message (true
+  // without a range).
+  bool in_range(const QVTrnField& field);
   // A new record with `key_value` as its key (the fixed part of a
   // two-column key kept).
   void new_record(const QVValue& key_value);
@@ -710,6 +733,18 @@ class QVTransaction : public QVForm {
     if (lock_) lock_->released();
     lock_held_ = false;
   }
+  // The commit that follows a write the screen made itself (a value beside
+  // the record, a row the pattern does not write): the next commit point
+  // commits it and goes on as after a write in `mode`. A commit due
+  // already keeps its own mode.
+  void CommitFollows(const std::string& mode);
+  // The level's write under way (from its `after_confirm`) finds nothing
+  // to write in a stored record (one of its key alone): nothing is
+  // written, only the commit follows, and the record stays in "UPD".
+  void NothingToWrite();
+  // What the screen wrote itself in `mode` (a delete of its own), committed
+  // at once: no commit is left due.
+  void CommitWritten(const std::string& mode);
   // A header field taking the focus from a grid level: the grid's level is
   // ended, pending writes committed and the header's mode read again.
   // False keeps the focus where it was.
@@ -762,6 +797,9 @@ class QVTransaction : public QVForm {
   // The validation bookmark on `control`: before it, or on it when it
   // counts as validated itself.
   void set_bookmark(QVControl& control, bool counted);
+  // One lookup of a field's chain, by the value of `var` (the field's, or
+  // a chained lookup's first key).
+  bool chain_look_up(const QVTrnLookup& lookup, const std::string& var, bool quiet);
   void take_row(const Statement& s);
   bool move(int op);
   int lock_read();

@@ -351,10 +351,7 @@ void CT408::DeleteFromList() {
   bind_header_key(remove, 1);
   remove.execute();
   remove.closable();
-  qv_after_trn = 1;
-  qv_atrn_mode = "DLT";
-  qv_commit();
-  qv_after_trn = 0;
+  CommitWritten("DLT");
   // The next list of the product, or none.
   if (MV(5) == 0) {
     MV(6);
