@@ -51,8 +51,9 @@
 //
 // The unit's life is one document. The answers' scope (KeptAnswers) is the
 // pass's: opened beside its chained commits with the table list and life
-// below, so a pass's documents share what they read and nothing outlives
-// the pass.
+// below, so a pass's documents share what they read. Nothing is answered
+// outside a document's unit, nor between passes; what was read stays for
+// the next pass only within its life.
 #include "daemon/confirmation_unit.h"
 
 #include "runtime/support/settings.h"

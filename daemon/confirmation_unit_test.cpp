@@ -1,7 +1,7 @@
 // A confirmation's unit of work writes what its folds keep only when it is
 // written or committed, never as it is left by a fault; and inside a pass
 // the master tables it names are answered from memory only while a unit is
-// open, the tills' own tables never.
+// open inside the pass, the tills' own tables never.
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ TEST_P(ConfirmationUnitTest, ThePassMasterTablesAreAnsweredInsideAUnitOnly) {
     }
   }
   ConfirmationUnit unit;
-  EXPECT_EQ(sent(k_product), 1);  // the pass is over: nothing kept
+  EXPECT_EQ(sent(k_product), 1);  // the pass is over: nothing answered
   unit.commit();
 }
 

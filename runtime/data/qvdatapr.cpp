@@ -150,6 +150,7 @@ void server_lock_wait() {
 }
 
 bool g_answers_in_use = false;
+int g_kept_answers_open = 0;
 
 // The error of a statement cancelled by the stop watch.
 bool cancelled_by_stop(const std::string& state, const std::string& text) {
@@ -175,24 +176,31 @@ ChainedCommits::~ChainedCommits() {
   if (connection_ >= 0) QV_DB_ChainCommits(connection_, false);
 }
 
-KeptAnswers::KeptAnswers(const AnswerTables& tables, long life_seconds) : connection_(hconn_default) {
-  if (connection_ < 0) return;
-  QV_DB_SetAnswerTables(connection_, tables.kept, tables.per_unit);
-  QV_DB_SetAnswerLife(connection_, life_seconds);
+// Answers are used only in a unit inside an open scope.
+static void keep_answers() {
+  if (hconn_default >= 0) QV_DB_KeepAnswers(hconn_default, g_answers_in_use && g_kept_answers_open > 0);
+}
+
+KeptAnswers::KeptAnswers(const AnswerTables& tables, long life_seconds) {
+  ++g_kept_answers_open;
+  if (hconn_default >= 0) {
+    QV_DB_SetAnswerTables(hconn_default, tables.kept, tables.per_unit);
+    QV_DB_SetAnswerLife(hconn_default, life_seconds);
+  }
+  keep_answers();
 }
 KeptAnswers::~KeptAnswers() {
-  if (connection_ < 0) return;
-  QV_DB_SetAnswerTables(connection_, {}, {});
-  QV_DB_SetAnswerLife(connection_, 0);
+  --g_kept_answers_open;
+  keep_answers();
 }
 
 KeptAnswers::InUse::InUse() : before_(g_answers_in_use) {
   g_answers_in_use = true;
-  if (hconn_default >= 0) QV_DB_KeepAnswers(hconn_default, true);
+  keep_answers();
 }
 KeptAnswers::InUse::~InUse() {
   g_answers_in_use = before_;
-  if (hconn_default >= 0) QV_DB_KeepAnswers(hconn_default, before_);
+  keep_answers();
 }
 
 bool qv_refuse_unit(long error_number, const std::string& reason) {

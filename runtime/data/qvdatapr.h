@@ -132,9 +132,11 @@ class ChainedCommits {
 // whose rows change seldom enough (`kept`, answered until `life_seconds`
 // after they were read; 0: within one unit) and those that change as other
 // programs work (`per_unit`, answered only within the unit that read them).
-// Answers are used only while an InUse lives; every write or lock read that
-// names a table, and every rollback, drops its answers as ever. At its end
-// every answer is dropped and no table is answered.
+// Answers are used only while an InUse lives inside the scope; every write
+// or lock read that names a table, and every rollback, drops its answers as
+// ever. After its end no unit is answered until a scope opens again; what is
+// kept stays within its life (and is dropped by those writes meanwhile), so
+// the next run naming the same tables goes on with it.
 struct AnswerTables {
   std::vector<std::string> kept;
   std::vector<std::string> per_unit;
@@ -158,9 +160,6 @@ class KeptAnswers {
    private:
     bool before_;
   };
-
- private:
-  int connection_;
 };
 
 // Refuses the document being confirmed with the program's own error number:

@@ -1028,9 +1028,11 @@ int QV_DB_SetAnswerTables(int handle, const std::vector<std::string>& kept,
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
   static long generations = 0;
+  std::set<std::string> kept_tables(kept.begin(), kept.end()), unit_tables(per_unit.begin(), per_unit.end());
+  if (kept_tables == c->kept_tables && unit_tables == c->unit_tables) return 0;
   c->answers.clear();  // read under other tables
-  c->kept_tables = std::set<std::string>(kept.begin(), kept.end());
-  c->unit_tables = std::set<std::string>(per_unit.begin(), per_unit.end());
+  c->kept_tables = std::move(kept_tables);
+  c->unit_tables = std::move(unit_tables);
   c->tables_generation = ++generations;
   return 0;
 }

@@ -70,8 +70,8 @@ int QV_DB_SetServerLockWait(int handle, long ms);
 int QV_DB_CancelLockWait(int handle);
 // The tables whose lookups may be answered from memory: `kept` for the
 // answers' life, `per_unit` only within the unit that read them. The caller
-// knows which tables change under it; none at the start. Naming them drops
-// every answer kept.
+// knows which tables change under it; none at the start. Naming other
+// tables drops every answer kept; naming the same ones again keeps them.
 int QV_DB_SetAnswerTables(int handle, const std::vector<std::string>& kept,
                           const std::vector<std::string>& per_unit);
 // While on, a lookup (first row) that reads only the named tables is
