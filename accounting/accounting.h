@@ -73,37 +73,36 @@ struct LinePosting {
 // Posts one line: the header totals, the line (new or merged), the line
 // counter and the monthly balance; audits a blocked period and lines without
 // a balance. Writes nothing when every amount is 0. Only `line.branch` comes
-// back changed. Commits.
-void pgrlinew(LinePosting& line);
-// Inside a unit of work (commits held) the postings made while one of these
-// is open are folded: each entry header is locked once and written once with
-// its final totals and line counter, the new lines go in together, and the
-// monthly balances are read together once and each written once. Nobody sees the in-between
-// values inside the one transaction, so the rows written are the same. What
-// is folded is written when the scope closes normally (or at
-// write_folded_postings) and dropped when an exception closes it, as the
-// unit is then abandoned. While postings are pending, nothing but pgrlinew
-// reads CABAST, LINAST or COSAME (pcassis writes them first). Outside a unit,
-// or inside an open fold, it does nothing.
-struct Fold;
-class FoldedPostings {
+// back changed. With a fold the header, line and balance are kept in it (see
+// PostingFold); without one each is written as it comes. Commits.
+class PostingFold;
+void pgrlinew(LinePosting& line, PostingFold* fold = nullptr);
+// The postings of one unit of work (commits held), folded: each entry header
+// is read once and written once with its final totals and line counter, the
+// new lines go in together, and the monthly balances are read together once
+// and each written once, all by write(). Nobody sees the in-between values
+// inside the one transaction, so the rows written are the same. While
+// postings are kept, nothing but pgrlinew reads CABAST, LINAST or COSAME:
+// the sales entry writes the fold before it looks for an entry (pcassis), and
+// the fold's owner writes it before anything else reads them. Nothing is
+// written unless write() is called: a fold dropped without it is abandoned
+// with its unit.
+class PostingFold {
  public:
-  FoldedPostings();
-  ~FoldedPostings() noexcept(false);
-  FoldedPostings(const FoldedPostings&) = delete;
-  FoldedPostings& operator=(const FoldedPostings&) = delete;
+  PostingFold();
+  ~PostingFold();
+  PostingFold(const PostingFold&) = delete;
+  PostingFold& operator=(const PostingFold&) = delete;
+  // Writes what the fold holds and forgets it (a balance inserted meanwhile
+  // by another program is read again and added to, so no posting is lost).
+  void write();
+
+  struct Rows;
+  Rows& rows() { return *rows_; }
 
  private:
-  std::unique_ptr<Fold> fold_;
-  int unwinding_;
+  std::unique_ptr<Rows> rows_;
 };
-// Writes what the open fold holds now; nothing without one.
-void write_folded_postings();
-// Folding is on by default (inside a unit the sales entry then also reads
-// the document's lines together); the tests compare the rows written both
-// ways.
-void set_posting_folding(bool on);
-bool posting_folding();
 
 // The next line number of an entry, recorded in CABAST.Cult_numer; `line`
 // unchanged without a header. Commits.
@@ -174,8 +173,10 @@ UnitCosts sale_criterion_costs(long product, const std::string& criterion, long 
 // Posts the accounting entry of one confirmed sales document once: revenue,
 // discount and cost-of-sales lines per document line (or one line for the
 // document), the customer, tax and rounding lines; stores the entry number
-// in DOCUME.DocuNAsie. Commits.
-void pasiven2(const std::string& doc_type, long doc_number);
+// in DOCUME.DocuNAsie. With a fold (inside a unit of work only) the
+// postings are kept in it and the document's lines are read and locked at
+// once; its owner writes it. Commits.
+void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold = nullptr);
 // Inside the daemon's confirmation of one document, pasiven2 refuses (with
 // this number) an entry that would need a rounding line of more than a cent
 // per tax line: its books would not agree with the document.

@@ -145,7 +145,8 @@ struct DocLine {
 // One call's working values; `post` writes a line of the sales entry.
 class SalesEntry {
  public:
-  SalesEntry(Procedure& p, const std::string& type, long number) : p_(p), type_(type), number_(number) {}
+  SalesEntry(Procedure& p, const std::string& type, long number, PostingFold* fold)
+      : p_(p), type_(type), number_(number), fold_(fold) {}
   void run();
 
  private:
@@ -160,10 +161,14 @@ class SalesEntry {
   void post_tax_and_rounding();
   void post(const Decimal& account, const Decimal& amount, const std::string& side, const std::string& description,
             const std::string& folder_type, long folder_number, long sector, long section, const std::string& form);
+  // pcassis, with what the fold holds written first: the search reads the
+  // headers' counters.
+  void find_entry(const std::string& system, const std::string& kind, long& entry);
 
   Procedure& p_;
   std::string type_;
   long number_;
+  PostingFold* fold_;  // null: each posting written as it comes
 
   std::string criterion_ = "    ";
   long brulo_ = 0, tinex_ = 0;
@@ -215,8 +220,14 @@ void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::
   l.sector = sector;
   l.section = section;
   l.form = form;
-  pgrlinew(l);
+  pgrlinew(l, fold_);
   line_branch_ = l.branch;
+}
+
+void SalesEntry::find_entry(const std::string& system, const std::string& kind, long& entry) {
+  if (fold_) fold_->write();
+  long user = 0;
+  pcassis(system, kind, doc_.issued, doc_.branch, entry, form_, user);
 }
 
 void SalesEntry::start() {
@@ -347,8 +358,7 @@ bool SalesEntry::read_document() {
 }
 
 void SalesEntry::open_entry() {
-  long user = 0;
-  pcassis("VEN", "V", doc_.issued, doc_.branch, sales_entry_, form_, user);
+  find_entry("VEN", "V", sales_entry_);
   line_branch_ = doc_.branch;
   if (line_branch_ == 0) {
     int branch = 0;
@@ -387,10 +397,7 @@ bool line_by_line(const std::string& type, long brulo) {
 }
 
 void SalesEntry::post_lines() {
-  if (cost_switch_ == "S" && !begins(doc_.folder_type, "CE")) {
-    long user = 0;
-    pcassis("CDV", "X", doc_.issued, doc_.branch, cost_entry_, form_, user);
-  }
+  if (cost_switch_ == "S" && !begins(doc_.folder_type, "CE")) find_entry("CDV", "X", cost_entry_);
   // A line's columns from `first` on.
   auto read_line = [](Statement& row, int first) {
     DocLine dl;
@@ -409,7 +416,7 @@ void SalesEntry::post_lines() {
     dl.cost_us = row.d(first + 12);
     return dl;
   };
-  if (qv_commits_held() && posting_folding()) {
+  if (fold_) {
     // Inside a unit nothing commits before its end: every line is read and
     // locked at once.
     std::vector<std::pair<long, DocLine>> lines;
@@ -536,7 +543,7 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
       l.given_us = total_us;
       l.given_other = total_us;
       l.other_currency = k_dollar;
-      pgrlinew(l);
+      pgrlinew(l, fold_);
     }
   }
 
@@ -630,7 +637,6 @@ void SalesEntry::post_tax_and_rounding() {
 void SalesEntry::run() {
   start();
   if (!read_document()) return;
-  FoldedPostings fold;
   open_entry();
   folder_rules();
   if (line_by_line(doc_.type, brulo_)) {
@@ -645,9 +651,9 @@ void SalesEntry::run() {
 
 }  // namespace
 
-void pasiven2(const std::string& doc_type, long doc_number) {
+void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold) {
   Procedure p("PASIVEN2", {.commits = true});
-  SalesEntry entry(p, doc_type, doc_number);
+  SalesEntry entry(p, doc_type, doc_number, fold);
   entry.run();
 }
 

@@ -84,7 +84,6 @@ long draw_number(Procedure& p) {
 
 void pcassis(const std::string& system, const std::string& kind, const Date& date, long branch, long& entry,
              std::string& form, long& user) {
-  write_folded_postings();  // the search reads the headers' counters
   Procedure p("PCASSIS", {.commits = true, .cancellable = true});
   long brulo = 0;
   long tinex = 0;

@@ -19,7 +19,6 @@
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/qvlib.h"
-#include "runtime/data/unit_fold.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/text.h"
 
@@ -186,18 +185,17 @@ struct FoldedBalance {
 };
 }  // namespace
 
-struct Fold {
+struct PostingFold::Rows {
   std::map<long, FoldedHeader> headers;
   std::map<std::tuple<Decimal, Date, long>, FoldedBalance> balances;
   BulkInsert lines{P16798, "PGRLINEW"};
 };
 
 namespace {
-Fold* g_fold = nullptr;
-bool g_folding = true;
+using Fold = PostingFold::Rows;
 
-FoldedHeader& folded_header(Procedure& p, long entry) {
-  auto [it, fresh] = g_fold->headers.try_emplace(entry);
+FoldedHeader& folded_header(Procedure& p, Fold& f, long entry) {
+  auto [it, fresh] = f.headers.try_emplace(entry);
   FoldedHeader& h = it->second;
   if (fresh) {
     Statement header = p.statement(P167912);
@@ -217,8 +215,8 @@ FoldedHeader& folded_header(Procedure& p, long entry) {
 
 // The next line number as psumras hands it out; the lines other programs
 // wrote beyond the counter are looked for once, the fold's own are known.
-long folded_line_number(Procedure& p, long entry) {
-  FoldedHeader& h = folded_header(p, entry);
+long folded_line_number(Procedure& p, Fold& f, long entry) {
+  FoldedHeader& h = folded_header(p, f, entry);
   if (!h.found) return 0;
   long next = h.counter + 1;
   if (!h.counter_checked) {
@@ -359,8 +357,9 @@ std::string account_text(const Decimal& account) {
 
 }  // namespace
 
-void pgrlinew(LinePosting& posting) {
+void pgrlinew(LinePosting& posting, PostingFold* fold) {
   Procedure p("PGRLINEW", {});
+  Fold* const f = fold ? &fold->rows() : nullptr;
   // Only the branch goes back to the caller.
   if (posting.branch >= 100) posting.branch = 99;
   LinePosting l = posting;
@@ -404,8 +403,8 @@ void pgrlinew(LinePosting& posting) {
   // Entry header totals.
   Date entry_date;
   std::string entry_kind;
-  if (g_fold) {
-    FoldedHeader& h = folded_header(p, l.entry);
+  if (f) {
+    FoldedHeader& h = folded_header(p, *f, l.entry);
     if (h.found) {
       if (debit) {
         h.mn_d += a.mn;
@@ -457,7 +456,7 @@ void pgrlinew(LinePosting& posting) {
   const std::string folder_type = qv_rtrim(l.folder_type);
   bool merged = false;
   if (l.form == "R" && !l.account.is_zero() && !entry_date.empty() && l.branch != 0) {
-    if (g_fold) g_fold->lines.insert();  // the candidates are read from the table
+    if (f) f->lines.insert();  // the candidates are read from the table
     Statement lines = p.statement(P16795);
     lines.set(1, l.entry).set(2, l.side).set(3, l.account);
     p.for_each(lines, [&](Statement& candidate) {
@@ -482,8 +481,8 @@ void pgrlinew(LinePosting& posting) {
 
   if (!merged) {
     long number = 0;
-    if (g_fold) {
-      number = folded_line_number(p, l.entry);
+    if (f) {
+      number = folded_line_number(p, *f, l.entry);
     } else {
       psumras(l.entry, number);
     }
@@ -494,8 +493,8 @@ void pgrlinew(LinePosting& posting) {
           .set(10, fit_width(l.description, 30)).set(11, l.branch).set(12, entry_date).set(13, l.folder_type)
           .set(14, l.folder_number).set(15, 1L).set(16, l.sector).set(17, l.section).set(18, accrued);
     };
-    if (g_fold) {
-      values(g_fold->lines.row());
+    if (f) {
+      values(f->lines.row());
     } else {
       Statement ins = p.statement(P16798);
       values(ins);
@@ -508,8 +507,8 @@ void pgrlinew(LinePosting& posting) {
                      " S:" + digits(l.branch));
   } else {
     const Date month_end = qvfeomvf(entry_date);
-    if (g_fold) {
-      FoldedBalance& b = g_fold->balances[{l.account, month_end, l.branch}];
+    if (f) {
+      FoldedBalance& b = f->balances[{l.account, month_end, l.branch}];
       const int base = debit ? 0 : 3;
       b.added[base] += a.mn;
       b.added[base + 1] += a.me;
@@ -538,15 +537,9 @@ void pgrlinew(LinePosting& posting) {
   p.commit();
 }
 
-FoldedPostings::FoldedPostings() : fold_(open_fold(g_fold, g_folding)), unwinding_(std::uncaught_exceptions()) {}
+PostingFold::PostingFold() : rows_(std::make_unique<Rows>()) {}
+PostingFold::~PostingFold() = default;
 
-FoldedPostings::~FoldedPostings() noexcept(false) { close_fold(fold_, g_fold, unwinding_, write_fold); }
-
-void write_folded_postings() {
-  if (g_fold) write_fold(*g_fold);
-}
-
-void set_posting_folding(bool on) { g_folding = on; }
-bool posting_folding() { return g_folding; }
+void PostingFold::write() { write_fold(*rows_); }
 
 }  // namespace brevant

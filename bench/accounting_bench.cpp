@@ -79,8 +79,8 @@ void fill(testing::TestDatabase& db) {
   qv_commit();
 }
 
-// `held`: the commits of one document are held and made once at its end, as
-// the daemon's confirmation of a document does.
+// `held`: the commits of one document are held and made once at its end and
+// its postings folded, as the daemon's confirmation of a document does.
 void BM_Pasiven2(benchmark::State& state, Backend backend, bool held) {
   testing::TestDatabase db(backend);
   if (!db.available()) return state.SkipWithError("backend not available");
@@ -91,7 +91,9 @@ void BM_Pasiven2(benchmark::State& state, Backend backend, bool held) {
   for (auto _ : state) {
     if (held) {
       HeldCommits unit;
-      pasiven2("FC", ++n);
+      PostingFold fold;
+      pasiven2("FC", ++n, &fold);
+      fold.write();
       unit.release();
     } else {
       pasiven2("FC", ++n);

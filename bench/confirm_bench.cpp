@@ -28,6 +28,7 @@
 
 #include "bench/resident.h"
 #include "daemon/confirmation.h"
+#include "daemon/confirmation_unit.h"
 #include "daemon/cycle.h"
 #include "daemon/sample/sample_data.h"
 #include "runtime/data/procedure.h"
@@ -99,7 +100,9 @@ void queue_invoices(long first, long count, const DateTime& now) {
 // One by one, each as the daemon's unit of work (rolled back and left
 // queued at a fault).
 bool confirm_invoices(long first, long count) {
-  ChainedCommits chained;  // as the daemon's pass runs its documents
+  // As the daemon's pass runs its documents.
+  ChainedCommits chained;
+  KeptAnswers answers(confirmation_answer_tables(), confirmation_answer_seconds());
   for (long n = 0; n < count; ++n) {
     long error = 0;
     {

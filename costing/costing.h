@@ -31,56 +31,62 @@ const char* describe(StockPosting outcome);
 // movement row (STKMOV), the product's stock, averages and last purchase
 // (PRODUC) and, for lot-tracked products, the line's lots. The three costs
 // come in as given unit costs (not positive: none) and go back as passed, or
-// as the new average where they came in as exactly 0. No commit of its own;
-// the lot step commits.
+// as the new average where they came in as exactly 0. With a fold the rows
+// are kept in it (see StockFold); without one each is written as it comes.
+// No commit of its own; the lot step commits.
+class StockFold;
 StockPosting pstockc(long line, const std::string& system, const std::string& criterion, long product,
                      const Decimal& unit_value, long currency, const Date& date, long depot,
                      const Decimal& quantity, long packages, const std::string& doc_type, long doc_number,
-                     long account, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us);
+                     long account, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us,
+                     StockFold* fold = nullptr);
 // The posting under the name the document confirmation calls.
 StockPosting pstock2015(long line, const std::string& system, const std::string& criterion, long product,
                         const Decimal& unit_value, long currency, const Date& date, long depot,
                         const Decimal& quantity, long packages, const std::string& doc_type, long doc_number,
-                        long account, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us);
+                        long account, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us,
+                        StockFold* fold = nullptr);
 
-// Inside a unit of work (commits held) the postings made while one of these
-// is open are folded: each product row and each depot row is locked at its
-// first posting, as one posting at a time locks it, and written once with its
-// final values when the scope closes; the movement rows go in together then,
-// and whether a document's lines were posted already is asked once per
-// document. Nobody sees the in-between values inside the one transaction, so
-// the rows written are the same. The movement history is read (cost at a
-// date, last incoming date, lots) only after what is folded is written. What
-// is folded is dropped when an exception closes the scope, as the unit is
-// then abandoned. Outside a unit, or inside an open fold, it does nothing.
-struct StockFold;
 // A product and the depot a posting will move it in.
 struct StockKey {
   long product = 0;
   long depot = 0;
 };
-class FoldedStock {
+// The stock postings of one unit of work (commits held), folded: each product
+// row and each depot row is locked at its first posting, as one posting at a
+// time locks it, kept with its running values and written once by write();
+// the movement rows go in together then, and whether a document's lines
+// were posted already is asked once per document. Nobody sees the
+// in-between values inside the one transaction, so the rows written are the
+// same. The posting writes the fold itself before it reads the movement
+// history (cost at a date, last incoming date, lots). Nothing is written
+// unless write() is called: a fold dropped without it is abandoned with its
+// unit, which is rolled back.
+class StockFold {
  public:
-  FoldedStock();
-  // A fold for postings whose products and depots are known before the
-  // first: the rows they will lock (the moved products, then their depot
-  // rows) are locked here, each table's together, in the key's order, so the
-  // postings find them in the fold. A row missing then is left to the
-  // posting (a depot row is inserted at its first movement).
-  explicit FoldedStock(const std::vector<StockKey>& keys);
-  ~FoldedStock() noexcept(false);
-  FoldedStock(const FoldedStock&) = delete;
-  FoldedStock& operator=(const FoldedStock&) = delete;
+  StockFold();
+  ~StockFold();
+  StockFold(const StockFold&) = delete;
+  StockFold& operator=(const StockFold&) = delete;
+  // For postings whose products and depots are known before the first: the
+  // rows they will lock (the moved products, then their depot rows) are
+  // locked here, each table's together, in the key's order, so the postings
+  // find them in the fold. A row missing then is left to the posting (a
+  // depot row is inserted at its first movement).
+  void lock(const std::vector<StockKey>& keys);
+  // The averages of a product as the fold leaves them in PRODUC (Cosmn_prod,
+  // Cosme_prod, Cosdo_prod): false when the fold does not hold the product.
+  bool product_costs(long product, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us) const;
+  // Writes what the fold holds changed. It keeps what it knows: the rows
+  // stay locked until the unit ends, so their values stay the fold's.
+  void write();
+
+  struct Rows;
+  Rows& rows() { return *rows_; }
 
  private:
-  std::unique_ptr<StockFold> fold_;
-  int unwinding_;
+  std::unique_ptr<Rows> rows_;
 };
-// The averages of a product as the open fold leaves them in PRODUC
-// (Cosmn_prod, Cosme_prod, Cosdo_prod): false when no fold holds the product.
-bool folded_product_costs(long product, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us);
-// Folding is on by default; the tests compare the rows written both ways.
-void set_stock_folding(bool on);
 
 // The installation's costing criterion (SPRF row 0); "POND" when blank. With
 // no row 0 the value passed in stays, blank becoming "POND".

@@ -17,7 +17,6 @@
 #include "runtime/data/bulk_insert.h"
 #include "runtime/data/bulk_update.h"
 #include "runtime/data/procedure.h"
-#include "runtime/data/unit_fold.h"
 
 namespace brevant {
 namespace {
@@ -241,10 +240,10 @@ struct ProductRow {
 
 }  // namespace
 
-// The postings of one unit of work folded: each product row and each depot
-// row is locked at its first posting, as the posting one at a time locks it,
-// and written once with its final values; the movement rows go in together.
-struct StockFold {
+// What a fold holds: each product row and each depot row is locked at its
+// first posting, as the posting one at a time locks it, and written once with
+// its final values; the movement rows go in together.
+struct StockFold::Rows {
   std::map<long, ProductHead> heads;   // by the caller's product
   std::map<long, ProductRow> rows;     // by the posted product, locked
   std::set<long> changed_rows;
@@ -261,14 +260,10 @@ struct StockFold {
   BulkInsert movements{P27018, k_program};
 };
 
-namespace {
-
-StockFold* g_stock_fold = nullptr;
-bool g_stock_folding = true;
-
 // Writes what the fold holds changed and keeps what it knows: the rows stay
 // locked until the unit ends, so their values stay the fold's.
-void write_stock_fold(StockFold& f) {
+void StockFold::write() {
+  Rows& f = *rows_;
   Procedure p(k_program, {.commits = false, .cancellable = false});
   BulkUpdate depots(P27016, k_program);
   for (auto& [key, d] : f.depots) {
@@ -288,8 +283,6 @@ void write_stock_fold(StockFold& f) {
   f.changed_rows.clear();
 }
 
-}  // namespace
-
 const char* describe(StockPosting outcome) {
   switch (outcome) {
     case StockPosting::Posted: return "posted";
@@ -304,10 +297,10 @@ const char* describe(StockPosting outcome) {
 namespace {
 
 // P27012 for the caller's product; read once per fold.
-ProductHead read_head(Procedure& p, long product) {
-  if (g_stock_fold) {
-    auto it = g_stock_fold->heads.find(product);
-    if (it != g_stock_fold->heads.end()) return it->second;
+ProductHead read_head(Procedure& p, StockFold::Rows* f, long product) {
+  if (f) {
+    auto it = f->heads.find(product);
+    if (it != f->heads.end()) return it->second;
   }
   ProductHead h;
   Statement head = p.statement(P27012);
@@ -321,7 +314,7 @@ ProductHead read_head(Procedure& p, long product) {
     h.com = r.s(8);
     h.cst = r.s(9);
   });
-  if (g_stock_fold) g_stock_fold->heads[product] = h;
+  if (f) f->heads[product] = h;
   return h;
 }
 
@@ -353,10 +346,10 @@ void read_subfamily(Procedure& p, ProductRow& r) {
 
 // P27013 and P27014 for the posted product: locked and read at its first
 // posting in a fold (or as the fold opened), then the fold's own values.
-ProductRow& read_row(Procedure& p, long posted, ProductRow& unfolded) {
-  if (g_stock_fold) {
-    auto it = g_stock_fold->rows.find(posted);
-    if (it != g_stock_fold->rows.end()) return it->second;
+ProductRow& read_row(Procedure& p, StockFold::Rows* f, long posted, ProductRow& unfolded) {
+  if (f) {
+    auto it = f->rows.find(posted);
+    if (it != f->rows.end()) return it->second;
   }
   ProductRow r;
   Statement prod = p.statement(P27013);
@@ -364,19 +357,19 @@ ProductRow& read_row(Procedure& p, long posted, ProductRow& unfolded) {
   p.first_row(prod, [&](Statement& row) { r = product_row(row); });
   if (r.found) read_subfamily(p, r);
   // A product that is not there is not kept: a later posting looks again.
-  if (!g_stock_fold || !r.found) return unfolded = r;
-  return g_stock_fold->rows[posted] = r;
+  if (!f || !r.found) return unfolded = r;
+  return f->rows[posted] = r;
 }
 
 // Whether the movement row of the line is there already.
-bool already_posted(Procedure& p, const std::string& system, const std::string& doc_type, long doc_number,
-                    long account, long line, long depot) {
-  if (!g_stock_fold) {
+bool already_posted(Procedure& p, StockFold::Rows* f, const std::string& system, const std::string& doc_type,
+                    long doc_number, long account, long line, long depot) {
+  if (!f) {
     Statement again = p.statement(P27020);
     again.set(1, system).set(2, doc_type).set(3, doc_number).set(4, account).set(5, line).set(6, depot);
     return p.first_row(again, [](Statement&) {});
   }
-  auto [it, fresh] = g_stock_fold->movement_lines.try_emplace({system, doc_type, doc_number, account});
+  auto [it, fresh] = f->movement_lines.try_emplace({system, doc_type, doc_number, account});
   if (fresh) {
     Statement lines = p.statement(P27021);
     lines.set(1, system).set(2, doc_type).set(3, doc_number).set(4, account);
@@ -390,7 +383,7 @@ bool already_posted(Procedure& p, const std::string& system, const std::string& 
 
 // The depot stock moved by the quantity, folded: the row is read for update
 // (or inserted) at its first movement and written when the fold is.
-void fold_depot_stock(Procedure& p, StockFold& f, long product, long depot, const Decimal& q,
+void fold_depot_stock(Procedure& p, StockFold::Rows& f, long product, long depot, const Decimal& q,
                       const Decimal& minimum) {
   auto it = f.depots.find({product, depot});
   if (it == f.depots.end()) {
@@ -402,7 +395,7 @@ void fold_depot_stock(Procedure& p, StockFold& f, long product, long depot, cons
       return;
     }
     if (!stock) return;  // inserted by another program and gone again
-    it = f.depots.emplace(std::pair{product, depot}, StockFold::Depot{*stock, false}).first;
+    it = f.depots.emplace(std::pair{product, depot}, StockFold::Rows::Depot{*stock, false}).first;
   }
   it->second.stock = (it->second.stock + q).round(3);  // as Stk_deposi keeps it
   it->second.changed = true;
@@ -413,15 +406,16 @@ void fold_depot_stock(Procedure& p, StockFold& f, long product, long depot, cons
 StockPosting pstockc(long line, const std::string& system_in, const std::string&, long product,
                      const Decimal& unit_value, long currency, const Date& date, long depot,
                      const Decimal& quantity, long packages, const std::string& doc_type_in, long doc_number,
-                     long account, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us) {
+                     long account, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us, StockFold* fold) {
   Procedure p(k_program, {.commits = false, .cancellable = false});
+  StockFold::Rows* const f = fold ? &fold->rows() : nullptr;
   const Decimal zero;
   const Date today = p.qv_date;
   const std::string system = fit_width(system_in, 3), doc_type = fit_width(doc_type_in, 7);
   const bool transfer = begins_with(doc_type, "TMOV");
 
   // Product and subfamily of the caller's product.
-  const ProductHead head = read_head(p, product);
+  const ProductHead head = read_head(p, f, product);
   if (!head.found) return StockPosting::NoProduct;
 
   if (posts_nothing(head)) return StockPosting::NotPosted;
@@ -449,7 +443,7 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   const bool movement_cost = q < zero && given.mn <= zero && given.mo <= zero && given.us <= zero && at_average;
 
   ProductRow unfolded;
-  ProductRow& row = read_row(p, posted, unfolded);
+  ProductRow& row = read_row(p, f, posted, unfolded);
   if (!row.found) return StockPosting::NoProduct;
   // What the posting leaves in the row, written below or with the fold.
   const Triple avg = row.avg;
@@ -460,12 +454,12 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   const bool stocked = row.keeps_stock == "S";
   const long movement_account = transfer && q > zero ? 1 : account;
 
-  if (stocked && already_posted(p, system, doc_type, doc_number, movement_account, line, depot))
+  if (stocked && already_posted(p, f, system, doc_type, doc_number, movement_account, line, depot))
     return StockPosting::AlreadyPosted;
 
   // The movement history is read below only with the fold's rows in it.
   auto history_read = [&] {
-    if (g_stock_fold) write_stock_fold(*g_stock_fold);
+    if (fold) fold->write();
   };
 
   // The average in force at a past date, for a movement valued at it.
@@ -515,8 +509,8 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   }
 
   if (stocked) {
-    if (g_stock_fold)
-      fold_depot_stock(p, *g_stock_fold, posted, depot, q, row.minimum);
+    if (f)
+      fold_depot_stock(p, *f, posted, depot, q, row.minimum);
     else
       move_depot_stock(p, posted, depot, q, row.minimum);
 
@@ -541,9 +535,9 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
       mov.set(17, packages).set(18, value).set(19, posted);
       mov.set(20, q > zero && latest_in > date ? "X" : " ").set(21, std::string(order));
     };
-    if (g_stock_fold) {
-      values(g_stock_fold->movements.row());
-      g_stock_fold->movement_lines[{system, doc_type, doc_number, movement_account}].insert({line, depot});
+    if (f) {
+      values(f->movements.row());
+      f->movement_lines[{system, doc_type, doc_number, movement_account}].insert({line, depot});
     } else {
       Statement mov = p.statement(P27018);
       values(mov);
@@ -572,8 +566,8 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   row.stock = stock.round(3);
   row.last = stored_costs(last);
   row.last_date = last_date;
-  if (g_stock_fold) {
-    g_stock_fold->changed_rows.insert(posted);
+  if (f) {
+    f->changed_rows.insert(posted);
   } else {
     Statement upd = p.statement(P27019);
     upd.set(1, next.mn).set(2, next.mo).set(3, next.us).set(4, stock).set(5, last_date);
@@ -599,19 +593,17 @@ StockPosting pstockc(long line, const std::string& system_in, const std::string&
   return stocked ? StockPosting::Posted : StockPosting::CostsOnly;
 }
 
-FoldedStock::FoldedStock()
-    : fold_(open_fold(g_stock_fold, g_stock_folding)), unwinding_(std::uncaught_exceptions()) {}
+StockFold::StockFold() : rows_(std::make_unique<Rows>()) {}
+StockFold::~StockFold() = default;
 
-// Delegating: a lock that fails here closes the fold as an exception does.
-FoldedStock::FoldedStock(const std::vector<StockKey>& keys) : FoldedStock() {
-  if (!fold_) return;
-  StockFold& f = *fold_;
+void StockFold::lock(const std::vector<StockKey>& keys) {
+  Rows& f = *rows_;
   Procedure p(k_program, {.commits = false, .cancellable = false});
   // The product each key's postings move, by its head (read once per fold).
   std::vector<std::optional<long>> moved(keys.size());
   std::set<long> products;
   for (size_t i = 0; i < keys.size(); ++i) {
-    const ProductHead head = read_head(p, keys[i].product);
+    const ProductHead head = read_head(p, &f, keys[i].product);
     if (!head.found || posts_nothing(head)) continue;
     moved[i] = moves_base_product(head) ? head.mult : keys[i].product;
     products.insert(*moved[i]);
@@ -636,18 +628,13 @@ FoldedStock::FoldedStock(const std::vector<StockKey>& keys) : FoldedStock() {
     if (f.depots.count(d) == 0) f.missing_depots.insert(d);
 }
 
-FoldedStock::~FoldedStock() noexcept(false) { close_fold(fold_, g_stock_fold, unwinding_, write_stock_fold); }
-
-bool folded_product_costs(long product, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us) {
-  if (!g_stock_fold) return false;
-  auto it = g_stock_fold->rows.find(product);
-  if (it == g_stock_fold->rows.end()) return false;
+bool StockFold::product_costs(long product, Decimal& cost_mn, Decimal& cost_mo, Decimal& cost_us) const {
+  auto it = rows_->rows.find(product);
+  if (it == rows_->rows.end()) return false;
   cost_mn = it->second.avg.mn;
   cost_mo = it->second.avg.mo;
   cost_us = it->second.avg.us;
   return true;
 }
-
-void set_stock_folding(bool on) { g_stock_folding = on; }
 
 }  // namespace brevant

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <optional>
 #include <stdexcept>
 
 #include "testing/costing/stock_fixture.h"
@@ -59,12 +58,15 @@ const char* const k_tables[] = {
     "SELECT LoteCod, StkLStat, LoteMovFec FROM STKLOT ORDER BY LoteCod",
 };
 
+// The averages of a product as readers see them: the fold's while it holds
+// the product, else PRODUC's. False when no fold was given or it does not
+// hold the product.
+bool folded_product_costs(const StockFold* fold, long product, Decimal& mn, Decimal& mo, Decimal& us) {
+  return fold && fold->product_costs(product, mn, mo, us);
+}
+
 class StockFolding : public StockDb {
  protected:
-  void TearDown() override {
-    set_stock_folding(true);
-    StockDb::TearDown();
-  }
   void load() {
     product(301, k_stocked, "10", "5", "10", "0.125", 0, "0", "3");
     product(302, k_stocked, "6", "6", "12", "0.15");  // the sale dated back leaves thirds
@@ -110,7 +112,6 @@ class StockFolding : public StockDb {
   enum class Way { OneAtATime, Folded, KnownUpFront };
   template <class Steps>
   Rows post_all(Way way, long& statements, const Steps& steps) {
-    set_stock_folding(way != Way::OneAtATime);
     std::vector<StockKey> keys;
     if (way == Way::KnownUpFront)
       for (const Step& s : steps) keys.push_back({s.product, s.depot});
@@ -119,17 +120,17 @@ class StockFolding : public StockDb {
     {
       HeldCommits unit;
       {
-        std::optional<FoldedStock> fold;
-        if (way == Way::KnownUpFront)
-          fold.emplace(keys);
-        else
-          fold.emplace();
+        // One at a time: no fold, each row written as it comes.
+        StockFold folding;
+        StockFold* const fold = way == Way::OneAtATime ? nullptr : &folding;
+        if (way == Way::KnownUpFront) fold->lock(keys);
         for (const Step& s : steps) {
           Decimal mn, mo, us;
           const StockPosting outcome = pstock2015(s.line, s.system, "POND", s.product, dec(s.value), s.currency,
-                                                  s.date, s.depot, dec(s.qty), 0, s.type, s.number, 7, mn, mo, us);
+                                                  s.date, s.depot, dec(s.qty), 0, s.type, s.number, 7, mn, mo, us,
+                                                  fold);
           Decimal avg_mn, avg_mo, avg_us;
-          if (!folded_product_costs(s.product, avg_mn, avg_mo, avg_us)) {
+          if (!folded_product_costs(fold, s.product, avg_mn, avg_mo, avg_us)) {
             avg_mn = num("SELECT Cosmn_prod FROM PRODUC WHERE Cod_prod = " + std::to_string(s.product));
             avg_mo = num("SELECT Cosme_prod FROM PRODUC WHERE Cod_prod = " + std::to_string(s.product));
             avg_us = num("SELECT Cosdo_prod FROM PRODUC WHERE Cod_prod = " + std::to_string(s.product));
@@ -137,6 +138,7 @@ class StockFolding : public StockDb {
           seen.push_back({s.what, describe(outcome), mn.to_string(), mo.to_string(), us.to_string(),
                           avg_mn.to_string(), avg_mo.to_string(), avg_us.to_string()});
         }
+        if (fold) fold->write();
       }
       unit.release(true);
     }
@@ -216,9 +218,10 @@ TEST_P(StockFolding, AnotherProgramAtTheRowsLockedUpFront) {
   load();
   const bool sqlite = GetParam() == Backend::SQLite;
   const std::vector<StockKey> keys = {{302, 1}, {301, 1}, {301, 3}};
-  auto sale = [](long product, long line, long depot) {
+  auto sale = [](StockFold& fold, long product, long line, long depot) {
     Decimal mn, mo, us;
-    pstock2015(line, "VEN", "POND", product, dec("8"), 1, k_today, depot, dec("-1"), 0, "FC", 502, 7, mn, mo, us);
+    pstock2015(line, "VEN", "POND", product, dec("8"), 1, k_today, depot, dec("-1"), 0, "FC", 502, 7, mn, mo, us,
+               &fold);
   };
   const std::vector<Rows> before = tables();
   setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
@@ -230,8 +233,10 @@ TEST_P(StockFolding, AnotherProgramAtTheRowsLockedUpFront) {
     bool abandoned = false;
     try {
       HeldCommits unit;
-      FoldedStock fold(keys);
-      sale(301, 1, 1);
+      StockFold fold;
+      fold.lock(keys);
+      sale(fold, 301, 1, 1);
+      fold.write();
     } catch (const DataUnitError& e) {
       abandoned = e.fault == DataFault::Lock;
       qv_rollback();
@@ -242,19 +247,21 @@ TEST_P(StockFolding, AnotherProgramAtTheRowsLockedUpFront) {
   unsetenv("BREVANT_LOCK_WAIT_SECONDS");
   EXPECT_EQ(tables(), before);
   Decimal mn, mo, us;
-  EXPECT_FALSE(folded_product_costs(301, mn, mo, us));
 
   {
     HeldCommits unit;
-    FoldedStock fold(keys);
+    StockFold fold;
+    EXPECT_FALSE(folded_product_costs(&fold, 301, mn, mo, us));  // nothing left of the abandoned unit
+    fold.lock(keys);
     if (!sqlite) {  // SQLite: the fold's lock holds the whole database
       brevant::testing::RawConnection till(db_->connect_string(), db_->session_setup(), true);
       ASSERT_TRUE(till.exec("INSERT INTO STKDEP (Cod_prod, Cod_deposi, StkDMinimo, Stk_deposi) VALUES (301, 3, 0, 6)"))
           << till.last_error();
     }
-    sale(302, 1, 1);
-    sale(301, 2, 3);
-    EXPECT_TRUE(folded_product_costs(301, mn, mo, us));
+    sale(fold, 302, 1, 1);
+    sale(fold, 301, 2, 3);
+    EXPECT_TRUE(folded_product_costs(&fold, 301, mn, mo, us));
+    fold.write();
   }
   qv_commit();
   EXPECT_EQ(num("SELECT Stk_deposi FROM STKDEP WHERE Cod_prod = 302 AND Cod_deposi = 1"), Decimal(5));
@@ -268,26 +275,27 @@ TEST_P(StockFolding, AnAbandonedFoldLeavesNothingForTheNextUnit) {
   const std::vector<std::string> tables(std::begin(k_tables), std::end(k_tables));
   std::vector<Rows> before;
   for (const std::string& sql : tables) before.push_back(rows(sql));
-  auto sale = [](long line, const char* qty) {
+  auto sale = [](StockFold& fold, long line, const char* qty) {
     Decimal mn, mo, us;
-    pstock2015(line, "VEN", "POND", 301, dec("8"), 1, k_today, 1, dec(qty), 0, "FC", 501, 7, mn, mo, us);
+    pstock2015(line, "VEN", "POND", 301, dec("8"), 1, k_today, 1, dec(qty), 0, "FC", 501, 7, mn, mo, us, &fold);
   };
   try {
     HeldCommits unit;
-    FoldedStock fold;
-    sale(1, "-4");
-    sale(2, "-4");
+    StockFold fold;
+    sale(fold, 1, "-4");
+    sale(fold, 2, "-4");
     throw std::runtime_error("the unit fails");
   } catch (const std::runtime_error&) {
     qv_rollback();
   }
   for (size_t t = 0; t < tables.size(); ++t) EXPECT_EQ(rows(tables[t]), before[t]) << tables[t];
   Decimal mn, mo, us;
-  EXPECT_FALSE(folded_product_costs(301, mn, mo, us));
   {
     HeldCommits unit;
-    FoldedStock fold;
-    sale(1, "-1");
+    StockFold fold;
+    EXPECT_FALSE(folded_product_costs(&fold, 301, mn, mo, us));  // nothing left of the abandoned unit
+    sale(fold, 1, "-1");
+    fold.write();
   }
   qv_commit();
   EXPECT_EQ(num("SELECT Stk_prod FROM PRODUC WHERE Cod_prod = 301"), Decimal(9));

@@ -23,7 +23,11 @@ namespace brevant {
 // row), 1 (branch 0), 2 ("TICK" ticket paid without payment rows), 3 (already
 // in DOCUME) or a value the line writer left (the document is confirmed all
 // the same). The refusals commit their audit record and write nothing else.
-void pdaem2015(const std::string& doc_type, long doc_number, long& error);
+// How the document's unit writes (see confirmation_unit.cpp): Folded keeps
+// the rows its steps write until it writes each once; OneRow writes every row
+// as it comes, the way the folds are checked against.
+enum class UnitWrites { Folded, OneRow };
+void pdaem2015(const std::string& doc_type, long doc_number, long& error, UnitWrites writes = UnitWrites::Folded);
 
 // The confirmation's own refusal numbers besides 1 to 3: the queue row is
 // marked -6 and audited with the number and its reason. An invoice or credit
@@ -55,9 +59,10 @@ struct QueuedLine {
 };
 // The line writer for lines already read, writing them together: each
 // add() makes the DOCULI row that pidoculi makes of the line, with the
-// product's costs as its stock posting left them, and write() sends the rows
-// in as few statements as it can.
+// product's costs as its stock posting left them (in `stock`, or written),
+// and write() sends the rows in as few statements as it can.
 class BulkInsert;
+class StockFold;
 class DocumentLines {
  public:
   DocumentLines();
@@ -65,7 +70,7 @@ class DocumentLines {
   DocumentLines(const DocumentLines&) = delete;
   DocumentLines& operator=(const DocumentLines&) = delete;
   void add(const std::string& doc_type, long doc_number, const QueuedLine& line, long doc_line, long depot,
-           const Date& doc_date);
+           const Date& doc_date, const StockFold& stock);
   // Writes and forgets the rows: false when the document had one of the
   // lines already (that one is not written, the others are).
   bool write();
@@ -73,10 +78,6 @@ class DocumentLines {
  private:
   std::unique_ptr<BulkInsert> rows_;
 };
-// Whether the confirmation writes its document lines together (on by
-// default; the tests compare the rows written both ways).
-bool document_line_folding();
-void set_document_line_folding(bool on);
 
 // The class of the payment mode of due-date profile `profile`: MPagClase of
 // its KMPAG row, a blank when the mode has no row, unchanged when the profile

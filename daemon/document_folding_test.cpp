@@ -5,8 +5,6 @@
 // each backend, as one line at a time.
 #include <gtest/gtest.h>
 
-#include "costing/costing.h"
-#include "receivables/receivables.h"
 #include "testing/daemon/confirm_fixture.h"
 
 namespace brevant {
@@ -76,15 +74,7 @@ const Variant k_variants[] = {
 
 class DocumentFolding : public ConfirmDb {
  protected:
-  void TearDown() override {
-    fold(true);
-    ConfirmDb::TearDown();
-  }
-  static void fold(bool on) {
-    set_stock_folding(on);
-    set_instalment_folding(on);
-    set_document_line_folding(on);
-  }
+  void fold(bool on) { writes_ = on ? UnitWrites::Folded : UnitWrites::OneRow; }
   // A fresh database with the sample and the variant, its queue confirmed.
   std::vector<Rows> confirmed(const Variant& v, bool folding, long& statements) {
     db_.reset();

@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "accounting/accounting.h"
 #include "testing/daemon/confirm_fixture.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/qvdates.h"
@@ -55,10 +54,6 @@ const Variant k_variants[] = {
 
 class EntryFolding : public ConfirmDb {
  protected:
-  void TearDown() override {
-    set_posting_folding(true);
-    ConfirmDb::TearDown();
-  }
   // A fresh database with the sample and the variant, its queue confirmed.
   std::vector<Rows> confirmed(const Variant& v, bool folding, long& statements) {
     db_.reset();
@@ -66,7 +61,7 @@ class EntryFolding : public ConfirmDb {
     load_sample_data();
     for (const std::string& sql : v.setup) exec(sql);
     if (v.balances_there) insert_balances();
-    set_posting_folding(folding);
+    writes_ = folding ? UnitWrites::Folded : UnitWrites::OneRow;
     const long before = QV_DB_RoundTrips(hconn_default).statements;
     confirm_sample();
     statements = QV_DB_RoundTrips(hconn_default).statements - before;

@@ -6,9 +6,9 @@
 #include "accounting/accounting.h"
 #include "costing/costing.h"
 #include "daemon/confirmation.h"
+#include "daemon/confirmation_unit.h"
 #include "daemon/session/session.h"
 #include "receivables/receivables.h"
-#include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvdates.h"
@@ -80,18 +80,6 @@ const StatementDef P07439 = {
      b_dec(5, 2), b_dec(6, 2), b_char(7), b_long(9), b_dec(12, 2), b_short(4)},
     {b_char(7), b_long(7)},
     10};
-
-const StatementDef P074310 = {
-    "P074310",
-    "INSERT INTO DOCULI (DocuTip, DocuNro, DocuNroLin, Cod_prod, Cod_deposi, DocuCantid, DocuNetoLi, Por_iva, "
-    "Precio, DocuORDEN, MediCod, MozoCod, MesaCod, LogFecha, DLinVend, DLinList, DLinIndFac, LogCantida, "
-    "LogCriteri, DocuCantBl, DocuBoniLi, DocuDescLi, DocuBrutoL, PrPrFlag, DLinPlazo, DLinCapita, DLinRecarg, "
-    "DLinFami, DLinPacien, DLinMinuta, DocuCantFa, Precio2, LogCosMN, LogCosMO, LogCosUS, DLinDevoPr, "
-    "DLinDevoRe, DLinPagoHo) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
-    {},
-    {b_char(7), b_long(7), b_int(3), b_dec(15, 0), b_int(3), b_dec(12, 4), b_dec(10, 2), b_dec(14, 5), b_int(6),
-     b_int(6), b_int(6), b_int(6), b_date(), b_int(3), b_int(6), b_int(4), b_dec(11, 3), b_char(4)}};
 
 const StatementDef P074311 = {
     "P074311",
@@ -317,7 +305,7 @@ ConfirmationCheckpoint set_confirmation_checkpoint(ConfirmationCheckpoint hook) 
   return before;
 }
 
-void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
+void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, UnitWrites writes) {
   // The unit of work below commits on every way out; the exit commits only
   // what the freight forwarding did after it.
   Procedure p("PDAEM2015", {.commits = false});
@@ -331,11 +319,11 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
     // One document, one transaction: the steps' own commits are held and
     // made once below, so a stop anywhere before leaves nothing of it and
     // the next pass confirms it from the start.
-    HeldCommits unit;
+    ConfirmationUnit unit(writes);
 
     if (!qv_valid_utf8(doc_type_in)) {
       refuse_malformed("kventip", error);
-      unit.release(true);
+      unit.commit();
       return;
     }
 
@@ -345,7 +333,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
       if (p.first_row(dup, [](Statement&) {})) {
         paudit(666, "No se procesó " + doc_type + qv_rjust(doc_number, 8) + " DUPLICADO");
         error = 3;
-        unit.release(true);
+        unit.commit();
         return;
       }
     }
@@ -370,7 +358,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
             session_start = row.dt(30);
             session_user = row.i(31);
           })) {
-        unit.release(true);
+        unit.commit();
         return;
       }
     }
@@ -382,13 +370,13 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
 
     if (q.branch == 0) {
       error = 1;
-      unit.release(true);
+      unit.commit();
       return;
     }
 
     if (const std::string column = malformed_text(q); !column.empty()) {
       refuse_malformed(column, error);
-      unit.release(true);
+      unit.commit();
       return;
     }
 
@@ -404,7 +392,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
         paudit(static_cast<int>(session_user), "El Demonio NO procesó " + doc_type + " " + qv_rjust(doc_number, 7) +
                                                    " " + qv_rjust(q.customer, 6) + " Sin KPAGO");
         error = 2;
-        unit.release(true);
+        unit.commit();
         return;
       }
     }
@@ -413,7 +401,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
       // Books that would disagree with the document are not written at all.
       if (long refusal = books_refusal(p, doc_type, doc_number); refusal != 0) {
         error = refusal;
-        unit.release(true);
+        unit.commit();
         return;
       }
     }
@@ -457,16 +445,12 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
       for (const QueueLine& l : queue_lines)
         if (!qv_valid_utf8(l.kind) || !qv_valid_utf8(l.affected_type)) {
           refuse_malformed(qv_valid_utf8(l.kind) ? "kvenasotip" : "kvenflag", error);
-          unit.release(true);
+          unit.commit();
           return;
         }
       // The lines' stock postings, instalments and document lines are
       // written together as the lines end.
-      FoldedStock stock_fold(stock_keys);
-      FoldedInstalments instalment_fold;
-      const bool together = document_line_folding();
-      DocumentLines product_lines;
-      BulkInsert direct_lines(P074310, "PDAEM2015");
+      unit.lock_stock(stock_keys);
       for (const QueueLine& l : queue_lines) {
         const std::string& kind = l.kind;
         const bool direct = kind == "R";
@@ -488,19 +472,12 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
         Decimal down_payment;
         if (direct) {
           amount = net * (one + l.surcharge / hundred);
-          auto values = [&](auto& ins) {
+          unit.add_direct_line([&](BulkRows& ins) {
             ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, product).set(5, depot);
             ins.set(6, quantity).set(7, amount).set(8, price).set(9, profile).set(10, l.doctor);
             ins.set(11, l.waiter).set(12, l.table).set(13, doc_date).set(14, l.usual).set(15, l.list);
             ins.set(16, price > Decimal() ? 6L : 7L).set(17, quantity).set(18, criterion);
-          };
-          if (together) {
-            values(direct_lines.row());
-          } else {
-            Statement ins = p.statement(P074310);
-            values(ins);
-            p.insert(ins);  // a duplicate line is noted and passed over
-          }
+          });
           net_total += amount;
           if (credit_note) {
             affected_type = l.affected_type;
@@ -514,19 +491,15 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
             Decimal cost_mn, cost_mo, cost_us;
             pstock2015(doc_line, "VEN", criterion, static_cast<long>(product.to_integer()), net / quantity,
                        q.currency, doc_date, depot, credit_note ? quantity : -quantity, 0, doc_type, doc_number,
-                       q.customer, cost_mn, cost_mo, cost_us);
+                       q.customer, cost_mn, cost_mo, cost_us, unit.stock());
             stock_moved = true;
           }
-          if (together) {
-            product_lines.add(doc_type, doc_number,
-                              {.product = product, .quantity = quantity, .price = price, .bonus = l.bonus,
-                               .discount = l.discount, .surcharge = l.surcharge, .vat_rate = l.vat_rate,
-                               .paid_at_till = l.paid_at_till, .term = profile, .usual = l.usual, .list = l.list,
-                               .table = l.table, .waiter = l.waiter, .doctor = l.doctor},
-                              doc_line, depot, doc_date);
-          } else {
-            pidoculi(doc_type, doc_number, l.number, doc_line, depot, doc_date, error);
-          }
+          unit.add_line(doc_type, doc_number,
+                        {.product = product, .quantity = quantity, .price = price, .bonus = l.bonus,
+                         .discount = l.discount, .surcharge = l.surcharge, .vat_rate = l.vat_rate,
+                         .paid_at_till = l.paid_at_till, .term = profile, .usual = l.usual, .list = l.list,
+                         .table = l.table, .waiter = l.waiter, .doctor = l.doctor},
+                        l.number, doc_line, depot, doc_date, error);
           net_total += net;
           vat_total += vat;
           if (credit_note) {
@@ -544,12 +517,10 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
           down_payment = l.paid_at_till.abs();
         }
         pkplanif(doc_type, doc_number, amount, profile, instalment_class, doc_date, affected_type, affected_number,
-                 down_payment, Decimal(), q.customer);
+                 down_payment, Decimal(), q.customer, unit.instalments());
       }
-      if (together) {
-        if (!product_lines.write()) error = k_error_line_not_written;
-        direct_lines.insert();  // a duplicate line is noted and passed over
-      }
+      // What the lines kept is written before the document's rows read it.
+      if (!unit.write()) error = k_error_line_not_written;
     }
 
     if (line_count > 0) {
@@ -587,7 +558,8 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
                "Confirma: " + doc_type + " " + qv_rjust(doc_number, 7) + " " + qv_rjust(q.customer, 6));
         checkpoint("audit");
         if (invoice) psaldos(doc_type, doc_number);
-        pasiven2(doc_type, doc_number);
+        pasiven2(doc_type, doc_number, unit.postings());
+        unit.write();  // the entry, as it would stand had it been posted line by line
         checkpoint("entry");
       } else {
         p.statement(P074312).set(1, doc_type).set(2, doc_number).execute();
@@ -601,7 +573,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error) {
     p.statement(P074313).set(1, clock().now()).set(2, stamp_branch).execute();
     p.statement(P074314).set(1, 2).set(2, doc_type).set(3, doc_number).execute();
     checkpoint("commit");
-    unit.release(true);
+    unit.commit();
     addendum = q.addendum;
   }
   checkpoint("done");

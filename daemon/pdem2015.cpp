@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "daemon/confirmation.h"
+#include "daemon/confirmation_unit.h"
 #include "daemon/cycle.h"
 #include "daemon/registration.h"
 #include "daemon/session/session.h"
@@ -359,8 +360,10 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
                   ": los toma DAEMON=FUGAZ TIMESTART='" + timestart_text(r.dt(2)) + "' udemonio --console");
         });
       }
-      // Each document's commit begins the next one's transaction.
+      // Each document's commit begins the next one's transaction, and the
+      // master data one document reads answers the next ones for a while.
       ChainedCommits chained;
+      KeptAnswers answers(confirmation_answer_tables(), confirmation_answer_seconds());
       for (const Queued& d : pending) {
         // A stop request ends the pass after the document being confirmed.
         if (stop_requested()) {

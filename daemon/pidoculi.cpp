@@ -66,8 +66,6 @@ void line_values(Insert& ins, const std::string& doc_type, long doc_number, cons
   ins.set(24, costs.mn).set(25, costs.mo).set(26, costs.us).set(27, l.paid_at_till);
 }
 
-bool g_line_folding = true;
-
 }  // namespace
 
 void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,
@@ -80,9 +78,8 @@ void pidoculi(const std::string& doc_type, long doc_number, long till_line, long
                             .discount = l.d(5), .surcharge = l.d(6), .vat_rate = l.d(7), .paid_at_till = l.d(14),
                             .term = l.i(8), .usual = l.i(9), .list = l.i(10), .table = l.i(11), .waiter = l.i(12),
                             .doctor = l.i(13)};
-    // The costs as the line's stock posting left them, folded or written.
-    Costs costs{l.d(15), l.d(16), l.d(17)};
-    folded_product_costs(static_cast<long>(queued.product.to_integer()), costs.mn, costs.mo, costs.us);
+    // The costs as the line's stock posting wrote them.
+    const Costs costs{l.d(15), l.d(16), l.d(17)};
     Statement ins = p.statement(k_insert);
     line_values(ins, doc_type, doc_number, queued, doc_line, depot, doc_date, costs);
     if (p.insert(ins) == k_qv_duplicate) error = k_line_not_written;
@@ -94,10 +91,10 @@ DocumentLines::DocumentLines() : rows_(std::make_unique<BulkInsert>(k_insert, "P
 DocumentLines::~DocumentLines() = default;
 
 void DocumentLines::add(const std::string& doc_type, long doc_number, const QueuedLine& line, long doc_line,
-                        long depot, const Date& doc_date) {
+                        long depot, const Date& doc_date, const StockFold& stock) {
   Costs costs;
   const long product = static_cast<long>(line.product.to_integer());
-  if (!folded_product_costs(product, costs.mn, costs.mo, costs.us)) {
+  if (!stock.product_costs(product, costs.mn, costs.mo, costs.us)) {
     Procedure p("PIDOCULI", {.commits = false});
     Statement read = p.statement(k_costs);
     read.set(1, line.product);
@@ -107,8 +104,5 @@ void DocumentLines::add(const std::string& doc_type, long doc_number, const Queu
 }
 
 bool DocumentLines::write() { return rows_->insert() != k_qv_duplicate; }
-
-bool document_line_folding() { return g_line_folding; }
-void set_document_line_folding(bool on) { g_line_folding = on; }
 
 }  // namespace brevant

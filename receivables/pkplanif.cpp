@@ -11,7 +11,6 @@
 #include "runtime/data/bulk_insert.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
-#include "runtime/data/unit_fold.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/text.h"
 
@@ -113,7 +112,7 @@ using RowKey = std::tuple<std::string, long, Date, std::string, long, std::strin
 
 }  // namespace
 
-struct InstalmentFold {
+struct InstalmentFold::Rows {
   struct Row {
     Decimal owed, paid;  // DocuMonto, DocuPagado the unit adds
     long profile = 0;    // VencPlazCo of the row's first planning
@@ -126,9 +125,6 @@ struct InstalmentFold {
 };
 
 namespace {
-
-InstalmentFold* g_fold = nullptr;
-bool g_folding = true;
 
 // Adds to a row that is there already, read for update.
 void add_to_row(Procedure& p, const RowKey& key, const Decimal& owed, const Decimal& paid) {
@@ -156,7 +152,7 @@ RowKey trimmed(RowKey key) {
 // none appears between the read and the insert; one that did would leave the
 // insert unable to say which rows went in, and the unit is abandoned as at a
 // lock, to be done again.
-void write_fold(InstalmentFold& f) {
+void write_rows(InstalmentFold::Rows& f) {
   if (f.order.empty()) return;
   Procedure p("PKPLANIF", {.commits = false, .cancellable = false});
   std::set<RowKey> existing;
@@ -175,7 +171,7 @@ void write_fold(InstalmentFold& f) {
   }
   BulkInsert fresh(k_insert_row, "PKPLANIF");
   for (const RowKey& compared : f.order) {
-    const InstalmentFold::Row& r = f.rows[compared];
+    const InstalmentFold::Rows::Row& r = f.rows[compared];
     if (existing.count(compared)) {
       add_to_row(p, r.key, r.owed, r.paid);
       continue;
@@ -192,14 +188,14 @@ void write_fold(InstalmentFold& f) {
 
 // An amount planned on a row: folded, or inserted (added to the row when it
 // is there already).
-void plan_row(Procedure& p, const RowKey& key, const Decimal& owed, const Decimal& paid, long profile,
-              const StatementDef& insert) {
-  if (g_fold) {
-    auto [it, fresh] = g_fold->rows.try_emplace(trimmed(key));
+void plan_row(Procedure& p, InstalmentFold::Rows* f, const RowKey& key, const Decimal& owed, const Decimal& paid,
+              long profile, const StatementDef& insert) {
+  if (f) {
+    auto [it, fresh] = f->rows.try_emplace(trimmed(key));
     if (fresh) {
       it->second.profile = profile;
       it->second.key = key;
-      g_fold->order.push_back(it->first);
+      f->order.push_back(it->first);
     }
     it->second.owed += owed;
     it->second.paid += paid;
@@ -229,8 +225,9 @@ void plan_row(Procedure& p, const RowKey& key, const Decimal& owed, const Decima
 void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, long profile,
               std::string& instalment_class, const Date& doc_date, std::string& affected_type,
               long& affected_number, const Decimal& down_payment, const Decimal& annual_rate,
-              long client) {
+              long client, InstalmentFold* fold) {
   Procedure p("PKPLANIF", {.commits = false, .cancellable = false});
+  InstalmentFold::Rows* const f = fold ? &fold->rows() : nullptr;
 
   const bool credit_note = doc_type.rfind("NC", 0) == 0 && affected_number != 0;
   if (!credit_note) {
@@ -259,7 +256,7 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
         return;
       }
       if (pending.round_tenths() < total.round_tenths()) {
-        if (g_fold) write_fold(*g_fold);  // the rows read below include the unit's own
+        if (fold) fold->write();  // the rows read below include the unit's own
         Statement rows = p.statement(k_issue_rows);
         rows.set(1, affected_type).set(2, affected_number).set(3, issued);
         p.for_each(rows, [&](Statement& s) {
@@ -317,7 +314,7 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
   if (down_payment > zero && down_payment < amount && plan_type != "X") {
     if (!credit_note) {
       const std::string down_class = instalment_class.substr(0, 1) + "  ";
-      plan_row(p, {doc_type, doc_number, doc_date, doc_type, doc_number, down_class}, down_payment, zero,
+      plan_row(p, f, {doc_type, doc_number, doc_date, doc_type, doc_number, down_class}, down_payment, zero,
                k_down_payment_profile, k_insert_down);
     }
     amount -= down_payment;
@@ -378,16 +375,14 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
     const Decimal value = (share + interest).round_cents();
     written += value;
 
-    plan_row(p, {affected_type, affected_number, due, doc_type, doc_number, instalment_class},
+    plan_row(p, f, {affected_type, affected_number, due, doc_type, doc_number, instalment_class},
              credit_note ? zero : value, credit_note ? value : zero, profile, k_insert_row);
   }
 }
 
-FoldedInstalments::FoldedInstalments()
-    : fold_(open_fold(g_fold, g_folding)), unwinding_(std::uncaught_exceptions()) {}
+InstalmentFold::InstalmentFold() : rows_(std::make_unique<Rows>()) {}
+InstalmentFold::~InstalmentFold() = default;
 
-FoldedInstalments::~FoldedInstalments() noexcept(false) { close_fold(fold_, g_fold, unwinding_, write_fold); }
-
-void set_instalment_folding(bool on) { g_folding = on; }
+void InstalmentFold::write() { write_rows(*rows_); }
 
 }  // namespace brevant

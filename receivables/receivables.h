@@ -26,33 +26,37 @@ constexpr long k_down_payment_profile = 999;
 // amount planned (after the down payment, with interest), or 0 when a credit
 // note is refused; `instalment_class` comes back completed with the profile's
 // payment class; the affected document is set to the document itself in plan
-// mode. No commit.
+// mode. With a fold the rows are kept in it (see InstalmentFold); without one
+// each is written as it comes. No commit.
+class InstalmentFold;
 void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, long profile,
               std::string& instalment_class, const Date& doc_date, std::string& affected_type,
               long& affected_number, const Decimal& down_payment, const Decimal& annual_rate,
-              long client);
-// Inside a unit of work (commits held) the instalment rows planned while one
-// of these is open are folded: the amounts that fall on one row are added up
-// and each row is written once when the scope closes, the new rows together
-// in one insert, a row that was there already read for update and added to.
-// Nobody sees the in-between values inside the one transaction, so the rows
-// written are the same. What is folded is written before the planner reads
-// VENCIM itself, and dropped when an exception closes the scope, as the unit
-// is then abandoned. Outside a unit, or inside an open fold, it does nothing.
-struct InstalmentFold;
-class FoldedInstalments {
+              long client, InstalmentFold* fold = nullptr);
+// The instalment rows planned in one unit of work (commits held), folded: the
+// amounts that fall on one row are added up and each row is written once by
+// write(), the new rows together in one insert, a row that was there already
+// read for update and added to. Nobody sees the in-between values inside the
+// one transaction, so the rows written are the same. The planner writes the
+// fold itself before it reads VENCIM. Nothing is written unless write() is
+// called: a fold dropped without it is abandoned with its unit.
+class InstalmentFold {
  public:
-  FoldedInstalments();
-  ~FoldedInstalments() noexcept(false);
-  FoldedInstalments(const FoldedInstalments&) = delete;
-  FoldedInstalments& operator=(const FoldedInstalments&) = delete;
+  InstalmentFold();
+  ~InstalmentFold();
+  InstalmentFold(const InstalmentFold&) = delete;
+  InstalmentFold& operator=(const InstalmentFold&) = delete;
+  // Writes the rows and forgets them. Only the confirmation of the document
+  // itself writes its rows, under the lock of its queue row; a row inserted
+  // meanwhile by another program abandons the unit as a lock does.
+  void write();
+
+  struct Rows;
+  Rows& rows() { return *rows_; }
 
  private:
-  std::unique_ptr<InstalmentFold> fold_;
-  int unwinding_;
+  std::unique_ptr<Rows> rows_;
 };
-// Folding is on by default; the tests compare the rows written both ways.
-void set_instalment_folding(bool on);
 
 // Recomputes an open document's pending amount and status from its
 // instalments (debit documents) or its unused credit (credit documents) and

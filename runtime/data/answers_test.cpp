@@ -37,6 +37,16 @@ const StatementDef k_login = {"P09955", "SELECT WkstUsua FROM LOGIN WHERE LogiWk
 const StatementDef k_login_too = {"P09956", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = ?", {b_short(3)},
                                   {b_char(10)}};
 
+// The currencies are master data; the logins change as the tills work.
+const AnswerTables k_tables = {.kept = {"MONEDA"}, .per_unit = {"LOGIN"}};
+
+// A unit of work as the daemon's confirmation opens one: its faults taken,
+// the answers kept in use.
+struct Unit {
+  FaultScope faults{FaultScope::Document};
+  KeptAnswers::InUse answers;
+};
+
 class Answers : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -56,12 +66,16 @@ class Answers : public ::testing::TestWithParam<Backend> {
     set_life("0");
   }
   void TearDown() override {
-    unsetenv("BREVANT_MASTER_ANSWER_SECONDS");
+    kept_.reset();
     if (previous_clock_) set_clock(previous_clock_);
     other_.reset();
     db_.reset();
   }
-  static void set_life(const char* seconds) { setenv("BREVANT_MASTER_ANSWER_SECONDS", seconds, 1); }
+  // The answers kept from now on, with this life (as a new pass opens them).
+  void set_life(const char* seconds) {
+    kept_.reset();
+    kept_ = std::make_unique<KeptAnswers>(k_tables, std::atol(seconds));
+  }
   std::string lookup(const StatementDef& def) {
     Statement s(def, "TEST");
     s.set(1, 1L);
@@ -80,11 +94,12 @@ class Answers : public ::testing::TestWithParam<Backend> {
   std::unique_ptr<RawConnection> other_;
   std::shared_ptr<ManualClock> clock_;
   std::shared_ptr<Clock> previous_clock_;
+  std::unique_ptr<KeptAnswers> kept_;
 };
 
 TEST_P(Answers, KeptInsideAUnitOnlyAndDroppedAtItsEnd) {
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(lookup(k_name), "Pesos");
     EXPECT_EQ(lookup(k_other), "Uno");
     renamed_elsewhere("Dos");
@@ -111,7 +126,7 @@ TEST_P(Answers, KeptInsideAUnitOnlyAndDroppedAtItsEnd) {
 // A row the unit locks is read again afterwards: what the lock read saw,
 // not the answer kept from before it.
 TEST_P(Answers, ARowTheUnitLocksIsReadAgain) {
-  FaultScope unit(FaultScope::Document);
+  Unit unit;
   EXPECT_EQ(lookup(k_name), "Pesos");
   renamed_elsewhere("Dos");
   EXPECT_EQ(lookup(k_name), "Pesos");
@@ -126,26 +141,26 @@ TEST_P(Answers, ARowTheUnitLocksIsReadAgain) {
 TEST_P(Answers, KeptAcrossUnitsUntilTheirLifeIsOver) {
   set_life("10");
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(lookup(k_name), "Pesos");
     qv_commit();
   }
   renamed_elsewhere("Dos");
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(lookup(k_name), "Pesos");
     EXPECT_EQ(lookup(k_other), "Dos");
     qv_commit();
   }
   clock_->advance(9);
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(lookup(k_name), "Pesos");
     qv_commit();
   }
   clock_->advance(1);
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(lookup(k_name), "Dos");
     qv_commit();
   }
@@ -155,7 +170,7 @@ TEST_P(Answers, KeptAcrossUnitsUntilTheirLifeIsOver) {
   // Back to a life of 0: the next unit reads its own.
   renamed_elsewhere("Cuatro");
   set_life("0");
-  FaultScope unit(FaultScope::Document);
+  Unit unit;
   EXPECT_EQ(lookup(k_name), "Cuatro");
   qv_commit();
 }
@@ -165,20 +180,20 @@ TEST_P(Answers, KeptAcrossUnitsUntilTheirLifeIsOver) {
 TEST_P(Answers, AUnitThatLocksWritesOrRollsBackReadsAgain) {
   set_life("3600");
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(lookup(k_name), "Pesos");
     qv_commit();
   }
   renamed_elsewhere("Dos");
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(lookup(k_name), "Pesos");
     EXPECT_EQ(lookup(k_lock), "Dos");
     EXPECT_EQ(lookup(k_name), "Dos");
     qv_commit();
   }
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     Statement rename(k_rename, "TEST");
     rename.set(1, "Tres").set(2, 1L);
     ASSERT_EQ(rename.execute(), 0);
@@ -186,7 +201,7 @@ TEST_P(Answers, AUnitThatLocksWritesOrRollsBackReadsAgain) {
     qv_rollback();
   }
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(lookup(k_name), "Dos");
     qv_commit();
   }
@@ -195,7 +210,7 @@ TEST_P(Answers, AUnitThatLocksWritesOrRollsBackReadsAgain) {
   rename.set(1, "Cinco").set(2, 1L);
   ASSERT_EQ(rename.execute(), 0);
   qv_commit();
-  FaultScope unit(FaultScope::Document);
+  Unit unit;
   EXPECT_EQ(lookup(k_name), "Cinco");
   qv_commit();
 }
@@ -214,13 +229,13 @@ TEST_P(Answers, LoginsAreAnsweredOnlyInsideTheirUnit) {
     return v;
   };
   {
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     EXPECT_EQ(user(k_login), 7);
     ASSERT_TRUE(other_->exec("UPDATE LOGIN SET WkstUsua = 8 WHERE LogiWkSt = 'CAJA1     '"));
     EXPECT_EQ(user(k_login_too), 7);
     qv_commit();
   }
-  FaultScope unit(FaultScope::Document);
+  Unit unit;
   EXPECT_EQ(user(k_login_too), 8);
   EXPECT_EQ(user(k_login), 8);
   qv_commit();
@@ -264,7 +279,7 @@ TEST_P(Answers, AWriteOfOtherColumnsKeepsTheAnswer) {
     EXPECT_EQ(s.s(3), "$   ");
     s.closable();
   };
-  FaultScope unit(FaultScope::Document);
+  Unit unit;
   EXPECT_EQ(sent(name), 1);
   EXPECT_EQ(sent(whole_row), 1);
   on_second_row(lock_symbol, "");
@@ -309,7 +324,7 @@ TEST_P(Answers, ChainedCommitsKeepEachUnitAndLeaveNothingOpen) {
   {
     // As the daemon's documents: the server waits for rows, so a prepared
     // update is sent alone, without a savepoint, once it ran the first time.
-    FaultScope unit(FaultScope::Document);
+    Unit unit;
     ChainedCommits chained;
     rename_second("Uno");
     qv_commit();

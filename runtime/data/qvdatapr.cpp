@@ -116,11 +116,6 @@ const char* const k_stop_while_held = "detención pedida con una fila reservada 
 
 long lock_bound_seconds() { return setting_number("BREVANT_LOCK_WAIT_SECONDS", 300); }
 
-// How long a master-data answer read in one document's unit also answers
-// the next documents; what another program changes meanwhile is seen at
-// most this many seconds later. 0: every document reads its own.
-long master_answer_seconds() { return setting_number("BREVANT_MASTER_ANSWER_SECONDS", 5); }
-
 std::string held_row_text(long bound) {
   return "fila reservada por otro más de " + std::to_string(bound) + " segundos";
 }
@@ -152,9 +147,10 @@ void server_lock_wait() {
   g_waiting_connection.store(waits ? hconn_default : -1);
   if (waits) watch_stop_during_waits();
   QV_DB_SetServerLockWait(hconn_default, waits ? std::max(lock_bound_seconds(), 0L) * 1000 : 0);
-  QV_DB_SetAnswerLife(hconn_default, master_answer_seconds());
-  QV_DB_KeepAnswers(hconn_default, g_fault_level == FaultScope::Document);
 }
+
+bool g_answers_in_use = false;
+int g_kept_answers_open = 0;
 
 // The error of a statement cancelled by the stop watch.
 bool cancelled_by_stop(const std::string& state, const std::string& text) {
@@ -178,6 +174,33 @@ ChainedCommits::ChainedCommits() : connection_(hconn_default) {
 ChainedCommits::~ChainedCommits() {
   // A connection lost meanwhile has nothing open to end.
   if (connection_ >= 0) QV_DB_ChainCommits(connection_, false);
+}
+
+// Answers are used only in a unit inside an open scope.
+static void keep_answers() {
+  if (hconn_default >= 0) QV_DB_KeepAnswers(hconn_default, g_answers_in_use && g_kept_answers_open > 0);
+}
+
+KeptAnswers::KeptAnswers(const AnswerTables& tables, long life_seconds) {
+  ++g_kept_answers_open;
+  if (hconn_default >= 0) {
+    QV_DB_SetAnswerTables(hconn_default, tables.kept, tables.per_unit);
+    QV_DB_SetAnswerLife(hconn_default, life_seconds);
+  }
+  keep_answers();
+}
+KeptAnswers::~KeptAnswers() {
+  --g_kept_answers_open;
+  keep_answers();
+}
+
+KeptAnswers::InUse::InUse() : before_(g_answers_in_use) {
+  g_answers_in_use = true;
+  keep_answers();
+}
+KeptAnswers::InUse::~InUse() {
+  g_answers_in_use = before_;
+  keep_answers();
 }
 
 bool qv_refuse_unit(long error_number, const std::string& reason) {

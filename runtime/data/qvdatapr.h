@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "runtime/data/qvlib.h"
 #include "runtime/support/datetime.h"
@@ -124,6 +125,41 @@ class ChainedCommits {
 
  private:
   int connection_;
+};
+
+// Lookups answered from memory across a run of units of work on the default
+// connection (the daemon's documents of a pass): the caller names the tables
+// whose rows change seldom enough (`kept`, answered until `life_seconds`
+// after they were read; 0: within one unit) and those that change as other
+// programs work (`per_unit`, answered only within the unit that read them).
+// Answers are used only while an InUse lives inside the scope; every write
+// or lock read that names a table, and every rollback, drops its answers as
+// ever. After its end no unit is answered until a scope opens again; what is
+// kept stays within its life (and is dropped by those writes meanwhile), so
+// the next run naming the same tables goes on with it.
+struct AnswerTables {
+  std::vector<std::string> kept;
+  std::vector<std::string> per_unit;
+};
+class KeptAnswers {
+ public:
+  KeptAnswers(const AnswerTables& tables, long life_seconds);
+  ~KeptAnswers();
+  KeptAnswers(const KeptAnswers&) = delete;
+  KeptAnswers& operator=(const KeptAnswers&) = delete;
+
+  // One unit of work answered from what is kept; at its end nothing is
+  // answered (as before it), and what was read only for the unit is dropped.
+  class InUse {
+   public:
+    InUse();
+    ~InUse();
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+   private:
+    bool before_;
+  };
 };
 
 // Refuses the document being confirmed with the program's own error number:

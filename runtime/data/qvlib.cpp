@@ -105,8 +105,8 @@ struct Conn {
   // The statement running while the server may wait long for a row, for a
   // cancel from another thread.
   std::atomic<SQLHSTMT> waiting{SQL_NULL_HSTMT};
-  // Answers of lookups in master tables, used while a unit of work is open
-  // (a document's confirmation) and dropped at any write or lock read that
+  // Answers of lookups in the tables the caller named, used while it keeps
+  // them (a document's confirmation) and dropped at any write or lock read that
   // names one of their tables (unless it changes, or locks for update, only
   // columns their text never names) and at a rollback. With a life of 0 they are
   // also dropped at each commit; otherwise they outlive the commit, so the
@@ -123,6 +123,11 @@ struct Conn {
   };
   bool keeps_answers = false;
   long long answer_life_ms = 0;
+  // The tables whose lookups may be answered, as the caller named them:
+  // kept for the answers' life, or only within the unit. Each naming has a
+  // generation of its own, so statements classified before are made again.
+  std::set<std::string> kept_tables, unit_tables;
+  long tables_generation = 0;
   std::unordered_map<std::string, Answer> answers;
   bool timing = false;  // the benchmarks' statement times
   std::map<std::string, QvStatementTime> times;
@@ -162,11 +167,13 @@ struct Stmt {
   long insert_rows = 1;  // rows of a tolerant insert's VALUES list
   bool ends_transaction = false;  // COMMIT, ROLLBACK or BEGIN of its own
   bool is_insert = false;
-  bool cacheable = false;            // a lookup in master (or unit) tables only
+  bool cacheable = false;            // a lookup in answered tables only
   bool unit_only = false;            // one of them is answered only inside its unit
   int text_id = 0;                   // equal for equal texts and columns
   std::vector<std::string> tables;   // the tables it reads
-  std::vector<std::string> words;    // the master tables a write names, to drop answers
+  std::vector<std::string> all_words;  // every word of a write's text, once
+  std::vector<std::string> words;    // the answered tables a write names, to drop answers
+  long classified = -1;              // the connection's tables_generation it was classified under
   ChangedColumns changed;            // what a write can change in its rows
   std::shared_ptr<const std::vector<std::string>> names;  // a lookup's words, as its answers keep
   bool is_query = false;
@@ -306,26 +313,46 @@ bool ends_transaction(const std::string& keyword) {
          keyword == "BEGIN";
 }
 
-// Master data that a document's confirmation reads again and again: taxes
-// and rates, accounts, currencies and rates, profiles, terms and payment
-// methods, branches, the installation's criteria and switches, and the
-// catalogue its lines name (products, families and subfamilies, price lists
-// and their products). The confirmation's stock postings lock and write
-// PRODUC rows; each such lock read or write drops the answers that read
-// PRODUC, so a product row is read again after the document changed it.
-bool is_master_table(const std::string& table) {
-  static const std::set<std::string> k_master = {
-      "IVAS",   "IVAS2",  "IVAHIS", "IMPUTA", "RUBROS", "MONEDA", "COTIZA", "PERFIL", "PLAZOS",
-      "HABILI", "SUCU",   "SISUC",  "SPRF",   "CONPRE", "CONAUT", "PREFVE", "PREFCO", "SISIMP",
-      "KMPAG",  "PRODUC", "FAMILI", "SUBFAM", "PRODPR", "LISTA",  "AUXRUB", "USUARI"};
-  return k_master.count(table) > 0;
+int text_id_of(const std::string& sql, const std::vector<Column>& cols);
+
+// Whether a table's lookups may be answered: one the caller named as kept
+// (for the life of the answers) or as read only once per unit.
+bool is_answerable_table(const Conn* c, const std::string& table) {
+  return c->kept_tables.count(table) > 0 || c->unit_tables.count(table) > 0;
 }
 
-// Tables that other programs change as they work (the workstations' logins):
-// answered once inside a unit of work, read again by the next one.
-bool is_unit_table(const std::string& table) { return table == "LOGIN"; }
+// What the tables the caller named make of a statement: whether its lookups
+// may be answered, and which of the tables a write names drop answers. Made
+// again whenever the caller names other tables.
+void classify(const Conn* c, Stmt* s) {
+  s->classified = c->tables_generation;
+  s->words.clear();
+  s->names.reset();
+  s->cacheable = false;
+  s->unit_only = false;
+  if (s->is_query && !s->writes) {
+    s->cacheable = !s->tables.empty() && std::all_of(s->tables.begin(), s->tables.end(), [c](const std::string& t) {
+      return is_answerable_table(c, t);
+    });
+    s->unit_only = std::any_of(s->tables.begin(), s->tables.end(),
+                               [c](const std::string& t) { return c->unit_tables.count(t) > 0; });
+    if (s->cacheable) s->text_id = text_id_of(s->run_sql, s->cols);
+    if (s->cacheable && !names_all_columns(s->sql)) {
+      std::vector<std::string> names = statement_words(s->sql);
+      std::sort(names.begin(), names.end());
+      names.erase(std::unique(names.begin(), names.end()), names.end());
+      s->names = std::make_shared<const std::vector<std::string>>(std::move(names));
+    }
+  } else {
+    // Only these tables have answers: a write naming none drops nothing.
+    for (const std::string& w : s->all_words)
+      if (is_answerable_table(c, w)) s->words.push_back(w);
+  }
+}
 
-bool is_answerable_table(const std::string& table) { return is_master_table(table) || is_unit_table(table); }
+void classify_if_stale(const Conn* c, Stmt* s) {
+  if (s->classified != c->tables_generation) classify(c, s);
+}
 
 // Drops the answers that read any table a write names.
 void drop_answers(Conn* c, const std::vector<std::string>& words, const ChangedColumns& changed = {}) {
@@ -421,29 +448,17 @@ int prepare(Stmt* s) {
   s->is_insert = kw == "INSERT";
   drop_answers_of(c, s);  // prepared anew, it may read its columns otherwise
   s->tables.clear();
-  s->words.clear();
+  s->all_words.clear();
   s->changed = {};
-  s->names.reset();
-  s->cacheable = false;
   if (s->is_query && !s->writes) {
     s->tables = tables_read(s->sql);
-    s->cacheable =
-        !s->tables.empty() && std::all_of(s->tables.begin(), s->tables.end(), is_answerable_table);
-    s->unit_only = std::any_of(s->tables.begin(), s->tables.end(), is_unit_table);
-    if (s->cacheable) s->text_id = text_id_of(s->run_sql, s->cols);
-    if (s->cacheable && !names_all_columns(s->sql)) {
-      std::vector<std::string> names = statement_words(s->sql);
-      std::sort(names.begin(), names.end());
-      names.erase(std::unique(names.begin(), names.end()), names.end());
-      s->names = std::make_shared<const std::vector<std::string>>(std::move(names));
-    }
   } else {
     s->changed = changed_columns(s->sql);
-    // Only these tables have answers: a write naming none drops nothing.
     for (std::string& w : statement_words(s->sql))
-      if (is_answerable_table(w) && std::find(s->words.begin(), s->words.end(), w) == s->words.end())
-        s->words.push_back(std::move(w));
+      if (std::find(s->all_words.begin(), s->all_words.end(), w) == s->all_words.end())
+        s->all_words.push_back(std::move(w));
   }
+  classify(c, s);
   if (c->dialect == Dialect::PostgreSQL) {
     SkippingInsert skipping = duplicate_skipping_insert(s->run_sql, c->dialect);
     if (!skipping.table.empty() && !pg_table_has_foreign_keys(c, skipping.table)) {
@@ -549,6 +564,7 @@ int run(int handle, Stmt* s) {
   if (s->writes) {
     int rc = begin_write(c);
     if (rc != 0) return rc;
+    classify_if_stale(c, s);
     drop_answers(c, s->words, s->changed);
   }
   // A write's savepoint serves the retry of a locked row, or the caller
@@ -1007,6 +1023,20 @@ int QV_DB_KeepAnswers(int handle, bool keep) {
   return 0;
 }
 
+int QV_DB_SetAnswerTables(int handle, const std::vector<std::string>& kept,
+                          const std::vector<std::string>& per_unit) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  static long generations = 0;
+  std::set<std::string> kept_tables(kept.begin(), kept.end()), unit_tables(per_unit.begin(), per_unit.end());
+  if (kept_tables == c->kept_tables && unit_tables == c->unit_tables) return 0;
+  c->answers.clear();  // read under other tables
+  c->kept_tables = std::move(kept_tables);
+  c->unit_tables = std::move(unit_tables);
+  c->tables_generation = ++generations;
+  return 0;
+}
+
 int QV_DB_SetAnswerLife(int handle, long seconds) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
@@ -1295,6 +1325,7 @@ int QV_DB_StmtFetchFirst(int stmt) {
   }
   std::string key;
   long long now_ms = 0;
+  classify_if_stale(c, s);
   if (c->keeps_answers && s->cacheable) {
     key = answer_key(s);
     auto it = c->answers.find(key);

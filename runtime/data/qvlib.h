@@ -68,11 +68,18 @@ int QV_DB_SetServerLockWait(int handle, long ms);
 // Cancels the write that may be waiting for a row on the server; callable
 // from another thread. Nothing happens when none is running.
 int QV_DB_CancelLockWait(int handle);
-// While on, a lookup (first row) that reads only master tables is answered
-// once per parameter values: the answer is kept until the next commit or
-// rollback, or a write that names one of its tables (one that changes, or
-// locks for update, only columns the lookup's text never names leaves it).
-// For a unit of work that ends in a commit; off drops what is kept.
+// The tables whose lookups may be answered from memory: `kept` for the
+// answers' life, `per_unit` only within the unit that read them. The caller
+// knows which tables change under it; none at the start. Naming other
+// tables drops every answer kept; naming the same ones again keeps them.
+int QV_DB_SetAnswerTables(int handle, const std::vector<std::string>& kept,
+                          const std::vector<std::string>& per_unit);
+// While on, a lookup (first row) that reads only the named tables is
+// answered once per parameter values: the answer is kept until the next
+// commit or rollback, or a write that names one of its tables (one that
+// changes, or locks for update, only columns the lookup's text never names
+// leaves it). For a unit of work that ends in a commit; off drops what is
+// kept.
 int QV_DB_KeepAnswers(int handle, bool keep);
 // How long an answer kept in a unit of work may answer the next units too,
 // in seconds of the program's clock. 0 (the start): answers are dropped at

@@ -79,7 +79,7 @@ class ConfirmDb : public SessionDb {
 
   long confirm(const std::string& type, long number) {
     long error = 0;
-    pdaem2015(type, number, error);
+    pdaem2015(type, number, error, writes_);
     return error;
   }
   // Confirms every sample document in queue order, as the polling cycle
@@ -88,6 +88,9 @@ class ConfirmDb : public SessionDb {
     for (const SampleDocument& d : sample_documents())
       EXPECT_EQ(confirm(d.type, d.number), d.error) << d.type << d.number << " " << d.what;
   }
+  // How confirm() has each document's unit write: the folding tests compare
+  // the rows written folded with those written one row at a time.
+  UnitWrites writes_ = UnitWrites::Folded;
   // A new connection after a stop, as the next run of the program makes.
   void reconnect() {
     qvconnected = false;
