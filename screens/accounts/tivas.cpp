@@ -106,11 +106,7 @@ bool imputation_rule(CQvSubTrn& g) {
     qv_errmw("No existe \"Rubro\"..");
     return false;
   }
-  if (g.number("A119Cod_i") < Decimal(1)) {
-    qv_errmw("Campo Imputación fuera de rango");
-    return false;
-  }
-  return true;
+  return qv_check_range({.min = Decimal(1), .name = "Imputación"}, g.number("A119Cod_i"));
 }
 
 QVTrnGridDefinition account_lines() {
@@ -125,10 +121,7 @@ QVTrnGridDefinition account_lines() {
       .columns = {
           {.var = "A2021Item", .caption = " Clase ", .width = 45, .upper = true,
            .rule = [](CQvSubTrn& grid) {
-             std::string c = grid.text("A2021Item");
-             if (c == "IV" || c == "IC" || c == "CV" || c == "CC") return true;
-             qv_errmw("Campo ItemIVA fuera de rango");
-             return false;
+             return qv_check_range({.texts = {"IV", "IC", "CV", "CC"}, .name = "ItemIVA"}, grid.text("A2021Item"));
            }, .help_topic = 329701},
           // An imputation without its IMPUTA row is refused, 0 included;
           // a line whose account has no RUBROS row shows no name.

@@ -69,10 +69,7 @@ const Entries k_funds_lines = {
 // After the currency's name was looked up.
 bool currency_rule(QVTransaction& s) {
   long code = qv_long(s.attr(k_currency));
-  if (code < 0) {
-    qv_errmw(k_currency_range_text);
-    return false;
-  }
+  if (!qv_check_range({.min = Decimal(0), .name = "Moneda"}, Decimal(code))) return false;
   if (code == 0 && !is_group_account(qv_long(s.key()))) {
     qv_errmw(k_currency_required_text);
     return false;
@@ -133,10 +130,8 @@ QVTrnDefinition chart_screen() {
                        {std::string("C"), "Bienes de Cambio"}},
            .click_validates = true,
            .rule = [](QVTransaction& s) {
-             const std::string v = qv_rtrim(s.text(k_exchange));
-             if (v == "N" || v == "G" || v == "E" || v == "B" || v == "C") return true;
-             qv_errmw(k_exchange_class_text);
-             return false;
+             return qv_check_range({.texts = {"N", "G", "E", "B", "C"}, .name = "Ajusta dif.cambio O Bienes Uso"},
+                                   qv_rtrim(s.text(k_exchange)));
            }, .help_topic = 329647},
           {.control = "CT389A2528", .var = k_type, .label = "Tipo de rubro", .left = 260, .top = 220, .width = 260,
            .entries = {{std::string("S"), "Monetaria"}, {std::string("N"), "No Monetaria"}, {blank, "No Aplica"}},

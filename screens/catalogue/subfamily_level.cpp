@@ -61,10 +61,7 @@ const FlagDef k_flags[] = {
 };
 
 bool yes_no(QVTransaction& t, const char* column, const char* name) {
-  std::string v = qv_rtrim(t.text(var(column)));
-  if (v == "S" || v == "N") return true;
-  qv_errmw(std::string("Campo ") + name + " fuera de rango");
-  return false;
+  return qv_check_range({.texts = {"S", "N"}, .name = name}, qv_rtrim(t.text(var(column))));
 }
 
 void pick_number(const char* list, QVValue& value) { qv_pick(list, value); }
@@ -191,11 +188,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
       qv_errmw(missing("Medida"));
       return false;
     }
-    if (qv_number(code) < Decimal(0)) {
-      qv_errmw("Campo Medida fuera de rango");
-      return false;
-    }
-    return true;
+    return qv_check_range({.min = Decimal(0), .name = "Medida"}, qv_number(code));
   };
 
   // Page "Comportamiento": the flags in two rows, the priority, then tax,
@@ -249,11 +242,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
                qv_errmw(missing("prodiva"));
                return false;
              }
-             if (qv_number(code) < Decimal(0) || qv_number(code) > Decimal(20)) {
-               qv_errmw("Campo ProdIva fuera de rango");
-               return false;
-             }
-             return true;
+             return qv_check_range({.min = Decimal(0), .max = Decimal(20), .name = "ProdIva"}, qv_number(code));
            },
        .prompt = [](QVValue& v) { pick_number("wseliva", v); },
        .page = 1},
@@ -276,10 +265,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
              }
              t.attr(k_subfam_elaboration_name) = name;
              t.tooltips[c] = name;
-             if (qv_number(code) < Decimal(0)) {
-               qv_errmw("Campo Elaboración fuera de rango");
-               return false;
-             }
+             if (!qv_check_range({.min = Decimal(0), .name = "Elaboración"}, qv_number(code))) return false;
              if (zero && qv_rtrim(t.text(var("PdxActua"))) == "S") {
                qv_errmw("Debe Indicarse Elaboración");
                return false;

@@ -104,9 +104,7 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
                   .display = " SubFamilia "}},
       .key_rule =
           [](QVTransaction& t) {
-            if (t.number(fvar("Cod_famili")) >= Decimal(0)) return true;
-            qv_errmw("Campo Familia fuera de rango");
-            return false;
+            return qv_check_range({.min = Decimal(0), .name = "Familia"}, t.number(fvar("Cod_famili")));
           },
       .select =
           [](QVValue& key) {

@@ -104,10 +104,9 @@ std::function<void(QVValue&)> number_list(void (*list)(long&)) {
   };
 }
 
-bool below(QVTransaction& t, const char* var, long min, const char* message) {
-  if (t.number(var) >= Decimal(min)) return true;
-  qv_errmw(message);
-  return false;
+// A code of at least `min`, its message naming the field.
+bool at_least(QVTransaction& t, const char* var, long min, const char* name) {
+  return qv_check_range({.min = Decimal(min), .name = name}, t.number(var));
 }
 
 bool is_today(const QVValue& v) {
@@ -216,7 +215,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A118", .var = "a118cod_ra", .label = "Ramo", .left = 190, .top = 136, .width = 40,
            .lookup = {.id = "T00059", .sql = "SELECT Des_ramo FROM RAMOS WHERE Cod_ramo = ?",
                       .shows = {"a146des_ra"}, .missing = missing("Ramo"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return below(t, "a118cod_ra", 0, "Campo Ramo fuera de rango"); },
+           .rule = [](QVTransaction& t) { return at_least(t, "a118cod_ra", 0, "Ramo"); },
            .prompt = number_list(wselramo), .page = 1, .help_topic = 327798},
           {.control = "CT5A146", .var = "a146des_ra", .left = 236, .top = 136, .width = 250, .upper = true,
            .page = 1, .output = true},
@@ -228,21 +227,21 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A112", .var = "a112cod_pa", .label = "País", .left = 250, .top = 46, .width = 40,
            .lookup = {.id = "T00055", .sql = "SELECT Des_pais FROM PAISES WHERE Cod_pais = ?",
                       .shows = {"a144des_pa"}, .missing = missing("Pais"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return below(t, "a112cod_pa", 1, "Campo País fuera de rango"); },
+           .rule = [](QVTransaction& t) { return at_least(t, "a112cod_pa", 1, "País"); },
            .prompt = number_list(wselpais), .page = 2, .help_topic = 327792},
           {.control = "CT5A144", .var = "a144des_pa", .left = 296, .top = 46, .width = 250, .upper = true,
            .page = 2, .output = true, .help_topic = 327824},
           {.control = "CT5A75", .var = "a75cod_dep", .label = "Depto.", .left = 250, .top = 76, .width = 40,
            .lookup = {.id = "T00056", .sql = "SELECT Des_dep FROM DEPART WHERE Cod_dep = ?",
                       .shows = {"a106des_de"}, .missing = missing("Departamento"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return below(t, "a75cod_dep", 0, "Campo Departamento fuera de rango"); },
+           .rule = [](QVTransaction& t) { return at_least(t, "a75cod_dep", 0, "Departamento"); },
            .prompt = number_list(wseldpto), .page = 2, .help_topic = 327755},
           {.control = "CT5A106", .var = "a106des_de", .left = 296, .top = 76, .width = 250, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A76", .var = "a76cod_loc", .label = "Localidad", .left = 250, .top = 106, .width = 60,
            .lookup = {.id = "T00057", .sql = "SELECT Des_loc FROM LOCALI WHERE Cod_loc = ?",
                       .shows = {"a107des_lo"}, .missing = missing("Localidad"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return below(t, "a76cod_loc", 0, "Campo Localidad fuera de rango"); },
+           .rule = [](QVTransaction& t) { return at_least(t, "a76cod_loc", 0, "Localidad"); },
            .prompt = number_list(wselloc), .page = 2},
           {.control = "CT5A107", .var = "a107des_lo", .left = 316, .top = 106, .width = 250, .upper = true,
            .page = 2, .output = true},
@@ -276,7 +275,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
            .rule =
                [self](QVTransaction& t) {
                  if (!look_up_imputation(t, false)) return false;
-                 if (!below(t, "a119cod_im", 1, "Campo Imputación fuera de rango")) return false;
+                 if (!at_least(t, "a119cod_im", 1, "Imputación")) return false;
                  // Without the right, a creditor registered on an earlier day
                  // keeps its imputation.
                  const QVValue& registered = t.attr("a121acr_fe");
@@ -300,7 +299,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                       .shows = {"a150plazde"}, .missing = missing("Perfil de Vencimientos"), .empty_too = true},
            .rule =
                [](QVTransaction& t) {
-                 return below(t, "a122plazco", 0, "Campo Perfil de Vencimientos fuera de rango");
+                 return at_least(t, "a122plazco", 0, "Perfil de Vencimientos");
                },
            .prompt =
                [](QVValue& v) {
@@ -339,7 +338,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
            .rule =
                [](QVTransaction& t) {
                  if (!look_up_policy(t, false)) return false;
-                 return below(t, "a126polico", 0, "Campo Código de Politica fuera de rango");
+                 return at_least(t, "a126polico", 0, "Código de Politica");
                },
            .prompt =
                [](QVValue& v) {
@@ -446,10 +445,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
       self->o119cod_im = Decimal(0);
       for (const char* c : {"CT5A121", "CT5A128", "CT5A138", "CT5A137", "CT5A123"}) t.ShowField(c);
     }
-    if (t.number("a143nro_ac") < Decimal(0)) {
-      qv_errmw("Campo Nro acreedor fuera de rango");
-      return false;
-    }
+    if (!at_least(t, "a143nro_ac", 0, "Nro acreedor")) return false;
     if (t.qv_mode == "INS" && t.number("a143nro_ac") == Decimal(0)) {
       qv_errmw("No puede ingresar un código de proveedor igual a cero");
       return false;
@@ -470,7 +466,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
     // on the record the screen opens on.
     Decimal status = t.number("a127provst");
     if (status != Decimal(0) && status != Decimal(1)) {
-      if (self->opened) qv_errmw("Estado del proveedor fuera de rango");
+      if (self->opened) qv_errmw(qv_range_text(QVRange{.name = "Estado del proveedor", .name_alone = true}));
       t.attr("a127provst") = Decimal(0);
       t.ShowField("CT5A127");
     }
@@ -535,9 +531,8 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                    // gets the lookup's message.
                    .rule =
                        [](CQvSubTrn& g) {
-                         if (g.number("a142cuesco") >= Decimal(0)) return true;
-                         qv_errmw("Campo Código de Status de Cuenta fuera de rango");
-                         return false;
+                         return qv_check_range({.min = Decimal(0), .name = "Código de Status de Cuenta"},
+                                               g.number("a142cuesco"));
                        },
                    .prompt = number_list(wselcust),
                    .lookup = {.id = "T00053", .sql = "SELECT CueSDet FROM CUESTT WHERE CueSCod = ?",

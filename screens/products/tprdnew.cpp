@@ -422,11 +422,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
         qv_errmw(missing(name));
         return false;
       }
-      if (t.number(var) < Decimal(0)) {
-        qv_errmw(std::string("Campo ") + range + " fuera de rango");
-        return false;
-      }
-      return true;
+      return qv_check_range({.min = Decimal(0), .name = range}, t.number(var));
     };
   };
   field("a526prodco").rule = [self](QVTransaction& t) {
@@ -466,9 +462,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
       t.ShowField("CT403A1128");
       return true;
     }
-    if (v == "S" || v == "N") return true;
-    qv_errmw("Campo Requiere especificaciones? fuera de rango");
-    return false;
+    return qv_check_range({.texts = {"S", "N"}, .name = "Requiere especificaciones?"}, v);
   };
   field("a1106prodf").rule = [self](QVTransaction& t) {
     Decimal factor = t.number("a1106prodf");
@@ -476,10 +470,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     if (t.qv_mode == "UPD" && factor != self->o1106prodf)
       self->av23resp = static_cast<int>(
           op().message_box(self->av24mensaj, t.Caption, Icon::Exclamation, Buttons::Ok, Answer::Ok));
-    if (factor < Decimal(0)) {
-      qv_errmw("Campo Factor fuera de rango");
-      return false;
-    }
+    if (!qv_check_range({.min = Decimal(0), .name = "Factor"}, factor)) return false;
     if (factor == Decimal(0)) {
       qv_errmw("Debe Indicarse Factor");
       return false;
@@ -528,10 +519,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     self->av15hay = 0;
     show_today(t);
     Decimal code = t.number("a333cod_pr");
-    if (code < Decimal(0)) {
-      qv_errmw(k_prd_range_text);
-      return false;
-    }
+    if (!qv_check_range(k_prd_range, code)) return false;
     if (t.qv_mode == "INS") {
       if (code <= Decimal(0)) {
         qv_errmw(k_prd_null_text);

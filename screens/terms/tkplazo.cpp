@@ -102,7 +102,7 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
                  QVControl* list = t.control("CT284A1279");
                  if (self->stored_plan_invalid && list && !list->qv_field_saved) self->stored_plan_invalid = false;
                  if (!self->stored_plan_invalid && known_plan_type(t.text("a1279plazt"))) return true;
-                 qv_errmw("Campo Tipo de Perfil Vencimientos fuera de rango");
+                 qv_errmw(qv_range_text(QVRange{.name = "Tipo de Perfil Vencimientos"}));
                  return false;
                }},
           {.control = "CT284A2063", .var = "a2063mpagc", .label = "Modo de Pago", .left = 160, .top = 130,
