@@ -114,11 +114,7 @@ void tpmoned(long& code) {
 void register_tpmoned() {
   qv_register_module({.name = "tpmoned",
                       .title = "Monedas",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tpmoned(code);
-                          },
+                      .run = qv_key_runner(tpmoned),
                       .screen = [] { return std::make_unique<CT395>(0); }});
 }
 

@@ -236,12 +236,7 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
                  if (!imputation_names(t, true)) return false;
                  return qv_check_range({.min = Decimal(1), .name = "Lista imputacion"}, t.number("a2375lista"));
                },
-           .prompt =
-               [](QVValue& code) {
-                 Decimal c = qv_number(code);
-                 wselimpu(c);
-                 code = c;
-               }, .help_topic = 330055},
+           .prompt = qv_list_prompt(wselimpu), .help_topic = 330055},
           {.control = "CT344A2376", .var = "a2376listr", .left = 240, .top = 180, .width = 100, .output = true},
           {.control = "CT344A2377", .var = "a2377listn", .left = 350, .top = 180, .width = 250, .upper = true,
            .output = true},
@@ -252,12 +247,7 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
                  return qv_check_range({.min = Decimal(0), .max = Decimal(30), .name = "Iva Ventas"},
                                        t.number("a926pcod_i"));
                },
-           .prompt =
-               [](QVValue& code) {
-                 long c = qv_long(code);
-                 wseliva(c);
-                 code = Decimal(c);
-               }},
+           .prompt = qv_list_prompt(wseliva)},
           {.control = "CT344A927", .var = "a927pdes_i", .left = 200, .top = 210, .width = 100, .upper = true,
            .output = true},
           {.control = "CT344A925", .var = "a925upre_v", .label = "Unidad Precio Venta", .left = 150, .top = 240,

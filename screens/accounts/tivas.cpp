@@ -247,11 +247,7 @@ QVTrnDefinition tax_code_screen(long entry) {
         qv_errmw("El IVA debe ser mayor que cero");
         return false;
       },
-      .select = [](QVValue& value) {
-        long code = qv_long(value);
-        wseliva(code);
-        value = Decimal(code);
-      },
+      .select = qv_list_prompt(wseliva),
       .grids = {account_lines(), rate_history()},
   };
   // Held on the given code: the key is validated as the focus passes it
@@ -307,11 +303,7 @@ void tivas(long& code) {
 void register_tivas() {
   qv_register_module({.name = "tivas",
                       .title = "Impuestos y Retenciones",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tivas(code);
-                          },
+                      .run = qv_key_runner(tivas),
                       .screen = [] { return std::make_unique<CT268>(0); }});
 }
 

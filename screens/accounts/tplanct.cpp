@@ -170,11 +170,7 @@ QVTrnDefinition chart_screen() {
                  {"T038910", "SELECT Cod_imputa FROM IMPUTA WHERE Cod_rubro = ?", " Imputacion "},
                  {"T038911", "SELECT AgruCod, Cod_rubro FROM AGRRUB WHERE Cod_rubro = ?", " AgrRub "}},
       .key_rule = [](QVTransaction& s) { return static_cast<CT389&>(s).KeyRule(); },
-      .select = [](QVValue& value) {
-        long code = qv_long(value);
-        wselrubro(code);
-        value = Decimal(code);
-      },
+      .select = qv_list_prompt(wselrubro),
       .on_load = [](QVTransaction& s) { static_cast<CT389&>(s).ApplyGroupRules(); },
       // After each committed insert or update the account may get its
       // imputation; a group account gets none, nor does a deleted one.
@@ -286,11 +282,7 @@ void tplanct(long& code) {
 void register_tplanct() {
   qv_register_module({.name = "tplanct",
                       .title = "Plan de cuentas",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tplanct(code);
-                          },
+                      .run = qv_key_runner(tplanct),
                       .screen = [] { return std::make_unique<CT389>(0); }});
 }
 

@@ -157,12 +157,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
       {.control = control("A764"), .var = var("Cod_medida"), .left = 610, .top = y, .width = 40,
        .lookup = {.id = o.measure_id, .sql = "SELECT FIRST 1 Des_medida FROM MEDIDA WHERE Cod_medida = ?",
                   .shows = {k_subfam_measure_name}, .missing = missing("Medida")},
-       .prompt =
-           [](QVValue& v) {
-             long code = qv_long(v);
-             wselmedi(code);
-             v = Decimal(code);
-           }},
+       .prompt = qv_list_prompt(wselmedi)},
       {.control = control("A765"), .var = k_subfam_measure_name, .left = 655, .top = y, .width = 88, .upper = true,
        .output = true},
       {.control = control("A1736"), .var = var("SFamD2"), .left = 330, .top = y + 28, .width = 220},
@@ -272,12 +267,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
              }
              return true;
            },
-       .prompt =
-           [](QVValue& v) {
-             long code = qv_long(v);
-             wselelab(code);
-             v = Decimal(code);
-           },
+       .prompt = qv_list_prompt(wselelab),
        .page = 1},
       {.control = control("A991"), .var = var("EmpaCod"), .label = "Empaque", .left = 500, .top = 122, .width = 40,
        .rule =
@@ -292,12 +282,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
              t.tooltips[c] = name;
              return true;
            },
-       .prompt =
-           [](QVValue& v) {
-             long code = qv_long(v);
-             wselempa(code);
-             v = Decimal(code);
-           },
+       .prompt = qv_list_prompt(wselempa),
        .page = 1},
       {.control = control("A812"), .var = var("SFamTipo"), .label = "Tipo", .left = 230, .top = 150, .width = 200,
        .entries = subfamily_kinds(),

@@ -3,6 +3,7 @@
 #include "screens/catalogue/tfamili.h"
 
 #include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
@@ -106,12 +107,7 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
           [](QVTransaction& t) {
             return qv_check_range({.min = Decimal(0), .name = "Familia"}, t.number(fvar("Cod_famili")));
           },
-      .select =
-          [](QVValue& key) {
-            long code = qv_long(key);
-            wselfami(code);
-            key = Decimal(code);
-          },
+      .select = qv_list_prompt(wselfami),
   };
   if (code != 0) d.held_key = Decimal(code);
   // Opened to add a family (0) it starts blank; on a family, on that one.

@@ -95,15 +95,6 @@ const StatementDef T000513 = {"T000513", "SELECT PoliDes FROM POLITI WHERE PoliC
 // The lookup message of a code without its row.
 std::string missing(const char* table) { return std::string("No existe \"") + table + "\".."; }
 
-// A number list (F4) over a field's value.
-std::function<void(QVValue&)> number_list(void (*list)(long&)) {
-  return [list](QVValue& v) {
-    long code = qv_long(v);
-    list(code);
-    v = Decimal(code);
-  };
-}
-
 // A code of at least `min`, its message naming the field.
 bool at_least(QVTransaction& t, const char* var, long min, const char* name) {
   return qv_check_range({.min = Decimal(min), .name = name}, t.number(var));
@@ -216,7 +207,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
            .lookup = {.id = "T00059", .sql = "SELECT Des_ramo FROM RAMOS WHERE Cod_ramo = ?",
                       .shows = {"a146des_ra"}, .missing = missing("Ramo"), .empty_too = true},
            .rule = [](QVTransaction& t) { return at_least(t, "a118cod_ra", 0, "Ramo"); },
-           .prompt = number_list(wselramo), .page = 1, .help_topic = 327798},
+           .prompt = qv_list_prompt(wselramo), .page = 1, .help_topic = 327798},
           {.control = "CT5A146", .var = "a146des_ra", .left = 236, .top = 136, .width = 250, .upper = true,
            .page = 1, .output = true},
           {.control = "CT5A121", .var = "a121acr_fe", .label = "Ingresado el", .left = 190, .top = 166, .width = 90,
@@ -228,21 +219,21 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
            .lookup = {.id = "T00055", .sql = "SELECT Des_pais FROM PAISES WHERE Cod_pais = ?",
                       .shows = {"a144des_pa"}, .missing = missing("Pais"), .empty_too = true},
            .rule = [](QVTransaction& t) { return at_least(t, "a112cod_pa", 1, "País"); },
-           .prompt = number_list(wselpais), .page = 2, .help_topic = 327792},
+           .prompt = qv_list_prompt(wselpais), .page = 2, .help_topic = 327792},
           {.control = "CT5A144", .var = "a144des_pa", .left = 296, .top = 46, .width = 250, .upper = true,
            .page = 2, .output = true, .help_topic = 327824},
           {.control = "CT5A75", .var = "a75cod_dep", .label = "Depto.", .left = 250, .top = 76, .width = 40,
            .lookup = {.id = "T00056", .sql = "SELECT Des_dep FROM DEPART WHERE Cod_dep = ?",
                       .shows = {"a106des_de"}, .missing = missing("Departamento"), .empty_too = true},
            .rule = [](QVTransaction& t) { return at_least(t, "a75cod_dep", 0, "Departamento"); },
-           .prompt = number_list(wseldpto), .page = 2, .help_topic = 327755},
+           .prompt = qv_list_prompt(wseldpto), .page = 2, .help_topic = 327755},
           {.control = "CT5A106", .var = "a106des_de", .left = 296, .top = 76, .width = 250, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A76", .var = "a76cod_loc", .label = "Localidad", .left = 250, .top = 106, .width = 60,
            .lookup = {.id = "T00057", .sql = "SELECT Des_loc FROM LOCALI WHERE Cod_loc = ?",
                       .shows = {"a107des_lo"}, .missing = missing("Localidad"), .empty_too = true},
            .rule = [](QVTransaction& t) { return at_least(t, "a76cod_loc", 0, "Localidad"); },
-           .prompt = number_list(wselloc), .page = 2},
+           .prompt = qv_list_prompt(wselloc), .page = 2},
           {.control = "CT5A107", .var = "a107des_lo", .left = 316, .top = 106, .width = 250, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A114", .var = "a114acr_co", .label = "Cód.Postal", .left = 250, .top = 136, .width = 110,
@@ -287,12 +278,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  }
                  return true;
                },
-           .prompt =
-               [](QVValue& v) {
-                 Decimal code = qv_number(v);
-                 wselimpu(code);
-                 v = code;
-               },
+           .prompt = qv_list_prompt(wselimpu),
            .page = 3, .help_topic = 327799},
           {.control = "CT5A122", .var = "a122plazco", .label = "Perfil", .left = 230, .top = 46, .width = 40,
            .lookup = {.id = "T000512", .sql = "SELECT PlazDesc FROM PERFIL WHERE PlazCod = ?",
@@ -301,12 +287,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                [](QVTransaction& t) {
                  return at_least(t, "a122plazco", 0, "Perfil de Vencimientos");
                },
-           .prompt =
-               [](QVValue& v) {
-                 int code = static_cast<int>(qv_long(v));
-                 wselplaz(code);
-                 v = Decimal(code);
-               },
+           .prompt = qv_list_prompt(wselplaz),
            .page = 3, .help_topic = 327802},
           {.control = "CT5A150", .var = "a150plazde", .left = 276, .top = 46, .width = 250, .page = 3,
            .output = true},
@@ -367,7 +348,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                },
            .page = 4, .check_values = {"N", "S"}, .help_topic = 327808},
           {.control = "CT5A129", .var = "a129provls", .label = "Lista de precios en moneda nacional", .left = 290,
-           .top = 56, .width = 70, .prompt = number_list(wselcpre), .page = 4, .skip = without_lists,
+           .top = 56, .width = 70, .prompt = qv_list_prompt(wselcpre), .page = 4, .skip = without_lists,
            .help_topic = 327809},
           {.control = "CT5A130", .var = "a130provls", .label = "Lista de precios en dólares", .left = 290, .top = 86,
            .width = 70,
@@ -396,7 +377,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  }
                  return true;
                },
-           .prompt = number_list(wselcpre), .page = 4, .skip = without_lists, .help_topic = 327810},
+           .prompt = qv_list_prompt(wselcpre), .page = 4, .skip = without_lists, .help_topic = 327810},
       },
       .title_control = "CT5V15",
       .user_panel = {.user_code = "CT5V22", .branch_code = "CT5V21", .user_name = "CT5V20",
@@ -534,7 +515,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                          return qv_check_range({.min = Decimal(0), .name = "Código de Status de Cuenta"},
                                                g.number("a142cuesco"));
                        },
-                   .prompt = number_list(wselcust),
+                   .prompt = qv_list_prompt(wselcust),
                    .lookup = {.id = "T00053", .sql = "SELECT CueSDet FROM CUESTT WHERE CueSCod = ?",
                               .shows = {"a153cuesde"}, .missing = missing("Status de Cuenta"), .empty_too = true}},
                   {.var = "a153cuesde", .caption = " Detalle de Status  ", .width = 164, .upper = true,
@@ -625,11 +606,7 @@ void tacreed(long& code) {
 void register_tacreed() {
   qv_register_module({.name = "tacreed",
                       .title = "Acreedores",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tacreed(code);
-                          },
+                      .run = qv_key_runner(tacreed),
                       .screen = [] { return std::make_unique<CT5>(0); }});
 }
 

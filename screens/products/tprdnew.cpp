@@ -839,10 +839,7 @@ void tprdnew(Decimal& code) {
 }
 
 void register_tprdnew() {
-  auto run = [](const QVValue& key) {
-    Decimal code = qv_number(key);
-    tprdnew(code);
-  };
+  auto run = qv_key_runner(tprdnew);
   qv_register_module(
       {.name = "tprdnew", .title = "Nuevo Producto", .run = run, .screen = [] {
          return std::make_unique<CT403>(Decimal(0));
