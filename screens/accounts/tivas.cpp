@@ -3,7 +3,6 @@
 #include "screens/accounts/tivas.h"
 
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
@@ -258,15 +257,9 @@ QVTrnDefinition tax_code_screen(long entry) {
 
 }  // namespace
 
-CT268::CT268(long code) : QVTransaction(tax_code_screen(code)), av16cod(code) {
-  if (!QVOpenForms<CT268>::find()) QVOpenForms<CT268>::opened(this);
-}
+CT268::CT268(long code) : QVTransaction(tax_code_screen(code)), av16cod(code) {}
 
-CT268::~CT268() {
-  QVOpenForms<CT268>::closed(this);
-}
-
-CT268* CT268::open_instance() { return QVOpenForms<CT268>::find(); }
+CT268* CT268::open_instance() { return dynamic_cast<CT268*>(qv_module_window("tivas")); }
 
 int CT268::NextInStructure(int level) {
   if (level == 215) return 216;
@@ -288,12 +281,9 @@ void CT268::DoEscape() {
 }
 
 void tivas(long& code) {
-  if (CT268* open = CT268::open_instance()) {
-    // The screen is open already (it opened the list that calls now): it
-    // is shown again rather than a second one made.
-    open->RestoreFocus();
-    return;
-  }
+  // The screen is open already (it opened the list that calls now): it is
+  // shown again rather than a second one made.
+  if (qv_module_window_open("tivas")) return;
   long entry = code;
   CT268 screen(entry);
   qv_run_modal(screen);
@@ -304,7 +294,8 @@ void register_tivas() {
   qv_register_module({.name = "tivas",
                       .title = "Impuestos y Retenciones",
                       .run = qv_key_runner(tivas),
-                      .screen = [] { return std::make_unique<CT268>(0); }});
+                      .screen = [] { return std::make_unique<CT268>(0); },
+                      .refocus_open_window = true});
 }
 
 void set_tivas_imputation_prompt(std::function<void(Decimal&)> prompt) { imputation_prompt() = std::move(prompt); }

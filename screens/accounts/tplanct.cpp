@@ -3,7 +3,6 @@
 
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/pctrlrub.h"
@@ -271,11 +270,10 @@ void CT389::AfterTrnEvent() {
 void tplanct(long& code) {
   // The screen is already open under the list that asked for it: it is
   // shown again when the list closes.
-  if (QVOpenForms<CT389>::find()) return;
+  if (qv_module_window_open("tplanct")) return;
   CT389 screen(code);
-  QVOpenForms<CT389>::opened(&screen);
+  QVModuleWindow window("tplanct", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT389>::closed(&screen);
   code = screen.av18cod;
 }
 

@@ -31,6 +31,6 @@ CT184::CT184()
           .select = qv_list_prompt(wselempa),
       }) {}
 
-void tempaqu() { run_catalogue_screen<CT184>(184); }
+void tempaqu() { run_catalogue_screen<CT184>("tempaqu"); }
 
 }  // namespace brevant

@@ -2,7 +2,6 @@
 // transaction pattern with the subfamilies as a single-record level.
 #include "screens/catalogue/tfamili.h"
 
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/support/qvmsg.h"
@@ -167,11 +166,10 @@ void CT215::StartEvent() {
 }
 
 void tfamili(long& code) {
-  if (QVOpenForms<CT215>::find()) return;
+  if (qv_module_window_open("tfamili")) return;
   CT215 screen(code);
-  QVOpenForms<CT215>::opened(&screen);
+  QVModuleWindow window("tfamili", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT215>::closed(&screen);
 }
 
 }  // namespace brevant

@@ -6,7 +6,6 @@
 
 #include "daemon/session/session.h"
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/qvdates.h"
@@ -556,10 +555,7 @@ CT5::CT5(long code) : QVTransaction(creditor_screen(this, code)), av26cod(code) 
       note.Height = 18;
     }
   }
-  if (!QVOpenForms<CT5>::find()) QVOpenForms<CT5>::opened(this);
 }
-
-CT5::~CT5() { QVOpenForms<CT5>::closed(this); }
 
 void CT5::DoSelect() {
   // The creditor chosen is shown without asking about changes on screen;
@@ -591,12 +587,9 @@ void CT5::Activate() {
 }
 
 void tacreed(long& code) {
-  if (CT5* open = QVOpenForms<CT5>::find()) {
-    // Open already (it opened the list that asks now): shown again, no
-    // second one made.
-    open->RestoreFocus();
-    return;
-  }
+  // Open already (it opened the list that asks now): shown again, no
+  // second one made.
+  if (qv_module_window_open("tacreed")) return;
   long entry = code;
   CT5 screen(entry);
   qv_run_modal(screen);
@@ -607,7 +600,8 @@ void register_tacreed() {
   qv_register_module({.name = "tacreed",
                       .title = "Acreedores",
                       .run = qv_key_runner(tacreed),
-                      .screen = [] { return std::make_unique<CT5>(0); }});
+                      .screen = [] { return std::make_unique<CT5>(0); },
+                      .refocus_open_window = true});
 }
 
 }  // namespace brevant

@@ -3,7 +3,6 @@
 
 #include "currency/lists/wselmone.h"
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/qvmsg.h"
@@ -436,11 +435,10 @@ void CT396::GenerateEvent() {
 }
 
 void tpoliti(int& code) {
-  if (QVOpenForms<CT396>::find()) return;
+  if (qv_module_window_open("tpoliti")) return;
   CT396 screen(code);
-  QVOpenForms<CT396>::opened(&screen);
+  QVModuleWindow window("tpoliti", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT396>::closed(&screen);
   code = screen.av12cod;
 }
 

@@ -9,7 +9,6 @@
 #include "daemon/session/session.h"
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
@@ -830,11 +829,10 @@ void CT403::AfterTrnEvent() {
 void tprdnew(Decimal& code) {
   // Opened again from a list the screen itself opened: the open screen
   // stays, and no second one is made.
-  if (QVOpenForms<CT403>::find()) return;
+  if (qv_module_window_open("tprdnew")) return;
   CT403 screen(code);
-  QVOpenForms<CT403>::opened(&screen);
+  QVModuleWindow window("tprdnew", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT403>::closed(&screen);
   code = screen.av27prod;
 }
 

@@ -41,6 +41,10 @@ struct QVModule {
   // Offered by the main menu; a screen that only works on a caller's record
   // is opened from that caller.
   bool in_menu = true;
+  // A module of one window at a time (its form held by a QVModuleWindow):
+  // run again while that form is open (a list it opened asks for it), it
+  // makes no second one, and with this the open one gets the focus back.
+  bool refocus_open_window = false;
 };
 
 // Registers the module, and its runner for the lists' "Agregar"; a second
@@ -53,6 +57,26 @@ const QVModule* qv_find_module(const std::string& name);
 // where the list takes one; false, with the value untouched, when no module
 // of that name picks.
 bool qv_pick(const std::string& name, QVValue& value, const std::string& filter = "");
+
+// One window per module: while it lives, the form is the module's open
+// window, unless another one is open already; only the form it registered
+// clears the module's window when it goes.
+class QVModuleWindow {
+ public:
+  QVModuleWindow(std::string module, QVForm& form);
+  ~QVModuleWindow();
+  QVModuleWindow(const QVModuleWindow&) = delete;
+  QVModuleWindow& operator=(const QVModuleWindow&) = delete;
+
+ private:
+  std::string module_;
+  QVForm& form_;
+};
+// The module's open window that is not yet released, else none.
+QVForm* qv_module_window(const std::string& module);
+// True while the module's window is open: the caller then makes none, and
+// the open one gets the focus back where the module's registration says so.
+bool qv_module_window_open(const std::string& module);
 
 // A value as a list or screen that takes its key by reference reads it
 // (wselfami(long&), wselplaz(int&), wselimpu(Decimal&), wselmark(std::string&)),

@@ -56,5 +56,28 @@ TEST(Modules, AListByReferenceTakesAndHandsBackTheValue) {
   EXPECT_EQ(g_key_seen, 17);
 }
 
+// A module keeps one window: the first form made while none is open; a
+// second one made meanwhile neither takes its place nor clears it, and a
+// released form no longer counts as open.
+TEST(Modules, OneWindowPerModule) {
+  QVForm first("first"), second("second");
+  {
+    QVModuleWindow kept("wonetest", first);
+    EXPECT_EQ(qv_module_window("WONETEST"), &first);
+    EXPECT_TRUE(qv_module_window_open("wonetest"));
+    {
+      QVModuleWindow extra("wonetest", second);
+      EXPECT_EQ(qv_module_window("wonetest"), &first);
+    }
+    EXPECT_EQ(qv_module_window("wonetest"), &first);
+    first.released = true;
+    EXPECT_FALSE(qv_module_window_open("wonetest"));
+    QVModuleWindow next("wonetest", second);
+    EXPECT_EQ(qv_module_window("wonetest"), &second);
+  }
+  EXPECT_EQ(qv_module_window("wonetest"), nullptr);
+  EXPECT_EQ(qv_module_window("wothertest"), nullptr);
+}
+
 }  // namespace
 }  // namespace brevant
