@@ -93,11 +93,9 @@ QVTrnDefinition currency_screen(long entry_code) {
   // A stored quotation kind outside the list is shown, and later stored, as "C".
   d.on_load = [](QVTransaction& t) {
     if (t.qv_mode != "UPD") return;
-    std::string kind = qv_trim(t.text("A1418MoneC"));
-    if (kind != "C" && kind != "A" && kind != "I") {
-      qv_errmw("Cotiza por fuera de rango");
+    if (!qv_check_range({.texts = {"C", "A", "I"}, .name = "Cotiza por", .name_alone = true},
+                        qv_trim(t.text("A1418MoneC"))))
       t.attr("A1418MoneC") = std::string("C");
-    }
   };
   return d;
 }
@@ -116,11 +114,7 @@ void tpmoned(long& code) {
 void register_tpmoned() {
   qv_register_module({.name = "tpmoned",
                       .title = "Monedas",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tpmoned(code);
-                          },
+                      .run = qv_key_runner(tpmoned),
                       .screen = [] { return std::make_unique<CT395>(0); }});
 }
 

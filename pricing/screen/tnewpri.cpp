@@ -135,10 +135,7 @@ bool product_names(QVTransaction& t, bool check) {
     missing("Producto");
     return false;
   }
-  if (check && t.number("a333cod_pr") < Decimal(0)) {
-    qv_errmw("Campo Producto fuera de rango");
-    return false;
-  }
+  if (check && !qv_check_range({.min = Decimal(0), .name = "Producto"}, t.number("a333cod_pr"))) return false;
   auto imesi = related(T03445, t.attr("a1973cod_i"));
   show(t, "a1970des_i", imesi, std::string(), nullptr);
   if (check && !imesi) {
@@ -237,18 +234,9 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
            .rule =
                [](QVTransaction& t) {
                  if (!imputation_names(t, true)) return false;
-                 if (t.number("a2375lista") < Decimal(1)) {
-                   qv_errmw("Campo Lista imputacion fuera de rango");
-                   return false;
-                 }
-                 return true;
+                 return qv_check_range({.min = Decimal(1), .name = "Lista imputacion"}, t.number("a2375lista"));
                },
-           .prompt =
-               [](QVValue& code) {
-                 Decimal c = qv_number(code);
-                 wselimpu(c);
-                 code = c;
-               }, .help_topic = 330055},
+           .prompt = qv_list_prompt(wselimpu), .help_topic = 330055},
           {.control = "CT344A2376", .var = "a2376listr", .left = 240, .top = 180, .width = 100, .output = true},
           {.control = "CT344A2377", .var = "a2377listn", .left = 350, .top = 180, .width = 250, .upper = true,
            .output = true},
@@ -256,37 +244,24 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
            .rule =
                [](QVTransaction& t) {
                  if (!tax_name(t, true)) return false;
-                 Decimal code = t.number("a926pcod_i");
-                 if (code < Decimal(0) || code > Decimal(30)) {
-                   qv_errmw("Campo Iva Ventas fuera de rango");
-                   return false;
-                 }
-                 return true;
+                 return qv_check_range({.min = Decimal(0), .max = Decimal(30), .name = "Iva Ventas"},
+                                       t.number("a926pcod_i"));
                },
-           .prompt =
-               [](QVValue& code) {
-                 long c = qv_long(code);
-                 wseliva(c);
-                 code = Decimal(c);
-               }},
+           .prompt = qv_list_prompt(wseliva)},
           {.control = "CT344A927", .var = "a927pdes_i", .left = 200, .top = 210, .width = 100, .upper = true,
            .output = true},
           {.control = "CT344A925", .var = "a925upre_v", .label = "Unidad Precio Venta", .left = 150, .top = 240,
            .width = 110,
            .rule =
                [](QVTransaction& t) {
-                 if (t.number("a925upre_v") >= Decimal(1)) return true;
-                 qv_errmw("Campo Unidad de Precio fuera de rango");
-                 return false;
+                 return qv_check_range({.min = Decimal(1), .name = "Unidad de Precio"}, t.number("a925upre_v"));
                }, .help_topic = 328605},
           {.control = "CT344A1096", .var = "a1096proma", .label = "Habilita Promociones", .left = 150, .top = 270,
            .width = 30, .upper = true,
            .rule =
                [](QVTransaction& t) {
-                 std::string v = qv_trim(t.text("a1096proma"));
-                 if (v.empty() || v == "N" || v == "S") return true;
-                 qv_errmw("Campo Habilita Promociones fuera de rango");
-                 return false;
+                 return qv_check_range({.texts = {"", "N", "S"}, .name = "Habilita Promociones"},
+                                       qv_trim(t.text("a1096proma")));
                }, .help_topic = 328776},
       },
       .write_control = "CT344V30",

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 
 #include "pricing/pricing.h"
@@ -21,48 +22,29 @@
 #include "pricing/screen/tnewpri.h"
 #include "pricing/screen/wselprec.h"
 #include "qt/binding/qtform.h"
-#include "qt/binding/qtoperator.h"
 #include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttransaction.h"
-#include "runtime/data/schema.h"
-#include "testing/db/test_db.h"
-#include "runtime/forms/model/qvapp.h"
-#include "runtime/forms/model/qvtoolbar.h"
-#include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::TestDatabase;
-using brevant::testing::Tables;
-
-class QtPricing : public ::testing::Test {
+class QtPricing : public QtScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
-    ASSERT_TRUE(db_->available());
+    QtScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* row : {"1, 1, 'MAYORISTA', ' '", "2, 2, 'MINORISTA', ' '", "100001, 1, 'PROV000001', 'C'",
                             "200001, 2, 'PROV000001', 'C'"})
       db_->exec(std::string("INSERT INTO LISTA (Cod_lista, Cod_moneda, Des_lista, ListaTipo) VALUES (") + row +
                 ")");
     db_->exec("INSERT INTO MONEDA (Cod_moneda, Simbolo_mo, Nom_moneda) VALUES (1, '$', 'PESOS')");
     db_->exec("INSERT INTO MONEDA (Cod_moneda, Simbolo_mo, Nom_moneda) VALUES (2, 'U$S', 'DOLARES')");
-    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
   }
   void TearDown() override {
-    set_company_name_source(nullptr);
     set_modal_runner(nullptr);
     set_missing_price_prompt(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
-    set_operator(previous_);
+    QtScreenTest::TearDown();
   }
-  std::unique_ptr<TestDatabase> db_;
-  std::shared_ptr<Operator> previous_;
 };
 
 QStringList column_texts(QTableView& table, int column) {

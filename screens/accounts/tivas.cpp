@@ -3,7 +3,6 @@
 #include "screens/accounts/tivas.h"
 
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
@@ -101,10 +100,7 @@ QVTrnGridDefinition account_lines() {
       .columns = {
           {.var = "A2021Item", .caption = " Clase ", .width = 45, .upper = true,
            .rule = [](CQvSubTrn& grid) {
-             std::string c = grid.text("A2021Item");
-             if (c == "IV" || c == "IC" || c == "CV" || c == "CC") return true;
-             qv_errmw("Campo ItemIVA fuera de rango");
-             return false;
+             return qv_check_range({.texts = {"IV", "IC", "CV", "CC"}, .name = "ItemIVA"}, grid.text("A2021Item"));
            }, .help_topic = 329701},
           // An imputation without its IMPUTA row is refused, 0 included, as
           // is one whose account has no RUBROS row; the code's range is
@@ -237,11 +233,7 @@ QVTrnDefinition tax_code_screen(long entry) {
         qv_errmw("El IVA debe ser mayor que cero");
         return false;
       },
-      .select = [](QVValue& value) {
-        long code = qv_long(value);
-        wseliva(code);
-        value = Decimal(code);
-      },
+      .select = qv_list_prompt(wseliva),
       .grids = {account_lines(), rate_history()},
   };
   // Held on the given code: the key is validated as the focus passes it
@@ -252,15 +244,9 @@ QVTrnDefinition tax_code_screen(long entry) {
 
 }  // namespace
 
-CT268::CT268(long code) : QVTransaction(tax_code_screen(code)), av16cod(code) {
-  if (!QVOpenForms<CT268>::find()) QVOpenForms<CT268>::opened(this);
-}
+CT268::CT268(long code) : QVTransaction(tax_code_screen(code)), av16cod(code) {}
 
-CT268::~CT268() {
-  QVOpenForms<CT268>::closed(this);
-}
-
-CT268* CT268::open_instance() { return QVOpenForms<CT268>::find(); }
+CT268* CT268::open_instance() { return dynamic_cast<CT268*>(qv_module_window("tivas")); }
 
 int CT268::NextInStructure(int level) {
   if (level == 215) return 216;
@@ -282,12 +268,9 @@ void CT268::DoEscape() {
 }
 
 void tivas(long& code) {
-  if (CT268* open = CT268::open_instance()) {
-    // The screen is open already (it opened the list that calls now): it
-    // is shown again rather than a second one made.
-    open->RestoreFocus();
-    return;
-  }
+  // The screen is open already (it opened the list that calls now): it is
+  // shown again rather than a second one made.
+  if (qv_module_window_open("tivas")) return;
   long entry = code;
   CT268 screen(entry);
   qv_run_modal(screen);
@@ -297,12 +280,9 @@ void tivas(long& code) {
 void register_tivas() {
   qv_register_module({.name = "tivas",
                       .title = "Impuestos y Retenciones",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tivas(code);
-                          },
-                      .screen = [] { return std::make_unique<CT268>(0); }});
+                      .run = qv_key_runner(tivas),
+                      .screen = [] { return std::make_unique<CT268>(0); },
+                      .refocus_open_window = true});
 }
 
 void set_tivas_imputation_prompt(std::function<void(Decimal&)> prompt) { imputation_prompt() = std::move(prompt); }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
@@ -15,7 +16,6 @@ class CT268 : public QVTransaction {
  public:
   // 0 opens on the lowest code; another code holds the key on it.
   explicit CT268(long code);
-  ~CT268() override;
   long av16cod = 0;  // the entry code, given back unchanged
 
   // The levels follow one another: the account lines, the rates, then the
@@ -29,6 +29,10 @@ class CT268 : public QVTransaction {
 
   // The screen open now, if any: the program keeps one.
   static CT268* open_instance();
+
+ private:
+  // The first screen made while none is open is the one kept.
+  QVModuleWindow window_{"tivas", *this};
 };
 
 // Runs the screen modal; `code` comes back as it was given. While the screen

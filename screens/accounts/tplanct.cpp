@@ -3,7 +3,6 @@
 
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/accounts/pctrlrub.h"
@@ -69,10 +68,7 @@ const Entries k_funds_lines = {
 // After the currency's name was looked up.
 bool currency_rule(QVTransaction& s) {
   long code = qv_long(s.attr(k_currency));
-  if (code < 0) {
-    qv_errmw(k_currency_range_text);
-    return false;
-  }
+  if (!qv_check_range({.min = Decimal(0), .name = "Moneda"}, Decimal(code))) return false;
   if (code == 0 && !is_group_account(qv_long(s.key()))) {
     qv_errmw(k_currency_required_text);
     return false;
@@ -133,10 +129,8 @@ QVTrnDefinition chart_screen() {
                        {std::string("C"), "Bienes de Cambio"}},
            .click_validates = true,
            .rule = [](QVTransaction& s) {
-             const std::string v = qv_rtrim(s.text(k_exchange));
-             if (v == "N" || v == "G" || v == "E" || v == "B" || v == "C") return true;
-             qv_errmw(k_exchange_class_text);
-             return false;
+             return qv_check_range({.texts = {"N", "G", "E", "B", "C"}, .name = "Ajusta dif.cambio O Bienes Uso"},
+                                   qv_rtrim(s.text(k_exchange)));
            }, .help_topic = 329647},
           {.control = "CT389A2528", .var = k_type, .label = "Tipo de rubro", .left = 260, .top = 220, .width = 260,
            .entries = {{std::string("S"), "Monetaria"}, {std::string("N"), "No Monetaria"}, {blank, "No Aplica"}},
@@ -175,11 +169,7 @@ QVTrnDefinition chart_screen() {
                  {"T038910", "SELECT Cod_imputa FROM IMPUTA WHERE Cod_rubro = ?", " Imputacion "},
                  {"T038911", "SELECT AgruCod, Cod_rubro FROM AGRRUB WHERE Cod_rubro = ?", " AgrRub "}},
       .key_rule = [](QVTransaction& s) { return static_cast<CT389&>(s).KeyRule(); },
-      .select = [](QVValue& value) {
-        long code = qv_long(value);
-        wselrubro(code);
-        value = Decimal(code);
-      },
+      .select = qv_list_prompt(wselrubro),
       .on_load = [](QVTransaction& s) { static_cast<CT389&>(s).ApplyGroupRules(); },
       // After each committed insert or update the account may get its
       // imputation; a group account gets none, nor does a deleted one.
@@ -280,22 +270,17 @@ void CT389::AfterTrnEvent() {
 void tplanct(long& code) {
   // The screen is already open under the list that asked for it: it is
   // shown again when the list closes.
-  if (QVOpenForms<CT389>::find()) return;
+  if (qv_module_window_open("tplanct")) return;
   CT389 screen(code);
-  QVOpenForms<CT389>::opened(&screen);
+  QVModuleWindow window("tplanct", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT389>::closed(&screen);
   code = screen.av18cod;
 }
 
 void register_tplanct() {
   qv_register_module({.name = "tplanct",
                       .title = "Plan de cuentas",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tplanct(code);
-                          },
+                      .run = qv_key_runner(tplanct),
                       .screen = [] { return std::make_unique<CT389>(0); }});
 }
 

@@ -27,9 +27,7 @@ struct ChartOfAccountsLinks {
 void set_chart_of_accounts_links(ChartOfAccountsLinks links);
 
 inline const char* k_currency_missing_text = "No existe \"Moneda\"..";
-inline const char* k_currency_range_text = "Campo Moneda fuera de rango";
 inline const char* k_currency_required_text = "Debe Especificarse Moneda";
-inline const char* k_exchange_class_text = "Campo Ajusta dif.cambio O Bienes Uso fuera de rango";
 inline const char* k_folder_type_missing_text = "No existe \"carp\"..";
 
 class CT389 : public QVTransaction {

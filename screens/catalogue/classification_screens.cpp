@@ -24,12 +24,4 @@ QVTrnDefinition classification_screen(QVTrnDefinition d, int field_left) {
   return d;
 }
 
-std::function<void(QVValue&)> number_list(void (*list)(long&)) {
-  return [list](QVValue& v) {
-    long code = qv_long(v);
-    list(code);
-    v = Decimal(code);
-  };
-}
-
 }  // namespace brevant

@@ -16,10 +16,6 @@ namespace brevant {
 // that writes nothing.
 QVTrnDefinition classification_screen(QVTrnDefinition definition, int field_left = 150);
 
-// A selection list keyed by a number, on a field's value: the value goes in
-// as the caller's code, the chosen code comes back.
-std::function<void(QVValue&)> number_list(void (*list)(long&));
-
 class ClassificationScreen : public QVTransaction {
  public:
   using QVTransaction::QVTransaction;

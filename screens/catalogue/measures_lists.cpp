@@ -1,14 +1,11 @@
 // The measures, elaboration and packaging lists, built from their members.
 #include "screens/catalogue/measures_lists.h"
 
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/model/qvvalue.h"
 
 
 namespace brevant {
 namespace {
-
-using OpenLists = QVOpenForms<CatalogueList>;
 
 QVListDefinition list_definition(const CatalogueListMember& m) {
   return {
@@ -41,16 +38,10 @@ QVListDefinition list_definition(const CatalogueListMember& m) {
 }  // namespace
 
 CatalogueList::CatalogueList(const CatalogueListMember& member, long code)
-    : NumberList(list_definition(member), code) {
-  OpenLists::opened(this, definition().object);
-}
-
-CatalogueList::~CatalogueList() { OpenLists::closed(this, definition().object); }
-
-CatalogueList* open_catalogue_list(int object) { return OpenLists::find(object); }
+    : NumberList(list_definition(member), code), window_(member.module, *this) {}
 
 void run_catalogue_list(const CatalogueListMember& member, long& code) {
-  if (open_catalogue_list(member.object)) return;
+  if (qv_module_window_open(member.module)) return;
   CatalogueList list(member, code);
   qv_run_modal(list);
   code = list.code();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/catalogue/classification_lists.h"
 
 namespace brevant {
@@ -35,11 +36,11 @@ struct CatalogueListMember {
 class CatalogueList : public NumberList {
  public:
   CatalogueList(const CatalogueListMember& member, long code);
-  ~CatalogueList() override;
-};
 
-// The list of `object` while its form is open, else none.
-CatalogueList* open_catalogue_list(int object);
+ private:
+  // One form per program: the first made while none of its module is open.
+  QVModuleWindow window_;
+};
 
 // Runs the member's list modal on `code`; when its form is already open (a
 // screen it opened asks for it again) that form stays the only one and

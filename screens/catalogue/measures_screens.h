@@ -4,6 +4,7 @@
 #pragma once
 
 #include "screens/catalogue/classification_screens.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 
 namespace brevant {
@@ -12,19 +13,19 @@ class CatalogueScreen : public ClassificationScreen {
  public:
   // The declaration completed with the fields at the catalogue's place.
   explicit CatalogueScreen(QVTrnDefinition declared);
-  ~CatalogueScreen() override;
   long code() const;
+
+ private:
+  // One form per program: the first made while none of its module is open.
+  QVModuleWindow window_{definition().module, *this};
 };
 
-// The screen of `object` while its form is open, else none.
-CatalogueScreen* open_catalogue_screen(int object);
-
-// Runs the screen of `object` modal; when its form is already open (a list
-// it opened asks for it again) that form stays the only one and the call
+// Runs the module's screen modal; when its form is already open (a list it
+// opened asks for it again) that form stays the only one and the call
 // returns at once.
 template <class Screen>
-void run_catalogue_screen(int object) {
-  if (open_catalogue_screen(object)) return;
+void run_catalogue_screen(const char* module) {
+  if (qv_module_window_open(module)) return;
   Screen screen;
   qv_run_modal(screen);
 }

@@ -41,11 +41,7 @@ const std::vector<QVModule>& catalogue_modules() {
   static const std::vector<QVModule> modules = {
       {.name = "tprodgr",
        .title = "Grupos",
-       .run =
-           [](const QVValue& key) {
-             long dummy = qv_long(key);
-             tprodgr(dummy);
-           },
+       .run = qv_key_runner(tprodgr),
        .screen = [] { return std::make_unique<CT423>(0); }},
       {.name = "torigen",
        .title = "Origenes",
@@ -88,20 +84,12 @@ const std::vector<QVModule>& catalogue_modules() {
       // The family list's "Agregar" opens it with 0: the family is typed.
       {.name = "tfamili",
        .title = "Familias y SubFamilias",
-       .run =
-           [](const QVValue& key) {
-             long code = qv_long(key);
-             tfamili(code);
-           },
+       .run = qv_key_runner(tfamili),
        .screen = [] { return std::make_unique<CT215>(0); }},
       // The subfamily list's "Agregar" opens it on the listed family.
       {.name = "tfamipa",
        .title = "Familia Parametrizada",
-       .run =
-           [](const QVValue& key) {
-             long code = qv_long(key);
-             tfamipa(code);
-           },
+       .run = qv_key_runner(tfamipa),
        .screen = [] { return std::make_unique<CT216>(0); }},
       {.name = "wselgrup", .title = "Seleccionar Grupos", .run = run_list<wselgrup>},
       {.name = "wselorig", .title = "Selección de Orígenes", .run = run_list<wselorig>},

@@ -12,10 +12,11 @@ namespace brevant {
 namespace {
 
 const std::array<SubfamAccountDef, 4> k_accounts = {{
-    {"Com_imputa", "A998Com_Ru", "A999Com_NR", "ComPrd", "Campo Codigo de Imputación fuera de rango"},
-    {"Ven_Imputa", "A1001Ven_R", "A1002Ven_N", "VenPrd", "Campo Ven Imputacion fuera de rango"},
-    {"Cst_Imputa", "A1004Cst_R", "A1005Cst_N", "CosPrd", "Campo Cst Imputacion fuera de rango"},
-    {"Cmo_imputa", "A1009Cmo_R", "A1010Cmo_N", "RubCons", "Campo  fuera de rango"},
+    {"Com_imputa", "A998Com_Ru", "A999Com_NR", "ComPrd", {.min = Decimal(1), .name = "Codigo de Imputación"}},
+    {"Ven_Imputa", "A1001Ven_R", "A1002Ven_N", "VenPrd", {.min = Decimal(1), .name = "Ven Imputacion"}},
+    {"Cst_Imputa", "A1004Cst_R", "A1005Cst_N", "CosPrd", {.min = Decimal(1), .name = "Cst Imputacion"}},
+    // The consumption account's message names no field.
+    {"Cmo_imputa", "A1009Cmo_R", "A1010Cmo_N", "RubCons", {.min = Decimal(1)}},
 }};
 
 const std::vector<QVTrnAttr>& lookup_attrs() {
@@ -95,10 +96,7 @@ bool SubfamImputations::rule(std::map<std::string, QVValue>& a, SubfamAccount wh
     return false;
   }
   Decimal imputation = number_of(a, def.imputation);
-  if (!imputation.is_zero() && imputation < Decimal(1)) {
-    qv_errmw(def.range);
-    return false;
-  }
+  if (!imputation.is_zero() && !qv_check_range(def.range, imputation)) return false;
   if (which == SubfamAccount::Purchases && imputation.is_zero() &&
       (flag_is(a, "ComActua") || flag_is(a, "StkActua"))) {
     qv_errmw(k_purchases_required_text);

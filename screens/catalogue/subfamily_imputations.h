@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "runtime/forms/model/qvrange.h"
 #include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
@@ -28,7 +29,7 @@ struct SubfamAccountDef {
   const char* account;     // the account number shown, N9
   const char* name;        // the account's name shown, C30
   const char* lookup;      // the record the "No existe" message names
-  const char* range;       // the range message
+  QVRange range;           // an imputation other than 0 (none)
 };
 const SubfamAccountDef& subfam_account(SubfamAccount which);
 

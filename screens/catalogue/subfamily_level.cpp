@@ -61,10 +61,7 @@ const FlagDef k_flags[] = {
 };
 
 bool yes_no(QVTransaction& t, const char* column, const char* name) {
-  std::string v = qv_rtrim(t.text(var(column)));
-  if (v == "S" || v == "N") return true;
-  qv_errmw(std::string("Campo ") + name + " fuera de rango");
-  return false;
+  return qv_check_range({.texts = {"S", "N"}, .name = name}, qv_rtrim(t.text(var(column))));
 }
 
 void pick_number(const char* list, QVValue& value) { qv_pick(list, value); }
@@ -160,12 +157,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
       {.control = control("A764"), .var = var("Cod_medida"), .left = 610, .top = y, .width = 40,
        .lookup = {.id = o.measure_id, .sql = "SELECT FIRST 1 Des_medida FROM MEDIDA WHERE Cod_medida = ?",
                   .shows = {k_subfam_measure_name}, .missing = missing("Medida")},
-       .prompt =
-           [](QVValue& v) {
-             long code = qv_long(v);
-             wselmedi(code);
-             v = Decimal(code);
-           }},
+       .prompt = qv_list_prompt(wselmedi)},
       {.control = control("A765"), .var = k_subfam_measure_name, .left = 655, .top = y, .width = 88, .upper = true,
        .output = true},
       {.control = control("A1736"), .var = var("SFamD2"), .left = 330, .top = y + 28, .width = 220},
@@ -191,11 +183,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
       qv_errmw(missing("Medida"));
       return false;
     }
-    if (qv_number(code) < Decimal(0)) {
-      qv_errmw("Campo Medida fuera de rango");
-      return false;
-    }
-    return true;
+    return qv_check_range({.min = Decimal(0), .name = "Medida"}, qv_number(code));
   };
 
   // Page "Comportamiento": the flags in two rows, the priority, then tax,
@@ -249,11 +237,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
                qv_errmw(missing("prodiva"));
                return false;
              }
-             if (qv_number(code) < Decimal(0) || qv_number(code) > Decimal(20)) {
-               qv_errmw("Campo ProdIva fuera de rango");
-               return false;
-             }
-             return true;
+             return qv_check_range({.min = Decimal(0), .max = Decimal(20), .name = "ProdIva"}, qv_number(code));
            },
        .prompt = [](QVValue& v) { pick_number("wseliva", v); },
        .page = 1},
@@ -276,22 +260,14 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
              }
              t.attr(k_subfam_elaboration_name) = name;
              t.tooltips[c] = name;
-             if (qv_number(code) < Decimal(0)) {
-               qv_errmw("Campo Elaboración fuera de rango");
-               return false;
-             }
+             if (!qv_check_range({.min = Decimal(0), .name = "Elaboración"}, qv_number(code))) return false;
              if (zero && qv_rtrim(t.text(var("PdxActua"))) == "S") {
                qv_errmw("Debe Indicarse Elaboración");
                return false;
              }
              return true;
            },
-       .prompt =
-           [](QVValue& v) {
-             long code = qv_long(v);
-             wselelab(code);
-             v = Decimal(code);
-           },
+       .prompt = qv_list_prompt(wselelab),
        .page = 1},
       {.control = control("A991"), .var = var("EmpaCod"), .label = "Empaque", .left = 500, .top = 122, .width = 40,
        .rule =
@@ -306,12 +282,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
              t.tooltips[c] = name;
              return true;
            },
-       .prompt =
-           [](QVValue& v) {
-             long code = qv_long(v);
-             wselempa(code);
-             v = Decimal(code);
-           },
+       .prompt = qv_list_prompt(wselempa),
        .page = 1},
       {.control = control("A812"), .var = var("SFamTipo"), .label = "Tipo", .left = 230, .top = 150, .width = 200,
        .entries = subfamily_kinds(),

@@ -3,6 +3,7 @@
 // section with the same code.
 #include "screens/catalogue/telabor.h"
 
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/catalogue/wselelab.h"
 
@@ -41,7 +42,7 @@ CT183::CT183()
           .looked_up = {k_name},
           .fields = {
               {.control = "CT183A992", .var = k_code.var, .label = "Elaboración", .width = 50,
-               .prompt = number_list(wselelab), .help_topic = 328672},
+               .prompt = qv_list_prompt(wselelab), .help_topic = 328672},
               {.control = "CT183A1015", .var = k_name.var, .label = "Descripción Elaboración", .width = 180,
                .upper = true, .output = true},
           },
@@ -59,10 +60,10 @@ CT183::CT183()
                 t.ShowField("CT183A1015");
                 return qv_check_range({.min = Decimal(0)}, t.number(k_code.var), "Elaboración");
               },
-          .select = number_list(wselelab),
+          .select = qv_list_prompt(wselelab),
           .on_load = [](QVTransaction& t) { section_name(t); },
       }) {}
 
-void telabor() { run_catalogue_screen<CT183>(183); }
+void telabor() { run_catalogue_screen<CT183>("telabor"); }
 
 }  // namespace brevant

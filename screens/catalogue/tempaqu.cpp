@@ -1,6 +1,7 @@
 // tempaqu: the packaging screen, declared on the catalogue shape.
 #include "screens/catalogue/tempaqu.h"
 
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/catalogue/wselempa.h"
 
 namespace brevant {
@@ -27,9 +28,9 @@ CT184::CT184()
           .title_control = "CT184V21",
           .program_control = "CT184V23",
           .checks = {{"T01847", "SELECT Cod_famili, SFamCod FROM SUBFAM WHERE EmpaCod = ?", " SubFamilia "}},
-          .select = number_list(wselempa),
+          .select = qv_list_prompt(wselempa),
       }) {}
 
-void tempaqu() { run_catalogue_screen<CT184>(184); }
+void tempaqu() { run_catalogue_screen<CT184>("tempaqu"); }
 
 }  // namespace brevant

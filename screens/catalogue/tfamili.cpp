@@ -2,7 +2,7 @@
 // transaction pattern with the subfamilies as a single-record level.
 #include "screens/catalogue/tfamili.h"
 
-#include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
@@ -104,16 +104,9 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
                   .display = " SubFamilia "}},
       .key_rule =
           [](QVTransaction& t) {
-            if (t.number(fvar("Cod_famili")) >= Decimal(0)) return true;
-            qv_errmw("Campo Familia fuera de rango");
-            return false;
+            return qv_check_range({.min = Decimal(0), .name = "Familia"}, t.number(fvar("Cod_famili")));
           },
-      .select =
-          [](QVValue& key) {
-            long code = qv_long(key);
-            wselfami(code);
-            key = Decimal(code);
-          },
+      .select = qv_list_prompt(wselfami),
   };
   if (code != 0) d.held_key = Decimal(code);
   // Opened to add a family (0) it starts blank; on a family, on that one.
@@ -173,11 +166,10 @@ void CT215::StartEvent() {
 }
 
 void tfamili(long& code) {
-  if (QVOpenForms<CT215>::find()) return;
+  if (qv_module_window_open("tfamili")) return;
   CT215 screen(code);
-  QVOpenForms<CT215>::opened(&screen);
+  QVModuleWindow window("tfamili", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT215>::closed(&screen);
 }
 
 }  // namespace brevant

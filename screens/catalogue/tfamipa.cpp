@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "runtime/forms/model/qvopenforms.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "screens/catalogue/discount_subfamilies.h"
 #include "screens/catalogue/family_records.h"
@@ -132,11 +132,10 @@ void CT216::StartEvent() {
 }
 
 void tfamipa(long& code) {
-  if (QVOpenForms<CT216>::find()) return;
+  if (qv_module_window_open("tfamipa")) return;
   CT216 screen(code);
-  QVOpenForms<CT216>::opened(&screen);
+  QVModuleWindow window("tfamipa", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT216>::closed(&screen);
 }
 
 }  // namespace brevant

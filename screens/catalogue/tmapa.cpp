@@ -1,6 +1,7 @@
 // tmapa: the correspondence map screen, declared on the transaction pattern.
 #include "screens/catalogue/tmapa.h"
 
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/model/qvvalue.h"
 #include "runtime/forms/panels/qvworkpanel.h"
@@ -67,10 +68,10 @@ QVTrnGridDefinition correspondence_grid(Correspondence c) {
   c.origin.shows = {c.origin_code.var};
   c.origin.empty_too = true;
   c.destination.shows = {c.destination_code.var};
-  g.columns = {{.var = g.attrs[1].var, .caption = " Origen ", .width = 70, .prompt = number_list(c.list),
+  g.columns = {{.var = g.attrs[1].var, .caption = " Origen ", .width = 70, .prompt = qv_list_prompt(c.list),
                 .lookup = c.origin},
                {.var = c.origin_code.var, .caption = " Cód. ", .width = 60, .output = true},
-               {.var = g.attrs[2].var, .caption = " Destino ", .width = 70, .prompt = number_list(c.list),
+               {.var = g.attrs[2].var, .caption = " Destino ", .width = 70, .prompt = qv_list_prompt(c.list),
                 .lookup = c.destination},
                {.var = c.destination_code.var, .caption = " Cód. ", .width = 60, .output = true}};
   if (c.percentage) g.columns.push_back({.var = g.attrs[3].var, .caption = c.percentage, .width = 170});
@@ -149,7 +150,7 @@ QVTrnDefinition map_screen(CT311& screen) {
             qv_errmw("Debe ingresar un código mayor que cero");
             return false;
           },
-      .select = number_list(wselmapa),
+      .select = qv_list_prompt(wselmapa),
       .on_load =
           [&screen](QVTransaction& t) {
             screen.o2283mapat = t.text("A2283MapaT");

@@ -1,6 +1,7 @@
 // tmedida: the measures screen, declared on the catalogue shape.
 #include "screens/catalogue/tmedida.h"
 
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/catalogue/wselmedi.h"
 
 namespace brevant {
@@ -28,9 +29,9 @@ CT321::CT321()
           .title_control = "CT321V21",
           .program_control = "CT321V24",
           .checks = {{"T03217", "SELECT Cod_famili, SFamCod FROM SUBFAM WHERE Cod_medida = ?", " SubFamilia "}},
-          .select = number_list(wselmedi),
+          .select = qv_list_prompt(wselmedi),
       }) {}
 
-void tmedida() { run_catalogue_screen<CT321>(321); }
+void tmedida() { run_catalogue_screen<CT321>("tmedida"); }
 
 }  // namespace brevant

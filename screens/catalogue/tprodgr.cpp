@@ -2,6 +2,7 @@
 #include "screens/catalogue/tprodgr.h"
 
 #include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/catalogue/wselgrup.h"
 
@@ -33,7 +34,7 @@ CT423::CT423(long dummy)
               {"T04238", "SELECT MastCod FROM MASTER WHERE ProdGrupCo = ?", " Maestro "},
               {"T04239", "SELECT ProdGrupCo, Nro_acreed FROM FAMPRO WHERE ProdGrupCo = ?", " Familia de Proveedores "},
           },
-          .select = number_list(wselgrup),
+          .select = qv_list_prompt(wselgrup),
       })),
       av16dumy(dummy) {}
 

@@ -2,6 +2,7 @@
 #include "screens/catalogue/ttalles.h"
 
 #include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/catalogue/wseltalle.h"
 
@@ -35,7 +36,7 @@ CT507::CT507()
               {"T05079", "SELECT Cod_prod FROM PRODUC WHERE TalleNro = ?", " Producto "},
               {"T050710", "SELECT MastCod, TalleNro FROM MASTAL WHERE TalleNro = ?", " Talle en Maestro "},
           },
-          .select = number_list(wseltalle),
+          .select = qv_list_prompt(wseltalle),
       })) {}
 
 void ttalles() {

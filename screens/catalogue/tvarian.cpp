@@ -2,6 +2,7 @@
 #include "screens/catalogue/tvarian.h"
 
 #include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 
 #include "runtime/support/qvmsg.h"
@@ -43,7 +44,7 @@ CT522::CT522()
                 qv_errmw("Debe ingresar un código mayor que cero");
                 return false;
               },
-          .select = number_list(wselvari),
+          .select = qv_list_prompt(wselvari),
       })) {}
 
 void tvarian() {

@@ -6,7 +6,6 @@
 
 #include "daemon/session/session.h"
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/qvdates.h"
@@ -88,19 +87,9 @@ const std::vector<QVTrnAttr> k_acrstt = {
 // The lookup message of a code without its row.
 std::string missing(const char* table) { return std::string("No existe \"") + table + "\".."; }
 
-// A number list (F4) over a field's value.
-std::function<void(QVValue&)> number_list(void (*list)(long&)) {
-  return [list](QVValue& v) {
-    long code = qv_long(v);
-    list(code);
-    v = Decimal(code);
-  };
-}
-
-bool below(QVTransaction& t, const char* var, long min, const char* message) {
-  if (t.number(var) >= Decimal(min)) return true;
-  qv_errmw(message);
-  return false;
+// A code of at least `min`, its message naming the field.
+bool at_least(QVTransaction& t, const char* var, long min, const char* name) {
+  return qv_check_range({.min = Decimal(min), .name = name}, t.number(var));
 }
 
 bool is_today(const QVValue& v) {
@@ -157,8 +146,8 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A118", .var = "a118cod_ra", .label = "Ramo", .left = 190, .top = 136, .width = 40,
            .lookup = {.id = "T00059", .sql = "SELECT Des_ramo FROM RAMOS WHERE Cod_ramo = ?",
                       .shows = {"a146des_ra"}, .missing = missing("Ramo"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return below(t, "a118cod_ra", 0, "Campo Ramo fuera de rango"); },
-           .prompt = number_list(wselramo), .page = 1, .help_topic = 327798},
+           .rule = [](QVTransaction& t) { return at_least(t, "a118cod_ra", 0, "Ramo"); },
+           .prompt = qv_list_prompt(wselramo), .page = 1, .help_topic = 327798},
           {.control = "CT5A146", .var = "a146des_ra", .left = 236, .top = 136, .width = 250, .upper = true,
            .page = 1, .output = true},
           {.control = "CT5A121", .var = "a121acr_fe", .label = "Ingresado el", .left = 190, .top = 166, .width = 90,
@@ -169,22 +158,22 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A112", .var = "a112cod_pa", .label = "País", .left = 250, .top = 46, .width = 40,
            .lookup = {.id = "T00055", .sql = "SELECT Des_pais FROM PAISES WHERE Cod_pais = ?",
                       .shows = {"a144des_pa"}, .missing = missing("Pais"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return below(t, "a112cod_pa", 1, "Campo País fuera de rango"); },
-           .prompt = number_list(wselpais), .page = 2, .help_topic = 327792},
+           .rule = [](QVTransaction& t) { return at_least(t, "a112cod_pa", 1, "País"); },
+           .prompt = qv_list_prompt(wselpais), .page = 2, .help_topic = 327792},
           {.control = "CT5A144", .var = "a144des_pa", .left = 296, .top = 46, .width = 250, .upper = true,
            .page = 2, .output = true, .help_topic = 327824},
           {.control = "CT5A75", .var = "a75cod_dep", .label = "Depto.", .left = 250, .top = 76, .width = 40,
            .lookup = {.id = "T00056", .sql = "SELECT Des_dep FROM DEPART WHERE Cod_dep = ?",
                       .shows = {"a106des_de"}, .missing = missing("Departamento"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return below(t, "a75cod_dep", 0, "Campo Departamento fuera de rango"); },
-           .prompt = number_list(wseldpto), .page = 2, .help_topic = 327755},
+           .rule = [](QVTransaction& t) { return at_least(t, "a75cod_dep", 0, "Departamento"); },
+           .prompt = qv_list_prompt(wseldpto), .page = 2, .help_topic = 327755},
           {.control = "CT5A106", .var = "a106des_de", .left = 296, .top = 76, .width = 250, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A76", .var = "a76cod_loc", .label = "Localidad", .left = 250, .top = 106, .width = 60,
            .lookup = {.id = "T00057", .sql = "SELECT Des_loc FROM LOCALI WHERE Cod_loc = ?",
                       .shows = {"a107des_lo"}, .missing = missing("Localidad"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return below(t, "a76cod_loc", 0, "Campo Localidad fuera de rango"); },
-           .prompt = number_list(wselloc), .page = 2},
+           .rule = [](QVTransaction& t) { return at_least(t, "a76cod_loc", 0, "Localidad"); },
+           .prompt = qv_list_prompt(wselloc), .page = 2},
           {.control = "CT5A107", .var = "a107des_lo", .left = 316, .top = 106, .width = 250, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A114", .var = "a114acr_co", .label = "Cód.Postal", .left = 250, .top = 136, .width = 110,
@@ -236,26 +225,16 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  }
                  return true;
                },
-           .prompt =
-               [](QVValue& v) {
-                 Decimal code = qv_number(v);
-                 wselimpu(code);
-                 v = code;
-               },
+           .prompt = qv_list_prompt(wselimpu),
            .page = 3, .help_topic = 327799},
           {.control = "CT5A122", .var = "a122plazco", .label = "Perfil", .left = 230, .top = 46, .width = 40,
            .lookup = {.id = "T000512", .sql = "SELECT PlazDesc FROM PERFIL WHERE PlazCod = ?",
                       .shows = {"a150plazde"}, .missing = missing("Perfil de Vencimientos"), .empty_too = true},
            .rule =
                [](QVTransaction& t) {
-                 return below(t, "a122plazco", 0, "Campo Perfil de Vencimientos fuera de rango");
+                 return at_least(t, "a122plazco", 0, "Perfil de Vencimientos");
                },
-           .prompt =
-               [](QVValue& v) {
-                 int code = static_cast<int>(qv_long(v));
-                 wselplaz(code);
-                 v = Decimal(code);
-               },
+           .prompt = qv_list_prompt(wselplaz),
            .page = 3, .help_topic = 327802},
           {.control = "CT5A150", .var = "a150plazde", .left = 276, .top = 46, .width = 250, .page = 3,
            .output = true},
@@ -288,7 +267,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
            .lookup = {.id = "T000513", .sql = "SELECT PoliDes FROM POLITI WHERE PoliCod = ?",
                       .shows = {"a151polide"}, .missing = missing("Politica"), .empty_none = true},
            .rule =
-               [](QVTransaction& t) { return below(t, "a126polico", 0, "Campo Código de Politica fuera de rango"); },
+               [](QVTransaction& t) { return at_least(t, "a126polico", 0, "Código de Politica"); },
            .prompt =
                [](QVValue& v) {
                  // The policies' list, once its folder registers it.
@@ -316,7 +295,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                },
            .page = 4, .check_values = {"N", "S"}, .help_topic = 327808},
           {.control = "CT5A129", .var = "a129provls", .label = "Lista de precios en moneda nacional", .left = 290,
-           .top = 56, .width = 70, .prompt = number_list(wselcpre), .page = 4, .skip = without_lists,
+           .top = 56, .width = 70, .prompt = qv_list_prompt(wselcpre), .page = 4, .skip = without_lists,
            .help_topic = 327809},
           {.control = "CT5A130", .var = "a130provls", .label = "Lista de precios en dólares", .left = 290, .top = 86,
            .width = 70,
@@ -345,7 +324,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                  }
                  return true;
                },
-           .prompt = number_list(wselcpre), .page = 4, .skip = without_lists, .help_topic = 327810},
+           .prompt = qv_list_prompt(wselcpre), .page = 4, .skip = without_lists, .help_topic = 327810},
       },
       .title_control = "CT5V15",
       .user_panel = {.user_code = "CT5V22", .branch_code = "CT5V21", .user_name = "CT5V20",
@@ -394,10 +373,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
       self->o119cod_im = Decimal(0);
       for (const char* c : {"CT5A121", "CT5A128", "CT5A138", "CT5A137", "CT5A123"}) t.ShowField(c);
     }
-    if (t.number("a143nro_ac") < Decimal(0)) {
-      qv_errmw("Campo Nro acreedor fuera de rango");
-      return false;
-    }
+    if (!at_least(t, "a143nro_ac", 0, "Nro acreedor")) return false;
     if (t.qv_mode == "INS" && t.number("a143nro_ac") == Decimal(0)) {
       qv_errmw("No puede ingresar un código de proveedor igual a cero");
       return false;
@@ -416,7 +392,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
     // on the record the screen opens on.
     Decimal status = t.number("a127provst");
     if (status != Decimal(0) && status != Decimal(1)) {
-      if (self->opened) qv_errmw("Estado del proveedor fuera de rango");
+      if (self->opened) qv_errmw(qv_range_text(QVRange{.name = "Estado del proveedor", .name_alone = true}));
       t.attr("a127provst") = Decimal(0);
       t.ShowField("CT5A127");
     }
@@ -481,11 +457,10 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
                    // gets the lookup's message.
                    .rule =
                        [](CQvSubTrn& g) {
-                         if (g.number("a142cuesco") >= Decimal(0)) return true;
-                         qv_errmw("Campo Código de Status de Cuenta fuera de rango");
-                         return false;
+                         return qv_check_range({.min = Decimal(0), .name = "Código de Status de Cuenta"},
+                                               g.number("a142cuesco"));
                        },
-                   .prompt = number_list(wselcust),
+                   .prompt = qv_list_prompt(wselcust),
                    .lookup = {.id = "T00053", .sql = "SELECT CueSDet FROM CUESTT WHERE CueSCod = ?",
                               .shows = {"a153cuesde"}, .missing = missing("Status de Cuenta"), .empty_too = true}},
                   {.var = "a153cuesde", .caption = " Detalle de Status  ", .width = 164, .upper = true,
@@ -526,10 +501,7 @@ CT5::CT5(long code) : QVTransaction(creditor_screen(this, code)), av26cod(code) 
       note.Height = 18;
     }
   }
-  if (!QVOpenForms<CT5>::find()) QVOpenForms<CT5>::opened(this);
 }
-
-CT5::~CT5() { QVOpenForms<CT5>::closed(this); }
 
 void CT5::DoSelect() {
   // The creditor chosen is shown without asking about changes on screen;
@@ -561,12 +533,9 @@ void CT5::Activate() {
 }
 
 void tacreed(long& code) {
-  if (CT5* open = QVOpenForms<CT5>::find()) {
-    // Open already (it opened the list that asks now): shown again, no
-    // second one made.
-    open->RestoreFocus();
-    return;
-  }
+  // Open already (it opened the list that asks now): shown again, no
+  // second one made.
+  if (qv_module_window_open("tacreed")) return;
   long entry = code;
   CT5 screen(entry);
   qv_run_modal(screen);
@@ -576,12 +545,9 @@ void tacreed(long& code) {
 void register_tacreed() {
   qv_register_module({.name = "tacreed",
                       .title = "Acreedores",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tacreed(code);
-                          },
-                      .screen = [] { return std::make_unique<CT5>(0); }});
+                      .run = qv_key_runner(tacreed),
+                      .screen = [] { return std::make_unique<CT5>(0); },
+                      .refocus_open_window = true});
 }
 
 }  // namespace brevant

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvtransaction.h"
 
 namespace brevant {
@@ -39,7 +40,6 @@ class CT5 : public QVTransaction {
   // `code` 0: the key is free, the screen starts on the lowest creditor;
   // another number holds the screen on that creditor.
   explicit CT5(long code);
-  ~CT5() override;
 
   long av26cod;                // the number the screen was opened with
   int av28kpermi = 0;          // may change the imputation after the registration day
@@ -63,6 +63,10 @@ class CT5 : public QVTransaction {
 
  protected:
   void StartEvent() override;
+
+ private:
+  // The program keeps one screen: the first one made while none is open.
+  QVModuleWindow window_{"tacreed", *this};
 };
 
 // Opens the screen modal; `code` comes back as it went.

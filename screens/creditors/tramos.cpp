@@ -32,11 +32,7 @@ QVTrnDefinition lines_of_business_screen(long entry_code) {
                  {"T04478", "SELECT Nro_acreed FROM ACREED WHERE Cod_ramo = ? ", " Acreedor "}},
   };
   if (entry_code != 0) d.held_key = Decimal(entry_code);
-  d.select = [](QVValue& key) {
-    long code = qv_long(key);
-    wselramo(code);
-    key = Decimal(code);
-  };
+  d.select = qv_list_prompt(wselramo);
   return d;
 }
 
@@ -55,11 +51,7 @@ void tramos(long& code) {
 void register_tramos() {
   qv_register_module({.name = "tramos",
                       .title = "Ramos",
-                      .run =
-                          [](const QVValue& key) {
-                            long code = qv_long(key);
-                            tramos(code);
-                          },
+                      .run = qv_key_runner(tramos),
                       .screen = [] { return std::make_unique<CT447>(0); }});
 }
 

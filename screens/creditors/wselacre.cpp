@@ -102,12 +102,7 @@ void register_wselacre() {
                             long code = 0;
                             wselacre(code);
                           },
-                      .pick =
-                          [](QVValue& key) {
-                            long code = qv_long(key);
-                            wselacre(code);
-                            key = Decimal(code);
-                          }});
+                      .pick = qv_list_prompt(wselacre)});
 }
 
 }  // namespace brevant

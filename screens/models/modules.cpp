@@ -15,22 +15,14 @@ namespace brevant {
 void register_tmarcas() {
   qv_register_module({.name = "tmarcas",
                       .title = "Marcas",
-                      .run =
-                          [](const QVValue& key) {
-                            long dummy = qv_long(key);
-                            tmarcas(dummy);
-                          },
+                      .run = qv_key_runner(tmarcas),
                       .screen = [] { return std::make_unique<CT315>(0); }});
 }
 
 void register_tmodelo() {
   qv_register_module({.name = "tmodelo",
                       .title = "Modelos",
-                      .run =
-                          [](const QVValue& key) {
-                            std::string model = qv_text(key);
-                            tmodelo(model);
-                          },
+                      .run = qv_key_runner(tmodelo),
                       .screen = [] { return std::make_unique<CT330>(std::string()); }});
 }
 

@@ -6,7 +6,7 @@
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/switches.h"
-#include "screens/models/text_list.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/models/wselctipo.h"
 
 namespace brevant {
@@ -68,7 +68,7 @@ QVTrnDefinition folder_types_screen(const std::string& type, const std::string& 
       .held_key = writes && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
       .start_key = mode == "DSP" && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
       .key_read_only = mode == "DSP" && !qv_trim(type).empty(),
-      .select = text_list(wselctipo),
+      .select = qv_list_prompt(wselctipo),
       .display_only = mode == "DSP",
       .entry_mode = mode == "DSP" ? std::string() : mode.empty() ? std::string(" ") : mode,
       // Where the installation reserves it, "COAC" is never inserted.

@@ -3,7 +3,7 @@
 
 #include "runtime/forms/model/qvvalue.h"
 #include "runtime/forms/panels/qvworkpanel.h"
-#include "screens/models/text_list.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/models/wselmark.h"
 
 namespace brevant {
@@ -33,7 +33,7 @@ QVTrnDefinition brands_screen() {
       .title_control = "CT315V22",
       .program_control = "CT315V24",
       .checks = {{"T03157", "SELECT Cod_modelo FROM COMODE WHERE MarkCod = ?", " Modelo "}},
-      .select = text_list(wselmark),
+      .select = qv_list_prompt(wselmark),
   };
 }
 

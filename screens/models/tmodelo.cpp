@@ -5,7 +5,7 @@
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/models/text_list.h"
+#include "runtime/forms/panels/qvmodules.h"
 #include "screens/models/wselmark.h"
 #include "screens/models/wselmode.h"
 
@@ -61,7 +61,7 @@ QVTrnDefinition models_screen(const std::string& entry) {
                  qv_errmw("No existe \"Marca\"..");
                  return false;
                },
-           .prompt = text_list(wselmark), .help_topic = 328214},
+           .prompt = qv_list_prompt(wselmark), .help_topic = 328214},
           {.control = "CT330A704", .var = "A704MarkDe", .left = 220, .top = 130, .width = 160, .output = true},
       },
       .title_control = "CT330V16",
@@ -69,7 +69,7 @@ QVTrnDefinition models_screen(const std::string& entry) {
                      .workstation = "CT330V20", .branch_name = "CT330V21", .date = "CT330V24"},
       .program_control = "CT330V23",
       .checks = {{"T033012", "SELECT Cod_modelo, ModeAnio FROM ANIOS WHERE Cod_modelo = ?", " Años de Modelo "}},
-      .select = text_list(wselmode),
+      .select = qv_list_prompt(wselmode),
       // Every load shows the brand's name.
       .on_load = [](QVTransaction& t) { brand_name(t); },
       .grids = {{

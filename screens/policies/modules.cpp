@@ -17,12 +17,7 @@ void register_policies_modules() {
                             wselpoco(code);
                           },
                       // F4 on a creditor's policy.
-                      .pick =
-                          [](QVValue& value) {
-                            int code = static_cast<int>(qv_long(value));
-                            wselpoco(code);
-                            value = Decimal(code);
-                          }});
+                      .pick = qv_list_prompt(wselpoco)});
 }
 
 }  // namespace brevant

@@ -3,7 +3,6 @@
 
 #include "currency/lists/wselmone.h"
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/qvmsg.h"
@@ -105,12 +104,7 @@ QVTrnGridDefinition profiles_grid(CT396* self) {
                    .caption = " Perfil  ",
                    .width = 45,
                    .rule = [self](CQvSubTrn& g) { return self->ProfileRule(g); },
-                   .prompt =
-                       [](QVValue& v) {
-                         int c = static_cast<int>(qv_long(v));
-                         wselplaz(c);
-                         v = Decimal(c);
-                       },
+                   .prompt = qv_list_prompt(wselplaz),
                    .lookup = {.id = "T03963",
                               .sql = "SELECT PlazTip, PlazDesc FROM PERFIL WHERE PlazCod = ? ",
                               .shows = {"a1279plazt", "a150plazde"},
@@ -146,21 +140,11 @@ QVTrnSubLevelDefinition keys_level(CT396* self) {
       .fields = {{.control = "CT396A1278", .var = "a1278polim", .label = "Moneda", .left = 110, .top = 150,
                   .width = 30,
                   .rule = [self](QVTransaction&) { return self->CurrencyRule(); },
-                  .prompt =
-                      [](QVValue& v) {
-                        long c = qv_long(v);
-                        wselmone(c);
-                        v = Decimal(c);
-                      }},
+                  .prompt = qv_list_prompt(wselmone)},
                  {.control = "CT396A236", .var = "a236cod_fa", .label = "Familia", .left = 110, .top = 180,
                   .width = 40,
                   .rule = [self](QVTransaction&) { return self->FamilyRule(); },
-                  .prompt =
-                      [](QVValue& v) {
-                        long c = qv_long(v);
-                        wselfami(c);
-                        v = Decimal(c);
-                      }},
+                  .prompt = qv_list_prompt(wselfami)},
                  {.control = "CT396A253", .var = "a253sfamco", .label = "Sub Familia", .left = 110, .top = 210,
                   .width = 60,
                   .rule = [self](QVTransaction&) { return self->KeyRule(); },
@@ -228,11 +212,7 @@ QVTrnDefinition policies_screen(CT396* self, int entry) {
   };
   d.sublevels.push_back(keys_level(self));
   if (entry != 0) d.held_key = Decimal(entry);
-  d.select = [](QVValue& key) {
-    int code = static_cast<int>(qv_long(key));
-    wselpoco(code);
-    key = Decimal(code);
-  };
+  d.select = qv_list_prompt(wselpoco);
   return d;
 }
 
@@ -354,22 +334,17 @@ void CT396::GenerateEvent() {
 }
 
 void tpoliti(int& code) {
-  if (QVOpenForms<CT396>::find()) return;
+  if (qv_module_window_open("tpoliti")) return;
   CT396 screen(code);
-  QVOpenForms<CT396>::opened(&screen);
+  QVModuleWindow window("tpoliti", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT396>::closed(&screen);
   code = screen.av12cod;
 }
 
 void register_tpoliti() {
   qv_register_module({.name = "tpoliti",
                       .title = "Politicas Comerciales",
-                      .run =
-                          [](const QVValue& key) {
-                            int code = static_cast<int>(qv_long(key));
-                            tpoliti(code);
-                          },
+                      .run = qv_key_runner(tpoliti),
                       .screen = [] { return std::make_unique<CT396>(0); }});
 }
 

@@ -12,16 +12,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 
 #include "qt/binding/qtform.h"
-#include "qt/binding/qtoperator.h"
 #include "qt/lists/qtsubfile.h"
-#include "runtime/data/schema.h"
-#include "testing/db/test_db.h"
-#include "runtime/forms/model/qvapp.h"
-#include "runtime/forms/model/qvtoolbar.h"
-#include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/products/wselprd2.h"
 #include "screens/products/wselprd3.h"
 #include "screens/products/wselprod.h"
@@ -29,19 +24,11 @@
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::TestDatabase;
-using brevant::testing::Tables;
-
-class QtProductLists : public ::testing::Test {
+class QtProductLists : public QtScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
-    ASSERT_TRUE(db_->available());
-    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    QtScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     db_->exec("INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (1, 'UNIDAD'), (2, 'LITRO')");
     db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS'), (2, 'LIMPIEZA')");
     db_->exec("INSERT INTO SUBFAM (Cod_famili, SFamCod, ComActua, VenActua, StkActua, PdxActua, CstActua, SFamDesc, "
@@ -57,11 +44,8 @@ class QtProductLists : public ::testing::Test {
                             "DSTK_BAJA_) VALUES (") + row + ", ' ')");
   }
   void TearDown() override {
-    set_company_name_source(nullptr);
     set_modal_runner(nullptr);
-    db_.reset();
-    QVApplication::get().reset();
-    set_operator(previous_);
+    QtScreenTest::TearDown();
   }
   static ProductCriteria criteria(const char* module, const char* alternative = "") {
     ProductCriteria c;
@@ -70,8 +54,6 @@ class QtProductLists : public ::testing::Test {
     c.alternative.resize(15, ' ');
     return c;
   }
-  std::unique_ptr<TestDatabase> db_;
-  std::shared_ptr<Operator> previous_;
 };
 
 // A list shown in a main window of its own, its grid bound.

@@ -10,18 +10,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 
 #include "qt/binding/qtform.h"
-#include "qt/binding/qtoperator.h"
 #include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttransaction.h"
-#include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
-#include "testing/db/test_db.h"
-#include "runtime/forms/model/qvapp.h"
-#include "runtime/forms/model/qvtoolbar.h"
-#include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/products/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wfiltro.h"
@@ -30,41 +25,20 @@
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
-using brevant::testing::TestDatabase;
-using brevant::testing::Tables;
-
 const StatementDef k_read = {"QTPRD1", "SELECT Des_prod, ProdFactor FROM PRODUC WHERE Cod_prod = ?",
                              {b_char(40), b_dec(9, 3)}, {b_dec(15, 0)}};
 
-class QtProducts : public ::testing::Test {
+class QtProducts : public QtScreenTest {
  protected:
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    previous_ = set_operator(std::make_shared<QtOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
-    ASSERT_TRUE(db_->available());
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
-    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    QtScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     db_->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (1, 'BEBIDAS')");
     db_->exec("INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc, StkActua, VenActua, PdxActua) "
               "VALUES (1, 10, 'GASEOSAS', 'S', 'N', 'N')");
     db_->exec("INSERT INTO MASTER (MastCod, MastDes, MastApElab, MastApTall, MastApVari, MastApColo, MastApOrig, "
               "MastApPart, MastApFact) VALUES (7, 'REFRESCOS', 'S', 'S', 'N', 'S', 'N', 'N', 'N')");
   }
-  void TearDown() override {
-    set_company_name_source(nullptr);
-    set_user_panel_source(nullptr);
-    QVApplication::get().reset();
-    set_operator(previous_);
-  }
-  std::unique_ptr<TestDatabase> db_;
-  std::shared_ptr<Operator> previous_;
 };
 
 TEST_F(QtProducts, AProductTypedAcrossThePagesThroughWidgetsWithScreenshots) {

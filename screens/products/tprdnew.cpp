@@ -7,7 +7,6 @@
 #include "daemon/session/session.h"
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/panels/qvmodules.h"
-#include "runtime/forms/model/qvopenforms.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
@@ -160,15 +159,6 @@ ProductSteps& steps() {
   return s;
 }
 
-template <class Code>
-std::function<void(QVValue&)> list_of(void (*list)(Code&)) {
-  return [list](QVValue& v) {
-    Code c = static_cast<Code>(qv_long(v));
-    list(c);
-    v = Decimal(static_cast<long>(c));
-  };
-}
-
 // The fields a product of a master can't change, and the weight map only it can.
 bool with_master(QVTransaction& t) { return t.number("a507prodma") > Decimal(0); }
 bool without_master(QVTransaction& t) { return !with_master(t); }
@@ -271,7 +261,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
            .lookup = {.id = "T04033", .sql = "SELECT Des_famili FROM FAMILI WHERE Cod_famili = ?",
                       .shows = {"a989des_fa"}, .missing = missing("Familia"), .empty_too = true,
                       .before_range = true},
-           .prompt = list_of(wselfami), .page = 1, .mask = "999", .tooltip = "Familia a la que pertenece"},
+           .prompt = qv_list_prompt(wselfami), .page = 1, .mask = "999", .tooltip = "Familia a la que pertenece"},
           {.control = "CT403A989", .var = "a989des_fa", .left = 160, .top = 102, .width = 220, .page = 1,
            .output = true},
           {.control = "CT403A253", .var = "a253sfamco", .label = "SubFamilia", .left = 110, .top = 132, .width = 60,
@@ -293,7 +283,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
            .range = {.min = Decimal(0)},
            .lookup = {.id = "T040316", .sql = "SELECT ProdGrupDe FROM GRUPOS WHERE ProdGrupCo = ?",
                       .shows = {"a1147prodg"}, .missing = missing("Grupo"), .empty_too = true, .before_range = true},
-           .prompt = list_of(wselgrup), .page = 1, .mask = "999", .skip = with_master},
+           .prompt = qv_list_prompt(wselgrup), .page = 1, .mask = "999", .skip = with_master},
           {.control = "CT403A1147", .var = "a1147prodg", .left = 160, .top = 162, .width = 220, .page = 1,
            .output = true},
           {.control = "CT403A507", .var = "a507prodma", .label = "Maestro", .left = 110, .top = 192, .width = 90,
@@ -313,13 +303,13 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
           {.control = "CT403A1113", .var = "a1113pesom", .label = "Peso Mapa", .left = 110, .top = 42, .width = 60,
            .lookup = {.id = "T040321", .sql = "SELECT MapaDes AS PesoMaDes FROM MAPA WHERE MapaCod = ?",
                       .shows = {"a1114pesom"}, .missing = missing("PesoMapa")},
-           .prompt = list_of(wselmapa), .page = 2, .mask = "999999", .skip = without_master},
+           .prompt = qv_list_prompt(wselmapa), .page = 2, .mask = "999999", .skip = without_master},
           {.control = "CT403A1114", .var = "a1114pesom", .left = 180, .top = 42, .width = 220, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A256", .var = "a256tallen", .label = "Talle", .left = 110, .top = 72, .width = 40,
            .lookup = {.id = "T040319", .sql = "SELECT TalleCod, TalleDes FROM TALLES WHERE TalleNro = ?",
                       .shows = {"a257tallec", "a258talled"}, .missing = missing("Talle")},
-           .prompt = list_of(wseltalle), .page = 2, .mask = "999", .skip = with_master},
+           .prompt = qv_list_prompt(wseltalle), .page = 2, .mask = "999", .skip = with_master},
           {.control = "CT403A257", .var = "a257tallec", .left = 160, .top = 72, .width = 40, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A258", .var = "a258talled", .left = 210, .top = 72, .width = 170, .upper = true, .page = 2,
@@ -327,7 +317,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
           {.control = "CT403A259", .var = "a259varinr", .label = "Variante", .left = 110, .top = 102, .width = 20,
            .lookup = {.id = "T040318", .sql = "SELECT VariCod, VariDes FROM VARIAN WHERE VariNro = ?",
                       .shows = {"a260varico", "a261varide"}, .missing = missing("Variante")},
-           .prompt = list_of(wselvari), .page = 2, .mask = "9", .skip = with_master},
+           .prompt = qv_list_prompt(wselvari), .page = 2, .mask = "9", .skip = with_master},
           {.control = "CT403A260", .var = "a260varico", .left = 140, .top = 102, .width = 40, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A261", .var = "a261varide", .left = 190, .top = 102, .width = 170, .page = 2,
@@ -335,13 +325,13 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
           {.control = "CT403A262", .var = "a262colrco", .label = "Color", .left = 110, .top = 132, .width = 50,
            .lookup = {.id = "T040317", .sql = "SELECT ColrDes FROM COLOR WHERE ColrCod = ?",
                       .shows = {"a264colrde"}, .missing = missing("Color")},
-           .prompt = list_of(wselcolr), .page = 2, .mask = "9999", .skip = with_master, .help_topic = 327942},
+           .prompt = qv_list_prompt(wselcolr), .page = 2, .mask = "9999", .skip = with_master, .help_topic = 327942},
           {.control = "CT403A264", .var = "a264colrde", .left = 170, .top = 132, .width = 220, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A265", .var = "a265orignr", .label = "Origen", .left = 110, .top = 162, .width = 30,
            .lookup = {.id = "T040320", .sql = "SELECT OrigDes FROM ORIGEN WHERE OrigNro = ?",
                       .shows = {"a267origde"}, .missing = missing("Origen")},
-           .prompt = list_of(wselorig), .page = 2, .mask = "99", .skip = with_master},
+           .prompt = qv_list_prompt(wselorig), .page = 2, .mask = "99", .skip = with_master},
           {.control = "CT403A267", .var = "a267origde", .left = 150, .top = 162, .width = 170, .upper = true, .page = 2,
            .output = true},
           {.control = "CT403A268", .var = "a268partic", .label = "Partida", .left = 110, .top = 192, .width = 50,
@@ -357,9 +347,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
                    t.ShowField("CT403A1128");
                    return true;
                  }
-                 if (v == "S" || v == "N") return true;
-                 qv_errmw("Campo Requiere especificaciones? fuera de rango");
-                 return false;
+                 return qv_check_range({.texts = {"S", "N"}, .name = "Requiere especificaciones?"}, v);
                },
            .page = 2},
           {.control = "CT403A932", .var = "a932pridup", .label = "Unidad Precio", .left = 110, .top = 222,
@@ -377,10 +365,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
                  if (t.qv_mode == "UPD" && factor != self->o1106prodf)
                    self->av23resp = static_cast<int>(
                        op().message_box(self->av24mensaj, t.Caption, Icon::Exclamation, Buttons::Ok, Answer::Ok));
-                 if (factor < Decimal(0)) {
-                   qv_errmw("Campo Factor fuera de rango");
-                   return false;
-                 }
+                 if (!qv_check_range({.min = Decimal(0), .name = "Factor"}, factor)) return false;
                  if (factor == Decimal(0)) {
                    qv_errmw("Debe Indicarse Factor");
                    return false;
@@ -501,10 +486,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     self->av15hay = 0;
     show_today(t);
     Decimal code = t.number("a333cod_pr");
-    if (code < Decimal(0)) {
-      qv_errmw(k_prd_range_text);
-      return false;
-    }
+    if (!qv_check_range(k_prd_range, code)) return false;
     if (t.qv_mode == "INS") {
       if (code <= Decimal(0)) {
         qv_errmw(k_prd_null_text);
@@ -758,19 +740,15 @@ void CT403::AfterTrnEvent() {
 void tprdnew(Decimal& code) {
   // Opened again from a list the screen itself opened: the open screen
   // stays, and no second one is made.
-  if (QVOpenForms<CT403>::find()) return;
+  if (qv_module_window_open("tprdnew")) return;
   CT403 screen(code);
-  QVOpenForms<CT403>::opened(&screen);
+  QVModuleWindow window("tprdnew", screen);
   qv_run_modal(screen);
-  QVOpenForms<CT403>::closed(&screen);
   code = screen.av27prod;
 }
 
 void register_tprdnew() {
-  auto run = [](const QVValue& key) {
-    Decimal code = qv_number(key);
-    tprdnew(code);
-  };
+  auto run = qv_key_runner(tprdnew);
   qv_register_module(
       {.name = "tprdnew", .title = "Nuevo Producto", .run = run, .screen = [] {
          return std::make_unique<CT403>(Decimal(0));

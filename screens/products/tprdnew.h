@@ -18,7 +18,8 @@ namespace brevant {
 
 inline const char* k_prd_no_right_text = "El Usuario No Tiene Permiso de Modificar Productos";
 inline const char* k_prd_no_delete_text = "No se Permite Eliminar";
-inline const char* k_prd_range_text = "Campo Producto fuera de rango";
+inline const QVRange k_prd_range = {.min = Decimal(0), .name = "Producto"};
+inline const std::string k_prd_range_text = qv_range_text(k_prd_range);
 inline const char* k_prd_null_text = "El Código no puede ser Nulo";
 inline const char* k_prd_alt_used_text = "Código Alternativo ya Utilizado";
 

@@ -102,17 +102,12 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
                  QVControl* list = t.control("CT284A1279");
                  if (self->stored_plan_invalid && list && !list->qv_field_saved) self->stored_plan_invalid = false;
                  if (!self->stored_plan_invalid && known_plan_type(t.text("a1279plazt"))) return true;
-                 qv_errmw("Campo Tipo de Perfil Vencimientos fuera de rango");
+                 qv_errmw(qv_range_text(QVRange{.name = "Tipo de Perfil Vencimientos"}));
                  return false;
                }},
           {.control = "CT284A2063", .var = "a2063mpagc", .label = "Modo de Pago", .left = 160, .top = 130,
            .width = 40, .rule = [self](QVTransaction&) { return self->LookUpPaymentMode(false); },
-           .prompt =
-               [](QVValue& code) {
-                 int c = qv_long(code);
-                 wselmpag(c);
-                 code = Decimal(c);
-               }},
+           .prompt = qv_list_prompt(wselmpag)},
           {.control = "CT284A2057", .var = "a2057mpagd", .left = 210, .top = 130, .width = 230, .upper = true,
            .output = true},
           {.control = "CT284A2081", .var = "a2081plazl", .label = "Días de Pago  Lunes", .left = 160, .top = 160,
@@ -178,11 +173,7 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
     self->stored_plan_invalid = !known_plan_type(t.text("a1279plazt"));
     self->LookUpPaymentMode(true);
   };
-  d.select = [](QVValue& key) {
-    int code = qv_long(key);
-    wselplaz(code);
-    key = Decimal(code);
-  };
+  d.select = qv_list_prompt(wselplaz);
   // Every committed write of a profile (its header, its lines, its count or
   // its delete) hands the profile on.
   d.after_trn = [self](QVTransaction&, const std::string& mode) {
@@ -322,11 +313,7 @@ void tkplazo(int& code) {
 void register_tkplazo() {
   qv_register_module({.name = "tkplazo",
                       .title = "Perfiles de Vencimientos",
-                      .run =
-                          [](const QVValue& key) {
-                            int code = qv_long(key);
-                            tkplazo(code);
-                          },
+                      .run = qv_key_runner(tkplazo),
                       .screen = [] { return std::make_unique<CT284>(0); }});
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "qt/binding/qtoperator.h"
 #include "runtime/data/schema.h"
@@ -24,10 +25,12 @@ namespace brevant {
 
 class QtScreenTest : public ::testing::Test {
  protected:
+  // The Qt operator's boxes, or the operator a test records and answers.
+  explicit QtScreenTest(std::shared_ptr<Operator> op = std::make_shared<QtOperator>()) : operator_(std::move(op)) {}
   void SetUp() override {
     QVApplication::get().reset();
     qvtb_release();
-    previous_ = set_operator(std::make_shared<QtOperator>());
+    previous_ = set_operator(operator_);
     db_ = std::make_unique<testing::TestDatabase>(testing::Backend::SQLite, testing::Tables::All);
     ASSERT_TRUE(db_->available());
     set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
@@ -56,6 +59,7 @@ class QtScreenTest : public ::testing::Test {
     return other.query(sql);
   }
   std::unique_ptr<testing::TestDatabase> db_;
+  std::shared_ptr<Operator> operator_;
   std::shared_ptr<Operator> previous_;
 };
 

@@ -1,6 +1,10 @@
 // The values each column type takes.
 #include "runtime/forms/model/qvrange.h"
 
+#include <algorithm>
+
+#include "runtime/support/qvmsg.h"
+
 namespace brevant {
 
 QVRange qv_column_range(int width, int decimals) {
@@ -29,7 +33,28 @@ bool qv_column_takes(char type, int width, int decimals, const QVValue& value) {
   }
 }
 
+bool QVRange::holds(const std::string& text) const {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
 std::string qv_range_text(const std::string& name) { return "Campo " + name + " fuera de rango"; }
+
+std::string qv_range_text(const QVRange& range, const std::string& label) {
+  const std::string name = range.name.empty() ? qv_trim(label) : range.name;
+  return range.name_alone ? name + " fuera de rango" : qv_range_text(name);
+}
+
+bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label) {
+  if (range.holds(value)) return true;
+  qv_errmw(qv_range_text(range, label));
+  return false;
+}
+
+bool qv_check_range(const QVRange& range, const std::string& value, const std::string& label) {
+  if (range.holds(value)) return true;
+  qv_errmw(qv_range_text(range, label));
+  return false;
+}
 
 std::string qv_range_name(const std::string& label) {
   return qv_trim(label, " :<>=");

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/forms/model/qvvalue.h"
 
@@ -15,11 +16,18 @@ namespace brevant {
 // "Campo <name> fuera de rango" and the focus stays.
 struct QVRange {
   std::optional<Decimal> min, max;
+  // The texts a code field takes (a rule checks them with qv_check_range;
+  // the pattern checks only the numbers). Compared as given: the rule
+  // trims the value as its field reads it.
+  std::vector<std::string> texts;
   // The field as the message names it; empty: its label or caption
   // without the blanks around it.
   std::string name;
+  // The message is "<name> fuera de rango", without "Campo ".
+  bool name_alone = false;
   bool declared() const { return min || max; }
   bool holds(const Decimal& value) const { return (!min || value >= *min) && (!max || value <= *max); }
+  bool holds(const std::string& text) const;
 };
 
 // A number of `width` digits, `decimals` of them after the point (the
@@ -37,6 +45,12 @@ bool qv_column_takes(char type, int width, int decimals, const QVValue& value);
 
 // "Campo " + name + " fuera de rango".
 std::string qv_range_text(const std::string& name);
+// The range's message: its name, or else the label without the blanks
+// around it.
+std::string qv_range_text(const QVRange& range, const std::string& label = {});
+// True when the value lies in the range; else its message is shown.
+bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label = {});
+bool qv_check_range(const QVRange& range, const std::string& value, const std::string& label = {});
 // A label as a range message names its field: without the blanks, colons
 // and comparison signs around it ("Código >=" is "Código").
 std::string qv_range_name(const std::string& label);

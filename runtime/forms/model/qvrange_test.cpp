@@ -50,5 +50,34 @@ TEST(ColumnRange, MessagesNameTheFieldByItsLabel) {
   EXPECT_EQ(qv_range_text("Código"), "Campo Código fuera de rango");
 }
 
+TEST(ColumnRange, ARangeNamesItsFieldOrTheLabel) {
+  struct Case {
+    QVRange range;
+    const char* label;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{.min = Decimal(0), .name = "Ramo"}, "Código de ramo", "Campo Ramo fuera de rango"},
+      {{.min = Decimal(0)}, " Días de Plazo ", "Campo Días de Plazo fuera de rango"},
+      {{.min = Decimal(1)}, "", "Campo  fuera de rango"},
+      {{.texts = {"C", "A", "I"}, .name = "Cotiza por", .name_alone = true}, "", "Cotiza por fuera de rango"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qv_range_text(c.range, c.label), c.text) << c.text;
+}
+
+TEST(ColumnRange, HoldsItsBoundsAndItsTexts) {
+  const QVRange iva = {.min = Decimal(0), .max = Decimal(30)};
+  EXPECT_TRUE(iva.holds(Decimal(0)));
+  EXPECT_TRUE(iva.holds(Decimal(30)));
+  EXPECT_FALSE(iva.holds(Decimal(-1)));
+  EXPECT_FALSE(iva.holds(Decimal(31)));
+  // Texts are compared as given: the rule trims as its field reads.
+  const QVRange flag = {.texts = {"", "N", "S"}};
+  EXPECT_TRUE(flag.holds(std::string()));
+  EXPECT_TRUE(flag.holds(std::string("S")));
+  EXPECT_FALSE(flag.holds(std::string("S ")));
+  EXPECT_FALSE(flag.holds(std::string("X")));
+}
+
 }  // namespace
 }  // namespace brevant

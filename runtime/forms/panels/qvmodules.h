@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/forms/panels/qvworkpanel.h"
@@ -40,6 +41,10 @@ struct QVModule {
   // Offered by the main menu; a screen that only works on a caller's record
   // is opened from that caller.
   bool in_menu = true;
+  // A module of one window at a time (its form held by a QVModuleWindow):
+  // run again while that form is open (a list it opened asks for it), it
+  // makes no second one, and with this the open one gets the focus back.
+  bool refocus_open_window = false;
 };
 
 // Registers the module, and its runner for the lists' "Agregar"; a second
@@ -52,5 +57,61 @@ const QVModule* qv_find_module(const std::string& name);
 // where the list takes one; false, with the value untouched, when no module
 // of that name picks.
 bool qv_pick(const std::string& name, QVValue& value, const std::string& filter = "");
+
+// One window per module: while it lives, the form is the module's open
+// window, unless another one is open already; only the form it registered
+// clears the module's window when it goes.
+class QVModuleWindow {
+ public:
+  QVModuleWindow(std::string module, QVForm& form);
+  ~QVModuleWindow();
+  QVModuleWindow(const QVModuleWindow&) = delete;
+  QVModuleWindow& operator=(const QVModuleWindow&) = delete;
+
+ private:
+  std::string module_;
+  QVForm& form_;
+};
+// The module's open window that is not yet released, else none.
+QVForm* qv_module_window(const std::string& module);
+// True while the module's window is open: the caller then makes none, and
+// the open one gets the focus back where the module's registration says so.
+bool qv_module_window_open(const std::string& module);
+
+// A value as a list or screen that takes its key by reference reads it
+// (wselfami(long&), wselplaz(int&), wselimpu(Decimal&), wselmark(std::string&)),
+// and the key it hands back as a value again: a whole number as a number.
+template <class Key>
+Key qv_key_of(const QVValue& value) {
+  if constexpr (std::is_same_v<Key, Decimal>) return qv_number(value);
+  else if constexpr (std::is_same_v<Key, std::string>) return qv_text(value);
+  else return static_cast<Key>(qv_long(value));
+}
+template <class Key>
+QVValue qv_key_value(const Key& key) {
+  if constexpr (std::is_same_v<Key, Decimal> || std::is_same_v<Key, std::string>) return key;
+  else return Decimal(key);
+}
+
+// Such a list as a field's F4 or a screen's Select: the value goes in, the
+// chosen key (or the value unchanged) comes back.
+template <class Key>
+std::function<void(QVValue&)> qv_list_prompt(void (*list)(Key&)) {
+  return [list](QVValue& value) {
+    Key key = qv_key_of<Key>(value);
+    list(key);
+    value = qv_key_value(key);
+  };
+}
+
+// Such a screen or list as a module's run: the caller's key goes in, what
+// it hands back stays with it.
+template <class Key>
+QVScreenRunner qv_key_runner(void (*run)(Key&)) {
+  return [run](const QVValue& value) {
+    Key key = qv_key_of<Key>(value);
+    run(key);
+  };
+}
 
 }  // namespace brevant

@@ -108,12 +108,6 @@ bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, co
   return false;
 }
 
-bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label) {
-  if (range.holds(value)) return true;
-  qv_errmw(qv_range_text(range.name.empty() ? qv_trim(label) : range.name));
-  return false;
-}
-
 std::string qv_module_key(const QVModule& m, const std::string& argument, QVValue& key) {
   char type = m.key_type;
   int width = m.key_width, decimals = m.key_decimals;

@@ -39,9 +39,6 @@ class QVTransaction;
 class CQvSubTrn;
 class QVSubLevel;
 
-// True when the value lies in the range; else the message is shown.
-bool qv_check_range(const QVRange& range, const Decimal& value, const std::string& label);
-
 // A column of a level's statement read as the attribute's value, and an
 // attribute's value sent as a statement's parameter.
 QVValue qv_trn_column(const Statement& s, int column, const QVTrnAttr& attr);

@@ -6,7 +6,6 @@
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "screens/models/text_list.h"
 #include "screens/models/wselanio.h"
 #include "screens/models/wselmode.h"
 
@@ -54,7 +53,7 @@ QVTrnGridDefinition models_grid() {
               .remove = "T040413", .query_rows = 6},
       .columns = {
           {.var = "a532cod_mo", .caption = " Código ", .width = 130, .upper = true,
-           .prompt = text_list(wselmode),
+           .prompt = qv_list_prompt(wselmode),
            .lookup = {.id = "T04044", .sql = "SELECT Des_modelo, MarkCod FROM COMODE WHERE Cod_modelo = ? ",
                       .shows = {"a533des_mo", "a534markco"}, .missing = "No existe \"Modelo\".."},
            .help_topic = 328212},

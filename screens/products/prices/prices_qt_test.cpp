@@ -6,55 +6,34 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 
 #include "pricing/screen/wctrpvpc.h"
 #include "qt/binding/qtform.h"
 #include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttransaction.h"
-#include "runtime/data/schema.h"
-#include "testing/db/test_db.h"
-#include "runtime/forms/model/qvapp.h"
-#include "runtime/forms/model/qvtoolbar.h"
-#include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/forms/formdriver.h"
-#include "runtime/support/operator.h"
 #include "screens/products/prices/tprecpa.h"
 
 namespace brevant {
 namespace {
 
-using brevant::testing::Backend;
 using brevant::testing::RawConnection;
-using brevant::testing::TestDatabase;
-using brevant::testing::Tables;
 
-class QtPrices : public ::testing::Test {
+class QtPrices : public QtScreenTest {
  protected:
+  QtPrices() : QtScreenTest(std::make_shared<RecordingOperator>()) {}
   void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    previous_ = set_operator(std::make_shared<RecordingOperator>());
-    db_ = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
-    ASSERT_TRUE(db_->available());
-    set_user_panel_source([](QVUserPanel& p) {
-      p.user_name = "ANA";
-      p.workstation = "CAJA1";
-      p.company = "BREVANT DEMOSTRACION S.A.";
-    });
-    set_company_name_source([](std::string& name) { name = "BREVANT DEMOSTRACION S.A."; });
+    QtScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     clock_ = std::make_shared<ManualClock>(DateTime(Date(2026, 3, 15), 10, 0, 0));
     previous_clock_ = set_clock(clock_);
   }
   void TearDown() override {
     set_clock(previous_clock_);
-    set_company_name_source(nullptr);
-    set_user_panel_source(nullptr);
-    QVApplication::get().reset();
-    set_operator(previous_);
+    QtScreenTest::TearDown();
   }
-  std::unique_ptr<TestDatabase> db_;
-  std::shared_ptr<Operator> previous_;
   std::shared_ptr<ManualClock> clock_;
   std::shared_ptr<Clock> previous_clock_;
 };

@@ -217,12 +217,7 @@ QVTrnDefinition prices_screen(CT408* self, const Decimal& code) {
                     {.var = "a2377listn", .width = 30, .initial = std::string()}},
       .fields = {{.control = "CT408A543", .var = "a543cod_li", .label = "Lista", .left = 130, .top = 108,
                   .width = 80,
-                  .prompt =
-                      [](QVValue& v) {
-                        long code = qv_long(v);
-                        wselprec(code);
-                        v = Decimal(code);
-                      }},
+                  .prompt = qv_list_prompt(wselprec)},
                  output("CT408A333", "a333cod_pr", "Producto", 130, 80, 130),
                  output("CT408A347", "a347des_pr", "", 270, 80, 300),
                  output("CT408A535", "a535des_li", "", 220, 108, 110),
@@ -382,11 +377,7 @@ void register_tprecpa() {
   // the main menu has no product to give it.
   qv_register_module({.name = "tprecpa",
                       .title = "Precios de un Producto",
-                      .run =
-                          [](const QVValue& key) {
-                            Decimal code = qv_number(key);
-                            tprecpa(code);
-                          },
+                      .run = qv_key_runner(tprecpa),
                       .key_type = 'N',
                       .key_width = 15,
                       .key_name = "Producto",
