@@ -1,7 +1,8 @@
 // Screens on the embedded default (SQLite, no row locks) hold no lock while
-// the user looks at a record: the daemon confirms its queue meanwhile, a
-// screen on another table writes meanwhile, and a write of a row that
-// another connection changed meanwhile is refused.
+// the user looks at a record or works in a grid after writing its header:
+// the daemon confirms its queue meanwhile, a screen on another table writes
+// meanwhile, and a write of a row that another connection changed meanwhile
+// is refused, at the write or at the commit of header and rows.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,83 @@ TEST_F(EmbeddedLocks, DaemonConfirmsTheQueueWhileAScreenHoldsACurrency) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(stored("SELECT Nom_moneda FROM MONEDA WHERE Cod_moneda = 2"), "DOLARES USA");
   d.esc();
+}
+
+// The lines screen on a new header 7 written, with its first row written
+// too, the focus in the grid.
+void into_new_header(FormDriver& d, QVTransaction& screen) {
+  d.open();
+  d.run("type 7; tab; type siete; tab");
+  ASSERT_EQ(d.focused(), "cCT998S9") << (d.boxes().empty() ? "" : d.boxes().front());
+  d.run("type 1; tab; type a; tab; type 2; tab");
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  ASSERT_EQ(screen.qv_after_trn, 1);
+}
+
+TEST_F(EmbeddedLocks, DaemonConfirmsTheQueueWhileAScreenWorksInAGridAfterItsHeader) {
+  load_sample_data(clock().now());
+  create_lines_tables(*db_);
+  QVTransaction screen(lines_screen());
+  FormDriver d(screen);
+  into_new_header(d, screen);
+
+  std::string cmd = "yes . 2>/dev/null | env 'BREVANT_CONNECT=" + db_->connect_string() +
+                    "' BREVANT_WORKSTATION=DEMONIO DAEMON=FUGAZ '" BREVANT_UDEMONIO "' --console >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // No document left queued (deferred) for the screen's lock.
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0"), "0");
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM DOCUME"), "4");
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM QVT_HDR WHERE Code = 7"), "0");
+
+  d.run("type 2; tab; type b; tab; type 1; tab; esc");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(stored("SELECT Name FROM QVT_HDR WHERE Code = 7"), "SIETE");
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM QVT_LIN WHERE Code = 7"), "2");
+  EXPECT_EQ(stored("SELECT SUM(Qty) FROM QVT_LIN WHERE Code = 7"), "3");
+  d.esc();
+}
+
+// Another station's write meanwhile that the screen's commit meets: the
+// header and its rows are rolled back together and the user is told.
+TEST_F(EmbeddedLocks, ACommitOvertakenByAnotherStationKeepsNeitherHeaderNorRows) {
+  load_sample_masters(clock().now());
+  create_lines_tables(*db_);
+  struct Case {
+    const char* meanwhile;
+    int header;  // 1: an edit of the header with lines, 7: a new one
+    const char* box;
+    const char* name;
+    const char* lines;
+  } cases[] = {
+      {"INSERT INTO QVT_HDR VALUES (7, 'AJENO')", 7, "Ya existe el registro", "AJENO", "0"},
+      {"UPDATE QVT_HDR SET Name = 'AJENO' WHERE Code = 1", 1, "Registro reservado por otro", "AJENO", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meanwhile);
+    QVTransaction screen(lines_screen());
+    FormDriver d(screen);
+    if (c.header == 7) {
+      into_new_header(d, screen);
+    } else {
+      d.open();
+      d.run("type 1; tab; type uno bis; tab");
+      ASSERT_EQ(d.focused(), "cCT998S9") << (d.boxes().empty() ? "" : d.boxes().front());
+      screen.KeyPress(qvkey::k_down);
+      screen.KeyPress(qvkey::k_down);
+      d.run("type 30; tab; type treinta; tab; type 3; tab");
+      ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+    }
+    {
+      RawConnection other(db_->connect_string(), db_->session_setup(), true);
+      ASSERT_TRUE(other.exec(c.meanwhile)) << other.last_error();
+    }
+    d.esc();
+    ASSERT_FALSE(d.boxes().empty());
+    EXPECT_EQ(d.boxes().back(), c.box);
+    EXPECT_EQ(stored("SELECT Name FROM QVT_HDR WHERE Code = " + std::to_string(c.header)), c.name);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM QVT_LIN WHERE Code = " + std::to_string(c.header)), c.lines);
+    d.esc();
+  }
 }
 
 TEST_F(EmbeddedLocks, ScreensOnDifferentTablesNeverRefuseEachOther) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "library/text.h"
+#include "runtime/data/dialect.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvlib.h"
 #include "runtime/data/qvdatapr.h"
@@ -219,7 +220,21 @@ class Connection {
     if (!ok) return nullptr;
     c->connected_ = true;
     SQLSetConnectAttr(c->dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    SQLCHAR dbms[128] = {0};
+    SQLGetInfo(c->dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr);
+    const std::string name = upper(reinterpret_cast<char*>(dbms));
+    c->dialect_ = name.find("SQLITE") != std::string::npos     ? Dialect::SQLite
+                  : name.find("POSTGRES") != std::string::npos ? Dialect::PostgreSQL
+                                                               : Dialect::Deployed;
     return c;
+  }
+
+  // A unit of work's statement, in the form the server knows (none sent
+  // when it has no such statement).
+  void unit_of_work(const char* sql) {
+    std::optional<ResultCursor> ignored;
+    const std::string text = unit_of_work_text(sql, dialect_);
+    if (!text.empty()) execute(text, ignored);
   }
 
   ~Connection() {
@@ -276,6 +291,7 @@ class Connection {
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
+  Dialect dialect_ = Dialect::Deployed;
   std::unique_ptr<StmtHandle> prepared_;
 };
 
@@ -346,17 +362,13 @@ int execSQL(const std::string& sql) {
 
 void beginWork(const Value& read_committed) {
   if (!xhandler()) return;
-  std::optional<ResultCursor> ignored;
-  xhandler()->execute("begin work", ignored);
-  xhandler()->execute(read_committed.empty() ? "set transaction isolation level read uncommitted"
-                                             : "set transaction isolation level read committed",
-                      ignored);
+  xhandler()->unit_of_work("begin work");
+  xhandler()->unit_of_work(read_committed.empty() ? "set transaction isolation level read uncommitted"
+                                                  : "set transaction isolation level read committed");
 }
 
 void commitWork() {
-  if (!xhandler()) return;
-  std::optional<ResultCursor> ignored;
-  xhandler()->execute("commit work", ignored);
+  if (xhandler()) xhandler()->unit_of_work("commit work");
 }
 
 void show_browse_window(const std::string& title, const ResultCursor& rows) {

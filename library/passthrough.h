@@ -52,8 +52,9 @@ int execSQL(const std::string& sql = "");
 // Sends "begin work", then "set transaction isolation level read
 // uncommitted" when the flag is empty and "... read committed" otherwise.
 // Sends "commit work". Neither looks at the results. PostgreSQL accepts all
-// three texts (isolation set inside the open transaction); SQLite knows none
-// of them, so there they do nothing. Without xhandler nothing is sent.
+// three texts (isolation set inside the open transaction); on SQLite they go
+// as BEGIN and COMMIT, with no isolation to set (it is always serializable).
+// Without xhandler nothing is sent.
 void beginWork(const Value& read_committed = Value());
 void commitWork();
 

@@ -183,8 +183,8 @@ TEST_P(PassThrough, CommitWorkMakesTheUnitOfWorkVisible) {
   beginWork(1);
   ASSERT_EQ(execSQL("insert into PTPROD (codigo) values (10)"), 1);
   ASSERT_EQ(execSQL("insert into PTPROD (codigo) values (11)"), 1);
-  // SQLite knows neither text: each statement was final already.
-  EXPECT_EQ(committed_rows(), pg() ? 3 : 5);
+  // Nothing is final before the commit, on either server.
+  EXPECT_EQ(committed_rows(), 3);
   commitWork();
   EXPECT_EQ(committed_rows(), 5);
   ASSERT_EQ(execSQL("select count(*) as n from PTPROD"), 1);

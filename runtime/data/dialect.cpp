@@ -422,6 +422,14 @@ Dialect dialect_of(int dbms_kind) {
   return Dialect::Deployed;
 }
 
+std::string unit_of_work_text(std::string_view sql, Dialect dialect) {
+  if (dialect != Dialect::SQLite) return std::string(sql);
+  const std::vector<std::string> w = statement_words(sql);
+  if (w.size() == 2 && w[1] == "WORK" && (w[0] == "BEGIN" || w[0] == "COMMIT" || w[0] == "ROLLBACK")) return w[0];
+  if (w.size() >= 2 && w[0] == "SET" && w[1] == "TRANSACTION") return "";
+  return std::string(sql);
+}
+
 namespace {
 
 // SQLite keeps any number in any numeric column and any text in any text

@@ -23,6 +23,13 @@ std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOpti
 // Deployed, statements sent as written, for every other server.
 Dialect dialect_of(int dbms_kind);
 
+// A statement that opens or ends a unit of work as a caller sends it as text
+// ("begin work", "commit work", "rollback work", "set transaction isolation
+// level ..."), for the connected server: SQLite knows them as BEGIN, COMMIT
+// and ROLLBACK, and has no isolation to set (empty: nothing is sent). Any
+// other text, and every text for the other servers, stays as it is.
+std::string unit_of_work_text(std::string_view sql, Dialect dialect);
+
 // A CREATE TABLE for the connected server. SQLite compares texts with their
 // trailing blanks; fixed-width CHAR(n) columns get the collation that
 // ignores them, as the other servers' CHAR columns do, so a value written

@@ -126,6 +126,28 @@ TEST(Dialect, LockTimeoutComesFromTheOptions) {
   EXPECT_EQ(rewrite_sql("set lock mode to not wait", PG, {.lock_timeout_ms = 250}), "SET lock_timeout = 250");
 }
 
+// A unit of work opened and ended by text: SQLite refuses the WORK forms and
+// the isolation statement, which would leave each statement final at once.
+TEST(Dialect, MapsTheUnitOfWorkTextsForSQLite) {
+  struct Case {
+    const char* sql;
+    const char* sqlite;
+  } cases[] = {
+      {"begin work", "BEGIN"},
+      {"commit work", "COMMIT"},
+      {"ROLLBACK WORK", "ROLLBACK"},
+      {"set transaction isolation level read uncommitted", ""},
+      {"set transaction isolation level read committed", ""},
+      {"commit", "commit"},
+      {"select 'begin work'", "select 'begin work'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unit_of_work_text(c.sql, SQ), c.sqlite) << c.sql;
+    EXPECT_EQ(unit_of_work_text(c.sql, PG), c.sql) << c.sql;
+    EXPECT_EQ(unit_of_work_text(c.sql, Dialect::Deployed), c.sql) << c.sql;
+  }
+}
+
 TEST(Dialect, ServerKindsNameTheirDialect) {
   EXPECT_EQ(dialect_of(k_dbms_postgresql), PG);
   EXPECT_EQ(dialect_of(k_dbms_sqlite), SQ);

@@ -267,6 +267,9 @@ QvMapped qv_map_error(int kind, long native, const std::string& state, const std
       }
       return fatal;
     case k_dbms_sqlite:
+      // A unit's held writes that another program's changes overtook: the
+      // unit is rolled back, which no retry mends.
+      if (state == "40001") return {k_qv_locked, 0};
       if (in(native, {5, 6}) || contains_nocase(text, "database is locked"))
         return classified(k_qv_locked, mask, "ULCK");
       if (contains_nocase(text, "FOREIGN KEY constraint")) return classified(k_qv_referential, mask, nullptr);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "runtime/data/dialect.h"
+#include "runtime/data/held_writes.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
@@ -71,6 +72,10 @@ struct Conn {
   // commits instead of a snapshot held since the last commit.
   bool own_transactions = false;
   bool in_transaction = false;
+  // SQLite: the writes of a unit held to its commit (held_writes.h), and
+  // whether the open transaction is one statement's of that unit.
+  held_writes::HeldUnit held;
+  bool held_statement = false;
   long query_timeout = 0;  // seconds a statement may take on the server; 0 none
   ErrorInfo error;
   std::unordered_map<std::string, int> ids;
@@ -435,6 +440,38 @@ int text_id_of(const std::string& sql, const std::vector<Column>& cols) {
   return it->second;
 }
 
+// How a parameter is bound: its C and SQL types, size and digits (the
+// values are left out).
+held_writes::ParamValue binding_of(const Param& p) {
+  held_writes::ParamValue b;
+  switch (p.kind) {
+    case Kind::Short:
+    case Kind::Long:
+      b.c_type = SQL_C_SBIGINT;
+      b.sql_type = SQL_INTEGER;
+      break;
+    case Kind::Double:
+      b.sql_type = SQL_DECIMAL;
+      b.size = static_cast<SQLULEN>(p.digits);
+      b.digits = static_cast<SQLSMALLINT>(p.decimals);
+      break;
+    case Kind::Date:
+      b.sql_type = SQL_TYPE_DATE;
+      b.size = 10;
+      break;
+    case Kind::DateTime:
+      b.sql_type = SQL_TYPE_TIMESTAMP;
+      b.size = 19;
+      break;
+    case Kind::Char:
+    case Kind::LongChar:
+      b.sql_type = p.kind == Kind::Char ? SQL_CHAR : SQL_LONGVARCHAR;
+      b.size = static_cast<SQLULEN>(std::max(p.width, 1));
+      break;
+  }
+  return b;
+}
+
 int prepare(Stmt* s) {
   Conn* c = conn_of(s->conn);
   if (!c) return k_fail;
@@ -481,31 +518,11 @@ int prepare(Stmt* s) {
   }
   for (size_t i = 0; i < s->params.size(); ++i) {
     Param& p = s->params[i];
-    SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
-    switch (p.kind) {
-      case Kind::Short:
-      case Kind::Long:
-        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_INTEGER, 0, 0, &p.ival, 0, &p.ind);
-        break;
-      case Kind::Double:
-        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, p.digits, p.decimals,
-                         p.buf.data(), static_cast<SQLLEN>(p.buf.size()), &p.ind);
-        break;
-      case Kind::Date:
-        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_DATE, 10, 0, p.buf.data(),
-                         static_cast<SQLLEN>(p.buf.size()), &p.ind);
-        break;
-      case Kind::DateTime:
-        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_TYPE_TIMESTAMP, 19, 0, p.buf.data(),
-                         static_cast<SQLLEN>(p.buf.size()), &p.ind);
-        break;
-      case Kind::Char:
-      case Kind::LongChar:
-        SQLBindParameter(s->h, n, SQL_PARAM_INPUT, SQL_C_CHAR,
-                         p.kind == Kind::Char ? SQL_CHAR : SQL_LONGVARCHAR, std::max(p.width, 1), 0,
-                         p.buf.data(), static_cast<SQLLEN>(p.buf.size()), &p.ind);
-        break;
-    }
+    const held_writes::ParamValue b = binding_of(p);
+    const bool integer = b.c_type == SQL_C_SBIGINT;
+    SQLBindParameter(s->h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, b.c_type, b.sql_type, b.size, b.digits,
+                     integer ? static_cast<SQLPOINTER>(&p.ival) : static_cast<SQLPOINTER>(p.buf.data()),
+                     integer ? 0 : static_cast<SQLLEN>(p.buf.size()), &p.ind);
   }
   s->prepared = true;
   return 0;
@@ -547,6 +564,24 @@ void abandon_transaction(Conn* c) {
   c->in_transaction = false;
 }
 
+// SQLite, writes held to the commit: a statement that needs the unit's work
+// runs in a transaction of its own with the held statements sent first.
+int enter_held(Conn* c, const Stmt* s) {
+  if (!c->held.holding() || c->in_transaction || !c->held.concerns(s->sql, s->writes)) return 0;
+  if (c->held.broken()) {
+    const held_writes::Failure f = c->held.conflict();
+    return fail_with(c, f.message, f.state, f.native);
+  }
+  if (int rc = begin_write(c); rc != 0) return rc;  // another writer: the lock retry
+  if (!c->held.replay(c->dbc)) {
+    abandon_transaction(c);
+    const held_writes::Failure f = c->held.conflict();
+    return fail_with(c, f.message, f.state, f.native);
+  }
+  c->held_statement = true;
+  return 0;
+}
+
 // Runs the prepared statement, under a savepoint where it may fail and go on.
 int run(int handle, Stmt* s) {
   Conn* c = conn_of(s->conn);
@@ -561,6 +596,7 @@ int run(int handle, Stmt* s) {
     c->open_cursors.erase(handle);
   }
   forget_rows(s);
+  if (int rc = enter_held(c, s); rc != 0) return rc;
   if (s->writes) {
     int rc = begin_write(c);
     if (rc != 0) return rc;
@@ -657,6 +693,49 @@ void hold_open_cursors(Conn* c) {
     s->from_cache = true;
   }
   c->open_cursors.clear();
+}
+
+// The end of a statement of a held unit: a write or read for update that
+// succeeded is held (with the rows it found, or touched), and the
+// transaction goes, with its lock, unless the unit has grown past its bound.
+void leave_held(Conn* c, Stmt* s, bool ok, const std::deque<Row>* rows = nullptr) {
+  if (!c->held_statement) return;
+  c->held_statement = false;
+  if (ok && s->writes) {
+    held_writes::HeldStatement h;
+    h.sql = s->sql;
+    h.run_sql = s->run_sql;
+    for (const Param& p : s->params) {
+      held_writes::ParamValue v = binding_of(p);
+      v.buf = p.buf;
+      v.ival = p.ival;
+      v.ind = p.ind;
+      h.params.push_back(std::move(v));
+    }
+    h.lock_read = s->is_query;
+    if (h.lock_read) {
+      for (const Column& col : s->cols) h.column_sizes.push_back(col.buf.size());
+      if (rows) h.rows.assign(rows->begin(), rows->end());
+    } else {
+      SQLRowCount(s->h, &h.row_count);
+    }
+    if (!c->held.add(std::move(h))) {
+      c->held.end();
+      return;
+    }
+  }
+  const ErrorInfo keep = c->error;
+  hold_open_cursors(c);
+  abandon_transaction(c);
+  c->error = keep;
+}
+
+// The rows of a query just run, read at once into the statement's memory.
+std::deque<Row> read_all(Stmt* s) {
+  std::deque<Row> rows;
+  while (SQL_SUCCEEDED(SQLFetch(s->h))) rows.push_back(row_from_buffers(s));
+  SQLFreeStmt(s->h, SQL_CLOSE);
+  return rows;
 }
 
 // The current row's text of a column; nullptr for NULL. `ok` is false for a
@@ -1046,6 +1125,14 @@ int QV_DB_SetAnswerLife(int handle, long seconds) {
   return 0;
 }
 
+int QV_DB_HoldWritesToCommit(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  // A transaction already open keeps its lock to the commit, as before.
+  if (c->own_transactions && !c->in_transaction && !c->held.holding()) c->held.start();
+  return 0;
+}
+
 int QV_DB_ChainCommits(int handle, bool chain) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
@@ -1105,11 +1192,34 @@ int QV_DB_CloseConnection(int handle) {
   return 0;
 }
 
+// SQLite: the writes a unit held, sent once more in the commit's
+// transaction. A failure ends the unit with its work rolled back; a busy
+// database keeps it for the retry.
+static int send_held(Conn* c) {
+  if (!c->held.holding()) return 0;
+  if (c->held.empty() && !c->held.broken()) {
+    c->held.end();
+    return 0;
+  }
+  if (!c->held.broken()) {
+    if (int rc = begin_write(c); rc != 0) return rc;
+    if (c->held.replay(c->dbc)) {
+      c->held.end();
+      return 0;
+    }
+    abandon_transaction(c);
+  }
+  const held_writes::Failure f = c->held.failure();
+  c->held.end();
+  return fail_with(c, f.message, f.state, f.native);
+}
+
 int QV_DB_ConnCommit(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
   end_unit_answers(c);
   if (c->own_transactions) {
+    if (int rc = send_held(c); rc != 0) return rc;
     if (!c->in_transaction) return 0;
     hold_open_cursors(c);
     SQLFreeStmt(c->aux, SQL_CLOSE);
@@ -1174,6 +1284,7 @@ int QV_DB_ConnRollback(int handle) {
   if (!c) return k_fail;
   hold_open_cursors(c);
   c->answers.clear();
+  c->held.end();
   if (c->own_transactions) {
     if (!c->in_transaction) return 0;
     bool ok = exec_aux(c, "ROLLBACK", &QvRoundTrips::rollbacks);
@@ -1351,11 +1462,13 @@ int QV_DB_StmtFetchFirst(int stmt) {
     }
   }
   int rc = run(stmt, s);
-  if (rc != 0) return rc;
+  if (rc != 0) {
+    leave_held(c, s, false);
+    return rc;
+  }
   if (!key.empty()) {
-    std::deque<Row> rows;
-    while (SQL_SUCCEEDED(SQLFetch(s->h))) rows.push_back(row_from_buffers(s));
-    SQLFreeStmt(s->h, SQL_CLOSE);
+    std::deque<Row> rows = read_all(s);
+    leave_held(c, s, true, &rows);
     // Bounded: a connection keeps at most so many answers; past that they
     // are all read again, so memory stays flat over any number of units.
     if (c->answers.size() >= k_max_answers) c->answers.clear();
@@ -1370,9 +1483,8 @@ int QV_DB_StmtFetchFirst(int stmt) {
     // SQLite: the rows are read at once, so that no read stays open on the
     // database while the caller's loop writes (a pending read would keep an
     // old snapshot and stall the write lock).
-    std::deque<Row> rows;
-    while (SQL_SUCCEEDED(SQLFetch(s->h))) rows.push_back(row_from_buffers(s));
-    SQLFreeStmt(s->h, SQL_CLOSE);
+    std::deque<Row> rows = read_all(s);
+    leave_held(c, s, true, &rows);
     s->cache = std::move(rows);
     s->from_cache = true;
     return fetch_row(stmt, s);
@@ -1391,8 +1503,22 @@ int QV_DB_StmtFetchNext(int stmt) {
 int QV_DB_StmtExecute(int stmt) {
   Stmt* s = stmt_of(stmt);
   if (!s) return k_fail;
+  Conn* c = conn_of(s->conn);
   int rc = run(stmt, s);
-  if (rc != 0) return rc;
+  if (rc != 0) {
+    if (c) leave_held(c, s, false);
+    return rc;
+  }
+  if (c && c->held_statement) {
+    // The transaction of a held unit's statement ends now: a query's rows
+    // are read first.
+    if (s->is_query) {
+      s->cache = read_all(s);
+      s->from_cache = true;
+    }
+    leave_held(c, s, true, &s->cache);
+    return 0;
+  }
   if (s->is_query) {
     s->cursor_open = true;
     conn_of(s->conn)->open_cursors.insert(stmt);

@@ -87,6 +87,14 @@ int QV_DB_KeepAnswers(int handle, bool keep);
 // that old, and a rollback, or a write or lock read naming one of its
 // tables, drops it at once as before.
 int QV_DB_SetAnswerLife(int handle, long seconds);
+// SQLite: the writes from here to the next commit or rollback are held and
+// sent at the commit, so that the database's write lock is not kept while
+// the program waits for the user (held_writes.h). A read sees the held
+// writes; the commit fails, with the unit's work rolled back, when another
+// program changed what the unit read for update or wrote meanwhile (as a
+// lock, "40001", not retried) or a held write now fails (its own error).
+// Nothing happens on other servers or while a transaction is open.
+int QV_DB_HoldWritesToCommit(int handle);
 int QV_DB_OpenConnection(int handle);
 int QV_DB_CloseConnection(int handle);
 int QV_DB_ConnCommit(int handle);

@@ -54,7 +54,8 @@ int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
   if (!verify_) verify_.emplace(lock_read_, module_, 0);
   bind(*verify_);
   // The read for update begins the write's transaction: the lock is the
-  // screen's from here to its commit.
+  // screen's from here to its commit (writes held to the commit take it only
+  // while each runs, and the commit reads the row again).
   int r = verify_->fetch_first();
   if (r != k_qv_locked) holds = true;
   if (r != k_qv_ok) return k_qv_locked;

@@ -1331,6 +1331,10 @@ bool QVTransaction::WriteLevel() {
   qv_level_insert = qv_insert = qv_mode == "INS";
   qv_after_trn = 1;
   qv_atrn_mode = qv_mode;
+  // A header followed by its grid rows or sub-levels is committed with them:
+  // on SQLite its writes are held to that commit, so that the database's
+  // lock is not kept while the user works in the grid.
+  if ((!grids.empty() || !sublevels.empty()) && qvconnected) QV_DB_HoldWritesToCommit(hconn_default);
   if (!WriteToTbl(qv_mode)) {
     qv_level_insert = qv_insert = false;
     qv_lastvld = 0;
@@ -1399,7 +1403,11 @@ int QVTransaction::delete_row() {
 }
 
 void QVTransaction::commit() {
-  qv_commit();
+  // Writes held to the commit that another station overtook are rolled
+  // back, the header with its rows; the user is told as at a refused write.
+  const int r = qv_commit();
+  if (r == k_qv_duplicate) qv_errmw(k_trn_exists_text);
+  if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
   lock_held_ = false;
   for (QVSubLevel* s : sublevels) s->LockLost();
 }
