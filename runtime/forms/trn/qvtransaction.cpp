@@ -1929,8 +1929,18 @@ void QVTransaction::DoEscape() {
     return;
   }
   if (current_sublevel()) {
-    key_field->SetFocus();
-    return;
+    // A key that is never typed is passed over for the header's first
+    // field that takes entry; with none, the screen closes.
+    QVControl* to = key_field;
+    if (key_field->ReadOnly) {
+      to = nullptr;
+      for (QVControl* c : fields)
+        if (!to && c->qv_level == def_.level && c->CanActivate() && !c->ReadOnly) to = c;
+    }
+    if (to) {
+      to->SetFocus();
+      return;
+    }
   }
   close();
 }
