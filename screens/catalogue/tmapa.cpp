@@ -103,7 +103,7 @@ QVTrnGridDefinition correspondence_grid(Correspondence c) {
 std::vector<QVTrnLabel> page_texts(int page, const Correspondence& c) {
   std::string n = std::to_string(page);
   return {{.name = "lblCT311Pg" + n + "Head", .caption = c.heading, .left = 10, .top = 8, .width = 450, .page = page},
-          {.name = "lblCT311Pg" + n + "Text", .caption = c.explanation, .left = 472, .top = 30, .width = 170,
+          {.name = "lblCT311Pg" + n + "Text", .caption = c.explanation, .left = 470, .top = 30, .width = 165,
            .page = page, .height = 17 * 14, .wrap = true}};
 }
 
