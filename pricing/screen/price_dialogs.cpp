@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "pricing/pricing.h"
+#include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "runtime/forms/model/qvvalue.h"
@@ -169,6 +170,10 @@ void CW678::Confirm() {
     if (s.set(1, list).set(2, product).set(3, currency).fetch_first() == k_qv_ok) {
       tax_code = s.i(4);
       tax_text = s.s(5);
+      // Esc asks the cancel question; whatever the answer, the price is
+      // worked out as it would be.
+      bool cancel = false;
+      qv_rptcw(k_cancel_question, k_cancel_text, cancel);
     }
     s.closable();
     if (!qv_cslke(tax_text, "EXE%")) pcalciva(typed, tax_code, date);

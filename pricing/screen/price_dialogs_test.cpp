@@ -4,6 +4,8 @@
 // program that installed nothing.
 #include "pricing/screen/price_dialogs.h"
 
+#include <algorithm>
+
 #include "pricing/pricing.h"
 #include "pricing/screen/tnewpri.h"
 #include "testing/screens/list_test.h"
@@ -90,6 +92,42 @@ TEST_P(PriceDialogs, OptionTwoTakesTheOneOffPrice) {
     EXPECT_EQ(opened, (std::vector<std::string>{"CW888", "CW678"}));
     // Not in the list: the operator is told to register it first.
     EXPECT_EQ(boxes.size(), c.tax_code ? 0u : 1u);
+  }
+}
+
+// The tax code's read is followed by an Esc poll: Esc asks the cancel
+// question, and neither answer changes the price handed back; without a
+// row nothing is polled.
+TEST_P(PriceDialogs, TheTaxCodeReadPollsEsc) {
+  struct Case {
+    const char* what;
+    int tax_code;
+    Answer answer;
+    const char* price;
+    size_t questions;
+  } cases[] = {
+      {"yes", 2, Answer::Yes, "100", 1},
+      {"no", 2, Answer::No, "100", 1},
+      {"no row in the list", 0, Answer::Yes, "122", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("DELETE FROM PRODPR");
+    if (c.tax_code) in_list(c.tax_code);
+    opened.clear();
+    boxes.clear();
+    size_t left = 0;
+    steps["CW888"] = [](QVForm&, FormDriver& d) { d.run("tab"); };
+    steps["CW678"] = [&c, &left](QVForm&, FormDriver& d) {
+      d.recorder().keys.push_back(qvkey::k_esc);
+      d.answer(c.answer);
+      d.run("type -122; tab");
+      left = d.recorder().keys.size();
+    };
+    EXPECT_EQ(lookup(), dec(c.price));
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string("¿Cancela el programa? (S/N)")),
+              static_cast<long>(c.questions));
+    EXPECT_EQ(left, 1 - c.questions);  // the key is read only after a row came
   }
 }
 

@@ -415,6 +415,11 @@ void QtFormView::refresh(QVControl& c) {
     button->setText(icon.isNull() ? caption_text(b->Caption) : QString());
   } else if (auto* l = dynamic_cast<CQVLabel*>(&c)) {
     static_cast<QLabel*>(w)->setText(qs(l->Caption));
+    if (l->WordWrap) {
+      // Several lines from the label's top.
+      static_cast<QLabel*>(w)->setWordWrap(true);
+      static_cast<QLabel*>(w)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
   } else if (auto* lb = dynamic_cast<CQvListBox*>(&c)) {
     show_list(*static_cast<QTreeWidget*>(w), *lb);
   } else {

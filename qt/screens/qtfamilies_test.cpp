@@ -27,6 +27,7 @@
 #include "runtime/forms/model/qvtoolbar.h"
 #include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tfamipa.h"
+#include "screens/catalogue/tmapa.h"
 
 namespace brevant {
 namespace {
@@ -193,6 +194,73 @@ TEST_F(QtFamilies, TheSubfamilyButtonShowsItsArrow) {
     EXPECT_EQ(button->toolTip(), "Seleccionar SubFamilia");
     screen->ReleaseAll();
   }
+}
+
+// The map screen's three pages, each grid under its heading with its
+// explanation beside it; a screenshot of each goes to the documentation.
+TEST_F(QtFamilies, TheMapGridsUnderTheirHeadings) {
+  for (const char* sql : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+                          "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
+                          "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (3, 'L', 'GRANDE')",
+                          "INSERT INTO VARIAN (VariNro, VariCod, VariDes) VALUES (1, 'LIS', 'LISO')",
+                          "INSERT INTO VARIAN (VariNro, VariCod, VariDes) VALUES (2, 'RAY', 'RAYADO')",
+                          "INSERT INTO COLOR (ColrCod, ColrAbrv, ColrDes) VALUES (4, 'ROJO', 'ROJO')",
+                          "INSERT INTO COLOR (ColrCod, ColrAbrv, ColrDes) VALUES (5, 'AZUL', 'AZUL')",
+                          "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (10, 'ADULTOS', 'E')",
+                          "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 1, 2, 90, 0)",
+                          "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 2, 2, 100, 0)",
+                          "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 3, 3, 115, 0)",
+                          "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, VariSeq) VALUES (10, 1, 1, 100, 0)",
+                          "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, VariSeq) VALUES (10, 2, 1, 104.5, 0)",
+                          "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, ColrSeq) VALUES (10, 4, 5, 0, 0)",
+                          "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, ColrSeq) VALUES (10, 5, 4, 0, 0)"})
+    db_->exec(sql);
+  struct Page {
+    const char* grid;
+    const char* heading;
+    const char* starts;  // the explanation's start
+    const char* picture;
+  };
+  const Page pages[] = {
+      {"cCT311S33", "Correspondencias Talle a Talle :", "    Indicación de los talles del insumo", "tmapa-talles.png"},
+      {"cCT311S41", "Correspondencias Variante a Variante :", "    Indicación de las variantes del insumo",
+       "tmapa-variantes.png"},
+      {"cCT311S50", "Correspondencias Color a Color :", "    Indicación de los colores del insumo",
+       "tmapa-colores.png"},
+  };
+  CT311 screen;
+  QtMainWindow window;
+  window.resize(820, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(screen);
+  attach_transaction(*view, screen);
+  QTest::qWait(50);
+  int n = 0;
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.grid);
+    screen.frame->Activate(++n);
+    QTest::qWait(20);
+    std::string page = std::to_string(n);
+    auto* heading = qobject_cast<QLabel*>(view->widget("lblCT311Pg" + page + "Head"));
+    auto* text = qobject_cast<QLabel*>(view->widget("lblCT311Pg" + page + "Text"));
+    // A grid on a page is found among the page's widgets.
+    auto* grid = view->findChild<QWidget*>(QString::fromUtf8(p.grid));
+    ASSERT_NE(heading, nullptr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(heading->text(), QString::fromUtf8(p.heading));
+    EXPECT_TRUE(text->text().startsWith(QString::fromUtf8(p.starts)));
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_LE(heading->y() + heading->height(), grid->y());  // the heading over the grid
+    EXPECT_GE(text->x(), grid->x() + grid->width());         // the explanation beside it
+    save_screenshot(window, p.picture);
+  }
+  QTest::mouseClick(view->widget("cCT311B4"), Qt::LeftButton);
+  EXPECT_TRUE(screen.released);
 }
 
 }  // namespace

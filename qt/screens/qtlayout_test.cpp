@@ -67,8 +67,10 @@ void check_area(const QWidget* area, std::vector<std::string>& faults) {
   for (const QWidget* w : placed) {
     if (!inside.contains(w->geometry())) faults.push_back(describe(w) + " outside its window");
     if (auto* l = qobject_cast<const QLabel*>(w); l && !l->text().isEmpty()) {
-      int needed = l->fontMetrics().horizontalAdvance(l->text());
-      if (needed > l->width()) faults.push_back(describe(w) + " caption cut: \"" + l->text().toStdString() + "\"");
+      // A caption on one line needs its width; one that wraps, its lines' height.
+      bool cut = l->wordWrap() ? l->heightForWidth(l->width()) > l->height()
+                               : l->fontMetrics().horizontalAdvance(l->text()) > l->width();
+      if (cut) faults.push_back(describe(w) + " caption cut: \"" + l->text().toStdString() + "\"");
     }
     if (auto* t = qobject_cast<const QTableView*>(w); t && t->model() && t->model()->columnCount() == 0)
       faults.push_back(describe(w) + " a grid without columns");

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <limits>
 
 namespace brevant {
 
@@ -52,6 +53,48 @@ QSize QtPageTabBar::tabSizeHint(int index) const {
   return QSize(size.width() + std::max(0, extra), size.height());
 }
 
+void QtPageTabBar::set_wrap_width(int width) {
+  if (width == wrap_width_) return;
+  wrap_width_ = width;
+  updateGeometry();
+  update();
+}
+
+std::vector<QVTabPlace> QtPageTabBar::places() const {
+  std::vector<int> widths;
+  for (int i = 0; i < count(); ++i) widths.push_back(tabSizeHint(i).width());
+  return qv_tab_rows(widths, wrap_width_ > 0 ? wrap_width_ : std::numeric_limits<int>::max() / 4, currentIndex());
+}
+
+int QtPageTabBar::row_height() const {
+  int h = 0;
+  for (int i = 0; i < count(); ++i) h = std::max(h, tabSizeHint(i).height());
+  return h;
+}
+
+int QtPageTabBar::rows() const { return count() == 0 ? 0 : qv_tab_row_count(places()); }
+
+QRect QtPageTabBar::tab_rect(int index) const {
+  std::vector<QVTabPlace> p = places();
+  if (index < 0 || static_cast<size_t>(index) >= p.size()) return QRect();
+  const QVTabPlace& at = p[static_cast<size_t>(index)];
+  int h = row_height();
+  return QRect(at.left, at.row * h, tabSizeHint(index).width(), h);
+}
+
+int QtPageTabBar::tab_at(const QPoint& point) const {
+  for (int i = 0; i < count(); ++i)
+    if (tab_rect(i).contains(point)) return i;
+  return -1;
+}
+
+QSize QtPageTabBar::sizeHint() const {
+  if (count() == 0) return QTabBar::sizeHint();
+  int w = 0;
+  for (int i = 0; i < count(); ++i) w = std::max(w, tab_rect(i).right() + 1);
+  return QSize(w, rows() * row_height());
+}
+
 void QtPageTabBar::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   auto draw = [&](int i) {
@@ -60,6 +103,9 @@ void QtPageTabBar::paintEvent(QPaintEvent*) {
     painter.setFont(f);
     QStyleOptionTab option;
     initStyleOption(&option, i);
+    // At its place on its row, not where a one-row bar would put it.
+    option.rect = tab_rect(i);
+    option.state &= ~QStyle::State_MouseOver;
     option.fontMetrics = QFontMetrics(f);
     painter.drawControl(QStyle::CE_TabBarTab, option);
   };
@@ -72,6 +118,8 @@ void QtPageTabBar::paintEvent(QPaintEvent*) {
 QtTabView::QtTabView(CQVTab& frame, QtFormView& form_view)
     : QTabWidget(&form_view), frame_(frame), form_view_(form_view) {
   bar_ = new QtPageTabBar(this);
+  // The pages are sized below the tabs' rows at the frame's width.
+  bar_->set_wrap_width(frame.Width);
   setTabBar(bar_);
   bar_->setExpanding(false);
   setObjectName(QString::fromStdString(frame.Name));
@@ -124,6 +172,7 @@ int QtTabView::shown_page() const {
 
 void QtTabView::sync() {
   syncing_ = true;
+  bar_->set_wrap_width(frame_.Width);
   setGeometry(frame_.Left, frame_.Top, frame_.Width, frame_.Height);
   setVisible(frame_.Visible && frame_.Width > 0);
   setEnabled(frame_.Enabled);
@@ -133,6 +182,9 @@ void QtTabView::sync() {
   }
   for (size_t i = 0; i < logical_.size(); ++i)
     if (logical_[i] == frame_.ActivePage && currentIndex() != static_cast<int>(i)) setCurrentIndex(static_cast<int>(i));
+  // The rows turn with the active page; the pages start below the last.
+  bar_->updateGeometry();
+  bar_->update();
   syncing_ = false;
   // Qt hands the focus to some widget of the page it shows; the model's
   // focused control takes it back when it stands on that page.
@@ -148,7 +200,7 @@ bool QtTabView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       if (watched != bar_) return false;
       auto* mouse = static_cast<QMouseEvent*>(event);
-      int index = bar_->tabAt(mouse->position().toPoint());
+      int index = bar_->tab_at(mouse->position().toPoint());
       if (mouse->button() == Qt::LeftButton && index >= 0 && static_cast<size_t>(index) < logical_.size() &&
           frame_.Enabled) {
         frame_.Activate(logical_[static_cast<size_t>(index)]);

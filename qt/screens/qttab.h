@@ -16,19 +16,32 @@
 
 namespace brevant {
 
-// Tabs sized to their captions, each caption bold or not on its own.
+// Tabs sized to their captions, each caption bold or not on its own; tabs
+// that don't fit the frame's width wrap onto further rows, as the frame
+// model lays them out.
 class QtPageTabBar : public QTabBar {
  public:
   explicit QtPageTabBar(QWidget* parent = nullptr);
   void set_bold(int index, bool bold);
   bool bold(int index) const;
+  // The width the tabs wrap at: the frame's.
+  void set_wrap_width(int width);
+  // Where tab `index` stands, and the tab under a point (-1 none).
+  QRect tab_rect(int index) const;
+  int tab_at(const QPoint& point) const;
+  int rows() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   QSize tabSizeHint(int index) const override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  std::vector<QVTabPlace> places() const;
+  int row_height() const;
   std::vector<bool> bold_;
+  int wrap_width_ = 0;
 };
 
 class QtTabView : public QTabWidget {

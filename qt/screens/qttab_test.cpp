@@ -5,6 +5,7 @@
 // focus must be on the widget of the model's focused control. A screenshot
 // of the form goes to the documentation.
 #include <QApplication>
+#include <string>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -101,6 +102,39 @@ class FrameForm : public QVForm {
   }
 };
 
+// A narrow frame with more pages than its width holds on one row of tabs.
+class ManyPagesForm : public QVForm {
+ public:
+  CQVTab* frame = nullptr;
+  static constexpr const char* k_captions[] = {"Definición",    "Dirección", "Tratamiento", "Listas de precios",
+                                               "Observaciones", "Contactos", "Cuentas"};
+  ManyPagesForm() : QVForm("CTFICHA", "Ficha") {
+    Width = 400;
+    Height = 220;
+    DeclareLevel(1, 0);
+    qv_curr_level = 1;
+    qv_top_level = 1;
+    frame = &Add<CQVTab>("pgfFicha");
+    frame->Left = 10;
+    frame->Top = 10;
+    frame->Width = 380;
+    frame->Height = 200;
+    int n = 0;
+    for (const char* caption : k_captions) {
+      ++n;
+      CQVTabPage& page = frame->QvAddPage(n, "pag" + std::to_string(n));
+      page.Caption = caption;
+      CQVTextBox& f = page.Add<CQVTextBox>("A30" + std::to_string(n) + "Dato", std::string(caption));
+      f.qv_level = 1;
+      f.Left = 12;
+      f.Top = 12;
+      f.Width = 200;
+      f.Height = 23;
+    }
+    Init();
+  }
+};
+
 class QtTabFrame : public ::testing::Test {
  public:
   void SetUp() override {
@@ -162,7 +196,7 @@ class QtTabFrame : public ::testing::Test {
   }
   void click_tab(int page) {
     QtPageTabBar* bar = tabs_->page_tabs();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page - 1).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tab_rect(page - 1).center());
   }
   // The model's focus, the frame's active page, the page shown, the bold
   // caption and the keyboard focus all agree.
@@ -361,6 +395,57 @@ TEST_F(QtTabFrame, PageControlsMirrorTheModel) {
   form_->frame->Visible = false;
   form_->frame->changed();
   EXPECT_FALSE(tabs_->isVisible());
+}
+
+// Tabs that don't fit wrap to further rows, none cut or over another; the
+// pages start below the last row, and the row of the active page's tab
+// stands next to them.
+TEST_F(QtTabFrame, TabsThatDoNotFitWrapToFurtherRows) {
+  close();
+  ManyPagesForm form;
+  QtMainWindow window;
+  window.resize(420, 260);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(form);
+  std::vector<QtTabView*> made = attach_tabs(*view);
+  ASSERT_EQ(made.size(), 1u);
+  QtTabView* tabs = made.front();
+  form.SetFocus();
+  QApplication::processEvents();
+  QtPageTabBar* bar = tabs->page_tabs();
+  ASSERT_EQ(bar->count(), 7);
+  ASSERT_GE(bar->rows(), 2);
+  const int h = bar->tab_rect(0).height();
+  auto check_layout = [&] {
+    for (int i = 0; i < bar->count(); ++i) {
+      QRect r = bar->tab_rect(i);
+      EXPECT_GE(r.left(), 0) << i;
+      EXPECT_LE(r.right(), form.frame->Width - 1) << i;
+      EXPECT_GE(r.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << i;  // the caption whole
+      for (int j = i + 1; j < bar->count(); ++j) EXPECT_FALSE(r.intersects(bar->tab_rect(j))) << i << " " << j;
+    }
+    EXPECT_EQ(bar->geometry().height(), bar->rows() * h);
+    // The page shown begins below the tabs.
+    QWidget* page = tabs->page_widget(form.frame->ActivePage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(page->mapTo(tabs, QPoint(0, 0)).y(), bar->geometry().bottom());
+    EXPECT_EQ(bar->tab_rect(form.frame->ActivePage - 1).top(), (bar->rows() - 1) * h);
+  };
+  check_layout();
+  // A tab of an upper row: its page shows and its row comes down.
+  int upper = -1;
+  for (int i = bar->count() - 1; i >= 0 && upper < 0; --i)
+    if (bar->tab_rect(i).top() == 0) upper = i;
+  ASSERT_GE(upper, 0);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tab_rect(upper).center());
+  QApplication::processEvents();
+  EXPECT_EQ(form.frame->ActivePage, upper + 1);
+  EXPECT_EQ(tabs->shown_page(), upper + 1);
+  check_layout();
+  EXPECT_LT(bar->tab_rect(0).top(), bar->tab_rect(upper).top());  // page 1's row went up
+  QTest::qWait(80);
+  save_screenshot(window, "tab-rows.png");
 }
 
 TEST_F(QtTabFrame, ScreenshotIsSaved) {

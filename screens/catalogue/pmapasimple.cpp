@@ -1,17 +1,26 @@
 // pmapasimple: the correspondences of a map deleted, table by table.
 #include "screens/catalogue/pmapasimple.h"
 
-#include "runtime/forms/trn/qvtrnstatements.h"
+#include "runtime/data/procedure.h"
 
 namespace brevant {
+namespace {
+
+const StatementDef P20642 = {"P20642", "DELETE FROM MAPTAL  WHERE MapaCod = ?", {}, {b_long(6)}};
+const StatementDef P20643 = {"P20643", "DELETE FROM MAPVAR  WHERE MapaCod = ?", {}, {b_long(6)}};
+const StatementDef P20644 = {"P20644", "DELETE FROM MAPCOL  WHERE MapaCod = ?", {}, {b_long(6)}};
+
+}  // namespace
 
 void pmapasimple(long map) {
-  // The same statements as the map screen's deletes of every row of a map.
-  const std::vector<QVTrnAttr> by_map = {{.var = "A857MapaCo", .column = "MapaCod", .type = 'N', .width = 6}};
-  for (auto [id, table] : {std::pair{"T031134", "MAPTAL"}, {"T031133", "MAPVAR"}, {"T031132", "MAPCOL"}}) {
-    Statement s(qv_trn_delete(id, table, by_map, 1), "TMAPA", 0);
-    s.set(1, Decimal(map));
+  // Each delete is repeated while rows are locked; all three run whatever
+  // the others answered, and the exit routine commits.
+  Procedure p("PMAPASIMPLE", {.commits = true});
+  for (const StatementDef* def : {&P20642, &P20643, &P20644}) {
+    Statement s = p.statement(*def);
+    s.set(1, map);
     s.execute();
+    s.closable();
   }
 }
 

@@ -73,6 +73,27 @@ TEST_P(SingleFamily, TheCommissionAndSubfamiliesAreWrittenOnOnePage) {
   EXPECT_EQ(sub(30, "SFamTipo"), "OT");
 }
 
+// Esc at the subfamily level gives the focus to the commission percentage,
+// the first family field that takes entry (the family code is never
+// typed), committing what was written; a second Esc closes the screen.
+TEST_P(SingleFamily, EscAtTheSubfamilyLevelReturnsToThePercentage) {
+  CT216 screen(1);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 7.5; tab");
+  ASSERT_EQ(d.focused(), "CT216A253");
+  d.run("type 10; tab");
+  ASSERT_NE(screen.current_sublevel(), nullptr);
+  d.esc();
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(d.focused(), "CT216A990");
+  EXPECT_EQ(screen.current_sublevel(), nullptr);
+  EXPECT_FALSE(screen.released);
+  EXPECT_EQ(Decimal::from_text(seen("SELECT FamiPct FROM FAMILI WHERE Cod_famili = 1")), Decimal::from_text("7.5"));
+  d.esc();
+  EXPECT_TRUE(screen.released);
+}
+
 TEST_P(SingleFamily, ACommittedDeleteOfTheFamilyClosesTheScreen) {
   CT216 screen(3);
   FormDriver d(screen);

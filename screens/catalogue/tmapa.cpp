@@ -60,7 +60,23 @@ struct Correspondence {
   QVTrnLookup origin, destination;
   const char* percentage;  // the percentage's caption; none for colours
   void (*list)(long&);
+  const char* heading;      // over the grid on its page
+  const char* explanation;  // beside it
 };
+
+// A scale or custom map weighs every origin: its percentage can't be 0.
+bool percentage_given(CQvSubTrn& g, const std::string& var) {
+  if (qv_rtrim(g.screen().text("A2283MapaT")) == "S" || g.number(var) != Decimal(0)) return true;
+  qv_errmw("No puede dejar en cero el procentaje");
+  return false;
+}
+
+// The map's code and type as last read or written, which the warning
+// before a map loses its breakdown compares with.
+void note_stored(CT311& screen, QVTransaction& t) {
+  screen.o2283mapat = t.text("A2283MapaT");
+  screen.o857mapaco = qv_long(t.attr("A857MapaCo"));
+}
 
 QVTrnGridDefinition correspondence_grid(Correspondence c) {
   QVTrnGridDefinition& g = c.grid;
@@ -74,20 +90,91 @@ QVTrnGridDefinition correspondence_grid(Correspondence c) {
                {.var = g.attrs[2].var, .caption = " Destino ", .width = 70, .prompt = qv_list_prompt(c.list),
                 .lookup = c.destination},
                {.var = c.destination_code.var, .caption = " Cód. ", .width = 60, .output = true}};
-  if (c.percentage) g.columns.push_back({.var = g.attrs[3].var, .caption = c.percentage, .width = 170});
+  if (c.percentage)
+    g.columns.push_back({.var = g.attrs[3].var, .caption = c.percentage, .width = 170,
+                         .rule = [var = g.attrs[3].var](CQvSubTrn& grid) { return percentage_given(grid, var); }});
   g.left = 10;
-  g.top = 40;
-  g.width = 620;
+  g.top = 30;
+  g.width = 450;
   g.height = 17 * 14;
   return g;
+}
+
+// A correspondence page's heading over its grid and its explanation beside it.
+std::vector<QVTrnLabel> page_texts(int page, const Correspondence& c) {
+  std::string n = std::to_string(page);
+  return {{.name = "lblCT311Pg" + n + "Head", .caption = c.heading, .left = 10, .top = 8, .width = 450, .page = page},
+          {.name = "lblCT311Pg" + n + "Text", .caption = c.explanation, .left = 470, .top = 30, .width = 165,
+           .page = page, .height = 17 * 14, .wrap = true}};
 }
 
 QVTrnAttr code_of(const char* var, int width) {
   return {.var = var, .width = width, .initial = std::string(static_cast<size_t>(width), ' ')};
 }
 
-QVTrnDefinition map_screen(CT311& screen) {
+// The size, variant and colour correspondences, one on each page.
+std::vector<Correspondence> correspondences() {
   return {
+      {.grid = {.control = "cCT311S33", .level = 247, .table = "MAPTAL", .attrs = k_sizes,
+                .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
+                        .remove_all = "T031134", .query_rows = 9},
+                .page = 1,
+                .insert = &qv_trn_statement("T031116",
+                                            "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, "
+                                            "TalleSeq) VALUES (?, ?, ?, ?, 0)",
+                                            k_sizes, {}, {"A857MapaCo", "A2295Talle", "A2285Talle", "A2287Talle"})},
+       .origin_code = code_of("a2284talle", 3), .destination_code = code_of("a2286talle", 3),
+       .origin = {.id = "T03119", .sql = "SELECT TalleCod FROM TALLES WHERE TalleNro = ?",
+                  .missing = "No existe \"MapaTalle\".."},
+       // A destination of 0 is none.
+       .destination = {.id = "T031110", .sql = "SELECT TalleCod FROM TALLES WHERE TalleNro = ?",
+                       .missing = "No existe \"MapaTalle2\".."},
+       .percentage = " % Relación con Talle ", .list = wseltalle,
+       .heading = "Correspondencias Talle a Talle :",
+       .explanation = "    Indicación de los talles del insumo que se corresponden a los talles del producto "
+                      "producido, para un proceso particular. El porcentaje implica cuanto aumenta o disminuye "
+                      "la cantidad de insumo respecto a la cantidad usada para el que tiene 100%."},
+      {.grid = {.control = "cCT311S41", .level = 248, .table = "MAPVAR", .attrs = k_variants,
+                .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
+                        .remove_all = "T031133", .query_rows = 9},
+                .page = 2,
+                .insert = &qv_trn_statement("T031120",
+                                            "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, "
+                                            "VariSeq) VALUES (?, ?, ?, ?, 0)",
+                                            k_variants, {}, {"A857MapaCo", "A2296VariN", "A2289VariN", "A2291VariP"})},
+       .origin_code = code_of("a2288varic", 3), .destination_code = code_of("a2290varic", 3),
+       .origin = {.id = "T03116", .sql = "SELECT VariCod FROM VARIAN WHERE VariNro = ?",
+                  .missing = "No existe \"MapaVariante\".."},
+       .destination = {.id = "T03117", .sql = "SELECT VariCod FROM VARIAN WHERE VariNro = ?",
+                       .missing = "No existe \"MapaVariante2\".."},
+       .percentage = " % Relación con Variante ", .list = wselvari,
+       .heading = "Correspondencias Variante a Variante :",
+       .explanation = "    Indicación de las variantes del insumo que se corresponden a las variantes del producto "
+                      "producido, para un proceso particular. El porcentaje implica cuanto aumenta o disminuye "
+                      "la cantidad de insumo respecto a la cantidad usada para el que tiene 100%."},
+      {.grid = {.control = "cCT311S50", .level = 249, .table = "MAPCOL", .attrs = k_colours,
+                .ids = {.query = "T031127", .lock_read = "T03112", .update = "T031125", .remove = "T031126",
+                        .remove_all = "T031132", .query_rows = 9},
+                .page = 3,
+                .insert = &qv_trn_statement("T031124",
+                                            "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, "
+                                            "ColrSeq) VALUES (?, ?, ?, 0, 0)",
+                                            k_colours, {}, {"A857MapaCo", "A2297ColrC", "A2293ColrC"})},
+       .origin_code = code_of("a2292colra", 4), .destination_code = code_of("a2294colra", 4),
+       .origin = {.id = "T03113", .sql = "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?",
+                  .missing = "No existe \"MapaColor\".."},
+       // Colour 0 too must be a stored colour.
+       .destination = {.id = "T03114", .sql = "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?",
+                       .missing = "No existe \"MapaColor2\"..", .empty_too = true},
+       .percentage = nullptr, .list = wselcolr,
+       .heading = "Correspondencias Color a Color :",
+       .explanation = "    Indicación de los colores del insumo que se corresponden a los colores del producto "
+                      "producido, para un proceso particular."},
+  };
+}
+
+QVTrnDefinition map_screen(CT311& screen) {
+  QVTrnDefinition d = {
       .object = 311,
       .module = "TMAPA",
       .program_name = "TMapa",
@@ -107,26 +194,19 @@ QVTrnDefinition map_screen(CT311& screen) {
            .upper = true},
           {.control = "CT311A2283", .var = "A2283MapaT", .label = "Tipo", .left = 120, .top = 130, .width = 130,
            .entries = {{std::string("S"), "Simple"}, {std::string("E"), "Escala"}, {std::string("P"), "Personalizada"}},
-           // A stored scale or custom map turned simple loses its
-           // correspondences, once the operator has agreed; Cancel puts the
-           // old type back.
+           // Asks nothing itself: it acts on the answer the key's warning
+           // got. Cancel puts the stored type back; OK empties the map's
+           // correspondences, committed at once.
            .rule =
                [&screen](QVTransaction& t) {
-                 std::string now = qv_rtrim(t.text("A2283MapaT"));
-                 std::string was = qv_rtrim(screen.o2283mapat);
-                 if (t.qv_mode != "UPD" || now != "S" || (was != "E" && was != "P")) {
-                   grids_follow_type(t);
-                   return true;
-                 }
-                 Answer a = op().message_box(screen.av14mensaj, "Aviso", Icon::Exclamation, Buttons::OkCancel,
-                                             Answer::Cancel);
-                 if (a != Answer::Ok) {
+                 if (screen.av11res == 2) {
                    t.attr("A2283MapaT") = screen.o2283mapat;
                    if (auto* field = dynamic_cast<QVTrnCombo*>(t.control("CT311A2283"))) field->Show(screen.o2283mapat);
-                   return true;
+                 } else if (screen.av11res == 1) {
+                   pmapasimple(qv_long(t.attr("A857MapaCo")));
+                   t.LockReleased();
+                   for (CQvSubTrn* g : t.grids) g->LoadObj(3);
                  }
-                 pmapasimple(qv_long(t.attr("A857MapaCo")));
-                 for (CQvSubTrn* g : t.grids) g->LoadObj(3);
                  grids_follow_type(t);
                  return true;
                }},
@@ -144,74 +224,53 @@ QVTrnDefinition map_screen(CT311& screen) {
           {"T031131", "SELECT CarpClase FROM CLASES WHERE MapaCod = ?", " Clases "},
       },
       .key_rule =
-          [](QVTransaction& t) {
+          [&screen](QVTransaction& t) {
+            screen.av11res = 0;
+            if (t.qv_mode == "INS") {
+              screen.o2283mapat.assign(1, 'S');
+              screen.o857mapaco = 0;
+            }
             grids_follow_type(t);
             if (t.number("A857MapaCo") > Decimal(0)) return true;
             qv_errmw("Debe ingresar un código mayor que cero");
             return false;
           },
+      // A stored scale or custom map turned simple, its key read again with
+      // the change kept: the warning before it loses its breakdown.
+      .key_kept =
+          [&screen](QVTransaction& t) {
+            screen.av11res = 0;
+            if (qv_rtrim(t.text("A2283MapaT")) != "S" || qv_rtrim(screen.o2283mapat) == "S" ||
+                qv_long(t.attr("A857MapaCo")) != screen.o857mapaco)
+              return;
+            Answer a = op().message_box(screen.av14mensaj, "Aviso", Icon::Exclamation, Buttons::OkCancel,
+                                        Answer::Cancel);
+            screen.av11res = a == Answer::Ok ? 1 : 2;
+          },
       .select = qv_list_prompt(wselmapa),
       .on_load =
           [&screen](QVTransaction& t) {
-            screen.o2283mapat = t.text("A2283MapaT");
+            note_stored(screen, t);
+            screen.av11res = 0;
             grids_follow_type(t);
           },
-      .after_trn =
+      .after_write =
           [&screen](QVTransaction& t, const std::string& mode) {
-            if (mode != "DLT") screen.o2283mapat = t.text("A2283MapaT");
+            if (mode != "DLT") note_stored(screen, t);
           },
-      .grids = {
-          correspondence_grid({
-              .grid = {.control = "cCT311S33", .level = 247, .table = "MAPTAL", .attrs = k_sizes,
-                       .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
-                               .remove_all = "T031134", .query_rows = 9},
-                       .page = 1,
-                       .insert = &qv_trn_statement("T031116",
-                                                   "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, "
-                                                   "TalleSeq) VALUES (?, ?, ?, ?, 0)",
-                                                   k_sizes, {},
-                                                   {"A857MapaCo", "A2295Talle", "A2285Talle", "A2287Talle"})},
-              .origin_code = code_of("a2284talle", 3), .destination_code = code_of("a2286talle", 3),
-              .origin = {.id = "T03119", .sql = "SELECT TalleCod FROM TALLES WHERE TalleNro = ?",
-                         .missing = "No existe Talle"},
-              .destination = {.id = "T031110", .sql = "SELECT TalleCod FROM TALLES WHERE TalleNro = ?"},
-              .percentage = " % Relación con Talle ", .list = wseltalle}),
-          correspondence_grid({
-              .grid = {.control = "cCT311S41", .level = 248, .table = "MAPVAR", .attrs = k_variants,
-                       .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
-                               .remove_all = "T031133", .query_rows = 9},
-                       .page = 2,
-                       .insert = &qv_trn_statement("T031120",
-                                                   "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, "
-                                                   "VariSeq) VALUES (?, ?, ?, ?, 0)",
-                                                   k_variants, {},
-                                                   {"A857MapaCo", "A2296VariN", "A2289VariN", "A2291VariP"})},
-              .origin_code = code_of("a2288varic", 3), .destination_code = code_of("a2290varic", 3),
-              .origin = {.id = "T03116", .sql = "SELECT VariCod FROM VARIAN WHERE VariNro = ?",
-                         .missing = "No existe Variante"},
-              .destination = {.id = "T03117", .sql = "SELECT VariCod FROM VARIAN WHERE VariNro = ?"},
-              .percentage = " % Relación con Variante ", .list = wselvari}),
-          correspondence_grid({
-              .grid = {.control = "cCT311S50", .level = 249, .table = "MAPCOL", .attrs = k_colours,
-                       .ids = {.query = "T031127", .lock_read = "T03112", .update = "T031125", .remove = "T031126",
-                               .remove_all = "T031132", .query_rows = 9},
-                       .page = 3,
-                       .insert = &qv_trn_statement("T031124",
-                                                   "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, "
-                                                   "ColrSeq) VALUES (?, ?, ?, 0, 0)",
-                                                   k_colours, {}, {"A857MapaCo", "A2297ColrC", "A2293ColrC"})},
-              .origin_code = code_of("a2292colra", 4), .destination_code = code_of("a2294colra", 4),
-              .origin = {.id = "T03113", .sql = "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?",
-                         .missing = "No existe Color"},
-              .destination = {.id = "T03114", .sql = "SELECT ColrAbrv FROM COLOR WHERE ColrCod = ?"},
-              .percentage = nullptr, .list = wselcolr}),
-      },
       .pages = {"Talles", "Variantes", "Colores"},
       .frame_left = 20,
       .frame_top = 170,
       .frame_width = 660,
       .frame_height = 330,
   };
+  int page = 0;
+  for (Correspondence& c : correspondences()) {
+    for (QVTrnLabel& l : page_texts(++page, c)) d.labels.push_back(std::move(l));
+    c.grid.after_write = [&screen](CQvSubTrn& g, const std::string&) { note_stored(screen, g.screen()); };
+    d.grids.push_back(correspondence_grid(std::move(c)));
+  }
+  return d;
 }
 
 }  // namespace

@@ -13,8 +13,14 @@ namespace brevant {
 class CT311 : public QVTransaction {
  public:
   CT311();
-  // The type the map on screen was read with; blank for a new map.
+  // The type and code the map on screen was last read or written with; "S"
+  // and 0 for a new map.
   std::string o2283mapat;
+  long o857mapaco = 0;
+  // The answer to the warning before a map loses its breakdown, given when
+  // the key of a stored map turned simple is read again: 0 none, 1 OK, 2
+  // Cancel. The type field acts on it each time it is validated.
+  int av11res = 0;
   // The warning the type field shows before a map loses its breakdown.
   std::string av14mensaj;
   // The map list's choice, shown at once.

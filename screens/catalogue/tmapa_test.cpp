@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "runtime/data/schema.h"
 #include "testing/db/test_db.h"
@@ -31,6 +34,10 @@ class Tmapa : public lists_testing::ScreenTest {
              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (3, 'L', 'GRANDE')",
+             "INSERT INTO VARIAN (VariNro, VariCod, VariDes) VALUES (1, 'LIS', 'LISO')",
+             "INSERT INTO VARIAN (VariNro, VariCod, VariDes) VALUES (2, 'RAY', 'RAYADO')",
+             "INSERT INTO COLOR (ColrCod, ColrAbrv, ColrDes) VALUES (4, 'ROJO', 'ROJO')",
+             "INSERT INTO COLOR (ColrCod, ColrAbrv, ColrDes) VALUES (5, 'AZUL', 'AZUL')",
              "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (10, 'ADULTOS', 'E')",
              "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (20, 'NINOS', 'S')",
              "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 1, 2, 50, 0)",
@@ -113,7 +120,7 @@ TEST_P(Tmapa, ANewMapAndItsSizesAreCommittedTogether) {
   ASSERT_EQ(d.focused(), "cCT311S33") << (d.boxes().empty() ? "" : d.boxes().front());
   // An origin that is no size is refused.
   d.run("type 9; tab");
-  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe Talle"}));
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe \"MapaTalle\".."}));
   d.recorder().shown.clear();
   d.run("type 1; tab");
   EXPECT_EQ(qv_rtrim(screen.grids[0]->text("a2284talle")), "S");
@@ -121,16 +128,110 @@ TEST_P(Tmapa, ANewMapAndItsSizesAreCommittedTogether) {
   EXPECT_EQ(qv_rtrim(screen.grids[0]->text("a2286talle")), "L");
   d.run("type 12.5; tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
-  // A destination that is no size is only looked up: its code stays blank.
+  // A destination that is no size is refused; 0 is none. A scale map's
+  // percentage can't be 0.
   d.run("type 2; tab; type 7; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No existe \"MapaTalle2\".."}));
+  EXPECT_EQ(d.focused(), "cCT311S33");
+  EXPECT_EQ(screen.grids[0]->ActiveColumn, 3);
+  d.recorder().shown.clear();
+  d.run("type 0; tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(qv_rtrim(screen.grids[0]->text("a2286talle")), "");
   d.run("type 0; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"No puede dejar en cero el procentaje"}));
+  EXPECT_EQ(screen.grids[0]->ActiveColumn, 5);
+  d.recorder().shown.clear();
+  d.run("type 40; tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "");  // not yet
   d.esc();  // back to the header: the commit point
   EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "JUVENILES");
   EXPECT_EQ(seen("SELECT TalleNro2 FROM MAPTAL WHERE MapaCod = 30 AND TalleNro1 = 1"), "3");
   EXPECT_EQ(seen("SELECT TalleSeq FROM MAPTAL WHERE MapaCod = 30 AND TalleNro1 = 1"), "0");
+  EXPECT_EQ(seen("SELECT TalleNro2 FROM MAPTAL WHERE MapaCod = 30 AND TalleNro1 = 2"), "0");
+}
+
+// Each grid's cells on a scale map: an origin or destination that names no
+// stored size, variant or colour is refused with the grid's own text (a
+// destination of 0 is none, but for colours, where colour 0 must be stored
+// too), and a size's or variant's percentage can't be 0.
+TEST_P(Tmapa, CorrespondenceCellsRefuseWhatIsNotStored) {
+  struct Case {
+    const char* what;
+    const char* grid;
+    const char* before;  // rows the case needs; "" none
+    const char* script;
+    const char* box;     // "" none: the row is written
+    const char* stored;  // destination and hundredths of a percent once the screen closed; "" none
+  };
+  const Case cases[] = {
+      {"an origin that is no size", "cCT311S33", "", "type 9; tab", "No existe \"MapaTalle\"..", ""},
+      {"a destination that is no size", "cCT311S33", "", "type 3; tab; type 5; tab", "No existe \"MapaTalle2\"..",
+       ""},
+      {"a size destination of 0 is none", "cCT311S33", "", "type 3; tab; type 0; tab; type 10; tab", "", "0 1000"},
+      {"a size percentage of 0", "cCT311S33", "", "type 3; tab; type 1; tab; type 0; tab",
+       "No puede dejar en cero el procentaje", ""},
+      {"the least size percentage", "cCT311S33", "", "type 3; tab; type 1; tab; type 0.01; tab", "", "1 1"},
+      {"the greatest size percentage", "cCT311S33", "", "type 3; tab; type 1; tab; type 9999.99; tab", "",
+       "1 999999"},
+      {"a negative size percentage", "cCT311S33", "", "type 3; tab; type 1; tab; type -5; tab", "", "1 -500"},
+      {"an origin that is no variant", "cCT311S41", "", "type 7; tab", "No existe \"MapaVariante\"..", ""},
+      {"a destination that is no variant", "cCT311S41", "", "type 2; tab; type 7; tab",
+       "No existe \"MapaVariante2\"..", ""},
+      {"a variant destination of 0 is none", "cCT311S41", "", "type 2; tab; type 0; tab; type 80; tab", "",
+       "0 8000"},
+      {"a variant percentage of 0", "cCT311S41", "", "type 2; tab; type 1; tab; type 0; tab",
+       "No puede dejar en cero el procentaje", ""},
+      {"a stored variant row kept at 0 %", "cCT311S41", "", "type 1; tab; type 1; tab; type 0; tab",
+       "No puede dejar en cero el procentaje", ""},
+      {"an origin that is no colour", "cCT311S50", "", "type 7; tab", "No existe \"MapaColor\"..", ""},
+      {"a colour destination of 0 with no colour 0", "cCT311S50", "", "type 5; tab; type 0; tab",
+       "No existe \"MapaColor2\"..", ""},
+      {"a colour destination of 0 when colour 0 is stored", "cCT311S50",
+       "INSERT INTO COLOR (ColrCod, ColrAbrv, ColrDes) VALUES (0, 'NADA', 'NINGUNO')", "type 5; tab; type 0; tab",
+       "", "0 0"},
+      {"a colour destination of -8 with no colour -8", "cCT311S50", "", "type 5; tab; type -8; tab",
+       "No existe \"MapaColor2\"..", ""},
+      {"a colour destination of -8 when colour -8 is stored", "cCT311S50",
+       "INSERT INTO COLOR (ColrCod, ColrAbrv, ColrDes) VALUES (-8, 'SALT', 'SALTEAR')", "type 5; tab; type -8; tab",
+       "", "-8 0"},
+  };
+  // The row each grid's cases write, its percentage in hundredths.
+  const std::map<std::string, std::pair<std::string, std::string>> row_of = {
+      {"cCT311S33", {"SELECT TalleNro2 FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 3",
+                     "SELECT CAST(TallePct * 100 AS INTEGER) FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 3"}},
+      {"cCT311S41", {"SELECT VariNro2 FROM MAPVAR WHERE MapaCod = 10 AND VariNro1 = 2",
+                     "SELECT CAST(VariPct * 100 AS INTEGER) FROM MAPVAR WHERE MapaCod = 10 AND VariNro1 = 2"}},
+      {"cCT311S50", {"SELECT ColrCod2 FROM MAPCOL WHERE MapaCod = 10 AND ColrCod1 = 5",
+                     "SELECT CAST(ColrPct * 100 AS INTEGER) FROM MAPCOL WHERE MapaCod = 10 AND ColrCod1 = 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (*c.before) db_->exec(c.before);
+    {
+      CT311 screen;
+      FormDriver d(screen);
+      d.open();
+      d.click(c.grid);
+      ASSERT_EQ(d.focused(), c.grid);
+      d.run(c.script);
+      EXPECT_EQ(d.boxes(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+      EXPECT_EQ(d.focused(), c.grid);  // a refused cell keeps the focus
+      d.recorder().shown.clear();
+      d.click("cCT311B4");
+      EXPECT_TRUE(screen.released);
+    }
+    const auto& [destination, percentage] = row_of.at(c.grid);
+    std::string row = seen(destination);
+    if (!row.empty()) row += " " + seen(percentage);
+    EXPECT_EQ(row, c.stored);
+    // The stored variant row left at 0 % was not written again.
+    EXPECT_EQ(seen("SELECT VariNro2 FROM MAPVAR WHERE MapaCod = 10 AND VariNro1 = 1"), "2");
+    for (const char* undo : {"DELETE FROM MAPTAL WHERE TalleNro1 = 3", "DELETE FROM MAPVAR WHERE VariNro1 = 2",
+                             "DELETE FROM MAPCOL WHERE ColrCod1 = 5", "DELETE FROM COLOR WHERE ColrCod IN (0, -8)"})
+      db_->exec(undo);
+  }
 }
 
 // Each table that names the map refuses its delete with its own text, in
@@ -179,30 +280,65 @@ TEST_P(Tmapa, DeleteTakesTheCorrespondences) {
   EXPECT_EQ(value(screen, "CT311A857"), "20");
 }
 
-// A scale map turned simple: Cancel keeps the type and the rows, OK empties
-// the map's correspondences.
-TEST_P(Tmapa, TurningAMapSimpleAsksBeforeEmptyingIt) {
+// A stored scale map turned simple and left asks nothing: it is stored
+// simple and keeps its correspondences.
+TEST_P(Tmapa, TurningAMapSimpleKeepsItsCorrespondences) {
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.run("tab; tab");
+  auto* type = dynamic_cast<CQvComboBox*>(screen.control("CT311A2283"));
+  ASSERT_NE(type, nullptr);
+  type->pick(1);
+  d.run("tab");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), "1 2 0");
+  for (CQvSubTrn* g : screen.grids) EXPECT_FALSE(g->Enabled);
+  d.run("click cCT311B4");
+  EXPECT_TRUE(screen.released);
+  EXPECT_EQ(seen("SELECT MapaTipo FROM MAPA WHERE MapaCod = 10"), "S");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), "2");
+}
+
+// The warning comes when the key of a stored map turned simple is read
+// again and the change is kept; the type field then acts on its answer:
+// OK empties the map's correspondences and commits at once, Cancel puts
+// the stored type back.
+TEST_P(Tmapa, TheKeyReadAgainWarnsBeforeAMapLosesItsBreakdown) {
   struct Case {
     Answer answer;
     const char* type;
     const char* sizes;
-    const char* stored_sizes;  // once the screen has closed
+    const char* stored_sizes;  // before the screen closes
   };
   for (const Case& c : {Case{Answer::Cancel, "E", "1 2 0", "2"}, Case{Answer::Ok, "S", "0", "0"}}) {
     SCOPED_TRACE(c.type);
     CT311 screen;
     FormDriver d(screen);
     d.open();
-    d.answer(c.answer);
     d.run("tab; tab");
     auto* type = dynamic_cast<CQvComboBox*>(screen.control("CT311A2283"));
     ASSERT_NE(type, nullptr);
     type->pick(1);
+    d.run("backtab; backtab");
+    ASSERT_EQ(d.focused(), "CT311A857");
+    d.answer(Answer::No);  // the change is kept
+    d.answer(c.answer);
     d.run("tab");
-    ASSERT_EQ(d.recorder().shown.size() > 0, true);
-    EXPECT_EQ(d.boxes().front().substr(0, 30), std::string(screen.av14mensaj).substr(0, 30));
+    ASSERT_EQ(d.boxes().size(), 2u);
+    EXPECT_EQ(d.boxes()[0], "¿Descarta modificaciones? (S/N)");
+    EXPECT_EQ(d.boxes()[1], screen.av14mensaj);
+    EXPECT_EQ(screen.text("A2283MapaT"), "S");  // nothing done yet
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), "2");
+    d.run("tab; tab");
+    EXPECT_EQ(d.boxes().size(), 2u);
     EXPECT_EQ(screen.text("A2283MapaT"), c.type);
     EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), c.sizes);
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), c.stored_sizes);
+    for (const char* table : {"MAPVAR", "MAPCOL"})
+      EXPECT_EQ(seen(std::string("SELECT COUNT(*) FROM ") + table + " WHERE MapaCod = 10"),
+                c.answer == Answer::Ok ? "0" : "1")
+          << table;
     d.run("click cCT311B4");
     EXPECT_TRUE(screen.released);
     EXPECT_EQ(seen("SELECT MapaTipo FROM MAPA WHERE MapaCod = 10"), c.type);

@@ -38,6 +38,7 @@ QVListDefinition list_definition() {
       },
       .return_attr = "a857mapaco",
       .owner_screen = "tmapa",
+      .enter_column = 3,  // the type
   };
 }
 

@@ -43,12 +43,13 @@ TEST_P(MapList, FiltersOrderAndResult) {
     const char* rows;
   };
   const Case cases[] = {
-      {"lowest code first, other types left out", "enter", 20, "20,500,700,900"},
-      {"a lowest code", "click ccw1376v18; type 500; tab; tab; enter", 500, "500,700,900"},
-      {"a name prefix typed in small letters", "click ccw1376v17; type tall; tab; down; enter", 700, "20,700,900"},
-      {"a prefix filling all 30 positions", "click ccw1376v17; type tallar                        ; tab; enter", 900,
-       "900"},
-      {"nothing matches hands back 0", "click ccw1376v17; type zz; tab; enter", 0, ""},
+      {"lowest code first, other types left out", "enter; enter; enter", 20, "20,500,700,900"},
+      {"a lowest code", "click ccw1376v18; type 500; tab; tab; enter; enter; enter", 500, "500,700,900"},
+      {"a name prefix typed in small letters", "click ccw1376v17; type tall; tab; down; enter; enter; enter", 700,
+       "20,700,900"},
+      {"a prefix filling all 30 positions",
+       "click ccw1376v17; type tallar                        ; tab; enter; enter; enter", 900, "900"},
+      {"nothing matches hands back 0", "click ccw1376v17; type zz; tab; enter; enter; enter", 0, ""},
       {"esc keeps the incoming code", "down; down; esc", 42, "20,500,700,900"},
   };
   for (const Case& c : cases) {
@@ -65,6 +66,36 @@ TEST_P(MapList, FiltersOrderAndResult) {
     bool shown = qvtb() && qvtb()->GetMessageValue() == k_no_rows;
     EXPECT_EQ(shown, rows.empty());
     EXPECT_TRUE(d.boxes().empty());
+  }
+}
+
+// Enter moves from the code to the name and on to the type, and confirms
+// only there; a double click confirms from any column.
+TEST_P(MapList, EnterConfirmsOnlyInTheTypeColumn) {
+  maps({"20, 'TALLES NINO', 'S'", "500, 'COLORES', 'P'"});
+  struct Case {
+    const char* script;
+    int column;  // where the focus stands afterwards; 0 the list closed
+    long returned;
+  };
+  const Case cases[] = {{"enter", 2, 42},
+                        {"enter; enter", 3, 42},
+                        {"enter; enter; enter", 0, 20},
+                        {"down; enter; enter; enter", 0, 500},
+                        {"dblclick 2", 0, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    CW1376 list(42);
+    FormDriver d(list);
+    d.open();
+    ASSERT_EQ(list.grid->ActiveColumn, 1);
+    run_steps(d, list, c.script);
+    EXPECT_EQ(list.released, c.column == 0);
+    if (c.column) {
+      EXPECT_EQ(list.grid->ActiveColumn, c.column);
+    }
+    if (!list.released) d.esc();
+    EXPECT_EQ(list.code(), c.returned);
   }
 }
 
@@ -109,7 +140,7 @@ TEST_P(MapList, AgregarReloadsInPlace) {
   ASSERT_EQ(list.grid->table->recno(), 2);
   run_steps(d, list, "key F6");
   EXPECT_EQ(list.grid->table->recno(), 2);
-  run_steps(d, list, "enter");
+  run_steps(d, list, "enter; enter; enter");
   EXPECT_EQ(opened, std::vector<long>{0});
   EXPECT_EQ(joined(column(*list.grid, "sA857MapaC")), "5,10,20,30");
   EXPECT_EQ(list.code(), 10);

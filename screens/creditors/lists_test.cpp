@@ -83,6 +83,8 @@ TEST_P(CreditorLists, SupplierPriceListAddsNothing) {
   EXPECT_FALSE(list.add->Enabled);
   EXPECT_EQ(joined(column(*list.grid, "sA543Cod_l")), "");
   insert("LISTA", "Cod_lista, Des_lista, Cod_moneda, ListaTipo", {"100001, 'PROV000001', 1, 'C'"});
+  run_steps(d, list, "key F6");  // nothing: not even a reload
+  EXPECT_EQ(joined(column(*list.grid, "sA543Cod_l")), "");
   run_steps(d, list, "menu 5");  // "Agregar"
   EXPECT_TRUE(d.boxes().empty());
   EXPECT_EQ(joined(column(*list.grid, "sA543Cod_l")), "100001");

@@ -38,6 +38,7 @@ QVListDefinition list_definition() {
       },
       .return_attr = "a543cod_li",
       .agregar_button = false,  // no screen behind it: "Agregar" reloads
+      .agregar_key = false,
   };
 }
 

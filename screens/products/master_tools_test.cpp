@@ -207,6 +207,33 @@ TEST_P(MasterTools, ProductsOfAMasterWithTheirPrices) {
   EXPECT_EQ(panel.result(), QVValue(Decimal(7)));  // closed without a choice: the master
 }
 
+// Enter moves from the code to the description and on to the price, and
+// confirms only there; a double click confirms from any column.
+TEST_P(MasterTools, EnterConfirmsOnlyInThePriceColumn) {
+  product(101, "7, 1, 3, 10, 0, 0, 0, 0, 0, 1, 0, 0, 'CAMISA AZUL', ' ', ''");
+  struct Case {
+    const char* script;
+    int column;  // where the focus stands afterwards; 0 the panel closed
+    long chosen;
+  };
+  const Case cases[] = {
+      {"enter", 2, 7}, {"enter; enter", 3, 7}, {"enter; enter; enter", 0, 101}, {"dblclick 1", 0, 101}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    CW1434 panel(Decimal(7), 1);
+    FormDriver d(panel);
+    d.open();
+    ASSERT_EQ(panel.grid->ActiveColumn, 1);
+    lists_testing::run_steps(d, panel, c.script);
+    EXPECT_EQ(panel.released, c.column == 0);
+    if (c.column) {
+      EXPECT_EQ(panel.grid->ActiveColumn, c.column);
+    }
+    if (!panel.released) d.esc();
+    EXPECT_EQ(panel.result(), QVValue(Decimal(c.chosen)));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MasterTools, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

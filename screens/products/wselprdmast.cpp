@@ -39,6 +39,7 @@ QVListDefinition panel_definition() {
   };
   d.return_attr = "a333cod_pr";
   d.agregar_button = false;
+  d.enter_column = 3;  // the price
   return d;
 }
 

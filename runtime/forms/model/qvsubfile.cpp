@@ -720,6 +720,11 @@ int CQvSubFile::KeyPress(int key) {
   }
 }
 
+void CQvSubFile::NextColumn() {
+  if (ActiveColumn < ColumnCount()) ++ActiveColumn;
+  notify_move();
+}
+
 bool CQvSubFile::CanActivate() { return Enabled && Visible && Width > 0; }
 
 bool CQvSubFile::GotFocus() {

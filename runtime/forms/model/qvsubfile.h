@@ -203,6 +203,8 @@ class CQvSubFile : public QVControl {
   std::function<std::string()> status_expression;
   // Enter and double click on a row (lists confirm on them).
   std::function<void()> on_enter;
+  // The next column becomes the active one (Enter that only moves on).
+  void NextColumn();
   std::function<void()> on_dblclick;
 
   // Supplied by the screen's subclass.

@@ -2,6 +2,8 @@
 // moves among their controls.
 #include "runtime/forms/model/qvtab.h"
 
+#include <algorithm>
+
 #include "runtime/forms/model/qvsubfile.h"
 #include "runtime/forms/model/qvvalue.h"
 
@@ -50,6 +52,29 @@ void CQVTabPage::RefreshPageGrids() {
     grid->QVRefreshSf(false, true);
     form->qv_mode = mode;
   }
+}
+
+std::vector<QVTabPlace> qv_tab_rows(const std::vector<int>& widths, int width, int active) {
+  std::vector<QVTabPlace> places;
+  int row = 0, x = 0;
+  for (int w : widths) {
+    if (x > 0 && x + w > width) {
+      ++row;
+      x = 0;
+    }
+    places.push_back({row, x});
+    x += w;
+  }
+  int rows = row + 1;
+  int turn = active >= 0 && static_cast<size_t>(active) < places.size() ? places[static_cast<size_t>(active)].row : rows - 1;
+  for (QVTabPlace& p : places) p.row = (p.row - turn - 1 + 2 * rows) % rows;
+  return places;
+}
+
+int qv_tab_row_count(const std::vector<QVTabPlace>& places) {
+  int rows = 0;
+  for (const QVTabPlace& p : places) rows = std::max(rows, p.row + 1);
+  return rows;
 }
 
 CQVTab::CQVTab(std::string name) : QVControl(std::move(name), "pageframe") { qv_container_ctrl = true; }

@@ -21,6 +21,24 @@ inline constexpr int k_ctrl_tab = 148;
 
 class CQVTab;
 
+// Where a tab of a frame stands: its row, counted from the frame's top, and
+// its left edge.
+struct QVTabPlace {
+  int row = 0;
+  int left = 0;
+  bool operator==(const QVTabPlace&) const = default;
+};
+// The tabs of a frame laid out on as many rows as they need: each as wide
+// as its caption (`widths`, in page order, as the toolkit measures them)
+// and never stretched, they fill a row left to right, and a tab that would
+// pass the frame's width begins the next row. The row holding the active
+// tab (`active`, counted from 0; none when negative) stands next to the
+// pages, at the bottom, the rows after it and then those before it above,
+// as the rows of a card index turn.
+std::vector<QVTabPlace> qv_tab_rows(const std::vector<int>& widths, int width, int active);
+// The number of rows in a layout.
+int qv_tab_row_count(const std::vector<QVTabPlace>& places);
+
 class CQVTabPage {
  public:
   CQVTabPage(CQVTab& frame, std::string name, int number);

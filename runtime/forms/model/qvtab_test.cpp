@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -252,6 +253,38 @@ TEST_F(Tab, APendingRefreshReloadsTheGridsOfTheFirstPageTurnedTo) {
   form.qv_refresh = 1;
   form.frame->Activate(3);  // already the page shown: not a turn
   EXPECT_EQ(on3.loads, 0);
+}
+
+// Tabs that don't fit the frame's width wrap to further rows; the row of
+// the active tab stands next to the pages (the bottom row) and the others
+// turn above it in their order.
+TEST(TabRows, TabsWrapAndTheActiveRowStandsNextToThePages) {
+  struct Case {
+    const char* what;
+    std::vector<int> widths;
+    int width;
+    int active;
+    std::vector<QVTabPlace> places;  // row from the top, left
+  };
+  const Case cases[] = {
+      {"all on one row", {50, 60, 70}, 200, 1, {{0, 0}, {0, 50}, {0, 110}}},
+      {"a tab that would pass the edge begins a row; the first row active at the bottom",
+       {50, 60, 70, 80}, 150, 0, {{1, 0}, {1, 50}, {0, 0}, {0, 70}}},
+      {"the second row active", {50, 60, 70, 80}, 150, 3, {{0, 0}, {0, 50}, {1, 0}, {1, 70}}},
+      {"exactly the frame's width still fits", {75, 75}, 150, 0, {{0, 0}, {0, 75}}},
+      {"a tab wider than the frame stands alone", {40, 200, 40}, 150, 0, {{2, 0}, {0, 0}, {1, 0}}},
+      {"three rows, the middle one active: the last on top, the first above it", {100, 100, 100}, 150, 1,
+       {{1, 0}, {2, 0}, {0, 0}}},
+      {"no active tab: the rows in order", {100, 100}, 150, -1, {{0, 0}, {1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<QVTabPlace> got = qv_tab_rows(c.widths, c.width, c.active);
+    EXPECT_EQ(got, c.places);
+    int rows = 0;
+    for (const QVTabPlace& p : c.places) rows = std::max(rows, p.row + 1);
+    EXPECT_EQ(qv_tab_row_count(got), rows);
+  }
 }
 
 }  // namespace

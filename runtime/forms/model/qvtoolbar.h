@@ -76,6 +76,8 @@ class QVDisplayControl : public QVControl {
 class CQVLabel : public QVDisplayControl {
  public:
   explicit CQVLabel(std::string name, std::string caption = std::string());
+  // The caption wraps onto further lines at the label's width.
+  bool WordWrap = false;
 };
 
 class CQVRect : public QVDisplayControl {

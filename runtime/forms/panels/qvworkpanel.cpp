@@ -272,7 +272,13 @@ void QVWorkPanel::build() {
     }
   }
   grid->Init();  // the work table, now that its fields are known
-  grid->on_enter = [this] { EnterKey(); };
+  grid->on_enter = [this] {
+    if (def_.enter_column > 0 && grid->ActiveColumn < def_.enter_column) {
+      grid->NextColumn();
+      return;
+    }
+    EnterKey();
+  };
   grid->on_dblclick = [this] {
     RunEvent("ENTER", [this] { EnterEvent(); });
     if (!released) FormRefresh(true, false);
@@ -589,7 +595,10 @@ void QVWorkPanel::SetFKeys() {
   auto& keys = QVApplication::get().key_bindings;
   keys["F2"] = "DoU12" + def_.event_tag;
   keys["F5"] = "DoRefresh";
-  keys["F6"] = "DoU13" + def_.event_tag;
+  if (def_.agregar_key)
+    keys["F6"] = "DoU13" + def_.event_tag;
+  else
+    keys.erase("F6");
   keys["F7"] = "DoPrevious";
   keys["F8"] = "DoNext";
 }

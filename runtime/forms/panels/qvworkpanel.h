@@ -115,6 +115,11 @@ struct QVListDefinition {
   std::string return_attr;       // the attribute ENTER returns
   std::string owner_screen;      // opened by 'AGREGAR' with 0
   bool agregar_button = true;
+  // F6 runs 'AGREGAR'; off, F6 does nothing.
+  bool agregar_key = true;
+  // Enter in the grid confirms only in this column (counted from 1); in
+  // the columns before it, it moves to the next column. 0: in any column.
+  int enter_column = 0;
   // Where the filter fields start; their labels take the room before.
   int filter_left = 110;
 };

@@ -788,15 +788,19 @@ void QVTransaction::build() {
     l.Width = f->left - 6 - left;
     l.Height = 18;
   }
+  auto place_label = [](CQVLabel& l, const QVTrnLabel& h) {
+    l.Left = h.left;
+    l.Top = h.top;
+    l.Width = h.width;
+    l.Height = h.height;
+    l.WordWrap = h.wrap;
+  };
   for (QVSubLevel* sub : sublevels)
-    for (const QVTrnLabel& h : sub->definition().labels) {
-      CQVLabel& l = h.page <= 0 || !sub->frame ? Add<CQVLabel>(h.name, h.caption)
-                                : sub->frame->QvPages(h.page).Add<CQVLabel>(h.name, h.caption);
-      l.Left = h.left;
-      l.Top = h.top;
-      l.Width = h.width;
-      l.Height = 18;
-    }
+    for (const QVTrnLabel& h : sub->definition().labels)
+      place_label(h.page <= 0 || !sub->frame ? Add<CQVLabel>(h.name, h.caption)
+                                             : sub->frame->QvPages(h.page).Add<CQVLabel>(h.name, h.caption),
+                  h);
+  for (const QVTrnLabel& h : def_.labels) place_label(add_field<CQVLabel>(h.page, h.name, h.caption), h);
 
   auto button = [&](auto* b, const std::string& caption, int top, std::function<void()> click) {
     b->Caption = caption;
@@ -1291,6 +1295,7 @@ bool QVTransaction::ValidKey() {
       key_field->Value = key();
       key_field->LoadOld();
       key_field->changed();
+      if (def_.key_kept) def_.key_kept(*this);
       return true;
     }
     SaveMode("UPD", "");
@@ -1969,8 +1974,18 @@ void QVTransaction::DoEscape() {
     return;
   }
   if (current_sublevel()) {
-    key_field->SetFocus();
-    return;
+    // A key that is never typed is passed over for the header's first
+    // field that takes entry; with none, the screen closes.
+    QVControl* to = key_field;
+    if (key_field->ReadOnly) {
+      to = nullptr;
+      for (QVControl* c : fields)
+        if (!to && c->qv_level == def_.level && c->CanActivate() && !c->ReadOnly) to = c;
+    }
+    if (to) {
+      to->SetFocus();
+      return;
+    }
   }
   close();
 }

@@ -146,6 +146,9 @@ struct QVTrnLabel {
   std::string caption;  // "Sub Familias:"
   int left = 0, top = 0, width = 80;
   int page = 0;  // the level's tab frame's page it stands on; 0 on the form
+  // A text of several lines: it wraps at its width within its height.
+  int height = 18;
+  bool wrap = false;
 };
 
 // An action of the screen's own ("U132", run as "DoU132"): its menu entry,
@@ -428,6 +431,10 @@ struct QVTrnDefinition {
   bool opens_on_key = false;
   // The key's own rule, after the lock read decided the mode.
   std::function<bool(QVTransaction&)> key_rule;
+  // The key read again while the record on screen holds changes that the
+  // user chose to keep (the discard question answered No): the key is back
+  // on that record, and this runs in place of `key_rule`.
+  std::function<void(QVTransaction&)> key_kept;
   // The screen's own selection list (Select): the key by reference.
   std::function<void(QVValue&)> select;
   // Opened only to look: "DSP".
@@ -461,6 +468,8 @@ struct QVTrnDefinition {
   // The captions of the tab frame's pages, in order, for fields with a page;
   // the frame stands where its first field is in tab order.
   std::vector<std::string> pages;
+  // Headings and explanations of the header's form and pages.
+  std::vector<QVTrnLabel> labels;
   int frame_left = 8, frame_top = 110, frame_width = 380, frame_height = 160;
 
   // Every statement the screen uses, its grid levels' included, with its role.
