@@ -6,20 +6,20 @@
 
 namespace brevant::held_writes {
 
-namespace {
-
-Failure diagnostics(SQLHSTMT h) {
+Failure read_failure(SQLSMALLINT handle_type, SQLHANDLE h) {
   Failure f;
   SQLCHAR state[8] = {0}, msg[1024] = {0};
   SQLINTEGER native = 0;
   SQLSMALLINT len = 0;
-  if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, h, 1, state, &native, msg, sizeof msg, &len))) {
+  if (SQL_SUCCEEDED(SQLGetDiagRec(handle_type, h, 1, state, &native, msg, sizeof msg, &len))) {
     f.state = reinterpret_cast<char*>(state);
     f.message = reinterpret_cast<char*>(msg);
     f.native = native;
   }
   return f;
 }
+
+namespace {
 
 // The table a write changes, in capitals; empty when its text doesn't say.
 std::vector<std::string> tables_written(const std::string& sql, bool lock_read) {
@@ -94,7 +94,7 @@ bool HeldUnit::send(SQLHSTMT h, HeldStatement& s) {
   SQLFreeStmt(h, SQL_UNBIND);
   SQLFreeStmt(h, SQL_RESET_PARAMS);
   if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(s.run_sql.data()), SQL_NTS))) {
-    break_with(diagnostics(h));
+    break_with(read_failure(SQL_HANDLE_STMT, h));
     return false;
   }
   for (size_t i = 0; i < s.params.size(); ++i) {
@@ -113,7 +113,7 @@ bool HeldUnit::send(SQLHSTMT h, HeldStatement& s) {
   }
   SQLRETURN rc = SQLExecute(h);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-    break_with(diagnostics(h));
+    break_with(read_failure(SQL_HANDLE_STMT, h));
     return false;
   }
   bool same = true;

@@ -66,6 +66,9 @@ struct Failure {
   long native = 0;
 };
 
+// The driver's first diagnostic record of a handle.
+Failure read_failure(SQLSMALLINT handle_type, SQLHANDLE h);
+
 // The state of a held conflict, as the result mapping knows it.
 inline constexpr const char* k_conflict_state = "40001";
 inline constexpr size_t k_max_held = 100;

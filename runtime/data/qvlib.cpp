@@ -47,10 +47,7 @@ struct StoreSettings {
   int trn_int = 0, isolation = 0, prompt = 0;
 };
 
-struct ErrorInfo {
-  std::string message, state;
-  long native = 0;
-};
+using ErrorInfo = held_writes::Failure;
 
 struct Conn {
   SQLHDBC dbc = SQL_NULL_HDBC;
@@ -225,18 +222,7 @@ StoreSettings* store_of(const std::string& name) {
   return it == g_stores.end() ? nullptr : &it->second;
 }
 
-ErrorInfo read_diag(SQLSMALLINT type, SQLHANDLE h) {
-  ErrorInfo e;
-  SQLCHAR state[8] = {0}, msg[1024] = {0};
-  SQLINTEGER native = 0;
-  SQLSMALLINT len = 0;
-  if (SQL_SUCCEEDED(SQLGetDiagRec(type, h, 1, state, &native, msg, sizeof msg, &len))) {
-    e.state = reinterpret_cast<char*>(state);
-    e.message = reinterpret_cast<char*>(msg);
-    e.native = native;
-  }
-  return e;
-}
+ErrorInfo read_diag(SQLSMALLINT type, SQLHANDLE h) { return held_writes::read_failure(type, h); }
 
 int fail(Conn* c, SQLSMALLINT type, SQLHANDLE h) {
   if (c) c->error = read_diag(type, h);
