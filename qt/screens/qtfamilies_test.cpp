@@ -19,12 +19,14 @@
 
 #include "qt/binding/qtform.h"
 #include "qt/binding/qtoperator.h"
+#include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttab.h"
 #include "qt/screens/qttransaction.h"
 #include "runtime/data/schema.h"
 #include "testing/db/test_db.h"
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/forms/trn/qvsubtrn.h"
 #include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tfamipa.h"
 #include "screens/catalogue/tmapa.h"
@@ -259,6 +261,30 @@ TEST_F(QtFamilies, TheMapGridsUnderTheirHeadings) {
     EXPECT_GE(text->x(), grid->x() + grid->width());         // the explanation beside it
     save_screenshot(window, p.picture);
   }
+  // Esc from a size cell goes to the variant grid on its page, then to the
+  // colour grid, then to the map's code.
+  auto* tabs = view->findChild<QtTabView*>();
+  ASSERT_NE(tabs, nullptr);
+  screen.frame->Activate(1);
+  screen.grids[0]->SetFocus();
+  QTest::qWait(20);
+  auto* sizes = view->findChild<QtGridView*>("cCT311S33");
+  ASSERT_NE(sizes, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), sizes->editor());
+  const std::tuple<const char*, int> steps[] = {{"cCT311S41", 2}, {"cCT311S50", 3}};
+  for (const auto& [grid, page] : steps) {
+    SCOPED_TRACE(grid);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::qWait(20);
+    auto* now = view->findChild<QtGridView*>(QString::fromUtf8(grid));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), now->editor());
+    EXPECT_EQ(tabs->shown_page(), page);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::focusWidget(), view->widget("CT311A857"));
+  EXPECT_FALSE(screen.released);
   QTest::mouseClick(view->widget("cCT311B4"), Qt::LeftButton);
   EXPECT_TRUE(screen.released);
 }

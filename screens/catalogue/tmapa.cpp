@@ -1,6 +1,8 @@
 // tmapa: the correspondence map screen, declared on the transaction pattern.
 #include "screens/catalogue/tmapa.h"
 
+#include <algorithm>
+
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/model/qvvalue.h"
@@ -247,6 +249,9 @@ QVTrnDefinition map_screen(CT311& screen) {
                                         Answer::Cancel);
             screen.av11res = a == Answer::Ok ? 1 : 2;
           },
+      // A code that no map has is a new map at once: nothing is asked, and
+      // the description and type typed for the map on screen are dropped.
+      .new_key_drops_changes = true,
       .select = qv_list_prompt(wselmapa),
       .on_load =
           [&screen](QVTransaction& t) {
@@ -278,6 +283,23 @@ QVTrnDefinition map_screen(CT311& screen) {
 CT311::CT311() : QVTransaction(map_screen(*this)), av14mensaj(k_type_warning) {}
 
 void CT311::DoSelect() { ShowSelected(); }
+
+void CT311::DoEscape() {
+  CQvSubTrn* grid = current_grid();
+  if (!grid) {
+    QVTransaction::DoEscape();
+    return;
+  }
+  // From one grid to the next (sizes, variants, colours), and from the last
+  // back to the map's code; when the code can't take the focus the screen
+  // closes.
+  for (auto g = std::find(grids.begin(), grids.end(), grid) + 1; g < grids.end(); ++g) {
+    (*g)->SetFocus();
+    if (released || focused() != grid) return;
+  }
+  key_field->SetFocus();
+  if (!released && focused() != key_field) QueryUnload();
+}
 
 void tmapa() {
   CT311 screen;

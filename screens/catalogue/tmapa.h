@@ -25,6 +25,9 @@ class CT311 : public QVTransaction {
   std::string av14mensaj;
   // The map list's choice, shown at once.
   void DoSelect() override;
+  // Esc in a grid moves on to the next grid, and from the colours to the
+  // map's code.
+  void DoEscape() override;
 };
 
 void tmapa();

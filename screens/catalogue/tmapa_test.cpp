@@ -145,7 +145,13 @@ TEST_P(Tmapa, ANewMapAndItsSizesAreCommittedTogether) {
   d.run("type 40; tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "");  // not yet
-  d.esc();  // back to the header: the commit point
+  // Esc goes on through the variant and colour grids, committing nothing,
+  // and then back to the header: the commit point.
+  d.run("esc; esc");
+  EXPECT_EQ(d.focused(), "cCT311S50");
+  EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "");
+  d.esc();
+  EXPECT_EQ(d.focused(), "CT311A857");
   EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 30"), "JUVENILES");
   EXPECT_EQ(seen("SELECT TalleNro2 FROM MAPTAL WHERE MapaCod = 30 AND TalleNro1 = 1"), "3");
   EXPECT_EQ(seen("SELECT TalleSeq FROM MAPTAL WHERE MapaCod = 30 AND TalleNro1 = 1"), "0");
@@ -231,6 +237,112 @@ TEST_P(Tmapa, CorrespondenceCellsRefuseWhatIsNotStored) {
     for (const char* undo : {"DELETE FROM MAPTAL WHERE TalleNro1 = 3", "DELETE FROM MAPVAR WHERE VariNro1 = 2",
                              "DELETE FROM MAPCOL WHERE ColrCod1 = 5", "DELETE FROM COLOR WHERE ColrCod IN (0, -8)"})
       db_->exec(undo);
+  }
+}
+
+// Esc in a grid moves on to the next grid's page (sizes, variants,
+// colours) and from the colours back to the map's code; on the header it
+// closes the screen. A row whose percentage was not validated is left
+// unwritten on the way, and what was written is committed only when the
+// code takes the focus.
+TEST_P(Tmapa, EscGoesFromGridToGridAndThenToTheCode) {
+  struct Case {
+    const char* what;
+    const char* from;    // the control the focus starts in
+    const char* script;  // typed there before the Escs
+    int escs;
+    const char* lands;  // "" the screen closed
+    int page;           // the grid's page shown afterwards; 0 not looked at
+    const char* sizes;  // another session's count of map 10's sizes and the destination of size 3
+  };
+  const Case cases[] = {
+      {"the size grid to the variants", "cCT311S33", "", 1, "cCT311S41", 2, "2/"},
+      {"the variant grid to the colours", "cCT311S41", "", 1, "cCT311S50", 3, "2/"},
+      {"the colour grid to the code", "cCT311S50", "", 1, "CT311A857", 0, "2/"},
+      {"a size row written, not yet committed at the colours", "cCT311S33",
+       "type 3; tab; type 1; tab; type 20; tab", 2, "cCT311S50", 3, "2/"},
+      {"a size row written, committed at the code", "cCT311S33", "type 3; tab; type 1; tab; type 20; tab", 3,
+       "CT311A857", 0, "3/1"},
+      {"a size row left before its percentage is not written", "cCT311S33", "type 3; tab; type 1; tab", 3,
+       "CT311A857", 0, "2/"},
+      {"the header closes", "CT311A857", "", 1, "", 0, "2/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CT311 screen;
+      FormDriver d(screen);
+      d.open();
+      if (std::string(c.from) != "CT311A857") d.click(c.from);
+      ASSERT_EQ(d.focused(), c.from);
+      if (*c.script) d.run(c.script);
+      for (int i = 0; i < c.escs; ++i) d.esc();
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_EQ(screen.released, !*c.lands);
+      if (*c.lands) {
+        EXPECT_EQ(d.focused(), c.lands);
+      }
+      if (c.page) {
+        EXPECT_EQ(screen.frame->ActivePage, c.page);
+      }
+      EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10") + "/" +
+                    seen("SELECT TalleNro2 FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 3"),
+                c.sizes);
+      d.click("cCT311B4");
+    }
+    db_->exec("DELETE FROM MAPTAL WHERE TalleNro1 = 3");
+  }
+}
+
+// A code that no map has is a new map at once, without asking: the
+// description and type typed for the map on screen are dropped. A stored
+// code still asks before they are dropped.
+TEST_P(Tmapa, ACodeNoMapHasAsksNothing) {
+  struct Case {
+    const char* what;
+    const char* code;  // the map opened first
+    int pick;          // the type chosen on it; -1 none
+    const char* then;  // the code typed next
+    std::vector<Answer> answers;
+    std::vector<std::string> boxes;
+    const char* mode;
+    const char* shows;  // code, description and type afterwards
+  };
+  const std::string discard = "¿Descarta modificaciones? (S/N)";
+  const Case cases[] = {
+      {"a stored map changed, then a new code", "10", 2, "30", {}, {}, "INS", "30||S"},
+      {"a stored map turned simple, then a new code", "10", 0, "30", {}, {}, "INS", "30||S"},
+      {"a simple map turned custom, then a new code", "20", 2, "30", {}, {}, "INS", "30||S"},
+      {"a new map's description, then another new code", "30", 1, "31", {}, {}, "INS", "31||S"},
+      {"a stored map changed, then a stored code, Yes", "10", 2, "20", {Answer::Yes}, {discard}, "UPD",
+       "20|NINOS|S"},
+      {"a stored map changed, then a stored code, No", "10", 2, "20", {Answer::No}, {discard}, "UPD",
+       "10|OTRO|P"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CT311 screen;
+      FormDriver d(screen);
+      d.open();
+      d.run(std::string("type ") + c.code + "; tab; type otro; tab");
+      ASSERT_EQ(d.focused(), "CT311A2283");
+      if (c.pick >= 0) dynamic_cast<CQvComboBox&>(*screen.control("CT311A2283")).pick(c.pick + 1);
+      for (Answer a : c.answers) d.answer(a);
+      d.run(std::string("backtab; backtab; type ") + c.then + "; tab");
+      EXPECT_EQ(d.boxes(), c.boxes);
+      EXPECT_EQ(screen.qv_mode, c.mode);
+      EXPECT_EQ(qv_rtrim(value(screen, "CT311A857")) + "|" + qv_rtrim(value(screen, "CT311A859")) + "|" +
+                    screen.text("A2283MapaT"),
+                c.shows);
+      d.recorder().shown.clear();
+      d.click("cCT311B4");
+      EXPECT_TRUE(screen.released);
+    }
+    // Nothing dropped was written.
+    EXPECT_EQ(seen("SELECT MapaDes FROM MAPA WHERE MapaCod = 10"), "ADULTOS");
+    EXPECT_EQ(seen("SELECT MapaTipo FROM MAPA WHERE MapaCod = 10"), "E");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPA"), "2");
   }
 }
 

@@ -1303,9 +1303,9 @@ bool QVTransaction::ValidKey() {
     if (def_.on_load) def_.on_load(*this);
   } else if (r == k_qv_no_data) {
     // A new record with the typed key; a record on screen with unsaved
-    // changes is left only when the user agrees.
+    // changes is left only when the user agrees, unless the screen drops them.
     key_field->qv_field_saved = true;
-    if (!CanExitRec(def_.level, k_trn_discard_text, false)) {
+    if (!CanExitRec(def_.level, k_trn_discard_text, def_.new_key_drops_changes)) {
       key() = key_field->qv_oldvalue();
       key_field->Value = key();
       key_field->LoadOld();

@@ -435,6 +435,9 @@ struct QVTrnDefinition {
   // user chose to keep (the discard question answered No): the key is back
   // on that record, and this runs in place of `key_rule`.
   std::function<void(QVTransaction&)> key_kept;
+  // A key that has no record starts the new record at once: what the
+  // record on screen holds unsaved is dropped without asking.
+  bool new_key_drops_changes = false;
   // The screen's own selection list (Select): the key by reference.
   std::function<void(QVValue&)> select;
   // Opened only to look: "DSP".
