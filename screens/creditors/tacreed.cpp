@@ -87,11 +87,6 @@ const std::vector<QVTrnAttr> k_acrstt = {
 // The lookup message of a code without its row.
 std::string missing(const char* table) { return std::string("No existe \"") + table + "\".."; }
 
-// A code of at least `min`, its message naming the field.
-bool at_least(QVTransaction& t, const char* var, long min, const char* name) {
-  return qv_check_range({.min = Decimal(min), .name = name}, t.number(var));
-}
-
 bool is_today(const QVValue& v) {
   const auto* d = std::get_if<Date>(&v);
   return d && !d->empty() && *d == clock().now().date;
@@ -144,9 +139,9 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A139", .var = "a139provfa", .label = "Fecha de Alta Electrónica", .left = 190, .top = 106,
            .width = 90, .page = 1, .output = true},
           {.control = "CT5A118", .var = "a118cod_ra", .label = "Ramo", .left = 190, .top = 136, .width = 40,
+           .range = {.min = Decimal(0)},
            .lookup = {.id = "T00059", .sql = "SELECT Des_ramo FROM RAMOS WHERE Cod_ramo = ?",
-                      .shows = {"a146des_ra"}, .missing = missing("Ramo"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return at_least(t, "a118cod_ra", 0, "Ramo"); },
+                      .shows = {"a146des_ra"}, .missing = missing("Ramo"), .empty_too = true, .before_range = true},
            .prompt = qv_list_prompt(wselramo), .page = 1, .help_topic = 327798},
           {.control = "CT5A146", .var = "a146des_ra", .left = 236, .top = 136, .width = 250, .upper = true,
            .page = 1, .output = true},
@@ -156,23 +151,25 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A110", .var = "a110dir_ac", .label = "Dirección", .left = 250, .top = 16, .width = 330,
            .page = 2},
           {.control = "CT5A112", .var = "a112cod_pa", .label = "País", .left = 250, .top = 46, .width = 40,
+           .range = {.min = Decimal(1)},
            .lookup = {.id = "T00055", .sql = "SELECT Des_pais FROM PAISES WHERE Cod_pais = ?",
-                      .shows = {"a144des_pa"}, .missing = missing("Pais"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return at_least(t, "a112cod_pa", 1, "País"); },
+                      .shows = {"a144des_pa"}, .missing = missing("Pais"), .empty_too = true, .before_range = true},
            .prompt = qv_list_prompt(wselpais), .page = 2, .help_topic = 327792},
           {.control = "CT5A144", .var = "a144des_pa", .left = 296, .top = 46, .width = 250, .upper = true,
            .page = 2, .output = true, .help_topic = 327824},
           {.control = "CT5A75", .var = "a75cod_dep", .label = "Depto.", .left = 250, .top = 76, .width = 40,
+           .range = {.min = Decimal(0), .name = "Departamento"},
            .lookup = {.id = "T00056", .sql = "SELECT Des_dep FROM DEPART WHERE Cod_dep = ?",
-                      .shows = {"a106des_de"}, .missing = missing("Departamento"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return at_least(t, "a75cod_dep", 0, "Departamento"); },
+                      .shows = {"a106des_de"}, .missing = missing("Departamento"), .empty_too = true,
+                      .before_range = true},
            .prompt = qv_list_prompt(wseldpto), .page = 2, .help_topic = 327755},
           {.control = "CT5A106", .var = "a106des_de", .left = 296, .top = 76, .width = 250, .upper = true,
            .page = 2, .output = true},
           {.control = "CT5A76", .var = "a76cod_loc", .label = "Localidad", .left = 250, .top = 106, .width = 60,
+           .range = {.min = Decimal(0)},
            .lookup = {.id = "T00057", .sql = "SELECT Des_loc FROM LOCALI WHERE Cod_loc = ?",
-                      .shows = {"a107des_lo"}, .missing = missing("Localidad"), .empty_too = true},
-           .rule = [](QVTransaction& t) { return at_least(t, "a76cod_loc", 0, "Localidad"); },
+                      .shows = {"a107des_lo"}, .missing = missing("Localidad"), .empty_too = true,
+                      .before_range = true},
            .prompt = qv_list_prompt(wselloc), .page = 2},
           {.control = "CT5A107", .var = "a107des_lo", .left = 316, .top = 106, .width = 250, .upper = true,
            .page = 2, .output = true},
@@ -228,12 +225,10 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
            .prompt = qv_list_prompt(wselimpu),
            .page = 3, .help_topic = 327799},
           {.control = "CT5A122", .var = "a122plazco", .label = "Perfil", .left = 230, .top = 46, .width = 40,
+           .range = {.min = Decimal(0), .name = "Perfil de Vencimientos"},
            .lookup = {.id = "T000512", .sql = "SELECT PlazDesc FROM PERFIL WHERE PlazCod = ?",
-                      .shows = {"a150plazde"}, .missing = missing("Perfil de Vencimientos"), .empty_too = true},
-           .rule =
-               [](QVTransaction& t) {
-                 return at_least(t, "a122plazco", 0, "Perfil de Vencimientos");
-               },
+                      .shows = {"a150plazde"}, .missing = missing("Perfil de Vencimientos"), .empty_too = true,
+                      .before_range = true},
            .prompt = qv_list_prompt(wselplaz),
            .page = 3, .help_topic = 327802},
           {.control = "CT5A150", .var = "a150plazde", .left = 276, .top = 46, .width = 250, .page = 3,
@@ -262,12 +257,11 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
           {.control = "CT5A117", .var = "a117acr_bo", .label = "Bonificación", .left = 230, .top = 256, .width = 60,
            .page = 3, .help_topic = 327797},
           {.control = "CT5A126", .var = "a126polico", .label = "Política Comercial", .left = 230, .top = 286,
-           .width = 40,
+           .width = 40, .range = {.min = Decimal(0), .name = "Código de Politica"},
            // Code 0 is no policy and needs no row.
            .lookup = {.id = "T000513", .sql = "SELECT PoliDes FROM POLITI WHERE PoliCod = ?",
-                      .shows = {"a151polide"}, .missing = missing("Politica"), .empty_none = true},
-           .rule =
-               [](QVTransaction& t) { return at_least(t, "a126polico", 0, "Código de Politica"); },
+                      .shows = {"a151polide"}, .missing = missing("Politica"), .empty_none = true,
+                      .before_range = true},
            .prompt =
                [](QVValue& v) {
                  // The policies' list, once its folder registers it.
@@ -373,7 +367,9 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
       self->o119cod_im = Decimal(0);
       for (const char* c : {"CT5A121", "CT5A128", "CT5A138", "CT5A137", "CT5A123"}) t.ShowField(c);
     }
-    if (!at_least(t, "a143nro_ac", 0, "Nro acreedor")) return false;
+    // Checked after the new creditor's defaults are shown, so not as the
+    // key field's declared range.
+    if (!qv_check_range({.min = Decimal(0), .name = "Nro acreedor"}, t.number("a143nro_ac"))) return false;
     if (t.qv_mode == "INS" && t.number("a143nro_ac") == Decimal(0)) {
       qv_errmw("No puede ingresar un código de proveedor igual a cero");
       return false;
@@ -454,7 +450,9 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
       .columns = {{.var = "a152provfe", .caption = " Fecha ", .width = 105},
                   {.var = "a142cuesco", .caption = " Status ", .width = 45,
                    // The code is looked up first: a negative one without its row
-                   // gets the lookup's message.
+                   // gets the lookup's message. A rule, not the column's range:
+                   // a declared range's name would also name a typed number too
+                   // long for the column, which names the column's caption.
                    .rule =
                        [](CQvSubTrn& g) {
                          return qv_check_range({.min = Decimal(0), .name = "Código de Status de Cuenta"},

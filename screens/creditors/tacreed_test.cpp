@@ -387,6 +387,59 @@ TEST_P(Tacreed, TheStatusGridKeepsDatedStatusesOfKnownCodes) {
   EXPECT_EQ(seen("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 5 AND ProvFeStat = '2026-03-01 10:00:00'"), "5");
 }
 
+// A code is looked up before its range: out of range without its row it
+// gets the lookup's message, with its row the range's, naming the field;
+// the focus stays either way.
+TEST_P(Tacreed, ACodeIsLookedUpBeforeItsRangeIsChecked) {
+  creditor(5, "CINCO");
+  for (const char* sql : {
+           "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (-1, 'NEGATIVO')",
+           "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (0, 'NINGUNO')",
+           "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (-1, 'NEGATIVO')",
+           "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (-1, 'NEGATIVA')",
+           "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (-1, 'NEGATIVO')",
+           "INSERT INTO POLITI (PoliCod, PoliDes) VALUES (-1, 'NEGATIVA')",
+       })
+    db_->exec(sql);
+  struct Case {
+    const char* control;
+    const char* typed;
+    const char* good;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"CT5A118", "-2", "3", "No existe \"Ramo\".."},
+      {"CT5A118", "-1", "3", "Campo Ramo fuera de rango"},
+      {"CT5A112", "-1", "1", "No existe \"Pais\".."},
+      {"CT5A112", "0", "1", "Campo País fuera de rango"},
+      {"CT5A75", "-2", "10", "No existe \"Departamento\".."},
+      {"CT5A75", "-1", "10", "Campo Departamento fuera de rango"},
+      {"CT5A76", "-2", "0", "No existe \"Localidad\".."},
+      {"CT5A76", "-1", "0", "Campo Localidad fuera de rango"},
+      {"CT5A122", "-2", "0", "No existe \"Perfil de Vencimientos\".."},
+      {"CT5A122", "-1", "0", "Campo Perfil de Vencimientos fuera de rango"},
+      {"CT5A126", "-2", "0", "No existe \"Politica\".."},
+      {"CT5A126", "-1", "0", "Campo Código de Politica fuera de rango"},
+  };
+  CT5 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 5; tab");
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + " " + c.typed);
+    d.recorder().shown.clear();
+    d.click(c.control);
+    ASSERT_EQ(d.focused(), c.control) << (d.boxes().empty() ? "" : d.boxes().front());
+    d.run(std::string("type ") + c.typed + "; tab");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{c.message}));
+    EXPECT_EQ(d.focused(), c.control);
+    d.run(std::string("type ") + c.good + "; tab");
+    EXPECT_EQ(d.boxes().size(), 1u);
+    EXPECT_NE(d.focused(), c.control);
+  }
+}
+
 TEST_P(Tacreed, AStoredStatusTheListDoesNotOfferIsToldAndWrittenAsActive) {
   creditor(3, "TRES");
   creditor(5, "CINCO");

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "daemon/session/session.h"
-#include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/text.h"
 #include "runtime/data/procedure.h"
-#include "runtime/forms/model/qvmenubar.h"
 #include "screens/catalogue/wselcolr.h"
 #include "screens/catalogue/wselfami.h"
 #include "screens/catalogue/wselgrup.h"
@@ -465,6 +463,10 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
                      .workstation = "CT403V21", .branch_name = "CT403V20", .date = "CT403V33"},
       .program_control = "CT403V32",
       .pages = {"Definición", "Atributos", "Stock", "Observaciones", "Herencia SubFamilia"},
+      .labels = {{.name = "lblCT403A1117b", .caption = "por defecto", .left = 276, .top = 75, .width = 80,
+                  .page = 3},
+                 {.name = "lblImputaciones", .caption = "Imputaciones", .left = 120, .top = 68, .width = 120,
+                  .page = 5}},
       .frame_left = 8,
       .frame_top = 110,
       .frame_width = 600,
@@ -472,15 +474,24 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
   };
   d.insert = &insert_statement();
   if (entry != Decimal(0)) d.held_key = entry;
+  // The events in their menu order. F7 is "Modelos" where the pattern has
+  // the previous product. Their buttons on the bottom row are the screen's
+  // own (see CT403's constructor).
+  d.actions = {
+      {.name = "U132", .caption = "Modelos", .key = "F7", .run = [self](QVTransaction&) { self->ModelsEvent(); }},
+      {.name = "U142", .caption = "Elegir Inteligente", .key = "F12",
+       .run = [self](QVTransaction&) { self->SmartChoiceEvent(); }},
+      {.name = "U152", .caption = "ReplPeso", .run = [self](QVTransaction&) { self->ReplicateEvent(); }},
+  };
   // Each page's button: "Sigue" on the first four, "Inicio" on the last.
   const std::pair<const char*, int> page_buttons[] = {
       {"cCT403B42", 1}, {"cCT403B56", 2}, {"cCT403B86", 3}, {"cCT403B102", 4}};
   for (const auto& [button, page] : page_buttons)
-    d.actions.push_back({.name = "U162", .caption = "»", .button = button, .left = 560, .top = 262,
-                         .width = 30, .page = page, .tooltip = "Sigue", .picture = "Last1.bmp",
+    d.actions.push_back({.name = "U162", .caption = "»", .menu = "Sigue", .button = button, .left = 560,
+                         .top = 262, .width = 30, .page = page, .tooltip = "Sigue", .picture = "Last1.bmp",
                          .run = [self](QVTransaction&) { self->NextPageEvent(); }});
-  d.actions.push_back({.name = "U172", .caption = "«", .button = "cCT403B118", .left = 560, .top = 262,
-                       .width = 30, .page = 5, .tooltip = "Inicio", .picture = "First1.bmp",
+  d.actions.push_back({.name = "U172", .caption = "«", .menu = "Inicio", .button = "cCT403B118", .left = 560,
+                       .top = 262, .width = 30, .page = 5, .tooltip = "Inicio", .picture = "First1.bmp",
                        .run = [self](QVTransaction&) { self->FirstPageEvent(); }});
   d.key_rule = [self](QVTransaction& t) {
     self->av15hay = 0;
@@ -552,6 +563,8 @@ CT403::CT403(const Decimal& entry) : QVTransaction(product_screen(this, entry)),
   // The company name stands out in a larger type.
   title_field->FontSize = 12;
   title_field->Height = 24;
+  // The bottom row's buttons keep the focus their click gives them, where
+  // the pattern's action buttons give it back.
   auto button = [this](const char* name, const char* caption, int left, std::function<void()> click) {
     auto* b = &Add<CQVCommandButton>(name, caption);
     b->Left = left;
@@ -564,44 +577,11 @@ CT403::CT403(const Decimal& entry) : QVTransaction(product_screen(this, entry)),
   replicate_button = button("cCT403B140", "Replicar Pesos", 20, [this] { ReplicateEvent(); });
   models_button = button("cCT403B141", "Modelos", 114, [this] { ModelsEvent(); });
   master_button = button("cCT403B142", "Maestro", 208, [this] { SmartChoiceEvent(); });
-  // The texts of the pages beside their fields.
-  auto text_on = [this](int page, const char* name, const char* caption, int left, int top, int width) {
-    CQVLabel& l = frame->QvPages(page).Add<CQVLabel>(name, caption);
-    l.Left = left;
-    l.Top = top;
-    l.Width = width;
-    l.Height = 18;
-  };
-  text_on(3, "lblCT403A1117b", "por defecto", 276, 75, 80);
-  text_on(5, "lblImputaciones", "Imputaciones", 120, 68, 120);
-  actions["DoU132"] = [this] { ModelsEvent(); };
-  actions["DoU142"] = [this] { SmartChoiceEvent(); };
-  actions["DoU152"] = [this] { ReplicateEvent(); };
-  actions["DoU162"] = [this] { NextPageEvent(); };
-  actions["DoU172"] = [this] { FirstPageEvent(); };
 }
 
 Decimal CT403::code() const {
   auto it = a.find("a333cod_pr");
   return it == a.end() ? Decimal(0) : qv_number(it->second);
-}
-
-void CT403::SetFKeys() {
-  QVTransaction::SetFKeys();
-  auto& keys = QVApplication::get().key_bindings;
-  keys["F4"] = "DoPrompt";
-  keys["F7"] = "DoU132";
-  keys["F12"] = "DoU142";
-}
-
-void CT403::LoadMenuBar() {
-  LoadStandardMenu(qvmenubar, true,
-                   {{"Panel Id On/Off", "U122"},
-                    {"Modelos", "U132"},
-                    {"Elegir Inteligente", "U142"},
-                    {"ReplPeso", "U152"},
-                    {"Sigue", "U162"},
-                    {"Inicio", "U172"}});
 }
 
 void CT403::StartEvent() {

@@ -58,8 +58,6 @@ class CT403 : public QVTransaction {
   CQVCommandButton* master_button = nullptr;
 
   Decimal code() const;
-  void SetFKeys() override;
-  void LoadMenuBar() override;
   void DoDelete() override;
 
   // The events.

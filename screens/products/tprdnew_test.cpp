@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "runtime/data/statement.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvmenubar.h"
 #include "testing/forms/formdriver.h"
 #include "runtime/support/datetime.h"
 #include "screens/products/master_tools.h"
@@ -336,6 +338,44 @@ TEST_P(Tprdnew, TheMasterDescriptionAndTheReplicationButtonFollowTheProduct) {
   // A master MASTER lacks shows blank, not the last product's.
   EXPECT_EQ(value(screen, "CT403V28"), "");
   EXPECT_TRUE(screen.replicate_button->Enabled);
+}
+
+// The screen's events in its menu, in their order, and on their keys: F7
+// is "Modelos" where other screens have the previous record, F12 the
+// master's choice.
+TEST_P(Tprdnew, TheMenuAndTheKeysRunTheScreensEvents) {
+  product(12, "DOCE", 10, 7);
+  CT403 screen(Decimal(0));
+  FormDriver d(screen);
+  d.open();
+  screen.LoadMenuBar();
+  const std::pair<const char*, const char*> events[] = {
+      {"Panel Id On/Off", "DoU122"}, {"Modelos", "DoU132"}, {"Elegir Inteligente", "DoU142"},
+      {"ReplPeso", "DoU152"},        {"Sigue", "DoU162"},   {"Inicio", "DoU172"}};
+  int number = 4;
+  for (const auto& [caption, run] : events) {
+    const QVMenuOption* entry = screen.qvmenubar.option("ID_" + std::to_string(number++));
+    ASSERT_NE(entry, nullptr) << caption;
+    EXPECT_EQ(entry->caption, caption);
+    EXPECT_EQ(entry->exec, run);
+  }
+  EXPECT_EQ(screen.qvmenubar.option("ID_10"), nullptr);
+  auto& keys = QVApplication::get().key_bindings;
+  EXPECT_EQ(keys["F4"], "DoPrompt");
+  EXPECT_EQ(keys["F7"], "DoU132");
+  EXPECT_EQ(keys["F12"], "DoU142");
+  EXPECT_EQ(keys["F8"], "DoNext");
+  // The bottom row's buttons, left to right in the tab order.
+  const char* buttons[] = {"cCT403B140", "cCT403B141", "cCT403B142"};
+  for (int i = 0; i < 3; ++i) {
+    QVControl* b = screen.control(buttons[i]);
+    ASSERT_NE(b, nullptr) << buttons[i];
+    EXPECT_EQ(b->Top, screen.Height - 36);
+    EXPECT_EQ(b->Left, 20 + 94 * i);
+    if (i > 0) {
+      EXPECT_EQ(b->TabIndex, screen.control(buttons[i - 1])->TabIndex + 1);
+    }
+  }
 }
 
 TEST_P(Tprdnew, TheScreensEvents) {

@@ -1026,7 +1026,7 @@ void QVTransaction::LoadMenuBar() {
   for (const QVTrnAction& act : def_.actions) {
     bool listed = false;
     for (const auto& entry : own) listed = listed || entry.second == act.name;
-    if (!listed) own.emplace_back(act.caption, act.name);
+    if (!listed) own.emplace_back(act.menu.empty() ? act.caption : act.menu, act.name);
   }
   LoadStandardMenu(qvmenubar, true, own);
 }

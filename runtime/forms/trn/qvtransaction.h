@@ -156,6 +156,7 @@ struct QVTrnLabel {
 struct QVTrnAction {
   std::string name;     // "U132"
   std::string caption;  // "Ver Grandes Rubros", the menu entry's and the button's text
+  std::string menu;     // the menu entry's text when it is not the caption ("Sigue" for "»")
   std::string button;   // "cCT389B25"; empty: no button
   int left = 0, top = 0, width = 120;  // a negative top counts from the form's bottom
   // The page of the tab frame the button stands on; 0 on the form. A page's
