@@ -17,6 +17,8 @@
 #include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttransaction.h"
 #include "runtime/data/statement.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/products/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wfiltro.h"
@@ -140,6 +142,57 @@ TEST_F(QtProducts, AProductTypedAcrossThePagesThroughWidgetsWithScreenshots) {
   read.closable();
   QTest::keyClick(view->widget("CT403A333"), Qt::Key_Escape);
   EXPECT_TRUE(screen.released);
+}
+
+// A click on a bottom button takes the widget focus; once its event ran the
+// focus is back in the field that had it. "Maestro" from the key lists the
+// master's products, from another field nothing.
+TEST_F(QtProducts, TheBottomButtonsGiveTheFocusBackToTheField) {
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdMastCo, Cod_famili, SFamCod, DSTK_BAJA_) VALUES "
+            "(40, 'NARANJA', 7, 1, 10, ' ')");
+  // The screen opens on a product of no master.
+  db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdMastCo, Cod_famili, SFamCod, DSTK_BAJA_) VALUES "
+            "(12, 'AGUA', 0, 1, 10, ' ')");
+  std::vector<std::string> opened;
+  set_modal_runner([&](QVForm& form) {
+    opened.push_back(form.Name);
+    QVApplication::get().open(form);
+    QVApplication::get().activate(form);
+    if (auto* panel = dynamic_cast<QVWorkPanel*>(&form)) panel->EnterKey();
+  });
+  CT403 screen(Decimal(0));
+  QtMainWindow window;
+  window.resize(760, 580);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(screen);
+  attach_transaction(*view, screen);
+  QTest::qWait(50);
+  struct Case {
+    const char* button;
+    const char* field;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {{"cCT403B141", "CT403A347", {}},
+                        {"cCT403B142", "CT403A347", {}},
+                        {"cCT403B142", "CT403A333", {"CW1434"}}};
+  ASSERT_EQ(static_cast<QLineEdit*>(view->widget("CT403A333"))->text().trimmed(), "12");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " from " + c.field);
+    opened.clear();
+    QTest::mouseClick(view->widget(c.field), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget(c.field));
+    if (std::string(c.field) == "CT403A333") {
+      QTest::keyClick(view->widget(c.field), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(view->widget(c.field), "7");
+    }
+    QTest::mouseClick(view->widget(c.button), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(QApplication::focusWidget(), view->widget(c.field));
+  }
+  EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT403A333"))->text().trimmed(), "40");
+  set_modal_runner(nullptr);
 }
 
 TEST_F(QtProducts, ScreenshotsOfTheMasterTools) {

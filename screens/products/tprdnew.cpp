@@ -474,14 +474,18 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
   };
   d.insert = &insert_statement();
   if (entry != Decimal(0)) d.held_key = entry;
-  // The events in their menu order. F7 is "Modelos" where the pattern has
-  // the previous product. Their buttons on the bottom row are the screen's
-  // own (see CT403's constructor).
+  // The bottom row's buttons in their tab order; the menu lists the events
+  // by number. F7 is "Modelos" where the pattern has the previous product.
   d.actions = {
-      {.name = "U132", .caption = "Modelos", .key = "F7", .run = [self](QVTransaction&) { self->ModelsEvent(); }},
-      {.name = "U142", .caption = "Elegir Inteligente", .key = "F12",
+      {.name = "U152", .caption = "Replicar Pesos", .menu = "ReplPeso", .button = "cCT403B140", .left = 20,
+       .top = -36, .width = 90, .tooltip = "Replica pesos",
+       .run = [self](QVTransaction&) { self->ReplicateEvent(); }},
+      {.name = "U132", .caption = "Modelos", .button = "cCT403B141", .left = 114, .top = -36, .width = 90,
+       .tooltip = "Modelos y Códigos de Fábrica", .key = "F7",
+       .run = [self](QVTransaction&) { self->ModelsEvent(); }},
+      {.name = "U142", .caption = "Maestro", .menu = "Elegir Inteligente", .button = "cCT403B142", .left = 208,
+       .top = -36, .width = 90, .tooltip = "Seleccionar producto de maestro", .key = "F12",
        .run = [self](QVTransaction&) { self->SmartChoiceEvent(); }},
-      {.name = "U152", .caption = "ReplPeso", .run = [self](QVTransaction&) { self->ReplicateEvent(); }},
   };
   // Each page's button: "Sigue" on the first four, "Inicio" on the last.
   const std::pair<const char*, int> page_buttons[] = {
@@ -563,20 +567,7 @@ CT403::CT403(const Decimal& entry) : QVTransaction(product_screen(this, entry)),
   // The company name stands out in a larger type.
   title_field->FontSize = 12;
   title_field->Height = 24;
-  // The bottom row's buttons keep the focus their click gives them, where
-  // the pattern's action buttons give it back.
-  auto button = [this](const char* name, const char* caption, int left, std::function<void()> click) {
-    auto* b = &Add<CQVCommandButton>(name, caption);
-    b->Left = left;
-    b->Top = Height - 36;
-    b->Width = 90;
-    b->Height = 26;
-    b->rules.click = std::move(click);
-    return b;
-  };
-  replicate_button = button("cCT403B140", "Replicar Pesos", 20, [this] { ReplicateEvent(); });
-  models_button = button("cCT403B141", "Modelos", 114, [this] { ModelsEvent(); });
-  master_button = button("cCT403B142", "Maestro", 208, [this] { SmartChoiceEvent(); });
+  replicate_button = dynamic_cast<CQVCommandButton*>(control("cCT403B140"));
 }
 
 Decimal CT403::code() const {
@@ -593,9 +584,6 @@ void CT403::StartEvent() {
     return;
   }
   QVTransaction::StartEvent();
-  tooltips[replicate_button->Name] = "Replica pesos";
-  tooltips[models_button->Name] = "Modelos y Códigos de Fábrica";
-  tooltips[master_button->Name] = "Seleccionar producto de maestro";
   tooltips.erase("CT403V33");  // the date has none
   // The branch shows its first 15 characters.
   if (auto* branch = dynamic_cast<CQVTextBox*>(control("CT403V20"))) {
@@ -659,7 +647,9 @@ void CT403::ModelsEvent() {
 
 void CT403::SmartChoiceEvent() {
   event("ELEGIR INTELIGENTE", [this] {
-    if (focused() != key_field) return;
+    // Only from the key: the field that last had the focus, a click on the
+    // button having taken it since.
+    if (qv_cursor != key_field->var) return;
     Decimal c = qv_number(key_field->Value);
     wselprdmast(c, 1);
     key_field->Value = c;

@@ -54,8 +54,6 @@ class CT403 : public QVTransaction {
   int av23resp = 0;             // the answer to the factor warning
   Decimal o1106prodf;           // the factor as loaded or last written
   CQVCommandButton* replicate_button = nullptr;
-  CQVCommandButton* models_button = nullptr;
-  CQVCommandButton* master_button = nullptr;
 
   Decimal code() const;
   void DoDelete() override;

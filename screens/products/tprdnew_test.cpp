@@ -432,6 +432,59 @@ TEST_P(Tprdnew, TheScreensEvents) {
   d.esc();
 }
 
+// The bottom row's buttons: each runs its event and gives the focus back to
+// the field that had it; "Maestro" chooses among the master's products only
+// when that field is the key.
+TEST_P(Tprdnew, TheBottomButtonsRunTheirEventAndGiveTheFocusBack) {
+  product(12, "DOCE", 10, 7);
+  product(40, "CUARENTA", 10, 7);
+  db_->exec("UPDATE PRODUC SET DSTK_BAJA_ = ' ' WHERE Cod_prod = 40");
+  std::vector<std::string> opened;
+  set_modal_runner([&](QVForm& form) {
+    opened.push_back(form.Name);
+    QVApplication::get().open(form);
+    QVApplication::get().activate(form);
+    if (auto* panel = dynamic_cast<QVWorkPanel*>(&form)) panel->EnterKey();
+    if (auto* filter = dynamic_cast<CW573*>(&form)) filter->QueryUnload();  // closed unconfirmed
+  });
+  struct Case {
+    const char* button;
+    const char* field;  // the field that has the focus before the click
+    const char* typed;  // typed into it first, when not empty
+    std::vector<std::string> opened;
+    const char* step;  // the models screen's call, when it is made
+    const char* key;   // the key afterwards
+  };
+  const Case cases[] = {
+      {"cCT403B140", "CT403A347", "", {"CW573"}, "", "12"},
+      {"cCT403B141", "CT403A347", "", {}, "tprdold 12", "12"},
+      {"cCT403B141", "CT403A333", "", {}, "tprdold 12", "12"},
+      // The master typed into the key becomes the product chosen among its
+      // products.
+      {"cCT403B142", "CT403A333", "7", {"CW1434"}, "", "40"},
+      {"cCT403B142", "CT403A347", "", {}, "", "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " from " + c.field);
+    opened.clear();
+    steps_.clear();
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    screen.control(c.field)->SetFocus();
+    if (*c.typed) d.run(std::string("type ") + c.typed);
+    ASSERT_EQ(d.focused(), c.field);
+    d.click(c.button);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(steps_, *c.step ? std::vector<std::string>{c.step} : std::vector<std::string>{});
+    EXPECT_EQ(value(screen, "CT403A333"), c.key);
+    EXPECT_EQ(d.focused(), c.field);
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    d.esc();
+  }
+  set_modal_runner(nullptr);
+}
+
 // The five pages, typed through with Tab: past each page's last field the
 // next page turns, and past the comment the product is written; every
 // column typed is read back as stored.

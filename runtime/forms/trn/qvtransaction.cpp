@@ -3,6 +3,7 @@
 #include "runtime/forms/trn/qvtransaction.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "runtime/forms/model/qvapp.h"
@@ -264,10 +265,17 @@ void fill_user_panel(QVUserPanel& panel) {
 QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValue initial, bool up)
     : CQVTextBox(std::move(name), std::move(initial)), var(std::move(v)), upper(up), trn_(trn) {}
 
-bool QVTransaction::FieldGotFocus(QVControl& field, const std::function<bool()>& base) {
+bool QVTransaction::FieldGotFocus(QVControl& field, const std::string& var, const std::function<bool()>& base) {
   if (!EnterHeader(field)) return false;
   if (fixed_mode() && !released) SetMode("", "");
-  if (!base()) return false;
+  // Named before the arrival, which may pass the focus on to a field that
+  // names itself; a refused arrival names the one before again.
+  std::string before = qv_cursor;
+  qv_cursor = var;
+  if (!base()) {
+    if (qv_cursor == var) qv_cursor = before;
+    return false;
+  }
   CommitPoint(field);
   return true;
 }
@@ -279,7 +287,7 @@ bool QVTransaction::FieldValid(QVControl& field) {
 }
 
 bool QVTrnText::GotFocus() {
-  return trn_.FieldGotFocus(*this, [this] { return CQVTextBox::GotFocus(); });
+  return trn_.FieldGotFocus(*this, var, [this] { return CQVTextBox::GotFocus(); });
 }
 
 void QVTrnText::Show(const QVValue& value) {
@@ -339,7 +347,7 @@ QVTrnCombo::QVTrnCombo(std::string name, QVTransaction& trn, std::string v)
     : CQvComboBox(std::move(name)), var(std::move(v)), trn_(trn) {}
 
 bool QVTrnCombo::GotFocus() {
-  return trn_.FieldGotFocus(*this, [this] { return CQvComboBox::GotFocus(); });
+  return trn_.FieldGotFocus(*this, var, [this] { return CQvComboBox::GotFocus(); });
 }
 
 void QVTrnCombo::Show(const QVValue& value) { shows_stored_ = SetValue(value); }
@@ -375,7 +383,7 @@ void QVTrnCheckBox::Show(const QVValue& value) {
 }
 
 bool QVTrnCheckBox::GotFocus() {
-  return trn_.FieldGotFocus(*this, [this] { return CQvCheckBox::GotFocus(); });
+  return trn_.FieldGotFocus(*this, var, [this] { return CQvCheckBox::GotFocus(); });
 }
 
 // A stored value of neither state stays until the box is clicked or left,
@@ -408,7 +416,7 @@ QVTrnEdit::QVTrnEdit(std::string name, QVTransaction& trn, std::string v)
     : CQVEditBox(std::move(name)), var(std::move(v)), trn_(trn) {}
 
 bool QVTrnEdit::GotFocus() {
-  return trn_.FieldGotFocus(*this, [this] { return CQVEditBox::GotFocus(); });
+  return trn_.FieldGotFocus(*this, var, [this] { return CQVEditBox::GotFocus(); });
 }
 
 void QVTrnEdit::WriteObj(const std::string&) { trn_.a[var] = Value; }
@@ -1028,6 +1036,11 @@ void QVTransaction::LoadMenuBar() {
     for (const auto& entry : own) listed = listed || entry.second == act.name;
     if (!listed) own.emplace_back(act.menu.empty() ? act.caption : act.menu, act.name);
   }
+  // The entries follow the events' numbers, whatever order the buttons
+  // stand in.
+  auto number = [](const std::string& name) { return std::atoi(name.c_str() + 1); };
+  std::stable_sort(own.begin(), own.end(),
+                   [&](const auto& x, const auto& y) { return number(x.second) < number(y.second); });
   LoadStandardMenu(qvmenubar, true, own);
 }
 

@@ -462,7 +462,8 @@ struct QVTrnDefinition {
   // After each commit of a write (insert, update, delete, grid rows), with
   // the mode the write was made in; it may close the screen.
   std::function<void(QVTransaction&, const std::string& mode)> after_trn;
-  // The screen's own actions beside the pattern's.
+  // The screen's own actions beside the pattern's: their buttons in tab
+  // order as declared, their menu entries in the order of their numbers.
   std::vector<QVTrnAction> actions;
   // The grid levels under the header, in validation order after its fields.
   std::vector<QVTrnGridDefinition> grids;
@@ -695,8 +696,10 @@ class QVTransaction : public QVForm {
   void CommitPoint(QVControl& arriving);
   // A field of the level taking the focus: the header entered from a grid,
   // the caller's mode read again, the field's own arrival (`base`), then
-  // the commit point. False keeps the focus where it was.
-  bool FieldGotFocus(QVControl& field, const std::function<bool()>& base);
+  // the commit point; `qv_cursor` then names its attribute `var`, which the
+  // screen's actions read once a button has taken the focus. False keeps
+  // the focus where it was.
+  bool FieldGotFocus(QVControl& field, const std::string& var, const std::function<bool()>& base);
   // A field's value into its attribute, then its rules (none looking only).
   bool FieldValid(QVControl& field);
   // Loads the level (the pattern's types 0 to 4).
