@@ -43,6 +43,12 @@ class EmbeddedLocks : public ::testing::Test {
     QVApplication::get().reset();
     unsetenv("BREVANT_LOCK_WAIT_SECONDS");
   }
+  // The real daemon, once over the queue, on this database.
+  int run_daemon_once() {
+    std::string cmd = "yes . 2>/dev/null | env 'BREVANT_CONNECT=" + db_->connect_string() +
+                      "' BREVANT_WORKSTATION=DEMONIO DAEMON=FUGAZ '" BREVANT_UDEMONIO "' --console >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  }
   std::string stored(const std::string& sql) {
     RawConnection other(db_->connect_string(), db_->session_setup(), true);
     return other.query(sql);
@@ -64,9 +70,7 @@ TEST_F(EmbeddedLocks, DaemonConfirmsTheQueueWhileAScreenHoldsACurrency) {
   FormDriver d(screen);
   hold_currency(d, screen);
 
-  std::string cmd = "yes . 2>/dev/null | env 'BREVANT_CONNECT=" + db_->connect_string() +
-                    "' BREVANT_WORKSTATION=DEMONIO DAEMON=FUGAZ '" BREVANT_UDEMONIO "' --console >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(run_daemon_once(), 0);
   EXPECT_EQ(stored("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0"), "0");
   EXPECT_EQ(stored("SELECT COUNT(*) FROM DOCUME"), "4");
 
@@ -94,9 +98,7 @@ TEST_F(EmbeddedLocks, DaemonConfirmsTheQueueWhileAScreenWorksInAGridAfterItsHead
   FormDriver d(screen);
   into_new_header(d, screen);
 
-  std::string cmd = "yes . 2>/dev/null | env 'BREVANT_CONNECT=" + db_->connect_string() +
-                    "' BREVANT_WORKSTATION=DEMONIO DAEMON=FUGAZ '" BREVANT_UDEMONIO "' --console >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(run_daemon_once(), 0);
   // No document left queued (deferred) for the screen's lock.
   EXPECT_EQ(stored("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0"), "0");
   EXPECT_EQ(stored("SELECT COUNT(*) FROM DOCUME"), "4");
