@@ -4,6 +4,7 @@
 // and a list held by another workstation.
 #include "pricing/screen/tnewpri.h"
 
+#include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "testing/screens/list_test.h"
 
@@ -391,6 +392,29 @@ TEST_P(TnewpriPrices, TheProductsSettingsAreChecked) {
   run({.list = 3}, [&](CT344&, FormDriver& d) { d.run("tab; type 999; tab"); });
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.front(), "No existe \"Producto\"..");
+}
+
+// The product's F4 opens the product list by its registered name, narrowed
+// to sales products; the code it hands back is the field's, and its
+// description follows.
+TEST_P(TnewpriPrices, TheProductPromptOpensTheSalesProductsList) {
+  std::string filter;
+  qv_register_module({.name = "wselprod",
+                      .pick = [](QVValue&) { ADD_FAILURE() << "the list opened without its filter"; },
+                      .pick_filtered =
+                          [&filter](QVValue& v, const std::string& f) {
+                            filter = f;
+                            v = Decimal(100);
+                          }});
+  run({.list = 3}, [&](CT344& s, FormDriver& d) {
+    d.run("tab");
+    ASSERT_EQ(d.focused(), "CT344A333");
+    d.run("key F4; tab");
+    EXPECT_EQ(value(s, "CT344A333"), "100");
+    EXPECT_EQ(value(s, "CT344A347"), "YERBA 1KG");
+  });
+  EXPECT_EQ(filter, "VEN");
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TnewpriPrices, ::testing::ValuesIn(brevant::testing::all_backends()),
