@@ -4,6 +4,8 @@
 // screen viewer through QPrinter and QPrintPreviewDialog.
 #include "qt/periphery/qtreport.h"
 
+#include "runtime/support/qvshell.h"
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QImage>
 #include <QPageSize>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <algorithm>
 #include <utility>
 
@@ -343,6 +346,14 @@ QVRptDLL::RawSpooler& raw_spooler() {
     QStringList args{"-s", "-o", "raw"};
     if (!printer.empty()) args << "-d" << QString::fromStdString(printer);
     QProcess lp;
+    // The spooler, like every program the system starts, never sees a secret.
+    QProcessEnvironment env;
+    for (const std::string& entry : environment_without_secrets()) {
+      const auto eq = entry.find('=');
+      if (eq != std::string::npos)
+        env.insert(QString::fromStdString(entry.substr(0, eq)), QString::fromStdString(entry.substr(eq + 1)));
+    }
+    lp.setProcessEnvironment(env);
     lp.start("lp", args);
     if (!lp.waitForStarted()) return false;
     lp.write(characters.data(), static_cast<qint64>(characters.size()));
