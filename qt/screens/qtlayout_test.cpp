@@ -99,7 +99,8 @@ void check_area(const QWidget* area, std::vector<std::string>& faults) {
 }
 
 // Opens the registered module `m` offscreen on a database of its own, as
-// the program does, and hands its window to `check` while it is open.
+// the program does, and hands each window it opens to `check` while that
+// window is open.
 void open_module(const QVModule& m,
                  const std::function<void(QtMainWindow&, QtFormView&, QVForm&)>& check) {
   SCOPED_TRACE(m.name);
@@ -113,11 +114,6 @@ void open_module(const QVModule& m,
   {
     QtMainWindow window;
     set_modal_runner([&](QVForm& form) {
-      // A form the module opens from the one checked is closed at once.
-      if (opened) {
-        form.ReleaseAll();
-        return;
-      }
       QtFormView* view = window.show_form(form);
       QPointer<QtFormView> guard(view);
       if (auto* screen = dynamic_cast<QVTransaction*>(&form))
