@@ -162,6 +162,9 @@ class SalesEntry {
   void balance_columns();
   void post(const Decimal& account, const Decimal& amount, const std::string& side, const std::string& description,
             const std::string& folder_type, long folder_number, long sector, long section, const std::string& form);
+  LinePosting sales_line(const Decimal& account, const Decimal& amount, const std::string& side,
+                         const std::string& description, const std::string& folder_type, long folder_number,
+                         long sector, long section, const std::string& form) const;
   void count_posted(const LinePosting& l);
   // pcassis, with what the fold holds written first: the search reads the
   // headers' counters.
@@ -213,6 +216,17 @@ class SalesEntry {
 void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::string& side,
                       const std::string& description, const std::string& folder_type, long folder_number, long sector,
                       long section, const std::string& form) {
+  LinePosting l = sales_line(account, amount, side, description, folder_type, folder_number, sector, section, form);
+  pgrlinew(l, fold_);
+  line_branch_ = l.branch;
+  count_posted(l);
+}
+
+// A line of the sales entry, at the accounting date in the document's currency,
+// with its voucher and the line branch.
+LinePosting SalesEntry::sales_line(const Decimal& account, const Decimal& amount, const std::string& side,
+                                   const std::string& description, const std::string& folder_type, long folder_number,
+                                   long sector, long section, const std::string& form) const {
   LinePosting l;
   l.entry = sales_entry_;
   l.account = account;
@@ -228,9 +242,7 @@ void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::
   l.sector = sector;
   l.section = section;
   l.form = form;
-  pgrlinew(l, fold_);
-  line_branch_ = l.branch;
-  count_posted(l);
+  return l;
 }
 
 void SalesEntry::count_posted(const LinePosting& l) {
@@ -680,20 +692,8 @@ void SalesEntry::balance_columns() {
   // when they lean the same way.
   auto rounding_line = [&](const Decimal& mn, const Decimal& us) {
     if (mn.is_zero() && us.is_zero()) return;
-    LinePosting l;
-    l.entry = sales_entry_;
-    l.account = items_.rounding;
-    l.rate_date = accounting_date_;
-    l.currency = doc_.currency;
-    l.side = (mn.sign() > 0 || us.sign() > 0) ? "H" : "D";
-    l.description = "Redondeo";
-    l.voucher = voucher_;
-    l.branch = line_branch_;
-    l.folder_type = doc_.folder_type;
-    l.folder_number = doc_.folder_number;
-    l.sector = doc_.sector;
-    l.section = doc_.section;
-    l.form = "R";
+    LinePosting l = sales_line(items_.rounding, Decimal(), (mn.sign() > 0 || us.sign() > 0) ? "H" : "D", "Redondeo",
+                               doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section, "R");
     l.given_mn = mn.abs();
     l.given_us = us.abs();
     l.given_only = true;
