@@ -31,8 +31,9 @@ const StatementDef P07432 = {"P07432",
                              {b_char(7), b_long(7)}};
 
 // The queue row, locked, with its workstation's section and sector, its
-// session's branch, start and user (NULL where there is no such row), and
-// what other documents already paid on the document's instalments. Each
+// session's branch, start and user (NULL where there is no such row), what
+// other documents already paid on the document's instalments, and its
+// currency's rounding step. Each
 // is looked up by its key as the queue row holds it, a NULL key as blanks;
 // the lock takes the queue row only.
 const StatementDef P07433 = {
@@ -45,12 +46,13 @@ const StatementDef P07433 = {
     "(SELECT FIRST 1 S.SucuCod FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')), "
     "(SELECT FIRST 1 S.ksesini FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')), "
     "(SELECT FIRST 1 S.UsuaCod FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')), "
-    "(SELECT SUM(V.DocuPagado) FROM VENCIM V WHERE V.DocuTip = K.kventip AND V.DocuNro = K.kvennro) "
+    "(SELECT SUM(V.DocuPagado) FROM VENCIM V WHERE V.DocuTip = K.kventip AND V.DocuNro = K.kvennro), "
+    "(SELECT M.Redondeo_m FROM MONEDA M WHERE M.Cod_moneda = K.kvenmoneda) "
     "FROM KVENTA K WHERE kventip = ? AND kvennro = ? FOR UPDATE OF kvenstatus",
     {b_char(7), b_long(7), b_int(5), b_datetime(), b_short(4), b_long(9), b_long(6), b_char(12), b_char(10),
      b_dec(12, 2), b_char(7), b_long(7), b_char(60), b_short(4), b_char(14), b_char(80), b_dec(12, 4), b_short(4),
      b_char(25), b_date(), b_dec(18, 0), b_char(40), b_long(9), b_char(30), b_text(2500), b_text(120832),
-     b_int(3), b_int(3), b_int(3), b_datetime(), b_int(3), b_dec(14, 2)},
+     b_int(3), b_int(3), b_int(3), b_datetime(), b_int(3), b_dec(14, 2), b_dec(6, 3)},
     {b_char(7), b_long(7)}};
 
 const StatementDef P07436 = {"P07436", "SELECT FIRST 1 SucuTime FROM SUCU WHERE SucuCod = ? FOR UPDATE OF SucuTime",
@@ -483,7 +485,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
     long sector = 0, section = 0;
     long session_branch = 0, session_user = 0;
     DateTime session_start;
-    Decimal paid_before;
+    Decimal paid_before, currency_step;
     {
       Statement s = p.statement(P07433);
       s.set(1, doc_type).set(2, doc_number);
@@ -495,6 +497,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
             session_start = row.dt(30);
             session_user = row.i(31);
             paid_before = row.d(32);
+            currency_step = row.d(33);
           })) {
         unit.commit();
         return;
@@ -706,7 +709,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
             // What its instalments still owe, as a recomputation would find
             // it: the rows its lines planned, less what was paid on them
             // before (by a credit note whose invoice was not queued yet).
-            pround(planned_cents - paid_before, q.currency, pending);
+            pending = round_to_currency_step(planned_cents - paid_before, currency_step);
             status = status_of_pending(pending);
           }
         }
