@@ -281,6 +281,24 @@ TEST_P(Books, CreditNoteBeforeOrAfterItsInvoiceGivesTheSameBooks) {
   }
 }
 
+// A credit note confirmed while its invoice was not queued yet (the till
+// sent the invoice later): the invoice, confirmed afterwards, owes what its
+// instalments still owe, the note's payments taken off.
+TEST_P(Books, InvoiceQueuedAfterItsCreditNoteOwesWhatItsInstalmentsOwe) {
+  head("NC", 9201, "09:00:00");
+  line("NC", 9201, 1, 1001, "1", "50", "22", 3, 9101);
+  run_daemon();
+  ASSERT_EQ(queue_status("NC", 9201), 2);
+  head("FC", 9101, "09:01:00");
+  line("FC", 9101, 1, 1001, "2", "140", "22", 3);
+  run_daemon();
+  EXPECT_EQ(order_, (std::vector<std::string>{"NC9201", "FC9101"}));
+  EXPECT_EQ(owed(9101), "280.6");
+  expect_pending_follows_instalments(9101, "invoice queued after its note");
+  EXPECT_EQ(stock(1001), "49");
+  EXPECT_EQ(balance(), "341.6");
+}
+
 // Two credit notes on one invoice, in every order of the queue: the 341.60
 // invoice credited 61.00 and 219.60 owes 61.00, each note paying its share
 // of both instalments.
