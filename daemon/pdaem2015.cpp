@@ -292,7 +292,9 @@ LineAmounts amounts_of(const QueueLine& l) {
   return a;
 }
 
-std::string shown_document(const std::string& type, long number) { return qv_rtrim(type) + " " + std::to_string(number); }
+std::string shown_document(const std::string& type, long number) {
+  return qv_rtrim(type) + " " + std::to_string(number);
+}
 
 // What one credit note credits on one invoice: its lines' quantities by
 // product and their amount.
@@ -305,10 +307,9 @@ struct Credit {
 // be confirmed, or the note waits behind it while it is queued and is
 // refused when it was refused; a confirmed one must have left what the note
 // credits, by product (when it has lines) and in amount (a cent of rounding
-// aside). An invoice
-// that was never queued is credited as it comes. Gives 0 (take the note),
-// k_awaits_invoice (with the invoice in `awaited`) or a refusal number
-// (with its reason).
+// aside). An invoice that was never queued is credited as it comes. Gives 0
+// (take the note), k_awaits_invoice (with the invoice in `awaited`) or a
+// refusal number (with its reason).
 long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, std::string& reason,
                              std::pair<std::string, long>& awaited) {
   std::map<std::pair<std::string, long>, Credit> credits;

@@ -403,8 +403,10 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           waiting.erase(w);
         }
         if (outcome == Outcome::Confirmed && error == 0) {
-          last_confirmed = d.stamp;
-          if (first_confirmed.empty()) first_confirmed = d.stamp.add_seconds(-1);
+          // A credit note taken after its invoice may be stamped before it.
+          if (last_confirmed.empty() || last_confirmed < d.stamp) last_confirmed = d.stamp;
+          if (first_confirmed.empty() || d.stamp.add_seconds(-1) < first_confirmed)
+            first_confirmed = d.stamp.add_seconds(-1);
           continue;
         }
         char err[8];
