@@ -436,6 +436,9 @@ TEST_P(Books, InstalmentsAddUpToTheTotal) {
     expect_pending_follows_instalments(number, c.what);
   }
   expect_entries_balance("instalment cases");
+  EXPECT_EQ(stock(1001), "43.5");  // 1.5, 3, 1 and 1 sold
+  EXPECT_EQ(stock(1002), "70");    // 1, 7 and 2 sold
+  EXPECT_EQ(balance(), "119.83");  // the four totals
 }
 
 // A day of ordinary prices, in pesos and dollars, with credit notes: every
