@@ -124,12 +124,13 @@ int main(int argc, char** argv) {
   using namespace brevant;
   // Settings are checked before anything else: a value that can't be used
   // stops the program with the setting's name.
-  if (!settings_usable("udemonio")) return k_exit_usage;
+  if (int code = settings_check("udemonio")) return code;
   if (!timestart_usable()) return k_exit_usage;
   install_stop_signals();
   if (console) {
     set_operator(std::make_shared<ConsoleOperator>());
-    op().status("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C");
+    // Keys and Ctrl+C come from a terminal; a service has none.
+    if (::isatty(STDIN_FILENO)) op().status("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C");
     return run(true);
   }
   if (!has_display()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/data/qvdatapr.h"
+#include "runtime/support/settings.h"
 #include "runtime/support/datetime.h"
 
 namespace brevant {
@@ -68,6 +69,12 @@ inline constexpr int k_exit_no_tables = 4;     // the database lacks the system'
 // confirmed (rights, a missing table or column, a read-only or full
 // database, the driver's own error): that document is left queued.
 inline constexpr int k_exit_server = k_exit_server_fault;
+// The data source, the database or the login refused at connect: a
+// setting for a person to mend.
+inline constexpr int k_exit_connect = k_exit_connect_setting;
+// A file the daemon must trust is not safe: the settings file (its mode or
+// owner) or its lock file beside an SQLite database (a link, another user's).
+inline constexpr int k_exit_unsafe_file = k_exit_settings_file;
 
 // The tables the daemon cannot run without; the names of those missing on
 // the connected database.

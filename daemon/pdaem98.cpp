@@ -514,7 +514,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
 
   if (!found) {
     mark_order("", 0);
-    out.message = "nothing to refund";
+    out.message = "nada que devolver";
     return out;
   }
   if (!by_order) refund_amount = refunded["DocuTotal"].decimal;
@@ -526,7 +526,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
   long refund_number = 0;
   number_source()(refund_type, refund_number, branch);
   if (refund_number == 0) {
-    out.message = "no refund number could be drawn";
+    out.message = "no se pudo obtener un número de devolución";
     return out;
   }
   refund_type = fit_width(refund_type, 7);
@@ -561,8 +561,8 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
       // Another refund holds this number: nothing of this one goes on, so
       // that one's rows stay as they are.
       out.error = 1;
-      out.message = "refund document " + std::string(k_refund_type) + " " + std::to_string(refund_number) +
-                    " already exists: refund stopped";
+      out.message = "el comprobante de devolución " + std::string(k_refund_type) + " " +
+                    std::to_string(refund_number) + " ya existe: la devolución se detiene";
       qv_msgw(out.message);
       return out;
     }

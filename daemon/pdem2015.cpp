@@ -167,24 +167,32 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
 
 // Connects anew, pausing 1, 2, 4 ... up to 30 seconds between attempts,
 // one status line each, until the setting BREVANT_RECONNECT_SECONDS
-// (default 300) has passed; then the program stops. False when the
-// operator stopped the daemon meanwhile.
+// (default 300) has passed since the first attempt; the last pause is cut
+// to what is left of it, then the program stops. A setting that a person
+// must mend (the data source, the database, the login) stops it at the
+// first attempt. False when the operator stopped the daemon meanwhile.
 bool connect_within_bound() {
   std::string last;
   const long bound = setting_number("BREVANT_RECONNECT_SECONDS", 300);
-  double pause = 1, waited = 0;
+  // Real time: the server comes back on its own clock, not the program's.
+  const auto began = std::chrono::steady_clock::now();
+  const auto deadline = began + std::chrono::seconds(bound);
+  double pause = 1;
   for (;;) {
     if (!last.empty()) {
-      if (waited >= bound)
+      const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0)
         qv_csabn("No se pudo conectar con el servidor en " + std::to_string(bound) + " segundos: " + last);
-      qv_msgw("Sin conexión al servidor (" + last + "); nuevo intento en " + std::to_string(static_cast<long>(pause)) +
-              " s");
-      // Real time: the server comes back on its own clock, not the program's.
-      for (double slept = 0; slept < pause; slept += 0.1) {
+      const double wait = std::min(pause, left);
+      qv_msgw("Sin conexión al servidor (" + last + "); nuevo intento en " +
+              std::to_string(static_cast<long>(std::ceil(wait))) + " s");
+      const auto until = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait));
+      while (std::chrono::steady_clock::now() < until) {
         if (stop_requested()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto tick = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        std::this_thread::sleep_until(std::min(until, tick));
       }
-      waited += pause;
       pause = std::min(pause * 2, 30.0);
     }
     qv_csend();
