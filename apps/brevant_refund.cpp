@@ -22,7 +22,9 @@ const char* const k_usage =
     "usage: brevant-refund [--date YYYY-MM-DD] TYPE NUMBER [TYPE NUMBER ...]\n"
     "  makes the refund document of each queued sale TYPE NUMBER\n"
     "  Exit codes: 0 done, 1 a refund failed, 2 bad arguments or settings, 4 the database lacks the\n"
-    "  system's tables, 5 a fault of the server, 6 a sale named is not in the queue (KVENTA).\n";
+    "  system's tables, 5 a fault of the server, 6 a sale named is not in the queue (KVENTA), 7 a\n"
+    "  service is missing, 8 the data source, database or login was refused, 9 the settings file is\n"
+    "  not safe.\n";
 
 constexpr int k_exit_no_such_sale = 6;
 const char* const k_order_marked = "; orden de pago marcada como confirmada";
@@ -115,6 +117,11 @@ int main(int argc, char** argv) {
     return brevant::k_exit_no_tables;
   }
   brevant::install_back_office_services();
+  if (const std::string refusal = brevant::back_office_services_refusal(); !refusal.empty()) {
+    std::fprintf(stderr, "brevant-refund: %s\n", refusal.c_str());
+    brevant::qv_csend();
+    return brevant::k_exit_no_services;
+  }
   if (date.empty()) date = brevant::clock().now().date;
 
   int failures = 0, missing = 0;

@@ -41,7 +41,9 @@ int usage(FILE* to = stderr) {
                "  the queue starts. Typing 6 three times during a wait, SIGINT, SIGTERM or SIGHUP stop it.\n"
                "  Exit codes: 0 done, 1 fatal stop, 2 bad arguments or settings, 3 another daemon is\n"
                "  registered, 4 the database lacks the system's tables, 5 a fault of the server or its\n"
-               "  settings (not of the document, which stays queued).\n");
+               "  settings (not of the document, which stays queued), 7 a service is missing, 8 the data\n"
+               "  source, database or login was refused (a setting to mend), 9 the settings file or the\n"
+               "  lock file is not safe. A supervisor restarts it on 1 and 5 only.\n");
   return 2;
 }
 
@@ -66,6 +68,11 @@ int run(bool connect_here) {
     return k_exit_no_tables;
   }
   install_back_office_services();
+  if (const std::string refusal = back_office_services_refusal(); !refusal.empty()) {
+    qv_errmw(refusal);
+    qv_csend();
+    return k_exit_no_services;
+  }
   CycleSteps steps;
   steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
   steps.nightly_prices = [] { pdaemon6(); };
