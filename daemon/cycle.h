@@ -58,6 +58,12 @@ int run_daemon(const CycleSteps& steps);
 // for within BREVANT_RECONNECT_SECONDS, as a lost one is, one status line
 // per attempt; past it the program stops. False when stopped meanwhile.
 bool connect_at_start();
+// Runs one step of the daemon that uses the connection; a connection lost in
+// it is said on the status line, made anew within BREVANT_RECONNECT_SECONDS
+// (one status line per attempt naming `doing`, "al ..."), and the step is run
+// again from its start (its work was rolled back). False when the operator
+// stopped the daemon meanwhile; past the bound the program stops.
+bool with_reconnect(const std::string& doing, const std::function<void()>& step);
 
 // The program's exit codes.
 inline constexpr int k_exit_ok = 0;

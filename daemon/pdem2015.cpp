@@ -171,8 +171,10 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
 // (default 300) has passed since the first attempt; the last pause is cut
 // to what is left of it, then the program stops. A setting that a person
 // must mend (the data source, the database, the login) stops it at the
-// first attempt. False when the operator stopped the daemon meanwhile.
-bool connect_within_bound() {
+// first attempt. Each attempt's status line names the step of the cycle
+// (`doing`) the connection is made for. False when the operator stopped the
+// daemon meanwhile.
+bool connect_within_bound(const std::string& doing) {
   std::string last;
   const long bound = setting_number("BREVANT_RECONNECT_SECONDS", 300);
   // Real time: the server comes back on its own clock, not the program's.
@@ -186,7 +188,7 @@ bool connect_within_bound() {
         qv_csabn("No se pudo conectar con el servidor en " + std::to_string(bound) + " segundos: " + last);
       const double wait = std::min(pause, left);
       qv_msgw("Sin conexión al servidor (" + last + "); nuevo intento en " +
-              std::to_string(static_cast<long>(std::ceil(wait))) + " s");
+              std::to_string(static_cast<long>(std::ceil(wait))) + " s (" + doing + ")");
       const auto until = std::chrono::steady_clock::now() +
                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait));
       while (std::chrono::steady_clock::now() < until) {
@@ -214,7 +216,7 @@ bool connect_within_bound() {
 // the bound.
 bool reconnect(const std::string& doing, const DataUnitError& lost) {
   qv_msgw("Conexión perdida con el servidor " + doing + " (" + fault_text(lost) + "); reconectando . . .");
-  if (!connect_within_bound()) return false;
+  if (!connect_within_bound(doing)) return false;
   registration_hold_lost();
   qv_msgw("Conexión al servidor restablecida");
   return true;
@@ -225,7 +227,21 @@ bool reconnect(const std::string& doing, const DataUnitError& lost) {
 bool connect_at_start() {
   // The first attempt at once; a server not up yet is waited for as a lost
   // one is.
-  return connect_within_bound();
+  return connect_within_bound("al arrancar");
+}
+
+bool with_reconnect(const std::string& doing, const std::function<void()>& step) {
+  for (;;) {
+    try {
+      FaultScope scope(FaultScope::Connection);
+      step();
+      return true;
+    } catch (const DataUnitError& e) {
+      if (e.fault != DataFault::Connection) throw;
+      qv_rollback();
+      if (!reconnect(doing, e)) return false;
+    }
+  }
 }
 
 std::string late_daemon_message(int user, const std::string& name, double minutes) {
@@ -293,6 +309,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         double delay;
       };
       std::vector<Late> late;
+      doing = "al vigilar los demonios (latido y atrasos)";
       Statement watch = p.statement(P08492);
       p.for_each(watch, [&](Statement& r) {
         int user = static_cast<int>(r.i(1));
@@ -352,6 +369,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         return Row::Next;
       });
       {
+        doing = "al contar la cola";
         Statement unseen = p.statement(P08494);
         unseen.set(1, DateTime(Date::min_date()));  // "0001-01-01 00:00:00"
         long n = 0;
@@ -432,7 +450,10 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
     std::string time = hhmmss(t);
     if (time > "02:00:00" && time < "05:00:00") {
       qv_msgw("El Demonio 6 está actualizando Precios Vigentes");
-      if (steps.nightly_prices) steps.nightly_prices();
+      // A connection lost while the daemon rested (or during the step) is
+      // made anew and the step run again: the activation only makes the
+      // dated prices current, so running it again changes nothing more.
+      if (steps.nightly_prices && !with_reconnect("al actualizar los Precios Vigentes", steps.nightly_prices)) return;
     }
     if (sunday_off == 0 && sunday_window(t)) {
       qv_msgw("El Demonio ha Cerrado la Conexión al Servidor . . .");
@@ -445,9 +466,9 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       while (!stop && sunday_window(clock().now())) stop = wait_with_stop(600);
       if (stop) return;
       qv_msgw("Fin de la pausa de domingo (" + timestart_text(clock().now()) + "): el Demonio se conecta");
-      qv_csc01();
+      // A server not up at that moment is waited for as a lost one is.
+      if (!connect_within_bound("al terminar la pausa de domingo")) return;
       registration_hold_lost();
-      if (!qvconnected) return;
     }
     start_time = pass_end.add_seconds(-300);
   }
