@@ -43,7 +43,7 @@ std::vector<QVMenuRow> menu_rows() {
 const char* const k_usage =
     "usage: brevant [MODULE [KEY]]\n"
     "  without MODULE the main menu; with it that screen or list (tpmoned, tmarcas, wselmode, ...),\n"
-    "  opened on KEY when one is given (brevant tprdold 1001)\n"
+    "  opened on KEY when one is given (brevant tprecpa 1001)\n"
     "It needs a display: an X server (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY).\n";
 
 // Qt ends the program without a word it can catch when no display is
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     std::fputs(k_usage, stderr);
     return 2;
   }
-  if (!brevant::settings_usable("brevant")) return 2;
+  if (int code = brevant::settings_check("brevant")) return code;
   if (!has_display()) {
     std::fprintf(stderr, "brevant: no display to open its window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
     return 1;
