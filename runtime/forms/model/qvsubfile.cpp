@@ -303,6 +303,29 @@ void CQvSubFile::notify_move() {
   if (on_row_moved) on_row_moved();
 }
 
+bool CQvSubFile::EmptyGrid() const {
+  int rows = live_rows();
+  return rows == 0 || (rows == 1 && form && form->qv_mode == "INS");
+}
+
+void CQvSubFile::SizeLastCol() {
+  if (columns.empty()) return;
+  int total = 0;
+  for (const QVGridColumn& c : columns) total += c.Width;
+  if (total >= Width) return;
+  columns.back().Width += 5;
+  changed();
+}
+
+void CQvSubFile::DoScrollEnd() {
+  int row = ActiveRow();
+  if (row == 0) return;
+  int lines = std::max(1, static_cast<int>(SfLines()));
+  if (row - lines + 1 <= TopRow) return;
+  TopRow = row - lines + 1;
+  if (on_scrolled) on_scrolled();
+}
+
 void CQvSubFile::keep_visible() {
   int row = ActiveRow();
   int lines = static_cast<int>(SfLines());

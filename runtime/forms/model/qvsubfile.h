@@ -196,9 +196,11 @@ class CQvSubFile : public QVControl {
   int ActiveRow() const { return table ? table->position() : 0; }
   int live_rows() const { return table ? table->live_count() : 0; }
 
-  // Observers for a binding: rows changed, the active row moved.
+  // Observers for a binding: rows changed, the active row moved, the
+  // first visible row set by the program.
   std::function<void()> on_rows_changed;
   std::function<void()> on_row_moved;
+  std::function<void()> on_scrolled;
   // The status text shown at every row change (the list's qv_emsg).
   std::function<std::string()> status_expression;
   // Enter and double click on a row (lists confirm on them).
@@ -258,6 +260,12 @@ class CQvSubFile : public QVControl {
   void QVSetRepos(bool flag) { qv_repos = flag; }
   void ActivateEnabledCell();
   bool SomethingAccepted() const;
+  // No row, or only the row for a new record while the form inserts.
+  bool EmptyGrid() const;
+  // Columns narrower together than the grid: the last one 5 wider.
+  void SizeLastCol();
+  // Scrolls down until the active row is the last one visible.
+  void DoScrollEnd();
   void DeleteTemp();
 
   // Toolkit events.
