@@ -303,6 +303,28 @@ void CQvSubFile::notify_move() {
   if (on_row_moved) on_row_moved();
 }
 
+void CQvSubFile::place_strip(int fore, int back) {
+  // The frame from 9 left of the grid up to its edge, as tall as the grid;
+  // inside it the bar from 8 left, a unit below the grid's top. Neither
+  // reaches over the grid's first column.
+  qv_sfbar->Left = Left - 8;
+  qv_sfbar->Top = Top + 1;
+  qv_sfbar->Width = 8;
+  qv_sfbar->Height = Height - 1;
+  qv_sfbar->BorderWidth = 0;
+  qv_sfbar->filled = true;
+  qv_sfbar->BackColor = back;
+  qv_sfframe->Left = Left - 9;
+  qv_sfframe->Top = Top;
+  qv_sfframe->Width = 9;
+  qv_sfframe->Height = Height;
+  qv_sfframe->ForeColor = fore;
+  for (CQVRect* r : {qv_sfbar, qv_sfframe}) {
+    r->Visible = static_cast<bool>(Visible);
+    r->changed();
+  }
+}
+
 bool CQvSubFile::EmptyGrid() const {
   int rows = live_rows();
   return rows == 0 || (rows == 1 && form && form->qv_mode == "INS");

@@ -102,6 +102,8 @@ class CQVTab : public QVControl {
   CQVTabPage* QvPagesPublic(int n);
   bool ValidPage(int n) const;
   int page_total() const { return static_cast<int>(pages_.size()); }
+  // The pages in their order on the frame.
+  const std::vector<std::unique_ptr<CQVTabPage>>& pages() const { return pages_; }
 
   // Protocol.
   void Init() override { SetTabOrder(); }

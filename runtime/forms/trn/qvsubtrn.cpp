@@ -76,7 +76,8 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   qv_allowclicksort = false;
   qv_auto_go_top = true;
   qv_level = def_.level;
-  Left = def_.left;
+  // 7 right of where the screen designs it: room for the frame strip.
+  Left = def_.left + 7;
   Top = def_.top;
   Width = def_.width;
   Height = def_.height;
