@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,40 @@ TEST_F(QtGrids, AListsGridHasItsFrameStrip) {
   EXPECT_TRUE(s[0]->isVisible());
   EXPECT_TRUE(s[1]->isVisible());
   save_screenshot(window, "wselmapa.png");
+  list.ReleaseAll();
+}
+
+// The program scrolls a list until its active row is the last one shown.
+TEST_F(QtGrids, DoScrollEndShowsTheActiveRowLast) {
+  for (int code = 100; code < 130; ++code)
+    db_->exec("INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (" + std::to_string(code) + ", 'MAPA', 'S')");
+  CW1376 list(0);
+  QtMainWindow window;
+  window.resize(660, 440);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(list);
+  std::vector<QtGridView*> grids = attach_grids(*view);
+  ASSERT_EQ(grids.size(), 1u);
+  QTest::qWait(50);
+  CQvSubFile& grid = *list.grid;
+  for (int i = 0; i < 14; ++i) grid.KeyPress(qvkey::k_down);
+  QTest::qWait(20);
+  ASSERT_EQ(grid.ActiveRow(), 15);
+  // The user scrolls back up to the first rows, the active row out of sight.
+  for (int i = 0; i < 10; ++i) grids[0]->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  QTest::qWait(20);
+  int top_before = grids[0]->rowAt(0);
+  ASSERT_EQ(grid.TopRow, 1);
+  ASSERT_EQ(top_before, 0);
+  grid.DoScrollEnd();
+  QTest::qWait(20);
+  EXPECT_GT(grid.TopRow, 1);
+  EXPECT_GT(grids[0]->rowAt(0), top_before);
+  // Shown whole, and the last row that is.
+  const QRect shown = grids[0]->viewport()->rect();
+  EXPECT_TRUE(shown.contains(grids[0]->visualRect(grids[0]->model()->index(14, 0))));
+  EXPECT_FALSE(shown.contains(grids[0]->visualRect(grids[0]->model()->index(15, 0))));
   list.ReleaseAll();
 }
 

@@ -198,7 +198,7 @@ class CQvSubFile : public QVControl {
   int live_rows() const { return table ? table->live_count() : 0; }
 
   // Observers for a binding: rows changed, the active row moved, the
-  // first visible row set by the program.
+  // program scrolled down until the active row is the last one visible.
   std::function<void()> on_rows_changed;
   std::function<void()> on_row_moved;
   std::function<void()> on_scrolled;
