@@ -655,6 +655,7 @@ void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold) {
   Procedure p("PASIVEN2", {.commits = true});
   SalesEntry entry(p, doc_type, doc_number, fold);
   entry.run();
+  p.end();
 }
 
 }  // namespace brevant

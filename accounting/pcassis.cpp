@@ -123,13 +123,14 @@ void pcassis(const std::string& system, const std::string& kind, const Date& dat
       return Row::Next;
     });
   }
-  if (entry != 0) return;
+  if (entry != 0) return p.end();
 
   entry = draw_number(p);
   pgencab(entry, date, journal.type, user, branch, kind);
   Statement footer = p.statement(P03689);
   footer.set(1, entry).set(2, journal.footer + qvdtoc(date));
   p.insert(footer);
+  p.end();
 }
 
 }  // namespace brevant

@@ -22,6 +22,7 @@ void pgencab(long entry, const Date& date, long journal_type, long user, long br
   Statement ins = p.statement(P12852);
   ins.set(1, entry).set(2, date).set(3, journal_type).set(4, user).set(5, branch).set(6, kind);
   p.insert(ins);
+  p.end();
 }
 
 }  // namespace brevant

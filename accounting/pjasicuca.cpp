@@ -45,7 +45,7 @@ void pjasicuca(const std::string& folder_type, long folder_number, const Decimal
     customer = row.i(4);
   });
   p.statement(P18363).set(1, amount).set(2, customer).execute();
-  if (amount.is_zero()) return;
+  if (amount.is_zero()) return p.end();
 
   int station_branch = 0;
   pgetsucu(station_branch);
@@ -55,7 +55,7 @@ void pjasicuca(const std::string& folder_type, long folder_number, const Decimal
   if (amount < Decimal(0)) {
     std::string note = "Devuelve capital integrado " + qv_trim(voucher) + " por " + amount.abs().to_string(2);
     paudideu(customer, note);
-    return;
+    return p.end();
   }
 
   long entry = 0, user = 0;
@@ -100,6 +100,7 @@ void pjasicuca(const std::string& folder_type, long folder_number, const Decimal
     });
     post(it.side);
   }
+  p.end();
 }
 
 }  // namespace brevant

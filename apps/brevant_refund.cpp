@@ -114,6 +114,11 @@ int main(int argc, char** argv) {
     return brevant::k_exit_no_tables;
   }
   brevant::install_back_office_services();
+  if (const std::string refusal = brevant::back_office_services_refusal(); !refusal.empty()) {
+    std::fprintf(stderr, "brevant-refund: %s\n", refusal.c_str());
+    brevant::qv_csend();
+    return brevant::k_exit_no_services;
+  }
   if (date.empty()) date = brevant::clock().now().date;
 
   int failures = 0, missing = 0;

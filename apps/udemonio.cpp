@@ -66,6 +66,11 @@ int run(bool connect_here) {
     return k_exit_no_tables;
   }
   install_back_office_services();
+  if (const std::string refusal = back_office_services_refusal(); !refusal.empty()) {
+    qv_errmw(refusal);
+    qv_csend();
+    return k_exit_no_services;
+  }
   CycleSteps steps;
   steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
   steps.nightly_prices = [] { pdaemon6(); };

@@ -161,6 +161,7 @@ void pactlotes(const std::string& system, const std::string& doc_type, long doc_
       p.insert(ins);
     }
   }
+  p.end();
 }
 
 }  // namespace brevant

@@ -21,6 +21,7 @@
 #include "daemon/confirmation.h"
 #include "daemon/cycle.h"
 #include "daemon/sample/sample_data.h"
+#include "daemon/services.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
@@ -82,6 +83,7 @@ class Faults : public ::testing::TestWithParam<Backend> {
     operator_ = std::make_shared<ScriptedOperator>(clock_);
     scope_ = std::make_unique<OperatorScope>(operator_, clock_);
     qvreadevents = false;
+    install_back_office_services();  // as the programs that confirm do
     load_sample_masters(k_now);
     qv_commit();
     steps_.confirm = [this](const std::string& type, long number, long& error) {
@@ -478,6 +480,62 @@ TEST_P(Faults, ServerFaultsLeaveDocumentsQueuedAndStopTheDaemon) {
     db_->exec("DROP OWNED BY " + role);
     db_->exec("DROP ROLE " + role);
   }
+}
+
+// The connection lost at the commit of the heartbeat, in the middle of a
+// pass (the server ends the session as the commit runs, once): the daemon
+// connects anew and goes on; the heartbeat is made again, every document is
+// confirmed once and the workstation is given back.
+TEST_P(Faults, ConnectionLostAtTheHeartbeatsCommitIsSurvived) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "an SQLite file has no session to lose";
+  invoice(7701, 600);
+  invoice(7702, 500);
+  db_->exec("CREATE SEQUENCE cut_once");
+  db_->exec(
+      "CREATE FUNCTION cut_at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "IF nextval('cut_once') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NULL; END $$");
+  db_->exec(
+      "CREATE CONSTRAINT TRIGGER cut_heartbeat AFTER UPDATE ON USUARI DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+      "WHEN (NEW.UsuaCod = 666) EXECUTE FUNCTION cut_at_commit()");
+  qv_csend();
+  const ChildRun r = run_daemon_saying(daemon_connect(*db_));
+  EXPECT_EQ(r.code, 0) << r.said;
+  db_->reconnect();
+  EXPECT_GE(number("SELECT last_value FROM cut_once"), 2);  // cut once, made again
+  for (long d : {7701L, 7702L}) {
+    EXPECT_EQ(status_of(d), 2) << d;
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
+  }
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// While the daemon pauses and rests its session is idle: no transaction
+// open, so no snapshot or lock held (seen by the server's own view).
+TEST_P(Faults, TheDaemonWaitsWithNoTransactionOpen) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite reads outside a write open no transaction";
+  invoice(7711, 600);
+  const long pid = number("SELECT pg_backend_pid()");
+  RawConnection watch(db_->connect_string(), db_->session_setup(), true);
+  struct Watcher : ScriptedOperator {
+    using ScriptedOperator::ScriptedOperator;
+    int poll_key(double seconds) override {
+      const std::string& last = statuses().empty() ? std::string() : statuses().back();
+      if (last.find("Pausa") != std::string::npos || last.find("Descansa") != std::string::npos)
+        seen.push_back(last + ": " + watch->query("SELECT state FROM pg_stat_activity WHERE pid = " + std::to_string(pid)));
+      return ScriptedOperator::poll_key(seconds);
+    }
+    RawConnection* watch = nullptr;
+    long pid = 0;
+    std::vector<std::string> seen;
+  };
+  auto watcher = std::make_shared<Watcher>(clock_);
+  watcher->watch = &watch;
+  watcher->pid = pid;
+  OperatorScope scope(watcher, clock_);
+  one_run();
+  ASSERT_EQ(status_of(7711), 2);
+  EXPECT_EQ(watcher->seen, (std::vector<std::string>{"El Demonio hace una Pausa . . .: idle",
+                                                     "El Demonio Descansa . . .: idle"}));
 }
 
 // A workstation named with a letter of two bytes past its width is cut in

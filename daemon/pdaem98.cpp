@@ -515,6 +515,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
   if (!found) {
     mark_order("", 0);
     out.message = "nothing to refund";
+    p.end();
     return out;
   }
   if (!by_order) refund_amount = refunded["DocuTotal"].decimal;
@@ -527,6 +528,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
   number_source()(refund_type, refund_number, branch);
   if (refund_number == 0) {
     out.message = "no refund number could be drawn";
+    p.end();
     return out;
   }
   refund_type = fit_width(refund_type, 7);
@@ -564,6 +566,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
       out.message = "refund document " + std::string(k_refund_type) + " " + std::to_string(refund_number) +
                     " already exists: refund stopped";
       qv_msgw(out.message);
+      p.end();
       return out;
     }
   }
@@ -628,6 +631,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
 
   // The customer's balance takes the refund as a debit.
   psaldos(refund_type, refund_number);
+  p.end();
   return out;
 }
 

@@ -25,15 +25,17 @@ void pdaemts(int user, long& abort) {
   bool other = p.first_row(p.statement(P09013).set(1, user).set(2, station_name()), [](Statement&) {});
   if (other) {
     abort = -1;
-    return;
+    return p.end();
   }
   Decimal tenths = Decimal(now.seconds_of_day() * 10 + now.millisecond / 100);
   p.statement(P09012).set(1, now.date).set(2, tenths).set(3, user).execute();
+  p.end();
 }
 
 void pdaemts_escalation(int user, long code) {
   Procedure p("PDAEMTS", {.commits = true});
   p.statement(P09014).set(1, code).set(2, user).execute();
+  p.end();
 }
 
 void pevento(const std::string& kind, int user, const std::string&, long, int raised_by, const std::string& message,

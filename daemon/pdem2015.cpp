@@ -91,6 +91,7 @@ std::string hhmmss(const DateTime& t) {
 // digit 6 three times, each within a second of the one before, or a stop
 // signal).
 bool wait_with_stop(double seconds) {
+  qv_idle();  // the session waits idle, not in a transaction
   int key = op().poll_key(seconds);
   if (key == k_key_stop) return true;
   if (key != '6') return false;
@@ -315,6 +316,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           code = l.code + 1;
         }
         pdaemts_escalation(l.user, code);
+        qv_idle();
         op().poll_key(2);
         qv_msgw("");
       }

@@ -18,6 +18,7 @@
 #include "daemon/cycle.h"
 #include "daemon/confirmation.h"
 #include "daemon/sample/sample_data.h"
+#include "daemon/services.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
@@ -41,6 +42,7 @@ pid_t start_daemon(TestDatabase& db) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   db.reconnect();
+  install_back_office_services();  // as udemonio does
   auto clock = std::make_shared<ManualClock>(DateTime(Date(2026, 3, 11), 11, 0, 0));
   OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
   setenv("DAEMON", "FUGAZ", 1);

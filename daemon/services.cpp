@@ -22,4 +22,22 @@ void install_back_office_services() {
   set_recipe_audit([](const std::string& text) { paudit(0, text); });
 }
 
+std::vector<std::string> missing_back_office_services() {
+  const ReceivablesServices& s = receivables_services();
+  std::vector<std::string> missing;
+  if (!s.capital_instalment) missing.push_back("cuota de capital de carpetas");
+  if (!s.audit) missing.push_back("auditoría");
+  if (!s.sale_entry) missing.push_back("asiento contable de ventas");
+  return missing;
+}
+
+std::string back_office_services_refusal() {
+  const std::vector<std::string> missing = missing_back_office_services();
+  if (missing.empty()) return "";
+  std::string names;
+  for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
+  return "Faltan servicios del sistema (" + names +
+         "): sin ellos las ventas quedarían sin sus registros; el programa no arranca";
+}
+
 }  // namespace brevant

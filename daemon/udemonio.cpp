@@ -115,12 +115,14 @@ int run_daemon(const CycleSteps& steps) {
     if (mode.rfind("FUGAZ", 0) == 0 || stop_requested()) {
       answer = 7;
     } else {
+      qv_idle();
       answer = static_cast<int>(
           op().message_box(question, "Demonio", Icon::Exclamation, Buttons::YesNo, Answer::Yes));
     }
   }
 
   qv_msgw("El Demonio es Expulsado...");
+  qv_idle();
   if (!stop_requested()) op().poll_key(3);
   if (!qvconnected) qv_csc01();  // stopped during the Sunday pause
   set_leaving_steps(nullptr);

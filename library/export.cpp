@@ -404,6 +404,7 @@ void write_pivot_sheet(Book& book, lxw_worksheet* ws, PivotSheet sheet) {
 struct PilotSheets {
   std::string source;  // the data sheet
   int first_row = 0, last_row = 0, last_column = 0;
+  int freeze_row = 1, freeze_column = 1;  // the data sheet's first scrolling cell
   std::vector<QvExcel::Pilot> pilots;
 };
 
@@ -580,6 +581,10 @@ void build_layout(Book& book, const ResultCursor& c, const ResultDefinition& def
     }
   }
   worksheet_freeze_panes(ws, static_cast<lxw_row_t>(h), static_cast<lxw_col_t>(freeze_col));
+  if (pilots) {
+    pilots->freeze_row = h + 1;
+    pilots->freeze_column = freeze_col + 1;
+  }
 }
 
 // Plain workbook: a row of column names, then the rows.
@@ -647,6 +652,9 @@ void build_pilots(const std::string& path, const PilotSheets& sheets) {
   long handle = 0;
   if (office.open(path, handle) != 0) return;
   for (const QvExcel::Pilot& p : sheets.pilots) office.datapilot(handle, p);
+  // The data sheet's panes as the workbook writer froze them: LibreOffice
+  // does not carry them over from the file it read.
+  office.freeze(handle, sheets.source, sheets.freeze_row, sheets.freeze_column);
   if (!sheets.pilots.empty()) office.selectsheet(handle, sheets.pilots.front().sheet);
   office.saveas(handle, path, "xlsx");
   office.close(handle);
@@ -725,6 +733,14 @@ bool xexport(const std::string& file, const std::string& format, const std::stri
     FlatRows rows = sheet_rows(*c, cols);
     bool ok = fmt.rfind("XL5", 0) == 0 ? write_excel5(file, rows, error) : write_lotus(file, rows, fmt[2] == '1', error);
     if (!ok) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
+    return true;
+  }
+  // XLSX is the format the workbook writer writes itself (the exact code,
+  // before "XLS" as a prefix would take it for an Excel 97 worksheet).
+  if (fmt == "XLSX") {
+    Book book(file);
+    build_plain(book, *c, cols);
+    if (!book.close()) return write_failed("No se pudo escribir el archivo " + file + " (" + book.error() + ")");
     return true;
   }
   // XLS, and any other type: the workbook is written in Office Open XML and

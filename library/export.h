@@ -28,8 +28,10 @@ namespace brevant::xkernel {
 //   SCR  the browse window titled "Reporte"
 //   MSE  the full workbook layout, opened for the user (see toExcel); the
 //        file argument names its sheet
-//   any other (XLS, XL5, WK1, WKS, ...) a workbook with a row of column
-//        names and one row per cursor row
+//   any other (XLS, XLSX, XL5, WK1, WKS, ...) a workbook with a row of
+//        column names and one row per cursor row; XLSX is Office Open XML
+//        (the exact code; any other code beginning with XLS an Excel 97
+//        worksheet)
 // Texts in text and table files are in code page 1252. An existing file is
 // replaced. False, after an error box, when nothing or not everything could
 // be written (an unknown field, a file that cannot be created).

@@ -1,8 +1,10 @@
-// The spreadsheet files of the export (XLS, XL5, WK1, WKS), each opened by
-// LibreOffice and read cell by cell.
+// The spreadsheet files of the export (XLS, XLSX, XL5, WK1, WKS), each
+// opened by LibreOffice and read cell by cell, and the live workbook's pilot
+// tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "library/export.h"
 #include "library/pivot.h"
@@ -55,6 +57,8 @@ TEST(SpreadsheetFiles, EveryFormatOpensInLibreOfficeWithItsCellsTypesAndTotals) 
   const std::string ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   const Format formats[] = {
       {"XLS", "a.xls", ole2},
+      {"XLSX", "x.xlsx", std::string("PK\x03\x04", 4)},  // Office Open XML, a zip; not taken for XLS
+      {"xlsx", "y.xlsx", std::string("PK\x03\x04", 4)},
       {"XL5", "b.xls", ole2},
       {"", "c.xls", ole2},  // no format: XL5
       {"wk1", "d.wk1", std::string("\x00\x00\x02\x00\x06\x04", 6)},
@@ -263,6 +267,79 @@ TEST(LivePivotTables, AreWorkbookPivotTablesWithTheirCacheThatRefreshFromTheSour
   EXPECT_NE(c_rows.find("2|70;"), std::string::npos) << c_rows;
   qvXClose(h);
   xuse();
+}
+
+// The width of a column of a sheet as LibreOffice stored it (0: none).
+double column_width(const std::string& sheet_xml, int column) {
+  static const std::regex col(R"re(<col\b[^>]*>)re");
+  for (auto it = std::sregex_iterator(sheet_xml.begin(), sheet_xml.end(), col); it != std::sregex_iterator(); ++it) {
+    const std::string tag = (*it)[0];
+    std::smatch min, max, width;
+    if (std::regex_search(tag, min, std::regex(R"re(min="(\d+)")re")) && std::regex_search(tag, max, std::regex(R"re(max="(\d+)")re")) &&
+        std::regex_search(tag, width, std::regex(R"re(width="([0-9.]+)")re")) && std::stoi(min[1]) <= column &&
+        column <= std::stoi(max[1]))
+      return std::stod(width[1]);
+  }
+  return 0;
+}
+
+// The sheet's frozen pane as "topLeftCell" ("" when it has none).
+std::string frozen_at(const std::string& sheet_xml) {
+  std::smatch m;
+  static const std::regex pane(R"re(<pane\b[^>]*topLeftCell="([A-Z]+[0-9]+)"[^>]*state="frozen")re");
+  return std::regex_search(sheet_xml, m, pane) ? m[1].str() : "";
+}
+
+// The live workbook with pilot tables keeps what its sheets were given: the
+// data sheet's and the pilot sheet's frozen panes, column widths fitted
+// below the heading lines (a long title does not widen them), and the
+// totals labelled in Spanish.
+TEST(LivePivotTables, KeepTheirFrozenPanesTheirWidthsAndSpanishTotals) {
+  PrivateRuntimeDir runtime;
+  auto workbook = [](const std::string& title) {
+    xbegin();
+    if (!title.empty()) xtitle(title);
+    xnewatt("zona", 'C', 5, std::nullopt, "", Value("S"));  // frozen: the panes stop after it
+    xnewatt("mes", 'N', 2, 0);
+    xnewatt("importe", 'N', 6, 0);
+    xend();
+    append_sales();
+    xBeginTable("A", std::nullopt, 3);
+    xRowField("zona", Value("S"));  // with its subtotals
+    xRowField("mes");
+    xDataField("importe");
+    std::string path = toExcel("VENTAS");
+    xuse();
+    return path;
+  };
+  const std::string plain = workbook("");
+  const std::string titled = workbook("Ventas por zona y mes de todas las sucursales del país, con sus totales");
+  ASSERT_FALSE(plain.empty());
+  ASSERT_FALSE(titled.empty());
+  EXPECT_NE(unzip(titled, "xl/pivotTables/pivotTable1.xml").find("<pivotTableDefinition"), std::string::npos);
+  const std::string pivot = unzip(titled, "xl/worksheets/sheet1.xml");
+  const std::string data = unzip(titled, "xl/worksheets/sheet2.xml");
+  // The data sheet: title row 1, empty row 2, headings row 3; frozen below
+  // the headings and after the marked column.
+  EXPECT_EQ(frozen_at(data), "B4");
+  // The pilot sheet (title, table name, an empty row, then the table: the
+  // field names, then the rows): frozen at its data body, after the two row
+  // fields; without the title the table stands a row higher.
+  EXPECT_EQ(frozen_at(pivot), "C5");
+  EXPECT_EQ(frozen_at(unzip(plain, "xl/worksheets/sheet1.xml")), "C4");
+  // The long title above the table leaves its columns as wide as without it.
+  const std::string plain_pivot = unzip(plain, "xl/worksheets/sheet1.xml");
+  for (int column = 1; column <= 3; ++column) {
+    EXPECT_GT(column_width(pivot, column), 0) << column;
+    EXPECT_EQ(column_width(pivot, column), column_width(plain_pivot, column)) << column;
+  }
+  // The stored table's totals in Spanish: the grand total and each zone's
+  // subtotal (LibreOffice loading the file again lays the table out anew in
+  // its own words, as it does with captions).
+  const std::string strings = unzip(titled, "xl/sharedStrings.xml");
+  for (const char* label : {"Total general", "Total Norte", "Total Sur"})
+    EXPECT_NE(strings.find(label), std::string::npos) << label;
+  EXPECT_EQ(strings.find("Result"), std::string::npos);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "library/passthrough.h"
 #include "library/pivot.h"
 #include "library/resultdef.h"
+#include "runtime/office/qvofficecomponent.h"
 #include "testing/library/test_runtime_dir.h"
 #include "testing/library/test_sales.h"
 #include "testing/library/test_unzip.h"
@@ -335,13 +336,17 @@ TEST_F(Export, AWorkbookThatFailedPartWaySaysSo) {
 }
 
 // Without an office to build the pilot tables (none on the path), the pivot
-// sheets hold each table laid out as values.
+// sheets hold each table laid out as values. An office an earlier case of
+// this process started would still build them: it is ended first, and none
+// can start while the path has none.
 TEST_F(Export, PivotTablesStandBeforeTheDataSheetOnceOnly) {
   auto live_without_office = [this] {
+    OfficeProcess::instance().stop();
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", "/nonexistent", 1);
     live();
     ::setenv("PATH", path.c_str(), 1);
+    OfficeProcess::instance().stop();
   };
   xbegin();
   xheader("Ventas");

@@ -348,6 +348,7 @@ QvExcel::Pilot pilot_of(const PivotTable& table, const PivotSheet& sheet, const 
   p.last_column = last_column;
   p.at_row = sheet.table_row + 1;
   p.grand = table.totals;
+  p.autofit_depth = table.autofit;
   p.autoformat = table.format != 21;
   p.freeze = sheet.freeze;
   for (const PivotField& f : table.fields) {

@@ -150,6 +150,7 @@ void pfixpriz(long list, const Decimal& product) {
     locked.closable();
     return Row::Leave;  // older dated prices are not looked at
   });
+  p.end();
 }
 
 }  // namespace brevant

@@ -46,7 +46,7 @@ void pajust2(const std::string& doc_type, long doc_number) {
     pending = row.d(4);
     currency = row.i(6);
   });
-  if (!found) return;
+  if (!found) return p.end();
 
   if (status == 0) {
     if (starts_with_any(doc_type, {"FC", "DC", "DE"})) {
@@ -68,6 +68,7 @@ void pajust2(const std::string& doc_type, long doc_number) {
   Statement upd = p.statement(k_update);
   upd.set(1, status).set(2, pending).set(3, doc_type).set(4, doc_number);
   upd.execute();
+  p.end();
 }
 
 }  // namespace brevant

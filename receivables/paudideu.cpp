@@ -64,6 +64,7 @@ void paudideu(long client, std::string& note) {
   ins.set(1, client).set(2, line).set(3, note).set(4, p.qv_date).set(5, user_name);
   ins.set(6, status);
   p.insert(ins);
+  p.end();
 }
 
 }  // namespace brevant

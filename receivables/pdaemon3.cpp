@@ -107,7 +107,7 @@ void pdaemon3(const std::string& target_type, long target_number, const std::str
   if (status == -9) {
     if (services.flagged_application)
       services.flagged_application(target_type, target_number, applied_type, applied_number, date, amount);
-    return;
+    return p.end();
   }
 
   bool found = false;
@@ -212,6 +212,7 @@ void pdaemon3(const std::string& target_type, long target_number, const std::str
   }
   p.commit();
   pajust2(applied_type, applied_number);
+  p.end();
 }
 
 }  // namespace brevant

@@ -36,7 +36,7 @@ void pdaemon4(const std::string& doc_type, long doc_number, const Decimal& amoun
     status = row.i(5);
     comment = row.s(6);
   });
-  if (!found) return;
+  if (!found) return p.end();
 
   Decimal left;
   if (amount <= pending) {
@@ -61,6 +61,7 @@ void pdaemon4(const std::string& doc_type, long doc_number, const Decimal& amoun
   Statement upd = p.statement(k_update);
   upd.set(1, left).set(2, new_status).set(3, doc_type).set(4, doc_number);
   upd.execute();
+  p.end();
 }
 
 }  // namespace brevant

@@ -109,6 +109,7 @@ void pdaemon8(const std::string& paying_type, long paying_number, const std::vec
     queue.set(1, type).set(2, number);
     queue.execute();
   }
+  p.end();
 }
 
 }  // namespace brevant

@@ -70,6 +70,7 @@ void pfixcupo(const std::string& coupon, const Decimal& amount, long user, const
     qv_rptcw(k_cancel_question, k_cancel_text, p.usercancel);
     if (p.usercancel) break;
   }
+  p.end();
 }
 
 }  // namespace brevant

@@ -168,31 +168,41 @@ void pdaemon8(const std::string& paying_type, long paying_number, const std::vec
               long currency, Decimal& amount);
 
 // The services of other subsystems that these procedures reach without
-// depending on them; the program installs them. An empty member does nothing
-// (or, where it gives a date or a status, keeps the value passed in, except
-// `limit_date`, which then gives the date plus one month and one day).
+// depending on them; the program installs them. The first three are
+// installed by install_back_office_services() (daemon/services.h), which
+// udemonio and brevant-refund call at start and which the tests that
+// confirm call too; a program that confirms or refunds sales refuses to
+// start without them. The others are installed by no program of this
+// system (tests install their own); each says what an empty one does.
 struct ReceivablesServices {
   // Capital instalment of a folder (the accounting's capital posting).
+  // Required.
   std::function<void(const std::string& folder_type, long folder_number, const Decimal& amount, const Date& date,
                      const std::string& doc_type, long doc_number)>
       capital_instalment;
-  // One audit record (the session's audit).
+  // One audit record (the session's audit). Required.
   std::function<void(int user, const std::string& text)> audit;
-  // The sales accounting entry of a document.
+  // The sales accounting entry of a document. Required.
   std::function<void(const std::string& doc_type, long doc_number)> sale_entry;
   // Confirms a document not yet confirmed; `status` arrives -1 and comes
-  // back 0 when the document is confirmed.
+  // back 0 when the document is confirmed. Empty: the document stays
+  // unconfirmed, so the settlement posts no entry and moves no balance for
+  // it, and records the payment only.
   std::function<void(const std::string& doc_type, long doc_number, int user, long& status)> confirm;
   // Applies a payment to a target flagged -9, handing back what it left.
+  // Empty: nothing is applied to such a target and the whole amount comes
+  // back.
   std::function<void(const std::string& target_type, long target_number, const std::string& applied_type,
                      long applied_number, const Date& date, Decimal& amount)>
       flagged_application;
   // The dates of a client's last collection, as the card window rules test
-  // them (empty when the client has none).
+  // them (empty when the client has none). Empty: no collection is known,
+  // as for a client without one.
   std::function<void(long client, Date& date)> last_collection;
   std::function<void(long client, Date& date)> last_collection_closing;
   // The limit from which payments on ordinary instalments no longer free
-  // the window, for installations whose switch asks for it.
+  // the window, for installations whose switch asks for it. Empty: the
+  // document's date plus one month and one day.
   std::function<void(long client, const Date& doc_date, const std::string& kind, Date& limit)> limit_date;
 };
 // Installs the services; returns the ones in force before.

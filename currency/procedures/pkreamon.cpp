@@ -28,7 +28,7 @@ void pkreamon(long& code, const std::string& outside_code, const std::string& ou
   // Without the highest code the new one could be any taken code.
   if (p.usercancel) {
     code = passed;
-    return;
+    return p.end();
   }
   code += 1;
   Statement insert = p.statement(P20123);
@@ -40,6 +40,7 @@ void pkreamon(long& code, const std::string& outside_code, const std::string& ou
       .set(6, "C")
       .set(7, fit_width(outside_code, 3));
   p.insert(insert);
+  p.end();
 }
 
 }  // namespace brevant

@@ -43,6 +43,7 @@ void paudit(int user, const std::string& text) {
     ins.set(1, now.date).set(2, time_text(now)).set(3, who).set(4, station).set(5, line);
     if (p.insert(ins) != k_qv_duplicate || p.usercancel) break;
   }
+  p.end();
 }
 
 }  // namespace brevant

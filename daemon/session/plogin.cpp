@@ -33,6 +33,7 @@ void plogin(int user) {
     ins.set(1, station).set(2, "DETECTADA POR QOR").set(3, user).set(4, 1);
     p.insert(ins);
   }
+  p.end();
 }
 
 }  // namespace brevant

@@ -27,6 +27,7 @@ void preservar(const std::string& type, int number) {
     upd.set(1, fit_width(type, 7)).set(2, number).set(3, fit_width(qvdtttoc(clock().now()), 30)).set(4, station);
     upd.execute();
   });
+  p.end();
 }
 
 }  // namespace brevant

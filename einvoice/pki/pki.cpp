@@ -24,6 +24,8 @@
 #include <memory>
 #include <mutex>
 
+#include "runtime/support/private_files.h"
+
 namespace brevant {
 namespace {
 
@@ -83,13 +85,9 @@ bool read_file(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
-bool write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
+// A new file that takes the name: a link planted there is replaced, never
+// followed. The mode a created file always had (0666 less the umask).
+bool write_file(const std::string& path, const std::string& bytes) { return replace_file(path, bytes, 0666); }
 
 Bio mem_bio(const std::string& bytes) {
   return Bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));

@@ -2,6 +2,10 @@
 #include "einvoice/pki/pki.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "testing/pki/testcerts.h"
 
@@ -257,6 +261,40 @@ TEST(PkiCertificate, RsaKeyValueHoldsTheModulus) {
   EXPECT_EQ(GetRSAKeyValueFromCert(m.dir + "/none.pem"), "");
   ASSERT_EQ(scene.op->boxes.size(), 1u);
   EXPECT_EQ(scene.op->boxes[0], "Cannot read certificate file '" + m.dir + "/none.pem'");
+}
+
+// The files the layer writes take their name anew: a link planted at that
+// name is replaced, and the file it points to stays as it was.
+TEST(PkiFiles, AWrittenFileNeverFollowsALinkAtItsName) {
+  Scene scene;
+  const Material& m = material();
+  std::string dir = testing_pki::fresh_dir("links");
+  std::string der = dir + "/c.der";
+  ASSERT_TRUE(run("openssl x509 -in " + q(m.signer + ".pem") + " -outform DER -out " + q(der)));
+  struct Case {
+    const char* what;
+    std::string out;
+    std::function<long()> write;
+    const char* begins;
+  } cases[] = {
+      {"PEM from a binary file", dir + "/out.pem",
+       [&] { return PEM_FileFromBinFile(dir + "/out.pem", der, "CERTIFICATE", 64); }, "-----BEGIN CERTIFICATE-----"},
+      {"certificate out of a PFX", dir + "/out.der",
+       [&] { return X509_GetCertFromPFX(dir + "/out.der", m.signer + ".pfx", "clave"); }, "\x30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string victim = c.out + ".victim.txt";
+    write_file(victim, "the victim's own text\n");
+    ASSERT_EQ(::symlink(victim.c_str(), c.out.c_str()), 0);
+    EXPECT_GT(c.write(), 0) << PKI_LastError();
+    EXPECT_EQ(read_file(victim), "the victim's own text\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(c.out.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(c.out).rfind(c.begins, 0), 0u);
+  }
+  EXPECT_EQ(read_file(dir + "/out.der"), read_file(der));
 }
 
 }  // namespace

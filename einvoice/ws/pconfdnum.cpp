@@ -30,6 +30,7 @@ void pconfdnum(int branch, const std::string& type, long number) {
     upd.set(1, store).set(2, base).set(3, branch);
     upd.execute();
   });
+  p.end();
 }
 
 }  // namespace brevant

@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QTimer>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QMainWindow>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -20,6 +21,8 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "testing/qt/qt_test_environment.h"
 #include <unistd.h>
@@ -34,6 +37,7 @@
 #include "runtime/forms/model/qvfields.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
+#include "testing/common/ci.h"
 #include "testing/common/unique_name.h"
 
 namespace brevant {
@@ -328,6 +332,70 @@ TEST(ReportOutputs, ThePdfThePrinterAndTheViewerShowTheSamePages) {
   EXPECT_GT(differing(from_pdf, blank), 0.04);
 }
 
+// A family the desktop draws in a metric-compatible one ("Arial" in
+// Liberation Sans) is drawn, and its text is in the file; a family the host
+// has no font for is refused.
+TEST(PdfOutput, AReportInArialHasItsText) {
+  if (QFontInfo(QFont("Arial")).family() != "Liberation Sans")
+    BREVANT_NEEDS("no metric-compatible family for Arial (fonts-liberation2)");
+  TempFile file("arial.pdf");
+  QVRptPDF pdf;
+  long hdc = 0, x = 1440, y = 1440;
+  ASSERT_EQ(pdf.QvPrInit(hdc, x, y, 9, 0, 0), 1);
+  ASSERT_EQ(pdf.QvSetDocName(hdc, file.path.toStdString()), 1);
+  draw_sales_report(pdf, hdc, "Arial");
+  ASSERT_EQ(pdf.QvEndDoc(hdc), 1);
+  QString text = run_tool("pdftotext", {"-layout", file.path, "-"});
+  for (const char* t : {"Ventas del mes", "Página 1", "Página 2", "Total 1.234,50"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+  QString fonts = run_tool("pdffonts", {file.path});
+  EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
+
+  struct Case {
+    const char* family;
+    int drawn;
+  } cases[] = {{"Times New Roman", 1}, {"courier new", 1}, {"Helvetica", 1},
+               {"No Such Font Brevant", 0}, {"", 0}};
+  pdf.QvStartPg(hdc);
+  for (const Case& c : cases)
+    EXPECT_EQ(pdf.QvDwText(hdc, "x", 0, 0, 100, 100, c.family, 10, 0, false, false, false, false, 1, 0, 0, 0), c.drawn)
+        << c.family;
+}
+
+// The printer output goes to a printer of the system: with no print server
+// there is neither the printer named nor a default one, and the document
+// is refused rather than reported printed.
+TEST(ReportOutputs, WithoutAPrinterTheDocumentIsRefused) {
+  struct Saved {
+    const char* name;
+    QByteArray value;
+    bool set;
+  } saved[] = {{"CUPS_SERVER", {}, false}, {"PRINTER", {}, false}, {"LPDEST", {}, false}};
+  for (Saved& s : saved) {
+    s.set = qEnvironmentVariableIsSet(s.name);
+    s.value = qgetenv(s.name);
+  }
+  std::string none = QDir::temp().filePath(QString("brevant-%1-no-cups.sock").arg(getpid())).toStdString();
+  qputenv("CUPS_SERVER", QByteArray::fromStdString(none));
+  qunsetenv("PRINTER");
+  qunsetenv("LPDEST");
+  struct Case {
+    const char* printer;
+  } cases[] = {{""}, {"Caja sin impresora"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    QVRptDLL out;
+    long hdc = 0, x = 1440, y = 1440;
+    ASSERT_EQ(out.QvPrInit(hdc, QVRptDLL::Printer, x, y, "", "", "", c.printer, 0, 1, 9, 0, 0, 100, 1, 0, 0, 0, 0), 1);
+    draw_sales_report(out, hdc, dejavu());
+    EXPECT_EQ(out.QvEndDoc(hdc), 0);
+  }
+  for (const Saved& s : saved) {
+    if (s.set) qputenv(s.name, s.value);
+    else qunsetenv(s.name);
+  }
+}
+
 TEST(ReportOutputs, TheViewerIsAWindowTheReportDrives) {
   QVRptDLL viewer;
   long hdc = 0, x = 1440, y = 1440;
@@ -511,6 +579,90 @@ TEST(ReportDialogWindow, OkStoresTheAnswersAndRunsTheBody) {
     EXPECT_EQ(r.desde, c.desde);
     EXPECT_EQ(r.salida, c.salida);
     EXPECT_EQ(r.usercancel, !c.ok);
+  }
+}
+
+// Esc and the window's close box cancel the report as its Cancel button
+// does: no body, and the run's usercancel set for the caller that reads it.
+TEST(ReportDialogWindow, EscAndTheCloseBoxAreCancel) {
+  struct Case {
+    const char* how;
+    std::function<void(QtReportDialog&)> act;
+  } cases[] = {
+      {"Cancel", [](QtReportDialog& d) { QTest::mouseClick(d.cancel(), Qt::LeftButton); }},
+      {"Esc on the text box", [](QtReportDialog& d) { QTest::keyClick(d.input(1), Qt::Key_Escape); }},
+      {"Esc on the list", [](QtReportDialog& d) { QTest::keyClick(d.input(2), Qt::Key_Escape); }},
+      {"close box", [](QtReportDialog& d) { d.close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    AskingReport r;
+    r.Activate();
+    QtReportDialog dialog(r);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.input(1)->setFocus();
+    c.act(dialog);
+    QApplication::processEvents();
+    EXPECT_TRUE(r.released);
+    EXPECT_FALSE(r.qvtoprint);
+    EXPECT_TRUE(r.usercancel);
+    EXPECT_EQ(r.bodies, 0);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  }
+}
+
+class PictureReport : public CQVReport {
+ public:
+  std::string fecha, codigo = "12345", nota;
+  void Ask() override {
+    AddAsk("Fecha", fecha, "99/99/9999");
+    AddAsk("Código", codigo, "@R 99-999");
+    AddAsk("Nota", nota, "@!");
+    EndAsk();
+  }
+};
+
+// Typed keys go through the picture: refused characters never show,
+// literals come by themselves, and without confirmation of field exits a
+// full box hands the focus to the next.
+TEST(ReportDialogWindow, TheTextBoxesKeepToTheirPicturesAndMoveOnWhenFull) {
+  struct Case {
+    bool conf_mode;
+    QWidget* (*focus_after)(QtReportDialog&);
+  } cases[] = {{false, [](QtReportDialog& d) { return d.input(1); }},
+               {true, [](QtReportDialog& d) { return d.input(2); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.conf_mode);
+    PictureReport r;
+    r.Init(c.conf_mode);
+    r.Activate();
+    QtReportDialog dialog(r);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* fecha = qobject_cast<QLineEdit*>(dialog.input(1));
+    auto* codigo = qobject_cast<QLineEdit*>(dialog.input(2));
+    auto* nota = qobject_cast<QLineEdit*>(dialog.input(3));
+    ASSERT_TRUE(fecha && codigo && nota);
+    EXPECT_EQ(codigo->text(), "12-345");  // the value shown with the picture's literals
+    fecha->setFocus();
+    ASSERT_TRUE(fecha->hasFocus());
+    QTest::keyClicks(fecha, "01a02x2024");
+    EXPECT_EQ(fecha->text(), "01/02/2024");
+    EXPECT_EQ(QApplication::focusWidget(), c.focus_after(dialog));
+    codigo->setFocus();
+    codigo->selectAll();
+    QTest::keyClicks(codigo, "9876");
+    EXPECT_EQ(codigo->text(), "98-76");
+    nota->setFocus();
+    QTest::keyClicks(nota, "sin limite de largo");
+    EXPECT_EQ(nota->text(), "SIN LIMITE DE LARGO");
+    EXPECT_EQ(QApplication::focusWidget(), nota);
+    QTest::mouseClick(dialog.ok(), Qt::LeftButton);
+    EXPECT_EQ(r.fecha, "01/02/2024");
+    EXPECT_EQ(r.codigo, "9876");
+    EXPECT_EQ(r.nota, "SIN LIMITE DE LARGO");
   }
 }
 

@@ -4,18 +4,64 @@
 // screen viewer through QPrinter and QPrintPreviewDialog.
 #include "qt/periphery/qtreport.h"
 
+#include "runtime/support/qvshell.h"
+
 #include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
+#include <QValidator>
 #include <QPushButton>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QPrinterInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <algorithm>
 #include <utility>
 
 namespace brevant {
+
+namespace {
+
+// The picture of a question's text box at work on what is typed: a
+// character that does not fit its place is refused, capitals and literals
+// are put in as the picture says.
+class AskPicture : public QValidator {
+ public:
+  AskPicture(const QVAsk& ask, QObject* parent) : QValidator(parent), ask_(ask) {}
+  State validate(QString& input, int& pos) const override {
+    std::optional<std::string> shown = CQVReport::TypedText(ask_, input.toStdString());
+    if (!shown) return Invalid;
+    // The cursor stays after what was typed before it.
+    std::optional<std::string> before = CQVReport::TypedText(ask_, input.left(pos).toStdString());
+    input = QString::fromStdString(*shown);
+    if (before) pos = static_cast<int>(QString::fromStdString(*before).size());
+    return Acceptable;
+  }
+
+ private:
+  QVAsk ask_;
+};
+
+class AskTextBox : public QLineEdit {
+ public:
+  AskTextBox(const QVAsk& ask, QWidget* parent) : QLineEdit(parent), select_(ask.format.find('K') != std::string::npos) {
+    setValidator(new AskPicture(ask, this));
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    if (select_) QMetaObject::invokeMethod(this, &QLineEdit::selectAll, Qt::QueuedConnection);
+  }
+
+ private:
+  bool select_;
+};
+
+}  // namespace
 
 QtReportDialog::QtReportDialog(CQVReport& report, QWidget* parent) : QDialog(parent), report_(report) {
   setModal(true);
@@ -38,13 +84,16 @@ QtReportDialog::QtReportDialog(CQVReport& report, QWidget* parent) : QDialog(par
       }
       input = cb;
     } else {
-      auto* tb = new QLineEdit(this);
-      if (a.variable) tb->setText(QString::fromStdString(*a.variable));
-      int chars = std::max<int>(static_cast<int>(a.mask.size()), a.variable ? static_cast<int>(a.variable->size()) : 0);
+      auto* tb = new AskTextBox(a, this);
+      if (a.variable) tb->setText(QString::fromStdString(CQVReport::ShownText(a, *a.variable)));
+      int chars = std::max<int>(a.qvlength, a.variable ? static_cast<int>(a.variable->size()) : 0);
       tb->setFixedWidth(fm.horizontalAdvance('D') * std::max(chars, 4) + 10);
-      if (!a.mask.empty()) tb->setMaxLength(static_cast<int>(a.mask.size()));
-      if (a.format.find('!') != std::string::npos)
-        connect(tb, &QLineEdit::textEdited, tb, [tb](const QString& t) { tb->setText(t.toUpper()); });
+      if (a.qvlength > 0) tb->setMaxLength(a.qvlength);
+      // Typed full with field exits not confirmed: on to the next input.
+      size_t n = inputs_.size();
+      connect(tb, &QLineEdit::textEdited, this, [this, n](const QString& t) {
+        if (report_.MovesOn(report_.asks[n], t.toStdString())) focusNextChild();
+      });
       input = tb;
     }
     input->setObjectName(QString::fromStdString(a.input_name));
@@ -76,11 +125,7 @@ QtReportDialog::QtReportDialog(CQVReport& report, QWidget* parent) : QDialog(par
     report_.OkClick();
     accept();
   });
-  connect(cancel_, &QPushButton::clicked, this, [this] {
-    hide();
-    report_.CancelClick();
-    reject();
-  });
+  connect(cancel_, &QPushButton::clicked, this, &QtReportDialog::reject);
   if (!inputs_.empty()) inputs_.front()->setFocus();
 }
 
@@ -88,8 +133,18 @@ void QtReportDialog::store() {
   for (size_t i = 0; i < inputs_.size(); ++i) {
     QVAsk& a = report_.asks[i];
     if (auto* cb = qobject_cast<QComboBox*>(inputs_[i])) report_.choose(static_cast<int>(i) + 1, cb->currentIndex() + 1);
-    else if (auto* tb = qobject_cast<QLineEdit*>(inputs_[i]); tb && a.variable) *a.variable = tb->text().toStdString();
+    else if (auto* tb = qobject_cast<QLineEdit*>(inputs_[i]); tb && a.variable)
+      *a.variable = CQVReport::KeptValue(a, tb->text().toStdString());
   }
+}
+
+void QtReportDialog::reject() {
+  // Esc and the Cancel button alike: the report is cancelled.
+  if (!report_.released) {
+    hide();
+    report_.CancelClick();
+  }
+  QDialog::reject();
 }
 
 void QtReportDialog::closeEvent(QCloseEvent* event) {
@@ -103,6 +158,23 @@ void install_qt_report_dialog(CQVReport& report) {
     dialog.exec();
   };
 }
+
+namespace {
+
+// What the desktop's font matching (fontconfig) makes of a family name: the
+// family itself, or the one its configuration puts in its place ("Arial"
+// drawn in a metric-compatible family such as Liberation Sans). A name that
+// only falls back to the default family, as any unknown name does, is a
+// font the host does not have.
+bool host_has_font(const QString& family) {
+  if (family.trimmed().isEmpty()) return false;
+  if (QFontDatabase::families().contains(family, Qt::CaseInsensitive)) return true;
+  static const QString fallback = QFontInfo(QFont(QStringLiteral("Brevant No Such Family"))).family();
+  QString matched = QFontInfo(QFont(family)).family();
+  return !matched.isEmpty() && matched.compare(fallback, Qt::CaseInsensitive) != 0;
+}
+
+}  // namespace
 
 void QVRptOutput::start_document() {
   pages_.clear();
@@ -159,7 +231,7 @@ int QVRptOutput::QvDwText(long hdc, const std::string& text, long left, long top
                           bool underline, bool strikeout, int pen, int red, int green, int blue, int bg_mode,
                           int bg_red, int bg_green, int bg_blue) {
   if (!page_open_) return 0;
-  if (!QFontDatabase::families().contains(QString::fromStdString(font), Qt::CaseInsensitive)) return 0;
+  if (!host_has_font(QString::fromStdString(font))) return 0;
   if (bg_mode == 1) QvDwRect(hdc, left, top, right, bottom, 1, bg_red, bg_green, bg_blue, 1, bg_red, bg_green, bg_blue);
   QFont f(QString::fromStdString(font));
   double points = size > 0 ? size : 10;
@@ -274,6 +346,14 @@ QVRptDLL::RawSpooler& raw_spooler() {
     QStringList args{"-s", "-o", "raw"};
     if (!printer.empty()) args << "-d" << QString::fromStdString(printer);
     QProcess lp;
+    // The spooler, like every program the system starts, never sees a secret.
+    QProcessEnvironment env;
+    for (const std::string& entry : environment_without_secrets()) {
+      const auto eq = entry.find('=');
+      if (eq != std::string::npos)
+        env.insert(QString::fromStdString(entry.substr(0, eq)), QString::fromStdString(entry.substr(eq + 1)));
+    }
+    lp.setProcessEnvironment(env);
     lp.start("lp", args);
     if (!lp.waitForStarted()) return false;
     lp.write(characters.data(), static_cast<qint64>(characters.size()));
@@ -312,10 +392,18 @@ QVRptDLL::QVRptDLL() = default;
 
 QVRptDLL::~QVRptDLL() { delete viewer_; }
 
-void QVRptDLL::make_printer() {
+bool QVRptDLL::make_printer() {
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  if (!settings_.printer.empty()) printer_->setPrinterName(QString::fromStdString(settings_.printer));
-  if (!settings_.file.empty()) {
+  bool there = true;
+  if (settings_.file.empty()) {
+    // A printer of the system: the one named, else the default one; with
+    // neither there is nothing to print on.
+    QPrinterInfo target = settings_.printer.empty()
+                              ? QPrinterInfo::defaultPrinter()
+                              : QPrinterInfo::printerInfo(QString::fromStdString(settings_.printer));
+    there = !target.isNull() && !target.printerName().isEmpty();
+    if (there) printer_->setPrinterName(target.printerName());
+  } else {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(QString::fromStdString(settings_.file));
   }
@@ -327,6 +415,7 @@ void QVRptDLL::make_printer() {
   static const QPrinter::DuplexMode modes[] = {QPrinter::DuplexNone, QPrinter::DuplexLongSide,
                                                QPrinter::DuplexShortSide};
   if (settings_.duplex) printer_->setDuplex(modes[settings_.duplex - 1]);
+  return there;
 }
 
 int QVRptDLL::QvPrInit(long& hdc, int output, long& xpage, long& ypage, const std::string&, const std::string&,
@@ -432,8 +521,9 @@ int QVRptDLL::QvEndDoc(long) {
   if (!drawing_) return 0;
   drawing_ = false;
   if (format_ == 1) return write_rtf() ? 1 : 0;
-  make_printer();
+  bool printer_there = make_printer();
   if (output_ == Printer) {
+    if (!printer_there) return 0;
     QPainter painter;
     if (!painter.begin(printer_.get())) return 0;
     render(painter, *printer_);

@@ -30,7 +30,12 @@ class QtReportDialog : public QDialog {
   QPushButton* cancel() const { return cancel_; }
 
  protected:
+  // The window's close box cancels the report as its close does.
   void closeEvent(QCloseEvent* event) override;
+
+ public:
+  // Esc, as Cancel.
+  void reject() override;
 
  private:
   void store();
@@ -59,7 +64,10 @@ class QVRptOutput : public QVPrintObject {
   int QvDwRectNB(long hdc, long left, long top, long right, long bottom, int pen, int red, int green, int blue) {
     return QvDwRect(hdc, left, top, right, bottom, pen, red, green, blue, 0, 0, 0, 0);
   }
-  // 0 for a font the host does not have, or outside a page.
+  // 0 for a font the host does not have, or outside a page. A family is
+  // matched as the desktop matches it: a name the font configuration puts
+  // another family in place of (a metric-compatible one) is drawn in that
+  // family; a name that only falls back to the default is not the host's.
   int QvDwText(long hdc, const std::string& text, long left, long top, long right, long bottom,
                const std::string& font, int size, int alignment, bool bold, bool italic, bool underline,
                bool strikeout, int pen, int red, int green, int blue, int bg_mode = 0, int bg_red = 0,
@@ -167,7 +175,9 @@ class QVRptDLL : public QVRptOutput {
   // 1, or 0 for a format not listed above.
   int QvSetDocFormat(long hdc, int format) override;
   // Prints the pages, opens them in the viewer or writes the Rich Text
-  // file: 1, or 0 when the printer or the file refuses them.
+  // file: 1, or 0 when the printer or the file refuses them, and when the
+  // printer named (or, with none named, the system's default printer) is
+  // not there.
   int QvEndDoc(long hdc);
   int QvEndPrn(long hdc);
   // The viewer window: brought to the front, maximised, shown normal, kept
@@ -205,7 +215,9 @@ class QVRptDLL : public QVRptOutput {
 
  private:
   static bool apply(const std::string& key, const std::string& value, PrinterSettings& settings);
-  void make_printer();
+  // The document's printer; false when it is to go to a printer of the
+  // system and none is there (the viewer still has one to paint on).
+  bool make_printer();
   bool write_rtf() const;
   QString viewer_title() const;
   std::unique_ptr<QPrinter> printer_;

@@ -2,7 +2,10 @@
 // again. See held_writes.h for the invariants.
 #include "runtime/data/held_writes.h"
 
+#include <cctype>
+
 #include "runtime/data/dialect.h"
+#include "runtime/support/text.h"
 
 namespace brevant::held_writes {
 
@@ -31,6 +34,30 @@ std::vector<std::string> tables_written(const std::string& sql, bool lock_read) 
   return {};
 }
 
+// Where a top-level WHERE begins in a text, outside quotes and brackets;
+// npos when there is none. `markers` comes back as the "?" before it.
+size_t top_level_where(const std::string& sql, size_t& markers) {
+  markers = 0;
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    const char ch = sql[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+      continue;
+    }
+    if (ch == '\'' || ch == '"') quote = ch;
+    else if (ch == '(') ++depth;
+    else if (ch == ')') --depth;
+    else if (ch == '?') ++markers;
+    else if (depth == 0 && (ch == 'W' || ch == 'w') && (i == 0 || std::isspace(static_cast<unsigned char>(sql[i - 1]))) &&
+             i + 5 <= sql.size() && qv_ascii_upper(sql.substr(i, 5)) == "WHERE" &&
+             (i + 5 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 5]))))
+      return i;
+  }
+  return std::string::npos;
+}
+
 struct StmtHandle {
   explicit StmtHandle(SQLHDBC dbc) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h))) h = SQL_NULL_HSTMT;
@@ -45,8 +72,26 @@ struct StmtHandle {
 
 }  // namespace
 
+std::optional<ImageQuery> image_query(const std::string& run_sql) {
+  const std::vector<std::string> w = statement_words(run_sql);
+  std::string table;
+  if (w.size() >= 2 && w[0] == "UPDATE") table = w[1];
+  else if (w.size() >= 3 && w[0] == "DELETE" && w[1] == "FROM") table = w[2];
+  if (table.empty()) return std::nullopt;
+  size_t markers = 0;
+  const size_t where = top_level_where(run_sql, markers);
+  ImageQuery q;
+  q.sql = "SELECT rowid, * FROM " + table;
+  if (where != std::string::npos) {
+    q.sql += " " + run_sql.substr(where);
+    q.first_param = w[0] == "DELETE" ? 0 : markers;
+  }
+  return q;
+}
+
 Failure HeldUnit::conflict() const {
-  return {"the unit's work no longer applies: " + failure_.message, k_conflict_state, 0};
+  return {std::string(k_conflict_text) + ": the unit's work no longer applies (" + failure_.message + ")",
+          k_conflict_state, 0};
 }
 
 void HeldUnit::start() {
@@ -61,6 +106,8 @@ void HeldUnit::end() {
   held_.clear();
   tables_.clear();
   any_table_ = false;
+  version_ = -1;
+  sent_ = checked_ = 0;
 }
 
 bool HeldUnit::concerns(const std::string& sql, bool writes) const {
@@ -75,10 +122,13 @@ bool HeldUnit::concerns(const std::string& sql, bool writes) const {
 }
 
 bool HeldUnit::add(HeldStatement statement) {
-  if (held_.size() >= k_max_held) return false;
-  const std::vector<std::string> tables = tables_written(statement.sql, statement.lock_read);
-  if (tables.empty()) any_table_ = true;
-  tables_.insert(tables.begin(), tables.end());
+  if (statement.check_only ? checked_ >= k_max_checked : sent_ >= k_max_held) return false;
+  (statement.check_only ? checked_ : sent_) += 1;
+  if (!statement.check_only) {
+    const std::vector<std::string> tables = tables_written(statement.sql, statement.lock_read);
+    if (tables.empty()) any_table_ = true;
+    tables_.insert(tables.begin(), tables.end());
+  }
   held_.push_back(std::move(statement));
   return true;
 }
@@ -89,51 +139,147 @@ void HeldUnit::break_with(Failure f) {
   held_.clear();
 }
 
-bool HeldUnit::send(SQLHSTMT h, HeldStatement& s) {
+void HeldUnit::overtaken() {
+  break_with({std::string(k_conflict_text) + ": rows the unit read or wrote were changed by another program",
+              k_conflict_state, 0});
+}
+
+namespace {
+
+void bind_params(SQLHSTMT h, std::vector<ParamValue>& params, size_t first) {
+  for (size_t i = first; i < params.size(); ++i) {
+    ParamValue& p = params[i];
+    const bool integer = p.c_type == SQL_C_SBIGINT;
+    SQLBindParameter(h, static_cast<SQLUSMALLINT>(i - first + 1), SQL_PARAM_INPUT, p.c_type, p.sql_type, p.size,
+                     p.digits, integer ? static_cast<SQLPOINTER>(&p.ival) : static_cast<SQLPOINTER>(p.buf.data()),
+                     integer ? 0 : static_cast<SQLLEN>(p.buf.size()), &p.ind);
+  }
+}
+
+void reset(SQLHSTMT h) {
   SQLFreeStmt(h, SQL_CLOSE);
   SQLFreeStmt(h, SQL_UNBIND);
   SQLFreeStmt(h, SQL_RESET_PARAMS);
+}
+
+// The current row's columns as texts, read whole whatever their width.
+Row fetched_row(SQLHSTMT h, SQLSMALLINT columns) {
+  Row r(static_cast<size_t>(columns));
+  for (SQLSMALLINT c = 1; c <= columns; ++c) {
+    std::string value;
+    char buf[512];
+    SQLLEN ind = 0;
+    SQLRETURN rc;
+    bool null = false;
+    while ((rc = SQLGetData(h, static_cast<SQLUSMALLINT>(c), SQL_C_CHAR, buf, sizeof buf, &ind)) != SQL_NO_DATA &&
+           SQL_SUCCEEDED(rc)) {
+      if (ind == SQL_NULL_DATA) {
+        null = true;
+        break;
+      }
+      const size_t got = ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf) ? sizeof buf - 1
+                                                                                       : static_cast<size_t>(ind);
+      value.append(buf, got);
+      if (rc == SQL_SUCCESS) break;
+    }
+    if (!null) r[static_cast<size_t>(c - 1)] = std::move(value);
+  }
+  return r;
+}
+
+}  // namespace
+
+// Runs a query and reads its rows: by the bound column sizes when given (a
+// read of the unit, read as it was), else every column whole (an image).
+bool HeldUnit::query_rows(SQLHSTMT h, const std::string& sql, std::vector<ParamValue>& params, size_t first_param,
+                          const std::vector<size_t>& column_sizes, std::vector<Row>& rows, Failure& failure) {
+  reset(h);
+  std::string text = sql;
+  if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
+    failure = read_failure(SQL_HANDLE_STMT, h);
+    return false;
+  }
+  bind_params(h, params, first_param);
+  std::vector<std::vector<char>> bufs(column_sizes.size());
+  std::vector<SQLLEN> inds(column_sizes.size(), SQL_NULL_DATA);
+  for (size_t i = 0; i < bufs.size(); ++i) {
+    bufs[i].assign(column_sizes[i], '\0');
+    SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, bufs[i].data(), static_cast<SQLLEN>(bufs[i].size()),
+               &inds[i]);
+  }
+  const SQLRETURN rc = SQLExecute(h);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    failure = read_failure(SQL_HANDLE_STMT, h);
+    return false;
+  }
+  SQLSMALLINT columns = 0;
+  if (bufs.empty()) SQLNumResultCols(h, &columns);
+  rows.clear();
+  while (SQL_SUCCEEDED(SQLFetch(h))) {
+    if (bufs.empty()) {
+      rows.push_back(fetched_row(h, columns));
+      continue;
+    }
+    Row r(bufs.size());
+    for (size_t i = 0; i < bufs.size(); ++i)
+      if (inds[i] != SQL_NULL_DATA) r[i] = std::string(bufs[i].data());
+    rows.push_back(std::move(r));
+  }
+  SQLFreeStmt(h, SQL_CLOSE);
+  return true;
+}
+
+bool HeldUnit::send(SQLHSTMT h, HeldStatement& s, bool check) {
+  if (s.lock_read || s.check_only) {
+    if (!check) return true;  // nobody committed since: it finds what it found
+    std::vector<Row> rows;
+    Failure f;
+    if (!query_rows(h, s.run_sql, s.params, 0, s.column_sizes, rows, f)) {
+      break_with(f);
+      return false;
+    }
+    if (rows != s.rows) {
+      overtaken();
+      return false;
+    }
+    return true;
+  }
+  if (check && s.image && s.image->sql.empty()) {
+    overtaken();
+    return false;
+  }
+  if (check && s.image) {
+    std::vector<Row> rows;
+    Failure f;
+    if (!query_rows(h, s.image->sql, s.params, s.image->first_param, {}, rows, f)) {
+      break_with(f);
+      return false;
+    }
+    if (rows != s.image_rows) {
+      overtaken();
+      return false;
+    }
+  }
+  reset(h);
   if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(s.run_sql.data()), SQL_NTS))) {
     break_with(read_failure(SQL_HANDLE_STMT, h));
     return false;
   }
-  for (size_t i = 0; i < s.params.size(); ++i) {
-    ParamValue& p = s.params[i];
-    const bool integer = p.c_type == SQL_C_SBIGINT;
-    SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.c_type, p.sql_type, p.size, p.digits,
-                     integer ? static_cast<SQLPOINTER>(&p.ival) : static_cast<SQLPOINTER>(p.buf.data()),
-                     integer ? 0 : static_cast<SQLLEN>(p.buf.size()), &p.ind);
-  }
-  std::vector<std::vector<char>> bufs(s.column_sizes.size());
-  std::vector<SQLLEN> inds(s.column_sizes.size(), SQL_NULL_DATA);
-  for (size_t i = 0; i < bufs.size(); ++i) {
-    bufs[i].assign(s.column_sizes[i], '\0');
-    SQLBindCol(h, static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, bufs[i].data(), static_cast<SQLLEN>(bufs[i].size()),
-               &inds[i]);
-  }
+  bind_params(h, s.params, 0);
   SQLRETURN rc = SQLExecute(h);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     break_with(read_failure(SQL_HANDLE_STMT, h));
     return false;
   }
   bool same = true;
-  if (s.lock_read) {
-    std::vector<Row> rows;
-    while (SQL_SUCCEEDED(SQLFetch(h))) {
-      Row r(bufs.size());
-      for (size_t i = 0; i < bufs.size(); ++i)
-        if (inds[i] != SQL_NULL_DATA) r[i] = std::string(bufs[i].data());
-      rows.push_back(std::move(r));
-    }
-    same = rows == s.rows;
-  } else if (s.row_count >= 0) {
+  if (s.row_count >= 0) {
     SQLLEN count = -1;
     SQLRowCount(h, &count);
     same = count == s.row_count;
   }
   SQLFreeStmt(h, SQL_CLOSE);
   if (!same) {
-    break_with({"rows the unit read or wrote were changed by another program", k_conflict_state, 0});
+    overtaken();
     return false;
   }
   return true;
@@ -141,15 +287,41 @@ bool HeldUnit::send(SQLHSTMT h, HeldStatement& s) {
 
 bool HeldUnit::replay(SQLHDBC dbc) {
   if (broken_) return false;
-  if (held_.empty()) return true;
   StmtHandle h(dbc);
   if (h.h == SQL_NULL_HSTMT) {
     break_with({"no statement handle to send the unit's work again", "HY001", 0});
     return false;
   }
+  // Whether another program committed since the unit's last transaction.
+  long long version = -2;
+  SQLCHAR pragma[] = "PRAGMA data_version";
+  if (SQL_SUCCEEDED(SQLExecDirect(h.h, pragma, SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h.h))) {
+    SQLBIGINT v = 0;
+    SQLLEN ind = 0;
+    if (SQL_SUCCEEDED(SQLGetData(h.h, 1, SQL_C_SBIGINT, &v, 0, &ind)) && ind != SQL_NULL_DATA) version = v;
+  }
+  SQLFreeStmt(h.h, SQL_CLOSE);
+  const bool check = version < 0 || version != version_;
   for (HeldStatement& s : held_)
-    if (!send(h.h, s)) return false;
+    if (!send(h.h, s, check)) return false;
+  version_ = version;
   return true;
+}
+
+void HeldUnit::read_image(SQLHDBC dbc, const std::string& run_sql, const std::vector<ParamValue>& params,
+                          std::optional<ImageQuery>& image, std::vector<Row>& rows) {
+  image = image_query(run_sql);
+  rows.clear();
+  if (!image) return;
+  StmtHandle h(dbc);
+  std::vector<ParamValue> values = params;
+  Failure f;
+  if (h.h == SQL_NULL_HSTMT || !query_rows(h.h, image->sql, values, image->first_param, {}, rows, f)) {
+    // A text whose rows can't be read so: any commit of another program
+    // meanwhile breaks the unit.
+    image->sql.clear();
+    rows.clear();
+  }
 }
 
 }  // namespace brevant::held_writes

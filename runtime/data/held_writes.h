@@ -13,19 +13,37 @@
 // Invariants:
 // - Outside a statement of the unit and its commit no transaction of the
 //   unit is open.
-// - The held statements are those that succeeded, in their order. Sent
-//   again, each must give what it gave the first time: a write touches as
-//   many rows, a read for update finds the same rows. Otherwise another
-//   program changed them meanwhile: the unit is broken, nothing of it is
-//   kept, every later statement that needs it and its commit fail (a
-//   conflict, "40001"; at the commit a held statement's own error as the
-//   server gave it).
+// - The held statements are those that succeeded, in their order: the
+//   writes and reads for update, which are sent again, and the plain reads
+//   of a table the unit had written, which are only checked. Each write
+//   that changes rows (an update, a delete) keeps the image of the rows it
+//   matched before it changed them (rowid and every column, read under the
+//   statement's own write lock); each read keeps the rows it found.
+// - Every transaction of the unit first reads SQLite's data_version. While
+//   it is the one the unit's last transaction read, no other program has
+//   committed since, and the held writes are sent again without a check (a
+//   unit nobody overtook pays for its writes and that one read, its reads
+//   are not run again). Once it differs, the replay is checked whole:
+//   before each write its image is read again and must be the one kept (so
+//   a change of a value it read, a row gone or a row newly matched shows),
+//   the write must touch as many rows, each read must find the same rows,
+//   an insert must find its key free. Passed, the unit's work is what it
+//   would be had it run whole after the other programs' commits, which is a
+//   serial order; the new data_version is the unit's from then on.
+//   Otherwise the unit is broken, nothing of it is kept, every later
+//   statement that needs it and its commit fail ("Registro reservado por
+//   otro", the conflict state "40001"; a held statement's own error as the
+//   server gave it, such as a key taken meanwhile).
+// - Reads of tables the unit had not written when they ran are not part of
+//   the unit: they see the other programs' commits as any read outside a
+//   write does.
 // - The unit ends at the connection's commit or rollback; a failed commit
 //   ends it too, its work rolled back. A lock wait at the commit (another
 //   writer holds the database) keeps the unit for the lock retry.
-// - Past k_max_held statements the unit stops holding: its last
-//   transaction stays open with the unit's work and keeps the lock to the
-//   commit, as without a hold, so the statements sent again stay few.
+// - Past k_max_held statements sent again (or k_max_checked reads) the unit
+//   stops holding: its last transaction stays open with the unit's work
+//   and keeps the lock to the commit, as without a hold, so the statements
+//   sent again stay few.
 #pragma once
 
 #include <sql.h>
@@ -51,14 +69,26 @@ struct ParamValue {
   SQLLEN ind = 0;
 };
 
+// The rows a write is about to change, as a query: the write's own
+// condition on its table, with the parameters from `first_param` on.
+struct ImageQuery {
+  std::string sql;
+  size_t first_param = 0;
+};
+// The image query of an update or delete (as sent); none for other texts.
+std::optional<ImageQuery> image_query(const std::string& run_sql);
+
 struct HeldStatement {
   std::string sql;      // as written, for the tables it names
   std::string run_sql;  // as sent
   std::vector<ParamValue> params;
   bool lock_read = false;
-  std::vector<size_t> column_sizes;  // a read for update's columns, read as text
+  bool check_only = false;           // a plain read: checked, never sent to rebuild the work
+  std::vector<size_t> column_sizes;  // a read's columns, read as text
   std::vector<Row> rows;             // what it found
   SQLLEN row_count = -1;             // the rows a write touched; -1 unknown
+  std::optional<ImageQuery> image;   // an update's or delete's rows before it ran
+  std::vector<Row> image_rows;
 };
 
 struct Failure {
@@ -72,6 +102,8 @@ Failure read_failure(SQLSMALLINT handle_type, SQLHANDLE h);
 // The state of a held conflict, as the result mapping knows it.
 inline constexpr const char* k_conflict_state = "40001";
 inline constexpr size_t k_max_held = 100;
+inline constexpr size_t k_max_checked = 1000;
+inline constexpr const char* k_conflict_text = "Registro reservado por otro";
 
 class HeldUnit {
  public:
@@ -90,13 +122,24 @@ class HeldUnit {
   // Holds a statement that succeeded; false past the bound (the caller
   // keeps its transaction and ends the hold).
   bool add(HeldStatement statement);
-  // Sends every held statement in the open transaction. False when one
-  // fails or gives another result: the unit is broken, with the reason.
+  // Sends every held statement in the open transaction, checked whole when
+  // another program committed since the unit's last transaction. False when
+  // one fails or gives another result: the unit is broken, with the reason.
   bool replay(SQLHDBC dbc);
+  // The image of the rows a write is about to change, read in the open
+  // transaction before it runs (after replay()). One that can't be read is
+  // kept empty: any commit of another program then breaks the unit.
+  void read_image(SQLHDBC dbc, const std::string& run_sql, const std::vector<ParamValue>& params,
+                  std::optional<ImageQuery>& image, std::vector<Row>& rows);
 
  private:
-  bool send(SQLHSTMT h, HeldStatement& s);
+  bool send(SQLHSTMT h, HeldStatement& s, bool check);
+  bool query_rows(SQLHSTMT h, const std::string& sql, std::vector<ParamValue>& params, size_t first_param,
+                  const std::vector<size_t>& column_sizes, std::vector<Row>& rows, Failure& failure);
   void break_with(Failure f);
+  void overtaken();
+  long long version_ = -1;  // SQLite's data_version as the unit's last transaction read it
+  size_t sent_ = 0, checked_ = 0;
   bool holding_ = false;
   bool broken_ = false;
   Failure failure_;

@@ -2,9 +2,13 @@
 // (on SQLite the database's lock stays free), the unit reads its own work, and
 // the commit writes it all; a commit that another program's changes overtook
 // keeps nothing of the unit and says why, and a busy database at the commit
-// is waited for.
+// is waited for. Whatever two units and a plain writer do meanwhile, the
+// outcome is one that some order of them gives, or a commit fails whole.
 #include "runtime/data/held_writes.h"
 
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -163,6 +167,178 @@ TEST_P(HeldWrites, ACommitWaitsForAnotherWriterToLetGo) {
   let_go.join();
   EXPECT_EQ(stored("SELECT COUNT(*) FROM HWT"), "2");
   EXPECT_EQ(stored("SELECT COUNT(*) FROM HWO"), "1");
+}
+
+// Two held units (A on the test's connection, B on a second one of the data
+// library) and a plain writer (W) interleaved on one SQLite file. Each case
+// ends with every unit committed in the order its steps give: the table is
+// what some order of the units, each run alone, gives, or a later commit
+// failed whole, said so, and the table is what the others alone give.
+TEST_P(HeldWrites, InterleavedUnitsGiveASerialOutcomeOrTheLaterCommitFailsWhole) {
+  if (!sqlite()) GTEST_SKIP() << "row locks make the other program wait";
+  struct Step {
+    char who;          // 'A', 'B' (held units) or 'W' (plain writer, committing at once)
+    const char* sql;   // "{r}" stands for the number the unit read last; "COMMIT" commits the unit
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<const char*> serial;  // the tables the orders of the units give
+    char may_fail;                    // the unit whose commit may fail whole ('-' none)
+    const char* without;              // the table without that unit's work
+  };
+  const Case cases[] = {
+      {"an update by expression, a read of its row written elsewhere, and a row the writer sets too",
+       {{'A', "UPDATE HWQ SET Q = Q - 5 WHERE K = 1"},
+        {'A', "SELECT Q FROM HWQ WHERE K = 1"},
+        {'A', "UPDATE HWQ SET Q = {r} WHERE K = 2"},
+        {'A', "UPDATE HWQ SET Q = 10 WHERE K = 3"},
+        {'W', "UPDATE HWQ SET Q = 50 WHERE K = 1"},
+        {'W', "UPDATE HWQ SET Q = 20 WHERE K = 3"},
+        {'A', "COMMIT"}},
+       {"1=50,2=95,3=20", "1=45,2=45,3=10"},
+       'A',
+       "1=50,2=80,3=20"},
+      {"two units updating one row by expression",
+       {{'A', "UPDATE HWQ SET Q = Q - 5 WHERE K = 1"},
+        {'B', "UPDATE HWQ SET Q = Q - 7 WHERE K = 1"},
+        {'A', "COMMIT"},
+        {'B', "COMMIT"}},
+       {"1=88,2=80,3=30"},
+       'B',
+       "1=95,2=80,3=30"},
+      {"a unit reads a row that another unit writes, then writes what it read",
+       {{'A', "UPDATE HWQ SET Q = Q + 1 WHERE K = 3"},
+        {'A', "SELECT Q FROM HWQ WHERE K = 2"},
+        {'B', "UPDATE HWQ SET Q = 0 WHERE K = 2"},
+        {'A', "UPDATE HWQ SET Q = {r} WHERE K = 1"},
+        {'B', "COMMIT"},
+        {'A', "COMMIT"}},
+       {"1=80,2=0,3=31", "1=0,2=0,3=31"},
+       'A',
+       "1=100,2=0,3=30"},
+      {"a unit deletes a row another unit reads and copies",
+       {{'A', "UPDATE HWQ SET Q = Q + 1 WHERE K = 3"},
+        {'A', "SELECT COUNT(*) FROM HWQ WHERE K = 1"},
+        {'B', "DELETE FROM HWQ WHERE K = 1"},
+        {'B', "COMMIT"},
+        {'A', "UPDATE HWQ SET Q = {r} WHERE K = 2"},
+        {'A', "COMMIT"}},
+       {"2=1,3=31", "2=0,3=31"},
+       'A',
+       "2=80,3=30"},
+      {"a delete by condition meets a row the writer made match",
+       {{'A', "DELETE FROM HWQ WHERE Q < 50"},
+        {'W', "UPDATE HWQ SET Q = 40 WHERE K = 2"},
+        {'A', "COMMIT"}},
+       {"1=100,2=40", "1=100"},
+       'A',
+       "1=100,2=40,3=30"},
+      {"a unit updates a row the writer deletes",
+       {{'A', "UPDATE HWQ SET Q = Q * 2 WHERE K = 2"},
+        {'W', "DELETE FROM HWQ WHERE K = 2"},
+        {'A', "COMMIT"}},
+       {"1=100,3=30"},
+       'A',
+       "1=100,3=30"},
+      {"two units insert one key",
+       {{'A', "INSERT INTO HWQ VALUES (4, 1)"},
+        {'B', "INSERT INTO HWQ VALUES (4, 2)"},
+        {'B', "COMMIT"},
+        {'A', "COMMIT"}},
+       {},
+       'A',
+       "1=100,2=80,3=30,4=2"},
+      {"a unit finds a key free and writes so, and the writer inserts it",
+       {{'A', "UPDATE HWQ SET Q = Q + 1 WHERE K = 3"},
+        {'A', "SELECT COUNT(*) FROM HWQ WHERE K = 5"},
+        {'W', "INSERT INTO HWQ VALUES (5, 9)"},
+        {'A', "UPDATE HWQ SET Q = {r} WHERE K = 1"},
+        {'A', "COMMIT"}},
+       {"1=0,2=80,3=31,5=9", "1=1,2=80,3=31,5=9"},
+       'A',
+       "1=100,2=80,3=30,5=9"},
+      {"units and the writer on rows of their own",
+       {{'A', "UPDATE HWQ SET Q = Q - 5 WHERE K = 1"},
+        {'A', "SELECT Q FROM HWQ WHERE K = 1"},
+        {'B', "UPDATE HWQ SET Q = Q + 1 WHERE K = 2"},
+        {'W', "UPDATE HWQ SET Q = 20 WHERE K = 3"},
+        {'W', "INSERT INTO HWQ VALUES (6, 6)"},
+        {'B', "COMMIT"},
+        {'A', "UPDATE HWQ SET Q = {r} + 1 WHERE K = 1"},
+        {'A', "COMMIT"}},
+       {"1=96,2=81,3=20,6=6"},
+       '-',
+       ""},
+  };
+  db_->exec("CREATE TABLE HWQ (K SMALLINT NOT NULL, Q INTEGER, PRIMARY KEY (K))");
+  const int a = hconn_default;
+  int b = -1;
+  ASSERT_EQ(QV_DB_Connect("Default", b), 0) << QV_DB_LastConnectError();
+  ASSERT_EQ(QV_DB_OpenConnection(b), 0);
+  std::deque<std::string> texts, ids;
+  std::deque<StatementDef> defs;
+  auto state = [&] {
+    return stored("SELECT group_concat(K || '=' || Q, ',') FROM (SELECT K, Q FROM HWQ ORDER BY K)");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(other_->exec("DELETE FROM HWQ")) << other_->last_error();
+    ASSERT_TRUE(other_->exec("INSERT INTO HWQ VALUES (1, 100), (2, 80), (3, 30)")) << other_->last_error();
+    for (int h : {a, b}) ASSERT_EQ(QV_DB_HoldWritesToCommit(h), 0);
+    std::map<char, long> read;
+    std::map<char, int> committed;
+    for (const Step& st : c.steps) {
+      std::string sql = st.sql;
+      if (st.who == 'W') {
+        ASSERT_TRUE(other_->exec(sql)) << other_->last_error();
+        continue;
+      }
+      hconn_default = st.who == 'A' ? a : b;
+      if (sql == "COMMIT") {
+        committed[st.who] = qv_commit();
+        if (committed[st.who] != k_qv_ok) {
+          std::string message, sqlstate;
+          long native = 0;
+          QV_DB_GetFirstConnError(hconn_default, 200, message, 10, sqlstate, native);
+          if (committed[st.who] == k_qv_locked) {
+            EXPECT_EQ(qv_trim(sqlstate), "40001");
+            EXPECT_EQ(message.rfind("Registro reservado por otro", 0), 0u) << message;
+          }
+        }
+        continue;
+      }
+      if (size_t at = sql.find("{r}"); at != std::string::npos) sql.replace(at, 3, std::to_string(read[st.who]));
+      texts.push_back(sql);
+      ids.push_back("HWQ" + std::to_string(ids.size()));
+      const bool query = sql.rfind("SELECT", 0) == 0;
+      defs.push_back({ids.back().c_str(), texts.back().c_str(), query ? std::vector<Bind>{b_long(9)} : std::vector<Bind>{},
+                      {}});
+      Statement s(defs.back(), "HELDW", 0);
+      // A statement of a unit that another program overtook fails, and so
+      // will its commit.
+      const int rc = query ? s.fetch_first() : s.execute();
+      ASSERT_TRUE(rc == k_qv_ok || rc == k_qv_duplicate || rc == k_qv_locked) << rc;
+      if (query && rc == k_qv_ok) read[st.who] = s.i(1);
+    }
+    hconn_default = a;
+    const std::string now = state();
+    const bool failed = std::any_of(committed.begin(), committed.end(), [](const auto& r) { return r.second != k_qv_ok; });
+    if (failed) {
+      ASSERT_NE(c.may_fail, '-') << "a commit failed where any order gives one outcome: " << now;
+      EXPECT_NE(committed[c.may_fail], k_qv_ok);
+      for (const auto& [who, rc] : committed) {
+        if (who != c.may_fail) {
+          EXPECT_EQ(rc, k_qv_ok) << who;
+        }
+      }
+      EXPECT_EQ(now, c.without);
+    } else {
+      EXPECT_NE(std::find(c.serial.begin(), c.serial.end(), now), c.serial.end()) << "no order of the units gives " << now;
+    }
+  }
+  hconn_default = a;
+  QV_DB_CloseConnection(b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HeldWrites, ::testing::ValuesIn(testing::all_backends()),

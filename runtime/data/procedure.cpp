@@ -1,7 +1,5 @@
 #include "runtime/data/procedure.h"
 
-#include <exception>
-
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
@@ -37,8 +35,7 @@ void qv_dsset() {}
 std::string fit_width(const std::string& text, size_t width) { return qv_fit_chars(text, width); }
 
 Procedure::Procedure(std::string program, Options options)
-    : qv_date(clock().now().date), program_(std::move(program)), options_(options),
-      unwinding_(std::uncaught_exceptions()) {
+    : qv_date(clock().now().date), program_(std::move(program)), options_(options) {
   qvtoreadevents = true;
   if (!qvreadevents.has_value()) {
     owner_ = true;
@@ -50,10 +47,8 @@ Procedure::Procedure(std::string program, Options options)
   }
 }
 
-Procedure::~Procedure() {
-  // The exit routine runs on every way out of the call, but for a unit of
-  // work abandoned by a fault: nothing of it is to be committed.
-  if (options_.commits && std::uncaught_exceptions() <= unwinding_) commit();
+void Procedure::end() {
+  if (options_.commits) commit();
 }
 
 int Procedure::commit() { return qv_commit(); }

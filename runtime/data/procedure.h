@@ -2,7 +2,7 @@
 // (its own qv_err, qv_emsg, usercancel and today's date), the session set-up
 // of a called procedure, the loop over a query's rows with the user's cancel
 // check, the insert that notes a duplicate key, and the exit routine that
-// commits on every way out.
+// commits, called on every way out of the body that is not a fault.
 #pragma once
 
 #include <functional>
@@ -48,11 +48,13 @@ enum class Row { Next, Leave };
 class Procedure {
  public:
   struct Options {
-    bool commits = false;      // commits in the exit routine
+    bool commits = false;      // commits in the exit routine, end()
     bool cancellable = false;  // loops ask the user's cancel question on Esc
   };
   explicit Procedure(std::string program, Options options);
-  ~Procedure();  // the exit routine
+  // Commits nothing: a write in a destructor could only end the program
+  // when it fails. The exit routine is end().
+  ~Procedure() = default;
   Procedure(const Procedure&) = delete;
   Procedure& operator=(const Procedure&) = delete;
 
@@ -77,6 +79,13 @@ class Procedure {
 
   // A commit at a point of the body.
   int commit();
+  // The exit routine, called by the body on each of its ways out (as
+  // `return p.end();` in a body that returns nothing): commits when the
+  // procedure commits. A fault of that commit (a lost connection inside a
+  // scope that takes it) reaches the caller as any other data call's; a
+  // body left by a fault never gets here, and its unit of work is
+  // abandoned by whoever caught it.
+  void end();
 
   int qv_err = 0;
   std::string qv_emsg = std::string(70, ' ');
@@ -87,7 +96,6 @@ class Procedure {
   std::string program_;
   Options options_;
   bool owner_ = false;
-  int unwinding_ = 0;  // exceptions in flight when the call began
 };
 
 // The text of the cancel check.

@@ -122,6 +122,7 @@ void three_loops() {
       return Row::Next;
     });
   }
+  p.end();
 }
 
 TEST_P(ProcedureFrame, CancelEndsTheLoopLaterLoopsDoOneRowAndTheCallCommits) {
@@ -168,10 +169,14 @@ long find_first_above(long limit) {
     }
     return Row::Next;
   });
-  if (found) return found;
+  if (found) {
+    p.end();
+    return found;
+  }
   Statement log = p.statement(k_log);
   log.set(1, 9).set(2, limit);
   p.insert(log);
+  p.end();
   return 0;
 }
 
@@ -185,6 +190,34 @@ TEST_P(ProcedureFrame, EveryWayOutCommits) {
   // A procedure that does not commit leaves the work to its caller.
   add(4);
   EXPECT_EQ(commits(), before + 2);
+}
+
+// The exit commit is the body's end(), never the destructor's: a body left
+// without it (a fault on its way) commits nothing, and a fault of the commit
+// itself reaches the caller, which a destructor could not hand on.
+TEST_P(ProcedureFrame, TheExitCommitIsMadeWhereItsFaultReachesTheCaller) {
+  const long before = commits();
+  {
+    Procedure p("PTEST", {.commits = true});
+    add(5);
+  }
+  EXPECT_EQ(commits(), before);
+  qv_rollback();
+  FaultScope scope(FaultScope::Connection);
+  bool reached = false;
+  try {
+    Procedure p("PTEST", {.commits = true});
+    add(6);
+    QV_DB_CloseConnection(hconn_default);  // the connection is lost under the procedure
+    p.end();
+  } catch (const DataUnitError& e) {
+    reached = e.fault == DataFault::Connection;
+  }
+  EXPECT_TRUE(reached);
+  db_->reconnect();
+  Statement all(k_all, "PTEST");
+  EXPECT_EQ(all.fetch_first(), k_qv_no_data);  // nothing of either body was kept
+  all.closable();
 }
 
 TEST_P(ProcedureFrame, EmptyQueryRunsNoWorkAndStatementsAreDeclaredOnce) {

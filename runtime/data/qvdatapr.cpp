@@ -411,12 +411,17 @@ int qv_data_call(const std::function<int()>& call, int lock_action, int connecti
         qv_csabn(error_line(qv_dbe, qv_dbt));
       }
       // Real time: the other connection lives outside the program's clock.
+      qv_idle();
       std::this_thread::sleep_for(std::chrono::duration<double>(pause));
       waited += pause;
       pause = std::min(pause * 2, 0.5);
     }
   }
   return result;
+}
+
+void qv_idle() {
+  if (hconn_default >= 0 && qvconnected) QV_DB_EndReadTransaction(hconn_default);
 }
 
 void set_fatal_handler(std::function<void(const std::string&)> handler) {

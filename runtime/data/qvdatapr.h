@@ -175,6 +175,11 @@ void qv_set_current_statement(const std::string& id);
 // Abandons the open work of the default connection: rolls back, forgets the
 // held commits. Answers 0 also when the connection is already gone.
 int qv_rollback();
+// Before the program waits (a pause, a rest, a lock retry's sleep, a
+// question outside a unit of work): ends the default connection's
+// transaction when it holds only reads, so no snapshot or lock is kept
+// while nothing happens. Work not yet committed stays as it is.
+void qv_idle();
 
 // The fatal stop's last steps before the program ends: the daemon gives its
 // workstation back when its connection still works. Run once; a fatal stop

@@ -69,10 +69,15 @@ struct Conn {
   // commits instead of a snapshot held since the last commit.
   bool own_transactions = false;
   bool in_transaction = false;
+  // A write (or read for update) succeeded since the last commit or rollback.
+  bool wrote = false;
   // SQLite: the writes of a unit held to its commit (held_writes.h), and
   // whether the open transaction is one statement's of that unit.
   held_writes::HeldUnit held;
   bool held_statement = false;
+  // The rows the held statement's write is about to change, read before it.
+  std::optional<held_writes::ImageQuery> held_image;
+  std::vector<held_writes::Row> held_image_rows;
   long query_timeout = 0;  // seconds a statement may take on the server; 0 none
   ErrorInfo error;
   std::unordered_map<std::string, int> ids;
@@ -550,8 +555,22 @@ void abandon_transaction(Conn* c) {
   c->in_transaction = false;
 }
 
+// A statement's parameters as bound, with their values, to be sent again.
+std::vector<held_writes::ParamValue> held_params(const Stmt* s) {
+  std::vector<held_writes::ParamValue> params;
+  for (const Param& p : s->params) {
+    held_writes::ParamValue v = binding_of(p);
+    v.buf = p.buf;
+    v.ival = p.ival;
+    v.ind = p.ind;
+    params.push_back(std::move(v));
+  }
+  return params;
+}
+
 // SQLite, writes held to the commit: a statement that needs the unit's work
-// runs in a transaction of its own with the held statements sent first.
+// runs in a transaction of its own with the held statements sent first; a
+// write first reads the rows it is about to change.
 int enter_held(Conn* c, const Stmt* s) {
   if (!c->held.holding() || c->in_transaction || !c->held.concerns(s->sql, s->writes)) return 0;
   if (c->held.broken()) {
@@ -564,6 +583,9 @@ int enter_held(Conn* c, const Stmt* s) {
     const held_writes::Failure f = c->held.conflict();
     return fail_with(c, f.message, f.state, f.native);
   }
+  c->held_image.reset();
+  c->held_image_rows.clear();
+  if (s->writes && !s->is_query) c->held.read_image(c->dbc, s->run_sql, held_params(s), c->held_image, c->held_image_rows);
   c->held_statement = true;
   return 0;
 }
@@ -624,6 +646,7 @@ int run(int handle, Stmt* s) {
     return k_fail;
   }
   s->verified = true;
+  if (s->writes) c->wrote = true;
   if (s->tolerant_insert) {
     SQLLEN count = -1;
     SQLRowCount(s->h, &count);
@@ -687,23 +710,21 @@ void hold_open_cursors(Conn* c) {
 void leave_held(Conn* c, Stmt* s, bool ok, const std::deque<Row>* rows = nullptr) {
   if (!c->held_statement) return;
   c->held_statement = false;
-  if (ok && s->writes) {
+  const bool read = ok && s->is_query && rows;
+  if ((ok && s->writes) || read) {
     held_writes::HeldStatement h;
     h.sql = s->sql;
     h.run_sql = s->run_sql;
-    for (const Param& p : s->params) {
-      held_writes::ParamValue v = binding_of(p);
-      v.buf = p.buf;
-      v.ival = p.ival;
-      v.ind = p.ind;
-      h.params.push_back(std::move(v));
-    }
-    h.lock_read = s->is_query;
-    if (h.lock_read) {
+    h.params = held_params(s);
+    h.lock_read = s->is_query && s->writes;
+    h.check_only = s->is_query && !s->writes;
+    if (s->is_query) {
       for (const Column& col : s->cols) h.column_sizes.push_back(col.buf.size());
       if (rows) h.rows.assign(rows->begin(), rows->end());
     } else {
       SQLRowCount(s->h, &h.row_count);
+      h.image = std::move(c->held_image);
+      h.image_rows = std::move(c->held_image_rows);
     }
     if (!c->held.add(std::move(h))) {
       c->held.end();
@@ -1200,9 +1221,33 @@ static int send_held(Conn* c) {
   return fail_with(c, f.message, f.state, f.native);
 }
 
+static int commit_now(Conn* c);
+
 int QV_DB_ConnCommit(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
+  const int rc = commit_now(c);
+  if (rc == 0) c->wrote = false;
+  return rc;
+}
+
+int QV_DB_EndReadTransaction(int handle) {
+  Conn* c = conn_of(handle);
+  if (!c) return k_fail;
+  // SQLite: reads outside a write run in no transaction of ours.
+  if (c->wrote || !c->autocommit_off || !c->driver_in_transaction) return 0;
+  hold_open_cursors(c);
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
+  c->trips.rollbacks += 1;
+  c->driver_in_transaction = false;
+  c->chained_unused = false;
+  c->savepoint_held = false;
+  c->lock_wait_applied = c->lock_wait_committed;  // a SET is undone with its transaction
+  if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
+  return 0;
+}
+
+static int commit_now(Conn* c) {
   end_unit_answers(c);
   if (c->own_transactions) {
     if (int rc = send_held(c); rc != 0) return rc;
@@ -1271,6 +1316,7 @@ int QV_DB_ConnRollback(int handle) {
   hold_open_cursors(c);
   c->answers.clear();
   c->held.end();
+  c->wrote = false;
   if (c->own_transactions) {
     if (!c->in_transaction) return 0;
     bool ok = exec_aux(c, "ROLLBACK", &QvRoundTrips::rollbacks);
@@ -1692,6 +1738,7 @@ int QV_DB_ExecDirect(int handle, const std::string& sql) {
     }
     return k_fail;
   }
+  c->wrote = true;
   SQLFreeStmt(c->aux, SQL_CLOSE);
   return 0;
 }

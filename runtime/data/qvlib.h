@@ -107,6 +107,11 @@ int QV_DB_ChainCommits(int handle, bool chain);
 // Ends the open transaction without keeping its work; rows still to be read
 // by open cursors are kept in memory, as at a commit.
 int QV_DB_ConnRollback(int handle);
+// Before the program waits: ends an open transaction in which nothing was
+// written since the last commit or rollback (it holds only reads), so the
+// session waits idle, with no snapshot and no lock. Its kept answers stay:
+// nothing changed. A transaction holding work is left as it is.
+int QV_DB_EndReadTransaction(int handle);
 
 // errors
 int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int state_len,

@@ -4,7 +4,17 @@
 # output. Fields are separated by tabs; a backslash escapes a tab, a line
 # break, a carriage return or itself. An answer is "ok" followed by its
 # values, or "err", an error code and a text.
+#
+# The worker starts LibreOffice itself, in a process group of its own, and
+# ends it with itself: when the component says quit, when its requests end
+# (the program is gone, however it ended), or on SIGTERM, SIGHUP or the
+# parent-death signal. It runs in a process group apart from the program's,
+# so that a signal to the program's whole group still finds it to clean up.
+import ctypes
 import os
+import shutil
+import signal
+import subprocess
 import sys
 import time
 import traceback
@@ -14,7 +24,17 @@ import unohelper  # noqa: F401  (registers the Python side of the bridge)
 from com.sun.star.beans import PropertyValue
 
 # Error codes; the component's header documents them.
-E_OPEN, E_HANDLE, E_SAVE, E_SHEET, E_ARG, E_READONLY, E_MACRO, E_PRINT, E_UNSUPPORTED = 3, 4, 5, 6, 7, 8, 9, 10, 11
+E_NO_OFFICE, E_OPEN, E_HANDLE, E_SAVE, E_SHEET, E_ARG, E_READONLY, E_MACRO, E_PRINT, E_UNSUPPORTED = 1, 3, 4, 5, 6, 7, 8, 9, 10, 11
+E_UNTRUSTED = 13
+
+# The setting that lists the folders whose documents' macros may run.
+TRUSTED_SETTING = "BREVANT_OFFICE_TRUSTED_DIRS"
+
+# The pilot tables' total labels, as the system writes them: the grand
+# total, and an item's subtotal ("Total Norte" where LibreOffice says
+# "Norte Result").
+GRAND_TOTAL = "Total general"
+SUBTOTAL_SUFFIX, SUBTOTAL_PREFIX = " Result", "Total "
 
 
 class Fail(Exception):
@@ -69,12 +89,76 @@ WRITER_FILTERS = {
 }
 
 
+def column_letters(col):
+    """The letters of a column counted from 0."""
+    out = ""
+    col += 1
+    while col:
+        col, r = divmod(col - 1, 26)
+        out = chr(65 + r) + out
+    return out
+
+
+def pane_xml(row, col):
+    """A sheet view's frozen pane above `row` and left of `col` (from 0)."""
+    if not row and not col:
+        return ""
+    ref = column_letters(col) + str(row + 1)
+    active = "bottomRight" if row and col else "bottomLeft" if row else "topRight"
+    return ('<pane%s%s topLeftCell="%s" activePane="%s" state="frozen"/><selection pane="%s" activeCell="%s" '
+            'sqref="%s"/>' % (' xSplit="%d"' % col if col else "", ' ySplit="%d"' % row if row else "", ref, active,
+                              active, ref, ref))
+
+
+def store_panes(path, panes):
+    """LibreOffice writes a workbook's frozen panes into Office Open XML only
+    from a visible view, which a headless office has none of: the stored
+    file's sheets get them afterwards. `panes`: sheet name -> (row, column)."""
+    import html
+    import re
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        entries = [(i, z.read(i.filename)) for i in z.infolist()]
+    files = {i.filename: data for i, data in entries}
+    rels = files.get("xl/_rels/workbook.xml.rels", b"").decode("utf-8")
+    targets = {}
+    for tag in re.findall(r"<Relationship\b[^>]*>", rels):
+        rid, target = re.search(r'\bId="([^"]*)"', tag), re.search(r'\bTarget="([^"]*)"', tag)
+        if rid and target:
+            t = target.group(1)
+            targets[rid.group(1)] = t.lstrip("/") if t.startswith("/") else "xl/" + t
+    sheet_files = {}
+    for tag in re.findall(r"<sheet\b[^>]*>", files.get("xl/workbook.xml", b"").decode("utf-8")):
+        name, rid = re.search(r'\bname="([^"]*)"', tag), re.search(r'\b\w+:id="([^"]*)"', tag)
+        if name and rid and rid.group(1) in targets:
+            sheet_files[html.unescape(name.group(1))] = targets[rid.group(1)]
+    view = re.compile(r"<sheetView\b([^>]*?)(/>|>(.*?)</sheetView>)", re.S)
+    for sheet, (row, col) in panes.items():
+        f = sheet_files.get(sheet)
+        if f not in files:
+            continue
+        xml = files[f].decode("utf-8")
+        m = view.search(xml)
+        if not m:
+            continue
+        inner = re.sub(r"<pane\b[^>]*/>", "", m.group(3) or "")
+        if row or col:
+            inner = re.sub(r"<selection\b[^>]*/>", "", inner)
+        files[f] = (xml[:m.start()] + "<sheetView%s>%s%s</sheetView>" % (m.group(1), pane_xml(row, col), inner) +
+                    xml[m.end():]).encode("utf-8")
+    tmp = path + ".panes"
+    with zipfile.ZipFile(tmp, "w") as z:
+        for info, _ in entries:
+            z.writestr(info, files[info.filename])
+    os.replace(tmp, path)
+
+
 def extension(path):
     return os.path.splitext(path)[1][1:].lower()
 
 
 class Office:
-    def __init__(self, pipe):
+    def __init__(self, pipe, process):
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         ctx = None
@@ -83,6 +167,8 @@ class Office:
             try:
                 ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
             except Exception:
+                if process.poll() is not None:
+                    raise Exception("LibreOffice ended while starting (status %s)" % process.returncode)
                 if time.time() > deadline:
                     raise
                 time.sleep(0.2)
@@ -109,19 +195,25 @@ class Office:
         (from the template when one is set) that is saved under its name."""
         factory = "private:factory/scalc" if kind == "calc" else "private:factory/swriter"
         args = dict(Hidden=True)
+        # The file the document's content (and its macros) comes from, with
+        # every link resolved; it is loaded from there, so what is judged
+        # trusted is what was read.
+        origin = ""
         if path and os.path.exists(path):
             if self.readonly:
                 args["ReadOnly"] = True
             if kind == "calc" and extension(path) in ("csv", "txt"):
                 args["FilterName"] = CALC_FILTERS["csv"]
                 args["FilterOptions"] = "%d,34,76,1" % ord((delimiter or self.delimiter)[:1] or ",")
-            source, fresh = url(path), False
+            origin = os.path.realpath(path)
+            source, fresh = url(origin), False
         elif path and not os.path.isdir(os.path.dirname(os.path.abspath(path))):
             raise Fail(E_OPEN, "the folder of %s does not exist" % path)
         elif self.template:
             if not os.path.exists(self.template):
                 raise Fail(E_OPEN, "the template %s does not exist" % self.template)
-            source, fresh = url(self.template), True
+            origin = os.path.realpath(self.template)
+            source, fresh = url(origin), True
             args["AsTemplate"] = True
         else:
             source, fresh = factory, True
@@ -137,7 +229,7 @@ class Office:
             raise Fail(E_OPEN, "%s is not a %s document" % (path, "spreadsheet" if kind == "calc" else "text"))
         h = self.next_handle
         self.next_handle += 1
-        entry = {"doc": d, "kind": kind, "path": os.path.abspath(path) if path else "", "fresh": fresh,
+        entry = {"doc": d, "kind": kind, "path": os.path.abspath(path) if path else "", "fresh": fresh, "origin": origin,
                  "readonly": bool(args.get("ReadOnly")), "visible": 0, "delimiter": delimiter or self.delimiter}
         if kind == "calc":
             controller = d.getCurrentController()
@@ -166,6 +258,8 @@ class Office:
             args["FilterOptions"] = "%d,34,76,1" % ord(e["delimiter"][:1] or ",")
         try:
             d.storeToURL(url(path), props(**args))
+            if filt == CALC_FILTERS["xlsx"] and e.get("panes"):
+                store_panes(path, e["panes"])
         except Exception as ex:
             raise Fail(E_SAVE, "cannot save %s: %s" % (path, ex))
         return path
@@ -420,13 +514,22 @@ class Office:
 
     # Printing and macros.
     def op_print(self, h, printer, wait="1"):
+        """Prints on the named printer, or on the default one; a document
+        without a real printer behind it (LibreOffice then names none) is
+        refused rather than "printed" to nowhere."""
         e = self.doc(h)
         try:
             if printer:
                 e["doc"].setPrinter(props(Name=printer))
-            names = [p.Name for p in e["doc"].getPrinter()]
-            if "Name" not in names:
-                raise Fail(E_PRINT, "no printer")
+            name = ""
+            for p in e["doc"].getPrinter():
+                if p.Name == "Name":
+                    name = p.Value or ""
+            if not name:
+                raise Fail(E_PRINT, "no printer named %s" % printer if printer else
+                           "no printer: none is installed or none is the default")
+            if printer and name != printer:
+                raise Fail(E_PRINT, "no printer named %s" % printer)
             e["doc"].print(props(Wait=wait != "0"))
         except Fail:
             raise
@@ -434,11 +537,30 @@ class Office:
             raise Fail(E_PRINT, "cannot print: %s" % ex)
         return []
 
-    def op_macro(self, h, location, name, *args):
+    @staticmethod
+    def trusted(origin, folders):
+        """Whether the file lies in one of the folders (separated by ":";
+        only absolute ones count), links resolved on both sides."""
+        if not origin:
+            return False
+        for folder in folders.split(":"):
+            if not os.path.isabs(folder):
+                continue
+            real = os.path.realpath(folder)
+            if os.path.isdir(real) and os.path.commonpath([origin, real]) == real:
+                return True
+        return False
+
+    def op_macro(self, h, location, name, trusted, *args):
         """Runs a Basic macro of the document or of the office's own
-        libraries; LibreOffice's macro security decides whether a document's
-        macro may run."""
+        libraries. A document's macro runs only when the document came from
+        a trusted folder: LibreOffice's macro security is not asked when a
+        script is invoked through the provider, so the worker decides before
+        anything of the document is touched."""
         e = self.doc(h)
+        if location == "document" and not self.trusted(e["origin"], trusted):
+            raise Fail(E_UNTRUSTED, "the macros of %s do not run: it does not lie in a trusted folder (%s)" %
+                       (e["origin"] or e["path"] or "a new document", TRUSTED_SETTING))
         uri = "vnd.sun.star.script:%s?language=Basic&location=%s" % (name, location)
         library = name.split(".")[0]
         try:
@@ -474,7 +596,7 @@ class Office:
     # separated by the unit separator.
     FUNCTIONS = {-4157: "SUM", -4106: "AVERAGE", -4112: "COUNT", -4136: "MAX", -4139: "MIN"}
 
-    def op_datapilot(self, h, sheet, name, source, r1, c1, r2, c2, at_row, grand, autoformat, freeze, *specs):
+    def op_datapilot(self, h, sheet, name, source, r1, c1, r2, c2, at_row, grand, autoformat, freeze, depth, *specs):
         from com.sun.star.table import CellAddress, CellRangeAddress
         from com.sun.star.sheet import DataPilotFieldLayoutInfo, DataPilotFieldSortInfo
         from com.sun.star.table.CellHoriJustify import LEFT
@@ -507,6 +629,7 @@ class Office:
         d.ShowFilterButton = False
         d.ColumnGrand = grand in (1, 3)
         d.RowGrand = grand in (2, 3)
+        d.GrandTotalName = GRAND_TOTAL
 
         def find(coll, field):
             for i in range(coll.getCount()):
@@ -578,7 +701,7 @@ class Office:
                     if v == old and (columns is None or table.StartColumn + j in columns):
                         target.getCellByPosition(table.StartColumn + j, table.StartRow + i).setString(new)
 
-        label_columns = set(range(table.StartColumn, body.StartColumn))
+        hidden = []
         for f in fields:
             if f[0] != "s":
                 continue
@@ -601,7 +724,14 @@ class Office:
             elif kind == "22" and field is not None:
                 for j in range(len(texts[0]) if texts else 0):
                     if any(line[j] == field.Name for line in texts[:3]):
-                        target.getColumns().getByIndex(table.StartColumn + j).IsVisible = False
+                        hidden.append(table.StartColumn + j)
+
+        # An item's subtotal is labelled in Spanish, as the grand total is.
+        for i, line in enumerate(texts):
+            for j, v in enumerate(line):
+                if isinstance(v, str) and v.endswith(SUBTOTAL_SUFFIX) and len(v) > len(SUBTOTAL_SUFFIX):
+                    target.getCellByPosition(table.StartColumn + j, table.StartRow + i).setString(
+                        SUBTOTAL_PREFIX + v[:-len(SUBTOTAL_SUFFIX)])
 
         # Page breaks after each item of a row field: before every new label.
         for k, (n, brk) in enumerate(row_fields):
@@ -629,17 +759,67 @@ class Office:
             names = formats.getElementNames()
             if names:
                 cells.autoFormat(names[0])
-        for col in range(table.StartColumn, table.EndColumn + 1):
-            target.getColumns().getByIndex(col).OptimalWidth = True
-        controller = e["doc"].getCurrentController()
-        if controller:
-            controller.setActiveSheet(target)
-            if freeze == "1":
-                controller.freezeAtPosition(body.StartColumn, body.StartRow)
-            else:
-                controller.freezeAtPosition(0, 0)
+        # Widths fit the rows from `depth` above the data body down (the whole
+        # table when it has fewer heading rows), so that long heading lines
+        # above the table do not widen its columns.
+        depth = int(depth) if depth.strip() else 2
+        used = target.createCursor()
+        used.gotoEndOfUsedArea(False)
+        end = used.getRangeAddress()
+        if body.StartRow > table.StartRow + depth:
+            self.fit_to(e["doc"], target, body.StartRow - depth, 0, end.EndRow, end.EndColumn)
+        else:
+            self.fit_to(e["doc"], target, table.StartRow, table.StartColumn, table.EndRow, table.EndColumn)
+        for col in hidden:
+            target.getColumns().getByIndex(col).IsVisible = False
+        self.freeze(e, target, body.StartRow if freeze == "1" else 0, body.StartColumn if freeze == "1" else 0)
         e["sheet"] = target
         return [str(table.StartRow + 1), str(table.StartColumn + 1), str(body.StartRow + 1), str(body.StartColumn + 1)]
+
+    def fit_to(self, doc, sheet, r0, c0, r1, c1):
+        """Fits the widths of columns c0..c1 to the cells of rows r0..r1 only
+        (LibreOffice fits a whole column): measured on a copy of the range on
+        a scratch sheet, which goes again."""
+        from com.sun.star.table import CellAddress
+        sheets = doc.Sheets
+        scratch_name, n = "brevant_fit", 0
+        while sheets.hasByName(scratch_name):
+            n += 1
+            scratch_name = "brevant_fit%d" % n
+        sheets.insertNewByName(scratch_name, sheets.getCount())
+        try:
+            scratch = sheets.getByName(scratch_name)
+            at = CellAddress()
+            at.Sheet, at.Column, at.Row = scratch.getRangeAddress().Sheet, c0, 0
+            sheet.copyRange(at, sheet.getCellRangeByPosition(c0, r0, c1, r1).getRangeAddress())
+            for col in range(c0, c1 + 1):
+                measured = scratch.getColumns().getByIndex(col)
+                measured.OptimalWidth = True
+                sheet.getColumns().getByIndex(col).Width = measured.Width
+        finally:
+            sheets.removeByName(scratch_name)
+
+    def freeze(self, e, sheet, row, column):
+        """Freezes the sheet's panes above `row` and left of `column` (0, 0:
+        none) and remembers it for the Office Open XML files written later
+        (see store_panes)."""
+        controller = e["doc"].getCurrentController()
+        if controller:
+            controller.setActiveSheet(sheet)
+            controller.freezeAtPosition(column, row)
+        e.setdefault("panes", {})[sheet.getName()] = (int(row), int(column))
+
+    def op_freeze(self, h, sheet, row, column):
+        """Freezes a sheet's panes at a cell (rows and columns from 1)."""
+        e = self.doc(h)
+        sheets = e["doc"].Sheets
+        if not sheets.hasByName(sheet):
+            raise Fail(E_SHEET, "no sheet named " + sheet)
+        row, column = int(row), int(column)
+        if row < 1 or column < 1:
+            raise Fail(E_ARG, "row and column start at 1")
+        self.freeze(e, sheets.getByName(sheet), row - 1, column - 1)
+        return []
 
     def op_datapilots(self, h):
         """The names of the current sheet's pilot tables."""
@@ -681,36 +861,135 @@ class Office:
         raise SystemExit(0)
 
 
-def main():
-    out = sys.stdout
+# The end of the worker -------------------------------------------------------
+PR_SET_PDEATHSIG = 1
+# The parent-death signal; a thread of the program that started the worker
+# and ended sends it too, which is why it is told apart from a real end.
+DEATH_SIGNAL = signal.SIGUSR2
+
+
+class Gone(BaseException):
+    """The program is gone, or the worker was told to end."""
+
+
+def watch_parent(parent):
+    def gone(signum, frame):
+        if signum != DEATH_SIGNAL or os.getppid() != parent:
+            raise Gone()
+    for s in (signal.SIGTERM, signal.SIGHUP, DEATH_SIGNAL):
+        signal.signal(s, gone)
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
     try:
-        office = Office(sys.argv[1])
-    except Exception as ex:
-        out.write("err\t1\t%s\n" % escape("LibreOffice did not answer: %s" % ex))
-        out.flush()
-        return 1
-    out.write("ok\tready\n")
-    out.flush()
-    for line in sys.stdin:
-        fields = [unescape(f) for f in line.rstrip("\n").split("\t")]
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, int(DEATH_SIGNAL), 0, 0, 0)
+    except Exception:
+        pass  # the end of the requests still tells
+    if os.getppid() != parent:
+        raise Gone()  # the program ended before the watch was set
+
+
+def start_office(pipe, folder):
+    """LibreOffice with a private profile, in a process group of its own."""
+    return subprocess.Popen(
+        ["soffice", "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
+         "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe,
+         "-env:UserInstallation=" + uno.systemPathToFileUrl(os.path.join(folder, "profile"))],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, close_fds=True, process_group=0)
+
+
+def end_office(process, seconds):
+    """Waits up to `seconds` for LibreOffice to end, then kills what is left
+    of its group. The launcher is reaped only afterwards: while it is not,
+    the group's id cannot be anybody else's."""
+    if process is None:
+        return
+    deadline = time.time() + seconds
+    while time.time() < deadline:
         try:
-            values = office.do(fields[0], fields[1:])
-            out.write("\t".join(["ok"] + [escape(v) for v in values]) + "\n")
-        except Fail as f:
-            out.write("err\t%d\t%s\n" % (f.code, escape(str(f))))
-        except SystemExit:
-            out.write("ok\n")
-            out.flush()
-            return 0
-        except Exception as ex:
-            sys.stderr.write(traceback.format_exc())
-            out.write("err\t%d\t%s\n" % (E_UNSUPPORTED, escape("%s: %s" % (type(ex).__name__, ex))))
-        out.flush()
-    # The component is gone without saying quit: the office goes with it.
+            if os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None:
+                break
+        except ChildProcessError:
+            break
+        time.sleep(0.05)
     try:
-        office.op_quit()
-    except SystemExit:
+        os.killpg(process.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
         pass
+    try:
+        process.wait(timeout=10)
+    except Exception:
+        pass
+
+
+def decode_fields(raw):
+    """The request's fields as texts; a field that is not UTF-8 is an
+    argument error that says which one and where (the position counts the
+    value's characters)."""
+    fields = []
+    for i, f in enumerate(raw.split(b"\t")):
+        text = unescape(f.decode("utf-8", "surrogateescape"))
+        bad = next((k for k, ch in enumerate(text) if "\udc80" <= ch <= "\udcff"), None)
+        if bad is not None:
+            what = "the operation" if i == 0 else "argument %d" % i
+            raise Fail(E_ARG, "%s is not UTF-8 text (byte 0x%02X at position %d): texts reach LibreOffice only "
+                       "in UTF-8" % (what, ord(text[bad]) - 0xDC00, bad + 1))
+        fields.append(text)
+    return fields
+
+
+def main():
+    pipe, parent, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    out = sys.stdout.buffer
+
+    def say(line):
+        out.write((line + "\n").encode("utf-8", "replace"))
+        out.flush()
+
+    running = []  # the office, until it is ended
+
+    def finish(seconds):
+        while running:
+            end_office(running.pop(), seconds)
+
+    try:
+        watch_parent(parent)
+        try:
+            running.append(start_office(pipe, folder))
+        except OSError as ex:
+            say("err\t%d\t%s" % (E_NO_OFFICE, escape("LibreOffice (soffice) could not be started: %s" % ex)))
+            return 1
+        try:
+            office = Office(pipe, running[0])
+        except Exception as ex:
+            say("err\t%d\t%s" % (E_NO_OFFICE, escape("LibreOffice did not answer: %s" % ex)))
+            return 1
+        say("ok\tready")
+        for raw in sys.stdin.buffer:
+            try:
+                fields = decode_fields(raw.rstrip(b"\n"))
+                values = office.do(fields[0], fields[1:])
+                say("\t".join(["ok"] + [escape(v) for v in values]))
+            except Fail as f:
+                say("err\t%d\t%s" % (f.code, escape(str(f))))
+            except SystemExit:
+                finish(20)
+                say("ok")
+                return 0
+            except Exception as ex:
+                sys.stderr.write(traceback.format_exc())
+                say("err\t%d\t%s" % (E_UNSUPPORTED, escape("%s: %s" % (type(ex).__name__, ex))))
+        # The requests ended without a quit: the program is gone, and the
+        # office goes with it.
+        try:
+            office.op_quit()
+        except SystemExit:
+            pass
+        finish(20)
+    except Gone:
+        pass
+    finally:
+        # However the worker ends, the office and its folder end with it.
+        finish(0)
+        shutil.rmtree(folder, ignore_errors=True)
     return 0
 
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/office/qvword.h"
 #include "testing/office/office_test_support.h"
 
 namespace brevant {
 namespace {
 
+using office_testing::EnvironmentScope;
+using office_testing::macro_workbook;
 using office_testing::read_file;
 using office_testing::ShowingOperator;
 using office_testing::TempFolder;
@@ -149,8 +152,10 @@ TEST(Spreadsheet, FailuresComeBackAsTheComponentsErrors) {
       {"too many macro arguments",
        [&] { return qvXRunMacro(h, "app:Tools.Strings.DeleteStr", std::vector<OfficeValue>(26, 1.0)); },
        k_office_arg},
-      {"a document's macro under macro security", [&] { return qvXRunMacro(h, "Standard.Module1.Nada"); },
-       k_office_macro},
+      {"a text that is not UTF-8", [&] { return qvXPut(h, 1, 1, std::string("caf\xE9")); }, k_office_arg},
+      {"a document's macro from an untrusted folder", [&] { return qvXRunMacro(h, "Standard.Module1.Nada"); },
+       k_office_untrusted},
+      {"a macro the office's libraries lack", [&] { return qvXRunMacro(h, "app:Tools.Nada.Nada"); }, k_office_macro},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.call(), c.error) << c.what;
@@ -164,6 +169,10 @@ TEST(Spreadsheet, FailuresComeBackAsTheComponentsErrors) {
   ASSERT_EQ(op->boxes().size(), 1u);
   EXPECT_NE(op->boxes()[0].text.find("Otra"), std::string::npos);
   qvXDspMsg(0);
+  // A value that is not UTF-8 is refused in words, and the worker goes on.
+  EXPECT_EQ(qvXSelectSheet(h, "Notas\xFF"), k_office_arg);
+  EXPECT_NE(QvExcelApp().error_text.find("argument 2 is not UTF-8 text (byte 0xFF at position 6)"), std::string::npos)
+      << QvExcelApp().error_text;
   EXPECT_EQ(qvXSelectSheet(h, "Notas"), 0);
   int e = -1;
   EXPECT_EQ(qvXError(e), 0);
@@ -247,6 +256,116 @@ TEST(Spreadsheet, ShowPreviewAndMacros) {
   EXPECT_EQ(qvXMacroReturnValue(r), 0);
   EXPECT_EQ(text_of(r), "ba");
   qvXClose(h);
+}
+
+// A document's macro runs only when the document lies in a folder the
+// setting trusts (none by default), links resolved; whatever is refused
+// runs nothing. The office's own libraries' macros run anyway.
+TEST(Spreadsheet, ADocumentsMacroRunsOnlyFromATrustedFolder) {
+  TempFolder dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.path() / "confiable" / "sub");
+  fs::create_directories(dir.path() / "conf");
+  fs::create_directories(dir.path() / "otra");
+  const std::string inside = macro_workbook(dir.path() / "confiable" / "libro.fods");
+  const std::string below = macro_workbook(dir.path() / "confiable" / "sub" / "libro.fods");
+  const std::string outside = macro_workbook(dir.path() / "conf" / "libro.fods");
+  const std::string other = macro_workbook(dir.path() / "otra" / "libro.fods");
+  fs::create_symlink(other, dir.path() / "confiable" / "enlace.fods");
+  const std::string trusted = (dir.path() / "confiable").string();
+  struct Case {
+    const char* what;
+    std::optional<std::string> setting;
+    std::string file;
+    int error;
+  };
+  const Case cases[] = {
+      {"no folder trusted", std::nullopt, inside, k_office_untrusted},
+      {"an empty list", std::string(""), inside, k_office_untrusted},
+      {"a relative folder counts for nothing", std::string("confiable"), inside, k_office_untrusted},
+      {"in the trusted folder", trusted, inside, 0},
+      {"in a folder below it", trusted + "/", below, 0},
+      {"one of several", std::string("/nonexistent:") + trusted, inside, 0},
+      {"a folder whose name begins alike", trusted, outside, k_office_untrusted},
+      {"another folder", trusted, other, k_office_untrusted},
+      {"a link in the trusted folder to a document outside it", trusted, (dir.path() / "confiable" / "enlace.fods").string(),
+       k_office_untrusted},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnvironmentScope scope(k_office_trusted_setting, c.setting);
+    const std::string marker = dir / ("marca" + std::to_string(++n));
+    long h = 0;
+    ASSERT_EQ(qvXOpen(c.file, h), 0);
+    EXPECT_EQ(qvXRunMacro(h, "Standard.Module1.Pwn", {marker}), c.error);
+    OfficeValue r;
+    qvXMacroReturnValue(r);
+    if (c.error == 0) {
+      EXPECT_EQ(r, OfficeValue(42.0));
+      EXPECT_EQ(read_file(marker), "ran\n");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(marker));
+      EXPECT_EQ(r, OfficeValue());
+      EXPECT_NE(QvExcelApp().error_text.find(k_office_trusted_setting), std::string::npos) << QvExcelApp().error_text;
+    }
+    qvXClose(h);
+  }
+  // A new document from a template in an untrusted folder carries the
+  // template's macros: it is judged by the template.
+  EnvironmentScope scope(k_office_trusted_setting, trusted);
+  const std::string marker = dir / "marca-plantilla";
+  ASSERT_EQ(qvXTemplate(other), 0);
+  long h = 0;
+  ASSERT_EQ(qvXOpen((dir.path() / "confiable" / "nuevo.ods").string(), h), 0);
+  qvXTemplate("");
+  EXPECT_EQ(qvXRunMacro(h, "Standard.Module1.Pwn", {marker}), k_office_untrusted);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(qvXRunMacro(h, "app:Tools.Strings.DeleteStr", {std::string("banana"), std::string("an")}), 0);
+  qvXClose(h);
+  // The word processor's documents alike.
+  long w = 0;
+  ASSERT_EQ(qvWOpen((dir.path() / "otra" / "carta.odt").string(), w), 0);
+  EXPECT_EQ(qvWRunMacro(w, "Standard.Module1.Pwn", {marker}), k_office_untrusted);
+  qvWClose(w);
+}
+
+// Printing asks for a real printer: where there is none (the printing
+// system can't be reached) the wrappers give the printing error rather than
+// report a print that never happened.
+TEST(Printing, WithoutAPrinterIsRefused) {
+  TempFolder dir;
+  // The office reads the printers at its start, so it starts anew without them.
+  OfficeProcess::instance().stop();
+  {
+    EnvironmentScope no_printer("CUPS_SERVER", dir / "no-cups.sock");
+    long x = 0, w = 0;
+    ASSERT_EQ(qvXOpen(dir / "hoja.ods", x), 0);
+    qvXPut(x, 1, 1, std::string("total"));
+    ASSERT_EQ(qvWOpen(dir / "carta.odt", w), 0);
+    qvWPut(w, "Estimado cliente");
+    struct Case {
+      const char* what;
+      std::function<int()> print;
+      std::function<std::string()> text;
+    };
+    const Case cases[] = {
+        {"spreadsheet", [&] { return qvXPrint(x); }, [] { return QvExcelApp().error_text; }},
+        {"spreadsheet, preview 0", [&] { return qvXPrint(x, 0); }, [] { return QvExcelApp().error_text; }},
+        {"word processor", [&] { return qvWPrint(w); }, [] { return QvWordApp().error_text; }},
+        {"word processor, waiting", [&] { return qvWPrint(w, 0, 0); }, [] { return QvWordApp().error_text; }},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(c.print(), k_office_print) << c.what;
+      EXPECT_NE(c.text().find("no printer"), std::string::npos) << c.what << ": " << c.text();
+    }
+    int e = 0;
+    EXPECT_EQ(qvXError(e), k_office_print);
+    EXPECT_EQ(qvWError(e), k_office_print);
+    qvXClose(x);
+    qvWClose(w);
+  }
+  OfficeProcess::instance().stop();  // the next cases get the usual environment
 }
 
 TEST(Spreadsheet, OneValueIntoAnExistingWorkbook) {

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +12,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "runtime/support/operator.h"
 #include "runtime/support/qvshell.h"
+#include "runtime/support/settings.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
@@ -29,21 +34,67 @@ namespace {
 constexpr int k_start_seconds = 120;
 constexpr int k_request_seconds = 300;
 
+constexpr const char* k_folder_prefix = "brevant-office-";
+
+std::string folder_base() {
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && std::filesystem::is_directory(run)) return run;
+  return std::filesystem::temp_directory_path().string();
+}
+
+// Ends the office processes left with the profile in `folder` (a program
+// and its worker that were both killed): every process of this user whose
+// command line names that profile.
+void end_left_offices(const std::string& folder) {
+  const std::string profile = folder + "/profile";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.find(profile) != std::string::npos) ::kill(std::atoi(name.c_str()), SIGKILL);
+  }
+}
+
+// Removes the private folders of programs that are gone ("brevant-office-"
+// followed by the program's process id), with any office left on them.
+// Only this user's own folders are touched; a live process id keeps its
+// folder.
+void remove_left_folders(const std::string& base) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(k_folder_prefix, 0) != 0) continue;
+    const std::string rest = name.substr(std::strlen(k_folder_prefix));
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+    struct stat st{};
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    const long pid = std::atol(rest.substr(0, dash).c_str());
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    end_left_offices(entry.path().string());
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+// The run's private folder, named after this process, so that a later run
+// knows it for a leftover once this process is gone.
 std::string private_folder() {
-  std::string base;
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && std::filesystem::is_directory(run)) base = run;
-  else base = std::filesystem::temp_directory_path().string();
-  std::string templ = base + "/brevant-office-XXXXXX";
+  const std::string base = folder_base();
+  remove_left_folders(base);
+  std::string templ = base + "/" + k_folder_prefix + std::to_string(::getpid()) + "-XXXXXX";
   if (!mkdtemp(templ.data())) return "";
   return templ;
 }
 
-// Waits up to `seconds` for the process to end; true when it did.
-bool reap(int pid, double seconds) {
+// Waits up to `seconds` for the process to end; true when it did (its
+// status in `status`, 0 when it was reaped elsewhere).
+bool reap(int pid, double seconds, int* status = nullptr) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   for (;;) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
+    int st = 0;
+    pid_t r = waitpid(pid, &st, WNOHANG);
+    if (status) *status = r == pid ? st : 0;
     if (r == pid || (r < 0 && errno == ECHILD)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -95,16 +146,13 @@ int OfficeProcess::start(std::string& text) {
     return k_office_no_office;
   }
   std::string pipe = "brevant_office_" + std::to_string(getpid()) + "_" + std::filesystem::path(dir_).filename().string();
-  if (!qv_spawn({"soffice", "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
-                 "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext",
-                 "-env:UserInstallation=file://" + dir_ + "/profile"},
-                office_)) {
-    text = "LibreOffice (soffice) could not be started";
-    return k_office_no_office;
-  }
   // The system's Python, which carries the UNO bridge of the installed
-  // LibreOffice (another Python on the PATH would not have it).
-  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe}, worker_, to_, from_)) {
+  // LibreOffice (another Python on the PATH would not have it). The worker
+  // starts LibreOffice and ends it with itself; it stands in a process group
+  // of its own and watches this process, so the office ends however this
+  // program or its group ends.
+  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe, std::to_string(getpid()), dir_}, worker_,
+                      to_, from_, true)) {
     text = "the office worker (python3-uno) could not be started";
     stop();
     return k_office_no_office;
@@ -180,30 +228,28 @@ int OfficeProcess::call(const std::vector<std::string>& request, std::vector<std
 }
 
 void OfficeProcess::stop() {
+  bool ended = true;  // the worker said the office was ended
   if (worker_ > 0) {
     static const char quit[] = "quit\n";
     if (to_ >= 0 && ::write(to_, quit, sizeof quit - 1) < 0) {
       // A worker that is already gone needs no quit.
     }
     if (to_ >= 0) ::close(to_);
-    if (!reap(worker_, 20)) {
+    int status = 0;
+    if (!reap(worker_, 30, &status)) {
       ::kill(worker_, SIGKILL);
       reap(worker_, 5);
+      ended = false;
+    } else {
+      ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
   }
   if (from_ >= 0) ::close(from_);
   to_ = from_ = -1;
   worker_ = -1;
   buffer_.clear();
-  if (office_ > 0) {
-    if (!reap(office_, 20)) {
-      ::kill(-office_, SIGKILL);
-      reap(office_, 5);
-    }
-    ::kill(-office_, SIGKILL);  // whatever the launcher left in its group
-    office_ = -1;
-  }
   if (!dir_.empty()) {
+    if (!ended) end_left_offices(dir_);  // a worker that was killed left its office
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     dir_.clear();
@@ -272,7 +318,10 @@ int OfficeObject::runmacro(long h, const std::string& macro, const std::vector<O
     name = name.substr(4);
     location = "application";
   }
-  std::vector<std::string> req = {"macro", std::to_string(h), location, name};
+  // A document's macros run only from the trusted folders; the worker
+  // decides, before it touches the document's scripts.
+  std::vector<std::string> req = {"macro", std::to_string(h), location, name,
+                                  setting(k_office_trusted_setting, "")};
   for (const OfficeValue& v : arguments) {
     std::string text;
     std::string kind = kind_of(v, text);
@@ -387,7 +436,7 @@ int QvExcel::datapilot(long h, const Pilot& p, PilotPlace* place) {
   const std::string sep = "\x1f";
   std::vector<std::string> req = {"datapilot",    std::to_string(h), p.sheet,        p.name,      p.source,
                                   n(p.first_row), n(p.first_column), n(p.last_row), n(p.last_column), n(p.at_row - 1),
-                                  n(p.grand),     b(p.autoformat),   b(p.freeze)};
+                                  n(p.grand),     b(p.autoformat),   b(p.freeze),    n(p.autofit_depth)};
   for (const PilotField& f : p.fields)
     req.push_back("f" + sep + f.name + sep + n(f.orientation) + sep + n(f.function) + sep + b(f.subtotals) + sep +
                   b(f.page_break) + sep + b(f.descending));
@@ -413,6 +462,10 @@ std::vector<std::string> QvExcel::datapilotfields(long h, const std::string& nam
 }
 
 int QvExcel::refresh(long h) { return request({"refresh", std::to_string(h)}); }
+
+int QvExcel::freeze(long h, const std::string& sheet, int row, int column) {
+  return request({"freeze", std::to_string(h), sheet, std::to_string(row), std::to_string(column)});
+}
 
 // ---------------------------------------------------------------------------
 

@@ -2,7 +2,18 @@
 // one headless LibreOffice for the run, started on first use and ended when
 // the program ends, driven through its UNO interface by a small worker in
 // the system's Python (python3-uno). The component talks to the worker over
-// two pipes, one request and one answer per line.
+// two pipes, one request and one answer per line. The worker starts the
+// office and ends it with itself; it stands apart from the program's
+// process group and watches the program (the end of its requests, the
+// parent-death signal), so the office never outlives the program, however
+// the program or its group ends. Its profile lies in a private folder named
+// after the program's process id; a start removes those of programs that
+// are gone.
+//
+// A document's macros run only when the document was read from a folder
+// that BREVANT_OFFICE_TRUSTED_DIRS lists (absolute folders separated by
+// ":", links resolved; none by default); the office's own libraries'
+// macros ("app:") always run.
 //
 // Handles: whole numbers from 1, one per open document, never reused within
 // a run; 0 is no document.
@@ -13,12 +24,14 @@
 //   4 no open document has that handle, or it is not of the object's kind
 //   5 the document could not be saved (no file name, no filter for the type)
 //   6 no sheet of that name, or a sheet name that cannot be used
-//   7 a bad argument (row or column below 1, an unknown file type)
+//   7 a bad argument (row or column below 1, an unknown file type, a text
+//     that is not UTF-8)
 //   8 the document was opened read-only
-//   9 the macro could not be run (also refused by LibreOffice's macro security)
-//  10 printing failed (no printer)
+//   9 the macro could not be run (no such macro, or it failed)
+//  10 printing failed (no printer: none named so, or no default one)
 //  11 not supported here (no spelling dictionary for the language)
 //  12 the desktop could not show the document
+//  13 the document's macros do not run: it does not lie in a trusted folder
 // Files are written in the format their extension names (xls: Excel 97,
 // xlsx, ods, csv and txt with the delimiter, pdf; doc, docx, odt, rtf, txt,
 // html, pdf for text documents).
@@ -42,6 +55,10 @@ inline constexpr int k_office_macro = 9;
 inline constexpr int k_office_print = 10;
 inline constexpr int k_office_unsupported = 11;
 inline constexpr int k_office_show = 12;
+inline constexpr int k_office_untrusted = 13;
+
+// The setting that lists the folders whose documents' macros may run.
+inline constexpr const char* k_office_trusted_setting = "BREVANT_OFFICE_TRUSTED_DIRS";
 
 // A cell's or a macro's value: empty, a number or a text.
 using OfficeValue = std::variant<std::monostate, double, std::string>;
@@ -64,7 +81,7 @@ class OfficeProcess {
   OfficeProcess() = default;
   int start(std::string& text);
   bool read_line(std::string& line);
-  int office_ = -1, worker_ = -1, to_ = -1, from_ = -1;
+  int worker_ = -1, to_ = -1, from_ = -1;
   std::string buffer_, dir_;
 };
 
@@ -172,6 +189,9 @@ class QvExcel : public OfficeObject {
     int first_row = 1, first_column = 1, last_row = 1, last_column = 1;
     int at_row = 1;
     int grand = 0;  // 1 column grand totals, 2 row grand totals, 3 both
+    // Column widths fit the rows from this many above the data body down
+    // (the whole table when it has fewer heading rows).
+    int autofit_depth = 2;
     bool autoformat = false, freeze = false;
     std::vector<PilotField> fields;
     std::vector<PilotSetting> settings;
@@ -188,6 +208,9 @@ class QvExcel : public OfficeObject {
   std::vector<std::string> datapilotfields(long handle, const std::string& name);
   // Refreshes every pilot table of the workbook from its source.
   int refresh(long handle);
+  // Freezes the sheet's panes above row and left of column (the first
+  // cell that scrolls; 1, 1 unfreezes). Workbooks saved as xlsx keep them.
+  int freeze(long handle, const std::string& sheet, int row, int column);
 };
 
 class QvWord : public OfficeObject {

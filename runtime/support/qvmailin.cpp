@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gmime/gmime.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,7 +240,8 @@ fs::path free_path(const fs::path& folder, const std::string& name) {
   fs::path p = folder / name;
   std::error_code ec;
   std::string stem = p.stem().string(), ext = p.extension().string();
-  for (int i = 2; fs::exists(p, ec); ++i) p = folder / (stem + " (" + std::to_string(i) + ")" + ext);
+  // A link counts as taken, dangling or not.
+  for (int i = 2; fs::exists(fs::symlink_status(p, ec)); ++i) p = folder / (stem + " (" + std::to_string(i) + ")" + ext);
   return p;
 }
 
@@ -247,7 +249,29 @@ struct Parsed {
   std::string text;
   bool saved_all = true;
   fs::path folder;
+  bool group_read = false;        // attachments 0640 of the folder's group, else 0600
+  gid_t folder_group = 0;
+  std::vector<fs::path> saved;    // removed again when the message is not kept whole
 };
+
+// Writes one attachment into a file made for it: never through a link,
+// never over a file already there, no wider than the owner (or the folder's
+// group when the setting asks for it).
+bool save_attachment(Parsed& p, GMimePart* leaf, const fs::path& target) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  p.saved.push_back(target);
+  // A group that can't be given leaves the file the owner's only.
+  if (p.group_read && ::fchown(fd, static_cast<uid_t>(-1), p.folder_group) == 0) ::fchmod(fd, 0640);
+  GMimeStream* out = g_mime_stream_fs_new(fd);  // owns the descriptor
+  GMimeDataWrapper* content = g_mime_part_get_content(leaf);
+  bool ok = content && g_mime_data_wrapper_write_to_stream(content, out) >= 0;
+  ok = g_mime_stream_flush(out) == 0 && ok;
+  ok = ::fsync(fd) == 0 && ok;
+  ok = g_mime_stream_close(out) == 0 && ok;
+  g_object_unref(out);
+  return ok;
+}
 
 void visit(GMimeObject*, GMimeObject* part, gpointer data) {
   Parsed& p = *static_cast<Parsed*>(data);
@@ -255,14 +279,7 @@ void visit(GMimeObject*, GMimeObject* part, gpointer data) {
   GMimePart* leaf = GMIME_PART(part);
   const char* filename = g_mime_part_get_filename(leaf);
   if (g_mime_part_is_attachment(leaf) || filename) {
-    fs::path target = free_path(p.folder, safe_name(filename));
-    GMimeStream* out = g_mime_stream_fs_open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644, nullptr);
-    GMimeDataWrapper* content = g_mime_part_get_content(leaf);
-    if (!out || !content || g_mime_data_wrapper_write_to_stream(content, out) < 0) p.saved_all = false;
-    if (out) {
-      g_mime_stream_flush(out);
-      g_object_unref(out);
-    }
+    if (p.saved_all && !save_attachment(p, leaf, free_path(p.folder, safe_name(filename)))) p.saved_all = false;
     return;
   }
   if (p.text.empty() && GMIME_IS_TEXT_PART(part)) {
@@ -286,6 +303,22 @@ std::string received_date(GMimeMessage* m) {
   std::string out = date_text(d);
   if (d) g_date_time_unref(d);
   return out;
+}
+
+// Whether received attachments are shared with the attachment folder's
+// group (BREVANT_MAIL_ATTACH_GROUP_READ 1), and that group.
+void attachment_group(const fs::path& folder, Parsed& p) {
+  long shared = 0;
+  try {
+    shared = setting_number("BREVANT_MAIL_ATTACH_GROUP_READ", 0);
+  } catch (const SettingError&) {
+    shared = 0;  // the programs refuse such a value at start
+  }
+  struct stat st {};
+  if (shared == 1 && ::stat(folder.c_str(), &st) == 0) {
+    p.group_read = true;
+    p.folder_group = st.st_gid;
+  }
 }
 
 }  // namespace
@@ -387,35 +420,53 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
   if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
   b.pending.pop_front();
   m.count = static_cast<int>(b.pending.size());
-  std::string ignored;
-  if (b.imap && !b.mark_read) request(b, "/" + url_escaped(b.folder), "STORE " + number + " -FLAGS (\\Seen)", ignored);
-  if (!b.imap) {
-    for (const auto& [n, id] : b.uids)
-      if (n == number) b.received_ids.insert(b.base + " " + b.user + " " + id);
-    if (b.remove) request(b, "/" + number, "DELE", ignored, true);
-  }
 
+  // The message is taken apart and its attachments saved before the server
+  // is told it was received; one that is not kept whole stays there as it
+  // was (on POP3 not deleted, and received again at the next login).
+  int result = 0;
+  std::string why;
   GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
   g_object_unref(parser);
   g_object_unref(stream);
-  if (!message) return fail(k_not_mime, "El mensaje no se pudo leer.");
-  from = addresses(g_mime_message_get_from(message));
-  to = addresses(g_mime_message_get_to(message));
-  cc = addresses(g_mime_message_get_cc(message));
-  const char* s = g_mime_message_get_subject(message);
-  subject = s ? s : "";
-  date_sent = date_text(g_mime_message_get_date(message));
-  date_received = received_date(message);
-  if (date_received.empty()) date_received = date_sent;
-  Parsed parsed;
-  parsed.folder = folder;
-  g_mime_message_foreach(message, visit, &parsed);
-  text = parsed.text;
-  g_object_unref(message);
-  if (!parsed.saved_all) return fail(k_bad_folder, "Un adjunto no se pudo guardar en " + folder.string());
-  return fail(0, "");
+  if (!message) {
+    result = k_not_mime;
+    why = "El mensaje no se pudo leer; queda en el buzón.";
+  } else {
+    from = addresses(g_mime_message_get_from(message));
+    to = addresses(g_mime_message_get_to(message));
+    cc = addresses(g_mime_message_get_cc(message));
+    const char* s = g_mime_message_get_subject(message);
+    subject = s ? s : "";
+    date_sent = date_text(g_mime_message_get_date(message));
+    date_received = received_date(message);
+    if (date_received.empty()) date_received = date_sent;
+    Parsed parsed;
+    parsed.folder = folder;
+    attachment_group(folder, parsed);
+    g_mime_message_foreach(message, visit, &parsed);
+    text = parsed.text;
+    g_object_unref(message);
+    if (!parsed.saved_all) {
+      for (const fs::path& f : parsed.saved) fs::remove(f, ec);
+      result = k_bad_folder;
+      why = "Un adjunto no se pudo guardar en " + folder.string() + "; el mensaje queda en el buzón.";
+    }
+  }
+
+  std::string ignored;
+  if (b.imap) {
+    // Reading marked it read: a message not kept is left unread again.
+    if (!b.mark_read || result != 0)
+      request(b, "/" + url_escaped(b.folder), "STORE " + number + " -FLAGS (\\Seen)", ignored);
+  } else if (result == 0) {
+    for (const auto& [n, id] : b.uids)
+      if (n == number) b.received_ids.insert(b.base + " " + b.user + " " + id);
+    if (b.remove) request(b, "/" + number, "DELE", ignored, true);
+  }
+  return fail(result, why);
 }
 
 int qvMEditWindow(int value) {

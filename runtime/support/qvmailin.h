@@ -25,6 +25,10 @@
 // 26 an attachment folder that cannot be written, 27 a folder the mailbox
 // does not have, 28 no desktop mail program for the edit window, 29 a message
 // that is not MIME; 100 + libcurl's code.
+//
+// Attachments are saved into new files of the user's own (0600), or of the
+// attachment folder's group to read (0640) when BREVANT_MAIL_ATTACH_GROUP_READ
+// is 1.
 #pragma once
 
 #include <functional>
@@ -59,7 +63,11 @@ int qvMLoginPOP3(const std::string& server, const std::string& user, const std::
 // the last server's Received line, else the date sent). Attachments are
 // saved into the attachment folder under their own names (a name taken
 // already gets " (2)", " (3)" … before its extension); the attachments
-// argument is left as it was. 0, or 21 when none is left.
+// argument is left as it was. 0, or 21 when none is left. Only a message
+// taken apart with all its attachments saved counts as received (deleted
+// from POP3 when asked); one that is not (26, 29) is left on the server as
+// it was, its saved attachments removed again, and comes again at the next
+// login.
 int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string& subject, std::string& text,
                const std::string& attachments, std::string& date_sent, std::string& date_received);
 int qvMEditWindow(int value);

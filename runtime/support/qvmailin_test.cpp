@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,6 +222,83 @@ TEST_F(ReceivedMail, ASentMessageComesBackThroughImapAndPop3WithItsAttachments) 
   EXPECT_EQ(count(), 0);
   EXPECT_EQ(qvMChangeFolder("Archivo"), 27);
   EXPECT_EQ(commands().find("s3creta"), std::string::npos);
+}
+
+// A message is deleted from POP3 only once it and its attachments are
+// saved: one whose attachment can't be saved (a name longer than the file
+// system takes) stays on the server, leaves no file behind, and comes again
+// at the next login; the message after it is received and deleted. Saved
+// attachments are the owner's only, or the folder's group's to read when
+// the setting says so.
+TEST_F(ReceivedMail, AMessageWhoseAttachmentCannotBeSavedStaysOnTheServer) {
+  // Sent as the sender's program writes it, with the attachment's name as
+  // given (the system's own send takes names from files, which can't be
+  // that long).
+  auto send_raw = [&](const std::string& subject, const std::string& name) {
+    const char* script = R"(
+import smtplib, sys
+from email.message import EmailMessage
+m = EmailMessage()
+m["From"], m["To"], m["Subject"] = "ventas@example.com", "caja@example.com", sys.argv[2]
+m.set_content("Adjunto el pedido.")
+m.add_attachment(b"codigo;cantidad\r\n1001;3\r\n", maintype="text", subtype="csv", filename=sys.argv[3])
+with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
+    s.send_message(m)
+)";
+    ASSERT_EQ(run({"/usr/bin/python3", "-c", script, std::to_string(smtp_), subject, name}), 0);
+  };
+  send_raw("Nombre largo", std::string(300, 'a') + ".csv");
+  send_raw("Pedido", "pedido.csv");
+
+  // The folder's group, another than the process's own where one can be
+  // given (root may give any; another user one of its other groups).
+  gid_t group = ::getegid();
+  std::vector<gid_t> groups(64);
+  int n = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  for (int i = 0; i < n; ++i)
+    if (groups[static_cast<size_t>(i)] != group) group = groups[static_cast<size_t>(i)];
+  if (group == ::getegid() && ::geteuid() == 0) group = 65534;
+  struct Case {
+    const char* share;  // BREVANT_MAIL_ATTACH_GROUP_READ
+    unsigned mode;
+  } cases[] = {{"", 0600}, {"1", 0640}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.share);
+    env_.set("BREVANT_MAIL_ATTACH_GROUP_READ", c.share);
+    fs::remove_all(dir_ / "files");
+    fs::create_directories(dir_ / "files");
+    ASSERT_EQ(::chown((dir_ / "files").c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+    ASSERT_EQ(count(), 2);
+    Received refused = receive();
+    EXPECT_EQ(refused.rc, 26);
+    EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
+    EXPECT_EQ(refused.subject, "Nombre largo");
+    EXPECT_TRUE(fs::is_empty(dir_ / "files"));
+    Received order = receive();
+    ASSERT_EQ(order.rc, 0) << qvMErrorText();
+    EXPECT_EQ(order.subject, "Pedido");
+    struct stat saved {};
+    ASSERT_EQ(::stat((dir_ / "files" / "pedido.csv").c_str(), &saved), 0);
+    EXPECT_EQ(saved.st_mode & 07777, c.mode);
+    if (c.mode == 0640) {
+      EXPECT_EQ(saved.st_gid, group);
+    }
+    qvMLogout();
+    // Only the saved one was deleted, after it was received.
+    std::string said = commands();
+    EXPECT_EQ(said.find("DELE 1"), std::string::npos) << said;
+    ASSERT_NE(said.find("DELE 2"), std::string::npos) << said;
+    EXPECT_LT(said.rfind("RETR 2"), said.rfind("DELE 2"));
+    fs::remove(dir_ / "commands");
+    ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 0), 0);
+    EXPECT_EQ(count(), 1);
+    Received again = receive();
+    EXPECT_EQ(again.rc, 26);
+    EXPECT_EQ(again.subject, "Nombre largo");
+    qvMLogout();
+    send_raw("Pedido", "pedido.csv");  // for the next case
+  }
 }
 
 TEST_F(ReceivedMail, AMessageKeptOnPop3IsReceivedOnceInTheRun) {

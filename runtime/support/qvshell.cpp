@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -39,11 +40,22 @@ bool start(const Launch& l, pid_t& pid, const posix_spawn_file_actions_t* action
 
 }  // namespace
 
+// The secrets no started program inherits.
+constexpr std::string_view k_secret_names[] = {"BREVANT_CONNECT", "PGPASSWORD", "PGPASSFILE"};
+constexpr std::string_view k_secret_endings[] = {"_PASSWORD", "_PWD", "_TOKEN", "_SECRET", "_KEY"};
+// Only for the system's own settings: too short to judge other names by.
+constexpr std::string_view k_setting_secret_endings[] = {"_IV"};
+
 bool is_secret_setting(std::string_view name) {
-  if (name.rfind("BREVANT_", 0) != 0) return false;
-  if (name == "BREVANT_CONNECT") return true;
-  for (std::string_view end : {"_PWD", "_PASSWORD", "_KEY", "_IV"})
-    if (ends_with(name, end)) return true;
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (std::string_view n : k_secret_names)
+    if (upper == n) return true;
+  for (std::string_view end : k_secret_endings)
+    if (ends_with(upper, end)) return true;
+  if (upper.rfind("BREVANT_", 0) == 0)
+    for (std::string_view end : k_setting_secret_endings)
+      if (ends_with(upper, end)) return true;
   return false;
 }
 
@@ -76,7 +88,7 @@ bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet) {
   return ok;
 }
 
-bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_child, int& from_child) {
+bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_child, int& from_child, bool own_group) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0) return false;
   if (pipe2(out, O_CLOEXEC) != 0) {
@@ -88,8 +100,15 @@ bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_chil
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t p = 0;
-  bool ok = start(Launch(argv), p, &actions);
+  bool ok = start(Launch(argv), p, &actions, &attributes);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);

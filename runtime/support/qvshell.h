@@ -10,9 +10,11 @@
 
 namespace brevant {
 
-// A setting that holds one of the system's secrets: BREVANT_CONNECT (it may
-// carry a password) and every BREVANT_ setting whose name ends in _PWD,
-// _PASSWORD, _KEY or _IV.
+// An environment variable that holds a secret, by its name (the one list of
+// them): the system's own BREVANT_CONNECT (it may carry a password) and its
+// BREVANT_ settings ending in _IV; PostgreSQL's PGPASSWORD and PGPASSFILE,
+// which libpq and psqlODBC read; and any name ending in _PASSWORD, _PWD,
+// _TOKEN, _SECRET or _KEY (in any case).
 bool is_secret_setting(std::string_view name);
 // This process's environment ("NAME=value") without the system's secrets:
 // the environment of every program the system starts, so that no helper,
@@ -30,8 +32,11 @@ bool qv_spawn_detached(const std::vector<std::string>& argv);
 // quiet: its standard input and output are /dev/null.
 bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet = true);
 // Starts it with its standard input and output joined to pipes: the caller
-// writes to `to_child` and reads `from_child` (both close on exec).
-bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_child, int& from_child);
+// writes to `to_child` and reads `from_child` (both close on exec). With
+// own_group the child leads a process group of its own, so that a signal to
+// the caller's group does not reach it.
+bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_child, int& from_child,
+                    bool own_group = false);
 
 // Opens the file with its associated application: 1 when the file does not
 // exist, else 0. With modal 1 the file is run as a program and waited for.

@@ -3,6 +3,7 @@
 #include "runtime/support/qvshell.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -98,6 +99,14 @@ TEST_F(ShellTest, StartedProgramsGetNoSecrets) {
       {"BREVANT_CFE_TDES_IV", "1234567890ABCDEF"},
       {"BREVANT_ENC_SERVER_KEY", "clave-servidor"},
       {"BREVANT_ENC_APP_KEY", "clave-aplicacion"},
+      {"PGPASSWORD", "clave-postgres"},
+      {"PGPASSFILE", "/home/ventas/.pgpass-secreto"},
+      {"DEPLOY_TOKEN", "token-despliegue"},
+      {"AWS_SECRET", "secreto-nube"},
+      {"STRIPE_API_KEY", "clave-pagos"},
+      {"SMTP_PASSWORD", "clave-smtp"},
+      {"ODBC_PWD", "clave-odbc"},
+      {"github_token", "token-minusculas"},
   };
   for (const auto& [name, value] : secrets) setenv(name, value, 1);
   setenv("BREVANT_UID", "ventas", 1);
@@ -112,6 +121,19 @@ TEST_F(ShellTest, StartedProgramsGetNoSecrets) {
   const std::string doc = (dir_ / "doc.pdf").string();
   const Starter starters[] = {
       {"waited for", "fake-program", [] { QVShellModal({"fake-program"}); }},
+      {"in a group of its own", "fake-program",
+       [] {
+         int pid = 0;
+         if (qv_spawn({"fake-program"}, pid)) waitpid(pid, nullptr, 0);
+       }},
+      {"piped, as the office's worker", "fake-program",
+       [] {
+         int pid = 0, to = -1, from = -1;
+         if (!qv_spawn_piped({"fake-program"}, pid, to, from, true)) return;
+         close(to);
+         close(from);
+         waitpid(pid, nullptr, 0);
+       }},
       {"detached", "fake-program", [] { qv_spawn_detached({"fake-program"}); }},
       {"document opened", "xdg-open", [&] { OpenDocument(doc); }},
       {"shell open", "xdg-open", [&] { Shell(doc); }},
@@ -152,6 +174,11 @@ TEST(SecretSettings, AreKnownByName) {
       {"BREVANT_ENC_APP_KEY", true},   {"BREVANT_UID", false},          {"BREVANT_DSN", false},
       {"BREVANT_MAIL_USER", false},    {"BREVANT_CONNECTION", false},
       {"PWD", false},                  {"HOME", false},                 {"BREVANT_KEEP_TEST_PKI", false},
+      {"PGPASSWORD", true},            {"PGPASSFILE", true},            {"PGUSER", false},
+      {"CI_JOB_TOKEN", true},          {"Api_Token", true},             {"CLIENT_SECRET", true},
+      {"SSH_KEY", true},               {"DB_PASSWORD", true},           {"ODBC_PWD", true},
+      {"OLDPWD", false},               {"KEYBOARD", false},             {"TOKEN_URL", false},
+      {"OTHER_IV", false},             {"XDG_RUNTIME_DIR", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_secret_setting(c.name), c.secret) << c.name;
 }

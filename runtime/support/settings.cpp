@@ -92,6 +92,7 @@ constexpr NumberRange k_ranges[] = {
     {"BREVANT_WS_CONNECT_TIMEOUT", 1, k_seconds_as_ms},
     {"BREVANT_TNEWPRI_RIGHT_MENU", 0, INT_MAX},
     {"BREVANT_TNEWPRI_RIGHT_OPTION", 0, INT_MAX},
+    {"BREVANT_MAIL_ATTACH_GROUP_READ", 0, 1},
 };
 // The mail profiles' time-outs (BREVANT_MAIL_TIMEOUT, BREVANT_MAIL_<PROFILE>_TIMEOUT).
 constexpr NumberRange k_mail_timeout = {"", 1, k_seconds_as_ms};

@@ -24,13 +24,14 @@ void palimpu(const Decimal& code, long account, std::string& ok) {
   find.set(1, code);
   if (p.first_row(find, [](Statement&) {})) {
     ok = "S";
-    return;
+    return p.end();
   }
   Statement insert = p.statement(P00473);
   insert.set(1, code).set(2, account);
   // A code taken meanwhile by another workstation is refused by the key:
   // nothing is written and the answer stays "N".
   p.insert(insert);
+  p.end();
 }
 
 }  // namespace brevant

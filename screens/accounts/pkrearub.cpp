@@ -82,12 +82,13 @@ void pkrearub(Decimal& code, const std::string& outside_code, const std::string&
     if (p.usercancel) break;
     candidate += step;
   }
-  if (code.is_zero()) return;
+  if (code.is_zero()) return p.end();
 
   // An account of that number already in the chart is kept as it is.
   Statement account_insert = p.statement(P20134);
   account_insert.set(1, account).set(2, fit_width(outside_name, 30));
   p.insert(account_insert);
+  p.end();
 }
 
 }  // namespace brevant

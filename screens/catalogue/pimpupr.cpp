@@ -83,6 +83,7 @@ void pimpupr(int family, long subfamily, const Decimal& previous, const Decimal&
     });
   }
   qv_msgw(std::string(10, ' '));
+  p.end();
 }
 
 }  // namespace brevant

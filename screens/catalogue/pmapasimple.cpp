@@ -22,6 +22,7 @@ void pmapasimple(long map) {
     s.execute();
     s.closable();
   }
+  p.end();
 }
 
 }  // namespace brevant

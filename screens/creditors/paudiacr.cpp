@@ -30,7 +30,7 @@ void paudiacr(long creditor, const std::string& text) {
     last = s.i(2);
     return Row::Next;
   });
-  if (p.usercancel || last >= k_last_line) return;
+  if (p.usercancel || last >= k_last_line) return p.end();
   long line = last + 1;
   Statement insert = p.statement(P01343);
   insert.set(1, creditor).set(2, line).set(3, fit_width(text, 70));
@@ -39,6 +39,7 @@ void paudiacr(long creditor, const std::string& text) {
   Statement update = p.statement(P01344);
   update.set(1, line).set(2, creditor).execute();
   update.closable();
+  p.end();
 }
 
 }  // namespace brevant

@@ -57,10 +57,11 @@ void pprovlst(long creditor, long& list1, long& list2) {
   if (written < 2) {
     op().message_box("No se pueden crear las listas al proveedor", k_title, Icon::Information, Buttons::Ok,
                      Answer::Ok);
-    return;
+    return p.end();
   }
   list1 = code[0];
   list2 = code[1];
+  p.end();
 }
 
 void pprovlsn(long creditor, long& list1, long& list2) {

@@ -54,6 +54,7 @@ void pgencarp(const std::string& type, long number, const std::string& descripti
       .set(5, now)
       .set(6, std::string(2500, ' '));
   p.insert(insert);
+  p.end();
 }
 
 void pkreacar(const std::string& type, const Decimal& number, const std::string& name, const Decimal& branch) {
@@ -63,11 +64,12 @@ void pkreacar(const std::string& type, const Decimal& number, const std::string&
   // Cut to its column, a number would name another folder or company.
   if (company.size() > 2 || folder.size() > 6) {
     qv_errmw(k_outside_number_too_wide);
-    return;
+    return p.end();
   }
   Statement insert = p.statement(P20112);
   insert.set(1, company).set(2, fit_width(type, 2)).set(3, folder).set(4, fit_width(name, 30));
   p.insert(insert);
+  p.end();
 }
 
 }  // namespace brevant

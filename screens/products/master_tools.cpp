@@ -182,6 +182,7 @@ void preplpeso(const WeightSource& src, const std::string filter[7]) {
     u.execute();
     u.closable();
   }
+  p.end();
 }
 
 }  // namespace brevant

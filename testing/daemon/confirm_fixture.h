@@ -9,6 +9,7 @@
 
 #include "daemon/confirmation.h"
 #include "daemon/sample/sample_data.h"
+#include "daemon/services.h"
 #include "testing/session/session_fixture.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
@@ -22,6 +23,7 @@ class ConfirmDb : public SessionDb {
   void SetUp() override {
     SessionDb::SetUp();
     if (IsSkipped()) return;
+    install_back_office_services();  // as the programs that confirm do
     load_sample_data();
   }
   void TearDown() override {

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +54,63 @@ inline std::string two_sheet_workbook(const std::filesystem::path& file) {
 )";
   return file.string();
 }
+
+// A flat OpenDocument spreadsheet with an embedded Basic module:
+// Standard.Module1.Pwn(marker) writes "ran" into the file `marker` and
+// gives 42, as a hostile document's macro would run a command.
+inline std::string macro_workbook(const std::filesystem::path& file) {
+  std::ofstream(file) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:script="urn:oasis:names:tc:opendocument:xmlns:script:1.0"
+ xmlns:ooo="http://openoffice.org/2004/office"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:scripts>
+  <office:script script:language="ooo:Basic">
+   <ooo:libraries>
+    <ooo:library-embedded ooo:name="Standard">
+     <ooo:module ooo:name="Module1">
+      <ooo:source-code>Function Pwn(marker As String)
+  Dim n As Integer
+  n = FreeFile
+  Open marker For Output As #n
+  Print #n, "ran"
+  Close #n
+  Pwn = 42
+End Function
+</ooo:source-code>
+     </ooo:module>
+    </ooo:library-embedded>
+   </ooo:libraries>
+  </office:script>
+ </office:scripts>
+ <office:body><office:spreadsheet><table:table table:name="Hoja1"/></office:spreadsheet></office:body>
+</office:document>
+)";
+  return file.string();
+}
+
+// Sets an environment variable for the scope (unset: nullopt), then puts
+// back what was there.
+class EnvironmentScope {
+ public:
+  EnvironmentScope(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+  ~EnvironmentScope() {
+    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+  }
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
 
 class TempFolder {
  public:

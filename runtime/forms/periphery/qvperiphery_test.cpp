@@ -1,6 +1,8 @@
 // The main menu's tree and choices, the shutdown handler, the form toolbar,
 // the report dialog and its page geometry, and the workbook export.
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <unistd.h>
 
 #include <cstdio>
@@ -304,6 +306,85 @@ TEST(Report, PicturesAndRanges) {
   CQVReport::ParseRange("Por fecha;F", d, v);  // a blank splits the description
   EXPECT_EQ(d, (std::vector<std::string>{"Por", "F"}));
   EXPECT_EQ(v, (std::vector<std::string>{"fecha"}));
+}
+
+// A text box's picture on what is typed: each place takes only its kind of
+// character, capitals and literals are put in, the mask bounds the length;
+// the value kept loses the literals with "R" and its blanks with "T".
+TEST(Report, TheTextBoxKeepsToItsPicture) {
+  struct Case {
+    const char* picture;
+    const char* typed;
+    std::optional<std::string> shown;
+    const char* kept;  // the variable's value from the shown text
+  } cases[] = {
+      {"XXXX", "a1-z", "a1-z", "a1-z"},
+      {"XXXX", "abcde", std::nullopt, ""},             // longer than the mask
+      {"9999", "12a", std::nullopt, ""},               // a letter on a digit's place
+      {"9999", "-1", std::nullopt, ""},                // a sign is no digit
+      {"###", " -1", " -1", " -1"},                    // blanks and signs on "#"
+      {"AAA", "ñu", "ñu", "ñu"},                       // accented letters are letters
+      {"AAA", "a1", std::nullopt, ""},
+      {"NNN", "a1", "a1", "a1"},
+      {"NNN", "a.", std::nullopt, ""},
+      {"!XX", "abc", "Abc", "Abc"},                    // "!" capitals its own place only
+      {"@! XXX", "ábc", "ÁBC", "ÁBC"},                 // the format capitals all
+      {"@!", "cualquier largo", "CUALQUIER LARGO", "CUALQUIER LARGO"},
+      {"Y", "s", std::nullopt, ""},
+      {"Y", "n", "N", "N"},
+      {"L", "t", "T", "T"},
+      {"99/99/9999", "01022024", "01/02/2024", "01/02/2024"},  // literals put in
+      {"99/99/9999", "01/02", "01/02", "01/02"},               // or typed
+      {"99/99/9999", "01-02", std::nullopt, ""},
+      {"@R 99-999", "12345", "12-345", "12345"},               // literals not kept
+      {"@A", "abc", "abc", "abc"},
+      {"@A", "ab c", std::nullopt, ""},                         // letters only
+      {"@T XXXXX", " ab ", " ab ", "ab"},
+      {"@RT (999) 999", "1234", "(123) 4", "1234"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.picture) + " <- " + c.typed);
+    CountingReport r;
+    std::string variable;
+    r.AddAsk("Campo", variable, c.picture);
+    const QVAsk& a = r.asks.back();
+    std::optional<std::string> shown = CQVReport::TypedText(a, c.typed);
+    EXPECT_EQ(shown, c.shown);
+    if (!shown) continue;
+    EXPECT_EQ(CQVReport::TypedText(a, *shown), shown);  // what it shows it takes again
+    EXPECT_EQ(CQVReport::KeptValue(a, *shown), c.kept);
+    if (std::string(c.picture).find('T') == std::string::npos) {
+      EXPECT_EQ(CQVReport::ShownText(a, c.kept), *shown);
+    }
+  }
+}
+
+// Field exits are confirmed unless the dialog's Init switched that off;
+// then a text box typed to its mask's length moves on.
+TEST(Report, InitWithoutConfirmationMovesOnFromAFullBox) {
+  struct Case {
+    bool init, called;
+    const char* shown;
+    bool moves_on;
+  } cases[] = {
+      {false, false, "AB12", false},  // not called: exits confirmed
+      {false, true, "AB12", false},
+      {true, true, "AB12", true},
+      {true, true, "AB1", false},     // not full yet
+      {true, true, "ÁÉÍÓ", true},     // characters, not bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.init) + std::to_string(c.called) + c.shown);
+    CountingReport r;
+    if (c.called) r.Init(c.init);
+    EXPECT_EQ(r.qv_confirm_exits, !c.init);
+    std::string desde, libre;
+    r.AddAsk("Desde", desde, "@! XXXX");
+    r.AddAsk("Libre", libre, "@!");
+    EXPECT_EQ(r.asks[0].qvlength, 4);
+    EXPECT_EQ(r.MovesOn(r.asks[0], c.shown), c.moves_on);
+    EXPECT_FALSE(r.MovesOn(r.asks[1], c.shown));  // no mask: never full
+  }
 }
 
 TEST(Report, PageGeometry) {

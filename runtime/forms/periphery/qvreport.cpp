@@ -6,10 +6,118 @@
 #include <cmath>
 
 #include "runtime/forms/model/qvvalue.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
-void CQVReport::Init(bool /*qv_conf_mode*/) {}
+void CQVReport::Init(bool qv_conf_mode) {
+  if (qv_conf_mode) qv_confirm_exits = false;
+}
+
+namespace {
+
+// The text's characters, each as its UTF-8 bytes.
+std::vector<std::string> characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    out.push_back(text.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+bool is_place(char m) { return std::string_view("X9#ANL!Y").find(m) != std::string_view::npos; }
+
+// Letters: the ASCII ones and every other alphabet's (accented Latin, ñ).
+bool is_letter(const std::string& c) {
+  return c.size() > 1 || std::isalpha(static_cast<unsigned char>(c[0]));
+}
+bool is_digit(const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); }
+
+// The character as mask place m takes it, or nothing.
+std::optional<std::string> fit(char m, const std::string& c) {
+  switch (m) {
+    case 'X': return c;
+    case '9': return is_digit(c) ? std::optional(c) : std::nullopt;
+    case '#': return is_digit(c) || c == " " || c == "+" || c == "-" ? std::optional(c) : std::nullopt;
+    case 'A': return is_letter(c) ? std::optional(c) : std::nullopt;
+    case 'N': return is_letter(c) || is_digit(c) ? std::optional(c) : std::nullopt;
+    case '!': return qv_upper(c);
+    case 'Y':
+    case 'L': {
+      std::string u = qv_upper(c);
+      std::string_view allowed = m == 'Y' ? "YN" : "TFYN";
+      return u.size() == 1 && allowed.find(u[0]) != std::string_view::npos ? std::optional(u) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+bool has_code(const QVAsk& a, char code) { return a.format.find(code) != std::string::npos; }
+
+}  // namespace
+
+std::optional<std::string> CQVReport::TypedText(const QVAsk& a, const std::string& typed) {
+  const std::string& m = a.mask;
+  std::string out;
+  size_t j = 0;
+  for (std::string c : characters(typed)) {
+    if (has_code(a, '!')) c = qv_upper(c);
+    if (has_code(a, 'A') && !is_letter(c)) return std::nullopt;
+    if (m.empty()) {
+      out += c;
+      continue;
+    }
+    // Literals before the character's place: typed as they are, or put in.
+    bool literal_typed = false;
+    while (j < m.size() && !is_place(m[j])) {
+      if (c == std::string(1, m[j])) {
+        literal_typed = true;
+        out += c;
+        ++j;
+        break;
+      }
+      out += m[j++];
+    }
+    if (literal_typed) continue;
+    if (j >= m.size()) return std::nullopt;
+    std::optional<std::string> taken = fit(m[j], c);
+    if (!taken) return std::nullopt;
+    out += *taken;
+    ++j;
+  }
+  return out;
+}
+
+std::string CQVReport::KeptValue(const QVAsk& a, const std::string& shown) {
+  std::string value;
+  if (has_code(a, 'R') && !a.mask.empty()) {
+    std::vector<std::string> cs = characters(shown);
+    for (size_t i = 0; i < cs.size(); ++i)
+      if (i >= a.mask.size() || is_place(a.mask[i])) value += cs[i];
+  } else {
+    value = shown;
+  }
+  return has_code(a, 'T') ? qv_trim(value) : value;
+}
+
+std::string CQVReport::ShownText(const QVAsk& a, const std::string& value) {
+  if (!has_code(a, 'R') || a.mask.empty()) return value;
+  std::string out;
+  size_t j = 0;
+  for (const std::string& c : characters(value)) {
+    while (j < a.mask.size() && !is_place(a.mask[j])) out += a.mask[j++];
+    out += c;
+    ++j;
+  }
+  return out;
+}
+
+bool CQVReport::MovesOn(const QVAsk& a, const std::string& shown) const {
+  return !qv_confirm_exits && a.qvlength > 0 && static_cast<int>(characters(shown).size()) >= a.qvlength;
+}
 
 void CQVReport::Activate() {
   if (!qv_init_activate) return;
@@ -64,6 +172,7 @@ void CQVReport::AddAsk(const std::string& text, std::string& variable, const std
   a.text = text;
   a.variable = &variable;
   SplitPic(picture, a.mask, a.format);
+  a.qvlength = static_cast<int>(characters(a.mask).size());
   a.top = 20 * qvlastask;
   asks.push_back(a);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct QVAsk {
   std::string* variable = nullptr;
   bool combo = false;
   std::string format, mask;                  // text box
+  int qvlength = 0;                          // text box: the mask's length in characters
   std::vector<std::string> items, qv_data;   // list: descriptions and values
   int top = 0;
 };
@@ -44,6 +46,9 @@ class CQVReport {
   QVPrintObject* qvprnobj = nullptr;
   long qvhdc = 0;
   bool qvtoprint = false;
+  // Field exits are confirmed (Enter or Tab) unless `Init(true)` switched
+  // that off: then a text box typed full moves on to the next input.
+  bool qv_confirm_exits = true;
   bool qv_init_activate = true;
   bool usercancel = false;
   bool released = false;
@@ -55,6 +60,7 @@ class CQVReport {
   // Cancel; without one the dialog stays laid out for the caller to answer.
   std::function<void(CQVReport&)> on_shown;
 
+  // True switches confirmation of field exits off; false leaves it on.
   void Init(bool qv_conf_mode);
   // The first activation asks the report's questions.
   void Activate();
@@ -76,6 +82,27 @@ class CQVReport {
 
   // "@! XXXX": format "@!", mask "XXXX"; "@!": format only; "XXX": mask only.
   static void SplitPic(const std::string& picture, std::string& mask, std::string& format);
+  // A text box's picture at work. Mask places, one character each: "X" any
+  // character, "9" a digit, "#" a digit, blank or sign, "A" a letter, "N" a
+  // letter or digit, "!" any character in capitals, "Y" Y or N, "L" T, F, Y
+  // or N (both in capitals); any other mask character is a literal shown at
+  // its place, put in when the user types past it. The mask's length bounds
+  // the text. Format codes: "!" capitals throughout, "A" letters only, "R"
+  // the literals shown but not kept in the variable, "T" blanks trimmed off
+  // both ends of the value kept, "K" the text selected when the box takes
+  // the focus.
+  // The text the box shows once `typed` is in it (capitals, literals put
+  // in), or nothing when a character does not fit its place or the text is
+  // longer than the mask.
+  static std::optional<std::string> TypedText(const QVAsk& ask, const std::string& typed);
+  // The value the variable gets from the box's text, and the text the box
+  // shows for a value.
+  static std::string KeptValue(const QVAsk& ask, const std::string& shown);
+  static std::string ShownText(const QVAsk& ask, const std::string& value);
+  // Whether typing `shown` into the box moves the focus on: field exits not
+  // confirmed and every place of the mask filled.
+  bool MovesOn(const QVAsk& ask, const std::string& shown) const;
+
   // "Sí;S;No;N": descriptions Sí, No and values S, N; a semicolon or a blank
   // ends an item.
   static void ParseRange(const std::string& range, std::vector<std::string>& descriptions,

@@ -66,6 +66,7 @@ void pfillist(Decimal& product, int& tax, Decimal& price_unit, Decimal& imputati
     }
   }
   p.commit();
+  p.end();
 }
 
 }  // namespace brevant

@@ -1,0 +1,148 @@
+// The office never outlives its program: a program killed with its whole
+// process group, or alone, leaves no office process and no profile folder;
+// and a start removes the folders of programs that are gone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "runtime/office/qvexcel.h"
+#include "testing/office/office_test_support.h"
+
+extern char** environ;
+
+namespace brevant {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The processes whose command line names the folder: the worker (its
+// argument) and the office (its profile in the folder).
+std::vector<pid_t> processes_naming(const std::string& folder) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.find(folder) != std::string::npos) out.push_back(std::stoi(name));
+  }
+  return out;
+}
+
+// The holder program in a process group of its own, its standard output
+// piped; its first line is its office's private folder.
+struct Holder {
+  pid_t pid = -1;
+  std::string folder;
+
+  Holder() {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    char* argv[] = {const_cast<char*>(BREVANT_OFFICE_HOLDER), nullptr};
+    if (posix_spawn(&pid, BREVANT_OFFICE_HOLDER, &actions, &attributes, argv, environ) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    // The office's first start with a new profile is slow: a bounded wait.
+    std::string line;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (pid > 0 && line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+      pollfd p{out[0], POLLIN, 0};
+      if (::poll(&p, 1, 1000) <= 0) continue;
+      char buf[512];
+      ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    folder = line.substr(0, line.find('\n'));
+  }
+  ~Holder() {
+    if (pid > 0) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// Waits (bounded) until nothing names the folder and it is gone; then ends
+// whatever of the test's own office is still there, so that a failing case
+// leaves nothing behind.
+bool office_gone(const std::string& folder) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool gone = false;
+  while (!(gone = processes_naming(folder).empty() && !fs::exists(folder)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (pid_t p : processes_naming(folder)) ::kill(p, SIGKILL);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  return gone;
+}
+
+TEST(OfficeLifetime, AKilledProgramLeavesNoOfficeBehind) {
+  struct Case {
+    const char* what;
+    bool group;  // the whole process group, or the program alone
+  };
+  for (const Case& c : {Case{"its process group killed", true}, Case{"the program alone killed", false}}) {
+    SCOPED_TRACE(c.what);
+    Holder holder;
+    ASSERT_GT(holder.pid, 0);
+    ASSERT_EQ(holder.folder.rfind('/', 0), 0u) << holder.folder;  // a folder, not an error
+    EXPECT_FALSE(processes_naming(holder.folder + "/profile").empty());  // the office runs
+    ASSERT_EQ(::kill(c.group ? -holder.pid : holder.pid, SIGKILL), 0);
+    ::waitpid(holder.pid, nullptr, 0);
+    holder.pid = -1;
+    EXPECT_TRUE(office_gone(holder.folder));
+  }
+}
+
+TEST(OfficeLifetime, AStartRemovesTheFoldersOfProgramsThatAreGone) {
+  office_testing::TempFolder dir;
+  long h = 0;
+  ASSERT_EQ(qvXOpen("", h), 0);
+  qvXClose(h);
+  const fs::path base = fs::path(OfficeProcess::instance().private_dir()).parent_path();
+  // A process id that is no longer alive: a child that ended and was reaped.
+  pid_t dead = 0;
+  char* argv[] = {const_cast<char*>("true"), nullptr};
+  ASSERT_EQ(posix_spawnp(&dead, "true", nullptr, nullptr, argv, environ), 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string suffix = "-" + brevant::testing::unique_suffix();
+  const fs::path gone = base / ("brevant-office-" + std::to_string(dead) + suffix);
+  const fs::path alive = base / ("brevant-office-" + std::to_string(getppid()) + suffix);
+  const fs::path other = base / ("brevant-office-test" + suffix);
+  for (const fs::path& p : {gone, alive, other}) {
+    fs::create_directories(p / "profile" / "user");
+    std::ofstream(p / "profile" / "user" / "registrymodifications.xcu") << "<x/>";
+  }
+  OfficeProcess::instance().stop();
+  ASSERT_EQ(qvXOpen("", h), 0);
+  qvXClose(h);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(alive));  // a live program's folder stays
+  EXPECT_TRUE(fs::exists(other));  // not a program's folder
+  fs::remove_all(alive);
+  fs::remove_all(other);
+}
+
+}  // namespace
+}  // namespace brevant
