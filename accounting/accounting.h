@@ -69,11 +69,20 @@ struct LinePosting {
   Decimal given_us;
   Decimal given_other;
   long other_currency = 0;  // 90: no given amounts, and the line is accrued
+  // The given amounts are the line's even when given_mn is 0: a rounding
+  // line of the dollar column alone.
+  bool given_only = false;
+  // Out: the national and dollar amounts the line was posted with (at
+  // cents, not below 0) and its side after the sign rule; 0 when nothing was
+  // posted.
+  Decimal posted_mn;
+  Decimal posted_us;
+  std::string posted_side;
 };
 // Posts one line: the header totals, the line (new or merged), the line
 // counter and the monthly balance; audits a blocked period and lines without
-// a balance. Writes nothing when every amount is 0. Only `line.branch` comes
-// back changed. With a fold the header, line and balance are kept in it (see
+// a balance. Writes nothing when every amount is 0. Only `line.branch` and
+// the posted amounts come back changed. With a fold the header, line and balance are kept in it (see
 // PostingFold); without one each is written as it comes. Commits.
 class PostingFold;
 void pgrlinew(LinePosting& line, PostingFold* fold = nullptr);
@@ -178,8 +187,12 @@ UnitCosts sale_criterion_costs(long product, const std::string& criterion, long 
 // once; its owner writes it. Commits.
 void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold = nullptr);
 // Inside the daemon's confirmation of one document, pasiven2 refuses (with
-// this number) an entry that would need a rounding line of more than a cent
-// per tax line: its books would not agree with the document.
+// this number) an entry whose difference from the document, in the
+// document's currency, national currency or dollars, is more than the
+// rounding of its lines can explain (half a cent per line rounded to the
+// cent): its books would not agree with the document. A difference that
+// rounding explains goes on the rounding line, a line of each column that
+// needs it.
 inline constexpr long k_entry_refusal = 10;
 
 // Posts a document settled by financial instruments into `entry`: the

@@ -159,8 +159,13 @@ class SalesEntry {
   void post_single_line();
   void post_customer_line();
   void post_tax_and_rounding();
+  void balance_columns();
   void post(const Decimal& account, const Decimal& amount, const std::string& side, const std::string& description,
             const std::string& folder_type, long folder_number, long sector, long section, const std::string& form);
+  LinePosting sales_line(const Decimal& account, const Decimal& amount, const std::string& side,
+                         const std::string& description, const std::string& folder_type, long folder_number,
+                         long sector, long section, const std::string& form) const;
+  void count_posted(const LinePosting& l);
   // pcassis, with what the fold holds written first: the search reads the
   // headers' counters.
   void find_entry(const std::string& system, const std::string& kind, long& entry);
@@ -197,14 +202,31 @@ class SalesEntry {
   std::string voucher_;
   Decimal sales_account_;
   // What the lines against the customer line post, each at the cents its
-  // journal line keeps, so the rounding line closes the entry to the cent.
+  // journal line keeps, so the rounding line closes the entry to the cent;
+  // and how many of them were rounded to get there.
   Decimal posted_;
+  int rounded_lines_ = 0;
+  // The document's lines in the sales entry as posted, debits less credits,
+  // in national currency and in dollars, and how many lines there are.
+  Decimal column_mn_, column_us_;
+  int column_lines_ = 0;
   Date recipe_date_;
 };
 
 void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::string& side,
                       const std::string& description, const std::string& folder_type, long folder_number, long sector,
                       long section, const std::string& form) {
+  LinePosting l = sales_line(account, amount, side, description, folder_type, folder_number, sector, section, form);
+  pgrlinew(l, fold_);
+  line_branch_ = l.branch;
+  count_posted(l);
+}
+
+// A line of the sales entry, at the accounting date in the document's currency,
+// with its voucher and the line branch.
+LinePosting SalesEntry::sales_line(const Decimal& account, const Decimal& amount, const std::string& side,
+                                   const std::string& description, const std::string& folder_type, long folder_number,
+                                   long sector, long section, const std::string& form) const {
   LinePosting l;
   l.entry = sales_entry_;
   l.account = account;
@@ -220,8 +242,15 @@ void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::
   l.sector = sector;
   l.section = section;
   l.form = form;
-  pgrlinew(l, fold_);
-  line_branch_ = l.branch;
+  return l;
+}
+
+void SalesEntry::count_posted(const LinePosting& l) {
+  if (l.posted_mn.is_zero() && l.posted_us.is_zero()) return;
+  const bool debit = l.posted_side == "D";
+  column_mn_ += debit ? l.posted_mn : -l.posted_mn;
+  column_us_ += debit ? l.posted_us : -l.posted_us;
+  ++column_lines_;
 }
 
 void SalesEntry::find_entry(const std::string& system, const std::string& kind, long& entry) {
@@ -390,6 +419,9 @@ void SalesEntry::folder_rules() {
   }
 }
 
+// Half a cent for each of `lines` amounts rounded to the cent.
+Decimal half_cents(int lines) { return Decimal(lines) * Decimal(5) / Decimal(1000); }
+
 bool line_by_line(const std::string& type, long brulo) {
   if (begins(type, "F")) return true;
   if (begins(type, "NC") && !begins(type, "NCRF")) return true;
@@ -502,11 +534,15 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
     customer_account_ = account;
   }
 
+  // Each line posts the cents it keeps in the document's currency, and
+  // converts those: the rounding line that closes the document's currency
+  // then leaves only the conversions' own cents in the other columns.
   const Decimal revenue = sep_des_ == "S" ? dl.quantity * dl.price : dl.net * doc_factor_;
   const std::string side = begins(doc_.type, "F") ? "H" : "D";
-  post(sales_account_, revenue, side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
+  post(sales_account_, revenue.round_cents(), side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
        doc_.section, form_);
   posted_ += revenue.round_cents();
+  ++rounded_lines_;
 
   Decimal precio2 = dl.precio2;
   const bool qualifies = cost_switch_ == "S" && !begins(doc_.folder_type, "CE") && subfamily_type != "CT" &&
@@ -554,13 +590,15 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
         Decimal(1) - (dl.discount + dl.bonus) / Decimal(100) + dl.discount * dl.bonus / Decimal(10000);
     const Decimal line_discount = revenue * (Decimal(1) - doc_factor_ * line_factor);
     if (line_discount.sign() < 0) {
-      post(items_.surcharge, -line_discount, side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
-           doc_.section, form_);
+      post(items_.surcharge, (-line_discount).round_cents(), side, description, doc_.folder_type,
+           doc_.folder_number, doc_.sector, doc_.section, form_);
       posted_ += (-line_discount).round_cents();
+      ++rounded_lines_;
     } else if (line_discount.sign() > 0) {
-      post(items_.discount, line_discount, other_side(side), description, doc_.folder_type, doc_.folder_number,
-           doc_.sector, doc_.section, form_);
+      post(items_.discount, line_discount.round_cents(), other_side(side), description, doc_.folder_type,
+           doc_.folder_number, doc_.sector, doc_.section, form_);
       posted_ -= line_discount.round_cents();
+      ++rounded_lines_;
     }
   }
 
@@ -585,9 +623,10 @@ void SalesEntry::post_single_line() {
     const std::string text = items_.reserve.to_string(3);
     doc_.dua = std::string(text.size() < 8 ? 8 - text.size() : 0, ' ') + text;
   }
-  post(account, amount, side, customer_name_, doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section,
-       form_);
+  post(account, amount.round_cents(), side, customer_name_, doc_.folder_type, doc_.folder_number, doc_.sector,
+       doc_.section, form_);
   posted_ += amount.round_cents();
+  ++rounded_lines_;
   if (doc_.tax_code >= 1 && doc_.tax_code <= 15) taxes_.at(static_cast<int>(doc_.tax_code), 2) = amount;
 }
 
@@ -599,7 +638,6 @@ void SalesEntry::post_customer_line() {
 
 void SalesEntry::post_tax_and_rounding() {
   const bool debit_type = begins(doc_.type, "F") || begins(doc_.type, "D");
-  int tax_lines = 0;
   bool negative_base = false;  // its tax is left to the rounding line
   if (!begins(doc_.type, "ERESG") && !begins(doc_.type, "ERDEV")) {
     for (int code = 1; code <= 20; ++code) {
@@ -610,15 +648,17 @@ void SalesEntry::post_tax_and_rounding() {
       const Decimal tax = (base * taxes_.at(code, 10) / Decimal(100)).round_cents();
       post(account, tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_);
       posted_ += tax;
-      ++tax_lines;
+      ++rounded_lines_;
     }
   }
   const Decimal posted = posted_.round_cents();
   const Decimal total = doc_.total.round_cents();
-  // Rounding explains a cent per tax line; a wider gap means books that
-  // disagree with the document, which the daemon's confirmation refuses.
+  // Each line rounded to the cent, and the document's total itself, is up
+  // to half a cent away from its exact value: that much the rounding line
+  // takes; a wider gap means books that disagree with the document, which
+  // the daemon's confirmation refuses.
   const Decimal gap = posted > total ? posted - total : total - posted;
-  if (!negative_base && gap > Decimal(std::max(tax_lines, 1)) / Decimal(100))
+  if (!negative_base && gap > half_cents(rounded_lines_ + 1))
     qv_refuse_unit(k_entry_refusal, "el asiento difiere del total en " + gap.to_string(2));
   if (posted == total || items_.rounding <= Decimal(0)) return;
   std::string side;
@@ -634,6 +674,41 @@ void SalesEntry::post_tax_and_rounding() {
        "R");
 }
 
+// Each line converts its amount into national currency and dollars on its
+// own, so the document's lines can be a few cents apart in those columns
+// even once its own currency balances: what that rounding explains (half a
+// cent per line) goes on the rounding account, a line of each column that
+// needs it, so the day's entry balances in every column. A wider gap
+// refuses the document, as in its own currency. Without a rounding account
+// the entry keeps the difference, as it keeps the document currency's.
+void SalesEntry::balance_columns() {
+  if (items_.rounding <= Decimal(0)) return;
+  const Decimal bound = half_cents(column_lines_);
+  if (column_mn_.abs() > bound)
+    qv_refuse_unit(k_entry_refusal, "el asiento no balancea en moneda nacional por " + column_mn_.abs().to_string(2));
+  if (column_us_.abs() > bound)
+    qv_refuse_unit(k_entry_refusal, "el asiento no balancea en dolares por " + column_us_.abs().to_string(2));
+  // Debits above credits take a credit line; one line holds both columns
+  // when they lean the same way.
+  auto rounding_line = [&](const Decimal& mn, const Decimal& us) {
+    if (mn.is_zero() && us.is_zero()) return;
+    LinePosting l = sales_line(items_.rounding, Decimal(), (mn.sign() > 0 || us.sign() > 0) ? "H" : "D", "Redondeo",
+                               doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section, "R");
+    l.given_mn = mn.abs();
+    l.given_us = us.abs();
+    l.given_only = true;
+    pgrlinew(l, fold_);
+    line_branch_ = l.branch;
+  };
+  const Decimal mn = column_mn_, us = column_us_;
+  if (mn.sign() * us.sign() >= 0) {
+    rounding_line(mn, us);
+  } else {
+    rounding_line(mn, Decimal());
+    rounding_line(Decimal(), us);
+  }
+}
+
 void SalesEntry::run() {
   start();
   if (!read_document()) return;
@@ -646,6 +721,7 @@ void SalesEntry::run() {
   }
   post_customer_line();
   post_tax_and_rounding();
+  balance_columns();
   p_.statement(P011413).set(1, sales_entry_).set(2, doc_.dua).set(3, type_).set(4, number_).execute();
 }
 

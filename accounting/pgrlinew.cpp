@@ -322,7 +322,7 @@ Decimal convert(const Decimal& amount, long from, long to, const Date& date) {
 
 LedgerAmounts ledger_amounts(const LinePosting& l, long account_currency) {
   LedgerAmounts a;
-  if (l.other_currency == 0 || l.given_mn.is_zero()) {
+  if (!l.given_only && (l.other_currency == 0 || l.given_mn.is_zero())) {
     a.mn = convert(l.amount, l.currency, k_national_currency, l.rate_date);
     a.us = convert(l.amount, l.currency, k_dollar, l.rate_date);
     if (account_currency != k_national_currency) a.me = convert(l.amount, l.currency, account_currency, l.rate_date);
@@ -385,6 +385,8 @@ void pgrlinew(LinePosting& posting, PostingFold* fold) {
     accrued = "A";
   }
 
+  posting.posted_mn = posting.posted_us = Decimal();
+  posting.posted_side = l.side;
   if (l.amount.is_zero() && l.given_mn.is_zero() && l.given_us.is_zero() && l.given_other.is_zero()) return;
 
   if (l.amount.sign() < 0 || l.given_mn.sign() < 0 || l.given_us.sign() < 0 || l.given_other.sign() < 0) {
@@ -399,6 +401,9 @@ void pgrlinew(LinePosting& posting, PostingFold* fold) {
   long account_currency = k_national_currency;
   pgetmone(l.account, account_currency);
   const LedgerAmounts a = ledger_amounts(l, account_currency);
+  posting.posted_mn = a.mn;
+  posting.posted_us = a.us;
+  posting.posted_side = l.side;
 
   // Entry header totals.
   Date entry_date;

@@ -179,10 +179,12 @@ TEST_P(SalesEntry, DocumentsPostTheLinesWorkedOutByHand) {
          t.line("FC", 7, 1, it);
        },
        "FC", 7,
-       // 200 x (1 - 0.855 x 0.855) = 53.795 of discount; 171 x 0.855 = 146.205
-       // of base, 32.17 of tax; the lines as posted come to 178.37.
-       {"4101.000 H 200.00 0.00 5.00", "4191.000 D 53.80 0.00 1.34", "1101.000 D 178.38 0.00 4.46",
-        "2103.000 H 32.17 0.00 0.80", "4199.000 H 0.01 0.00 0.00"},
+       // 200 x (1 - 0.855 x 0.855) = 53.795 of discount, posted as 53.80
+       // (1.345 dollars); 171 x 0.855 = 146.205 of base, 32.17 of tax; the
+       // lines as posted come to 178.37, and their dollars to a cent more
+       // debit than credit: the rounding line takes both.
+       {"4101.000 H 200.00 0.00 5.00", "4191.000 D 53.80 0.00 1.35", "1101.000 D 178.38 0.00 4.46",
+        "2103.000 H 32.17 0.00 0.80", "4199.000 H 0.01 0.00 0.01"},
        {"1301.000 H 600.00 0.00 15.00", "5101.000 D 600.00 0.00 15.00"}},
       {"dollars, on the customer's dollar account",
        [](SalesEntry& t) {

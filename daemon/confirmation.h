@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/data/qvdatapr.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/decimal.h"
 
@@ -21,8 +22,9 @@ namespace brevant {
 // steps inside are held and made once at its end, so a stop before that
 // leaves nothing of it. `error` comes back 0 (confirmed, or no such queue
 // row), 1 (branch 0), 2 ("TICK" ticket paid without payment rows), 3 (already
-// in DOCUME) or a value the line writer left (the document is confirmed all
-// the same). The refusals commit their audit record and write nothing else.
+// in DOCUME), a refusal number below, k_awaits_invoice, or a value the line
+// writer left (the document is confirmed all the same). The refusals commit
+// their audit record and write nothing else.
 // How the document's unit writes (see confirmation_unit.cpp): Folded keeps
 // the rows its steps write until it writes each once; OneRow writes every row
 // as it comes, the way the folds are checked against.
@@ -32,16 +34,30 @@ void pdaem2015(const std::string& doc_type, long doc_number, long& error, UnitWr
 // The confirmation's own refusal numbers besides 1 to 3: the queue row is
 // marked -6 and audited with the number and its reason. An invoice or credit
 // note is refused before anything is written when its books could not agree
-// with it (6 to 9, 11); 5 and 10 are found while it is written and roll back its
-// work (only inside the daemon's cycle, which undoes the document).
+// with it (6 to 9, 11), a credit note also by its invoice (12, 13); 5 and 10
+// are found while it is written and roll back its work (only inside the
+// daemon's cycle, which undoes the document).
 inline constexpr long k_error_line_not_written = 4;    // the line writer found no queue line, or a duplicate
 inline constexpr long k_error_refused_value = 5;       // the database refused a value (wider than its column)
 inline constexpr long k_error_unknown_currency = 6;    // currency NULL or not in MONEDA
 inline constexpr long k_error_unknown_customer = 7;    // customer NULL or not in DEUDOR
 inline constexpr long k_error_unknown_product = 8;     // a product line names no product of PRODUC
 inline constexpr long k_error_no_tax_rate = 9;         // a product line with a NULL tax rate
-inline constexpr long k_error_entry_disagrees = 10;    // the entry would need more rounding than a cent per tax line
+inline constexpr long k_error_entry_disagrees = 10;    // the entry differs by more than its lines' rounding explains
 inline constexpr long k_error_invalid_text = 11;       // a text of the queue row or its lines is not well-formed UTF-8
+inline constexpr long k_error_invoice_refused = 12;    // a credit note whose invoice was queued and refused
+inline constexpr long k_error_credits_too_much = 13;   // a credit note crediting more than its invoice has left
+// Not a refusal: a credit note whose invoice is queued and not yet confirmed
+// is not taken yet. Nothing of it is written, it stays queued, and it is
+// confirmed (or refused with its invoice) once the invoice has been taken.
+// Inside the daemon's cycle the confirmation throws AwaitsDocument instead.
+inline constexpr long k_awaits_invoice = -1;
+struct AwaitsDocument : DataUnitError {
+  AwaitsDocument(std::string awaited_type, long awaited_number, const std::string& why)
+      : DataUnitError(DataFault::Lock, 0, "", why), type(std::move(awaited_type)), number(awaited_number) {}
+  std::string type;  // the invoice awaited, as the lines name it
+  long number;
+};
 // The reason of a refusal number, for the audit record; "" for 1 to 3.
 std::string confirmation_refusal_text(long error);
 

@@ -3,8 +3,11 @@
 // writes the document with its pending amount, customer balance and
 // accounting entry (or, for a total of cents, only notes the rounding), hands
 // tickets and freight invoices on, and marks the queue row confirmed.
+#include <map>
+
 #include "accounting/accounting.h"
 #include "costing/costing.h"
+#include "currency/procedures/currency.h"
 #include "daemon/confirmation.h"
 #include "daemon/confirmation_unit.h"
 #include "daemon/session/session.h"
@@ -27,8 +30,10 @@ const StatementDef P07432 = {"P07432",
                              {b_long(7), b_char(7)},
                              {b_char(7), b_long(7)}};
 
-// The queue row, locked, with its workstation's section and sector and its
-// session's branch, start and user (NULL where there is no such row). Each
+// The queue row, locked, with its workstation's section and sector, its
+// session's branch, start and user (NULL where there is no such row), what
+// other documents already paid on the document's instalments, and its
+// currency's rounding step. Each
 // is looked up by its key as the queue row holds it, a NULL key as blanks;
 // the lock takes the queue row only.
 const StatementDef P07433 = {
@@ -40,12 +45,14 @@ const StatementDef P07433 = {
     "(SELECT FIRST 1 L.Cod_sector FROM LOGIN L WHERE L.LogiWkSt = COALESCE(K.LogiWkSt, '')), "
     "(SELECT FIRST 1 S.SucuCod FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')), "
     "(SELECT FIRST 1 S.ksesini FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')), "
-    "(SELECT FIRST 1 S.UsuaCod FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')) "
+    "(SELECT FIRST 1 S.UsuaCod FROM KSESION S WHERE S.ksescod = COALESCE(K.ksescod, '')), "
+    "(SELECT SUM(V.DocuPagado) FROM VENCIM V WHERE V.DocuTip = K.kventip AND V.DocuNro = K.kvennro), "
+    "(SELECT M.Redondeo_m FROM MONEDA M WHERE M.Cod_moneda = K.kvenmoneda) "
     "FROM KVENTA K WHERE kventip = ? AND kvennro = ? FOR UPDATE OF kvenstatus",
     {b_char(7), b_long(7), b_int(5), b_datetime(), b_short(4), b_long(9), b_long(6), b_char(12), b_char(10),
      b_dec(12, 2), b_char(7), b_long(7), b_char(60), b_short(4), b_char(14), b_char(80), b_dec(12, 4), b_short(4),
      b_char(25), b_date(), b_dec(18, 0), b_char(40), b_long(9), b_char(30), b_text(2500), b_text(120832),
-     b_int(3), b_int(3), b_int(3), b_datetime(), b_int(3)},
+     b_int(3), b_int(3), b_int(3), b_datetime(), b_int(3), b_dec(14, 2), b_dec(6, 3)},
     {b_char(7), b_long(7)}};
 
 const StatementDef P07436 = {"P07436", "SELECT FIRST 1 SucuTime FROM SUCU WHERE SucuCod = ? FOR UPDATE OF SucuTime",
@@ -124,6 +131,31 @@ const StatementDef P074315 = {
     {b_short(1), b_long(9)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     4};
+
+// Where a credit note's invoice stands: its DOCUME row (kind 1, with its
+// status and total) and its queue row (kind 2, with its status; a row
+// without status or time stamp, which no pass selects, counts as settled).
+const StatementDef P074316 = {
+    "P074316",
+    "SELECT 1, DocuStatus, DocuTotal FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? "
+    "UNION ALL SELECT 2, CASE WHEN kvenTimeSt IS NULL THEN 2 ELSE COALESCE(kvenstatus, 2) END, 0 FROM KVENTA "
+    "WHERE kventip = ? AND kvennro = ? ORDER BY 1",
+    {b_short(1), b_long(5), b_dec(12, 2)},
+    {b_char(7), b_long(7), b_char(7), b_long(7)},
+    4};
+
+// What a confirmed invoice sold (kind 1: quantity by product, from its
+// lines) and what the credit notes confirmed against it took back (kind 2:
+// their lines' quantities; kind 3: their totals).
+const StatementDef P074317 = {
+    "P074317",
+    "SELECT 1, Cod_prod, DocuCantid FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? "
+    "UNION ALL SELECT 2, L.Cod_prod, L.DocuCantid FROM DOCUME N, DOCULI L WHERE N.DocuAfcTip = ? AND "
+    "N.DocuAfcNro = ? AND N.DocuTip LIKE 'NC%' AND L.DocuTip = N.DocuTip AND L.DocuNro = N.DocuNro "
+    "UNION ALL SELECT 3, 0, DocuTotal FROM DOCUME WHERE DocuAfcTip = ? AND DocuAfcNro = ? AND DocuTip LIKE 'NC%'",
+    {b_short(1), b_dec(15, 0), b_dec(14, 4)},
+    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
+    10};
 
 // The first refusal number the document's books call for, or 0.
 long books_refusal(Procedure& p, const std::string& doc_type, long doc_number) {
@@ -246,6 +278,111 @@ bool is_product_kind(const std::string& kind) {
   return kind.size() == 1 && kinds.find(kind[0]) != std::string::npos;
 }
 
+// The amounts of a queued line, unrounded: net and VAT of a product line;
+// a direct line's amount (its net with the surcharge, no VAT).
+struct LineAmounts {
+  Decimal net, vat, direct;
+};
+LineAmounts amounts_of(const QueueLine& l) {
+  const Decimal hundred(100), one(1);
+  LineAmounts a;
+  a.net = l.price * (one - l.bonus / hundred) * (one - l.discount / hundred) * l.quantity;
+  a.vat = a.net * l.vat_rate / hundred;
+  a.direct = a.net * (one + l.surcharge / hundred);
+  return a;
+}
+
+std::string shown_document(const std::string& type, long number) {
+  return qv_rtrim(type) + " " + std::to_string(number);
+}
+
+// What one credit note credits on one invoice: its lines' quantities by
+// product and their amount.
+struct Credit {
+  std::map<long long, Decimal> quantities;
+  Decimal amount;
+};
+
+// A credit note's invoices ("FC..."), each as its lines name it: each must
+// be confirmed, or the note waits behind it while it is queued and is
+// refused when it was refused; a confirmed one must have left what the note
+// credits, by product (when it has lines) and in amount (a cent of rounding
+// aside). An invoice that was never queued is credited as it comes. Gives 0
+// (take the note), k_awaits_invoice (with the invoice in `awaited`) or a
+// refusal number (with its reason).
+long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, std::string& reason,
+                             std::pair<std::string, long>& awaited) {
+  std::map<std::pair<std::string, long>, Credit> credits;
+  for (const QueueLine& l : lines) {
+    const bool direct = l.kind == "R";
+    if (!direct && !is_product_kind(l.kind)) continue;
+    if (!begins(l.affected_type, "FC") || l.affected_number == 0) continue;
+    Credit& c = credits[{fit_width(l.affected_type, 7), l.affected_number}];
+    c.quantities[l.product.to_integer()] += l.quantity;
+    const LineAmounts a = amounts_of(l);
+    c.amount += direct ? a.direct : a.net + a.vat;
+  }
+  long outcome = 0;
+  for (const auto& [invoice, credit] : credits) {
+    const auto& [type, number] = invoice;
+    bool confirmed = false;
+    long queued_status = 2;
+    Decimal total;
+    Statement state = p.statement(P074316);
+    state.set(1, type).set(2, number).set(3, type).set(4, number);
+    p.for_each(state, [&](Statement& r) {
+      if (r.i(1) == 1) {
+        confirmed = true;
+        total = r.d(3);
+      } else {
+        queued_status = r.i(2);
+      }
+      return Row::Next;
+    });
+    if (!confirmed) {
+      if (queued_status == -6) {
+        reason = "su factura " + shown_document(type, number) + " fue rechazada";
+        return k_error_invoice_refused;
+      }
+      if (queued_status == 0 && outcome == 0) {
+        outcome = k_awaits_invoice;
+        awaited = invoice;
+        reason = "espera su factura " + shown_document(type, number);
+      }
+      continue;
+    }
+    std::map<long long, Decimal> left;
+    bool has_lines = false;
+    Decimal credited_before;
+    Statement sold = p.statement(P074317);
+    sold.set(1, type).set(2, number).set(3, type).set(4, number).set(5, type).set(6, number);
+    p.for_each(sold, [&](Statement& r) {
+      const long kind = r.i(1);
+      if (kind == 1) {
+        has_lines = true;
+        left[r.d(2).to_integer()] += r.d(3);
+      }
+      if (kind == 2) left[r.d(2).to_integer()] -= r.d(3);
+      if (kind == 3) credited_before += r.d(3);
+      return Row::Next;
+    });
+    // An invoice written without lines (by another program) has no
+    // quantities to hold the note to, only its amount.
+    for (const auto& [product, quantity] : credit.quantities) {
+      if (has_lines && quantity > left[product]) {
+        reason = "excede lo que queda de " + shown_document(type, number) + " (producto " + std::to_string(product) +
+                 ")";
+        return k_error_credits_too_much;
+      }
+    }
+    if (credit.amount.round_cents() > total - credited_before + Decimal(1) / Decimal(100)) {
+      reason = "excede lo que queda de " + shown_document(type, number) + " (importe)";
+      return k_error_credits_too_much;
+    }
+  }
+  return outcome;
+}
+
 // The first of the queue row's texts that is not well-formed UTF-8 (the
 // database's encoding; SQLite keeps any bytes a till writes), by column
 // name; "" when all are.
@@ -289,6 +426,8 @@ std::string confirmation_refusal_text(long error) {
     case k_error_no_tax_rate: return "linea sin tasa de IVA";
     case k_error_entry_disagrees: return "asiento no concuerda con el comprobante";
     case k_error_invalid_text: return "texto no valido en UTF-8";
+    case k_error_invoice_refused: return "su factura fue rechazada";
+    case k_error_credits_too_much: return "excede lo que queda de su factura";
     default: return "";
   }
 }
@@ -347,6 +486,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
     long sector = 0, section = 0;
     long session_branch = 0, session_user = 0;
     DateTime session_start;
+    Decimal paid_before, currency_step;
     {
       Statement s = p.statement(P07433);
       s.set(1, doc_type).set(2, doc_number);
@@ -357,6 +497,8 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
             session_branch = row.i(29);
             session_start = row.dt(30);
             session_user = row.i(31);
+            paid_before = row.d(32);
+            currency_step = row.d(33);
           })) {
         unit.commit();
         return;
@@ -424,7 +566,10 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
     Decimal net_total, vat_total;
     std::string affected_type(7, ' ');
     long affected_number = 0;
-    const Decimal hundred(100), one(1);
+    // What the lines plan, exact and as handed on at cents: each line plans
+    // the cents that bring the running sum to its rounded value, so the
+    // instalments add up to the planned lines' total to the cent.
+    Decimal planned_exact, planned_cents;
 
     if (invoice || credit_note) {
       qv_msgw("Qor Confirmando Comprobante  " + doc_type + " " + qv_rjust(doc_number, 7));
@@ -448,6 +593,24 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
           unit.commit();
           return;
         }
+      if (credit_note) {
+        // Nothing of a credit note is written before its invoices allow it.
+        std::string reason;
+        std::pair<std::string, long> awaited;
+        const long check = check_credited_invoices(p, queue_lines, reason, awaited);
+        if (check == k_awaits_invoice) {
+          if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument(awaited.first, awaited.second, reason);
+          error = k_awaits_invoice;
+          unit.commit();
+          return;
+        }
+        if (check != 0) {
+          qv_refuse_unit(check, reason);
+          error = check;
+          unit.commit();
+          return;
+        }
+      }
       // The lines' stock postings, instalments and document lines are
       // written together as the lines end.
       unit.lock_stock(stock_keys);
@@ -459,8 +622,8 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
         const Decimal quantity = l.quantity, price = l.price;
         const Decimal product = l.product;
         const long profile = l.profile;
-        const Decimal net = price * (one - l.bonus / hundred) * (one - l.discount / hundred) * quantity;
-        const Decimal vat = net * l.vat_rate / hundred;
+        const LineAmounts line_amounts = amounts_of(l);
+        const Decimal net = line_amounts.net, vat = line_amounts.vat;
         const std::string priority = fit_width(l.priority, 1);
 
         std::string payment_class = " ";
@@ -471,7 +634,7 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
         Decimal amount;
         Decimal down_payment;
         if (direct) {
-          amount = net * (one + l.surcharge / hundred);
+          amount = line_amounts.direct;
           unit.add_direct_line([&](BulkRows& ins) {
             ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, product).set(5, depot);
             ins.set(6, quantity).set(7, amount).set(8, price).set(9, profile).set(10, l.doctor);
@@ -516,7 +679,10 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
           amount = net + vat;
           down_payment = l.paid_at_till.abs();
         }
-        pkplanif(doc_type, doc_number, amount, profile, instalment_class, doc_date, affected_type, affected_number,
+        planned_exact += amount;
+        Decimal planned = planned_exact.round_cents() - planned_cents;
+        planned_cents += planned;
+        pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
                  down_payment, Decimal(), q.customer, unit.instalments());
       }
       // What the lines kept is written before the document's rows read it.
@@ -540,6 +706,13 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
           pending = total;
           affected_type = q.sale_type;
           affected_number = q.sale_number;
+          if (invoice) {
+            // What its instalments still owe, as a recomputation would find
+            // it: the rows its lines planned, less what was paid on them
+            // before (by a credit note whose invoice was not queued yet).
+            pending = round_to_currency_step(planned_cents - paid_before, currency_step);
+            status = status_of_pending(pending);
+          }
         }
         if (credit_note && steps().devoreal) steps().devoreal(affected_type, affected_number, doc_type, doc_number);
 

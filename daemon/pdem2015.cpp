@@ -7,6 +7,8 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <map>
 
 #include "daemon/confirmation.h"
 #include "daemon/confirmation_unit.h"
@@ -142,8 +144,15 @@ std::string shown_key(const std::string& type, long number) {
   return fit_width(qv_visible(type), 7) + qv_rjust(number, 8);
 }
 
+// A document as the queue and the credit notes' lines name it.
+using DocumentKey = std::pair<std::string, long>;
+DocumentKey key_of(const std::string& type, long number) { return {qv_rtrim(type), number}; }
+
+// `awaited` comes back with the invoice a deferred credit note waits for
+// (an empty type when it waits for a held row).
 Outcome confirm_one(const CycleSteps& steps, const std::string& type, long number, long& error,
-                    std::string& reason) {
+                    std::string& reason, DocumentKey& awaited) {
+  awaited = {};
   try {
     FaultScope scope(FaultScope::Document);
     if (steps.confirm) steps.confirm(type, number, error);
@@ -160,7 +169,10 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
                    " (" + reason + ")",
                k_exit_server);
     }
-    if (e.fault == DataFault::Lock) return Outcome::Deferred;
+    if (e.fault == DataFault::Lock) {
+      if (const auto* waits = dynamic_cast<const AwaitsDocument*>(&e)) awaited = key_of(waits->type, waits->number);
+      return Outcome::Deferred;
+    }
     error = e.error_number != 0 ? e.error_number : k_error_refused_value;
     return Outcome::Refused;
   }
@@ -366,7 +378,13 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       // master data one document reads answers the next ones for a while.
       ChainedCommits chained;
       KeptAnswers answers(confirmation_answer_tables(), confirmation_answer_seconds());
-      for (const Queued& d : pending) {
+      // A credit note that waits for its queued invoice is taken again right
+      // after that invoice, in the same pass.
+      std::deque<Queued> work(pending.begin(), pending.end());
+      std::map<DocumentKey, std::vector<Queued>> waiting;
+      while (!work.empty()) {
+        const Queued d = work.front();
+        work.pop_front();
         // A stop request ends the pass after the document being confirmed.
         if (stop_requested()) {
           stopped = true;
@@ -375,14 +393,22 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         doing = "al confirmar " + shown_key(d.type, d.number);
         long error = 0;
         std::string reason;
-        const Outcome outcome = confirm_one(steps, d.type, d.number, error, reason);
+        DocumentKey awaited;
+        const Outcome outcome = confirm_one(steps, d.type, d.number, error, reason, awaited);
         if (outcome == Outcome::Deferred) {
           qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
+          if (!awaited.first.empty()) waiting[awaited].push_back(d);
           continue;
         }
+        if (auto w = waiting.find(key_of(d.type, d.number)); w != waiting.end()) {
+          work.insert(work.begin(), w->second.begin(), w->second.end());
+          waiting.erase(w);
+        }
         if (outcome == Outcome::Confirmed && error == 0) {
-          last_confirmed = d.stamp;
-          if (first_confirmed.empty()) first_confirmed = d.stamp.add_seconds(-1);
+          // A credit note taken after its invoice may be stamped before it.
+          if (last_confirmed.empty() || last_confirmed < d.stamp) last_confirmed = d.stamp;
+          if (first_confirmed.empty() || d.stamp.add_seconds(-1) < first_confirmed)
+            first_confirmed = d.stamp.add_seconds(-1);
           continue;
         }
         char err[8];

@@ -33,6 +33,11 @@ bool starts_with_any(const std::string& text, std::initializer_list<const char*>
 const Decimal k_settled_below = Decimal::from_text("0.5");
 }  // namespace
 
+long status_of_pending(Decimal& pending) {
+  if (pending < Decimal()) pending = Decimal();
+  return pending >= k_settled_below ? 0 : 2;
+}
+
 void pajust2(const std::string& doc_type, long doc_number) {
   Procedure p("PAJUST2", {.commits = true, .cancellable = false});
   Statement doc = p.statement(k_document);
@@ -62,8 +67,7 @@ void pajust2(const std::string& doc_type, long doc_number) {
       pending = Decimal();
       pgetcred(doc_type, doc_number, qvfaddyw(p.qv_date, 30), pending);
     }
-    if (pending < Decimal()) pending = Decimal();
-    status = pending >= k_settled_below ? 0 : 2;
+    status = status_of_pending(pending);
   }
   Statement upd = p.statement(k_update);
   upd.set(1, status).set(2, pending).set(3, doc_type).set(4, doc_number);

@@ -236,7 +236,11 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
   }
 
   // What the credited document already received on its issue date under this
-  // profile; its same-day entries are not paid twice.
+  // profile from documents other than credit notes (what the till took at the
+  // sale); its same-day entries are not paid twice. Another credit note's
+  // payments are its share of those entries, not a payment of them: they
+  // leave this note's share in place, so two notes pay the same in either
+  // order.
   Decimal issue_payments;
   if (credit_note) {
     Statement doc = p.statement(k_affected);
@@ -260,7 +264,7 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
         Statement rows = p.statement(k_issue_rows);
         rows.set(1, affected_type).set(2, affected_number).set(3, issued);
         p.for_each(rows, [&](Statement& s) {
-          if (s.d(5) > Decimal() && s.i(4) == profile) issue_payments += s.d(5);
+          if (s.d(5) > Decimal() && s.i(4) == profile && s.s(6).rfind("NC", 0) != 0) issue_payments += s.d(5);
           return Row::Next;
         });
       }
@@ -366,12 +370,13 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
       amount += interest;
     }
     running += line.percent;
-    if (running >= hundred && amount.round_whole() != written.round_whole()) {
+    if (running >= hundred) {
       share = amount - written;
       interest = Decimal();
     }
-    // Each row holds cents; the total counts what the rows hold, so the row
-    // that takes the rest makes the rows add up to the amount to the cent.
+    // Each row holds cents; the total counts what the rows hold, and the row
+    // that brings the shares to 100 % takes the rest, so the rows add up to
+    // the amount to the cent.
     const Decimal value = (share + interest).round_cents();
     written += value;
 

@@ -182,19 +182,29 @@ TEST_P(Planner, PlansByHandWorkedCases) {
       {"issue-date payments of the same profile skip the credit note's 0-day line",
        [](ReceivablesDb& t) {
          t.document("FC", 100, "1000", "600", 0, Date(2026, 3, 1));
+         t.vencim("FC", 100, Date(2026, 3, 1), "PA", 5, "1 A", "0", "400", 6);
+       },
+       {{"NC", 8, "100", 6, "1  ", k_mar10, "FC", 100, "0", "0", 5, "100", "1 A"}},
+       {row("FC", 100, Date(2026, 3, 1), "PA", 5, "1 A", "0", "400", 6),
+        row("FC", 100, Date(2026, 4, 10), "NC", 8, "1 A", "0", "30", 6),
+        row("FC", 100, Date(2026, 5, 10), "NC", 8, "1 A", "0", "40", 6)}},
+      {"another credit note's issue-date payments do not: they are its share",
+       [](ReceivablesDb& t) {
+         t.document("FC", 100, "1000", "600", 0, Date(2026, 3, 1));
          t.vencim("FC", 100, Date(2026, 3, 1), "NC", 5, "1 A", "0", "400", 6);
        },
        {{"NC", 8, "100", 6, "1  ", k_mar10, "FC", 100, "0", "0", 5, "100", "1 A"}},
        {row("FC", 100, Date(2026, 3, 1), "NC", 5, "1 A", "0", "400", 6),
+        row("FC", 100, k_mar10, "NC", 8, "1 A", "0", "30", 6),
         row("FC", 100, Date(2026, 4, 10), "NC", 8, "1 A", "0", "30", 6),
         row("FC", 100, Date(2026, 5, 10), "NC", 8, "1 A", "0", "40", 6)}},
       {"issue-date payments of another profile do not",
        [](ReceivablesDb& t) {
          t.document("FC", 100, "1000", "600", 0, Date(2026, 3, 1));
-         t.vencim("FC", 100, Date(2026, 3, 1), "NC", 5, "1 A", "0", "400", 1);
+         t.vencim("FC", 100, Date(2026, 3, 1), "PA", 5, "1 A", "0", "400", 1);
        },
        {{"NC", 8, "100", 6, "1  ", k_mar10, "FC", 100, "0", "0", 5, "100", "1 A"}},
-       {row("FC", 100, Date(2026, 3, 1), "NC", 5, "1 A", "0", "400", 1),
+       {row("FC", 100, Date(2026, 3, 1), "PA", 5, "1 A", "0", "400", 1),
         row("FC", 100, k_mar10, "NC", 8, "1 A", "0", "30", 6),
         row("FC", 100, Date(2026, 4, 10), "NC", 8, "1 A", "0", "30", 6),
         row("FC", 100, Date(2026, 5, 10), "NC", 8, "1 A", "0", "40", 6)}},

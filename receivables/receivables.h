@@ -22,7 +22,9 @@ constexpr long k_down_payment_profile = 999;
 
 // Plans the instalment rows of one document line. In plan mode the rows are
 // the document's own; a credit note ("NC...") naming the document it credits
-// writes payment rows on that document instead. `amount` comes back as the
+// writes payment rows on that document instead. Rows hold cents, and the row
+// that brings the profile's shares to 100 % takes the rest: the rows of one
+// call add up to the amount rounded to the cent. `amount` comes back as the
 // amount planned (after the down payment, with interest), or 0 when a credit
 // note is refused; `instalment_class` comes back completed with the profile's
 // payment class; the affected document is set to the document itself in plan
@@ -65,6 +67,9 @@ void pajust2(const std::string& doc_type, long doc_number);
 // The credit left on a document: its total (or `amount` as passed when the
 // document is missing) less what it paid on rows due up to `date`.
 void pgetcred(const std::string& doc_type, long doc_number, const Date& date, Decimal& amount);
+// The status of an open document by its pending amount, which comes back
+// at 0 when it was below: settled (2) below 0.5, else open (0).
+long status_of_pending(Decimal& pending);
 // Adds to `amount` what the document paid on other documents' instalments.
 void pgetpagad(const std::string& doc_type, long doc_number, Decimal& amount);
 // 1 for a debit document ("DEVO...", "FC...", "DC..."), else 0.

@@ -66,6 +66,9 @@ CREATE TABLE DOCUME (
   DocuPorIva DECIMAL(5,2),
   PRIMARY KEY (DocuTip, DocuNro)
 );
+-- The credit notes of an invoice, which the confirmation of the next one
+-- counts.
+CREATE INDEX DOCUME_AFC ON DOCUME (DocuAfcTip, DocuAfcNro);
 
 -- The lines of a document. Precio2 is set by the accounting entry; the
 -- LogCos columns hold the line's unit cost in national currency, the

@@ -22,6 +22,7 @@
 #include "testing/db/test_db.h"
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/model/qvsubfile.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/forms/panels/qvworkpanel.h"
@@ -816,6 +817,58 @@ TEST(MainMenu, WhatItOffersOpensWithoutACallersKey) {
   EXPECT_EQ(offered.count("tprdold"), 0u);
   EXPECT_EQ(offered.count("tprecpa"), 0u);
   EXPECT_EQ(offered.count("wselprdmast"), 1u);
+  QVApplication::get().reset();
+}
+
+// What a control's state refuses, the model refuses on every screen and
+// list as it opens: a control disabled, hidden or read-only takes no click
+// (the focus stays, its click does not run), and such a grid no click or
+// double click on a row.
+TEST(ControlStates, NoControlTakesAClickItsStateRefuses) {
+  register_all();
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  load_sample_masters(clock().now());
+  int refused = 0;
+  for (const QVModule& m : qv_modules()) {
+    SCOPED_TRACE(m.name);
+    QVApplication::get().reset();
+    bool opened = false;
+    QVModalRunner previous = set_modal_runner([&](QVForm& form) {
+      if (opened) {
+        form.ReleaseAll();
+        return;
+      }
+      opened = true;
+      FormDriver d(form);
+      d.open();
+      for (QVControl* c : form.all_controls()) {
+        if (form.released) break;
+        if (c->Enabled && c->Visible && !(c->has_readonly && c->ReadOnly)) continue;
+        SCOPED_TRACE(c->Name);
+        ++refused;
+        const std::string before = d.focused();
+        bool clicked = false;
+        std::function<void()> click = c->rules.click;
+        c->rules.click = [&clicked] { clicked = true; };
+        form.ClickControl(*c);
+        c->rules.click = click;
+        EXPECT_FALSE(clicked);
+        EXPECT_EQ(d.focused(), before);
+        if (auto* grid = dynamic_cast<CQvSubFile*>(c)) {
+          grid->ClickRow(1);
+          grid->DblClickRow(1);
+          EXPECT_EQ(d.focused(), before);
+        }
+      }
+      if (!form.released) form.ReleaseAll();
+    });
+    m.run(QVValue(Decimal(0)));
+    set_modal_runner(previous);
+    EXPECT_TRUE(opened);
+  }
+  // The lists' disabled "Agregar" and title at least.
+  EXPECT_GT(refused, 0);
   QVApplication::get().reset();
 }
 

@@ -289,5 +289,46 @@ TEST_F(QtFamilies, TheMapGridsUnderTheirHeadings) {
   EXPECT_TRUE(screen.released);
 }
 
+// A simple map's grids are drawn disabled: a real click and a double click
+// on the stored size row open no cell and move no focus, and a click on the
+// description after them stores no row.
+TEST_F(QtFamilies, ASimpleMapsGridTakesNoClick) {
+  for (const char* sql : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (5, 'P', 'PEQUENO')",
+                          "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (6, 'G', 'GRANDE')",
+                          "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (100, 'SIMPLE', 'S')",
+                          "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (100, 5, 6, 0, 0)"})
+    db_->exec(sql);
+  CT311 screen;
+  QtMainWindow window;
+  window.resize(820, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(screen);
+  attach_transaction(*view, screen);
+  QTest::qWait(50);
+  type(view->widget("CT311A857"), "100");
+  QTest::keyClick(view->widget("CT311A857"), Qt::Key_Tab);
+  QTest::qWait(20);
+  ASSERT_EQ(static_cast<QLineEdit*>(view->widget("CT311A859"))->text().trimmed(), "SIMPLE");
+  auto* sizes = view->findChild<QtGridView*>("cCT311S33");
+  ASSERT_NE(sizes, nullptr);
+  ASSERT_GE(sizes->model()->rowCount(), 1);
+  EXPECT_TRUE(sizes->isVisible());
+  EXPECT_FALSE(sizes->isEnabled());
+  QWidget* before = QApplication::focusWidget();
+  const QPoint origin = sizes->visualRect(sizes->model()->index(0, 0)).center();
+  QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {}, origin);
+  QTest::mouseDClick(sizes->viewport(), Qt::LeftButton, {}, origin);
+  QTest::qWait(20);
+  EXPECT_FALSE(sizes->editor()->isVisible());
+  EXPECT_NE(screen.focused(), screen.grids[0]);
+  EXPECT_EQ(QApplication::focusWidget(), before);
+  save_screenshot(window, "tmapa-simple.png");
+  QTest::mouseClick(view->widget("CT311A859"), Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 100"), "1");
+  EXPECT_EQ(stored("SELECT TalleNro1 FROM MAPTAL WHERE MapaCod = 100"), "5");
+}
+
 }  // namespace
 }  // namespace brevant

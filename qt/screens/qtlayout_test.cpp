@@ -1,8 +1,13 @@
 // Every registered module opened offscreen at its own size: no two of its
 // controls overlap, every control and caption lies inside its window (and a
 // control on a frame, the button frame or the banner, wholly inside it or
-// wholly beside it), no caption is cut, and every grid shows columns.
+// wholly beside it), no caption is cut, and every grid shows columns; each
+// control's widget shows its model state (enabled, visible, read-only) as
+// it opens and whenever that state changes. The lists whose "Agregar"
+// opens nothing draw it disabled, and a click on it does nothing.
 #include <QAbstractItemModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QApplication>
 #include <QDir>
 #include <QFrame>
@@ -14,10 +19,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testing/qt/qt_test_environment.h"
 
 #include "qt/binding/qtform.h"
 #include "qt/lists/qtsubfile.h"
+#include "qt/screens/qttab.h"
 #include "qt/screens/qttransaction.h"
 #include "runtime/data/schema.h"
 #include "testing/db/test_db.h"
@@ -90,46 +98,142 @@ void check_area(const QWidget* area, std::vector<std::string>& faults) {
     }
 }
 
+// Opens the registered module `m` offscreen on a database of its own, as
+// the program does, and hands each window it opens to `check` while that
+// window is open.
+void open_module(const QVModule& m,
+                 const std::function<void(QtMainWindow&, QtFormView&, QVForm&)>& check) {
+  SCOPED_TRACE(m.name);
+  QVApplication::get().reset();
+  qvtb_release();
+  auto ops = std::make_shared<ScriptedOperator>();
+  OperatorScope scope(ops);
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  bool opened = false;
+  {
+    QtMainWindow window;
+    set_modal_runner([&](QVForm& form) {
+      QtFormView* view = window.show_form(form);
+      QPointer<QtFormView> guard(view);
+      if (auto* screen = dynamic_cast<QVTransaction*>(&form))
+        attach_transaction(*view, *screen);
+      else
+        attach_grids(*view);
+      QTest::qWait(20);
+      opened = true;
+      // A screen that closes as it opens (held on a key it can't take)
+      // leaves nothing to check.
+      if (form.released || !guard) return;
+      check(window, *view, form);
+      if (!form.released) form.ReleaseAll();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    m.run(QVValue(Decimal(0)));
+    set_modal_runner(nullptr);
+  }
+  EXPECT_TRUE(opened);
+}
+
 TEST(Layout, EveryModuleFitsItsWindow) {
   register_suite_modules();
   ASSERT_FALSE(qv_modules().empty());
   for (const QVModule& m : qv_modules()) {
-    SCOPED_TRACE(m.name);
-    QVApplication::get().reset();
-    qvtb_release();
-    auto ops = std::make_shared<ScriptedOperator>();
-    OperatorScope scope(ops);
-    TestDatabase db(Backend::SQLite, Tables::All);
-    ASSERT_TRUE(db.available());
     std::vector<std::string> faults;
-    bool opened = false;
-    {
-      QtMainWindow window;
-      set_modal_runner([&](QVForm& form) {
-        QtFormView* view = window.show_form(form);
-        QPointer<QtFormView> guard(view);
-        if (auto* screen = dynamic_cast<QVTransaction*>(&form))
-          attach_transaction(*view, *screen);
-        else
-          attach_grids(*view);
-        QTest::qWait(20);
-        opened = true;
-        // A screen that closes as it opens (held on a key it can't take)
-        // leaves nothing to measure.
-        if (form.released || !guard) return;
-        check_area(view, faults);
-        // Each module as it opened, apart from the documentation's pictures.
-        QString dir = QString(BREVANT_SCREENS_DIR) + "/modules";
-        QDir().mkpath(dir);
-        window.grab().save(dir + "/" + QString::fromStdString(m.name) + ".png");
-        form.ReleaseAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      });
-      m.run(QVValue(Decimal(0)));
-      set_modal_runner(nullptr);
-    }
-    EXPECT_TRUE(opened);
+    open_module(m, [&](QtMainWindow& window, QtFormView& view, QVForm&) {
+      check_area(&view, faults);
+      // Each module as it opened, apart from the documentation's pictures.
+      QString dir = QString(BREVANT_SCREENS_DIR) + "/modules";
+      QDir().mkpath(dir);
+      window.grab().save(dir + "/" + QString::fromStdString(m.name) + ".png");
+    });
     for (const std::string& f : faults) ADD_FAILURE() << m.name << ": " << f;
+  }
+  QVApplication::get().reset();
+}
+
+// The widget that shows a control: a field's or a button's, a grid's
+// table, a tab frame's pages; null for a control shown by none (a timer).
+QWidget* widget_of(QtFormView& view, const QVControl& c) {
+  if (QWidget* w = view.widget(c)) return w;
+  for (auto* grid : view.findChildren<QtGridView*>())
+    if (&grid->grid() == &c) return grid;
+  for (auto* tabs : view.findChildren<QtTabView*>())
+    if (&tabs->frame() == &c) return tabs;
+  return nullptr;
+}
+
+bool widget_read_only(const QWidget* w) {
+  if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->isReadOnly();
+  if (auto* edit = qobject_cast<const QPlainTextEdit*>(w)) return edit->isReadOnly();
+  return false;
+}
+
+// The faults of a control's widget against the control's state: disabled,
+// hidden or read-only in the model, the widget is too (its own state, apart
+// from its parent's).
+void check_state(const QVControl& c, const QWidget* w, std::vector<std::string>& faults) {
+  const QWidget* parent = w->parentWidget();
+  if (!c.Enabled && w->isEnabledTo(parent)) faults.push_back(c.Name + " disabled, its widget enabled");
+  if (c.Enabled && !w->isEnabledTo(parent)) faults.push_back(c.Name + " enabled, its widget disabled");
+  if (!c.Visible && w->isVisibleTo(parent)) faults.push_back(c.Name + " hidden, its widget shown");
+  if (c.has_readonly && c.ReadOnly != widget_read_only(w))
+    faults.push_back(c.Name + (c.ReadOnly ? " read-only, its widget editable" : " editable, its widget read-only"));
+}
+
+TEST(ControlStates, EveryWidgetShowsItsControlsStateAsItOpensAndAsItChanges) {
+  register_suite_modules();
+  ASSERT_FALSE(qv_modules().empty());
+  for (const QVModule& m : qv_modules()) {
+    std::vector<std::string> faults;
+    open_module(m, [&](QtMainWindow&, QtFormView& view, QVForm& form) {
+      for (QVControl* c : form.all_controls()) {
+        QWidget* w = widget_of(view, *c);
+        if (!w) continue;
+        check_state(*c, w, faults);
+        // Each state turned and turned back reaches the widget both times.
+        c->Enabled = !c->Enabled;
+        check_state(*c, w, faults);
+        c->Enabled = !c->Enabled;
+        if (c->has_readonly) {
+          c->ReadOnly = !c->ReadOnly;
+          check_state(*c, w, faults);
+          c->ReadOnly = !c->ReadOnly;
+        }
+        check_state(*c, w, faults);
+      }
+    });
+    for (const std::string& f : faults) ADD_FAILURE() << m.name << ": " << f;
+  }
+  QVApplication::get().reset();
+}
+
+// The lists with nothing behind "Agregar" draw it disabled as they open; a
+// real click on it opens no form and leaves the list open.
+TEST(ControlStates, AgregarWithNothingBehindItIsDrawnDisabled) {
+  register_suite_modules();
+  for (const char* name : {"wselcpre", "wselctipo"}) {
+    const QVModule* m = qv_find_module(name);
+    ASSERT_NE(m, nullptr) << name;
+    bool checked = false;
+    open_module(*m, [&](QtMainWindow& window, QtFormView& view, QVForm& form) {
+      auto* panel = dynamic_cast<QVWorkPanel*>(&form);
+      ASSERT_NE(panel, nullptr);
+      QWidget* add = view.widget(*panel->add);
+      ASSERT_NE(add, nullptr);
+      EXPECT_FALSE(panel->add->Enabled);
+      EXPECT_FALSE(add->isEnabled());
+      EXPECT_TRUE(add->isVisible());
+      QWidget* focused = QApplication::focusWidget();
+      QTest::mouseClick(add, Qt::LeftButton);
+      QTest::qWait(20);
+      EXPECT_FALSE(form.released);
+      EXPECT_EQ(QApplication::focusWidget(), focused);
+      EXPECT_EQ(QVApplication::get().active, &form);
+      save_screenshot(window, QString::fromUtf8(name) + ".png");
+      checked = true;
+    });
+    EXPECT_TRUE(checked) << name;
   }
   QVApplication::get().reset();
 }

@@ -97,6 +97,33 @@ TEST_P(Tmapa, ASimpleMapTakesNoCorrespondences) {
   for (CQvSubTrn* g : screen.grids) EXPECT_FALSE(g->Enabled);
 }
 
+// A simple map's grids are shown but take nothing: a click or a double
+// click on a stored row opens no cell, and what is typed after it changes
+// no row.
+TEST_P(Tmapa, ASimpleMapsGridTakesNoClick) {
+  for (const char* sql : {"INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (100, 'SIMPLE', 'S')",
+                          "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (100, 2, 3, 0, 0)"})
+    db_->exec(sql);
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.run("type 100; tab");
+  ASSERT_EQ(value(screen, "CT311A859"), "SIMPLE");
+  const std::string before = d.focused();
+  for (CQvSubTrn* g : screen.grids) {
+    SCOPED_TRACE(g->Name);
+    g->ClickRow(1);
+    EXPECT_EQ(d.focused(), before);
+    g->DblClickRow(1);
+    EXPECT_EQ(d.focused(), before);
+    EXPECT_FALSE(g->takes_text());
+  }
+  screen.grids[0]->type_text("3");
+  EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), "2 0");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 100"), "1");
+  EXPECT_EQ(seen("SELECT TalleNro1 FROM MAPTAL WHERE MapaCod = 100"), "2");
+}
+
 TEST_P(Tmapa, TheCodeMustBeAboveZero) {
   CT311 screen;
   FormDriver d(screen);

@@ -3,16 +3,19 @@
 // real widgets and keys are written and committed; screenshots of the
 // screen and of the list go to the documentation.
 #include <QApplication>
+#include <algorithm>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
+#include "testing/common/scripted_operator.h"
 
 #include "qt/binding/qtform.h"
 #include "qt/binding/qtoperator.h"
 #include "qt/lists/qtsubfile.h"
+#include "qt/screens/qttab.h"
 #include "qt/screens/qttransaction.h"
 #include "runtime/data/schema.h"
 #include "testing/db/test_db.h"
@@ -27,6 +30,7 @@ namespace {
 
 class QtCreditors : public QtScreenTest {
  protected:
+  explicit QtCreditors(std::shared_ptr<Operator> op = std::make_shared<QtOperator>()) : QtScreenTest(std::move(op)) {}
   void SetUp() override {
     QtScreenTest::SetUp();
     if (HasFatalFailure()) return;
@@ -118,6 +122,90 @@ TEST_F(QtCreditors, ScreenshotOfTheCreditorsList) {
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->model()->rowCount(), 3);
   save_screenshot(window, "wselacre.png");
+}
+
+// The creditor screen with its boxes recorded instead of shown.
+class QtCreditorBoxes : public QtCreditors {
+ protected:
+  QtCreditorBoxes() : QtCreditors(std::make_shared<ScriptedOperator>()) {}
+  std::vector<std::string> boxes() const {
+    std::vector<std::string> out;
+    for (const auto& b : static_cast<ScriptedOperator&>(*operator_).boxes()) out.push_back(b.text);
+    return out;
+  }
+  // The boxes shown after the first `shown`.
+  std::vector<std::string> boxes_since(size_t shown) const {
+    std::vector<std::string> all = boxes();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(shown, all.size())), all.end());
+  }
+};
+
+// Back on the first page by a real click on its tab, the focus is on the
+// line of business it left; a code RAMOS lacks typed there is refused on
+// Tab and by a click on "Confirmar", in update and insert mode, and nothing
+// is stored.
+TEST_F(QtCreditorBoxes, ALineOfBusinessChangedOnARevisitedPageIsLookedUpAgain) {
+  db_->exec("INSERT INTO ACREED (Nro_acreed, Nom_acreed, Ruc_acreed, Cod_ramo) VALUES (58, 'CINCUENTA Y OCHO', "
+            "'211234560019', 3)");
+  struct Case {
+    const char* mode;
+    const char* key;
+    std::vector<std::pair<const char*, const char*>> before;  // typed, field by field, before the line
+  };
+  const Case cases[] = {
+      {"UPD", "58", {}},
+      {"INS", "7", {{"CT5A108", "proveedor siete"}, {"CT5A111", "razon siete"}, {"CT5A109", "211234560019"}}},
+  };
+  const std::vector<std::string> refused{"No existe \"Ramo\".."};
+  // The screens outlive the window that shows them.
+  std::vector<std::unique_ptr<CT5>> screens;
+  QtMainWindow window;
+  window.resize(830, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CT5& screen = *screens.emplace_back(std::make_unique<CT5>(0));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    QWidget* line = view->widget("CT5A118");
+    auto* tabs = view->findChild<QtTabView*>();
+    ASSERT_NE(tabs, nullptr);
+    type(view->widget("CT5A143"), c.key);
+    QTest::keyClick(view->widget("CT5A143"), Qt::Key_Tab);
+    for (const auto& [field, text] : c.before) {
+      type(view->widget(field), text);
+      QTest::keyClick(view->widget(field), Qt::Key_Tab);
+    }
+    QTest::mouseClick(line, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), line) << (boxes().empty() ? "" : boxes().front());
+    EXPECT_EQ(screen.qv_mode, c.mode);
+    type(line, "3");
+    QTest::keyClick(line, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT5A110"))  // the address page
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "") << " "
+        << (boxes().empty() ? "" : boxes().back());
+    QTest::mouseClick(tabs->page_tabs(), Qt::LeftButton, {}, tabs->page_tabs()->tab_rect(0).center());
+    QTest::qWait(20);
+    ASSERT_EQ(tabs->shown_page(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), line);
+    size_t shown = boxes().size();
+    type(line, "99");
+    QTest::keyClick(line, Qt::Key_Tab);
+    EXPECT_EQ(boxes_since(shown), refused);
+    EXPECT_EQ(QApplication::focusWidget(), line);
+    EXPECT_EQ(tabs->shown_page(), 1);
+    shown = boxes().size();
+    QTest::mouseClick(view->widget("cCT5B3"), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(boxes_since(shown), refused);
+    EXPECT_EQ(QApplication::focusWidget(), line);
+    screen.ReleaseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(stored("SELECT Cod_ramo FROM ACREED WHERE Nro_acreed = 58"), "3");
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM ACREED WHERE Nro_acreed = 7"), "0");
 }
 
 }  // namespace

@@ -217,6 +217,46 @@ TEST_P(Tacreed, AChangeOnEachPageIsWrittenAndTheColumnsWithoutFieldsStay) {
   EXPECT_EQ(lines(5), "1");
 }
 
+// Back on the first page by its tab, the focus is on the line of business
+// it left; a code RAMOS lacks typed there is looked up again on Tab and by
+// Confirm, in update and in insert mode, and nothing is stored.
+TEST_P(Tacreed, ALineOfBusinessChangedOnARevisitedPageIsLookedUpAgain) {
+  creditor(58, "CINCUENTA Y OCHO");
+  struct Case {
+    const char* mode;
+    const char* to_the_line;  // from the key to the line of business
+  };
+  const Case cases[] = {
+      {"UPD", "type 58; tab; click CT5A118"},
+      {"INS", "type 7; tab; type proveedor siete; tab; type razon siete; tab; type 211234560019; tab"},
+  };
+  const std::vector<std::string> refused{"No existe \"Ramo\".."};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CT5 screen(0);
+    FormDriver d(screen);
+    d.open();
+    d.run(c.to_the_line);
+    ASSERT_EQ(d.focused(), "CT5A118") << (d.boxes().empty() ? "" : d.boxes().front());
+    EXPECT_EQ(screen.qv_mode, c.mode);
+    d.run("type 0; tab");
+    ASSERT_EQ(d.focused(), "CT5A110");  // the address page
+    screen.frame->Activate(1);          // a click on the first page's tab
+    ASSERT_EQ(d.focused(), "CT5A118");
+    d.recorder().shown.clear();
+    d.run("type 99; tab");
+    EXPECT_EQ(d.boxes(), refused);
+    EXPECT_EQ(d.focused(), "CT5A118");
+    EXPECT_EQ(screen.frame->ActivePage, 1);
+    d.recorder().shown.clear();
+    d.click("cCT5B3");
+    EXPECT_EQ(d.boxes(), refused);
+    EXPECT_EQ(d.focused(), "CT5A118");
+  }
+  EXPECT_EQ(col(58, "Cod_ramo"), "3");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM ACREED WHERE Nro_acreed = 7"), "0");
+}
+
 TEST_P(Tacreed, ANumberStoredMeanwhileElsewhereIsADuplicate) {
   CT5 screen(0);
   FormDriver d(screen);

@@ -9,6 +9,13 @@ namespace brevant {
 QVControl::QVControl(std::string name, std::string base_class)
     : Name(std::move(name)), BaseClass(std::move(base_class)) {}
 
+QVControlState& QVControlState::operator=(bool value) {
+  if (value_ == value) return *this;
+  value_ = value;
+  owner_.changed();
+  return *this;
+}
+
 void QVControl::changed() {
   if (on_changed) on_changed();
 }

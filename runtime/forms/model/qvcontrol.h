@@ -15,6 +15,23 @@
 namespace brevant {
 
 class QVForm;
+class QVControl;
+
+// A state of a control that its widget shows (enabled, visible, read-only):
+// every change of it, by whoever and whenever, tells the control's
+// `on_changed`, so that a binding subscribed there shows it at once.
+class QVControlState {
+ public:
+  QVControlState(QVControl& owner, bool initial) : owner_(owner), value_(initial) {}
+  QVControlState(const QVControlState&) = delete;
+  QVControlState& operator=(bool value);
+  QVControlState& operator=(const QVControlState& other) { return *this = other.value_; }
+  operator bool() const { return value_; }
+
+ private:
+  QVControl& owner_;
+  bool value_;
+};
 
 // Key codes seen by forms and fields.
 namespace qvkey {
@@ -63,9 +80,9 @@ class QVControl {
   std::string BaseClass;
   int TabIndex = 0;
   int Left = 0, Top = 0, Width = 0, Height = 0;
-  bool Enabled = true;
-  bool Visible = true;
-  bool ReadOnly = false;
+  QVControlState Enabled{*this, true};
+  QVControlState Visible{*this, true};
+  QVControlState ReadOnly{*this, false};
   // False: the focus walks pass the control (Tab never lands on it), yet a
   // click still reaches it (a page's picture button).
   bool TabStop = true;
@@ -80,7 +97,8 @@ class QVControl {
   QVForm* form = nullptr;
   QVFieldRules rules;
 
-  // Called after any change a binding must show (value, state, entries).
+  // Called after any change a binding must show (value, state, entries);
+  // a change of Enabled, Visible or ReadOnly calls it by itself.
   std::function<void()> on_changed;
   void changed();
 

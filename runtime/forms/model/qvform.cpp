@@ -497,7 +497,8 @@ int QVForm::SetProperty(const std::string& base_class, const std::string& proper
     if (!number) return nullptr;
     return [field, n = *number](QVControl& c) { c.*field = n; return true; };
   };
-  auto flag = [&logical](bool QVControl::*field) -> std::function<bool(QVControl&)> {
+  // A plain flag (TabStop) or a state the binding shows (Enabled, ...).
+  auto flag = [&logical](auto QVControl::*field) -> std::function<bool(QVControl&)> {
     if (!logical) return nullptr;
     return [field, b = *logical](QVControl& c) { c.*field = b; return true; };
   };

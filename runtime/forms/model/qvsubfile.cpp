@@ -722,7 +722,9 @@ void CQvSubFile::Scrolled(int direction) {
 }
 
 void CQvSubFile::ClickRow(int row) {
-  if (form && form->focused() != this) form->focus_control(*this);
+  // A grid that cannot take the focus (disabled, hidden) takes no click.
+  if (form && form->focused() != this && CanActivate() && !qv_noacc_cond) form->focus_control(*this);
+  if (form && form->focused() != this) return;
   qv_lastkey = 0;
   if (!QV_isRowChange(true, row)) return;
   MoveTo(row);
@@ -730,6 +732,7 @@ void CQvSubFile::ClickRow(int row) {
 
 void CQvSubFile::DblClickRow(int row) {
   ClickRow(row);
+  if (form && form->focused() != this) return;
   if (ActiveRow() == row && on_dblclick) on_dblclick();
 }
 

@@ -308,13 +308,17 @@ bool CQVTab::ActivateNextPage() {
 void CQVTab::validate_from(int n) {
   // A page shown validates nothing: the pages before it that were not
   // validated yet still are before a field of it is entered (a click on a
-  // later page must not let a refused field through). Going back to a page
-  // validated whole, its controls after the one the focus reaches are the
-  // next to validate.
-  if (n - 1 < qv_lastpgvld) {
-    qv_lastpgvld = n - 1;
-    qv_lastfdvld = QvPages(n).count();
-  }
+  // later page must not let a refused field through). Going back to a page,
+  // the control the focus reaches there and every one after it are the next
+  // to validate, as after any move back. When the focus is still to come
+  // (a click on a field of the page), its arrival sets that position.
+  if (n - 1 >= qv_lastpgvld) return;
+  qv_lastpgvld = n - 1;
+  qv_lastfdvld = QvPages(n).count();
+  QVControl* focused = form ? form->focused() : nullptr;
+  CQVTabPage& page = QvPages(n);
+  for (int i = 1; i <= page.count(); ++i)
+    if (page.at(i) == focused) qv_lastfdvld = i - 1;
 }
 
 void CQVTab::page_shown(int n) {

@@ -108,6 +108,42 @@ TEST_F(Tab, TabWalksThePagesValidatingInSequence) {
   EXPECT_EQ(joined(form.log), "before,p1a,p1b,p2a,p2b,p2off,p3a");
 }
 
+// Back on a validated page, by its tab, by a click on a field or by
+// Shift+Tab, the field the focus reaches and those after it are validated
+// again on the way forward: a rule that now refuses stops Tab and a jump
+// past the frame.
+TEST_F(Tab, APageComeBackToIsValidatedAgainFromTheFocus) {
+  struct Case {
+    const char* what;
+    std::function<void(TabForm&, FormDriver&)> back;
+    const char* forward;
+  };
+  const Case cases[] = {
+      {"by its tab, then Tab", [](TabForm& f, FormDriver&) { f.frame->Activate(1); }, "tab"},
+      {"by its tab, then a click past the frame", [](TabForm& f, FormDriver&) { f.frame->Activate(1); },
+       "click after"},
+      {"by a click on the field, then Tab", [](TabForm&, FormDriver& d) { d.click("p1b"); }, "tab"},
+      {"by Shift+Tab, then Tab", [](TabForm&, FormDriver& d) { d.run("backtab"); }, "tab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TabForm form;
+    FormDriver d(form);
+    d.open();
+    d.run("tab; tab; tab");
+    ASSERT_EQ(d.focused(), "p2a");
+    c.back(form, d);
+    ASSERT_EQ(d.focused(), "p1b");
+    ASSERT_EQ(form.frame->ActivePage, 1);
+    form.failing.insert("p1b");
+    form.log.clear();
+    d.run(c.forward);
+    EXPECT_EQ(joined(form.log), "p1b");
+    EXPECT_EQ(d.focused(), "p1b");
+    EXPECT_EQ(form.frame->ActivePage, 1);
+  }
+}
+
 TEST_F(Tab, JumpsValidateWhatTheyPass) {
   struct Case {
     const char* what;

@@ -422,7 +422,6 @@ void QVWorkPanel::StartEvent() {
   title->changed();
   grid->RestoreGridPos();
   program_field->Visible = false;
-  program_field->changed();
   tooltips[title->Name] = "Nombre de la Empresa";
   tooltips[add->Name] = "Ingresar Datos";
   tooltips[confirm->Name] = "Confirmar el Item Seleccionado";
@@ -433,7 +432,6 @@ void QVWorkPanel::StartEvent() {
 
 void QVWorkPanel::PanelIdEvent() {
   program_field->Visible = !program_field->Visible;
-  program_field->changed();
 }
 
 void QVWorkPanel::AgregarEvent() {

@@ -384,7 +384,7 @@ QVValue CQvSubTrn::column_value(int column) const {
 }
 
 bool CQvSubTrn::takes_text() const {
-  if (trn_.qv_mode == "DSP" || !table || table->eof() || ColumnCount() == 0) return false;
+  if (!Enabled || trn_.qv_mode == "DSP" || !table || table->eof() || ColumnCount() == 0) return false;
   return !def_.columns[static_cast<size_t>(ActiveColumn - 1)].output;
 }
 

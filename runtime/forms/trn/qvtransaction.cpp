@@ -997,7 +997,6 @@ void QVTransaction::Activate() {
 void QVTransaction::PanelIdEvent() {
   if (qv_mode == "DSP") return;
   program_field->Visible = !program_field->Visible;
-  program_field->changed();
 }
 
 void QVTransaction::SetFKeys() {

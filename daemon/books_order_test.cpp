@@ -1,0 +1,518 @@
+// Sales and credit notes keep their books right whatever order they reach
+// the daemon in: a rounding invoice is confirmed with its rounding lines, a
+// credit note waits behind its queued invoice and is refused with a refused
+// one, never credits more than its invoice has left, two notes give the same
+// books in either order, instalments add up to the total, and a day of
+// ordinary sales balances in every column. Each case checks the invoice's
+// pending amount and status against its instalment rows, the stock and the
+// customer's balance.
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "daemon/cycle.h"
+#include "runtime/support/text.h"
+#include "testing/daemon/confirm_fixture.h"
+#include "testing/db/test_db.h"
+
+namespace brevant {
+namespace {
+
+using testing::Backend;
+using testing::RawConnection;
+
+class Books : public ConfirmDb {
+ protected:
+  void SetUp() override {
+    ConfirmDb::SetUp();
+    if (IsSkipped()) return;
+    // The sample's masters without its queue.
+    exec("DELETE FROM KVENTA1");
+    exec("DELETE FROM KVENTA");
+    exec("DELETE FROM KPAGO");
+    // Profile 3: half at once, half in 30 days.
+    exec("INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (3, ' ', 2, 'MITAD Y MITAD')");
+    exec("INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (3, 0, 50)");
+    exec("INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (3, 30, 50)");
+    // Profile 4: three shares in 0, 30 and 60 days.
+    exec("INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (4, ' ', 2, 'TRES CUOTAS')");
+    exec("INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (4, 0, 33.33)");
+    exec("INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (4, 30, 33.33)");
+    exec("INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (4, 60, 33.34)");
+    setenv("DAEMON", "FUGAZ", 1);
+  }
+  void TearDown() override {
+    unsetenv("DAEMON");
+    unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+    ConfirmDb::TearDown();
+  }
+
+  // A queued document of the sample's till and session, stamped at `hhmmss`
+  // of the session's day (test-only SQL of constants).
+  void head(const std::string& type, long number, const std::string& hhmmss, long currency = 1,
+            long customer = k_sample_customer) {
+    exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt, kvensucu, kvenmoneda, Nro_deudor, "
+         "ksescod, LogiWkSt, kvenpagomn, kvenafctip, kvenafcnro, kvenobs, SCliNro) VALUES ('" +
+         fit_width(type, 7) + "', " + std::to_string(number) + ", 0, '2026-03-10 " + hhmmss + "', 1, " +
+         std::to_string(currency) + ", " + std::to_string(customer) +
+         ", 'S20260310420', 'CAJA01    ', 0, '       ', 0, 'Obs', 1)");
+  }
+  // A product line; `refers` is the invoice a credit note's line credits.
+  void line(const std::string& type, long number, int n, long product, const std::string& quantity,
+            const std::string& price, const std::string& vat, long profile = k_sample_cash_profile,
+            long refers = 0, const std::string& paid_now = "0") {
+    exec("INSERT INTO KVENTA1 (kventip, kvennro, kvennrolin, Cod_prod, kvencantid, kvenprecio, kvenbonili, "
+         "kvendtolin, kvenreclin, kPor_iva, kvenflag, kvenplazo, kvenusuali, kvenlista, MesaCod, MozoCod, "
+         "MediCod, kvenasotip, kvenasonro, klinPagoHo) VALUES ('" +
+         fit_width(type, 7) + "', " + std::to_string(number) + ", " + std::to_string(n) + ", " +
+         std::to_string(product) + ", " + quantity + ", " + price + ", 0, 0, 0, " + vat + ", 'V', " +
+         std::to_string(profile) + ", 42, 1, 0, 0, 0, '" + (refers ? "FC     " : "       ") + "', " +
+         std::to_string(refers) + ", " + paid_now + ")");
+  }
+
+  static std::string doc(const std::string& type, long number) {
+    return "DocuTip = '" + fit_width(type, 7) + "' AND DocuNro = " + std::to_string(number);
+  }
+  // What the invoice's instalments still owe, to the cent.
+  std::string owed(long invoice) {
+    return one("SELECT ROUND(SUM(DocuMonto) - SUM(DocuPagado), 2) FROM VENCIM WHERE " + doc("FC", invoice), 'd');
+  }
+  // The invoice's DOCUME row agrees with its instalments: its pending amount
+  // is what they still owe, and it is settled (2) when that is below 0.5.
+  void expect_pending_follows_instalments(long invoice, const std::string& what) {
+    const std::string owes = owed(invoice);
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", invoice), 'd'), owes) << what;
+    const long status = Decimal::from_text(owes) < Decimal(1) / Decimal(2) ? 2 : 0;
+    EXPECT_EQ(one("SELECT DocuStatus FROM DOCUME WHERE " + doc("FC", invoice)), std::to_string(status)) << what;
+  }
+  std::string stock(long product) {
+    return one("SELECT Stk_deposi FROM STKDEP WHERE Cod_prod = " + std::to_string(product) + " AND Cod_deposi = 10",
+               'd');
+  }
+  std::string balance() { return one("SELECT DeudAdeuda FROM DEUDOR WHERE Nro_deudor = 500", 'd'); }
+  long queue_status(const std::string& type, long number) {
+    return std::stol(one("SELECT kvenstatus FROM KVENTA WHERE kventip = '" + fit_width(type, 7) +
+                         "' AND kvennro = " + std::to_string(number)));
+  }
+  // Rows a document left anywhere in the books.
+  long traces(const std::string& type, long number) {
+    const std::string t = fit_width(type, 7), n = std::to_string(number);
+    return count("DOCUME WHERE " + doc(type, number)) + count("DOCULI WHERE " + doc(type, number)) +
+           count("STKMOV WHERE StkMTipo = '" + t + "' AND StkMNro = " + n) +
+           count("VENCIM WHERE DocuAsoTip = '" + t + "' AND DocuAsoNro = " + n) +
+           count("LINAST WHERE Asto_compr LIKE '" + qv_rtrim(type) + "%" + n + "%'");
+  }
+  // Every journal entry, and every month's balances, even in national
+  // currency and in dollars (SQLite sums decimals as doubles: to the cent).
+  void expect_entries_balance(const std::string& what) {
+    EXPECT_EQ(rows("SELECT Nro_asient FROM LINAST GROUP BY Nro_asient HAVING "
+                   "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0 OR "
+                   "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Dol_ajusta ELSE -Dol_ajusta END), 2) <> 0",
+                   "i"),
+              Rows{})
+        << what;
+    EXPECT_EQ(rows("SELECT Nro_asient FROM CABAST WHERE ROUND(Tmn_debe - Tmn_haber, 2) <> 0 OR "
+                   "ROUND(Tda_debe - Tda_haber, 2) <> 0",
+                   "i"),
+              Rows{})
+        << what;
+    EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT RubFecha, SucuCod FROM COSAME GROUP BY RubFecha, SucuCod HAVING "
+                  "ROUND(SUM(RubMnD) - SUM(RubMnC), 2) <> 0 OR ROUND(SUM(RubDaD) - SUM(RubDaC), 2) <> 0) B"),
+              "0")
+        << what;
+  }
+
+  // The one-shot daemon over the queue as it stands; each document it hands
+  // to the confirmation is noted ("FC9101"), after `before_` saw it.
+  void run_daemon() {
+    CycleSteps steps;
+    steps.confirm = [this](const std::string& type, long number, long& error) {
+      order_.push_back(qv_rtrim(type) + std::to_string(number));
+      if (before_) before_(qv_rtrim(type), number);
+      pdaem2015(type, number, error, writes_);
+    };
+    std::string mode = "FUGAZ";
+    Date day;
+    pdem2015(mode, day, steps);
+  }
+  std::vector<std::string> order_;
+  std::function<void(const std::string&, long)> before_;
+};
+
+// Three lines of 0.5 at 0.99 with 22 % VAT: each revenue line posts 0.50,
+// 1.83 against a total of 1.81; the 0.02 goes on the rounding line, and the
+// cent the dollar conversions leave on a dollar rounding line.
+TEST_P(Books, RoundingInvoiceIsConfirmedWithItsRoundingLines) {
+  head("FC", 9001, "09:00:00");
+  for (int n = 1; n <= 3; ++n) line("FC", 9001, n, 1001, "0.5", "0.99", "22");
+  EXPECT_EQ(confirm("FC", 9001), 0);
+  EXPECT_EQ(queue_status("FC", 9001), 2);
+  EXPECT_EQ(rows("SELECT DocuNeto, DocuIva, DocuTotal FROM DOCUME WHERE " + doc("FC", 9001), "ddd"),
+            (Rows{{"1.49", "0.33", "1.81"}}));
+  EXPECT_EQ(rows("SELECT Debe_haber, Imp_mn, Dol_ajusta, Line_conce FROM LINAST WHERE Cod_imputa = 4199 "
+                 "ORDER BY Debe_haber",
+                 "sdds"),
+            (Rows{{"D", "0.02", "0", "Redondeo"}, {"H", "0", "0.01", "Redondeo"}}));
+  expect_entries_balance("rounding invoice");
+  EXPECT_EQ(owed(9001), "1.81");
+  expect_pending_follows_instalments(9001, "rounding invoice");
+  EXPECT_EQ(stock(1001), "48.5");
+  EXPECT_EQ(balance(), "1.81");
+}
+
+// A credit note against an invoice the daemon refused is refused too, before
+// or after it in the queue; one against an invoice never queued is
+// confirmed as it comes.
+TEST_P(Books, CreditNoteOfARefusedInvoiceIsRefused) {
+  struct Case {
+    const char* what;
+    const char* note_at;
+    bool invoice_queued;
+    long note_status;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"note after its refused invoice", "09:02:00", true, -6, {"FC9101", "NC9201"}},
+      {"note stamped before its refused invoice", "09:00:00", true, -6, {"NC9201", "FC9101", "NC9201"}},
+      {"note of an invoice never queued", "09:02:00", false, 2, {"NC9201"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("DELETE FROM KVENTA1");
+    exec("DELETE FROM KVENTA");
+    order_.clear();
+    const std::string stock_before = stock(1001), balance_before = balance();
+    if (c.invoice_queued) {
+      head("FC", 9101, "09:01:00");
+      line("FC", 9101, 1, 1001, "2", "100", "22");
+      line("FC", 9101, 2, 9999, "1", "10", "22");  // no such product: the invoice is refused
+    }
+    head("NC", 9201, c.note_at);
+    line("NC", 9201, 1, 1001, "1", "100", "22", k_sample_cash_profile, 9101);
+    run_daemon();
+    EXPECT_EQ(order_, c.order);
+    EXPECT_EQ(queue_status("NC", 9201), c.note_status);
+    EXPECT_EQ(traces("FC", 9101), 0);
+    if (c.note_status == -6) {
+      EXPECT_EQ(traces("NC", 9201), 0);
+      EXPECT_EQ(count("AUDITO WHERE AudiTexto = 'Error Demonio POS: 12 " + fit_width("NC", 7) +
+                      "    9201 su factura FC 9101 fue rechazada'"),
+                1);
+      EXPECT_EQ(stock(1001), stock_before);
+    } else {
+      // Its payment rows stand against the invoice's key, as they always did.
+      EXPECT_EQ(count("VENCIM WHERE " + doc("FC", 9101) + " AND DocuAsoTip = 'NC     ' AND DocuAsoNro = 9201"), 1);
+      EXPECT_EQ(stock(1001), (Decimal::from_text(stock_before) + Decimal(1)).to_string());
+    }
+    EXPECT_EQ(balance(), balance_before);
+    exec("DELETE FROM VENCIM");
+    exec("DELETE FROM AUDITO");
+  }
+}
+
+// Before or after its invoice, by stamp or behind an invoice deferred by a
+// held customer row, the credit note is confirmed after the invoice, and
+// the invoice owes what its instalments still owe.
+TEST_P(Books, CreditNoteBeforeOrAfterItsInvoiceGivesTheSameBooks) {
+  struct Case {
+    const char* what;
+    const char* note_at;
+    bool hold_customer;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {"note after its invoice", "09:02:00", false, {"FC9101", "NC9201", "FC9102"}},
+      {"note stamped before its invoice (a till's clock ahead)", "09:00:00", false,
+       {"NC9201", "FC9101", "NC9201", "FC9102"}},
+      // The invoice is deferred by the held row; the note behind it waits
+      // and both are taken by the next pass.
+      {"invoice deferred by a held customer row", "09:02:00", true,
+       {"FC9101", "NC9201", "FC9102", "FC9101", "NC9201"}},
+  };
+  const bool sqlite = GetParam() == Backend::SQLite;
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("DELETE FROM KVENTA1");
+    exec("DELETE FROM KVENTA");
+    exec("DELETE FROM VENCIM");
+    exec("DELETE FROM DOCUME");
+    exec("DELETE FROM DOCULI");
+    exec("DELETE FROM STKMOV");
+    exec("UPDATE DEUDOR SET DeudAdeuda = 0");
+    exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
+    order_.clear();
+    head("FC", 9101, "09:01:00");
+    line("FC", 9101, 1, 1001, "2", "140", "22", 3);  // 341.60, half at once, half in 30 days
+    head("NC", 9201, c.note_at);
+    line("NC", 9201, 1, 1001, "1", "50", "22", 3, 9101);  // 61.00
+    head("FC", 9102, "09:03:00");  // another sale, so the pass is not idle
+    line("FC", 9102, 1, 1002, "1", "10", "10");
+    std::unique_ptr<RawConnection> holder;
+    before_ = [&](const std::string& type, long number) {
+      if (!c.hold_customer) return;
+      if (type == "FC" && number == 9101 && !holder && order_.size() == 1) {
+        // On SQLite the till holds the whole database (its write lock).
+        holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+        ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+        ASSERT_TRUE(holder->exec("UPDATE DEUDOR SET DeudAdeuda = DeudAdeuda WHERE Nro_deudor = 500"))
+            << holder->last_error();
+      } else if (holder) {
+        if (sqlite) holder->exec("ROLLBACK");
+        holder.reset();
+      }
+    };
+    run_daemon();
+    before_ = nullptr;
+    EXPECT_EQ(order_, c.order);
+    EXPECT_EQ(queue_status("FC", 9101), 2);
+    EXPECT_EQ(queue_status("NC", 9201), 2);
+    EXPECT_EQ(owed(9101), "280.6");
+    expect_pending_follows_instalments(9101, c.what);
+    EXPECT_EQ(rows("SELECT DocuPend, DocuStatus FROM DOCUME WHERE " + doc("NC", 9201), "di"), (Rows{{"0", "2"}}));
+    EXPECT_EQ(stock(1001), "49");
+    EXPECT_EQ(balance(), "352.6");  // the two invoices; a credit note moves no balance
+    expect_entries_balance(c.what);
+  }
+}
+
+// A credit note confirmed while its invoice was not queued yet (the till
+// sent the invoice later): the invoice, confirmed afterwards, owes what its
+// instalments still owe, the note's payments taken off.
+TEST_P(Books, InvoiceQueuedAfterItsCreditNoteOwesWhatItsInstalmentsOwe) {
+  head("NC", 9201, "09:00:00");
+  line("NC", 9201, 1, 1001, "1", "50", "22", 3, 9101);
+  run_daemon();
+  ASSERT_EQ(queue_status("NC", 9201), 2);
+  head("FC", 9101, "09:01:00");
+  line("FC", 9101, 1, 1001, "2", "140", "22", 3);
+  run_daemon();
+  EXPECT_EQ(order_, (std::vector<std::string>{"NC9201", "FC9101"}));
+  EXPECT_EQ(owed(9101), "280.6");
+  expect_pending_follows_instalments(9101, "invoice queued after its note");
+  EXPECT_EQ(stock(1001), "49");
+  EXPECT_EQ(balance(), "341.6");
+}
+
+// Two credit notes on one invoice, in every order of the queue: the 341.60
+// invoice credited 61.00 and 219.60 owes 61.00, each note paying its share
+// of both instalments.
+TEST_P(Books, TwoCreditNotesOnOneInvoiceInEitherOrder) {
+  struct Case {
+    const char* what;
+    const char* invoice_at;
+    const char* small_at;
+    const char* large_at;
+  };
+  const Case cases[] = {
+      {"invoice, small note, large note", "09:00:00", "09:01:00", "09:02:00"},
+      {"invoice, large note, small note", "09:00:00", "09:02:00", "09:01:00"},
+      {"small note, invoice, large note", "09:01:00", "09:00:00", "09:02:00"},
+      {"large note, small note, invoice", "09:02:00", "09:01:00", "09:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV"}) exec(std::string("DELETE FROM ") + table);
+    exec("UPDATE DEUDOR SET DeudAdeuda = 0");
+    exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
+    order_.clear();
+    head("FC", 9101, c.invoice_at);
+    line("FC", 9101, 1, 1001, "2", "140", "22", 3);
+    head("NC", 9201, c.small_at);
+    line("NC", 9201, 1, 1001, "1", "50", "22", 3, 9101);
+    head("NC", 9202, c.large_at);
+    line("NC", 9202, 1, 1001, "1", "180", "22", 3, 9101);
+    run_daemon();
+    for (auto [type, number] : {std::pair{"FC", 9101L}, {"NC", 9201L}, {"NC", 9202L}})
+      EXPECT_EQ(queue_status(type, number), 2) << type << number;
+    EXPECT_EQ(owed(9101), "61");
+    expect_pending_follows_instalments(9101, c.what);
+    EXPECT_EQ(rows("SELECT DocuAsoNro, DocuFchVto, DocuPagado FROM VENCIM WHERE " + doc("FC", 9101) +
+                   " AND DocuPagado > 0 ORDER BY DocuAsoNro, DocuFchVto",
+                   "itd"),
+              (Rows{{"9201", "2026-03-10", "30.5"},
+                    {"9201", "2026-04-10", "30.5"},
+                    {"9202", "2026-03-10", "109.8"},
+                    {"9202", "2026-04-10", "109.8"}}));
+    EXPECT_EQ(stock(1001), "50");
+    EXPECT_EQ(balance(), "341.6");
+  }
+}
+
+// A credit note never takes back more than its invoice has left: a second
+// full credit, one unit more than sold, a larger amount, a product the
+// invoice did not sell are refused (13) and write nothing.
+TEST_P(Books, CreditNoteBeyondWhatItsInvoiceHasLeftIsRefused) {
+  // Five lines: 0.80 of 1001 (22 %) and 0.90 of 1002 (10 %) by turns.
+  head("FC", 9101, "09:00:00");
+  for (int n = 1; n <= 5; ++n)
+    line("FC", 9101, n, n % 2 ? 1001 : 1002, "1", n % 2 ? "0.8" : "0.9", n % 2 ? "22" : "10");
+  ASSERT_EQ(confirm("FC", 9101), 0);
+  // The first full credit is taken.
+  head("NC", 9201, "09:01:00");
+  for (int n = 1; n <= 5; ++n)
+    line("NC", 9201, n, n % 2 ? 1001 : 1002, "1", n % 2 ? "0.8" : "0.9", n % 2 ? "22" : "10",
+         k_sample_cash_profile, 9101);
+  ASSERT_EQ(confirm("NC", 9201), 0);
+  EXPECT_EQ(owed(9101), "0");
+  expect_pending_follows_instalments(9101, "after the first full credit");
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> lines;  // product, quantity, price, VAT
+  };
+  const Case cases[] = {
+      {"a second full credit",
+       {{"1001", "1", "0.8", "22"}, {"1002", "1", "0.9", "10"}, {"1001", "1", "0.8", "22"},
+        {"1002", "1", "0.9", "10"}, {"1001", "1", "0.8", "22"}}},
+      {"one unit of a product more than sold", {{"1001", "1", "0.8", "22"}}},
+      {"a product the invoice did not sell", {{"1003", "1", "1", "22"}}},
+  };
+  long number = 9300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++number;
+    head("NC", number, "09:02:00");
+    int n = 0;
+    for (const auto& l : c.lines)
+      line("NC", number, ++n, std::stol(l[0]), l[1], l[2], l[3], k_sample_cash_profile, 9101);
+    EXPECT_EQ(confirm("NC", number), k_error_credits_too_much);
+    EXPECT_EQ(traces("NC", number), 0);
+    EXPECT_EQ(owed(9101), "0");
+    expect_pending_follows_instalments(9101, c.what);
+    EXPECT_EQ(stock(1001), "50");
+    EXPECT_EQ(stock(1002), "80");
+  }
+  // An amount beyond what is left, in units that are left: the invoice
+  // credited 1 of 2 units of 1001 at 100, then one more at 150.
+  head("FC", 9102, "09:03:00");
+  line("FC", 9102, 1, 1001, "2", "100", "22");
+  ASSERT_EQ(confirm("FC", 9102), 0);
+  head("NC", 9401, "09:04:00");
+  line("NC", 9401, 1, 1001, "1", "100", "22", k_sample_cash_profile, 9102);
+  ASSERT_EQ(confirm("NC", 9401), 0);
+  head("NC", 9402, "09:04:30");
+  line("NC", 9402, 1, 1001, "1", "150", "22", k_sample_cash_profile, 9102);
+  EXPECT_EQ(confirm("NC", 9402), k_error_credits_too_much);
+  EXPECT_EQ(traces("NC", 9402), 0);
+  EXPECT_EQ(owed(9102), "122");
+  expect_pending_follows_instalments(9102, "amount beyond what is left");
+  EXPECT_EQ(stock(1001), "49");
+  EXPECT_EQ(balance(), "248.91");  // 4.91 and 244: credit notes move no balance
+}
+
+// Instalments add up to the invoice's total to the cent, whatever the cents
+// of its lines and the shares of their profiles.
+TEST_P(Books, InstalmentsAddUpToTheTotal) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> lines;  // product, quantity, price, VAT, profile, paid at the till
+    const char* total;
+  };
+  const Case cases[] = {
+      {"three lines of 0.5 at 0.99", {{"1001", "0.5", "0.99", "22", "1", "0"}, {"1001", "0.5", "0.99", "22", "1", "0"},
+                                      {"1001", "0.5", "0.99", "22", "1", "0"}}, "1.81"},
+      {"three shares of 100.01", {{"1002", "1", "90.9182", "10", "4", "0"}}, "100.01"},
+      {"lines of two profiles", {{"1001", "3", "1.33", "22", "3", "0"}, {"1002", "7", "0.45", "10", "4", "0"},
+                                 {"1001", "1", "2.49", "22", "2", "0"}}, "11.37"},
+      {"a down payment at the till", {{"1001", "1", "3.33", "22", "3", "1.01"}, {"1002", "2", "1.17", "10", "4", "0"}},
+       "6.64"},
+  };
+  long number = 9500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++number;
+    head("FC", number, "09:00:00");
+    int n = 0;
+    for (const auto& l : c.lines)
+      line("FC", number, ++n, std::stol(l[0]), l[1], l[2], l[3], std::stol(l[4]), 0, l[5]);
+    ASSERT_EQ(confirm("FC", number), 0);
+    EXPECT_EQ(one("SELECT DocuTotal FROM DOCUME WHERE " + doc("FC", number), 'd'), c.total);
+    EXPECT_EQ(owed(number), c.total);
+    expect_pending_follows_instalments(number, c.what);
+  }
+  expect_entries_balance("instalment cases");
+  EXPECT_EQ(stock(1001), "43.5");  // 1.5, 3, 1 and 1 sold
+  EXPECT_EQ(stock(1002), "70");    // 1, 7 and 2 sold
+  EXPECT_EQ(balance(), "119.83");  // the four totals
+}
+
+// A day of ordinary prices, in pesos and dollars, with credit notes: every
+// document is confirmed, each invoice owes what its instalments owe (which
+// add up to its total), and the day's entries and the month's balances
+// balance in national currency and in dollars.
+TEST_P(Books, DayOfOrdinaryPricesBalancesInEveryColumn) {
+  const char* prices[] = {"0.99", "1.49", "2.35", "3.33", "12.75", "7.10", "0.45", "19.99", "4.05", "1.17"};
+  const char* quantities[] = {"1", "2", "3", "0.5", "1.25", "4"};
+  unsigned seed = 12345;
+  auto next = [&](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  // The n-th invoice 20 seconds after the one before, from 08:00.
+  auto stamp_of = [](long n, long plus) {
+    const long seconds = n * 20 + plus;
+    char at[16];
+    std::snprintf(at, sizeof at, "08:%02ld:%02ld", seconds / 60, seconds % 60);
+    return std::string(at);
+  };
+  std::vector<std::pair<std::string, long>> docs;
+  Decimal sold_1001;
+  for (long number = 9601; number <= 9660; ++number) {
+    const long currency = next(4) == 0 ? 2 : 1;
+    head("FC", number, stamp_of(number - 9600, 0), currency);
+    const int lines = 1 + static_cast<int>(next(5));
+    for (int n = 1; n <= lines; ++n) {
+      const bool basic = next(2) == 0;
+      const char* quantity = quantities[next(6)];
+      if (basic) sold_1001 += Decimal::from_text(quantity);
+      line("FC", number, n, basic ? 1001 : 1002, quantity, prices[next(10)], basic ? "22" : "10",
+           next(3) == 0 ? 3 : k_sample_cash_profile);
+    }
+    docs.push_back({"FC", number});
+  }
+  // Credit notes giving back one line of every fifth invoice.
+  for (long number = 9605; number <= 9660; number += 5) {
+    const long note = number + 100;
+    const std::string at = stamp_of(number - 9600, 10);
+    exec("INSERT INTO KVENTA (kventip, kvennro, kvenstatus, kvenTimeSt, kvensucu, kvenmoneda, Nro_deudor, ksescod, "
+         "LogiWkSt, kvenpagomn, kvenafctip, kvenafcnro, kvenobs, SCliNro) SELECT 'NC     ', " +
+         std::to_string(note) + ", 0, '2026-03-10 " + at + "', 1, kvenmoneda, Nro_deudor, ksescod, LogiWkSt, 0, "
+         "'FC     ', " + std::to_string(number) + ", 'Obs', 1 FROM KVENTA WHERE kventip = 'FC     ' AND kvennro = " +
+         std::to_string(number));
+    exec("INSERT INTO KVENTA1 (kventip, kvennro, kvennrolin, Cod_prod, kvencantid, kvenprecio, kvenbonili, kvendtolin, "
+         "kvenreclin, kPor_iva, kvenflag, kvenplazo, kvenusuali, kvenlista, MesaCod, MozoCod, MediCod, kvenasotip, "
+         "kvenasonro, klinPagoHo) SELECT 'NC     ', " + std::to_string(note) + ", 1, Cod_prod, kvencantid, kvenprecio, "
+         "0, 0, 0, kPor_iva, 'V', kvenplazo, 42, 1, 0, 0, 0, 'FC     ', kvennro, 0 FROM KVENTA1 "
+         "WHERE kventip = 'FC     ' AND kvennro = " + std::to_string(number) + " AND kvennrolin = 1");
+    docs.push_back({"NC", note});
+  }
+  run_daemon();
+  for (const auto& [type, number] : docs) EXPECT_EQ(queue_status(type, number), 2) << type << number;
+  EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Error Demonio POS%'"), 0);
+  for (long number = 9601; number <= 9660; ++number) {
+    const std::string owes = owed(number);
+    expect_pending_follows_instalments(number, "FC " + std::to_string(number));
+    // What the instalments owe is the total less what the credit notes paid.
+    EXPECT_EQ(one("SELECT ROUND(SUM(DocuMonto), 2) FROM VENCIM WHERE " + doc("FC", number), 'd'),
+              one("SELECT DocuTotal FROM DOCUME WHERE " + doc("FC", number), 'd'))
+        << number;
+  }
+  expect_entries_balance("a day of ordinary prices");
+  const Decimal credited_1001 = Decimal::from_text(
+      one("SELECT COALESCE(SUM(kvencantid), 0) FROM KVENTA1 WHERE kventip = 'NC     ' AND Cod_prod = 1001", 'd'));
+  EXPECT_EQ(stock(1001), (Decimal(50) - sold_1001 + credited_1001).to_string());
+  // The invoices, those in dollars at 40; credit notes move no balance.
+  EXPECT_EQ(balance(), one("SELECT ROUND(SUM(CASE WHEN DocuMoneda = 2 THEN DocuTotal * 40 ELSE DocuTotal END), 2) "
+                           "FROM DOCUME WHERE DocuTip = 'FC     '",
+                           'd'));
+}
+
+BREVANT_ALL_BACKENDS(Books);
+
+}  // namespace
+}  // namespace brevant
