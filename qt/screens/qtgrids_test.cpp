@@ -69,6 +69,18 @@ TEST_F(QtGrids, AListsGridHasItsFrameStrip) {
   EXPECT_TRUE(s[0]->isVisible());
   EXPECT_TRUE(s[1]->isVisible());
   save_screenshot(window, "wselmapa.png");
+  // Hidden and shown again with its grid.
+  list.grid->Visible = false;
+  QTest::qWait(10);
+  EXPECT_FALSE(grids[0]->isVisible());
+  EXPECT_FALSE(s[0]->isVisible());
+  EXPECT_FALSE(s[1]->isVisible());
+  save_screenshot(window, "wselmapa-grid-hidden.png");
+  list.grid->Visible = true;
+  QTest::qWait(10);
+  EXPECT_TRUE(grids[0]->isVisible());
+  EXPECT_TRUE(s[0]->isVisible());
+  EXPECT_TRUE(s[1]->isVisible());
   list.ReleaseAll();
 }
 
@@ -125,6 +137,16 @@ TEST_F(QtGrids, TheMapsGridsHaveTheirStripsOnTheirPages) {
     std::vector<QFrame*> s = strip(*view, name);
     expect_beside(s, grid);
     EXPECT_TRUE(s[0]->isVisible());
+    // On its page too the strip goes and comes back with its grid.
+    CQvSubTrn& model = *screen.grids[static_cast<size_t>(page - 1)];
+    model.Visible = false;
+    QTest::qWait(10);
+    EXPECT_FALSE(s[0]->isVisible());
+    EXPECT_FALSE(s[1]->isVisible());
+    model.Visible = true;
+    QTest::qWait(10);
+    EXPECT_TRUE(s[0]->isVisible());
+    EXPECT_TRUE(s[1]->isVisible());
   }
   screen.ReleaseAll();
 }

@@ -290,11 +290,8 @@ void CT311::SetLevel(int level) {
 }
 
 void CT311::EnableSelectionButtons(bool enable) {
-  for (CQVCommandButton* b : {first_button, previous_button, next_button, last_button, select_button}) {
-    if (!b || b->Enabled == enable) continue;
-    b->Enabled = enable;
-    b->changed();
-  }
+  for (CQVCommandButton* b : {first_button, previous_button, next_button, last_button, select_button})
+    if (b) b->Enabled = enable;
 }
 
 void CT311::DoEscape() {

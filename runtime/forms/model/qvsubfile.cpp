@@ -321,8 +321,13 @@ void CQvSubFile::place_strip(int fore, int back) {
   qv_sfframe->ForeColor = fore;
   for (CQVRect* r : {qv_sfbar, qv_sfframe}) {
     r->Visible = static_cast<bool>(Visible);
-    r->changed();
+    r->changed();  // its place and look
   }
+}
+
+void CQvSubFile::Visible_ASSIGN() {
+  for (CQVRect* r : {qv_sfbar, qv_sfframe})
+    if (r) r->Visible = static_cast<bool>(Visible);
 }
 
 bool CQvSubFile::EmptyGrid() const {

@@ -276,6 +276,7 @@ class CQvSubFile : public QVControl {
   }
   CQVRect* qv_sfbar = nullptr;
   CQVRect* qv_sfframe = nullptr;
+  void Visible_ASSIGN() override;
   // Columns narrower together than the grid: the last one 5 wider.
   void SizeLastCol();
   // Scrolls down until the active row is the last one visible.

@@ -234,6 +234,36 @@ TEST_F(Grid, ASecondGridUnderTheSameAliasAdoptsTheOpenTable) {
   EXPECT_EQ(CQvSubFile::qvsubf(), "SCTEST1S1");
 }
 
+// The form's start gives its grid the frame strip at its left edge, which
+// then shows and hides with the grid.
+TEST_F(Grid, TheFrameStripStandsBesideTheGridAndFollowsItsVisibility) {
+  GridForm f(3);
+  f.grid->Left = 17;
+  f.grid->Top = 40;
+  f.grid->Height = 190;
+  int controls = f.count();
+  f.Init();
+  f.Init();  // once only
+  ASSERT_EQ(f.count(), controls + 2);
+  auto* bar = dynamic_cast<CQVRect*>(f.find("CTEST1S1QVSfRct2"));
+  auto* frame = dynamic_cast<CQVRect*>(f.find("CTEST1S1QVSfRct"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(std::vector<int>({frame->Left, frame->Top, frame->Width, frame->Height}),
+            std::vector<int>({8, 40, 9, 190}));
+  EXPECT_EQ(std::vector<int>({bar->Left, bar->Top, bar->Width, bar->Height}), std::vector<int>({9, 41, 8, 189}));
+  EXPECT_TRUE(bar->filled);
+  EXPECT_EQ(bar->BorderWidth, 0);
+  EXPECT_FALSE(frame->filled);
+  EXPECT_LE(frame->Left + frame->Width, f.grid->Left);  // beside the grid, never over it
+  f.grid->Visible = false;
+  EXPECT_FALSE(bar->Visible);
+  EXPECT_FALSE(frame->Visible);
+  f.grid->Visible = true;
+  EXPECT_TRUE(bar->Visible);
+  EXPECT_TRUE(frame->Visible);
+}
+
 TEST_F(Grid, EmptyGridCountsTheNewRecordsRowOnlyWhileInserting) {
   struct Case { int rows; const char* mode; bool empty; } cases[] = {
       {0, "UPD", true}, {0, "INS", true}, {1, "INS", true}, {1, "UPD", false}, {2, "INS", false},
