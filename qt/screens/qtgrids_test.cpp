@@ -38,9 +38,24 @@ class QtGrids : public QtScreenTest {
                             "VALUES (10, 1, 2, 90, 0)"})
       db_->exec(sql);
   }
+  // The form shown in `window`, sized for the map screen or a list; null
+  // when the window does not come up.
+  static QtFormView* open(QtMainWindow& window, QVForm& form) {
+    bool screen = dynamic_cast<QVTransaction*>(&form) != nullptr;
+    window.resize(screen ? 820 : 660, screen ? 600 : 440);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
+    return window.show_form(form);
+  }
   // The strip's two widgets beside `grid`: the frame, then the bar in it.
   static std::vector<QFrame*> strip(QtFormView& view, const std::string& grid) {
     return {qobject_cast<QFrame*>(view.widget(grid + "QVSfRct")), qobject_cast<QFrame*>(view.widget(grid + "QVSfRct2"))};
+  }
+  // The grid and its strip shown, or all three hidden.
+  static void expect_shown(const QWidget* grid, const std::vector<QFrame*>& s, bool shown) {
+    EXPECT_EQ(grid->isVisible(), shown);
+    EXPECT_EQ(s[0]->isVisible(), shown);
+    EXPECT_EQ(s[1]->isVisible(), shown);
   }
   // The strip stands at the grid's left edge, beside it, as tall as it.
   static void expect_beside(const std::vector<QFrame*>& s, const QWidget* grid) {
@@ -57,30 +72,23 @@ class QtGrids : public QtScreenTest {
 TEST_F(QtGrids, AListsGridHasItsFrameStrip) {
   CW1376 list(0);
   QtMainWindow window;
-  window.resize(660, 440);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QtFormView* view = window.show_form(list);
+  QtFormView* view = open(window, list);
+  ASSERT_NE(view, nullptr);
   std::vector<QtGridView*> grids = attach_grids(*view);
   ASSERT_EQ(grids.size(), 1u);
   QTest::qWait(50);
   std::vector<QFrame*> s = strip(*view, grids[0]->objectName().toStdString());
   expect_beside(s, grids[0]);
-  EXPECT_TRUE(s[0]->isVisible());
-  EXPECT_TRUE(s[1]->isVisible());
+  expect_shown(grids[0], s, true);
   save_screenshot(window, "wselmapa.png");
   // Hidden and shown again with its grid.
   list.grid->Visible = false;
   QTest::qWait(10);
-  EXPECT_FALSE(grids[0]->isVisible());
-  EXPECT_FALSE(s[0]->isVisible());
-  EXPECT_FALSE(s[1]->isVisible());
+  expect_shown(grids[0], s, false);
   save_screenshot(window, "wselmapa-grid-hidden.png");
   list.grid->Visible = true;
   QTest::qWait(10);
-  EXPECT_TRUE(grids[0]->isVisible());
-  EXPECT_TRUE(s[0]->isVisible());
-  EXPECT_TRUE(s[1]->isVisible());
+  expect_shown(grids[0], s, true);
   list.ReleaseAll();
 }
 
@@ -90,10 +98,8 @@ TEST_F(QtGrids, DoScrollEndShowsTheActiveRowLast) {
     db_->exec("INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (" + std::to_string(code) + ", 'MAPA', 'S')");
   CW1376 list(0);
   QtMainWindow window;
-  window.resize(660, 440);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QtFormView* view = window.show_form(list);
+  QtFormView* view = open(window, list);
+  ASSERT_NE(view, nullptr);
   std::vector<QtGridView*> grids = attach_grids(*view);
   ASSERT_EQ(grids.size(), 1u);
   QTest::qWait(50);
@@ -121,10 +127,8 @@ TEST_F(QtGrids, DoScrollEndShowsTheActiveRowLast) {
 TEST_F(QtGrids, TheMapsGridsHaveTheirStripsOnTheirPages) {
   CT311 screen;
   QtMainWindow window;
-  window.resize(820, 600);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QtFormView* view = window.show_form(screen);
+  QtFormView* view = open(window, screen);
+  ASSERT_NE(view, nullptr);
   attach_transaction(*view, screen);
   QTest::qWait(50);
   int page = 0;
@@ -136,17 +140,15 @@ TEST_F(QtGrids, TheMapsGridsHaveTheirStripsOnTheirPages) {
     ASSERT_NE(grid, nullptr);
     std::vector<QFrame*> s = strip(*view, name);
     expect_beside(s, grid);
-    EXPECT_TRUE(s[0]->isVisible());
+    expect_shown(grid, s, true);
     // On its page too the strip goes and comes back with its grid.
     CQvSubTrn& model = *screen.grids[static_cast<size_t>(page - 1)];
     model.Visible = false;
     QTest::qWait(10);
-    EXPECT_FALSE(s[0]->isVisible());
-    EXPECT_FALSE(s[1]->isVisible());
+    expect_shown(grid, s, false);
     model.Visible = true;
     QTest::qWait(10);
-    EXPECT_TRUE(s[0]->isVisible());
-    EXPECT_TRUE(s[1]->isVisible());
+    expect_shown(grid, s, true);
   }
   screen.ReleaseAll();
 }
@@ -156,10 +158,8 @@ TEST_F(QtGrids, TheMapsGridsHaveTheirStripsOnTheirPages) {
 TEST_F(QtGrids, TheMapsNavigationButtonsWorkAtItsHeaderOnly) {
   CT311 screen;
   QtMainWindow window;
-  window.resize(820, 600);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QtFormView* view = window.show_form(screen);
+  QtFormView* view = open(window, screen);
+  ASSERT_NE(view, nullptr);
   attach_transaction(*view, screen);
   QTest::qWait(50);
   std::vector<QWidget*> buttons;

@@ -28,16 +28,17 @@ TEST(XmlWriter, BuildsElementsAttributesAndEscapedContent) {
   w.opentostring();
   w.writestartelement("CFE");
   w.writeattribute("version", "1.0 \"a\"");
+  w.writeattribute("nota", "a\tb\nc");
   w.writeelement("Nombre", "A & B <S.A.>");
   w.writestartelement("Obs");
-  w.writetext("uno\r\ndos");
+  w.writetext("uno\r\n\"dos\"");
   w.writeattribute("late", "x");  // content already written: left out
   w.writeendelement();
   w.writerawtext("<Ya>&amp;</Ya>");
   w.close();  // ends CFE
   EXPECT_EQ(w.resultingstring(),
-            "<CFE version=\"1.0 &quot;a&quot;\"><Nombre>A &amp; B &lt;S.A.&gt;</Nombre>"
-            "<Obs>uno&#13;\ndos</Obs><Ya>&amp;</Ya></CFE>");
+            "<CFE version=\"1.0 &quot;a&quot;\" nota=\"a&#9;b&#10;c\"><Nombre>A &amp; B &lt;S.A.&gt;</Nombre>"
+            "<Obs>uno&#13;\n\"dos\"</Obs><Ya>&amp;</Ya></CFE>");
   EXPECT_EQ(w.errorcode(), 0);
 }
 
