@@ -46,7 +46,7 @@ const char* const k_usage =
     "usage: brevant [MODULE [KEY]]\n"
     "       brevant --statements MODULE\n"
     "  without MODULE the main menu; with it that screen or list (tpmoned, tmarcas, wselmode, ...),\n"
-    "  opened on KEY when one is given (brevant tprdold 1001)\n"
+    "  opened on KEY when one is given (brevant tprecpa 1001)\n"
     "  --statements MODULE prints the statements the pattern makes for that screen or list, one a\n"
     "  line: id, role and SQL text separated by tabs, the text as written (the deployed server's\n"
     "  dialect, before the data layer rewrites it for the connected database)\n"
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     std::fputs(k_usage, stderr);
     return 2;
   }
-  if (!brevant::settings_usable("brevant")) return 2;
+  if (int code = brevant::settings_check("brevant")) return code;
   if (!has_display()) {
     std::fprintf(stderr, "brevant: no display to open its window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
     return 1;

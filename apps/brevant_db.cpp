@@ -1,11 +1,14 @@
 // brevant-db: maintenance of the configured data store.
 //   brevant-db create   creates every table of the schema that is not there yet
 //   brevant-db sample   loads a small sample of master data and queued till documents
+//   brevant-db requeue TYPE NUMBER   a refused queued document back in the queue
+//   brevant-db release WORKSTATION   a daemon's registration given back
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -23,10 +26,12 @@
 namespace {
 
 const char* const k_usage =
-    "usage: brevant-db create|sample\n"
-    "  create  creates every table of the schema on the data store (existing tables are left as they are,\n"
-    "          and the columns they lack are named)\n"
-    "  sample  loads a small sample of master data and queued till documents (after create)\n"
+    "usage: brevant-db create|sample|requeue TYPE NUMBER|release WORKSTATION\n"
+    "  create   creates every table of the schema on the data store (existing tables are left as they are,\n"
+    "           and the columns they lack are named)\n"
+    "  sample   loads a small sample of master data and queued till documents (after create)\n"
+    "  requeue  puts the refused queued document TYPE NUMBER (status -6) back in the queue (status 0)\n"
+    "  release  gives back the daemon's registration (user 666) of the LOGIN row WORKSTATION\n"
     "The data store is BREVANT_CONNECT (an ODBC connection string) or the data source BREVANT_DSN.\n"
     "A new SQLite file is the user's own (0600), or readable by the group BREVANT_DB_GROUP names (0640).\n";
 
@@ -84,6 +89,22 @@ void share_with_group(gid_t gid) {
   list.closable();
 }
 
+// The SQLite file the schema command would make is never reached through
+// a symbolic link (a dangling one would have the file made where it points).
+bool database_file_no_link() {
+  const brevant::DataStoreSettings st = brevant::data_store_settings();
+  const std::string cs = st.dsn.find('=') != std::string::npos ? st.dsn : "DSN=" + st.dsn;
+  if (brevant::qv_ascii_upper(brevant::odbc_attribute(cs, "Driver")).find("SQLITE") == std::string::npos) return true;
+  const std::string file = brevant::odbc_attribute(cs, "Database");
+  struct stat s {};
+  if (file.empty() || ::lstat(file.c_str(), &s) != 0 || !S_ISLNK(s.st_mode)) return true;
+  std::fprintf(stderr,
+               "brevant-db: the database file %s is a symbolic link: nothing is created through it; remove the link "
+               "(rm '%s') or name the file itself\n",
+               brevant::qv_visible(file).c_str(), brevant::qv_visible(file).c_str());
+  return false;
+}
+
 // Whether the sample's queued documents are there already (a second load
 // would insert nothing).
 bool sample_loaded() {
@@ -98,6 +119,54 @@ bool sample_loaded() {
   return there;
 }
 
+// The operator's two changes of a row, on the programs' own connection and
+// settings: a count under the row's condition, then the change, committed.
+struct RowChange {
+  brevant::StatementDef count, change;
+  const char* done;
+  const char* none;
+};
+const RowChange k_requeue = {
+    {"XDBRQ1", "SELECT COUNT(*) FROM KVENTA WHERE kventip = ? AND kvennro = ? AND kvenstatus = -6",
+     {brevant::b_long(9)}, {brevant::b_char(7), brevant::b_long(7)}},
+    {"XDBRQ2", "UPDATE KVENTA SET kvenstatus = 0 WHERE kventip = ? AND kvennro = ? AND kvenstatus = -6", {},
+     {brevant::b_char(7), brevant::b_long(7)}},
+    "is back in the queue (status 0): the daemon confirms it at its next pass",
+    "is not a refused document of the queue (KVENTA with status -6): nothing changed"};
+const RowChange k_release = {
+    {"XDBRL1", "SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = ? AND WkstUsua = 666", {brevant::b_long(9)},
+     {brevant::b_char(10)}},
+    {"XDBRL2", "UPDATE LOGIN SET WkstUsua = 0 WHERE LogiWkSt = ? AND WkstUsua = 666", {}, {brevant::b_char(10)}},
+    "is given back (WkstUsua 0)",
+    "holds no daemon's registration (no LOGIN row with WkstUsua 666): nothing changed"};
+
+int change_row(const RowChange& c, const std::string& key, long number, const std::string& shown) {
+  auto bind = [&](brevant::Statement& s) {
+    s.set(1, key);
+    if (number >= 0) s.set(2, number);
+  };
+  brevant::Statement count(c.count, "BREVANT-DB");
+  bind(count);
+  const bool there = count.fetch_first() == 0 && count.i(1) > 0;
+  count.closable();
+  if (!there) {
+    std::printf("%s %s\n", shown.c_str(), c.none);
+    return 1;
+  }
+  brevant::Statement change(c.change, "BREVANT-DB");
+  bind(change);
+  change.execute();
+  change.closable();
+  brevant::qv_commit();
+  std::printf("%s %s\n", shown.c_str(), c.done);
+  return 0;
+}
+
+// A key from the command line: plain text that fits its column.
+bool plain_key(const std::string& text, size_t width) {
+  return !text.empty() && brevant::qv_plain_text(text) && brevant::qv_char_count(text) <= width;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,18 +174,45 @@ int main(int argc, char** argv) {
     std::fputs(k_usage, stdout);
     return 0;
   }
-  if (argc != 2) return usage();
-  bool create = std::strcmp(argv[1], "create") == 0, sample = std::strcmp(argv[1], "sample") == 0;
-  if (!create && !sample) return usage();
-  if (!brevant::settings_usable("brevant-db")) return 2;
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  bool create = command == "create", sample = command == "sample";
+  const bool requeue = command == "requeue" && argc == 4, release = command == "release" && argc == 3;
+  if (!((create || sample) && argc == 2) && !requeue && !release) return usage();
+  long number = -1;
+  if (requeue) {
+    const std::string digits = argv[3];
+    const bool number_ok = !digits.empty() && digits.size() <= 7 &&
+                           digits.find_first_not_of("0123456789") == std::string::npos;
+    if (!plain_key(argv[2], 7) || !number_ok) {
+      std::fprintf(stderr, "brevant-db: not a queued document (TYPE of up to 7 characters, NUMBER): %s %s\n",
+                   brevant::qv_visible(argv[2]).c_str(), brevant::qv_visible(argv[3]).c_str());
+      return 2;
+    }
+    number = std::strtol(digits.c_str(), nullptr, 10);
+  }
+  if (release && !plain_key(argv[2], 10)) {
+    std::fprintf(stderr, "brevant-db: not a workstation name (up to 10 characters): %s\n",
+                 brevant::qv_visible(argv[2]).c_str());
+    return 2;
+  }
+  if (int code = brevant::settings_check("brevant-db")) return code;
   std::optional<gid_t> group;
   if (create && !database_group(group)) return 2;
+  if (create && !database_file_no_link()) return brevant::k_exit_settings_file;
   // Only the schema command may bring a new SQLite database file into being,
   // and it is nobody else's to read (its group's, when one is named): the
   // mask is in force when the driver creates the file and its WAL.
   if (create) ::umask(group ? 027 : 077);
   brevant::QV_DB_AllowCreate(create);
   brevant::qv_csc01();
+  if (requeue || release) {
+    const std::string key = argv[2];
+    const int code = requeue ? change_row(k_requeue, key, number, key + " " + std::to_string(number))
+                             : change_row(k_release, key, -1, "the workstation " + key);
+    brevant::qv_csend();
+    return code;
+  }
   if (create) {
     brevant::SchemaReport r = brevant::create_schema(brevant::schema_files());
     if (group && r.existing.empty()) share_with_group(*group);

@@ -22,9 +22,12 @@ const char* const k_usage =
     "usage: brevant-refund [--date YYYY-MM-DD] TYPE NUMBER [TYPE NUMBER ...]\n"
     "  makes the refund document of each queued sale TYPE NUMBER\n"
     "  Exit codes: 0 done, 1 a refund failed, 2 bad arguments or settings, 4 the database lacks the\n"
-    "  system's tables, 5 a fault of the server, 6 a sale named is not in the queue (KVENTA).\n";
+    "  system's tables, 5 a fault of the server, 6 a sale named is not in the queue (KVENTA), 7 a\n"
+    "  service is missing, 8 the data source, database or login was refused, 9 the settings file is\n"
+    "  not safe.\n";
 
 constexpr int k_exit_no_such_sale = 6;
+const char* const k_order_marked = "; orden de pago marcada como confirmada";
 
 // The queued sale the refund starts from.
 const brevant::StatementDef k_queued = {"W99801", "SELECT COUNT(*) FROM KVENTA WHERE kventip = ? AND kvennro = ?",
@@ -67,7 +70,7 @@ bool parse_date(const std::string& text, brevant::Date& date) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!brevant::settings_usable("brevant-refund")) return 2;
+  if (int code = brevant::settings_check("brevant-refund")) return code;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(k_usage, stdout);
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
   size_t at = 0;
   if (args.size() >= 2 && args[0] == "--date") {
     if (!parse_date(args[1], date)) {
-      std::fprintf(stderr, "brevant-refund: not a date: %s\n", brevant::qv_visible(args[1]).c_str());
+      std::fprintf(stderr, "brevant-refund: no es una fecha (AAAA-MM-DD): %s\n", brevant::qv_visible(args[1]).c_str());
       return 2;
     }
     at = 2;
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
     const bool type_ok =
         !args[n].empty() && brevant::qv_plain_text(args[n]) && brevant::qv_char_count(args[n]) <= 7;
     if (!type_ok || !parse_number(args[n + 1], number)) {
-      std::fprintf(stderr, "brevant-refund: not a sale: %s %s\n", brevant::qv_visible(args[n]).c_str(),
+      std::fprintf(stderr, "brevant-refund: no es un comprobante (TIPO NÚMERO): %s %s\n", brevant::qv_visible(args[n]).c_str(),
                    brevant::qv_visible(args[n + 1]).c_str());
       return 2;
     }
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
   for (const Sale& sale : sales) {
     if (!queued(sale.type, sale.number)) {
       ++missing;
-      std::printf("%s %ld: no such sale in the queue (KVENTA)\n", brevant::qv_visible(sale.type).c_str(), sale.number);
+      std::printf("%s %ld: no está en la cola (KVENTA)\n", brevant::qv_visible(sale.type).c_str(), sale.number);
       continue;
     }
     const brevant::RefundOutcome r = brevant::pdaem98(sale.type, sale.number, date);
@@ -133,15 +136,15 @@ int main(int argc, char** argv) {
       ++failures;
       std::printf("%s %ld: %s\n", sale.type.c_str(), sale.number, r.message.c_str());
     } else if (r.refund_number == 0) {
-      std::printf("%s %ld: no refund (%s)%s\n", sale.type.c_str(), sale.number, r.message.c_str(),
-                  r.payment_order_marked ? "; payment order marked confirmed" : "");
+      std::printf("%s %ld: sin devolución (%s)%s\n", sale.type.c_str(), sale.number, r.message.c_str(),
+                  r.payment_order_marked ? k_order_marked : "");
     } else {
       std::string refunded = r.refunded_type;
       refunded.erase(refunded.find_last_not_of(' ') + 1);
-      std::printf("%s %ld: DEVO %ld for %s %ld (%s), amount %s, %ld instrument movement(s), cash entry %ld%s\n",
+      std::printf("%s %ld: DEVO %ld por %s %ld (%s), importe %s, %ld movimiento(s) de valores, asiento de caja %ld%s\n",
                   sale.type.c_str(), sale.number, r.refund_number, refunded.c_str(), r.refunded_number,
-                  r.settled_by == "COBR" ? "collection" : "payment order", r.amount.to_string(2).c_str(),
-                  r.movements, r.entry, r.payment_order_marked ? "; payment order marked confirmed" : "");
+                  r.settled_by == "COBR" ? "cobranza" : "orden de pago", r.amount.to_string(2).c_str(), r.movements,
+                  r.entry, r.payment_order_marked ? k_order_marked : "");
     }
   }
   brevant::qv_csend();

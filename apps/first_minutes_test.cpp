@@ -3,7 +3,13 @@
 // so instead of aborting, the daemon on the console says how to stop it, and
 // the sample command on a database without the system's tables stops with
 // one clear line, and the suite program shows a module's statements.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,11 +62,36 @@ TEST(FirstMinutes, DesktopProgramWithoutADisplaySaysSo) {
   EXPECT_NE(r.all.find("no display"), std::string::npos) << r.all;
 }
 
+// On a terminal (a pseudo-terminal here) it says how to stop it from
+// the keyboard; without one, as under a service, it does not.
 TEST(FirstMinutes, DaemonOnTheConsoleSaysHowToStopIt) {
   TestDatabase db(Backend::SQLite);
   ASSERT_TRUE(db.available());
-  Outcome r = run("'BREVANT_CONNECT=" + db.connect_string() + "'", BREVANT_UDEMONIO, "--console");
-  EXPECT_NE(r.all.find("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C"), std::string::npos) << r.all;
+  const std::string env = "'BREVANT_CONNECT=" + db.connect_string() + "'";
+  const std::string hint = "Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C";
+  std::string tty;
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("BREVANT_CONNECT", db.connect_string().c_str(), 1);
+    ::execl(BREVANT_UDEMONIO, BREVANT_UDEMONIO, "--console", static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  // Its first lines, up to the hint or the end of its output.
+  char buf[512];
+  for (pollfd p{terminal, POLLIN, 0}; tty.find(hint) == std::string::npos && ::poll(&p, 1, 30000) > 0;) {
+    const ssize_t n = ::read(terminal, buf, sizeof buf);
+    if (n <= 0) break;
+    tty.append(buf, static_cast<size_t>(n));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(terminal);
+  EXPECT_NE(tty.find(hint), std::string::npos) << tty;
+  Outcome service = run(env, BREVANT_UDEMONIO, "--console");
+  EXPECT_NE(service.all.find("no tiene las tablas del sistema"), std::string::npos) << service.all;  // it ran
+  EXPECT_EQ(service.all.find(hint), std::string::npos) << service.all;
 }
 
 // A connection that fails names what was tried, and never a password.

@@ -30,8 +30,9 @@
 #include "runtime/data/qvlib.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
-#include "testing/db/test_db.h"
+#include "testing/common/ci.h"
 #include "testing/common/unique_name.h"
+#include "testing/db/test_db.h"
 
 using namespace brevant;
 using brevant::testing::Backend;
@@ -336,8 +337,38 @@ TEST_P(Programs, RefundOfASaleNotQueuedAndASecondSample) {
 
   Outcome missing = run(BREVANT_REFUND, "FC 99999");
   EXPECT_EQ(missing.code, 6) << missing.output;
-  EXPECT_NE(missing.output.find("FC 99999: no such sale in the queue (KVENTA)"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find("FC 99999: no está en la cola (KVENTA)"), std::string::npos) << missing.output;
   EXPECT_EQ(watched("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'DEVO'"), 0);
+}
+
+// The operator's commands on the programs' own connection: a refused
+// document put back in the queue, and a registration given back; each
+// changes only the row in that state and says when there is none.
+TEST_P(Programs, TheOperatorsRequeueAndReleaseCommands) {
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  db_->exec("UPDATE KVENTA SET kvenstatus = -6 WHERE kventip = 'FC' AND kvennro = 101");
+  db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
+  struct Case {
+    const char* args;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"requeue FC 101", 0, "FC 101 is back in the queue (status 0)"},
+      {"requeue FC 101", 1, "FC 101 is not a refused document of the queue"},
+      {"release CAJA7", 0, "the workstation CAJA7 is given back"},
+      {"release CAJA7", 1, "holds no daemon's registration"},
+      {"requeue \"FC'; DROP TABLE KVENTA; --\" 1", 2, "not a queued document"},
+      {"requeue FC 12x", 2, "not a queued document"},
+      {"release", 2, "usage: brevant-db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run(BREVANT_DB, c.args);
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM KVENTA WHERE kventip = 'FC' AND kvennro = 101 AND kvenstatus = 0"), 1);
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'CAJA7' AND WkstUsua = 0"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Programs, ::testing::ValuesIn(brevant::testing::all_backends()),
@@ -451,6 +482,151 @@ TEST(ServerNotUp, StartIsRetriedWithinTheBound) {
   unsetenv("BREVANT_CONNECT");
   unsetenv("BREVANT_RECONNECT_SECONDS");
   unsetenv("DAEMON");
+}
+
+// The waits between attempts end at the bound: the last one is cut to what
+// is left of it, so the daemon gives up at BREVANT_RECONNECT_SECONDS, not a
+// whole back-off step later.
+TEST(ServerNotUp, TheLastWaitIsCutToTheBound) {
+  setenv("BREVANT_CONNECT", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;Database=brevant;UID=postgres;PWD=", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "5", 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  Outcome r = run(BREVANT_UDEMONIO, "--console");
+  EXPECT_EQ(r.code, k_exit_fatal) << r.output;
+  std::vector<long> waits;
+  const std::string said = "; nuevo intento en ";
+  for (size_t at = r.output.find(said); at != std::string::npos; at = r.output.find(said, at + 1))
+    waits.push_back(std::atol(r.output.c_str() + at + said.size()));
+  ASSERT_GE(waits.size(), 3u) << r.output;
+  EXPECT_EQ(waits[0], 1);
+  EXPECT_EQ(waits[1], 2);
+  long total = 0;
+  for (long w : waits) total += w;
+  EXPECT_LE(total, 5) << r.output;  // 1, 2, then at most the 2 seconds left, never 4
+  unsetenv("BREVANT_CONNECT");
+  unsetenv("BREVANT_RECONNECT_SECONDS");
+  unsetenv("DAEMON");
+}
+
+// A connect that a person must mend is not waited for as a server that is
+// down: every program stops at once with its own exit code, naming the
+// setting to mend. The driver says 08001 for a server down, a database that
+// does not exist and a refused login alike; the server's own SQLSTATE tells.
+TEST(ConnectRefused, ASettingToMendStopsEveryProgramAtOnce) {
+  const char* pg = std::getenv("BREVANT_TEST_PG");
+  if (!pg) BREVANT_NEEDS("BREVANT_TEST_PG is not set: the PostgreSQL test server is missing");
+  // The test server's string with some of its attributes replaced.
+  auto with = [&](std::vector<std::pair<std::string, std::string>> changes) {
+    std::string out, part;
+    std::stringstream in(pg);
+    while (std::getline(in, part, ';')) {
+      const std::string key = part.substr(0, part.find('='));
+      for (const auto& [k, v] : changes)
+        if (k == key) part = k + "=" + v;
+      out += part + ";";
+    }
+    return out;
+  };
+  const std::string role = "brevant_pw_" + brevant::testing::unique_suffix();
+  brevant::testing::RawConnection admin(pg, "", true);
+  ASSERT_TRUE(admin.connected()) << admin.last_error();
+  // A member of the group that the test server asks for a password.
+  ASSERT_TRUE(admin.exec("CREATE ROLE " + role + " LOGIN PASSWORD 'la-buena' IN ROLE brevant_password_login"))
+      << admin.last_error();
+  struct Case {
+    std::string connect, dsn;
+    const char* state;
+    const char* setting;
+  };
+  const Case cases[] = {
+      {with({{"Database", "brevant_no_such_db"}}), "", "[3D000]", "revise Database en BREVANT_CONNECT"},
+      {with({{"UID", "brevant_no_such_user"}}), "", "[28000]", "revise BREVANT_UID y BREVANT_PWD"},
+      {with({{"UID", role}, {"PWD", "la-mala"}}), "", "[28P01]", "revise BREVANT_UID y BREVANT_PWD"},
+      {"", "brevant_no_such_dsn", "[IM002]", "revise BREVANT_DSN"},
+  };
+  // A wait for the server would be seen: the bound is long.
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    if (c.connect.empty()) unsetenv("BREVANT_CONNECT");
+    else setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+    setenv("BREVANT_DSN", c.dsn.c_str(), 1);
+    for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                        {BREVANT_DB, "sample"}, {BREVANT_REFUND, "FC 1"}}) {
+      SCOPED_TRACE(program);
+      Outcome r = run(program, args);
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.state), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find(c.setting), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("Sin conexión al servidor ("), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("la-mala"), std::string::npos) << r.output;
+    }
+  }
+  // The right password is taken: the database has no tables, nothing else.
+  setenv("BREVANT_CONNECT", with({{"UID", role}, {"PWD", "la-buena"}}).c_str(), 1);
+  Outcome right = run(BREVANT_DB, "sample");
+  EXPECT_EQ(right.code, 1) << right.output;
+  EXPECT_NE(right.output.find("run brevant-db create first"), std::string::npos) << right.output;
+  EXPECT_TRUE(admin.exec("DROP ROLE " + role)) << admin.last_error();
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
+}
+
+// The daemon's lock file beside an SQLite database is opened without
+// following a link and must be the user's own: one planted there (a link,
+// another user's file) stops the start with a message saying what it is,
+// whose, and what to remove; nothing is made where a link points. The
+// schema command makes no database through a link either.
+TEST(SQLitePaths, APlantedLockFileOrDatabaseLinkIsRefused) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const std::string cs = db.connect_string();
+  std::string file = cs.substr(cs.find("Database=") + 9);
+  file = file.substr(0, file.find(';'));
+  const std::string lock = file + ".daemon-lock";
+  const std::filesystem::path target = scratch("planted");
+  setenv("BREVANT_CONNECT", cs.c_str(), 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO", 1);
+  std::filesystem::remove(lock);
+  std::filesystem::create_symlink(target, lock);
+  Outcome link = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(link.code, k_exit_unsafe_file) << link.output;
+  EXPECT_NE(link.output.find("es un enlace simbólico"), std::string::npos) << link.output;
+  EXPECT_NE(link.output.find("rm '" + lock + "'"), std::string::npos) << link.output;
+  EXPECT_FALSE(std::filesystem::exists(target));
+  std::filesystem::remove(lock);
+  if (::geteuid() == 0) {
+    std::ofstream(lock).put('x');
+    ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);  // nobody's
+    Outcome foreign = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(foreign.code, k_exit_unsafe_file) << foreign.output;
+    EXPECT_NE(foreign.output.find("pertenece al usuario "), std::string::npos) << foreign.output;
+    EXPECT_NE(foreign.output.find("(uid 65534), no al usuario"), std::string::npos) << foreign.output;
+    EXPECT_NE(foreign.output.find("rm '" + lock + "'"), std::string::npos) << foreign.output;
+    std::filesystem::remove(lock);
+  } else if (brevant::testing::in_ci()) {
+    ADD_FAILURE() << "a lock file of another user needs root to be planted (CI runs the tests as root)";
+  } else {
+    std::fprintf(stderr, "skipped: a lock file of another user needs root to be planted\n");
+  }
+  // Once removed, the daemon runs and makes its own.
+  Outcome runs = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(runs.code, 0) << runs.output;
+  struct stat st {};
+  ASSERT_EQ(::lstat(lock.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::geteuid());
+
+  const std::filesystem::path linked = scratch("linked") += ".db";
+  std::filesystem::create_symlink(target, linked);
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + linked.string() + ";").c_str(), 1);
+  Outcome create = run(BREVANT_DB, "create");
+  EXPECT_EQ(create.code, k_exit_unsafe_file) << create.output;
+  EXPECT_NE(create.output.find("is a symbolic link"), std::string::npos) << create.output;
+  EXPECT_FALSE(std::filesystem::exists(target));
+  std::filesystem::remove(linked);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION"}) unsetenv(v);
 }
 
 // The SQLite file that the schema command makes, and the WAL that any

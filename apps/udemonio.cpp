@@ -41,7 +41,9 @@ int usage(FILE* to = stderr) {
                "  the queue starts. Typing 6 three times during a wait, SIGINT, SIGTERM or SIGHUP stop it.\n"
                "  Exit codes: 0 done, 1 fatal stop, 2 bad arguments or settings, 3 another daemon is\n"
                "  registered, 4 the database lacks the system's tables, 5 a fault of the server or its\n"
-               "  settings (not of the document, which stays queued).\n");
+               "  settings (not of the document, which stays queued), 7 a service is missing, 8 the data\n"
+               "  source, database or login was refused (a setting to mend), 9 the settings file or the\n"
+               "  lock file is not safe. A supervisor restarts it on 1 and 5 only.\n");
   return 2;
 }
 
@@ -129,12 +131,13 @@ int main(int argc, char** argv) {
   using namespace brevant;
   // Settings are checked before anything else: a value that can't be used
   // stops the program with the setting's name.
-  if (!settings_usable("udemonio")) return k_exit_usage;
+  if (int code = settings_check("udemonio")) return code;
   if (!timestart_usable()) return k_exit_usage;
   install_stop_signals();
   if (console) {
     set_operator(std::make_shared<ConsoleOperator>());
-    op().status("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C");
+    // Keys and Ctrl+C come from a terminal; a service has none.
+    if (::isatty(STDIN_FILENO)) op().status("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C");
     return run(true);
   }
   if (!has_display()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/data/qvdatapr.h"
+#include "runtime/support/settings.h"
 #include "runtime/support/datetime.h"
 
 namespace brevant {
@@ -57,6 +58,12 @@ int run_daemon(const CycleSteps& steps);
 // for within BREVANT_RECONNECT_SECONDS, as a lost one is, one status line
 // per attempt; past it the program stops. False when stopped meanwhile.
 bool connect_at_start();
+// Runs one step of the daemon that uses the connection; a connection lost in
+// it is said on the status line, made anew within BREVANT_RECONNECT_SECONDS
+// (one status line per attempt naming `doing`, "al ..."), and the step is run
+// again from its start (its work was rolled back). False when the operator
+// stopped the daemon meanwhile; past the bound the program stops.
+bool with_reconnect(const std::string& doing, const std::function<void()>& step);
 
 // The program's exit codes.
 inline constexpr int k_exit_ok = 0;
@@ -68,6 +75,12 @@ inline constexpr int k_exit_no_tables = 4;     // the database lacks the system'
 // confirmed (rights, a missing table or column, a read-only or full
 // database, the driver's own error): that document is left queued.
 inline constexpr int k_exit_server = k_exit_server_fault;
+// The data source, the database or the login refused at connect: a
+// setting for a person to mend.
+inline constexpr int k_exit_connect = k_exit_connect_setting;
+// A file the daemon must trust is not safe: the settings file (its mode or
+// owner) or its lock file beside an SQLite database (a link, another user's).
+inline constexpr int k_exit_unsafe_file = k_exit_settings_file;
 
 // The tables the daemon cannot run without; the names of those missing on
 // the connected database.

@@ -870,4 +870,130 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
 }
 
+// Waits in real time, up to two minutes, for a file that the other process
+// of a test makes; true once it is there.
+bool file_appears(const std::string& path) {
+  for (int i = 0; i < 2400; ++i) {
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+      std::fclose(f);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void make_file(const std::string& path) {
+  if (std::FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
+}
+
+// The operator of a continuous daemon whose 60-second rests are where the
+// test acts: at the first one it says so (`resting`) and waits until the
+// server is stopped (`stopped`); at the second until a document is queued
+// (`queued`); at the third it stops the daemon (6 three times, and No to
+// the question that follows).
+class RestingOperator : public ScriptedOperator {
+ public:
+  RestingOperator(std::shared_ptr<ManualClock> clock, std::string files)
+      : ScriptedOperator(std::move(clock)), files_(std::move(files)) {}
+  int poll_key(double seconds) override {
+    if (seconds == 60) {
+      ++rests_;
+      if (rests_ == 1) {
+        make_file(files_ + ".resting");
+        file_appears(files_ + ".stopped");
+      } else if (rests_ == 2) {
+        file_appears(files_ + ".queued");
+      } else if (rests_ == 3) {
+        answer(Answer::No);
+        keys("666");
+      }
+    }
+    return ScriptedOperator::poll_key(seconds);
+  }
+
+ private:
+  std::string files_;
+  int rests_ = 0;
+};
+
+// The server stopped for about 10 seconds while a continuous daemon rests,
+// inside the night's price window (the price activation is the first step
+// to meet the lost connection) and outside it (the next pass's daemon watch
+// is): the daemon says which step lost the connection, tries again within
+// the bound with one status line per attempt naming that step, connects
+// anew once the server is back and goes on; the document queued meanwhile
+// is confirmed once, and the daemon runs on until the operator stops it.
+TEST_F(ServerRestart, AnOutageWhileTheDaemonRestsIsSurvivedInEveryStep) {
+  struct Case {
+    const char* name;
+    DateTime clock;
+    const char* step;  // the step that meets the lost connection
+  } cases[] = {
+      {"inside the price window", DateTime(Date(2026, 3, 11), 3, 0, 0), "al actualizar los Precios Vigentes"},
+      {"outside it", DateTime(Date(2026, 3, 11), 12, 0, 0), "al vigilar los demonios"},
+  };
+  setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "120", 1);
+  long doc = 8700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++doc;
+    TestDatabase db(Backend::PostgreSQL, Tables::All);
+    ASSERT_TRUE(db.available());
+    load_sample_masters(c.clock);
+    qv_commit();
+    qv_csend();
+    const std::string connect = daemon_connect(db);
+    const std::string files = ::testing::TempDir() + "outage_" + brevant::testing::unique_suffix();
+    pid_t pid = fork();
+    if (pid == 0) {
+      set_fatal_handler(nullptr);
+      setenv("BREVANT_CONNECT", connect.c_str(), 1);
+      unsetenv("DAEMON");  // a continuous run
+      db.reconnect();
+      auto clock = std::make_shared<ManualClock>(c.clock);
+      auto op = std::make_shared<RestingOperator>(clock, files);
+      OperatorScope scope(op, clock);
+      CycleSteps steps;
+      steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
+      steps.nightly_prices = [] { pdaemon6(); };
+      int outcome = run_daemon(steps);
+      if (std::FILE* f = std::fopen((files + ".said").c_str(), "w")) {
+        for (const std::string& line : op->statuses()) std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+      }
+      qv_csend();
+      std::_Exit(outcome);
+    }
+    ASSERT_TRUE(file_appears(files + ".resting"));
+    EXPECT_TRUE(server_->ctl("-m fast stop"));
+    make_file(files + ".stopped");
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // the outage
+    EXPECT_TRUE(server_->ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(server_->port) +
+                             " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start"));
+    db.reconnect();
+    queue_sample_invoice(doc, 2, c.clock.add_seconds(30));
+    qv_commit();
+    make_file(files + ".queued");
+    EXPECT_EQ(exit_code_of(pid), 0);
+
+    std::string said;
+    if (std::FILE* f = std::fopen((files + ".said").c_str(), "r")) {
+      char buf[1024];
+      while (std::fgets(buf, sizeof buf, f)) said += buf;
+      std::fclose(f);
+    }
+    for (const char* end : {".resting", ".stopped", ".queued", ".said"}) std::remove((files + end).c_str());
+    EXPECT_NE(said.find(std::string("Conexión perdida con el servidor ") + c.step), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(" s (") + c.step), std::string::npos) << said;  // an attempt's line
+    EXPECT_NE(said.find("Conexión al servidor restablecida"), std::string::npos) << said;
+    EXPECT_NE(said.find("El Demonio es Expulsado..."), std::string::npos) << said;
+    EXPECT_EQ(status_of(doc), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'FC     ' AND DocuNro = " + std::to_string(doc)), 1);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+    qv_csend();
+  }
+}
+
 }  // namespace

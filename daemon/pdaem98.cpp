@@ -514,7 +514,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
 
   if (!found) {
     mark_order("", 0);
-    out.message = "nothing to refund";
+    out.message = "nada que devolver";
     p.end();
     return out;
   }
@@ -527,7 +527,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
   long refund_number = 0;
   number_source()(refund_type, refund_number, branch);
   if (refund_number == 0) {
-    out.message = "no refund number could be drawn";
+    out.message = "no se pudo obtener un número de devolución";
     p.end();
     return out;
   }
@@ -563,8 +563,8 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
       // Another refund holds this number: nothing of this one goes on, so
       // that one's rows stay as they are.
       out.error = 1;
-      out.message = "refund document " + std::string(k_refund_type) + " " + std::to_string(refund_number) +
-                    " already exists: refund stopped";
+      out.message = "el comprobante de devolución " + std::string(k_refund_type) + " " +
+                    std::to_string(refund_number) + " ya existe: la devolución se detiene";
       qv_msgw(out.message);
       p.end();
       return out;

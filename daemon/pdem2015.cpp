@@ -180,24 +180,34 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
 
 // Connects anew, pausing 1, 2, 4 ... up to 30 seconds between attempts,
 // one status line each, until the setting BREVANT_RECONNECT_SECONDS
-// (default 300) has passed; then the program stops. False when the
-// operator stopped the daemon meanwhile.
-bool connect_within_bound() {
+// (default 300) has passed since the first attempt; the last pause is cut
+// to what is left of it, then the program stops. A setting that a person
+// must mend (the data source, the database, the login) stops it at the
+// first attempt. Each attempt's status line names the step of the cycle
+// (`doing`) the connection is made for. False when the operator stopped the
+// daemon meanwhile.
+bool connect_within_bound(const std::string& doing) {
   std::string last;
   const long bound = setting_number("BREVANT_RECONNECT_SECONDS", 300);
-  double pause = 1, waited = 0;
+  // Real time: the server comes back on its own clock, not the program's.
+  const auto began = std::chrono::steady_clock::now();
+  const auto deadline = began + std::chrono::seconds(bound);
+  double pause = 1;
   for (;;) {
     if (!last.empty()) {
-      if (waited >= bound)
+      const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0)
         qv_csabn("No se pudo conectar con el servidor en " + std::to_string(bound) + " segundos: " + last);
-      qv_msgw("Sin conexión al servidor (" + last + "); nuevo intento en " + std::to_string(static_cast<long>(pause)) +
-              " s");
-      // Real time: the server comes back on its own clock, not the program's.
-      for (double slept = 0; slept < pause; slept += 0.1) {
+      const double wait = std::min(pause, left);
+      qv_msgw("Sin conexión al servidor (" + last + "); nuevo intento en " +
+              std::to_string(static_cast<long>(std::ceil(wait))) + " s (" + doing + ")");
+      const auto until = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait));
+      while (std::chrono::steady_clock::now() < until) {
         if (stop_requested()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto tick = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        std::this_thread::sleep_until(std::min(until, tick));
       }
-      waited += pause;
       pause = std::min(pause * 2, 30.0);
     }
     qv_csend();
@@ -218,7 +228,7 @@ bool connect_within_bound() {
 // the bound.
 bool reconnect(const std::string& doing, const DataUnitError& lost) {
   qv_msgw("Conexión perdida con el servidor " + doing + " (" + fault_text(lost) + "); reconectando . . .");
-  if (!connect_within_bound()) return false;
+  if (!connect_within_bound(doing)) return false;
   registration_hold_lost();
   qv_msgw("Conexión al servidor restablecida");
   return true;
@@ -229,7 +239,21 @@ bool reconnect(const std::string& doing, const DataUnitError& lost) {
 bool connect_at_start() {
   // The first attempt at once; a server not up yet is waited for as a lost
   // one is.
-  return connect_within_bound();
+  return connect_within_bound("al arrancar");
+}
+
+bool with_reconnect(const std::string& doing, const std::function<void()>& step) {
+  for (;;) {
+    try {
+      FaultScope scope(FaultScope::Connection);
+      step();
+      return true;
+    } catch (const DataUnitError& e) {
+      if (e.fault != DataFault::Connection) throw;
+      qv_rollback();
+      if (!reconnect(doing, e)) return false;
+    }
+  }
 }
 
 std::string late_daemon_message(int user, const std::string& name, double minutes) {
@@ -297,6 +321,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         double delay;
       };
       std::vector<Late> late;
+      doing = "al vigilar los demonios (latido y atrasos)";
       Statement watch = p.statement(P08492);
       p.for_each(watch, [&](Statement& r) {
         int user = static_cast<int>(r.i(1));
@@ -356,6 +381,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         return Row::Next;
       });
       {
+        doing = "al contar la cola";
         Statement unseen = p.statement(P08494);
         unseen.set(1, DateTime(Date::min_date()));  // "0001-01-01 00:00:00"
         long n = 0;
@@ -450,7 +476,10 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
     std::string time = hhmmss(t);
     if (time > "02:00:00" && time < "05:00:00") {
       qv_msgw("El Demonio 6 está actualizando Precios Vigentes");
-      if (steps.nightly_prices) steps.nightly_prices();
+      // A connection lost while the daemon rested (or during the step) is
+      // made anew and the step run again: the activation only makes the
+      // dated prices current, so running it again changes nothing more.
+      if (steps.nightly_prices && !with_reconnect("al actualizar los Precios Vigentes", steps.nightly_prices)) return;
     }
     if (sunday_off == 0 && sunday_window(t)) {
       qv_msgw("El Demonio ha Cerrado la Conexión al Servidor . . .");
@@ -463,9 +492,9 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       while (!stop && sunday_window(clock().now())) stop = wait_with_stop(600);
       if (stop) return;
       qv_msgw("Fin de la pausa de domingo (" + timestart_text(clock().now()) + "): el Demonio se conecta");
-      qv_csc01();
+      // A server not up at that moment is waited for as a lost one is.
+      if (!connect_within_bound("al terminar la pausa de domingo")) return;
       registration_hold_lost();
-      if (!qvconnected) return;
     }
     start_time = pass_end.add_seconds(-300);
   }

@@ -298,7 +298,7 @@ TEST_P(RefundDb, DuplicateRefundNumberStopsWithAnError) {
   const long vencim_before = count("VENCIM");
   RefundOutcome r = pdaem98("FC", 900, k_refund_date);
   EXPECT_EQ(r.error, 1);
-  EXPECT_NE(r.message.find("DEVO 5 already exists"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("DEVO 5 ya existe"), std::string::npos) << r.message;
   EXPECT_EQ(r.refund_number, 0);
   EXPECT_EQ(rows("SELECT DocuTotal, DocuPend, DocuAfcTip, DocuAfcNro FROM DOCUME WHERE DocuTip = 'DEVO'", "ddsi"),
             (Rows{{"40", "40", "FC", "1"}}));

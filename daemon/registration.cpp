@@ -3,16 +3,22 @@
 #include "daemon/registration.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <thread>
 
+#include "daemon/cycle.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/qvlib.h"
 #include "runtime/data/statement.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/settings.h"
 #include "runtime/support/stop_signal.h"
 #include "runtime/support/text.h"
 
@@ -51,6 +57,19 @@ long first_number(const StatementDef& def) {
   return v;
 }
 
+std::string user_name(uid_t uid) {
+  const passwd* pw = ::getpwuid(uid);
+  return "usuario " + (pw ? std::string(pw->pw_name) + " " : std::string()) + "(uid " + std::to_string(uid) + ")";
+}
+
+// A lock file that is not this user's own stops the start: whoever runs the
+// daemon removes it (it is made anew).
+[[noreturn]] void refuse_lock_file(const std::string& path, const std::string& what, const std::string& before) {
+  qv_csabn("El archivo de bloqueo del demonio " + qv_visible(path) + " " + what + ": no se usa; bórrelo" + before +
+               " (rm '" + qv_visible(path) + "') y arranque de nuevo",
+           k_exit_unsafe_file);
+}
+
 RegistrationHold try_once() {
   const int kind = dbms();
   if (kind == k_dbms_postgresql) {
@@ -64,8 +83,23 @@ RegistrationHold try_once() {
   std::string file = s.fetch_first() == 0 ? qv_trim(s.s(1)) : "";
   s.closable();
   if (file.empty()) return RegistrationHold::Unavailable;  // a database in memory
-  int fd = ::open((file + ".daemon-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const std::string path = file + ".daemon-lock";
+  // Never through a link, and only the user's own file: a file planted
+  // there by someone else would be written or held in this daemon's name.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0 && errno == ELOOP) refuse_lock_file(path, "es un enlace simbólico", "");
+  struct stat st {};
+  auto foreign = [&](uid_t owner) {
+    refuse_lock_file(path, "pertenece al " + user_name(owner) + ", no al " + user_name(::geteuid()),
+                     " (si un demonio de ese usuario corre sobre esta base, deténgalo primero)");
+  };
+  if (fd < 0 && errno == EACCES && ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid()) foreign(st.st_uid);
   if (fd < 0) return RegistrationHold::Unavailable;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    if (!S_ISREG(st.st_mode)) refuse_lock_file(path, "no es un archivo común", "");
+    foreign(st.st_uid);
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return RegistrationHold::HeldElsewhere;

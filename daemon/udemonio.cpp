@@ -52,7 +52,9 @@ int run_daemon(const CycleSteps& steps) {
   Date no_day;
   std::string other;
   RegistrationHold hold = RegistrationHold::Unavailable;
-  {
+  // A connection lost during the test is made anew and the test made again.
+  const bool tested = with_reconnect("al buscar otro demonio registrado", [&] {
+    other.clear();
     Procedure p("WDEMONIO", {});
     Statement lock = p.statement(W04303), registered = p.statement(W04302);
     p.first_row(lock, [](Statement&) {});
@@ -64,7 +66,8 @@ int run_daemon(const CycleSteps& steps) {
       p.first_row(registered, [&](Statement& r) { now = r.s(2); });
       return now == other;
     });
-  }
+  });
+  if (!tested) return 0;  // stopped while the server was away
   if (hold == RegistrationHold::HeldElsewhere || (!other.empty() && hold == RegistrationHold::Unavailable)) {
     qv_commit();  // lets go of the lock taken for the test
     if (hold == RegistrationHold::HeldElsewhere) {
@@ -72,21 +75,20 @@ int run_daemon(const CycleSteps& steps) {
     } else {
       // The status line says how a registration left by a daemon that was
       // killed (and so never ran its leaving steps) is given back.
-      qv_msgw("Si ese demonio ya no corre, devuelva el puesto: ponga WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" +
-              fit_width(other, 10) + "'");
+      qv_msgw("Si ese demonio ya no corre, devuelva el puesto: brevant-db release '" + qv_rtrim(other) +
+              "' (pone WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" + fit_width(other, 10) + "')");
     }
     op().message_box("El demonio ha sido detectado en Puesto " + fit_width(other, 10), "Demonio", Icon::Stop,
                      Buttons::Ok, Answer::Ok);
     return 1;
   }
-  if (!other.empty()) {
+  const bool stale = !other.empty();
+  if (stale) {
     // Registered, but nobody holds the registration: that daemon ended
     // without its leaving steps. Its row is given back with this one's
     // registration, in the same transaction.
     qv_msgw("El demonio registrado en el Puesto " + fit_width(other, 10) +
             " ya no corre (terminó sin devolver el puesto): se toma su registro");
-    Procedure p("WDEMONIO", {});
-    p.statement(W04308).execute();
   }
   const char* env = std::getenv("DAEMON");
   std::string mode = env ? env : "";
@@ -95,7 +97,16 @@ int run_daemon(const CycleSteps& steps) {
   if (mode.rfind("FUGAZ", 0) != 0 && qv_ascii_upper(mode.substr(0, 5)) == "FUGAZ")
     qv_msgw("DAEMON=" + qv_visible(mode) + " no empieza con FUGAZ en mayúsculas: el Demonio corre sin parar");
   const std::string question = std::string("Este Programa no debe ser Detenido") + '\r' + "Continuar ?";
-  plogin(666);  // commits, which also ends the lock
+  // The stale row given back and this workstation registered: one unit,
+  // made again whole when the connection is lost in it.
+  const bool registered = with_reconnect("al registrar el puesto", [&] {
+    if (stale) {
+      Procedure p("WDEMONIO", {});
+      p.statement(W04308).execute();
+    }
+    plogin(666);  // commits, which also ends the lock
+  });
+  if (!registered) return 0;  // stopped while the server was away
   // A fatal stop from here on still gives the workstation back when the
   // connection works, so the next start is not refused.
   set_leaving_steps([] {
@@ -124,10 +135,14 @@ int run_daemon(const CycleSteps& steps) {
   qv_msgw("El Demonio es Expulsado...");
   qv_idle();
   if (!stop_requested()) op().poll_key(3);
-  if (!qvconnected) qv_csc01();  // stopped during the Sunday pause
   set_leaving_steps(nullptr);
-  plogin(0);
-  release_registration_hold();
+  // The workstation is given back over a working connection: one closed by
+  // the Sunday pause, or lost meanwhile, is made anew within the bound.
+  with_reconnect("al devolver el puesto", [] {
+    if (!qvconnected) qv_csc01();
+    plogin(0);
+    release_registration_hold();
+  });
   // Releases the e-invoice library's globals, the loaded certificate among them.
   einvoice::xBye();
   xCrypClose();

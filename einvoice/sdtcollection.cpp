@@ -1,7 +1,7 @@
 // sdtCollection: the slots of a repeated element, numbered from 1, with holes.
 #include <utility>
 
-#include "einvoice/xmlwriter.h"
+#include "runtime/support/xmlwriter.h"
 #include "einvoice/xsdt.h"
 
 namespace brevant::einvoice {

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "einvoice/xbye.h"
-#include "einvoice/xmlwriter.h"
+#include "runtime/support/xmlwriter.h"
 
 namespace brevant::einvoice {
 

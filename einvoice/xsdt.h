@@ -23,10 +23,13 @@
 
 struct _xmlNode;
 
+namespace brevant {
+class QVXMLWriter;
+}
+
 namespace brevant::einvoice {
 
 class xsdt;
-class QVXMLWriter;
 
 // What a member holds; the runtime tells a member's kind by its value.
 enum class SdtKind { absent, text, number, date, datetime, logical, object, collection };

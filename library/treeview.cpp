@@ -189,6 +189,14 @@ void treeview::expand(int node) {
   changed();
 }
 
+void treeview::goto_(int node) {
+  if (!valid(node, "goto")) return;
+  for (int up = nparent(node); up != 0; up = nparent(up)) nodes_[static_cast<size_t>(up - 1)].expanded = true;
+  in_view = node;
+  changed();
+  if (bring_into_view) bring_into_view(node);
+}
+
 void treeview::collapse(int node) {
   if (!valid(node, "collapse")) return;
   nodes_[static_cast<size_t>(node - 1)].expanded = false;

@@ -105,6 +105,10 @@ class treeview {
   std::function<void()> on_changed;
   // Scrolls the tree one line (-1 up, 1 down); the binding's.
   std::function<void(int)> scroll;
+  // Scrolls the tree until the node of an index is in view; the binding's.
+  std::function<void(int)> bring_into_view;
+  // The node the program last asked to see (goto_), 0 none.
+  int in_view = 0;
 
   void Init();
   void clear();
@@ -112,6 +116,9 @@ class treeview {
           const Value& extra = Value(), const Value& bold = Value());
   int replicate(int origen, int destino, const std::string& raiz);
   void expand(int node);
+  // The operation `goto` (a word C++ keeps): the node's ancestors open and
+  // the tree scrolled until the node is in view.
+  void goto_(int node);
   void collapse(int node);
   void remove(int node);
   void setextra(int node, const Value& value);

@@ -44,6 +44,28 @@ TEST(TreeView, NodesByIndexWithParentsChildrenAndExtra) {
   EXPECT_EQ(t.count(), 0);
 }
 
+TEST(TreeView, GotoOpensEveryAncestorAndAsksForTheNodeInView) {
+  treeview t;
+  sample(t);
+  std::vector<int> asked;
+  t.bring_into_view = [&](int node) { asked.push_back(node); };
+  std::vector<std::string> errors;
+  t.on_error = [&](const std::string& e) { errors.push_back(e); };
+  t.goto_(3);  // tres, under dos, under uno
+  EXPECT_TRUE(t.nodes()[0].expanded);
+  EXPECT_TRUE(t.nodes()[1].expanded);
+  EXPECT_FALSE(t.nodes()[2].expanded);  // the node itself stays as it was
+  EXPECT_FALSE(t.nodes()[4].expanded);  // nor any other
+  EXPECT_EQ(t.in_view, 3);
+  t.goto_(5);  // a top-level node: nothing to open
+  EXPECT_FALSE(t.nodes()[4].expanded);
+  EXPECT_EQ(asked, (std::vector<int>{3, 5}));
+  t.goto_(6);
+  EXPECT_EQ(asked.size(), 2u);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("qor.treeview.goto -> ", 0), 0u);
+}
+
 TEST(TreeView, ReplicateCopiesASubtreeWithOrWithoutItsRoot) {
   treeview t;
   sample(t);

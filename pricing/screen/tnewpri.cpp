@@ -175,7 +175,7 @@ QVTrnGridDefinition dated_prices(CT344* self) {
       .table = "FECHAP",
       .attrs = tnewpri_dated_attrs(),
       .key_columns = 1,
-      .ids = {.query = "T034422", .lock_read = "T03442", .insert = "T034419", .update = "T034420",
+      .ids = {.query = "T034422", .lock_read = "T03442", .existence = "T034427", .insert = "T034419", .update = "T034420",
               .remove = "T034421", .query_rows = 9},
       .columns = {
           {.var = "a1536fecha", .caption = " Vigencia ", .width = 110},

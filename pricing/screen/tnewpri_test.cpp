@@ -327,6 +327,32 @@ TEST_P(TnewpriPrices, RepricedAndDeletedDatedPricesMoveThePriceInForce) {
   EXPECT_EQ(v.price, Decimal(10));
 }
 
+// Entering the grid reads whether the current row's dated price is stored
+// now: one another station removed meanwhile is a new record, which the
+// delete leaves alone; a stored one is updated.
+TEST_P(TnewpriPrices, EnteringTheGridReadsWhetherTheRowsDatedPriceIsStored) {
+  priced(100, "10", {{"2026-01-01", "80"}, {"2026-02-01", "85"}});
+  run({.list = 3, .product = Decimal(100)}, [&](CT344& s, FormDriver& d) {
+    d.run("tab");
+    ASSERT_EQ(value(s, "CT344A333"), "100");
+    db_->exec("DELETE FROM FECHAP WHERE Cod_lista = 3 AND Cod_prod = 100 AND Fecha_prec = '2026-01-01'");
+    d.click("CT344S45");
+    ASSERT_EQ(d.focused(), "CT344S45");
+    CQvSubTrn& grid = *s.grids.front();
+    ASSERT_EQ(grid.ActiveRow(), 1);
+    EXPECT_EQ(s.qv_mode, "INS");
+    s.DoDelete();  // nothing stored to delete: nothing asked
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(dated(100), "1");
+    // Left, then entered again on a row that is stored: update.
+    grid.DoNext();
+    d.click("CT344A333");
+    d.click("CT344S45");
+    ASSERT_EQ(grid.ActiveRow(), 2);
+    EXPECT_EQ(s.qv_mode, "UPD");
+  });
+}
+
 // The product's settings changed after a dated price: the price in force
 // the activation set stays, it is not written back as read before.
 TEST_P(TnewpriPrices, TheProductsUpdateLeavesThePriceInForceAsTheActivationSetIt) {

@@ -310,9 +310,17 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     w = label;
-  } else if (dynamic_cast<CQVRect*>(&c)) {
+  } else if (auto* rect = dynamic_cast<CQVRect*>(&c)) {
     auto* frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShape(rect->BorderWidth > 0 ? QFrame::Box : QFrame::NoFrame);
+    if (rect->filled) {
+      // Filled in its colour, or the toolkit's middle shade.
+      QPalette palette = frame->palette();
+      palette.setColor(QPalette::Window,
+                       rect->BackColor >= 0 ? QColor(QRgb(rect->BackColor)) : palette.color(QPalette::Mid));
+      frame->setPalette(palette);
+      frame->setAutoFillBackground(true);
+    }
     w = frame;
   } else if (auto* img = dynamic_cast<CQVImage*>(&c)) {
     auto* pic = new QLabel(parent);

@@ -73,6 +73,26 @@ TEST(QtTree, DrawsTheNodesAndReportsClicksAndCheckMarks) {
   save_screenshot(view, "tree-view.png");
 }
 
+TEST(QtTree, GotoOpensTheAncestorsAndScrollsTheNodeIntoView) {
+  treeview model;
+  QtTreeView view(model);
+  for (int i = 1; i <= 40; ++i) model.add(0, "", "Rubro " + std::to_string(i), "");
+  int family = model.add(40, "", "Familia", "");
+  int product = model.add(family, "", "Producto buscado", "");
+  view.resize(200, 120);
+  view.show();
+  ASSERT_FALSE(view.item(40)->isExpanded());
+  ASSERT_FALSE(view.viewport()->rect().intersects(view.visualItemRect(view.item(40))));
+  model.goto_(product);
+  QApplication::processEvents();
+  EXPECT_TRUE(view.item(40)->isExpanded());
+  EXPECT_TRUE(view.item(family)->isExpanded());
+  QRect r = view.visualItemRect(view.item(product));
+  EXPECT_TRUE(r.isValid());
+  EXPECT_TRUE(view.viewport()->rect().contains(r)) << r.y();
+  save_screenshot(view, "tree-view-goto.png");
+}
+
 TEST(QtChartView, DrawsSeriesWithGapsColoursAndASecondAxis) {
   CQVGraph model;
   QtChart view(model);

@@ -80,6 +80,11 @@ QtTreeView::QtTreeView(xkernel::treeview& model, QWidget* parent) : QTreeWidget(
     op().message_box(text, "qor", Icon::Exclamation, Buttons::Ok, Answer::Ok);
   };
   model_.scroll = [this](int lines) { verticalScrollBar()->setValue(verticalScrollBar()->value() + lines); };
+  // Drawn first, so that the node's item and its open ancestors exist.
+  model_.bring_into_view = [this](int node) {
+    if (pending_ || in_event_ > 0) refresh();
+    if (QTreeWidgetItem* i = item(node)) scrollToItem(i, QAbstractItemView::EnsureVisible);
+  };
   xkernel::set_pixels_per_inch([](int axis) {
     QScreen* s = QApplication::primaryScreen();
     return s ? (axis == 0 ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY()) : 96.0;

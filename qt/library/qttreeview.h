@@ -1,6 +1,7 @@
 // The tree view and the image list on Qt: a QTreeWidget that draws the
-// library's tree model and reports the user's clicks, keys, check marks,
-// expansions and drags to it; icons made from the image list's files, or
+// library's tree model (scrolling a node into view when the program goes
+// to it) and reports the user's clicks, keys, check marks, expansions and
+// drags to it; icons made from the image list's files, or
 // composed for an overlay.
 #pragma once
 

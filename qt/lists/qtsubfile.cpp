@@ -82,7 +82,10 @@ QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent)
   horizontalHeader()->setFixedHeight(grid.HeaderHeight + 4);
   horizontalHeader()->setStretchLastSection(true);
   setGeometry(grid.Left, grid.Top, grid.Width, grid.Height);
-  for (int c = 0; c < grid.ColumnCount(); ++c) setColumnWidth(c, grid.columns[static_cast<size_t>(c)].Width);
+  for (int c = 0; c < grid.ColumnCount(); ++c) {
+    setColumnWidth(c, grid.columns[static_cast<size_t>(c)].Width);
+    widths_.push_back(grid.columns[static_cast<size_t>(c)].Width);
+  }
   installEventFilter(this);
   viewport()->installEventFilter(this);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
@@ -136,6 +139,19 @@ QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent)
   grid.on_changed = [this] {
     setVisible(grid_.Visible);
     setEnabled(grid_.Enabled);
+    // A width the program changed (SizeLastCol); the user's own stay.
+    widths_.resize(static_cast<size_t>(grid_.ColumnCount()));
+    for (int c = 0; c < grid_.ColumnCount(); ++c) {
+      int width = grid_.columns[static_cast<size_t>(c)].Width;
+      if (widths_[static_cast<size_t>(c)] != width) setColumnWidth(c, width);
+      widths_[static_cast<size_t>(c)] = width;
+    }
+  };
+  // The program scrolled down to the active row: the last one shown whole.
+  grid.on_scrolled = [this] {
+    int row = grid_.ActiveRow();
+    if (row >= 1 && row <= model_->rowCount())
+      scrollTo(model_->index(row - 1, 0), QAbstractItemView::PositionAtBottom);
   };
   sync();
   // A grid the form keeps out of sight stays so.
@@ -146,6 +162,7 @@ QtGridView::QtGridView(CQvSubFile& grid, QtFormView& form_view, QWidget* parent)
 QtGridView::~QtGridView() {
   grid_.on_rows_changed = nullptr;
   grid_.on_row_moved = nullptr;
+  grid_.on_scrolled = nullptr;
   grid_.on_changed = nullptr;
 }
 

@@ -59,6 +59,7 @@ class QtGridView : public QTableView {
   std::pair<int, int> editor_cell_{0, 0};  // row and column the editor stands on
   bool syncing_ = false;
   bool typing_ = false;
+  std::vector<int> widths_;  // the columns' widths as the model last gave them
   void place_editor();
   // Shows the drop-down over `index` with the cell's entries, giving it the
   // keyboard when asked; false when the active cell is no drop-down.

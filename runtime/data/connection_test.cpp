@@ -94,7 +94,8 @@ TEST(ConnectionDeathTest, UnreachableDataSourceEndsTheProgram) {
         qv_csc01();
         std::exit(0);
       },
-      ::testing::ExitedWithCode(1), "Aborting.");
+      // No such data source is a setting to mend, not a server to wait for.
+      ::testing::ExitedWithCode(k_exit_connect_setting), "\\[IM002\\].* Aborting.");
 }
 
 TEST(ConnectionDeathTest, FatalStopWithAndWithoutMessage) {

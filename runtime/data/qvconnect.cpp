@@ -42,6 +42,22 @@ std::string connection_tried() {
   return "BREVANT_CONNECT=" + odbc_masked(*connect);
 }
 
+std::string connect_refusal_text(const std::string& state) {
+  const bool whole = !setting("BREVANT_CONNECT").value_or("").empty();
+  const std::string where = whole ? "BREVANT_CONNECT" : "el origen de datos " + setting("BREVANT_DSN", "qor") +
+                                                            " (BREVANT_DSN) en odbc.ini";
+  if (state == "IM002")
+    return whole ? "El controlador que nombra BREVANT_CONNECT no está registrado en odbcinst.ini [IM002]: revise "
+                   "Driver en BREVANT_CONNECT"
+                 : "No existe el origen de datos " + setting("BREVANT_DSN", "qor") +
+                       " en odbc.ini [IM002]: revise BREVANT_DSN (o dé BREVANT_CONNECT)";
+  if (state == "3D000")
+    return "El servidor no tiene la base de datos que nombra " + where + " [3D000]: revise Database en " +
+           (whole ? "BREVANT_CONNECT" : "ese origen de datos");
+  return "El servidor rechazó el usuario o la contraseña [" + state + "]: revise BREVANT_UID y BREVANT_PWD (o UID y "
+         "PWD en " + where + ")";
+}
+
 void qvinclib() {
   // The procedure libraries (office, dialogs, shell, e-invoice, QR) are part
   // of the program itself; nothing is loaded at run time.
@@ -75,6 +91,9 @@ void qvconnec() {
   // connect that leaves it at -1 stops the program.
   qv_data_call([] {
     int rc = QV_DB_Connect(k_store, hconn_default);
+    // A setting to mend is never waited for: the program stops at once.
+    if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectRefusal().empty())
+      qv_csabn(connect_refusal_text(QV_DB_LastConnectRefusal()) + "; " + connection_tried(), k_exit_connect_setting);
     // A caller that takes a lost connection says the failure itself.
     if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectError().empty() &&
         FaultScope::current() < FaultScope::Connection)

@@ -81,6 +81,10 @@ DataFault qv_fault_of(int kind, const std::string& state, long native, const std
 // settings (DataFault::Server): a supervisor starts it again once the cause
 // is mended; the work in progress was rolled back, not refused.
 inline constexpr int k_exit_server_fault = 5;
+// The exit code of a program whose connect was refused for a setting a
+// person must mend (the data source, the database, the user or password):
+// a supervisor must not start it again until then.
+inline constexpr int k_exit_connect_setting = 8;
 
 // Thrown instead of the fatal stop while a FaultScope is open that takes the
 // fault: the unit of work around the call is abandoned, not the program.

@@ -11,9 +11,11 @@
 // and report a duplicate from the row count. A failure that no savepoint
 // covered is reported as fatal, since the transaction is gone.
 #include "runtime/data/qvlib.h"
+#include "runtime/data/pg_login.h"
 
 #include <sql.h>
 #include <sqlext.h>
+#include <odbcinst.h>
 
 #include <algorithm>
 #include <atomic>
@@ -206,6 +208,7 @@ std::string g_connect_error;
 long g_generation = 0;
 bool g_may_create = false;
 bool g_connect_embedded = false;  // the last failed connect was to an SQLite file
+std::string g_connect_refusal;    // its SQLSTATE when a setting must be mended
 
 using TimeTaken = std::chrono::steady_clock::time_point;
 TimeTaken time_start(const Conn* c) { return c->timing ? std::chrono::steady_clock::now() : TimeTaken{}; }
@@ -824,6 +827,55 @@ std::string data_source_driver(const std::string& dsn) {
   return found;
 }
 
+std::string upper_key(const std::string& k) { return qv_ascii_upper(qv_trim(k)); }
+
+// The attributes of a connection string, keys in capitals; a value in
+// braces keeps its ";" and its doubled "}".
+std::map<std::string, std::string> attributes(const std::string& cs) {
+  std::map<std::string, std::string> out;
+  size_t at = 0;
+  while (at < cs.size()) {
+    size_t eq = cs.find('=', at), semi = cs.find(';', at);
+    if (eq == std::string::npos || (semi != std::string::npos && semi < eq)) {
+      if (semi == std::string::npos) break;
+      at = semi + 1;
+      continue;
+    }
+    const std::string key = upper_key(cs.substr(at, eq - at));
+    size_t v = eq + 1;
+    while (v < cs.size() && (cs[v] == ' ' || cs[v] == '\t')) ++v;
+    std::string value;
+    size_t end;
+    if (v < cs.size() && cs[v] == '{') {
+      for (end = v + 1; end < cs.size(); ++end) {
+        if (cs[end] != '}') {
+          value += cs[end];
+        } else if (end + 1 < cs.size() && cs[end + 1] == '}') {
+          value += '}';
+          ++end;
+        } else {
+          break;
+        }
+      }
+      end = cs.find(';', end);
+    } else {
+      end = cs.find(';', v);
+      value = qv_trim(cs.substr(v, end == std::string::npos ? std::string::npos : end - v));
+    }
+    if (!out.count(key)) out[key] = value;  // the first one given counts, as for the driver manager
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string odbc_ini_value(const std::string& dsn, const char* key) {
+  char buf[1024] = {0};
+  SQLGetPrivateProfileString(dsn.c_str(), key, "", buf, sizeof buf, "odbc.ini");
+  return buf;
+}
+
+
 // Whether a store reaches an SQLite file: its connection string or the
 // driver of its data source names SQLite.
 bool reaches_sqlite(const StoreSettings& st) {
@@ -869,6 +921,25 @@ std::string connection_string(const StoreSettings& st) {
   // overridden, as the string's attributes win over the data source's.
   if (!g_may_create && u.find("NOCREAT=") == std::string::npos && reaches_sqlite(st)) s += "NoCreat=1;";
   return s;
+}
+
+// A failed connect that a person must mend, by its SQLSTATE: no such data
+// source (IM002), or a PostgreSQL server that answered and refused the login
+// (28000, 28P01) or the database (3D000). psqlODBC reports those as it
+// reports a server that is down (08001), so the server is asked again over
+// its own protocol for its own state. "" for anything else (a server not up
+// is waited for).
+std::string configuration_refusal(const std::string& state, const StoreSettings& st) {
+  if (state == "IM002") return state;
+  if (state != "08001") return "";
+  std::string cs = connection_string(st);
+  PgLogin login;
+  const bool postgres = pg_login_of(cs, login);
+  std::fill(cs.begin(), cs.end(), '\0');
+  if (!postgres) return "";
+  std::string refusal = pg_login_refusal(login, 10);
+  std::fill(login.password.begin(), login.password.end(), '\0');
+  return refusal.rfind("28", 0) == 0 || refusal == "3D000" ? refusal : "";
 }
 
 }  // namespace
@@ -922,6 +993,14 @@ std::string odbc_masked(const std::string& cs) {
     at = end + 1;
   }
   return out;
+}
+
+std::string odbc_attribute(const std::string& cs, const std::string& key) {
+  auto a = attributes(cs);
+  if (auto it = a.find(upper_key(key)); it != a.end() && !it->second.empty()) return it->second;
+  auto dsn = a.find("DSN");
+  if (dsn == a.end() || dsn->second.empty() || upper_key(key) == "DSN") return "";
+  return odbc_ini_value(dsn->second, key.c_str());
 }
 
 void QV_DB_AllowCreate(bool allow) { g_may_create = allow; }
@@ -1017,6 +1096,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
     g_connect_embedded = reaches_sqlite(*st);
+    g_connect_refusal = configuration_refusal(e.state, *st);
     if (!g_may_create && qv_ascii_upper(connection_string(*st)).find("NOCREAT=1") != std::string::npos)
       g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
     return k_fail;
@@ -1064,6 +1144,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   handle = static_cast<int>(g_conns.size()) - 1;
   g_connect_error.clear();
   g_connect_embedded = false;
+  g_connect_refusal.clear();
   return 0;
 }
 
@@ -1362,6 +1443,7 @@ long QV_DB_Generation() { return g_env == SQL_NULL_HENV ? -1 : g_generation; }
 
 std::string QV_DB_LastConnectError() { return g_connect_error; }
 bool QV_DB_LastConnectEmbedded() { return g_connect_embedded; }
+std::string QV_DB_LastConnectRefusal() { return g_connect_refusal; }
 
 int QV_DB_TimeStatements(int handle, bool on) {
   Conn* c = conn_of(handle);

@@ -199,10 +199,19 @@ std::string odbc_masked(const std::string& connection_string);
 // Whether a connect may create a missing SQLite database file (only the
 // schema command does); false by default.
 void QV_DB_AllowCreate(bool allow);
+// The attribute `key` (any case) of an ODBC connection string, a value in
+// braces unquoted; when the string does not give it, the attribute of the
+// data source it names (DSN=) in odbc.ini. "" when neither does.
+std::string odbc_attribute(const std::string& connection_string, const std::string& key);
 // Why the last QV_DB_Connect failed, as the driver said it (no secrets).
 std::string QV_DB_LastConnectError();
 // Whether that failed connect was to an SQLite file (no server to wait for).
 bool QV_DB_LastConnectEmbedded();
+// The SQLSTATE of that failed connect when it is a setting to mend, not a
+// server to wait for: IM002 (no such data source), 28000 or 28P01 (the
+// server refused the user or the password), 3D000 (no such database); ""
+// otherwise.
+std::string QV_DB_LastConnectRefusal();
 
 }  // namespace brevant
 

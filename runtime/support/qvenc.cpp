@@ -159,4 +159,28 @@ int QvEnc::QVDecrypt(const std::string& text, std::string& plain) {
   return 0;
 }
 
+namespace {
+
+QvEnc helper_enc(const std::string& key) {
+  QvEnc enc;
+  enc.encodeformat = "CHAR_BASE64";
+  enc.plainformat = "CHAR_RAW";
+  enc.usechecksum = false;
+  enc.InitEncrypt(key);
+  return enc;
+}
+
+}  // namespace
+
+std::string getEncryptionKey() { return QvEnc().InitEncrypt(""); }
+
+std::string encrypt64(const std::string& text, const std::string& key) {
+  return helper_enc(key).QVEncrypt(text);
+}
+
+std::string decrypt64(const std::string& cipher, const std::string& key) {
+  std::string plain;
+  return helper_enc(key).QVDecrypt(cipher, plain) == 0 ? plain : std::string();
+}
+
 }  // namespace brevant

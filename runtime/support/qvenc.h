@@ -39,4 +39,14 @@ class QvEnc {
   std::string server_key_;
 };
 
+// The runtime's text encryption helpers, one QvEnc each: Base64 cipher
+// texts without checksum.
+// A new key of 32 characters.
+std::string getEncryptionKey();
+// The cipher text of `text` under `key` (a key that is not 32 characters
+// long is replaced by a new one, so nothing could read the text back).
+std::string encrypt64(const std::string& text, const std::string& key);
+// The plain text, or "" when `cipher` can't be decrypted under `key`.
+std::string decrypt64(const std::string& cipher, const std::string& key);
+
 }  // namespace brevant

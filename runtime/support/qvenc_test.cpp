@@ -102,6 +102,31 @@ TEST_F(Enc, WrongKeysDamageAndMismatchedChecksumsAreRefused) {
   EXPECT_TRUE(refused(with_sum, plain_enc.QVEncrypt("importe 1500.00")));
 }
 
+// The runtime's helpers: Base64 without checksum, a new key per call, and
+// the empty text for whatever can't be decrypted.
+TEST_F(Enc, HelpersRoundTripAndAnswerEmptyOnFailure) {
+  std::string key = getEncryptionKey();
+  ASSERT_EQ(key.size(), 32u);
+  EXPECT_NE(getEncryptionKey(), key);
+  std::string cipher = encrypt64("tarjeta 4509 9535 6623 3704   ", key);
+  EXPECT_EQ(cipher.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+            std::string::npos);
+  EXPECT_EQ(decrypt64(cipher, key), "tarjeta 4509 9535 6623 3704");
+  EXPECT_EQ(decrypt64(cipher, getEncryptionKey()), "");
+  std::string damaged = cipher;
+  damaged[4] = damaged[4] == 'A' ? 'B' : 'A';
+  EXPECT_EQ(decrypt64(damaged, key), "");
+  EXPECT_EQ(decrypt64("", key), "");
+  // A key of another length is replaced by a new one: nothing reads the
+  // text back, not even with the key given.
+  EXPECT_EQ(decrypt64(encrypt64("x", "corta"), "corta"), "");
+  // No checksum inside: a helper text read by a class that expects one is refused.
+  QvEnc with_sum;
+  with_sum.InitEncrypt(key);
+  std::string plain;
+  EXPECT_EQ(with_sum.QVDecrypt(encrypt64("importe 1500.00", key), plain), -1);
+}
+
 TEST(EncChecksum, DependsOnOrderAndContent) {
   EXPECT_NE(QvEnc::QVCheckSum("ab"), QvEnc::QVCheckSum("ba"));
   EXPECT_NE(QvEnc::QVCheckSum("a"), QvEnc::QVCheckSum("b"));

@@ -95,6 +95,7 @@ class QVHttpClient {
   std::string baseurl;
   double secure = 0;
   double timeout = 0;
+  std::string requestbody;  // what the next request sends
   std::vector<Credentials> proxyauthentications, authentications;
   virtual void addproxyauthentication(double method, const std::string& realm, const std::string& user,
                                       const std::string& password);

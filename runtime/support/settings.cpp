@@ -9,8 +9,14 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <sstream>
+
+#include "runtime/support/qvshell.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
@@ -19,30 +25,131 @@ namespace {
 // A settings line's name and value lose every space, tab and line end.
 constexpr std::string_view k_blanks = " \t\r\n";
 
+// The names the programs read; a name of the settings file that is none of
+// them is said (a misspelt one would be ignored otherwise).
+constexpr std::string_view k_known[] = {
+    "BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_UID", "BREVANT_PWD", "BREVANT_WORKSTATION", "BREVANT_SETTINGS",
+    "BREVANT_LOCK_WAIT_SECONDS", "BREVANT_LOCK_TIMEOUT_MS", "BREVANT_QUERY_TIMEOUT_SECONDS",
+    "BREVANT_MASTER_ANSWER_SECONDS", "BREVANT_RECONNECT_SECONDS", "BREVANT_SWITCH_BRULO", "BREVANT_SWITCH_TINEX",
+    "BREVANT_SWITCH_VERDIX", "BREVANT_PASSWORD_TABLE", "BREVANT_PFX_BASE_AS_PASSWORD", "BREVANT_CFE_TDES_KEY",
+    "BREVANT_CFE_TDES_IV", "BREVANT_ENC_SERVER_KEY", "BREVANT_ENC_APP_KEY", "BREVANT_HELP_URL", "BREVANT_DB_GROUP",
+    "BREVANT_REGISTRY_DIR", "BREVANT_CONFIG_DIR", "BREVANT_TNEWPRI_RIGHT_MENU", "BREVANT_TNEWPRI_RIGHT_OPTION",
+    "BREVANT_WS_CA_BUNDLE", "BREVANT_WS_TIMEOUT", "BREVANT_WS_CONNECT_TIMEOUT", "BREVANT_WS_DEFAULT_URL",
+    "BREVANT_DGI_CERT_PATH", "BREVANT_DGI_CERT_PORT", "BREVANT_DGI_HOST", "BREVANT_DGI_NAMESPACE",
+    "BREVANT_DGI_PROD_PATH", "BREVANT_DGI_PROD_PORT", "BREVANT_DGI_QUERY_PATH", "BREVANT_DGI_QUERY_PORT",
+    "BREVANT_DGI_SERVICE", "BREVANT_BCU_HOST", "BREVANT_BCU_PATH", "BREVANT_BCU_PORT", "BREVANT_BCU_TAXID",
+    "BREVANT_UCFE_ADDRESS_1", "BREVANT_UCFE_ADDRESS_2", "BREVANT_UCFE_BASE", "BREVANT_UCFE_TAXID",
+};
+// A mail profile's settings: BREVANT_MAIL_<field> or BREVANT_MAIL_<PROFILE>_<field>.
+constexpr std::string_view k_mail_fields[] = {"SERVER", "FROM",  "NAME",       "USER",           "PASSWORD",
+                                              "TIMEOUT", "INBOX", "INBOX_USER", "INBOX_PASSWORD", "CA_FILE"};
+
+bool known_setting(const std::string& name) {
+  for (std::string_view k : k_known)
+    if (name == k) return true;
+  const std::string head = "BREVANT_MAIL_";
+  if (name.rfind(head, 0) != 0) return false;
+  const std::string rest = name.substr(head.size());
+  for (std::string_view f : k_mail_fields) {
+    if (rest == f) return true;
+    // A profile is letters, digits and "_" before the field.
+    if (rest.size() > f.size() + 1 && rest.compare(rest.size() - f.size(), f.size(), f) == 0 &&
+        rest[rest.size() - f.size() - 1] == '_')
+      return true;
+  }
+  return false;
+}
+
+std::string mode_text(mode_t mode) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04o", static_cast<unsigned>(mode & 07777));
+  return buf;
+}
+
 struct FileSettings {
   std::mutex mutex;
   bool loaded = false;
-  std::string unreadable;  // the named file that could not be read
+  std::string unreadable;              // the named file that could not be read
+  std::string refused;                 // why the file is not used (its mode or owner)
+  std::vector<std::string> errors;     // lines that are no setting
+  std::vector<std::string> warnings;   // names that are no setting of the programs
   std::map<std::string, std::string> values;
 
   void load() {
     values.clear();
     unreadable.clear();
+    refused.clear();
+    errors.clear();
+    warnings.clear();
+    loaded = true;
     // Never the folder the program was started from: a file planted there
     // must not redirect the data store or the services.
     const char* named = std::getenv("BREVANT_SETTINGS");
     std::string path = named ? named : "/etc/brevant/brevant.conf";
-    std::ifstream in(path);
-    if (named && !in) unreadable = path;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+      if (named) unreadable = path;
+      return;
+    }
+    struct stat st {};
+    std::string text;
+    bool read_ok = ::fstat(fd, &st) == 0;
+    // /dev/null holds no setting (the tests name it to keep the machine's out).
+    const bool empty_device = read_ok && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3);
+    if (read_ok && S_ISREG(st.st_mode)) {
+      char buf[4096];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+          read_ok = false;
+          break;
+        }
+        text.append(buf, static_cast<size_t>(n));
+      }
+    }
+    ::close(fd);
+    if (empty_device) return;
+    if (!read_ok) {
+      unreadable = path;
+      return;
+    }
+    std::map<std::string, std::string> read;
+    bool secret = false;
+    std::istringstream in(text);
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
       line = qv_trim(line, k_blanks);
+      // A comment is a line of its own beginning with "#"; a "#" after a
+      // value is part of it (a password may hold one).
       if (line.empty() || line[0] == '#') continue;
       size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      values[qv_trim(line.substr(0, eq), k_blanks)] = qv_trim(line.substr(eq + 1), k_blanks);
+      if (eq == std::string::npos) {
+        errors.push_back("the settings file " + path + ", line " + std::to_string(number) +
+                         ", is no setting: it has no \"=\" (a setting is NAME = value; a comment line begins with #)");
+        continue;
+      }
+      const std::string name = qv_trim(line.substr(0, eq), k_blanks);
+      if (is_secret_setting(name)) secret = true;
+      if (!known_setting(name))
+        warnings.push_back("the settings file " + path + ", line " + std::to_string(number) + ", names " +
+                           qv_visible(name) + ", which is no setting of the programs: it is ignored");
+      read[name] = qv_trim(line.substr(eq + 1), k_blanks);
     }
-    loaded = true;
+    // As ssh treats its files: the file is the user's own or root's, nobody
+    // else may change it, and one that holds a secret is not for others to
+    // read. Otherwise nothing of it is used.
+    const std::string what = "the settings file " + path + " (mode " + mode_text(st.st_mode) + ", owner uid " +
+                             std::to_string(st.st_uid) + ")";
+    if (!S_ISREG(st.st_mode))
+      refused = what + " is not a regular file";
+    else if (st.st_uid != ::geteuid() && st.st_uid != 0)
+      refused = what + " belongs neither to the user running the program (uid " + std::to_string(::geteuid()) +
+                ") nor to root";
+    else if (st.st_mode & (S_IWGRP | S_IWOTH))
+      refused = what + " can be written by its group or by others: chmod go-w " + path;
+    else if (secret && (st.st_mode & S_IROTH))
+      refused = what + " holds a secret (a password, a key or BREVANT_CONNECT) and others can read it: chmod o-r " +
+                path;
+    if (refused.empty()) values = std::move(read);
   }
 };
 
@@ -139,7 +246,8 @@ long setting_number(const std::string& name, long fallback, long minimum) {
   errno = 0;
   long n = std::strtol(text.c_str(), &end, 10);
   if (!end || *end != '\0' || errno == ERANGE)
-    throw SettingError("the setting " + name + " is not a whole number: \"" + text + "\"");
+    throw SettingError("the setting " + name + " is not a whole number: \"" + text + "\"" +
+                       (text.find('#') != std::string::npos ? " (a comment is a line of its own, beginning with #)" : ""));
   const NumberRange* range = range_of(name);
   const long least = range ? range->least : minimum;
   const std::string range_said = range ? " (" + range_text(range->least, range->most) + ")" : "";
@@ -160,6 +268,7 @@ std::vector<std::string> settings_problems() {
     if (!f.loaded) f.load();
     if (!f.unreadable.empty())
       out.push_back("the settings file " + f.unreadable + " named by BREVANT_SETTINGS can't be read");
+    out.insert(out.end(), f.errors.begin(), f.errors.end());
   }
   std::vector<std::string> names;
   for (const NumberRange& r : k_ranges) names.push_back(r.name);
@@ -178,11 +287,32 @@ std::vector<std::string> settings_problems() {
   return out;
 }
 
-bool settings_usable(const char* program) {
+std::string settings_file_refused() {
+  FileSettings& f = file_settings();
+  std::lock_guard lock(f.mutex);
+  if (!f.loaded) f.load();
+  return f.refused;
+}
+
+std::vector<std::string> settings_warnings() {
+  FileSettings& f = file_settings();
+  std::lock_guard lock(f.mutex);
+  if (!f.loaded) f.load();
+  return f.warnings;
+}
+
+int settings_check(const char* program) {
+  if (const std::string refused = settings_file_refused(); !refused.empty()) {
+    std::fprintf(stderr, "%s: %s; nothing of it is used\n", program, refused.c_str());
+    return k_exit_settings_file;
+  }
+  for (const auto& w : settings_warnings()) std::fprintf(stderr, "%s: warning: %s\n", program, w.c_str());
   const auto problems = settings_problems();
   for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", program, p.c_str());
-  return problems.empty();
+  return problems.empty() ? 0 : k_exit_bad_settings;
 }
+
+bool settings_usable(const char* program) { return settings_check(program) == 0; }
 
 void reload_settings() {
   FileSettings& f = file_settings();

@@ -1,6 +1,7 @@
 // Installation settings: an environment variable of the same name wins over
 // the settings file. The file is the one named by BREVANT_SETTINGS, else
-// /etc/brevant/brevant.conf; lines "NAME = value", "#" starts a comment.
+// /etc/brevant/brevant.conf; lines "NAME = value", a line beginning with "#"
+// is a comment (a "#" after a value is part of it).
 // Values of secrets are never logged or shown.
 #pragma once
 
@@ -21,12 +22,28 @@ std::string setting(const std::string& name, const std::string& fallback);
 // A whole number; `fallback` when the setting is missing or empty. A value
 // that is not a whole number, or is below `minimum`, throws SettingError.
 long setting_number(const std::string& name, long fallback, long minimum = 0);
-// Every problem with the settings the programs read as numbers, and a
-// settings file named by BREVANT_SETTINGS that can't be read, one message
-// each; empty when all is well. Programs check this at start.
+// Every problem with the settings the programs read as numbers, a settings
+// file named by BREVANT_SETTINGS that can't be read and each line of the
+// file that is no setting (no "="), one message each; empty when all is
+// well. Programs check this at start.
 std::vector<std::string> settings_problems();
-// Writes each of settings_problems() to stderr as "program: problem"; true
-// when there is none. The programs' mains stop with exit code 2 otherwise.
+// Why the settings file is not used at all, "" when it is: it is not a
+// regular file, belongs neither to the user running the program nor to
+// root, its group or others can write it, or others can read it while it
+// holds a secret (as ssh treats its files).
+std::string settings_file_refused();
+// The names of the settings file that are no setting of the programs, one
+// line each (they are ignored).
+std::vector<std::string> settings_warnings();
+// The programs' exit codes for settings: bad ones (settings_problems()),
+// and a settings file that is refused.
+inline constexpr int k_exit_bad_settings = 2;
+inline constexpr int k_exit_settings_file = 9;
+// The check each program makes at start, on stderr as "program: ...": a
+// refused settings file (k_exit_settings_file), then the warnings, then each
+// of settings_problems() (k_exit_bad_settings); 0 when the program may go on.
+int settings_check(const char* program);
+// settings_check(program) == 0.
 bool settings_usable(const char* program);
 // Forgets the cached settings file (tests change it).
 void reload_settings();

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "testing/common/ci.h"
 #include "testing/common/unique_name.h"
 
 using namespace brevant;
@@ -126,6 +128,85 @@ TEST(Settings, TheNamedFileMustBeReadable) {
     const auto problems = settings_problems();
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_TRUE(mentions(problems, "BREVANT_RECONNECT_SECONDS is not a whole number: \"soon\""));
+  }
+  std::filesystem::remove(file);
+}
+
+// The settings file as ssh treats its files: nothing of it is used when its
+// group or others can write it, when others can read it while it holds a
+// secret, or when it is neither the user's own nor root's; a name that is no
+// setting is warned about, a line without "=" is an error naming its line,
+// and a comment is a line of its own ("#" after a value is part of it).
+TEST(SettingsFile, ModesOwnersNamesAndLines) {
+  struct Case {
+    const char* text;
+    mode_t mode;
+    bool nobody_owns;    // chown to nobody (root only)
+    const char* refused;  // "" when the file is used
+    const char* problem;  // a problem expected, "" none
+    const char* warning;  // a warning expected, "" none
+    const char* name;     // a setting read back...
+    const char* value;    // ...and its value ("" when it must not be read)
+  } cases[] = {
+      {"BREVANT_RECONNECT_SECONDS = 20\n", 0644, false, "", "", "", "BREVANT_RECONNECT_SECONDS", "20"},
+      {"BREVANT_PWD = x\nBREVANT_UID = u\n", 0640, false, "", "", "", "BREVANT_UID", "u"},
+      {"BREVANT_PWD = x\nBREVANT_UID = u\n", 0644, false, "(mode 0644, owner uid", "", "", "BREVANT_UID", ""},
+      {"BREVANT_CONNECT = Driver=SQLite3;Database=x\n", 0604, false, "others can read it: chmod o-r", "", "",
+       "BREVANT_CONNECT", ""},
+      {"BREVANT_MAIL_VENTAS_PASSWORD = x\n", 0604, false, "holds a secret", "", "", "BREVANT_MAIL_VENTAS_PASSWORD", ""},
+      {"BREVANT_RECONNECT_SECONDS = 20\n", 0664, false, "can be written by its group or by others: chmod go-w", "",
+       "", "BREVANT_RECONNECT_SECONDS", ""},
+      {"BREVANT_RECONNECT_SECONDS = 20\n", 0602, false, "(mode 0602", "", "", "BREVANT_RECONNECT_SECONDS", ""},
+      {"BREVANT_RECONNECT_SECONDS = 20\n", 0600, true, "belongs neither to the user running the program", "", "",
+       "BREVANT_RECONNECT_SECONDS", ""},
+      {"BREVANT_RECONECT_SECONDS = 20\n", 0600, false, "", "", "line 1, names BREVANT_RECONECT_SECONDS, which is no setting",
+       "BREVANT_RECONNECT_SECONDS", ""},
+      {"BREVANT_MAIL_VENTAS_SERVER = smtp.example\nBREVANT_DGI_HOST = dgi\n", 0600, false, "", "", "",
+       "BREVANT_MAIL_VENTAS_SERVER", "smtp.example"},
+      {"# the shop's settings\nBREVANT_UID = u\nBREVANT_RECONNECT_SECONDS 20\n", 0600, false, "",
+       "line 3, is no setting: it has no \"=\"", "", "BREVANT_UID", "u"},
+      {"  # indented comment\nBREVANT_PWD = a#b # c\n", 0600, false, "", "", "", "BREVANT_PWD", "a#b # c"},
+      {"BREVANT_RECONNECT_SECONDS = 20 # twenty\n", 0600, false, "",
+       "not a whole number: \"20 # twenty\" (a comment is a line of its own", "", "", ""},
+  };
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("brevant_settings_" + brevant::testing::unique_suffix());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(c.mode));
+    std::filesystem::remove(file);
+    std::ofstream(file) << c.text;
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (c.nobody_owns) {
+      if (::geteuid() != 0) {
+        if (brevant::testing::in_ci()) ADD_FAILURE() << "a file of another user needs root (CI runs the tests as root)";
+        else std::fprintf(stderr, "skipped: a file of another user needs root\n");
+        continue;
+      }
+      ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);  // nobody
+    }
+    Env env("BREVANT_SETTINGS", file.c_str());
+    const std::string refused = settings_file_refused();
+    if (*c.refused) {
+      EXPECT_NE(refused.find(c.refused), std::string::npos) << refused;
+      EXPECT_NE(refused.find(file.string()), std::string::npos) << refused;
+    } else {
+      EXPECT_EQ(refused, "");
+    }
+    const auto problems = settings_problems();
+    if (*c.problem) {
+      EXPECT_TRUE(mentions(problems, c.problem)) << (problems.empty() ? "" : problems.front());
+    } else {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+    const auto warnings = settings_warnings();
+    if (*c.warning) {
+      EXPECT_TRUE(mentions(warnings, c.warning));
+    } else {
+      EXPECT_TRUE(warnings.empty()) << warnings.front();
+    }
+    if (*c.name) {
+      EXPECT_EQ(setting(c.name, ""), c.value);
+    }
   }
   std::filesystem::remove(file);
 }

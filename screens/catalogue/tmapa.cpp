@@ -188,7 +188,7 @@ QVTrnDefinition map_screen(CT311& screen) {
       .attrs = {k_map_code,
                 {.var = "A859MapaDe", .column = "MapaDes", .width = 30, .initial = std::string(30, ' ')},
                 {.var = "A2283MapaT", .column = "MapaTipo", .width = 1, .initial = std::string("S")}},
-      .ids = {.lock_read = "T031111", .navigation = "T031112", .existence = "T031135", .insert = "T031113",
+      .ids = {.lock_read = "T031111", .navigation = "T031112", .existence = "T031138", .insert = "T031113",
               .update = "T031114", .remove = "T031115"},
       .fields = {
           {.control = "CT311A857", .var = "A857MapaCo", .label = "Mapa", .left = 120, .top = 70, .width = 70},
@@ -283,6 +283,16 @@ QVTrnDefinition map_screen(CT311& screen) {
 CT311::CT311() : QVTransaction(map_screen(*this)), av14mensaj(k_type_warning) {}
 
 void CT311::DoSelect() { ShowSelected(); }
+
+void CT311::SetLevel(int level) {
+  QVTransaction::SetLevel(level);
+  EnableSelectionButtons(level == 246);
+}
+
+void CT311::EnableSelectionButtons(bool enable) {
+  for (CQVCommandButton* b : {first_button, previous_button, next_button, last_button, select_button})
+    if (b) b->Enabled = enable;
+}
 
 void CT311::DoEscape() {
   CQvSubTrn* grid = current_grid();

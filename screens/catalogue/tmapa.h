@@ -28,6 +28,10 @@ class CT311 : public QVTransaction {
   // Esc in a grid moves on to the next grid, and from the colours to the
   // map's code.
   void DoEscape() override;
+  // The navigation and selection buttons act on the map: usable at its
+  // header, disabled in its grids.
+  void SetLevel(int level) override;
+  void EnableSelectionButtons(bool enable);
 };
 
 void tmapa();

@@ -321,6 +321,43 @@ TEST_P(Tmapa, EscGoesFromGridToGridAndThenToTheCode) {
   }
 }
 
+// The navigation and selection buttons work on the map: enabled at its
+// header, disabled in each of its three grids, enabled again back at the
+// header.
+TEST_P(Tmapa, TheSelectionButtonsAreEnabledAtTheHeaderOnly) {
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  const std::vector<CQVCommandButton*> buttons = {screen.first_button, screen.previous_button, screen.next_button,
+                                                  screen.last_button, screen.select_button};
+  auto enabled = [&] {
+    std::string out;
+    for (CQVCommandButton* b : buttons) out += b && b->Enabled ? "1" : "0";
+    return out;
+  };
+  EXPECT_EQ(enabled(), "11111");
+  for (const char* grid : {"cCT311S33", "cCT311S41", "cCT311S50"}) {
+    SCOPED_TRACE(grid);
+    d.click(grid);
+    ASSERT_EQ(d.focused(), grid);
+    EXPECT_EQ(enabled(), "00000");
+    d.click("CT311A859");  // back at the header
+    EXPECT_EQ(screen.qv_curr_level, 246);
+    EXPECT_EQ(enabled(), "11111");
+  }
+  d.click("cCT311S33");
+  d.click(screen.next_button->Name);  // a disabled button takes no click
+  EXPECT_EQ(d.focused(), "cCT311S33");
+  EXPECT_EQ(value(screen, "CT311A857"), "10");
+  // The map's existence read is its own statement, not a grid's.
+  const StatementDef* existence = nullptr;
+  for (const auto& [role, def] : screen.definition().statements())
+    if (role == "existence") existence = def;
+  ASSERT_NE(existence, nullptr);
+  EXPECT_EQ(std::string(existence->id), "T031138");
+  EXPECT_NE(std::string(existence->sql).find(" FROM MAPA "), std::string::npos) << existence->sql;
+}
+
 // A code that no map has is a new map at once, without asking: the
 // description and type typed for the map on screen are dropped. A stored
 // code still asks before they are dropped.

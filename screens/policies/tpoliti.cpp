@@ -119,7 +119,9 @@ QVTrnGridDefinition profiles_grid(CT396* self) {
                   {.var = "a1277plazr", .caption = " Recargo ", .width = 70, .help_topic = 328957},
                   {.var = "a2556sfamv", .caption = " Com.x Venta ", .width = 95, .help_topic = 330236},
                   {.var = "a2557sfamc", .caption = " Com.x Cobranza ", .width = 110}},
-      .left = 8,
+      // Placed at 9, its frame strip at the window's edge: the grid needs all
+      // its width before the buttons' frame.
+      .left = 2,
       .top = 250,
       .width = 690,
       .height = 230,

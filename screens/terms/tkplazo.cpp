@@ -33,6 +33,12 @@ const std::vector<QVTrnAttr> k_perfil = {
     {.var = "a2063mpagc", .column = "MPagCod", .type = 'N', .width = 3, .initial = Decimal(0)},
 };
 
+// PLAZOS: the profile, the days, the percentage.
+const std::vector<QVTrnAttr> k_plazos = {
+    {.var = "a122plazco", .column = "PlazCod", .type = 'N', .width = 3, .initial = Decimal(0)},
+    {.var = "a2089plazd", .column = "PlazDias", .type = 'N', .width = 4, .initial = Decimal(0)},
+    {.var = "a2088plazp", .column = "PlazPorcen", .type = 'N', .width = 8, .decimals = 4, .initial = Decimal(0)}};
+
 const StatementDef T02844 = {"T02844",
                              "SELECT MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc FROM KMPAG WHERE MPagCod = ? ",
                              {b_char(30), b_char(1), b_char(1), b_char(1), b_char(1)}, {b_short(3)}};
@@ -159,6 +165,15 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
            " Items de Política "},
       },
       .delete_question = "Eliminar toda la información en Perfil de Vencimientos ?",
+      // The profile's lines go one by one, each read with its lock first: a
+      // line held elsewhere is waited for, or the delete given up whole.
+      .cascades = {{.table = "PLAZOS",
+                    .rows = &qv_trn_statement("T028422",
+                                              "SELECT PlazCod, PlazDias FROM PLAZOS WHERE PlazCod = ? "
+                                              "ORDER BY PlazCod, PlazDias",
+                                              k_plazos, {"a122plazco", "a2089plazd"}, {"a122plazco"}, 10),
+                    .lock_read = &qv_trn_select("T02842", "PLAZOS", k_plazos, 2, true),
+                    .remove = &qv_trn_delete("T028411", "PLAZOS", k_plazos, 2)}},
   };
   // Held on the given profile: the key is validated as the focus passes it
   // and can't be typed over.
@@ -185,12 +200,9 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
       .control = "CT284S39",
       .level = 226,
       .table = "PLAZOS",
-      .attrs = {{.var = "a122plazco", .column = "PlazCod", .type = 'N', .width = 3, .initial = Decimal(0)},
-                {.var = "a2089plazd", .column = "PlazDias", .type = 'N', .width = 4, .initial = Decimal(0)},
-                {.var = "a2088plazp", .column = "PlazPorcen", .type = 'N', .width = 8, .decimals = 4,
-                 .initial = Decimal(0)}},
+      .attrs = k_plazos,
       .ids = {.query = "T028413", .lock_read = "T02842", .insert = "T02849", .update = "T028410",
-              .remove = "T028411", .remove_all = "T028425", .query_rows = 6},
+              .remove = "T028411", .query_rows = 6},
       .columns = {{.var = "a2089plazd", .caption = " Días de Plazo ", .width = 110,
                    .rule =
                        [self](CQvSubTrn& grid) {

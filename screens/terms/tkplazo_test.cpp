@@ -467,5 +467,59 @@ TEST_P(Tkplazo, SumAndCountCountTheStoredLines) {
 INSTANTIATE_TEST_SUITE_P(Backends, Tkplazo, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
+// Lines another workstation holds (PostgreSQL answers a held row at once).
+class TkplazoLocks : public Tkplazo {};
+
+// The profile's delete takes its lines one by one, each read with its lock:
+// a held line is waited for, and the delete goes on once it is let go, or
+// is given up whole.
+TEST_P(TkplazoLocks, AHeldLineIsWaitedForOrTheDeleteGivenUpWhole) {
+  profile(3, "TRES", 1);
+  profile(6, "SEIS", 1);
+  line(3, 30, "40");
+  line(3, 60, "60");
+  testing::RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT PlazPorcen FROM PLAZOS WHERE PlazCod = 3 AND PlazDias = 60 FOR UPDATE"));
+  CT284 screen(0);
+  FormDriver d(screen);
+  d.open();
+  ASSERT_EQ(value(screen, "CT284A122"), "3");
+  // Given up: nothing goes.
+  d.answer(Answer::Yes);
+  d.answer(Answer::Cancel);
+  d.click("cCT284B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminar toda la información en Perfil de Vencimientos ?",
+                                                 "PLAZOS   reservado por otro"}));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(stored(3, "PlazDesc"), "TRES");
+  EXPECT_EQ(lines_of(3), "30:40.0000 60:60.0000");
+  EXPECT_TRUE(committed_.empty());
+  // Waited for: the other workstation lets the line go while the second
+  // box is up, and the delete goes on.
+  d.recorder().shown.clear();
+  auto transcript = d.recorder().on_shown;
+  int held_boxes = 0;
+  d.recorder().on_shown = [&](const Shown& s) {
+    if (transcript) transcript(s);
+    if (s.text == "PLAZOS   reservado por otro" && ++held_boxes == 2) {
+      ASSERT_TRUE(holder.commit());
+    }
+  };
+  d.answer(Answer::Yes);
+  d.answer(Answer::Retry);
+  d.answer(Answer::Retry);
+  d.click("cCT284B5");
+  d.recorder().on_shown = transcript;
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminar toda la información en Perfil de Vencimientos ?",
+                                                 "PLAZOS   reservado por otro", "PLAZOS   reservado por otro"}));
+  EXPECT_EQ(stored(3, "PlazDesc"), "");
+  EXPECT_EQ(lines_of(3), "");
+  EXPECT_EQ(committed_, std::vector<int>{3});
+  EXPECT_EQ(value(screen, "CT284A122"), "6");
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, TkplazoLocks, ::testing::Values(brevant::testing::Backend::PostgreSQL),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
 }  // namespace
 }  // namespace brevant

@@ -47,6 +47,10 @@ pg_start() {
   chmod 700 "$PG_DATA"
   pg_as "$PG_BIN/initdb" -D "$PG_DATA/db" -U postgres --auth=trust -E UTF8 --locale=C >"$PG_DATA/initdb.log" 2>&1 \
     || { cat "$PG_DATA/initdb.log" >&2; return 1; }
+  # Every login is trusted but those of the group brevant_password_login,
+  # which give a password (the tests of a login the server refuses).
+  { echo "host all +brevant_password_login 127.0.0.1/32 scram-sha-256"; cat "$PG_DATA/db/pg_hba.conf"; } \
+    >"$PG_DATA/hba.new" && cat "$PG_DATA/hba.new" >"$PG_DATA/db/pg_hba.conf" && rm -f "$PG_DATA/hba.new"
   # A random private port; one that another server took meanwhile (several
   # runs share a machine) means another try on another port.
   local try
@@ -62,6 +66,7 @@ pg_start() {
     : >"$PG_DATA/server.log"
   done
   pg_as "$PG_BIN/createdb" -h 127.0.0.1 -p "$PG_PORT" -U postgres brevant
+  pg_as "$PG_BIN/psql" -q -h 127.0.0.1 -p "$PG_PORT" -U postgres -c "CREATE ROLE brevant_password_login NOLOGIN" brevant
   export BREVANT_TEST_PG="Driver=PostgreSQL;Server=127.0.0.1;Port=$PG_PORT;Database=brevant;UID=postgres;PWD="
   export PG_PORT PG_DATA PG_BIN
 }

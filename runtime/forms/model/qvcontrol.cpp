@@ -13,6 +13,7 @@ QVControlState& QVControlState::operator=(bool value) {
   if (value_ == value) return *this;
   value_ = value;
   owner_.changed();
+  if (this == &owner_.Visible) owner_.Visible_ASSIGN();
   return *this;
 }
 

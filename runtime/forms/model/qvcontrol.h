@@ -101,6 +101,9 @@ class QVControl {
   // a change of Enabled, Visible or ReadOnly calls it by itself.
   std::function<void()> on_changed;
   void changed();
+  // Visible took another value: what goes with the control (a grid's frame
+  // strip, an option group's title) follows it.
+  virtual void Visible_ASSIGN() {}
 
   // Protocol operations, with the behaviour of a plain field.
   virtual void Init();

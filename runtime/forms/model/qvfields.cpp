@@ -468,6 +468,11 @@ void CQvComboBox::pick(int index) {
 
 CQvRadioButton::CQvRadioButton(std::string name) : QVField(std::move(name), "optiongroup") {}
 
+void CQvRadioButton::Visible_ASSIGN() {
+  if (qvtitleinstance.empty() || !form) return;
+  if (QVControl* title = form->find(qvtitleinstance)) title->Visible = static_cast<bool>(Visible);
+}
+
 void CQvRadioButton::AddData(const QVValue& value, const std::string& caption) {
   buttons.push_back({caption, 10, 0});
   qv_data.push_back(value);

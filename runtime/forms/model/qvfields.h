@@ -190,6 +190,9 @@ class CQvRadioButton : public QVField {
   int qv_data_items = 0;
   int selected = 0;  // 0 none
   QVValue qv_selected;
+  // The form's control that titles the group; shown and hidden with it.
+  std::string qvtitleinstance;
+  void Visible_ASSIGN() override;
   void AddData(const QVValue& value, const std::string& caption);
   void InitControl() override;
   bool SetValue(const QVValue& value);

@@ -243,6 +243,28 @@ TEST_F(FieldTest, OptionGroup) {
   EXPECT_EQ(driver.boxes().size(), 1u);
 }
 
+TEST_F(FieldTest, AnOptionGroupShowsAndHidesItsTitle) {
+  auto& title = form.Add<CQVLabel>("lblTipo", "Tipo de lista");
+  auto& other = form.Add<CQVLabel>("lblOtro", "Otro");
+  auto& group = form.Add<CQvRadioButton>("optTipo");
+  group.qvtitleinstance = "lblTipo";
+  auto& untitled = form.Add<CQvRadioButton>("optSin");
+  int redrawn = 0;
+  title.on_changed = [&] { ++redrawn; };
+  group.Visible = false;
+  EXPECT_FALSE(title.Visible);
+  EXPECT_TRUE(other.Visible);
+  EXPECT_EQ(redrawn, 1);  // the binding hears of it
+  group.Visible = true;
+  EXPECT_TRUE(title.Visible);
+  untitled.Visible = false;  // no title: nothing else changes
+  EXPECT_TRUE(title.Visible);
+  EXPECT_TRUE(other.Visible);
+  group.qvtitleinstance = "lblNoExiste";  // a name the form lacks
+  group.Visible = false;
+  EXPECT_TRUE(title.Visible);
+}
+
 TEST_F(FieldTest, GridCellVariants) {
   auto& combo = form.Add<CQVComboBoxSf>("cell");
   combo.AddData(text("A"), "Alta");

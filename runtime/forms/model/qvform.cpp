@@ -9,6 +9,8 @@
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvhelp.h"
 #include "runtime/forms/model/qvhelpers.h"
+#include "runtime/forms/model/qvsubfile.h"
+#include "runtime/forms/model/qvtab.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 
@@ -84,7 +86,22 @@ std::vector<int> QVForm::SubLevels(int level) const {
 
 // Life cycle.
 
-void QVForm::Init() { key_stack_.push_back(QVApplication::get().key_bindings); }
+void QVForm::Init() {
+  key_stack_.push_back(QVApplication::get().key_bindings);
+  // Every grid on the form, or on a page of its tab frames, gets its frame
+  // strip in its container's colours (the toolkit's own).
+  std::vector<CQvSubFile*> on_form;
+  std::vector<std::pair<CQVTabPage*, CQvSubFile*>> on_pages;
+  for (const auto& c : controls_) {
+    if (auto* grid = dynamic_cast<CQvSubFile*>(c.get())) on_form.push_back(grid);
+    if (auto* frame = dynamic_cast<CQVTab*>(c.get()))
+      for (const auto& page : frame->pages())
+        for (int p = 1; p <= page->count(); ++p)
+          if (auto* grid = dynamic_cast<CQvSubFile*>(page->at(p))) on_pages.emplace_back(page.get(), grid);
+  }
+  for (CQvSubFile* grid : on_form) grid->QVSfBorder(*this, -1, -1);
+  for (auto& [page, grid] : on_pages) grid->QVSfBorder(*page, -1, -1);
+}
 
 void QVForm::Activate() { qv_init_activate = false; }
 

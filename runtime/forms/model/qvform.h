@@ -109,6 +109,9 @@ class QVForm {
   std::vector<int> SubLevels(int level) const;
   // The level that follows `level` when it is left: its parent, 0 after the top.
   virtual int NextInStructure(int level) { return LvlSup(level); }
+  // The focus has moved into another level, now the current one; a screen
+  // whose controls follow the level adds its steps.
+  virtual void SetLevel(int level) { qv_curr_level = level; }
   virtual void FormRefresh(bool /*setfocus*/, bool /*refreshform*/) {}
   // A list's filter is being left: when its value changed (or a refresh is
   // forced) the list is asked to reload at its next refresh. True when it

@@ -303,6 +303,56 @@ void CQvSubFile::notify_move() {
   if (on_row_moved) on_row_moved();
 }
 
+void CQvSubFile::place_strip(int fore, int back) {
+  // The frame from 9 left of the grid up to its edge, as tall as the grid;
+  // inside it the bar from 8 left, a unit below the grid's top. Neither
+  // reaches over the grid's first column.
+  qv_sfbar->Left = Left - 8;
+  qv_sfbar->Top = Top + 1;
+  qv_sfbar->Width = 8;
+  qv_sfbar->Height = Height - 1;
+  qv_sfbar->BorderWidth = 0;
+  qv_sfbar->filled = true;
+  qv_sfbar->BackColor = back;
+  qv_sfframe->Left = Left - 9;
+  qv_sfframe->Top = Top;
+  qv_sfframe->Width = 9;
+  qv_sfframe->Height = Height;
+  qv_sfframe->ForeColor = fore;
+  for (CQVRect* r : {qv_sfbar, qv_sfframe}) {
+    r->Visible = static_cast<bool>(Visible);
+    r->changed();  // its place and look
+  }
+}
+
+void CQvSubFile::Visible_ASSIGN() {
+  for (CQVRect* r : {qv_sfbar, qv_sfframe})
+    if (r) r->Visible = static_cast<bool>(Visible);
+}
+
+bool CQvSubFile::EmptyGrid() const {
+  int rows = live_rows();
+  return rows == 0 || (rows == 1 && form && form->qv_mode == "INS");
+}
+
+void CQvSubFile::SizeLastCol() {
+  if (columns.empty()) return;
+  int total = 0;
+  for (const QVGridColumn& c : columns) total += c.Width;
+  if (total >= Width) return;
+  columns.back().Width += 5;
+  changed();
+}
+
+void CQvSubFile::DoScrollEnd() {
+  int row = ActiveRow();
+  if (row == 0) return;
+  int lines = std::max(1, static_cast<int>(SfLines()));
+  if (row - lines + 1 <= TopRow) return;
+  TopRow = row - lines + 1;
+  if (on_scrolled) on_scrolled();
+}
+
 void CQvSubFile::keep_visible() {
   int row = ActiveRow();
   int lines = static_cast<int>(SfLines());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/forms/model/qvcontrol.h"
+#include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
@@ -196,9 +197,11 @@ class CQvSubFile : public QVControl {
   int ActiveRow() const { return table ? table->position() : 0; }
   int live_rows() const { return table ? table->live_count() : 0; }
 
-  // Observers for a binding: rows changed, the active row moved.
+  // Observers for a binding: rows changed, the active row moved, the
+  // program scrolled down until the active row is the last one visible.
   std::function<void()> on_rows_changed;
   std::function<void()> on_row_moved;
+  std::function<void()> on_scrolled;
   // The status text shown at every row change (the list's qv_emsg).
   std::function<std::string()> status_expression;
   // Enter and double click on a row (lists confirm on them).
@@ -258,6 +261,26 @@ class CQvSubFile : public QVControl {
   void QVSetRepos(bool flag) { qv_repos = flag; }
   void ActivateEnabledCell();
   bool SomethingAccepted() const;
+  // No row, or only the row for a new record while the form inserts.
+  bool EmptyGrid() const;
+  // The frame strip at the grid's left edge, added once to the grid's
+  // container (its form, or the tab page it stands on) in the container's
+  // fore and back colours: a filled bar ("<grid>QVSfRct2") and over it a
+  // frame ("<grid>QVSfRct"), both shown and hidden with the grid.
+  template <class Container>
+  void QVSfBorder(Container& container, int fore, int back) {
+    if (qv_sfbar) return;
+    qv_sfbar = &container.template Add<CQVRect>(Name + "QVSfRct2");
+    qv_sfframe = &container.template Add<CQVRect>(Name + "QVSfRct");
+    place_strip(fore, back);
+  }
+  CQVRect* qv_sfbar = nullptr;
+  CQVRect* qv_sfframe = nullptr;
+  void Visible_ASSIGN() override;
+  // Columns narrower together than the grid: the last one 5 wider.
+  void SizeLastCol();
+  // Scrolls down until the active row is the last one visible.
+  void DoScrollEnd();
   void DeleteTemp();
 
   // Toolkit events.
@@ -296,6 +319,9 @@ class CQvSubFile : public QVControl {
   void notify_rows();
   void notify_move();
   void keep_visible();
+
+ private:
+  void place_strip(int fore, int back);
 };
 
 }  // namespace brevant

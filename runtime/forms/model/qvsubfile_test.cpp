@@ -234,5 +234,81 @@ TEST_F(Grid, ASecondGridUnderTheSameAliasAdoptsTheOpenTable) {
   EXPECT_EQ(CQvSubFile::qvsubf(), "SCTEST1S1");
 }
 
+// The form's start gives its grid the frame strip at its left edge, which
+// then shows and hides with the grid.
+TEST_F(Grid, TheFrameStripStandsBesideTheGridAndFollowsItsVisibility) {
+  GridForm f(3);
+  f.grid->Left = 17;
+  f.grid->Top = 40;
+  f.grid->Height = 190;
+  int controls = f.count();
+  f.Init();
+  f.Init();  // once only
+  ASSERT_EQ(f.count(), controls + 2);
+  auto* bar = dynamic_cast<CQVRect*>(f.find("CTEST1S1QVSfRct2"));
+  auto* frame = dynamic_cast<CQVRect*>(f.find("CTEST1S1QVSfRct"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(std::vector<int>({frame->Left, frame->Top, frame->Width, frame->Height}),
+            std::vector<int>({8, 40, 9, 190}));
+  EXPECT_EQ(std::vector<int>({bar->Left, bar->Top, bar->Width, bar->Height}), std::vector<int>({9, 41, 8, 189}));
+  EXPECT_TRUE(bar->filled);
+  EXPECT_EQ(bar->BorderWidth, 0);
+  EXPECT_FALSE(frame->filled);
+  EXPECT_LE(frame->Left + frame->Width, f.grid->Left);  // beside the grid, never over it
+  f.grid->Visible = false;
+  EXPECT_FALSE(bar->Visible);
+  EXPECT_FALSE(frame->Visible);
+  f.grid->Visible = true;
+  EXPECT_TRUE(bar->Visible);
+  EXPECT_TRUE(frame->Visible);
+}
+
+TEST_F(Grid, EmptyGridCountsTheNewRecordsRowOnlyWhileInserting) {
+  struct Case { int rows; const char* mode; bool empty; } cases[] = {
+      {0, "UPD", true}, {0, "INS", true}, {1, "INS", true}, {1, "UPD", false}, {2, "INS", false},
+  };
+  for (const Case& c : cases) {
+    GridForm f(c.rows);
+    f.qv_mode = c.mode;
+    f.grid->LoadSf(0);
+    EXPECT_EQ(f.grid->EmptyGrid(), c.empty) << c.rows << " " << c.mode;
+  }
+}
+
+TEST_F(Grid, SizeLastColWidensOnlyColumnsNarrowerThanTheGrid) {
+  GridForm f(3);
+  int changes = 0;
+  f.grid->on_changed = [&] { ++changes; };
+  f.grid->SizeLastCol();  // 60 + 100 in 300
+  EXPECT_EQ(f.grid->columns.back().Width, 105);
+  EXPECT_EQ(f.grid->columns.front().Width, 60);
+  EXPECT_EQ(changes, 1);
+  f.grid->Width = 165;  // exactly as wide as the columns
+  f.grid->SizeLastCol();
+  EXPECT_EQ(f.grid->columns.back().Width, 105);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Grid, DoScrollEndPutsTheActiveRowLastAndNeverScrollsUp) {
+  GridForm f(30);
+  f.grid->Height = 17 + 5 * 17;  // five rows visible
+  f.grid->qv_loadall = true;
+  f.grid->LoadSf(0);
+  int scrolled = 0;
+  f.grid->on_scrolled = [&] { ++scrolled; };
+  f.grid->table->go_position(12);
+  f.grid->DoScrollEnd();
+  EXPECT_EQ(f.grid->TopRow, 8);  // rows 8 to 12 visible
+  EXPECT_EQ(scrolled, 1);
+  f.grid->table->go_position(10);  // already above the last visible row
+  f.grid->DoScrollEnd();
+  EXPECT_EQ(f.grid->TopRow, 8);
+  f.grid->table->go_position(3);
+  f.grid->DoScrollEnd();
+  EXPECT_EQ(f.grid->TopRow, 8);
+  EXPECT_EQ(scrolled, 1);
+}
+
 }  // namespace
 }  // namespace brevant

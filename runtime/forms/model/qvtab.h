@@ -102,6 +102,8 @@ class CQVTab : public QVControl {
   CQVTabPage* QvPagesPublic(int n);
   bool ValidPage(int n) const;
   int page_total() const { return static_cast<int>(pages_.size()); }
+  // The pages in their order on the frame.
+  const std::vector<std::unique_ptr<CQVTabPage>>& pages() const { return pages_; }
 
   // Protocol.
   void Init() override { SetTabOrder(); }
@@ -118,6 +120,10 @@ class CQVTab : public QVControl {
   bool is_grid_or_frame() const override { return true; }
   std::vector<QVControl*> children() const override;
   void RestoreFocus() override;
+  // Every page forgets the control that last had its focus.
+  void ClearSavedFocus() {
+    for (auto& p : pages_) p->qv_last_focus = -1;
+  }
   void SetFocus() override { SetFocusEnabled(1, ActivePage, 0, 1); }
   bool GotFocus() override;
   bool SetFocusEnabled(int field, int page, int go, int step);

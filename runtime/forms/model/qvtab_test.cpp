@@ -198,6 +198,18 @@ TEST_F(Tab, PagesTurnAndRememberTheirFocus) {
   EXPECT_EQ(form.frame->qv_lastpgvld, 3);
 }
 
+TEST_F(Tab, ClearSavedFocusMakesEveryPageForgetItsControl) {
+  TabForm form;
+  FormDriver d(form);
+  d.open();
+  d.run("tab; tab; tab; tab; tab");  // through pages 1 and 2 to p3a
+  ASSERT_EQ(d.focused(), "p3a");
+  ASSERT_GT(form.frame->QvPages(1).qv_last_focus, 0);
+  ASSERT_GT(form.frame->QvPages(3).qv_last_focus, 0);
+  form.frame->ClearSavedFocus();
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(form.frame->QvPages(p).qv_last_focus, -1) << p;
+}
+
 
 TEST_F(Tab, ShiftTabFromAfterTheFrameLandsOnTheLastFieldOfTheActivePage) {
   TabForm form;

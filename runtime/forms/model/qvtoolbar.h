@@ -80,9 +80,14 @@ class CQVLabel : public QVDisplayControl {
   bool WordWrap = false;
 };
 
+// A rectangle: its border in ForeColor (none when BorderWidth is 0), its
+// inside transparent or filled with BackColor (-1: the toolkit's own).
 class CQVRect : public QVDisplayControl {
  public:
   explicit CQVRect(std::string name);
+  int BorderWidth = 1;
+  bool filled = false;
+  int BackColor = -1;
 };
 
 class CQVTimer : public QVDisplayControl {

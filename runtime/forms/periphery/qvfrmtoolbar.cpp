@@ -68,6 +68,33 @@ void ismouseout::Timer() {
   Enabled = false;
 }
 
+namespace {
+
+// Never destroyed: a toolbar still held at exit (qv_frmtbar) leaves it last.
+std::vector<QVFrmToolBar*>& toolbars() {
+  static auto* all = new std::vector<QVFrmToolBar*>;
+  return *all;
+}
+
+}  // namespace
+
+const std::vector<QVFrmToolBar*>& qv_toolbars() { return toolbars(); }
+
+QVFrmToolBar::QVFrmToolBar() { toolbars().push_back(this); }
+
+QVFrmToolBar::~QVFrmToolBar() { std::erase(toolbars(), this); }
+
+void QVFrmToolBar::ClearOtherToolBars() {
+  ++freeze;
+  for (QVFrmToolBar* other : toolbars())
+    if (other != this && other->Name != Name) {
+      other->Visible = false;
+      other->changed();
+      break;
+    }
+  --freeze;
+}
+
 void QVFrmToolBar::changed() {
   if (freeze == 0 && on_changed) on_changed();
 }

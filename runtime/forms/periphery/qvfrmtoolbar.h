@@ -58,6 +58,11 @@ ismouseout& qv_ismouseout();
 
 class QVFrmToolBar {
  public:
+  QVFrmToolBar();
+  ~QVFrmToolBar();
+  QVFrmToolBar(const QVFrmToolBar&) = delete;
+  QVFrmToolBar& operator=(const QVFrmToolBar&) = delete;
+
   std::string Name = "QVFrmToolBar";
   std::string Caption;
   bool Visible = false;
@@ -81,6 +86,9 @@ class QVFrmToolBar {
   void Add(const std::string& name, const std::string& picture, const std::string& tooltip, bool enabled,
            const std::string& run);
   void AddSeparator(const std::string& name);
+  // Hides the first other toolbar of the program (by creation, one of
+  // another name than this one), drawing frozen while it looks.
+  void ClearOtherToolBars();
   qvtoolbutton* member(const std::string& name) const;
   // Runs the handler with the action text; false when no handler of that
   // name is registered.
@@ -89,6 +97,9 @@ class QVFrmToolBar {
  private:
   void changed();
 };
+
+// The program's toolbars alive, in the order they were made.
+const std::vector<QVFrmToolBar*>& qv_toolbars();
 
 // The toolbar of the active form; nullptr when it has none.
 extern std::unique_ptr<QVFrmToolBar> qv_frmtbar;

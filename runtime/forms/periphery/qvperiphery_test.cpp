@@ -196,6 +196,26 @@ TEST(FormToolbar, FillingTwiceBySameCallerKeepsOneCopy) {
   EXPECT_FALSE(bar.run_handler("X"));
 }
 
+TEST(FormToolbar, ClearOtherToolBarsHidesTheFirstOfAnotherName) {
+  QVFrmToolBar mine, namesake, first, second;
+  mine.Name = "tbProductos";
+  namesake.Name = "tbProductos";  // the same name: not another toolbar
+  first.Name = "tbClientes";
+  second.Name = "tbMonedas";
+  for (QVFrmToolBar* b : {&mine, &namesake, &first, &second}) b->Init("h", "p");
+  int redrawn = 0;
+  first.on_changed = [&] { ++redrawn; };
+  mine.ClearOtherToolBars();
+  EXPECT_TRUE(mine.Visible);
+  EXPECT_TRUE(namesake.Visible);
+  EXPECT_FALSE(first.Visible);
+  EXPECT_TRUE(second.Visible);  // only the first is hidden
+  EXPECT_EQ(redrawn, 1);
+  EXPECT_EQ(mine.freeze, 0);
+  mine.ClearOtherToolBars();  // a hidden one is still the first
+  EXPECT_TRUE(second.Visible);
+}
+
 TEST(FormToolbar, HoverRaisesSinksAndFlattens) {
   QVFrmToolBar bar;
   bar.AddStart("t");

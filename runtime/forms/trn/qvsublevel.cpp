@@ -369,7 +369,7 @@ bool QVSubLevel::Enter(QVControl& arriving) {
       }
     }
     if (!trn_.AfterLevel2(here, def_.level)) return false;
-    trn_.qv_curr_level = def_.level;
+    trn_.SetLevel(def_.level);
     trn_.qv_last_fld_lvl = def_.level;
     SetMode();
     // The level is validated again from its key.

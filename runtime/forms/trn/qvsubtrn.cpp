@@ -76,7 +76,8 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
   qv_allowclicksort = false;
   qv_auto_go_top = true;
   qv_level = def_.level;
-  Left = def_.left;
+  // 7 right of where the screen designs it: room for the frame strip.
+  Left = def_.left + 7;
   Top = def_.top;
   Width = def_.width;
   Height = def_.height;
@@ -302,6 +303,19 @@ void CQvSubTrn::CalcSfMode() {
   if (!qv_all_loaded) return;
   qv_in_last_row = on_insert_row();
   trn_.SaveMode(qv_in_last_row ? "INS" : "UPD", "SubFile");
+}
+
+void CQvSubTrn::SetMode() {
+  if (!def_.existence) {
+    CalcSfMode();
+    return;
+  }
+  qv_in_last_row = on_insert_row();
+  Statement exists(*def_.existence, trn_.definition().module, 0);
+  bind_key(exists, 1);
+  int r = exists.fetch_first();
+  exists.closable();
+  trn_.SaveMode(r == k_qv_no_data ? "INS" : "UPD", "SubFile");
 }
 
 void CQvSubTrn::UpdObj(const std::string&) {
@@ -590,7 +604,7 @@ bool CQvSubTrn::GotFocus() {
     }
     form->qv_exit_gotfocus = false;
     if (!form->AfterLevel2(trn_.qv_curr_level, def_.level)) return false;
-    trn_.qv_curr_level = def_.level;
+    trn_.SetLevel(def_.level);
     form->qv_last_fld_lvl = def_.level;
     qv_lastvld1 = 0;
     qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -598,7 +612,7 @@ bool CQvSubTrn::GotFocus() {
     if (table && table->eof() && table->live_count() > 0) table->go_top();
     SF(3);
     SaveKey();
-    CalcSfMode();
+    SetMode();
     if (next_enterable(ActiveColumn, 1) != ActiveColumn) ActiveColumn = first_enterable();
     SaveOldRow(ActiveRow());
   }

@@ -168,6 +168,7 @@ void qv_trn_complete(QVTrnDefinition& d) {
                                  : &qv_trn_rows_under(gi.query, g.table, g.attrs, static_cast<size_t>(parent_keys),
                                                       keys, gi.query_rows);
     if (!g.lock_read && gi.lock_read) g.lock_read = &qv_trn_select(gi.lock_read, g.table, g.attrs, keys, true);
+    if (!g.existence && gi.existence) g.existence = &qv_trn_select(gi.existence, g.table, g.attrs, keys, false);
     if (!g.insert && gi.insert) g.insert = &qv_trn_insert(gi.insert, g.table, g.attrs);
     if (!g.update && gi.update) g.update = qv_trn_update(gi.update, g.table, g.attrs, keys);
     if (!g.remove && gi.remove) g.remove = &qv_trn_delete(gi.remove, g.table, g.attrs, keys);
@@ -233,6 +234,7 @@ std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statem
     const QVTrnGridDefinition& g = *gp;
     add(g.table + " query", g.query);
     add(g.table + " lock read", g.lock_read);
+    add(g.table + " existence", g.existence);
     add(g.table + " insert", g.insert);
     add(g.table + " update", g.update);
     add(g.table + " delete", g.remove);
@@ -1568,7 +1570,7 @@ bool QVTransaction::EnterHeader(QVControl& arriving) {
   if (QVSubLevel* s = sublevel_of(arriving.qv_level)) return s->Enter(arriving);
   if (qv_curr_level == def_.level) return true;
   if (!AfterLevel2(qv_curr_level, def_.level)) return false;
-  qv_curr_level = def_.level;
+  SetLevel(def_.level);
   qv_last_fld_lvl = def_.level;
   // The rows written at the grid level are committed as the focus reaches
   // the header.

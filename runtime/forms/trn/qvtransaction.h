@@ -243,6 +243,10 @@ struct QVTrnGridDefinition {
   int page = 0;
   const StatementDef* query = nullptr;      // the header's key twice, in key order
   const StatementDef* lock_read = nullptr;  // by the full key, for update
+  // By the full key, no lock: entering the level, the current row's mode
+  // is whether its row is stored now (another station may have added or
+  // removed it); without it the mode follows the row's place.
+  const StatementDef* existence = nullptr;
   const StatementDef* insert = nullptr;     // every column
   const StatementDef* update = nullptr;     // non-key columns, then the full key
   const StatementDef* remove = nullptr;     // by the full key

@@ -53,6 +53,7 @@ struct QVTrnStatementIds {
 struct QVTrnGridStatementIds {
   const char* query = nullptr;       // the header's key twice, in key order
   const char* lock_read = nullptr;   // by the full key, for update
+  const char* existence = nullptr;   // by the full key, no lock
   const char* insert = nullptr;
   const char* update = nullptr;      // the other columns, then the full key
   const char* remove = nullptr;      // by the full key
