@@ -1,6 +1,7 @@
 // brevant: the suite's desktop program.
-//   brevant            the main menu
-//   brevant MODULE     that screen or list (any registered module's name)
+//   brevant                      the main menu
+//   brevant MODULE               that screen or list (any registered module's name)
+//   brevant --statements MODULE  the statements the pattern makes for it
 #include <QApplication>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "daemon/session/session.h"
 #include "qt/library/qtbrowse.h"
@@ -42,9 +44,58 @@ std::vector<QVMenuRow> menu_rows() {
 
 const char* const k_usage =
     "usage: brevant [MODULE [KEY]]\n"
+    "       brevant --statements MODULE\n"
     "  without MODULE the main menu; with it that screen or list (tpmoned, tmarcas, wselmode, ...),\n"
     "  opened on KEY when one is given (brevant tprecpa 1001)\n"
-    "It needs a display: an X server (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY).\n";
+    "  --statements MODULE prints the statements the pattern makes for that screen or list, one a\n"
+    "  line: id, role and SQL text separated by tabs, the text as written (the deployed server's\n"
+    "  dialect, before the data layer rewrites it for the connected database)\n"
+    "The window needs a display: an X server (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY);\n"
+    "--statements needs neither a display nor a database.\n";
+
+// Answers how many it printed. A check's role carries the blanks its
+// message puts around the table's name; they go.
+size_t print_statements(const std::vector<std::pair<std::string, const StatementDef*>>& statements) {
+  for (const auto& [role, def] : statements)
+    std::printf("%s\t%s\t%s\n", def->id, role.substr(0, role.find_last_not_of(' ') + 1).c_str(), def->sql);
+  return statements.size();
+}
+
+// A screen's statements come from its definition; a list's from the panel
+// it builds, taken where it would be shown and never opened, so that
+// nothing reads the database.
+int list_statements(const std::string& name) {
+  register_suite_modules();
+  const QVModule* module = qv_find_module(name);
+  if (!module || !(module->screen || module->run)) {
+    std::fprintf(stderr, "brevant: no module %s\n", name.c_str());
+    return 2;
+  }
+  size_t printed = 0;
+  if (module->screen) {
+    printed = print_statements(module->screen()->definition().statements());
+  } else {
+    bool shown = false;  // only the module's own form; what it opens later is not
+    set_modal_runner([&](QVForm& form) {
+      if (std::exchange(shown, true)) return;
+      if (auto* screen = dynamic_cast<QVTransaction*>(&form)) {
+        printed = print_statements(screen->definition().statements());
+      } else if (auto* panel = dynamic_cast<QVWorkPanel*>(&form)) {
+        if (const StatementDef* query = panel->definition().query) printed = print_statements({{"query", query}});
+      }
+    });
+    module->run(Decimal());
+    set_modal_runner(nullptr);
+  }
+  if (printed == 0) {
+    std::fprintf(stderr,
+                 "brevant: the pattern makes no statement for %s (a dialog of its own, or a list without a "
+                 "query)\n",
+                 name.c_str());
+    return 1;
+  }
+  return 0;
+}
 
 // Qt ends the program without a word it can catch when no display is
 // there; say so first. A platform named in QT_QPA_PLATFORM is Qt's to judge.
@@ -62,6 +113,13 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(k_usage, stdout);
     return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--statements") == 0) {
+    if (argc != 3) {
+      std::fputs(k_usage, stderr);
+      return 2;
+    }
+    return list_statements(argv[2]);
   }
   if (argc > 3) {
     std::fputs(k_usage, stderr);

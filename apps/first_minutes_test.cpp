@@ -2,7 +2,7 @@
 // answers --help with its usage, the desktop program without a display says
 // so instead of aborting, the daemon on the console says how to stop it, and
 // the sample command on a database without the system's tables stops with
-// one clear line.
+// one clear line, and the suite program shows a module's statements.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -119,6 +120,45 @@ TEST(FirstMinutes, SampleOnADatabaseWithoutTheTablesStopsWithOneLine) {
   EXPECT_EQ(r.code, 1) << r.all;
   EXPECT_EQ(r.all.find('\n'), r.all.size() - 1) << r.all;
   EXPECT_NE(r.all.find("run brevant-db create first"), std::string::npos) << r.all;
+}
+
+// What a screen (its header, its delete checks, a grid) and a list send, as
+// written, with no display and no data source to reach.
+TEST(FirstMinutes, SuiteProgramPrintsAModulesStatements) {
+  struct Case {
+    const char* module;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"tpmoned",
+       {"T03955\tupdate\tUPDATE MONEDA SET Nom_moneda = ?, Simbolo_mo = ?, MonEquDGI = ?, Redondeo_m = ?, "
+        "ListaPreRe = ?, Diferencia = ?, MoneCotiza = ?, YMoneCod = ? WHERE Cod_moneda = ?",
+        "T03956\tdelete\tDELETE FROM MONEDA WHERE Cod_moneda = ?",
+        "T039513\tcheck Funcionario\tSELECT Cod_per FROM PERSON WHERE PCMoneda = ?"}},
+      {"tmodelo",
+       {"T03307\tupdate\tUPDATE COMODE SET Des_modelo = ?, MarkCod = ? WHERE Cod_modelo = ?",
+        "T03309\tANIOS insert\tINSERT INTO ANIOS (Cod_modelo, ModeAnio) VALUES (?, ?)"}},
+      {"wselmone",
+       {"W13862\tquery\tSELECT Nom_moneda, Cod_moneda FROM MONEDA WHERE (Cod_moneda >= ?) AND "
+        "(NVL(Nom_moneda, ' ') like ?) ORDER BY Cod_moneda"}},
+  };
+  const std::string nowhere =
+      "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u BREVANT_CONNECT BREVANT_DSN=nosuchdsn";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    Outcome r = run(nowhere, BREVANT_PROGRAM, std::string("--statements ") + c.module);
+    EXPECT_EQ(r.code, 0) << r.all;
+    EXPECT_EQ(r.out, r.all) << "nothing on standard error";
+    const std::string lines = "\n" + r.out;
+    for (const std::string& line : c.lines) EXPECT_NE(lines.find("\n" + line + "\n"), std::string::npos) << line;
+  }
+  // No such module; a dialog of its own, with no statement of the pattern.
+  Outcome none = run(nowhere, BREVANT_PROGRAM, "--statements nosuchmodule");
+  EXPECT_EQ(none.code, 2) << none.all;
+  EXPECT_NE(none.all.find("no module nosuchmodule"), std::string::npos) << none.all;
+  Outcome dialog = run(nowhere, BREVANT_PROGRAM, "--statements wwalimpu");
+  EXPECT_EQ(dialog.code, 1) << dialog.all;
+  EXPECT_EQ(dialog.out, "");
 }
 
 }  // namespace

@@ -19,10 +19,9 @@ const StatementDef k_issued = {"P29203",
                                "SELECT FIRST 1 DocuFchEmi FROM DOCUME WHERE DocuTip = ? AND DocuNro = ?",
                                {b_date()},
                                {b_char(7), b_long(7)}};
-const StatementDef k_own_folder = {"P29204",
-                                   "SELECT FIRST 1 CarpTipo, CarpNro FROM DOCUME WHERE DocuTip = ? AND DocuNro = ?",
-                                   {b_char(4), b_long(9)},
-                                   {b_char(7), b_long(7)}};
+// The folder read again, under its own id, for the document itself.
+const StatementDef k_own_folder = {"P29204", k_affected_folder.sql, k_affected_folder.columns,
+                                   k_affected_folder.params};
 const StatementDef k_insert_own = {
     "P29205",
     "INSERT INTO VENCIM (DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo, DocuMonto, DocuPagado, "
@@ -41,10 +40,8 @@ const StatementDef k_update_own = {
     "AND DocuAsoTip = ? AND DocuAsoNro = ? AND VencTipo = ?",
     {},
     {b_dec(12, 2), b_dec(12, 2), b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3)}};
-const StatementDef k_affected_issued = {"P29208",
-                                        "SELECT FIRST 1 DocuFchEmi FROM DOCUME WHERE DocuTip = ? AND DocuNro = ?",
-                                        {b_date()},
-                                        {b_char(7), b_long(7)}};
+// The issue date read again, under its own id, for the document paid.
+const StatementDef k_affected_issued = {"P29208", k_issued.sql, k_issued.columns, k_issued.params};
 const StatementDef k_sums = {"P29209",
                              "SELECT SUM(DocuMonto), SUM(DocuPagado) FROM VENCIM WHERE DocuTip = ? AND DocuNro = ?",
                              {b_dec(14, 2), b_dec(14, 2)},
@@ -85,18 +82,12 @@ const StatementDef k_credit_withholding = {
     "AND VDocTip = ? AND VDocNro = ?",
     {},
     {b_dec(12, 2), b_char(3), b_date(), b_long(6), b_long(6), b_char(7), b_long(7)}};
-const StatementDef k_insert_credit_side = {
-    "P292016",
-    "INSERT INTO VENCIM (DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo, DocuMonto, DocuPagado, "
-    "VencPlazCo, VencOrden, VencDocum, VencEfect) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, 0)",
-    {},
-    {b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3), b_dec(12, 2), b_int(3)}};
-const StatementDef k_add_credit_side = {
-    "P292017",
-    "UPDATE VENCIM SET DocuPagado = DocuPagado + ? WHERE DocuTip = ? AND DocuNro = ? AND DocuFchVto = ? "
-    "AND DocuAsoTip = ? AND DocuAsoNro = ? AND VencTipo = ?",
-    {},
-    {b_dec(12, 2), b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3)}};
+// A payment row written by a credit-side document: the debit side's insert
+// and addition under their own ids.
+const StatementDef k_insert_credit_side = {"P292016", k_insert_payment.sql, k_insert_payment.columns,
+                                           k_insert_payment.params};
+const StatementDef k_add_credit_side = {"P292017", k_add_payment.sql, k_add_payment.columns,
+                                        k_add_payment.params};
 
 bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 

@@ -1,3 +1,6 @@
+// paudit: one audit record in AUDITO, for the user given or the one logged
+// on here; its time to the millisecond is part of the key, so a record
+// whose time is taken is written again once the clock moves on.
 #include <cstdio>
 
 #include "daemon/session/session.h"

@@ -1,3 +1,5 @@
+// pgetnemp: the name of company 0 (EMPRES), which the lists show in their
+// header.
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 

@@ -1,3 +1,4 @@
+// pgetsucu: the branch this workstation belongs to, from its LOGIN row.
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 

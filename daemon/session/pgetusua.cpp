@@ -1,3 +1,5 @@
+// pgetusua: the user logged on at this workstation (LOGIN) and that
+// user's name (USUARI).
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 

@@ -1,3 +1,6 @@
+// plogin: registers a user as logged on at this workstation, adding the
+// workstation's LOGIN row when it has none; leaving also gives back its
+// document number reservation.
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 

@@ -1,3 +1,5 @@
+// preservar: this workstation's reservation of a document number in its
+// LOGIN row, stamped with the time of the change.
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/qvdates.h"

@@ -1,3 +1,6 @@
+// ptienepermiso: whether the user logged on here may use a menu option: a
+// right in RIGHTS, or an option OPCION does not list; a failed read grants
+// nothing.
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 

@@ -1,3 +1,5 @@
+// puspusu: the names a screen's header shows: user, workstation, branch
+// and company.
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 

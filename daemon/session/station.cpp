@@ -1,3 +1,5 @@
+// This workstation's name as LOGIN and AUDITO key it, and the screens'
+// refusal to run on the workstation registered for the daemon.
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"

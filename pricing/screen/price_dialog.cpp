@@ -4,6 +4,7 @@
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvmenubar.h"
 #include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/forms/panels/qvbuttonrow.h"
 
 namespace brevant {
 
@@ -53,21 +54,7 @@ CQVLabel& PriceDialog::label(const std::string& suffix, const std::string& capti
 void PriceDialog::add_buttons(int top) {
   program_field = &shown(program_control_, program_name_, 10, top + 40, 200);
   program_field->Visible = false;
-  auto button = [&](const std::string& suffix, const std::string& caption, int left) {
-    CQVCommandButton& b = Add<CQVCommandButton>(prefix_ + suffix, caption);
-    b.qv_level = 2;
-    b.Left = left;
-    b.Top = top;
-    b.Width = 96;
-    b.Height = 30;
-    return &b;
-  };
-  confirm = button("b4", "Confirmar", 110);
-  close_button = button("b5", "Cerrar", 212);
-  help = button("b6", "Ayuda", 314);
-  confirm->rules.click = [this] { DoEnter(); };
-  close_button->rules.click = [this] { DoEscape(); };
-  help->rules.click = [this] { DoHelp(); };
+  qv_dialog_buttons(*this, prefix_, {.left = 110, .top = top, .step_left = 102}, confirm, close_button, help);
 }
 
 void PriceDialog::Activate() {

@@ -1,3 +1,5 @@
+// Rows inserted together: the one-row insert made into a statement of
+// several VALUES lists, sent again row by row after a duplicate key.
 #include "runtime/data/bulk_insert.h"
 
 #include <map>

@@ -1,3 +1,5 @@
+// Rows updated together by key: the one-row update made into one statement
+// whose columns take each row's value by a CASE on its keys.
 #include "runtime/data/bulk_update.h"
 
 #include <stdexcept>

@@ -1,3 +1,6 @@
+// The procedures' frame: a call's own values and session set-up, the row
+// loop with the user's cancel check, the duplicate-noting insert and the
+// exit routine that commits.
 #include "runtime/data/procedure.h"
 
 #include "runtime/data/qvdatapr.h"

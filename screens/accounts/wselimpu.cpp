@@ -6,6 +6,7 @@
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvmenubar.h"
 #include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/panels/qvbuttonrow.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "screens/accounts/wiplan.h"
 #include "screens/accounts/wrplan.h"
@@ -113,21 +114,7 @@ void ImputationDialog::finish(int program_field_number) {
   program_field->Enabled = false;
   program_field->Visible = false;
 
-  auto button = [&](const std::string& suffix, const std::string& caption, int y) {
-    CQVCommandButton& b = Add<CQVCommandButton>(cw_ + suffix, caption);
-    b.qv_level = 2;
-    b.Left = 410;
-    b.Top = y;
-    b.Width = 96;
-    b.Height = 30;
-    return &b;
-  };
-  confirm = button("b4", "Confirmar", 60);
-  close_button = button("b5", "Cerrar", 96);
-  help = button("b6", "Ayuda", 132);
-  confirm->rules.click = [this] { DoEnter(); };
-  close_button->rules.click = [this] { DoEscape(); };
-  help->rules.click = [this] { DoHelp(); };
+  qv_dialog_buttons(*this, cw_, {.left = 410, .top = 60, .step_top = 36}, confirm, close_button, help);
   actions["DoU12" + tag_] = [this] { RunEvent("PANEL ID ON/OFF", [this] { PanelIdEvent(); }); };
 }
 

@@ -1,3 +1,5 @@
+// The unseen form that runs a registered module each time it takes the
+// focus, until its count is spent.
 #include "runtime/forms/panels/qvdummyform.h"
 
 #include "runtime/forms/model/qvapp.h"

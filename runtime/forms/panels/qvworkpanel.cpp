@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/panels/qvbuttonrow.h"
 #include "runtime/support/picture.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/text.h"
@@ -309,32 +310,19 @@ void QVWorkPanel::build() {
     l.Height = 20;
   }
 
-  auto button = [&](const std::string& suffix, const std::string& caption, int y) {
-    CQVCommandButton& b = Add<CQVCommandButton>(cw + suffix, caption);
-    b.qv_level = 2;
-    b.Left = 540;
-    b.Top = y;
-    b.Width = 96;
-    b.Height = 30;
-    return &b;
+  // Confirmar and Agregar give the focus back when the panel stays open.
+  auto then_focus = [this](std::function<void()> step) {
+    return [this, step = std::move(step)] {
+      step();
+      if (!released) RestoreFocus();
+    };
   };
-  int by = grid->Top;
-  confirm = button("b4", "Confirmar", by);
-  close_button = button("b5", "Salir", by + 36);
-  renew = button("b7", "Renovar", by + 72);
-  help = button("b6", "Ayuda", by + 108);
-  add = button("b8", "Agregar", by + 144);
-  confirm->rules.click = [this] {
-    DoEnter();
-    if (!released) RestoreFocus();
-  };
-  close_button->rules.click = [this] { DoEscape(); };
-  renew->rules.click = [this] { DoRefresh(); };
-  help->rules.click = [this] { DoHelp(); };
-  add->rules.click = [this] {
-    RunAction("DoU13" + def_.event_tag);
-    if (!released) RestoreFocus();
-  };
+  qv_button_row(*this, cw, {.left = 540, .top = grid->Top, .step_top = 36},
+                {{&confirm, "b4", "Confirmar", then_focus([this] { DoEnter(); })},
+                 {&close_button, "b5", "Salir", [this] { DoEscape(); }},
+                 {&renew, "b7", "Renovar", [this] { DoRefresh(); }},
+                 {&help, "b6", "Ayuda", [this] { DoHelp(); }},
+                 {&add, "b8", "Agregar", then_focus([this] { RunAction("DoU13" + def_.event_tag); })}});
 
   actions["DoU12" + def_.event_tag] = [this] {
     if (qv_mode == "DSP") return;
