@@ -1,3 +1,6 @@
+// The registry procedures over this system's own store: one file of
+// tab-separated values per root, rewritten whole and put in place at once so
+// that a reader never sees half a change.
 #include "runtime/forms/model/qvregistry.h"
 
 #include <fcntl.h>
