@@ -6,6 +6,7 @@
 #include "einvoice/pki/pki.h"
 #include "einvoice/pki/xcrypto.h"
 #include "einvoice/pki/xmltext.h"
+#include "runtime/support/xmlwriter.h"
 
 namespace brevant {
 namespace {
@@ -45,17 +46,6 @@ std::string clean(const std::string& text) {
   out.reserve(text.size());
   for (unsigned char c : text) {
     if (table[c] != '\0') out += table[c];
-  }
-  return out;
-}
-
-std::string xml_escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else out += c;
   }
   return out;
 }
@@ -115,7 +105,7 @@ std::string xCryptoUtils::SignTag2(const std::string& element, const std::string
 
   std::string signature = std::string("<Signature xmlns=\"") + kDsigNamespace + "\">" + info +
                           "<SignatureValue>" + cnvB64StrFromBytes(block) + "</SignatureValue>" +
-                          "<KeyInfo><X509Data><X509IssuerSerial><X509IssuerName>" + xml_escape(issuername) +
+                          "<KeyInfo><X509Data><X509IssuerSerial><X509IssuerName>" + QVXMLWriter::escape_text(issuername) +
                           "</X509IssuerName><X509SerialNumber>" + issuerserial +
                           "</X509SerialNumber></X509IssuerSerial><X509Certificate>" + x509certificate +
                           "</X509Certificate></X509Data></KeyInfo></Signature>";

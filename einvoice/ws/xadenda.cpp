@@ -9,27 +9,13 @@
 #include "library/elements.h"
 #include "library/files.h"
 #include "library/text.h"
+#include "runtime/support/xmlwriter.h"
 
 namespace brevant {
 namespace {
 
 std::string first_value(const std::string& text, const std::string& name) {
   return xkernel::getValue(xkernel::gettoken(text, name, 1));
-}
-
-// The addendum's texts are the caller's free text: markup characters in them
-// must not break the envelope.
-std::string escape_text(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 std::string line(const std::string& name, const std::string& value) {
@@ -63,8 +49,10 @@ void xAdenda(const std::string& file, const std::string& observations, const std
   out += "</Caratula>\n<CFE_Adenda>\n";
   out += xkernel::gettoken(text, "CFE", 1) + "\n";
   out += "<Adenda>\n";
-  out += line("Observaciones", escape_text(ConvertUTF8(observations)));
-  out += line("Notas", escape_text(ConvertUTF8(notes)));
+  // The texts are the caller's free text: markup characters in them must
+  // not break the envelope.
+  out += line("Observaciones", QVXMLWriter::escape_text(ConvertUTF8(observations)));
+  out += line("Notas", QVXMLWriter::escape_text(ConvertUTF8(notes)));
   out += "</Adenda>\n</CFE_Adenda>\n</EnvioCFE_entreEmpresas>";
 
   // The envelope lands beside the CFE file, often in a folder others share:

@@ -42,15 +42,14 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// "\<" marks the access key of a caption; Qt marks it with "&".
-QString caption_text(const std::string& s) {
+}  // namespace
+
+QString qt_caption_text(const std::string& s) {
   QString q = qs(s);
   q.replace("&", "&&");
   q.replace("\\<", "&");
   return q;
 }
-
-}  // namespace
 
 QIcon qt_picture_icon(const QWidget& w, const std::string& picture) {
   static const std::pair<const char*, QStyle::StandardPixmap> known[] = {
@@ -65,11 +64,6 @@ QIcon qt_picture_icon(const QWidget& w, const std::string& picture) {
 }
 
 namespace {
-
-std::vector<QtControlBinding>& control_bindings() {
-  static std::vector<QtControlBinding> b;
-  return b;
-}
 
 std::function<QIcon(const std::string&)>& small_icon_pictures() {
   static std::function<QIcon(const std::string&)> p;
@@ -150,7 +144,208 @@ class ListView : public QTreeWidget {
 
 }  // namespace
 
-void qt_bind_control_kind(QtControlBinding binding) { control_bindings().push_back(std::move(binding)); }
+// The widget of each kind of control: the kinds the runtime knows, in this
+// order, then those bound by qt_bind_control_kind. A kind's maker answers
+// null for a control of another kind; the kind that made a control's widget
+// mirrors the control in it.
+struct QtWidgetKinds {
+  struct Kind {
+    std::function<QWidget*(QtFormView& view, QVControl& control, QWidget* parent)> build;
+    std::function<void(QtFormView& view, QVControl& control, QWidget* widget)> refresh;
+  };
+
+  static std::vector<Kind>& all() {
+    static std::vector<Kind> kinds = runtime_kinds();
+    return kinds;
+  }
+
+  // A kind of the model's control class `Control`, with its widget class:
+  // the makers get the control and the widget as they are.
+  template <class Control, class Widget>
+  static Kind of(std::function<Widget*(QtFormView&, Control&, QWidget*)> build,
+                 std::function<void(QtFormView&, Control&, Widget&)> refresh = nullptr) {
+    Kind k;
+    k.build = [build](QtFormView& view, QVControl& c, QWidget* parent) -> QWidget* {
+      auto* control = dynamic_cast<Control*>(&c);
+      return control ? build(view, *control, parent) : nullptr;
+    };
+    if (refresh)
+      k.refresh = [refresh](QtFormView& view, QVControl& c, QWidget* w) {
+        refresh(view, static_cast<Control&>(c), *static_cast<Widget*>(w));
+      };
+    return k;
+  }
+
+  static std::vector<Kind> runtime_kinds();
+};
+
+std::vector<QtWidgetKinds::Kind> QtWidgetKinds::runtime_kinds() {
+  std::vector<Kind> kinds;
+  kinds.push_back(of<CQVTextBox, QLineEdit>(
+      [](QtFormView& view, CQVTextBox& c, QWidget* parent) {
+        auto* tb = &c;
+        auto* edit = new QLineEdit(parent);
+        QObject::connect(edit, &QLineEdit::textEdited, &view, [&view, tb, edit](const QString& text) {
+          // A field in capitals shows them as they are typed.
+          if (tb->capitals() && text.toUpper() != text) {
+            int cursor = edit->cursorPosition();
+            edit->setText(text.toUpper());
+            edit->setCursorPosition(cursor);
+          }
+          view.syncing_ = true;
+          tb->type_text(edit->text().toStdString());
+          view.syncing_ = false;
+        });
+        // The text highlighted, as the model's field reports it.
+        QObject::connect(edit, &QLineEdit::selectionChanged, &view, [tb, edit] {
+          tb->SelText = edit->selectedText().toStdString();
+          tb->SelStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+          tb->SelLength = static_cast<int>(edit->selectedText().size());
+        });
+        if (std::holds_alternative<Decimal>(tb->Value)) edit->setAlignment(Qt::AlignRight);
+        return edit;
+      },
+      [](QtFormView& view, CQVTextBox& tb, QLineEdit& edit) {
+        edit.setReadOnly(tb.ReadOnly);
+        // A text field takes no more than its column holds.
+        edit.setMaxLength(tb.MaxLength > 0 && std::holds_alternative<std::string>(tb.Value) ? tb.MaxLength
+                                                                                          : 32767);
+        QString t = qs(tb.text());
+        if (!view.syncing_ && edit.text() != t) edit.setText(t);
+      }));
+  kinds.push_back(of<CQVEditBox, QPlainTextEdit>(
+      [](QtFormView& view, CQVEditBox& c, QWidget* parent) {
+        auto* eb = &c;
+        auto* edit = new QPlainTextEdit(parent);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, &view, [&view, eb, edit] {
+          if (view.syncing_) return;
+          view.syncing_ = true;
+          eb->type_text(edit->toPlainText().toStdString());
+          // A text the field cut (at its length) shows as the field holds it.
+          if (edit->toPlainText().toStdString() != eb->Value) {
+            edit->setPlainText(qs(eb->Value));
+            edit->moveCursor(QTextCursor::End);
+          }
+          view.syncing_ = false;
+        });
+        return edit;
+      },
+      [](QtFormView& view, CQVEditBox& eb, QPlainTextEdit& edit) {
+        edit.setReadOnly(eb.ReadOnly);
+        QString t = qs(eb.Value);
+        if (!view.syncing_ && edit.toPlainText() != t) {
+          view.syncing_ = true;
+          edit.setPlainText(t);
+          view.syncing_ = false;
+        }
+      }));
+  kinds.push_back(of<CQvComboBox, QComboBox>(
+      [](QtFormView& view, CQvComboBox& c, QWidget* parent) {
+        auto* cb = &c;
+        auto* combo = new QComboBox(parent);
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), &view,
+                         [cb](int index) { cb->pick(index + 1); });
+        return combo;
+      },
+      [](QtFormView&, CQvComboBox& cb, QComboBox& combo) {
+        QStringList items;
+        for (const std::string& s : cb.items) items << qs(s);
+        QStringList shown;
+        for (int i = 0; i < combo.count(); ++i) shown << combo.itemText(i);
+        if (shown != items) {
+          combo.clear();
+          combo.addItems(items);
+        }
+        combo.setCurrentIndex(cb.ListIndex - 1);
+      }));
+  kinds.push_back(of<CQvCheckBox, QCheckBox>(
+      [](QtFormView&, CQvCheckBox&, QWidget* parent) { return new QCheckBox(parent); },
+      [](QtFormView&, CQvCheckBox& ck, QCheckBox& box) {
+        box.setText(qs(ck.Caption));
+        box.setChecked(ck.state == 1);
+      }));
+  kinds.push_back(of<CQvRadioButton, QGroupBox>(
+      [](QtFormView& view, CQvRadioButton& c, QWidget* parent) {
+        auto* rb = &c;
+        auto* group = new QGroupBox(parent);
+        for (size_t i = 0; i < rb->buttons.size(); ++i) {
+          auto* r = new QRadioButton(qs(rb->buttons[i].caption), group);
+          r->move(rb->buttons[i].Left, rb->buttons[i].Top);
+          QObject::connect(r, &QRadioButton::clicked, &view, [rb, i] { rb->pick(static_cast<int>(i) + 1); });
+        }
+        return group;
+      },
+      [](QtFormView&, CQvRadioButton& rb, QGroupBox& group) {
+        auto buttons = group.findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
+        for (int i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(rb.selected == i + 1);
+      }));
+  kinds.push_back(of<CQVCommandButton, QPushButton>(
+      [](QtFormView&, CQVCommandButton&, QWidget* parent) { return new QPushButton(parent); },
+      [](QtFormView&, CQVCommandButton& b, QPushButton& button) {
+        QIcon icon = qt_picture_icon(button, b.Picture);
+        button.setIcon(icon);
+        button.setText(icon.isNull() ? qt_caption_text(b.Caption) : QString());
+      }));
+  kinds.push_back(of<CQVLabel, QLabel>(
+      [](QtFormView&, CQVLabel&, QWidget* parent) {
+        // Captions may come from the database: shown as typed, never as markup.
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+      },
+      [](QtFormView&, CQVLabel& l, QLabel& label) {
+        label.setText(qs(l.Caption));
+        if (l.WordWrap) {
+          // Several lines from the label's top.
+          label.setWordWrap(true);
+          label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+      }));
+  kinds.push_back(of<CQVRect, QFrame>([](QtFormView&, CQVRect& rect, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(rect.BorderWidth > 0 ? QFrame::Box : QFrame::NoFrame);
+    if (rect.filled) {
+      // Filled in its colour, or the toolkit's middle shade.
+      QPalette palette = frame->palette();
+      palette.setColor(QPalette::Window,
+                       rect.BackColor >= 0 ? QColor(QRgb(rect.BackColor)) : palette.color(QPalette::Mid));
+      frame->setPalette(palette);
+      frame->setAutoFillBackground(true);
+    }
+    return frame;
+  }));
+  kinds.push_back(of<CQVImage, QLabel>([](QtFormView&, CQVImage& img, QWidget* parent) {
+    auto* pic = new QLabel(parent);
+    qt_show_picture(*pic, img.Picture);
+    return pic;
+  }));
+  kinds.push_back(of<CQvListBox, QTreeWidget>(
+      [](QtFormView& view, CQvListBox& c, QWidget* parent) -> QTreeWidget* {
+        auto* lb = &c;
+        auto* list = new ListView(*lb, parent);
+        list->setRootIsDecorated(false);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setAllColumnsShowFocus(true);
+        QObject::connect(list, &QTreeWidget::itemClicked, &view, [lb, list](QTreeWidgetItem* item) {
+          lb->pick(list->indexOfTopLevelItem(item) + 1);
+        });
+        QObject::connect(list->header(), &QHeaderView::sectionClicked, &view,
+                         [lb](int section) { lb->columnclick(section + 1); });
+        return list;
+      },
+      [](QtFormView&, CQvListBox& lb, QTreeWidget& list) { show_list(list, lb); }));
+  return kinds;
+}
+
+void qt_bind_control_kind(QtControlBinding binding) {
+  QtWidgetKinds::Kind k;
+  k.build = [build = binding.build](QtFormView&, QVControl& c, QWidget* parent) { return build(c, parent); };
+  if (binding.refresh)
+    k.refresh = [refresh = binding.refresh](QtFormView&, QVControl& c, QWidget* w) { refresh(c, w); };
+  QtWidgetKinds::all().push_back(std::move(k));
+}
 
 void qt_set_small_icon_pictures(std::function<QIcon(const std::string&)> pictures) {
   small_icon_pictures() = std::move(pictures);
@@ -253,96 +448,10 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
     bind_timer(*timer);
     return nullptr;
   }
-  if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
-    auto* edit = new QLineEdit(parent);
-    QObject::connect(edit, &QLineEdit::textEdited, this, [this, tb, edit](const QString& text) {
-      // A field in capitals shows them as they are typed.
-      if (tb->capitals() && text.toUpper() != text) {
-        int cursor = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(cursor);
-      }
-      syncing_ = true;
-      tb->type_text(edit->text().toStdString());
-      syncing_ = false;
-    });
-    // The text highlighted, as the model's field reports it.
-    QObject::connect(edit, &QLineEdit::selectionChanged, this, [tb, edit] {
-      tb->SelText = edit->selectedText().toStdString();
-      tb->SelStart = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-      tb->SelLength = static_cast<int>(edit->selectedText().size());
-    });
-    if (std::holds_alternative<Decimal>(tb->Value)) edit->setAlignment(Qt::AlignRight);
-    w = edit;
-  } else if (auto* eb = dynamic_cast<CQVEditBox*>(&c)) {
-    auto* edit = new QPlainTextEdit(parent);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, this, [this, eb, edit] {
-      if (syncing_) return;
-      syncing_ = true;
-      eb->type_text(edit->toPlainText().toStdString());
-      // A text the field cut (at its length) shows as the field holds it.
-      if (edit->toPlainText().toStdString() != eb->Value) {
-        edit->setPlainText(qs(eb->Value));
-        edit->moveCursor(QTextCursor::End);
-      }
-      syncing_ = false;
-    });
-    w = edit;
-  } else if (auto* cb = dynamic_cast<CQvComboBox*>(&c)) {
-    auto* combo = new QComboBox(parent);
-    QObject::connect(combo, qOverload<int>(&QComboBox::activated), this,
-                     [cb](int index) { cb->pick(index + 1); });
-    w = combo;
-  } else if (dynamic_cast<CQvCheckBox*>(&c)) {
-    w = new QCheckBox(parent);
-  } else if (auto* rb = dynamic_cast<CQvRadioButton*>(&c)) {
-    auto* group = new QGroupBox(parent);
-    for (size_t i = 0; i < rb->buttons.size(); ++i) {
-      auto* r = new QRadioButton(qs(rb->buttons[i].caption), group);
-      r->move(rb->buttons[i].Left, rb->buttons[i].Top);
-      QObject::connect(r, &QRadioButton::clicked, this, [rb, i] { rb->pick(static_cast<int>(i) + 1); });
-    }
-    w = group;
-  } else if (dynamic_cast<CQVCommandButton*>(&c)) {
-    w = new QPushButton(parent);
-  } else if (dynamic_cast<CQVLabel*>(&c)) {
-    // Captions may come from the database: shown as typed, never as markup.
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    w = label;
-  } else if (auto* rect = dynamic_cast<CQVRect*>(&c)) {
-    auto* frame = new QFrame(parent);
-    frame->setFrameShape(rect->BorderWidth > 0 ? QFrame::Box : QFrame::NoFrame);
-    if (rect->filled) {
-      // Filled in its colour, or the toolkit's middle shade.
-      QPalette palette = frame->palette();
-      palette.setColor(QPalette::Window,
-                       rect->BackColor >= 0 ? QColor(QRgb(rect->BackColor)) : palette.color(QPalette::Mid));
-      frame->setPalette(palette);
-      frame->setAutoFillBackground(true);
-    }
-    w = frame;
-  } else if (auto* img = dynamic_cast<CQVImage*>(&c)) {
-    auto* pic = new QLabel(parent);
-    qt_show_picture(*pic, img->Picture);
-    w = pic;
-  } else if (auto* lb = dynamic_cast<CQvListBox*>(&c)) {
-    auto* view = new ListView(*lb, parent);
-    view->setRootIsDecorated(false);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setAllColumnsShowFocus(true);
-    QObject::connect(view, &QTreeWidget::itemClicked, this, [lb, view](QTreeWidgetItem* item) {
-      lb->pick(view->indexOfTopLevelItem(item) + 1);
-    });
-    QObject::connect(view->header(), &QHeaderView::sectionClicked, this,
-                     [lb](int section) { lb->columnclick(section + 1); });
-    w = view;
-  } else {
-    for (const QtControlBinding& b : control_bindings())
-      if ((w = b.build(c, parent))) break;
-  }
+  const std::vector<QtWidgetKinds::Kind>& kinds = QtWidgetKinds::all();
+  size_t kind = 0;
+  for (; kind < kinds.size(); ++kind)
+    if ((w = kinds[kind].build(*this, c, parent))) break;
   if (!w) return nullptr;
   w->setObjectName(qs(c.Name));
   // The model moves the focus; Qt may give it only on a click, which the
@@ -358,6 +467,7 @@ QWidget* QtFormView::build(QVControl& c, QWidget* parent) {
       controls_[cw] = &c;
     }
   widgets_[&c] = w;
+  kinds_[&c] = kind;
   controls_[w] = &c;
   c.on_changed = [this, &c] { refresh(c); };
   refresh(c);
@@ -381,59 +491,10 @@ void QtFormView::refresh(QVControl& c) {
     palette.setColor(QPalette::WindowText, QColor(QRgb(c.ForeColor)));
     w->setPalette(palette);
   }
-  if (auto* tb = dynamic_cast<CQVTextBox*>(&c)) {
-    auto* edit = static_cast<QLineEdit*>(w);
-    edit->setReadOnly(tb->ReadOnly);
-    // A text field takes no more than its column holds.
-    edit->setMaxLength(tb->MaxLength > 0 && std::holds_alternative<std::string>(tb->Value) ? tb->MaxLength
-                                                                                        : 32767);
-    QString t = qs(tb->text());
-    if (!syncing_ && edit->text() != t) edit->setText(t);
-  } else if (auto* eb = dynamic_cast<CQVEditBox*>(&c)) {
-    auto* edit = static_cast<QPlainTextEdit*>(w);
-    edit->setReadOnly(eb->ReadOnly);
-    QString t = qs(eb->Value);
-    if (!syncing_ && edit->toPlainText() != t) {
-      syncing_ = true;
-      edit->setPlainText(t);
-      syncing_ = false;
-    }
-  } else if (auto* cb = dynamic_cast<CQvComboBox*>(&c)) {
-    auto* combo = static_cast<QComboBox*>(w);
-    QStringList items;
-    for (const std::string& s : cb->items) items << qs(s);
-    QStringList shown;
-    for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
-    if (shown != items) {
-      combo->clear();
-      combo->addItems(items);
-    }
-    combo->setCurrentIndex(cb->ListIndex - 1);
-  } else if (auto* ck = dynamic_cast<CQvCheckBox*>(&c)) {
-    auto* box = static_cast<QCheckBox*>(w);
-    box->setText(qs(ck->Caption));
-    box->setChecked(ck->state == 1);
-  } else if (auto* rb = dynamic_cast<CQvRadioButton*>(&c)) {
-    auto buttons = w->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(rb->selected == i + 1);
-  } else if (auto* b = dynamic_cast<CQVCommandButton*>(&c)) {
-    auto* button = static_cast<QPushButton*>(w);
-    QIcon icon = qt_picture_icon(*button, b->Picture);
-    button->setIcon(icon);
-    button->setText(icon.isNull() ? caption_text(b->Caption) : QString());
-  } else if (auto* l = dynamic_cast<CQVLabel*>(&c)) {
-    static_cast<QLabel*>(w)->setText(qs(l->Caption));
-    if (l->WordWrap) {
-      // Several lines from the label's top.
-      static_cast<QLabel*>(w)->setWordWrap(true);
-      static_cast<QLabel*>(w)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-  } else if (auto* lb = dynamic_cast<CQvListBox*>(&c)) {
-    show_list(*static_cast<QTreeWidget*>(w), *lb);
-  } else {
-    for (const QtControlBinding& b : control_bindings())
-      if (b.refresh) b.refresh(c, w);
-  }
+  auto kind = kinds_.find(&c);
+  if (kind == kinds_.end()) return;
+  const QtWidgetKinds::Kind& k = QtWidgetKinds::all()[kind->second];
+  if (k.refresh) k.refresh(*this, c, w);
 }
 
 bool QtFormView::eventFilter(QObject* watched, QEvent* event) {
@@ -496,137 +557,6 @@ bool QtFormView::eventFilter(QObject* watched, QEvent* event) {
     }
     default:
       return false;
-  }
-}
-
-// The main window.
-
-QtMainWindow::QtMainWindow() {
-  stack_ = new QStackedWidget(this);
-  setCentralWidget(stack_);
-  mode_panel_ = new QLabel(this);
-  message_panel_ = new QLabel(this);
-  // The status line shows messages as they read, never as markup.
-  mode_panel_->setTextFormat(Qt::PlainText);
-  message_panel_->setTextFormat(Qt::PlainText);
-  QFont bold = mode_panel_->font();
-  bold.setBold(true);
-  mode_panel_->setFont(bold);
-  message_panel_->setFont(bold);
-  statusBar()->addWidget(mode_panel_);
-  statusBar()->addWidget(message_panel_, 1);
-  statusBar()->setSizeGripEnabled(false);
-
-  QVApplication& app = QVApplication::get();
-  app.menubar.on_changed = [this] {
-    // Rebuilt once the running event (possibly a menu choice) has ended.
-    if (menu_pending_) return;
-    menu_pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-      menu_pending_ = false;
-      rebuild_menu();
-    });
-  };
-  app.on_form_released = [this](QVForm& f) { form_released(f); };
-  app.process_events = [] { QApplication::processEvents(); };
-  QVToolBar& tb = qvtb_make();
-  tb.Init(width());
-  tb.on_changed = [this] { refresh_status(); };
-  refresh_status();
-}
-
-QtMainWindow::~QtMainWindow() {
-  QVApplication& app = QVApplication::get();
-  app.menubar.on_changed = nullptr;
-  app.on_form_released = nullptr;
-  app.process_events = nullptr;
-  if (QVToolBar* tb = qvtb()) tb->on_changed = nullptr;
-}
-
-QtFormView* QtMainWindow::show_form(QVForm& form) {
-  QtFormView* v = view(form);
-  if (!v) {
-    v = new QtFormView(form, stack_);
-    stack_->addWidget(v);
-    views_[&form] = v;
-    QVApplication::get().open(form);
-  }
-  stack_->setCurrentWidget(v);
-  setWindowTitle(QString::fromStdString(form.Caption));
-  if (!isVisible()) {
-    shown_for_forms_ = true;
-    show();
-  }
-  raise();
-  activateWindow();
-  QVApplication::get().activate(form);
-  return v;
-}
-
-QtFormView* QtMainWindow::view(const QVForm& form) const {
-  auto it = views_.find(&form);
-  return it == views_.end() ? nullptr : it->second;
-}
-
-void QtMainWindow::form_released(QVForm& form) {
-  auto it = views_.find(&form);
-  if (it == views_.end()) return;
-  QtFormView* v = it->second;
-  views_.erase(it);
-  stack_->removeWidget(v);
-  v->deleteLater();
-  if (QVForm* next = QVApplication::get().active) {
-    if (QtFormView* nv = view(*next)) {
-      stack_->setCurrentWidget(nv);
-      // The form shown again gives the window its title back.
-      setWindowTitle(QString::fromStdString(next->Caption));
-      QVApplication::get().activate(*next);
-      // The keyboard goes back to where the form had its focus.
-      if (QVControl* focused = next->focused(); focused && next->on_focus) next->on_focus(*focused);
-    }
-  }
-  if (views_.empty() && shown_for_forms_) {
-    shown_for_forms_ = false;
-    hide();
-  }
-}
-
-void QtMainWindow::refresh_status() {
-  QVToolBar* tb = qvtb();
-  if (!tb) return;
-  mode_panel_->setText(QString::fromStdString(tb->qvsb.panel1));
-  mode_panel_->setEnabled(tb->qvsb.panel1_enabled);
-  message_panel_->setText(QString::fromStdString(tb->qvsb.panel2));
-  statusBar()->setVisible(tb->visible);
-}
-
-void QtMainWindow::rebuild_menu() {
-  const AppMenuBar& model = QVApplication::get().menubar;
-  QMenuBar* bar = menuBar();
-  bar->clear();
-  bar->setVisible(model.on);
-  for (const AppMenuBar::Pad& pad : model.pads) {
-    QMenu* menu = bar->addMenu(caption_text(pad.prompt));
-    menu->setEnabled(pad.enabled);
-    menu->setObjectName(QString::fromStdString(pad.popup));
-    const AppMenuBar::Popup* popup = model.popup(pad.popup);
-    if (!popup) continue;
-    for (const AppMenuBar::Item& item : popup->items) {
-      if (item.separator) {
-        menu->addSeparator();
-        continue;
-      }
-      QAction* a = menu->addAction(caption_text(item.prompt));
-      a->setEnabled(item.enabled);
-      a->setCheckable(item.checked);
-      a->setChecked(item.checked);
-      a->setObjectName(QString::fromStdString(pad.popup + "/" + item.number));
-      std::string popup_name = pad.popup;
-      std::string number = item.number;
-      QObject::connect(a, &QAction::triggered, this, [popup_name, number] {
-        QVApplication::get().choose(popup_name, number);
-      });
-    }
   }
 }
 

@@ -7,8 +7,6 @@
 
 #include <QLabel>
 #include <QIcon>
-#include <QMainWindow>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -16,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "qt/binding/qtmainwindow.h"  // the binding's window, with its views
 #include "runtime/forms/model/qvform.h"
 
 namespace brevant {
@@ -47,40 +46,14 @@ class QtFormView : public QWidget {
   QVControl* control_of(QObject* watched) const;
 
   QVForm& form_;
+  friend struct QtWidgetKinds;  // the widget makers, which mirror typing
+
   std::map<const QVControl*, QWidget*> widgets_;
+  // The kind (qtform.cpp) that made each control's widget and mirrors it.
+  std::map<const QVControl*, size_t> kinds_;
   std::map<QObject*, QVControl*> controls_;
   std::vector<std::unique_ptr<QTimer>> timers_;
   bool syncing_ = false;
-};
-
-// The application window: menu bar, forms, status bar with the mode panel
-// and the message panel.
-class QtMainWindow : public QMainWindow {
- public:
-  QtMainWindow();
-  ~QtMainWindow() override;
-
-  // Shows an open form in front, with the keyboard, and activates it; a
-  // window not yet shown is shown and hidden again with its last form.
-  QtFormView* show_form(QVForm& form);
-  QtFormView* view(const QVForm& form) const;
-  QLabel* mode_panel() const { return mode_panel_; }
-  QLabel* message_panel() const { return message_panel_; }
-  void refresh_status();
-  void rebuild_menu();
-
- private:
-  void form_released(QVForm& form);
-
-  QStackedWidget* stack_;
-  QLabel* mode_panel_;
-  QLabel* message_panel_;
-  std::map<const QVForm*, QtFormView*> views_;
-  bool menu_pending_ = false;
-  // The window was shown by its first form (a program whose main menu is
-  // a window of its own): it goes again with its last form, so that no
-  // empty window stays behind.
-  bool shown_for_forms_ = false;
 };
 
 // Widgets for kinds of control that the runtime does not know (the general
@@ -105,6 +78,10 @@ QIcon qt_picture_icon(const QWidget& widget, const std::string& picture);
 // A picture a screen names, on a label: the file when it loads; else, as no
 // picture files ship with the program, a plain bar (the banners).
 void qt_show_picture(QLabel& label, const std::string& picture);
+
+// A caption as Qt shows it: the model marks its access key with "\<", Qt
+// with "&".
+QString qt_caption_text(const std::string& caption);
 
 // The model's key code of a Qt key event; 0 for a key the model leaves to
 // the widget (typing).

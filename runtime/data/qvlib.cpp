@@ -11,11 +11,9 @@
 // and report a duplicate from the row count. A failure that no savepoint
 // covered is reported as fatal, since the transaction is gone.
 #include "runtime/data/qvlib.h"
-#include "runtime/data/pg_login.h"
 
 #include <sql.h>
 #include <sqlext.h>
-#include <odbcinst.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,27 +25,27 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "runtime/data/answers.h"
+#include "runtime/data/connection_string.h"
 #include "runtime/data/dialect.h"
 #include "runtime/data/held_writes.h"
+#include "runtime/data/pg_login.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
+using data_internal::connection_string;
+using data_internal::reaches_sqlite;
+using data_internal::StoreSettings;
 namespace {
 
 constexpr int k_fail = -1;
 constexpr int k_no_data = 100;
-
-struct StoreSettings {
-  std::string dsn, file_dsn, driver, uid, pwd, conn_data;
-  int trn_int = 0, isolation = 0, prompt = 0;
-};
 
 using ErrorInfo = held_writes::Failure;
 
@@ -114,30 +112,8 @@ struct Conn {
   // The statement running while the server may wait long for a row, for a
   // cancel from another thread.
   std::atomic<SQLHSTMT> waiting{SQL_NULL_HSTMT};
-  // Answers of lookups in the tables the caller named, used while it keeps
-  // them (a document's confirmation) and dropped at any write or lock read that
-  // names one of their tables (unless it changes, or locks for update, only
-  // columns their text never names) and at a rollback. With a life of 0 they are
-  // also dropped at each commit; otherwise they outlive the commit, so the
-  // next units are answered too, until `life_ms` after they were read.
-  struct Answer {
-    const void* owner;  // the statement
-    std::vector<std::string> tables;
-    // The words of its text, sorted, to tell whether a write changes a
-    // column it reads; null when it may read columns it doesn't name.
-    std::shared_ptr<const std::vector<std::string>> names;
-    std::shared_ptr<const std::deque<std::vector<std::optional<std::string>>>> rows;
-    long long read_at_ms = 0;
-    bool unit_only = false;  // dropped at the unit's commit whatever the life
-  };
-  bool keeps_answers = false;
-  long long answer_life_ms = 0;
-  // The tables whose lookups may be answered, as the caller named them:
-  // kept for the answers' life, or only within the unit. Each naming has a
-  // generation of its own, so statements classified before are made again.
-  std::set<std::string> kept_tables, unit_tables;
-  long tables_generation = 0;
-  std::unordered_map<std::string, Answer> answers;
+  // Lookups answered from memory while the caller keeps them (answers.h).
+  data_internal::KeptAnswers answers;
   bool timing = false;  // the benchmarks' statement times
   std::map<std::string, QvStatementTime> times;
 };
@@ -314,76 +290,22 @@ bool ends_transaction(const std::string& keyword) {
 
 int text_id_of(const std::string& sql, const std::vector<Column>& cols);
 
-// Whether a table's lookups may be answered: one the caller named as kept
-// (for the life of the answers) or as read only once per unit.
-bool is_answerable_table(const Conn* c, const std::string& table) {
-  return c->kept_tables.count(table) > 0 || c->unit_tables.count(table) > 0;
-}
-
 // What the tables the caller named make of a statement: whether its lookups
 // may be answered, and which of the tables a write names drop answers. Made
 // again whenever the caller names other tables.
 void classify(const Conn* c, Stmt* s) {
-  s->classified = c->tables_generation;
-  s->words.clear();
-  s->names.reset();
-  s->cacheable = false;
-  s->unit_only = false;
-  if (s->is_query && !s->writes) {
-    s->cacheable = !s->tables.empty() && std::all_of(s->tables.begin(), s->tables.end(), [c](const std::string& t) {
-      return is_answerable_table(c, t);
-    });
-    s->unit_only = std::any_of(s->tables.begin(), s->tables.end(),
-                               [c](const std::string& t) { return c->unit_tables.count(t) > 0; });
-    if (s->cacheable) s->text_id = text_id_of(s->run_sql, s->cols);
-    if (s->cacheable && !names_all_columns(s->sql)) {
-      std::vector<std::string> names = statement_words(s->sql);
-      std::sort(names.begin(), names.end());
-      names.erase(std::unique(names.begin(), names.end()), names.end());
-      s->names = std::make_shared<const std::vector<std::string>>(std::move(names));
-    }
-  } else {
-    // Only these tables have answers: a write naming none drops nothing.
-    for (const std::string& w : s->all_words)
-      if (is_answerable_table(c, w)) s->words.push_back(w);
-  }
+  s->classified = c->answers.generation();
+  const bool lookup = s->is_query && !s->writes;
+  data_internal::KeptAnswers::Classification k = c->answers.classify(lookup, s->tables, s->sql, s->all_words);
+  s->cacheable = k.cacheable;
+  s->unit_only = k.unit_only;
+  s->names = std::move(k.names);
+  s->words = std::move(k.words);
+  if (s->cacheable) s->text_id = text_id_of(s->run_sql, s->cols);
 }
 
 void classify_if_stale(const Conn* c, Stmt* s) {
-  if (s->classified != c->tables_generation) classify(c, s);
-}
-
-// Drops the answers that read any table a write names.
-void drop_answers(Conn* c, const std::vector<std::string>& words, const ChangedColumns& changed = {}) {
-  if (c->answers.empty() || words.empty()) return;
-  for (auto it = c->answers.begin(); it != c->answers.end();) {
-    const Conn::Answer& a = it->second;
-    bool hit = false;
-    for (const std::string& t : a.tables) hit = hit || std::find(words.begin(), words.end(), t) != words.end();
-    // A write that changes only columns the answer's text never names
-    // leaves its rows as they were read.
-    if (hit && changed.known && a.names)
-      hit = std::any_of(changed.columns.begin(), changed.columns.end(), [&](const std::string& col) {
-        return std::binary_search(a.names->begin(), a.names->end(), col);
-      });
-    it = hit ? c->answers.erase(it) : std::next(it);
-  }
-}
-
-// At the end of a unit: every answer with a life of 0, else those read only
-// for the unit.
-void end_unit_answers(Conn* c) {
-  if (c->answer_life_ms <= 0) {
-    c->answers.clear();
-    return;
-  }
-  for (auto it = c->answers.begin(); it != c->answers.end();)
-    it = it->second.unit_only ? c->answers.erase(it) : std::next(it);
-}
-
-void drop_answers_of(Conn* c, const Stmt* s) {
-  for (auto it = c->answers.begin(); it != c->answers.end();)
-    it = it->second.owner == s ? c->answers.erase(it) : std::next(it);
+  if (s->classified != c->answers.generation()) classify(c, s);
 }
 
 bool pg_table_has_foreign_keys(Conn* c, const std::string& table) {
@@ -477,7 +399,7 @@ int prepare(Stmt* s) {
   s->tolerant_insert = false;
   s->ends_transaction = ends_transaction(kw);
   s->is_insert = kw == "INSERT";
-  drop_answers_of(c, s);  // prepared anew, it may read its columns otherwise
+  c->answers.drop_owner(s);  // prepared anew, it may read its columns otherwise
   s->tables.clear();
   s->all_words.clear();
   s->changed = {};
@@ -612,7 +534,7 @@ int run(int handle, Stmt* s) {
     int rc = begin_write(c);
     if (rc != 0) return rc;
     classify_if_stale(c, s);
-    drop_answers(c, s->words, s->changed);
+    c->answers.drop(s->words, s->changed);
   }
   // A write's savepoint serves the retry of a locked row, or the caller
   // going on past a refused insert. Where the caller abandons its unit at a
@@ -811,118 +733,6 @@ void put_text(Param& p, const std::string& text) {
   p.ind = SQL_NTS;
 }
 
-// The driver a data source of odbc.ini names, as the driver manager lists it.
-std::string data_source_driver(const std::string& dsn) {
-  if (g_env == SQL_NULL_HENV) return "";
-  SQLCHAR name[SQL_MAX_DSN_LENGTH + 1], driver[256];
-  SQLSMALLINT name_len = 0, driver_len = 0;
-  SQLUSMALLINT direction = SQL_FETCH_FIRST;
-  std::string found;
-  while (SQL_SUCCEEDED(SQLDataSources(g_env, direction, name, sizeof name, &name_len, driver, sizeof driver,
-                                      &driver_len))) {
-    direction = SQL_FETCH_NEXT;
-    if (found.empty() && qv_ascii_upper(reinterpret_cast<char*>(name)) == qv_ascii_upper(dsn))
-      found = reinterpret_cast<char*>(driver);
-  }
-  return found;
-}
-
-std::string upper_key(const std::string& k) { return qv_ascii_upper(qv_trim(k)); }
-
-// The attributes of a connection string, keys in capitals; a value in
-// braces keeps its ";" and its doubled "}".
-std::map<std::string, std::string> attributes(const std::string& cs) {
-  std::map<std::string, std::string> out;
-  size_t at = 0;
-  while (at < cs.size()) {
-    size_t eq = cs.find('=', at), semi = cs.find(';', at);
-    if (eq == std::string::npos || (semi != std::string::npos && semi < eq)) {
-      if (semi == std::string::npos) break;
-      at = semi + 1;
-      continue;
-    }
-    const std::string key = upper_key(cs.substr(at, eq - at));
-    size_t v = eq + 1;
-    while (v < cs.size() && (cs[v] == ' ' || cs[v] == '\t')) ++v;
-    std::string value;
-    size_t end;
-    if (v < cs.size() && cs[v] == '{') {
-      for (end = v + 1; end < cs.size(); ++end) {
-        if (cs[end] != '}') {
-          value += cs[end];
-        } else if (end + 1 < cs.size() && cs[end + 1] == '}') {
-          value += '}';
-          ++end;
-        } else {
-          break;
-        }
-      }
-      end = cs.find(';', end);
-    } else {
-      end = cs.find(';', v);
-      value = qv_trim(cs.substr(v, end == std::string::npos ? std::string::npos : end - v));
-    }
-    if (!out.count(key)) out[key] = value;  // the first one given counts, as for the driver manager
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return out;
-}
-
-std::string odbc_ini_value(const std::string& dsn, const char* key) {
-  char buf[1024] = {0};
-  SQLGetPrivateProfileString(dsn.c_str(), key, "", buf, sizeof buf, "odbc.ini");
-  return buf;
-}
-
-
-// Whether a store reaches an SQLite file: its connection string or the
-// driver of its data source names SQLite.
-bool reaches_sqlite(const StoreSettings& st) {
-  if (qv_ascii_upper(st.dsn).find("SQLITE") != std::string::npos) return true;
-  if (st.dsn.find('=') != std::string::npos || !st.file_dsn.empty()) return false;
-  return qv_ascii_upper(data_source_driver(st.dsn)).find("SQLITE") != std::string::npos;
-}
-
-// The connection string for a store: a setting that already is a whole
-// connection string ("Driver=...;...") is used as it is.
-std::string connection_string(const StoreSettings& st) {
-  auto braced = [](const std::string& v) { return odbc_quoted(v); };
-  std::string s;
-  if (st.dsn.find('=') != std::string::npos) {
-    s = st.dsn;
-  } else if (!st.file_dsn.empty()) {
-    s = "FILEDSN=" + braced(st.file_dsn);
-  } else {
-    s = "DSN=" + braced(st.dsn);
-  }
-  s = odbc_add_login(s, st.uid, st.pwd);
-  std::string u = qv_ascii_upper(s);
-  // PostgreSQL: no rollback by the driver, whatever level the string or its
-  // data source names (the last one given counts): the driver's savepoints
-  // would collide with the chained commits and with the savepoints set here
-  // where needed, and a transaction-level rollback would undo the work
-  // before a failed statement that the callers go past.
-  s += "Protocol=7.4-0;";
-  // SQLite: a locked database fails at once (the runtime retries).
-  if (u.find("TIMEOUT=") == std::string::npos) s += "Timeout=1;";
-  // PostgreSQL named by its driver: a link that goes dead while the program
-  // waits for an answer (a network cut, a machine gone) is found by TCP
-  // keepalives and ends the call as a lost connection.
-  if (u.find("POSTGRES") != std::string::npos && u.find("PQOPT=") == std::string::npos) {
-    s += "pqopt={keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3";
-    if (long limit = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120); limit > 0)
-      s += " tcp_user_timeout=" + std::to_string(limit * 1000);
-    s += "};";
-  }
-  // SQLite: a mistyped path is an error, not a new empty database; only the
-  // schema command creates the file.
-  // A data source of odbc.ini is checked too: its own NoCreat is then
-  // overridden, as the string's attributes win over the data source's.
-  if (!g_may_create && u.find("NOCREAT=") == std::string::npos && reaches_sqlite(st)) s += "NoCreat=1;";
-  return s;
-}
-
 // A failed connect that a person must mend, by its SQLSTATE: no such data
 // source (IM002), or a PostgreSQL server that answered and refused the login
 // (28000, 28P01) or the database (3D000). psqlODBC reports those as it
@@ -932,7 +742,7 @@ std::string connection_string(const StoreSettings& st) {
 std::string configuration_refusal(const std::string& state, const StoreSettings& st) {
   if (state == "IM002") return state;
   if (state != "08001") return "";
-  std::string cs = connection_string(st);
+  std::string cs = connection_string(g_env, st, g_may_create);
   PgLogin login;
   const bool postgres = pg_login_of(cs, login);
   std::fill(cs.begin(), cs.end(), '\0');
@@ -943,65 +753,6 @@ std::string configuration_refusal(const std::string& state, const StoreSettings&
 }
 
 }  // namespace
-
-std::string odbc_quoted(const std::string& v) {
-  if (v.find_first_of(";{}=[](),?*!@ \t") == std::string::npos) return v;
-  std::string out = "{";
-  for (char ch : v) {
-    out += ch;
-    if (ch == '}') out += '}';  // a closing brace inside braces is doubled
-  }
-  return out + "}";
-}
-
-std::string odbc_add_login(std::string s, const std::string& uid, const std::string& pwd) {
-  if (!s.empty() && s.back() != ';') s += ';';
-  std::string u = qv_ascii_upper(s);
-  if (!uid.empty() && u.find("UID=") == std::string::npos) s += "UID=" + odbc_quoted(uid) + ";";
-  if (!pwd.empty() && u.find("PWD=") == std::string::npos) s += "PWD=" + odbc_quoted(pwd) + ";";
-  std::fill(u.begin(), u.end(), '\0');
-  return s;
-}
-
-std::string odbc_masked(const std::string& cs) {
-  std::string out;
-  size_t at = 0;
-  while (at < cs.size()) {
-    size_t eq = cs.find_first_of("=;", at);
-    if (eq == std::string::npos || cs[eq] == ';') {  // a part without a value
-      size_t end = eq == std::string::npos ? cs.size() : eq + 1;
-      out += cs.substr(at, end - at);
-      at = end;
-      continue;
-    }
-    // The value: in braces up to the brace that closes them ("}}" is a
-    // brace inside), else up to the next ";".
-    size_t v = cs.find_first_not_of(" \t", eq + 1), end = v;
-    if (v != std::string::npos && cs[v] == '{') {
-      for (end = v + 1; end < cs.size(); ++end) {
-        if (cs[end] != '}') continue;
-        if (end + 1 < cs.size() && cs[end + 1] == '}') ++end;
-        else break;
-      }
-      end = std::min(cs.size(), end + 1);
-    }
-    end = std::min(cs.find(';', end == std::string::npos ? cs.size() : end), cs.size());
-    std::string key = qv_ascii_upper(qv_trim(cs.substr(at, eq - at)));
-    if (key == "PWD" || key == "PASSWORD") out += cs.substr(at, eq + 1 - at) + "***";
-    else out += cs.substr(at, end - at);
-    if (end < cs.size()) out += ';';
-    at = end + 1;
-  }
-  return out;
-}
-
-std::string odbc_attribute(const std::string& cs, const std::string& key) {
-  auto a = attributes(cs);
-  if (auto it = a.find(upper_key(key)); it != a.end() && !it->second.empty()) return it->second;
-  auto dsn = a.find("DSN");
-  if (dsn == a.end() || dsn->second.empty() || upper_key(key) == "DSN") return "";
-  return odbc_ini_value(dsn->second, key.c_str());
-}
 
 void QV_DB_AllowCreate(bool allow) { g_may_create = allow; }
 
@@ -1084,7 +835,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   c->store = qv_ascii_upper(name);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &c->dbc))) return k_fail;
   SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
-  std::string cs = connection_string(*st);
+  std::string cs = connection_string(g_env, *st, g_may_create);
   SQLCHAR out[1024];
   SQLSMALLINT out_len = 0;
   SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
@@ -1095,9 +846,9 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
-    g_connect_embedded = reaches_sqlite(*st);
+    g_connect_embedded = reaches_sqlite(g_env, *st);
     g_connect_refusal = configuration_refusal(e.state, *st);
-    if (!g_may_create && qv_ascii_upper(connection_string(*st)).find("NOCREAT=1") != std::string::npos)
+    if (!g_may_create && qv_ascii_upper(connection_string(g_env, *st, g_may_create)).find("NOCREAT=1") != std::string::npos)
       g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
     return k_fail;
   }
@@ -1185,8 +936,7 @@ int QV_DB_CancelLockWait(int handle) {
 int QV_DB_KeepAnswers(int handle, bool keep) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
-  c->keeps_answers = keep;
-  if (!keep) end_unit_answers(c);
+  c->answers.keep(keep);
   return 0;
 }
 
@@ -1194,22 +944,14 @@ int QV_DB_SetAnswerTables(int handle, const std::vector<std::string>& kept,
                           const std::vector<std::string>& per_unit) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
-  static long generations = 0;
-  std::set<std::string> kept_tables(kept.begin(), kept.end()), unit_tables(per_unit.begin(), per_unit.end());
-  if (kept_tables == c->kept_tables && unit_tables == c->unit_tables) return 0;
-  c->answers.clear();  // read under other tables
-  c->kept_tables = std::move(kept_tables);
-  c->unit_tables = std::move(unit_tables);
-  c->tables_generation = ++generations;
+  c->answers.set_tables(kept, per_unit);
   return 0;
 }
 
 int QV_DB_SetAnswerLife(int handle, long seconds) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
-  const long long life = std::max(seconds, 0L) * 1000LL;
-  if (life == 0 && c->answer_life_ms > 0) c->answers.clear();  // back to one unit's life
-  c->answer_life_ms = life;
+  c->answers.set_life(seconds);
   return 0;
 }
 
@@ -1329,7 +1071,7 @@ int QV_DB_EndReadTransaction(int handle) {
 }
 
 static int commit_now(Conn* c) {
-  end_unit_answers(c);
+  c->answers.end_unit();
   if (c->own_transactions) {
     if (int rc = send_held(c); rc != 0) return rc;
     if (!c->in_transaction) return 0;
@@ -1499,7 +1241,7 @@ int QV_DB_Set_StmtCmdText(int stmt, const std::string& sql) {
   s->sql = sql;
   s->prepared = false;
   s->verified = false;
-  if (Conn* c = conn_of(s->conn)) drop_answers_of(c, s);
+  if (Conn* c = conn_of(s->conn)) c->answers.drop_owner(s);
   return 0;
 }
 
@@ -1508,14 +1250,6 @@ int QV_DB_Set_StmtFetchSize(int stmt, int rows) {
   if (!s) return k_fail;
   s->fetch_size = rows;  // the drivers read whole results; kept for callers
   return 0;
-}
-
-constexpr size_t k_max_answers = 4096;
-
-// The program's clock in milliseconds; tests install a clock of their own.
-long long answer_clock_ms() {
-  const DateTime t = clock().now();
-  return t.epoch_seconds() * 1000LL + t.millisecond;
 }
 
 // The key of a lookup's answer: the statement's text and its parameter values.
@@ -1551,26 +1285,16 @@ int QV_DB_StmtFetchFirst(int stmt) {
   std::string key;
   long long now_ms = 0;
   classify_if_stale(c, s);
-  if (c->keeps_answers && s->cacheable) {
+  if (c->answers.keeps() && s->cacheable) {
     key = answer_key(s);
-    auto it = c->answers.find(key);
-    if (it != c->answers.end() && c->answer_life_ms > 0) {
-      now_ms = answer_clock_ms();
-      // Read again once its life is over (or the clock went back).
-      const long long age = now_ms - it->second.read_at_ms;
-      if (age >= c->answer_life_ms || age < 0) {
-        c->answers.erase(it);
-        it = c->answers.end();
-      }
-    }
-    if (it != c->answers.end()) {
+    if (auto rows = c->answers.find(key, now_ms)) {
       if (s->cursor_open) {
         SQLFreeStmt(s->h, SQL_CLOSE);
         s->cursor_open = false;
         c->open_cursors.erase(stmt);
       }
       forget_rows(s);
-      s->answer = it->second.rows;
+      s->answer = std::move(rows);
       s->from_cache = true;
       return fetch_row(stmt, s);
     }
@@ -1583,13 +1307,7 @@ int QV_DB_StmtFetchFirst(int stmt) {
   if (!key.empty()) {
     std::deque<Row> rows = read_all(s);
     leave_held(c, s, true, &rows);
-    // Bounded: a connection keeps at most so many answers; past that they
-    // are all read again, so memory stays flat over any number of units.
-    if (c->answers.size() >= k_max_answers) c->answers.clear();
-    if (c->answer_life_ms > 0 && now_ms == 0) now_ms = answer_clock_ms();
-    auto shared = std::make_shared<const std::deque<Row>>(std::move(rows));
-    c->answers[key] = {s, s->tables, s->names, shared, now_ms, s->unit_only};
-    s->answer = std::move(shared);
+    s->answer = c->answers.keep_rows(key, s, s->tables, s->names, std::move(rows), now_ms, s->unit_only);
     s->from_cache = true;
     return fetch_row(stmt, s);
   }
