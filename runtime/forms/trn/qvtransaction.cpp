@@ -52,63 +52,6 @@ class QVTrnActionButton : public CQVCommandButton {
 
 }  // namespace
 
-QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
-  if (at.type == 'N') return at.decimals > 0 ? QVValue(s.d(col)) : QVValue(Decimal(s.i(col)));
-  if (at.type == 'D') {
-    // The data store's empty date comes back as the empty date.
-    Date d = s.date(col);
-    return d.is_min() ? Date() : d;
-  }
-  if (at.type == 'T') {
-    DateTime t = s.dt(col);
-    return t.is_min() ? DateTime() : t;
-  }
-  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
-  return qv_rtrim(s.s(col));
-}
-
-void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) {
-  if (at.type == 'N') {
-    Decimal d = std::holds_alternative<Decimal>(v) ? std::get<Decimal>(v) : Decimal(0);
-    if (at.decimals > 0)
-      s.set(parm, d);
-    else
-      s.set(parm, static_cast<long>(d.to_integer()));
-    return;
-  }
-  if (at.type == 'D') {
-    s.set(parm, std::holds_alternative<Date>(v) ? std::get<Date>(v) : Date());
-    return;
-  }
-  if (at.type == 'T') {
-    s.set(parm, std::holds_alternative<DateTime>(v) ? std::get<DateTime>(v) : DateTime());
-    return;
-  }
-  s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
-}
-
-bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
-                      const std::function<void(Statement&)>& bind, const std::function<int()>& verify,
-                      const std::function<void()>& written) {
-  if (mode != "INS" && mode != "UPD" && mode != "DLT") return false;
-  // A row of key columns only has nothing to update.
-  if (mode == "UPD" && !statement) return true;
-  int r = mode == "INS" ? k_qv_ok : verify();
-  if (r == k_qv_ok) {
-    Statement s(*statement, module, 0);
-    bind(s);
-    r = s.execute();
-    s.closable();
-  }
-  if (r == k_qv_ok) {
-    if (mode == "UPD") written();
-    return true;
-  }
-  if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
-  else qv_errmw(mode == "INS" ? k_trn_exists_text : mode == "UPD" ? k_trn_update_failed_text : k_trn_delete_failed_text);
-  return false;
-}
-
 std::string qv_module_key(const QVModule& m, const std::string& argument, QVValue& key) {
   char type = m.key_type;
   int width = m.key_width, decimals = m.key_decimals;
@@ -456,9 +399,9 @@ bool QVTrnConfirm::GotFocus() {
 // The form.
 
 QVTransaction::QVTransaction(QVTrnDefinition definition)
-    : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)) {
+    : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)),
+      lock_(*this, [this](Statement& s) { bind_header_key(s, 1); }) {
   qv_trn_complete(def_);
-  bind_key_ = [this](Statement& s) { bind_header_key(s, 1); };
   if (!def_.fields.empty() && def_.fields.front().range.declared()) {
     // The key's range comes before the key's own rule.
     const QVTrnField& k = def_.fields.front();
@@ -1053,16 +996,16 @@ void QVTransaction::new_record(const QVValue& given) {
   for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
   hold_key();
   key() = key_value;
-  if (lock_) lock_->forget();
+  lock_.forget();
 }
 
 void QVTransaction::take_row(const Statement& s) {
   // The row on screen is the one a write compares with, when it came from
   // the key's read.
-  if (lock_ && &s == &lock_->row())
-    lock_->taken();
-  else if (lock_)
-    lock_->forget();
+  if (lock_.made() && &s == &lock_.row())
+    lock_.taken();
+  else
+    lock_.forget();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
 }
@@ -1168,43 +1111,16 @@ bool QVTransaction::chain_look_up(const QVTrnLookup& l, const std::string& var, 
     known.insert(known.end(), sd.attrs.begin(), sd.attrs.end());
     known.insert(known.end(), sd.looked_up.begin(), sd.looked_up.end());
   }
-  auto attr_of = [&known](const std::string& name) -> const QVTrnAttr& {
-    for (const QVTrnAttr& at : known)
-      if (at.var == name) return at;
-    throw std::logic_error("a lookup names an unknown attribute " + name);
-  };
-  const std::vector<std::string> keys = l.keys.empty() ? std::vector<std::string>{var} : l.keys;
-  int r = k_qv_no_data;
-  if (!l.empty_none || !qv_lookup_empty(a[var])) {
-    Statement s(qv_trn_statement(l.id, l.sql, known, l.shows, keys), def_.module, 0);
-    for (size_t i = 0; i < keys.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attr_of(keys[i]), a[keys[i]]);
-    r = s.fetch_first();
-    // A refused value leaves what the lookup shows as it was.
-    if (r != k_qv_ok && !quiet && qv_lookup_missing(l, a[var])) {
-      s.closable();
-      return false;
-    }
-    for (size_t i = 0; i < l.shows.size(); ++i) {
-      const QVTrnAttr& at = attr_of(l.shows[i]);
-      a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : at.initial;
-    }
-    s.closable();
-  } else {
-    for (const std::string& shown : l.shows) a[shown] = attr_of(shown).initial;
-  }
-  for (const QVTrnField& shown : def_.fields)
-    for (const std::string& v : l.shows)
-      if (shown.var == v) ShowField(shown.control);
-  for (const QVTrnSubLevelDefinition& sd : def_.sublevels)
-    for (const QVTrnField& shown : sd.fields)
-      for (const std::string& v : l.shows)
+  auto show = [this](const std::vector<std::string>& shows) {
+    for (const QVTrnField& shown : def_.fields)
+      for (const std::string& v : shows)
         if (shown.var == v) ShowField(shown.control);
-  if (r == k_qv_ok && l.on_found) l.on_found(*this);
-  for (const QVTrnLookup& next : l.then) {
-    if (next.keys.empty()) throw std::logic_error("a chained lookup names no key");
-    if (!chain_look_up(next, next.keys.front(), quiet)) return false;
-  }
-  return true;
+    for (const QVTrnSubLevelDefinition& sd : def_.sublevels)
+      for (const QVTrnField& shown : sd.fields)
+        for (const std::string& v : shows)
+          if (shown.var == v) ShowField(shown.control);
+  };
+  return qv_level_look_up({*this, a, known, def_.module, show}, l, var, quiet);
 }
 
 bool qv_lookup_empty(const QVValue& v) {
@@ -1241,16 +1157,10 @@ bool QVTransaction::key_exists() {
 }
 
 int QVTransaction::lock_read() {
-  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, def_.attrs, static_cast<size_t>(def_.key_columns));
-  return lock_->read(bind_key_, lock_held_);
+  return lock_.read(*def_.lock_read, def_.module, def_.attrs, static_cast<size_t>(def_.key_columns));
 }
 
-int QVTransaction::verify_unchanged() {
-  if (!lock_) return k_qv_ok;
-  if (lock_->verify(bind_key_, lock_held_) == k_qv_ok) return k_qv_ok;
-  LetGo();
-  return k_qv_locked;
-}
+int QVTransaction::verify_unchanged() { return lock_.verify(); }
 
 bool QVTransaction::ValidKey() {
   if (qv_mode == "DSP") {
@@ -1270,7 +1180,7 @@ bool QVTransaction::ValidKey() {
     // The caller's mode decides what a key may do.
     const std::string& mode = def_.entry_mode;
     if (r == k_qv_ok && mode == "INS") {
-      take_row(lock_->row());
+      take_row(lock_.row());
       ShowRecord();
       qv_errmw(k_trn_exists_text);
       return false;
@@ -1286,7 +1196,7 @@ bool QVTransaction::ValidKey() {
     } else if (mode == "UPD") {
       key_field->qv_field_saved = true;
       if (CanExitRec(def_.level, k_trn_discard_text, false)) {
-        take_row(lock_->row());
+        take_row(lock_.row());
         if (def_.on_load) def_.on_load(*this);
         ShowRecord();
       } else {
@@ -1313,7 +1223,7 @@ bool QVTransaction::ValidKey() {
       return true;
     }
     SaveMode("UPD", "");
-    take_row(lock_->row());
+    take_row(lock_.row());
     if (def_.on_load) def_.on_load(*this);
   } else if (r == k_qv_no_data) {
     // A new record with the typed key; a record on screen with unsaved
@@ -1369,47 +1279,20 @@ bool QVTransaction::WriteLevel() {
 
 bool QVTransaction::WriteToTbl(const std::string& mode) {
   const auto& attrs = def_.attrs;
-  if (mode == "INS") {
-    Statement s(*def_.insert, def_.module, 0);
-    for (size_t i = 0; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
-    int r = s.execute();
-    s.closable();
-    if (r != k_qv_ok) {
-      qv_errmw(k_trn_exists_text);
-      return false;
+  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  auto bind = [&](Statement& s) {
+    if (mode == "INS") {
+      for (size_t i = 0; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+      return;
     }
-    return true;
-  }
-  if (mode == "UPD") {
-    // A record of key columns only has nothing to update.
-    if (!def_.update) return true;
-    int r = verify_unchanged();
-    if (r == k_qv_ok) {
-      Statement s(*def_.update, def_.module, 0);
-      int parm = 0;
+    int parm = 0;
+    if (mode == "UPD")
       for (size_t i = static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         if (!attrs[i].kept) qv_trn_bind(s, ++parm, attrs[i], a[attrs[i].var]);
-      bind_header_key(s, parm + 1);
-      r = s.execute();
-      s.closable();
-    }
-    if (r == k_qv_ok && lock_) lock_->written(bind_key_);
-    // A refused update is no write: the user is told and the record stays unsaved.
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
-      return false;
-    }
-    return true;
-  }
-  if (mode == "DLT") {
-    int r = delete_row();
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      return false;
-    }
-    return true;
-  }
-  return false;
+    bind_header_key(s, parm + 1);
+  };
+  return qv_trn_write_row(
+      mode, statement, def_.module, bind, [this] { return verify_unchanged(); }, [this] { lock_.written(); });
 }
 
 int QVTransaction::delete_row() {
@@ -1591,7 +1474,7 @@ int QVTransaction::MV(int op) {
   const QVTrnAttr& key_attr = this->key_attr();
   const int key_col = def_.key_columns;
   if (op == 6) {
-    if (lock_) lock_->forget();  // shown from the navigation: no read to compare with
+    lock_.forget();  // shown from the navigation: no read to compare with
     if (nav_found_) a = nav_row_;
     return nav_found_ ? 0 : k_qv_no_data;
   }
@@ -1779,7 +1662,7 @@ void QVTransaction::DeleteAtOpening() {
     close();
     return;
   }
-  take_row(lock_->row());
+  take_row(lock_.row());
   if (def_.on_load) def_.on_load(*this);
   ShowRecord();
   delete_record();
@@ -1790,42 +1673,20 @@ bool QVTransaction::delete_record() {
   if (qv_mode == "DSP") return false;
   if (qv_mode == "INS") return false;
   SaveMode("DLT", "");
-  int r = lock_read();
-  if (r == k_qv_locked) {
-    SaveMode("UPD", "");
-    qv_errmw(k_trn_locked_text);
-    return false;
-  }
-  if (r != k_qv_ok) {
-    // Deleted meanwhile by another workstation: nothing to delete here.
-    qv_errmw(k_trn_not_found_text);
-    SetMode("EOF", "1");
-    return false;
-  }
   auto reload = [this] {
-    take_row(lock_->row());
+    take_row(lock_.row());
     ShowRecord();
   };
-  reload();
-  for (const QVTrnCheck& check : def_.checks) {
-    Statement s(*check.statement, def_.module, 0);
-    bind_header_key(s, 1);
-    int found = s.fetch_first();
-    if (found != k_qv_no_data) {
-      SaveMode("UPD", "");
-      s.close();
-      qv_errmw(std::string(k_trn_refused_text) + check.display);
-      return false;
-    }
-    s.closable();
-  }
-  bool yes = false;
-  qv_confw(def_.delete_question.empty() ? std::string(k_trn_delete_question) : def_.delete_question, yes);
-  if (!yes) {
-    SaveMode("UPD", "");
-    reload();
+  if (!qv_level_delete_confirmed({.checks = def_.checks,
+                                  .question = def_.delete_question,
+                                  .module = def_.module,
+                                  .bind_key = [this](Statement& s) { bind_header_key(s, 1); },
+                                  .lock_read = [this] { return lock_read(); },
+                                  .back = [this] { SaveMode("UPD", ""); },
+                                  .gone = [this] { SetMode("EOF", "1"); },
+                                  .reload = reload,
+                                  .before_delete = nullptr}))
     return false;
-  }
   if (!delete_cascades()) {
     SaveMode("UPD", "");
     reload();
@@ -1851,16 +1712,9 @@ bool QVTransaction::delete_record() {
   }
   // The row may be held elsewhere: the user is told, and may wait for it
   // or give up the delete.
-  for (;;) {
-    r = delete_row();
-    if (r == k_qv_ok) break;
-    if (r == k_qv_locked) {
-      Answer a = op().message_box(def_.table + "   reservado por otro", active_window_title(),
-                                  Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
-      if (a == Answer::Retry) continue;
-    } else {
-      qv_errmw(k_trn_delete_failed_text);
-    }
+  int r = qv_level_while_held(def_.table, [this] { return delete_row(); });
+  if (r != k_qv_ok) {
+    if (r != k_qv_locked) qv_errmw(k_trn_delete_failed_text);
     SaveMode("UPD", "");
     reload();
     return false;
@@ -1882,37 +1736,6 @@ bool QVTransaction::delete_record() {
   ShowRecord();
   return true;
 }
-
-namespace {
-
-// A column of a statement's row as a value of its bound type, and a value
-// sent as a parameter of its bound type.
-QVValue column_value(const Statement& s, int col) {
-  switch (s.def().columns[col - 1].type) {
-    case BindType::Char:
-    case BindType::LongChar: return qv_rtrim(s.s(col));
-    case BindType::Date: return s.date(col);
-    case BindType::DateTime: return s.dt(col);
-    case BindType::Decimal: return s.d(col);
-    default: return Decimal(s.i(col));
-  }
-}
-
-void set_value(Statement& s, int parm, const QVValue& v) {
-  if (const auto* d = std::get_if<Decimal>(&v)) {
-    BindType t = s.def().params[parm - 1].type;
-    if (t == BindType::Decimal) s.set(parm, *d);
-    else s.set(parm, static_cast<long>(d->to_integer()));
-  } else if (const auto* date = std::get_if<Date>(&v)) {
-    s.set(parm, *date);
-  } else if (const auto* dt = std::get_if<DateTime>(&v)) {
-    s.set(parm, *dt);
-  } else {
-    s.set(parm, qv_text(v));
-  }
-}
-
-}  // namespace
 
 bool QVTransaction::delete_cascades() {
   std::vector<const QVTrnAttr*> key_attrs;
@@ -1943,7 +1766,7 @@ bool QVTransaction::DeleteCascades(const std::vector<QVTrnCascade>& cascades,
     for (int f = list.fetch_first(); f == k_qv_ok; f = list.fetch_next()) {
       Row row{&c, {}};
       for (int col = n + 1; col <= static_cast<int>(c.rows->columns.size()); ++col)
-        row.key.push_back(column_value(list, col));
+        row.key.push_back(qv_trn_value(list, col));
       rows.push_back(std::move(row));
     }
     list.closable();
@@ -1951,19 +1774,18 @@ bool QVTransaction::DeleteCascades(const std::vector<QVTrnCascade>& cascades,
   auto run = [&](const StatementDef& def, const Row& row, bool fetch) {
     Statement s(def, def_.module, 0);
     bind_record(s);
-    for (size_t i = 0; i < row.key.size(); ++i) set_value(s, static_cast<int>(i) + n + 1, row.key[i]);
+    for (size_t i = 0; i < row.key.size(); ++i) qv_trn_set(s, static_cast<int>(i) + n + 1, row.key[i]);
     int r = fetch ? s.fetch_first() : s.execute();
     s.closable();
     return r;
   };
   for (const Row& row : rows) {
-    while (run(*row.cascade->lock_read, row, true) == k_qv_locked) {
+    int held = qv_level_while_held(row.cascade->table, [&] {
+      int r = run(*row.cascade->lock_read, row, true);
       note_lock();
-      Answer a = op().message_box(row.cascade->table + "   reservado por otro", active_window_title(),
-                                  Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
-      if (a != Answer::Retry) return false;
-    }
-    note_lock();
+      return r;
+    });
+    if (held == k_qv_locked) return false;
   }
   for (const Row& row : rows) {
     int r = run(*row.cascade->remove, row, false);
@@ -2015,7 +1837,7 @@ void QVTransaction::close() {
   } else if (lock_held_) {
     commit();
   }
-  if (lock_) lock_->closable();
+  lock_.closable();
   if (nav_) nav_->closable();
   ResetFKeys();
   qv_exit_gotfocus = true;

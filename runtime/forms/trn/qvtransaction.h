@@ -19,6 +19,7 @@
 #include "runtime/forms/model/qvtab.h"
 #include "runtime/forms/model/qvform.h"
 #include "runtime/forms/model/qvrange.h"
+#include "runtime/forms/trn/qvlevelprotocol.h"
 #include "runtime/forms/trn/qvreadlock.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/forms/trn/qvtrnstatements.h"
@@ -38,20 +39,6 @@ inline const char* k_trn_delete_failed_text = "No se pudo eliminar el registro";
 class QVTransaction;
 class CQvSubTrn;
 class QVSubLevel;
-
-// A column of a level's statement read as the attribute's value, and an
-// attribute's value sent as a statement's parameter.
-QVValue qv_trn_column(const Statement& s, int column, const QVTrnAttr& attr);
-void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& attr, const QVValue& value);
-
-// A row of a level under the header written in mode "INS", "UPD" or "DLT"
-// with the given statement, its parameters set by `bind`. An update or a
-// delete first asks `verify` whether the row is unchanged since its read
-// (k_qv_ok), and an update tells `written` that it went. A refused write
-// shows its message and answers false.
-bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
-                      const std::function<void(Statement&)>& bind, const std::function<int()>& verify,
-                      const std::function<void()>& written);
 
 // A related record's values shown beside a field ("the currency's name"):
 // read by the field's value when the field's value is taken, before its
@@ -254,6 +241,8 @@ struct QVTrnGridDefinition {
   // without it the header's delete leaves the rows alone.
   const StatementDef* remove_all = nullptr;
   std::vector<QVTrnCheck> checks;           // tables referring to a row, by the full key
+  // The question before a row is deleted; empty: the standard one.
+  std::string delete_question;
   // A new row's values beyond its key, set when its key is accepted.
   std::function<void(CQvSubTrn&)> defaults;
   // After a row's last column: false keeps the row unwritten.
@@ -747,7 +736,7 @@ class QVTransaction : public QVForm {
   // an edit: the record's lock is gone, and its write first reads it again
   // for update, refused when another station changed it meanwhile.
   void LockReleased() {
-    if (lock_) lock_->released();
+    lock_.released();
     lock_held_ = false;
   }
   // The commit that follows a write the screen made itself (a value beside
@@ -835,11 +824,9 @@ class QVTransaction : public QVForm {
   // The write's check that the record is unchanged since its read (on a
   // store without row locks): k_qv_ok, else k_qv_locked.
   int verify_unchanged();
-  // Binds the record's key as the read's only parameter.
-  QVReadForUpdate::Bind bind_key_;
 
   QVTrnDefinition def_;
-  std::optional<QVReadForUpdate> lock_;
+  QVLevelLock lock_;
   std::optional<Statement> nav_;
   std::map<std::string, QVValue> nav_row_;
   bool nav_found_ = false;
