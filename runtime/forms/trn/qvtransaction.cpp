@@ -792,13 +792,7 @@ void QVTransaction::DoSelect() {
   }
   if (current_grid()) return;
   if (def_.select && qv_mode != "DSP") {
-    QVValue chosen = key();
-    def_.select(chosen);
-    key_field->Value = chosen;
-    key_field->changed();
-    key_field->InteractiveChange();
-    key() = chosen;
-    key_field->qv_field_saved = true;
+    QVValue chosen = select_key();
     // The chosen record is shown when it exists.
     if (MV(5) == 0 && qv_equal_trimmed(nav_row_[key_attr().var], chosen) &&
         CanExitRec(def_.level, k_trn_discard_text, false)) {
@@ -811,16 +805,21 @@ void QVTransaction::DoSelect() {
   key_field->SetFocus();
 }
 
+QVValue QVTransaction::select_key() {
+  QVValue chosen = key();
+  def_.select(chosen);
+  key_field->Value = chosen;
+  key_field->changed();
+  key_field->InteractiveChange();
+  key() = chosen;
+  key_field->qv_field_saved = true;
+  return chosen;
+}
+
 bool QVTransaction::ShowSelected() {
   bool shown = false;
   if (qv_mode != "DSP" && def_.select) {
-    QVValue chosen = key();
-    def_.select(chosen);
-    key_field->Value = chosen;
-    key_field->changed();
-    key_field->InteractiveChange();
-    key() = chosen;
-    key_field->qv_field_saved = true;
+    select_key();
     if (MV(5) == 0) {
       MV(6);
       SaveMode("UPD", "");

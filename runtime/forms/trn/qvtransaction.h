@@ -350,6 +350,9 @@ class QVTransaction : public QVForm {
   // One lookup of a field's chain, by the value of `var` (the field's, or
   // a chained lookup's first key).
   bool chain_look_up(const QVTrnLookup& lookup, const std::string& var, bool quiet);
+  // The key the screen's selection list hands back, put in the key field
+  // as if typed.
+  QVValue select_key();
   void take_row(const Statement& s);
   bool move(int op);
   int lock_read();
