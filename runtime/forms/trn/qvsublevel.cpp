@@ -588,6 +588,12 @@ bool QVSubLevel::Delete() {
       return false;
     }
   }
+  // The row may be held elsewhere: the user may wait for it or give up,
+  // the values on screen staying as read.
+  if (qv_level_while_held(def_.table, [this] { return lock_read(); }) == k_qv_locked) {
+    save_mode("UPD");
+    return false;
+  }
   if (!write_to_tbl("DLT")) {
     save_mode("UPD");
     reload();
