@@ -88,7 +88,9 @@ TEST_P(Tivas, OpensOnTheLowestCodeWithItsLinesAndRates) {
   EXPECT_EQ(shown(*screen.grids[0], "A119Cod_i", 3), "2103.000|2102.000|0.000");
   // Each line shows its account's name, and its billing indicator by name:
   // one that the list does not hold shows blank.
-  EXPECT_EQ(shown(*screen.grids[0], "A148Nom_r"), "IVA COMPRAS|IVA VENTAS|");
+  // The names as stored; the column shows them in capitals.
+  EXPECT_EQ(shown(*screen.grids[0], "A148Nom_r"), "Iva Compras|IVA VENTAS|");
+  EXPECT_EQ(screen.grids[0]->cell_text(1, 3), "IVA COMPRAS");
   EXPECT_EQ(shown(*screen.grids[0], "A2017IvaE"), "|Gravado a Tasa Mínima|sin definir");
   // Rates oldest first; the total always shows the row's rate.
   EXPECT_EQ(shown(*screen.grids[1], "A2022IvaF"), "01/01/2025|01/01/2026|01/07/2026|");
@@ -260,7 +262,7 @@ TEST_P(Tivas, DatesAndBillingIndicatorsAsTypedShownAndStored) {
       {0, "type CC; tab; type 2102; tab; type Zona; tab", "A2017IvaE", "|Gravado a Tasa Mínima|Exento de IVA|sin definir",
        "", "SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'CC' AND IvaEqDGI = 1"},
       // The account's name is looked up as the imputation is left.
-      {0, "type CC; tab; type 2103; tab", "A148Nom_r", "IVA COMPRAS|IVA VENTAS|IVA COMPRAS", "", ""},
+      {0, "type CC; tab; type 2103; tab", "A148Nom_r", "Iva Compras|IVA VENTAS|Iva Compras", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
@@ -355,7 +357,7 @@ TEST_P(Tivas, F4OnTheImputationOpensTheImputationList) {
   // Left, the imputation chosen is looked up: its account's name shows.
   d.run("tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
-  EXPECT_EQ(shown(*screen.grids[0], "A148Nom_r"), "IVA COMPRAS|IVA VENTAS|IVA COMPRAS");
+  EXPECT_EQ(shown(*screen.grids[0], "A148Nom_r"), "Iva Compras|IVA VENTAS|Iva Compras");
 }
 
 TEST_P(Tivas, ATotalTypedOverTheRateIsStoredAsTyped) {

@@ -112,7 +112,7 @@ void QVSubLevel::NewRecord(const std::vector<QVValue>& given) {
   for (const QVTrnAttr& at : def_.looked_up) trn_.a[at.var] = at.initial;
   for (size_t i = 0; i < own.size() && i < static_cast<size_t>(def_.key_columns); ++i)
     trn_.a[def_.attrs[i + 1].var] = own[i];
-  if (lock_) lock_->forget();
+  lock_.forget();
   stored_ = false;
   validated_.reset();
   relock_ = false;
@@ -138,7 +138,7 @@ bool QVSubLevel::relock() {
   int r = lock_read();
   if (r == k_qv_ok) {
     for (size_t i = 0; i < def_.attrs.size(); ++i)
-      if (at_[i] > 0 && !qv_equal_trimmed(qv_trn_column(lock_->row(), at_[i], def_.attrs[i]), base_[def_.attrs[i].var]))
+      if (at_[i] > 0 && !qv_equal_trimmed(qv_trn_column(lock_.row(), at_[i], def_.attrs[i]), base_[def_.attrs[i].var]))
         r = k_qv_locked;  // changed elsewhere since it was read
   }
   if (r == k_qv_ok) return true;
@@ -156,9 +156,9 @@ void QVSubLevel::take(const std::map<std::string, QVValue>& row) {
 }
 
 void QVSubLevel::take_lock_row() {
-  lock_->taken();
+  lock_.taken();
   for (size_t i = 1; i < def_.attrs.size(); ++i)
-    if (at_[i] > 0) trn_.a[def_.attrs[i].var] = qv_trn_column(lock_->row(), at_[i], def_.attrs[i]);
+    if (at_[i] > 0) trn_.a[def_.attrs[i].var] = qv_trn_column(lock_.row(), at_[i], def_.attrs[i]);
   keep_base();
   relock_ = false;
 }
@@ -188,21 +188,10 @@ void QVSubLevel::Show() {
 // Reads and modes.
 
 int QVSubLevel::lock_read() {
-  if (!lock_) lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
-  bool holds = false;
-  int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
-  if (holds) trn_.note_lock();
-  return r;
+  return lock_.read(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
 }
 
-int QVSubLevel::verify_unchanged() {
-  if (!lock_) return k_qv_ok;
-  bool holds = false;
-  int r = lock_->verify([this](Statement& s) { bind_key(s, 1); }, holds);
-  if (holds) trn_.note_lock();
-  if (r != k_qv_ok) trn_.LetGo();
-  return r;
-}
+int QVSubLevel::verify_unchanged() { return lock_.verify(); }
 
 void QVSubLevel::SetMode() {
   if (trn_.qv_mode == "DSP") return;
@@ -305,9 +294,7 @@ bool QVSubLevel::write_to_tbl(const std::string& mode) {
   };
   return qv_trn_write_row(
       mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
-      [this] {
-        if (lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
-      });
+      [this] { lock_.written(); });
 }
 
 bool QVSubLevel::WriteLevel() {
@@ -472,7 +459,7 @@ void QVSubLevel::Load(int type) {
       if (!qv_equal_trimmed(nav_row_[var], trn_.a[var])) r = k_qv_no_data;
     }
   }
-  if (lock_) lock_->forget();
+  lock_.forget();
   validated_.reset();
   qvinlvl = false;
   qv_level_insert = false;
@@ -501,7 +488,7 @@ bool QVSubLevel::Move(int op) {
     base_ = base;
     return false;
   }
-  if (lock_) lock_->forget();
+  lock_.forget();
   validated_.reset();
   qvinlvl = false;
   qv_level_insert = false;
@@ -562,48 +549,25 @@ void QVSubLevel::Select() {
 bool QVSubLevel::Delete() {
   if (trn_.qv_mode == "DSP" || mode_ == "INS") return false;
   save_mode("DLT");
-  int r = lock_read();
-  if (r == k_qv_locked) {
-    save_mode("UPD");
-    qv_errmw(k_trn_locked_text);
-    return false;
-  }
-  if (r != k_qv_ok) {
-    // Deleted meanwhile elsewhere: the level shows what is stored.
-    qv_errmw(k_trn_not_found_text);
-    Load(2);
-    return false;
-  }
   auto reload = [this] {
     take_lock_row();
     loaded();
     Show();
   };
-  reload();
-  if (def_.before_delete && !def_.before_delete(trn_)) {
-    save_mode("UPD");
-    return false;
-  }
   const std::string& module = trn_.definition().module;
-  for (const QVTrnCheck& check : def_.checks) {
-    Statement s(*check.statement, module, 0);
-    bind_key(s, 1);
-    int found = s.fetch_first();
-    if (found != k_qv_no_data) {
-      s.close();
-      save_mode("UPD");
-      qv_errmw(std::string(k_trn_refused_text) + check.display);
-      return false;
-    }
-    s.closable();
-  }
-  bool yes = false;
-  qv_confw(def_.delete_question.empty() ? std::string(k_trn_delete_question) : def_.delete_question, yes);
-  if (!yes) {
-    save_mode("UPD");
-    reload();
+  if (!qv_level_delete_confirmed({.checks = def_.checks,
+                                  .question = def_.delete_question,
+                                  .module = module,
+                                  .bind_key = [this](Statement& s) { bind_key(s, 1); },
+                                  .lock_read = [this] { return lock_read(); },
+                                  .back = [this] { save_mode("UPD"); },
+                                  .gone = [this] { Load(2); },
+                                  .reload = reload,
+                                  .before_delete = def_.before_delete ? std::function<bool()>([this] {
+                                    return def_.before_delete(trn_);
+                                  })
+                                                                      : nullptr}))
     return false;
-  }
   std::vector<const QVTrnAttr*> key_attrs;
   for (int i = 0; i <= def_.key_columns; ++i) key_attrs.push_back(&def_.attrs[static_cast<size_t>(i)]);
   if (!trn_.DeleteCascades(def_.cascades, key_attrs, key())) {
@@ -623,6 +587,12 @@ bool QVSubLevel::Delete() {
       reload();
       return false;
     }
+  }
+  // The row may be held elsewhere: the user may wait for it or give up,
+  // the values on screen staying as read.
+  if (qv_level_while_held(def_.table, [this] { return lock_read(); }) == k_qv_locked) {
+    save_mode("UPD");
+    return false;
   }
   if (!write_to_tbl("DLT")) {
     save_mode("UPD");

@@ -126,7 +126,7 @@ class QVSubLevel {
   bool relock_ = false;
   // The record as read or last written: what a read after a commit compares with.
   std::map<std::string, QVValue> base_;
-  std::optional<QVReadForUpdate> lock_;
+  QVLevelLock lock_{trn_, [this](Statement& s) { bind_key(s, 1); }};
   std::map<std::string, QVValue> nav_row_;
   std::map<std::string, QVValue> old_key_;
 };

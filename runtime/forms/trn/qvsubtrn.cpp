@@ -101,6 +101,7 @@ CQvSubTrn::CQvSubTrn(QVTransaction& trn, const QVTrnGridDefinition& definition)
     const QVTrnGridColumn& c = def_.columns[i];
     QVGridColumn& col = AddColumn(c.caption, c.var, c.width);
     col.ReadOnly = c.output;
+    col.upper = c.upper;
     col.Enabled = !c.output;
     col.ForeColor = c.fore_color;
     col.noacc = c.output;
@@ -697,32 +698,21 @@ void CQvSubTrn::bind_key(Statement& s, int first_parm) {
 }
 
 int CQvSubTrn::lock_read() {
-  if (!lock_)
-    lock_.emplace(*def_.lock_read, trn_.definition().module, def_.attrs, first_own() + static_cast<size_t>(def_.key_columns));
-  bool holds = false;
-  int r = lock_->read([this](Statement& s) { bind_key(s, 1); }, holds);
-  if (holds) trn_.note_lock();
-  return r;
+  return lock_.read(*def_.lock_read, trn_.definition().module, def_.attrs,
+                    first_own() + static_cast<size_t>(def_.key_columns));
 }
 
-int CQvSubTrn::verify_unchanged() {
-  if (!lock_) return k_qv_ok;
-  bool holds = false;
-  int r = lock_->verify([this](Statement& s) { bind_key(s, 1); }, holds);
-  if (holds) trn_.note_lock();
-  if (r != k_qv_ok) trn_.LetGo();
-  return r;
-}
+int CQvSubTrn::verify_unchanged() { return lock_.verify(); }
 
 void CQvSubTrn::take_lock_row() {
-  lock_->taken();
+  lock_.taken();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
-    if (at_[i] > 0) a[def_.attrs[i].var] = qv_trn_column(lock_->row(), at_[i], def_.attrs[i]);
+    if (at_[i] > 0) a[def_.attrs[i].var] = qv_trn_column(lock_.row(), at_[i], def_.attrs[i]);
   LookUpRow();
 }
 
 void CQvSubTrn::blank_non_key() {
-  if (lock_) lock_->forget();
+  lock_.forget();
   for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < all_.size(); ++i)
     a[all_[i].var] = blank_of(all_[i]);
 }
@@ -732,38 +722,7 @@ bool CQvSubTrn::LookUp(const QVTrnGridColumn& column, bool quiet) {
 }
 
 bool CQvSubTrn::chain_look_up(const QVTrnLookup& l, const std::string& var, bool quiet) {
-  auto attr_of = [this](const std::string& name) -> const QVTrnAttr& {
-    for (const QVTrnAttr& at : all_)
-      if (at.var == name) return at;
-    throw std::logic_error("a lookup names an unknown attribute " + name);
-  };
-  const std::vector<std::string> keys = l.keys.empty() ? std::vector<std::string>{var} : l.keys;
-  int r = k_qv_no_data;
-  std::optional<Statement> s;
-  if (!l.empty_none || !qv_lookup_empty(a[var])) {
-    s.emplace(qv_trn_statement(l.id, l.sql, all_, l.shows, keys), trn_.definition().module, 0);
-    for (size_t i = 0; i < keys.size(); ++i) qv_trn_bind(*s, static_cast<int>(i) + 1, attr_of(keys[i]), a[keys[i]]);
-    r = s->fetch_first();
-    // A refused value leaves what the lookup shows as it was.
-    if (r != k_qv_ok && !quiet && qv_lookup_missing(l, a[var])) {
-      s->closable();
-      return false;
-    }
-  }
-  for (size_t i = 0; i < l.shows.size(); ++i) {
-    const QVTrnAttr& at = attr_of(l.shows[i]);
-    a[at.var] = r == k_qv_ok ? qv_trn_column(*s, static_cast<int>(i) + 1, at) : blank_of(at);
-    // A column in capitals shows the text it looks up in capitals too.
-    for (const QVTrnGridColumn& c : def_.columns)
-      if (c.var == at.var && c.upper)
-        if (auto* text = std::get_if<std::string>(&a[at.var])) *text = qv_upper(*text);
-  }
-  if (s) s->closable();
-  for (const QVTrnLookup& next : l.then) {
-    if (next.keys.empty()) throw std::logic_error("a chained lookup names no key");
-    if (!chain_look_up(next, next.keys.front(), quiet)) return false;
-  }
-  return true;
+  return qv_level_look_up({trn_, a, all_, trn_.definition().module, nullptr}, l, var, quiet);
 }
 
 void CQvSubTrn::LookUpRow() {
@@ -873,9 +832,7 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
   };
   return qv_trn_write_row(
       mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
-      [this] {
-        if (lock_) lock_->written([this](Statement& s) { bind_key(s, 1); });
-      });
+      [this] { lock_.written(); });
 }
 
 // Actions.
@@ -941,58 +898,30 @@ void CQvSubTrn::DeleteRow() {
   }
   RestoreKey();
   trn_.SaveMode("DLT", "");
-  int r = lock_read();
-  if (r == k_qv_locked) {
-    trn_.SaveMode("UPD", "");
-    qv_errmw(k_trn_locked_text);
-    back_to_grid();
-    return;
-  }
-  if (r != k_qv_ok) {
-    // Deleted meanwhile elsewhere: the grid shows what is stored.
-    trn_.SaveMode("UPD", "");
-    qv_errmw(k_trn_not_found_text);
-    QVRefreshSf();
-    back_to_grid();
-    return;
-  }
-  take_lock_row();
-  SaveTemp();
-  notify_rows();
-  const std::string& module = trn_.definition().module;
-  for (const QVTrnCheck& check : def_.checks) {
-    Statement s(*check.statement, module, 0);
-    bind_key(s, 1);
-    int found = s.fetch_first();
-    if (found != k_qv_no_data) {
-      s.close();
-      trn_.SaveMode("UPD", "");
-      qv_errmw(std::string(k_trn_refused_text) + check.display);
-      back_to_grid();
-      return;
-    }
-    s.closable();
-  }
-  bool yes = false;
-  qv_confw(k_trn_delete_question, yes);
-  if (!yes) {
-    trn_.SaveMode("UPD", "");
+  auto reload = [this] {
     take_lock_row();
     SaveTemp();
+    notify_rows();
+  };
+  bool asked = qv_level_delete_confirmed({.checks = def_.checks,
+                                          .question = def_.delete_question,
+                                          .module = trn_.definition().module,
+                                          .bind_key = [this](Statement& s) { bind_key(s, 1); },
+                                          .lock_read = [this] { return lock_read(); },
+                                          .back = [this] { trn_.SaveMode("UPD", ""); },
+                                          .gone =
+                                              [this] {
+                                                // The grid shows what is stored.
+                                                trn_.SaveMode("UPD", "");
+                                                QVRefreshSf();
+                                              },
+                                          .reload = reload,
+                                          .before_delete = nullptr});
+  // The row may be held elsewhere: the user may wait for it or give up.
+  if (!asked || qv_level_while_held(def_.table, [this] { return lock_read(); }) == k_qv_locked) {
+    if (asked) trn_.SaveMode("UPD", "");
     back_to_grid();
     return;
-  }
-  // The row may be held elsewhere: the user may wait for it or give up.
-  for (;;) {
-    r = lock_read();
-    if (r != k_qv_locked) break;
-    Answer answer = op().message_box(def_.table + "   reservado por otro", active_window_title(),
-                                     Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
-    if (answer != Answer::Retry) {
-      trn_.SaveMode("UPD", "");
-      back_to_grid();
-      return;
-    }
   }
   if (!write_to_tbl("DLT")) {
     trn_.SaveMode("UPD", "");

@@ -145,7 +145,7 @@ class CQvSubTrn : public CQvSubFile {
   std::map<std::string, QVValue> saved_row_;
   std::optional<Statement> query_;
   int query_result_ = 0;
-  std::optional<QVReadForUpdate> lock_;
+  QVLevelLock lock_{trn_, [this](Statement& s) { bind_key(s, 1); }};
   // The write's check that the row is unchanged since its read: k_qv_ok,
   // else k_qv_locked.
   int verify_unchanged();

@@ -448,10 +448,12 @@ TEST_P(GridLevel, DateKeysAndLookedUpNamesLoadTypeAndWrite) {
   d.run("tab; type b; tab");
   EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 BETA, 01/04/2026 , _");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Campo Día fuera de rango"}));
-  // A name looked up into a column in capitals shows in capitals.
+  // A name looked up into a column in capitals shows in capitals; the row
+  // keeps it as stored, as the header's fields do.
   db_->exec("INSERT INTO QVT_NAM VALUES ('C', 'Gama')");
   d.run("tab; type c; tab");
-  EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 GAMA, 01/04/2026 , _");
+  EXPECT_EQ(rows(), " ALFA, 01/03/2026 BETA, 15/03/2026 Gama, 01/04/2026 , _");
+  EXPECT_EQ(g.cell_text(3, 3), "GAMA");
 }
 
 TEST_P(GridLevel, AKeyTypedOverAndCompletedWritesANewRowAndKeepsTheOld) {

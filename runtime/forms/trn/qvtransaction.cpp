@@ -19,446 +19,12 @@
 
 namespace brevant {
 
-namespace {
-
-bool nav_key(int key) {
-  return key == qvkey::k_ctrl_home || key == qvkey::k_ctrl_pgup || key == qvkey::k_ctrl_pgdn ||
-         key == qvkey::k_ctrl_end;
-}
-
-// Ctrl+Home, Ctrl+PgUp, Ctrl+PgDn and Ctrl+End move between records.
-bool run_nav_key(QVTransaction& trn, int key) {
-  switch (key) {
-    case qvkey::k_ctrl_home: trn.DoFirst(); return true;
-    case qvkey::k_ctrl_pgup: trn.DoPrevious(); return true;
-    case qvkey::k_ctrl_pgdn: trn.DoNext(); return true;
-    case qvkey::k_ctrl_end: trn.DoLast(); return true;
-    default: return false;
-  }
-}
-
-// An action's button: taking the focus for its click, it does not become
-// the control the focus goes back to once the action ran.
-class QVTrnActionButton : public CQVCommandButton {
- public:
-  using CQVCommandButton::CQVCommandButton;
-  bool GotFocus() override {
-    int last = form ? form->qv_last_focus : 0;
-    bool took = CQVCommandButton::GotFocus();
-    if (form) form->qv_last_focus = last;
-    return took;
-  }
-};
-
-}  // namespace
-
-QVValue qv_trn_column(const Statement& s, int col, const QVTrnAttr& at) {
-  if (at.type == 'N') return at.decimals > 0 ? QVValue(s.d(col)) : QVValue(Decimal(s.i(col)));
-  if (at.type == 'D') {
-    // The data store's empty date comes back as the empty date.
-    Date d = s.date(col);
-    return d.is_min() ? Date() : d;
-  }
-  if (at.type == 'T') {
-    DateTime t = s.dt(col);
-    return t.is_min() ? DateTime() : t;
-  }
-  if (at.type == 'M') return qv_rtrim(qv_long_text(s.s(col), at.width));
-  return qv_rtrim(s.s(col));
-}
-
-void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& at, const QVValue& v) {
-  if (at.type == 'N') {
-    Decimal d = std::holds_alternative<Decimal>(v) ? std::get<Decimal>(v) : Decimal(0);
-    if (at.decimals > 0)
-      s.set(parm, d);
-    else
-      s.set(parm, static_cast<long>(d.to_integer()));
-    return;
-  }
-  if (at.type == 'D') {
-    s.set(parm, std::holds_alternative<Date>(v) ? std::get<Date>(v) : Date());
-    return;
-  }
-  if (at.type == 'T') {
-    s.set(parm, std::holds_alternative<DateTime>(v) ? std::get<DateTime>(v) : DateTime());
-    return;
-  }
-  s.set(parm, std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : std::string());
-}
-
-bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
-                      const std::function<void(Statement&)>& bind, const std::function<int()>& verify,
-                      const std::function<void()>& written) {
-  if (mode != "INS" && mode != "UPD" && mode != "DLT") return false;
-  // A row of key columns only has nothing to update.
-  if (mode == "UPD" && !statement) return true;
-  int r = mode == "INS" ? k_qv_ok : verify();
-  if (r == k_qv_ok) {
-    Statement s(*statement, module, 0);
-    bind(s);
-    r = s.execute();
-    s.closable();
-  }
-  if (r == k_qv_ok) {
-    if (mode == "UPD") written();
-    return true;
-  }
-  if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
-  else qv_errmw(mode == "INS" ? k_trn_exists_text : mode == "UPD" ? k_trn_update_failed_text : k_trn_delete_failed_text);
-  return false;
-}
-
-std::string qv_module_key(const QVModule& m, const std::string& argument, QVValue& key) {
-  char type = m.key_type;
-  int width = m.key_width, decimals = m.key_decimals;
-  std::string name = m.key_name;
-  if (m.screen) {
-    std::unique_ptr<QVTransaction> screen = m.screen();
-    const QVTrnDefinition& d = screen->definition();
-    const QVTrnAttr& at = d.attrs.front();
-    type = at.type;
-    width = at.width;
-    decimals = at.decimals;
-    if (!d.fields.empty()) name = d.fields.front().range.name.empty() ? qv_trim(d.fields.front().label)
-                                                                      : d.fields.front().range.name;
-    screen->ReleaseAll();
-  }
-  if (type == 0) {
-    // A list takes no key: what it is given is its caller's value as it came.
-    key = argument;
-    return std::string();
-  }
-  QVValue value = argument;
-  if (type == 'N') {
-    std::optional<Decimal> n = Decimal::parse(qv_trim(argument));
-    if (!n) return k_qv_not_a_number_text;
-    value = *n;
-  }
-  if (!qv_column_takes(type, width, decimals, value)) return qv_range_text(name);
-  key = value;
-  return std::string();
-}
-
-void qv_trn_complete(QVTrnDefinition& d) {
-  const QVTrnStatementIds& ids = d.ids;
-  const size_t k = static_cast<size_t>(d.key_columns);
-  if (!d.lock_read && ids.lock_read) d.lock_read = &qv_trn_select(ids.lock_read, d.table, d.attrs, k, true);
-  if (!d.navigation && ids.navigation)
-    d.navigation = &qv_trn_navigation(ids.navigation, d.table, d.attrs, ids.navigation_rows, k);
-  if (!d.existence && ids.existence) d.existence = &qv_trn_select(ids.existence, d.table, d.attrs, k, false);
-  if (!d.insert && ids.insert) d.insert = &qv_trn_insert(ids.insert, d.table, d.attrs);
-  if (!d.update && ids.update) d.update = qv_trn_update(ids.update, d.table, d.attrs, k);
-  if (!d.remove && ids.remove) d.remove = &qv_trn_delete(ids.remove, d.table, d.attrs, k);
-  for (QVTrnCheck& c : d.checks)
-    if (!c.statement && c.sql)
-      c.statement = &qv_trn_exists(c.id, c.sql, qv_trn_binds({d.attrs.begin(), d.attrs.begin() + static_cast<long>(k)}));
-  // A grid's rows start with the key of the level above: the header's
-  // whole key, or the sub-level's.
-  auto complete_grid = [](QVTrnGridDefinition& g, int parent_keys) {
-    g.parent_keys = parent_keys;
-    size_t keys = static_cast<size_t>(g.key_columns + parent_keys);
-    for (QVTrnCheck& c : g.checks)
-      if (!c.statement && c.sql)
-        c.statement = &qv_trn_exists(c.id, c.sql,
-                                     qv_trn_binds({g.attrs.begin(), g.attrs.begin() + std::min(keys, g.attrs.size())}));
-    const QVTrnGridStatementIds& gi = g.ids;
-    if (!g.query && gi.query)
-      g.query = parent_keys == 1 ? &qv_trn_rows_of(gi.query, g.table, g.attrs, keys, gi.query_rows)
-                                 : &qv_trn_rows_under(gi.query, g.table, g.attrs, static_cast<size_t>(parent_keys),
-                                                      keys, gi.query_rows);
-    if (!g.lock_read && gi.lock_read) g.lock_read = &qv_trn_select(gi.lock_read, g.table, g.attrs, keys, true);
-    if (!g.existence && gi.existence) g.existence = &qv_trn_select(gi.existence, g.table, g.attrs, keys, false);
-    if (!g.insert && gi.insert) g.insert = &qv_trn_insert(gi.insert, g.table, g.attrs);
-    if (!g.update && gi.update) g.update = qv_trn_update(gi.update, g.table, g.attrs, keys);
-    if (!g.remove && gi.remove) g.remove = &qv_trn_delete(gi.remove, g.table, g.attrs, keys);
-    if (!g.remove_all && gi.remove_all)
-      g.remove_all = &qv_trn_delete(gi.remove_all, g.table, g.attrs, static_cast<size_t>(parent_keys));
-  };
-  for (QVTrnGridDefinition& g : d.grids) complete_grid(g, d.key_columns);
-  for (QVTrnSubLevelDefinition& s : d.sublevels) {
-    const QVTrnSubLevelStatementIds& si = s.ids;
-    size_t keys = static_cast<size_t>(s.key_columns) + 1;
-    if (!s.lock_read && si.lock_read) s.lock_read = &qv_trn_select(si.lock_read, s.table, s.attrs, keys, true);
-    if (!s.navigation && si.navigation)
-      s.navigation = &qv_trn_rows_under(si.navigation, s.table, s.attrs, 1, keys, si.navigation_rows);
-    if (!s.existence && si.existence) s.existence = &qv_trn_select(si.existence, s.table, s.attrs, keys, false);
-    if (!s.insert && si.insert) s.insert = &qv_trn_insert(si.insert, s.table, s.attrs);
-    if (!s.update && si.update) s.update = qv_trn_update(si.update, s.table, s.attrs, keys);
-    if (!s.remove && si.remove) s.remove = &qv_trn_delete(si.remove, s.table, s.attrs, keys);
-    if (!s.remove_all && si.remove_all) s.remove_all = &qv_trn_delete(si.remove_all, s.table, s.attrs, 1);
-    for (QVTrnCheck& c : s.checks)
-      if (!c.statement && c.sql)
-        c.statement = &qv_trn_exists(c.id, c.sql, qv_trn_binds({s.attrs.begin(), s.attrs.begin() + keys}));
-    for (QVTrnGridDefinition& g : s.grids) complete_grid(g, s.key_columns + 1);
-  }
-}
-
-std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statements() const {
-  std::vector<std::pair<std::string, const StatementDef*>> all;
-  auto add = [&all](const std::string& role, const StatementDef* s) {
-    if (s) all.emplace_back(role, s);
-  };
-  add("lock read", lock_read);
-  add("navigation", navigation);
-  add("existence", existence);
-  add("insert", insert);
-  add("update", update);
-  add("delete", remove);
-  for (const QVTrnCheck& c : checks) add("check" + c.display, c.statement);
-  for (const QVTrnCascade& c : cascades) {
-    add(c.table + " rows", c.rows);
-    add(c.table + " lock read", c.lock_read);
-    add(c.table + " delete", c.remove);
-  }
-  for (const QVTrnSubLevelDefinition& s : sublevels) {
-    add(s.table + " lock read", s.lock_read);
-    add(s.table + " navigation", s.navigation);
-    add(s.table + " existence", s.existence);
-    add(s.table + " insert", s.insert);
-    add(s.table + " update", s.update);
-    add(s.table + " delete", s.remove);
-    add(s.table + " delete all", s.remove_all);
-    for (const QVTrnCheck& c : s.checks) add(s.table + " check" + c.display, c.statement);
-    for (const QVTrnCascade& c : s.cascades) {
-      add(c.table + " rows", c.rows);
-      add(c.table + " lock read", c.lock_read);
-      add(c.table + " delete", c.remove);
-    }
-  }
-  std::vector<const QVTrnGridDefinition*> every_grid;
-  for (const QVTrnGridDefinition& g : grids) every_grid.push_back(&g);
-  for (const QVTrnSubLevelDefinition& s : sublevels)
-    for (const QVTrnGridDefinition& g : s.grids) every_grid.push_back(&g);
-  for (const QVTrnGridDefinition* gp : every_grid) {
-    const QVTrnGridDefinition& g = *gp;
-    add(g.table + " query", g.query);
-    add(g.table + " lock read", g.lock_read);
-    add(g.table + " existence", g.existence);
-    add(g.table + " insert", g.insert);
-    add(g.table + " update", g.update);
-    add(g.table + " delete", g.remove);
-    add(g.table + " delete all", g.remove_all);
-    for (const QVTrnCheck& c : g.checks) add(g.table + " check" + c.display, c.statement);
-  }
-  return all;
-}
-
-namespace {
-
-std::function<void(QVUserPanel&)>& user_panel_source() {
-  static std::function<void(QVUserPanel&)> source;
-  return source;
-}
-
-}  // namespace
-
-void set_user_panel_source(std::function<void(QVUserPanel&)> source) { user_panel_source() = std::move(source); }
-
-void fill_user_panel(QVUserPanel& panel) {
-  if (user_panel_source())
-    user_panel_source()(panel);
-  else
-    qv_company_name(panel.company);
-}
-
-// Fields.
-
-QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValue initial, bool up)
-    : CQVTextBox(std::move(name), std::move(initial)), var(std::move(v)), upper(up), trn_(trn) {}
-
-bool QVTransaction::FieldGotFocus(QVControl& field, const std::string& var, const std::function<bool()>& base) {
-  if (!EnterHeader(field)) return false;
-  if (fixed_mode() && !released) SetMode("", "");
-  // Named before the arrival, which may pass the focus on to a field that
-  // names itself; a refused arrival names the one before again.
-  std::string before = qv_cursor;
-  qv_cursor = var;
-  if (!base()) {
-    if (qv_cursor == var) qv_cursor = before;
-    return false;
-  }
-  CommitPoint(field);
-  return true;
-}
-
-bool QVTransaction::FieldValid(QVControl& field) {
-  field.WriteObj(qv_mode);
-  if (qv_mode == "DSP" || !entered(field.qv_level)) return true;
-  return field.rules.valid ? field.rules.valid() : true;
-}
-
-bool QVTrnText::GotFocus() {
-  return trn_.FieldGotFocus(*this, var, [this] { return CQVTextBox::GotFocus(); });
-}
-
-void QVTrnText::Show(const QVValue& value) {
-  const auto* t = std::get_if<std::string>(&value);
-  Value = t && output && upper ? QVValue(qv_upper(*t)) : value;
-}
-
-void QVTrnText::WriteObj(const std::string&) {
-  if (!(output && upper)) trn_.a[var] = Value;
-}
-void QVTrnText::LoadLocalVar() {
-  if (!(output && upper)) trn_.a[var] = Value;
-}
-
-void QVTrnText::type_text(const std::string& t) {
-  if (int_digits >= 0) {
-    // A number wider than the mask is not taken: the column could not hold it.
-    QVValue v = parse(t);
-    if (const auto* d = std::get_if<Decimal>(&v)) {
-      Decimal limit(1);
-      for (int i = 0; i < int_digits; ++i) limit = limit * Decimal(10);
-      Decimal magnitude = *d < Decimal(0) ? Decimal(0) - *d : *d;
-      if (magnitude >= limit) {
-        changed();
-        return;
-      }
-    }
-  }
-  CQVTextBox::type_text(upper ? qv_upper(t) : t);
-  trn_.mark_entered(qv_level);
-}
-
-int QVTrnText::KeyPress(int key) {
-  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
-  return CQVTextBox::KeyPress(key);
-}
-
-bool QVTrnText::ValidObj() {
-  if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
-  return trn_.FieldValid(*this);
-}
-
-// Looking only, leaving the key shows the record at or after it.
-bool QVTrnKey::LostFocus() {
-  bool left = QVTrnText::LostFocus();
-  if (left && trn_.qv_mode == "DSP" && !trn_.released) trn_.ValidKey();
-  return left;
-}
-
-bool QVTrnKey::ValidObj() {
-  if (!number_typed_ok()) return false;
-  WriteObj(trn_.qv_mode);
-  return trn_.ValidKey();
-}
-
-QVTrnCombo::QVTrnCombo(std::string name, QVTransaction& trn, std::string v)
-    : CQvComboBox(std::move(name)), var(std::move(v)), trn_(trn) {}
-
-bool QVTrnCombo::GotFocus() {
-  return trn_.FieldGotFocus(*this, var, [this] { return CQvComboBox::GotFocus(); });
-}
-
-void QVTrnCombo::Show(const QVValue& value) { shows_stored_ = SetValue(value); }
-void QVTrnCombo::WriteObj(const std::string&) {
-  if (taken()) trn_.a[var] = GetValue();
-}
-void QVTrnCombo::LoadLocalVar() {
-  if (taken()) trn_.a[var] = GetValue();
-}
-
-int QVTrnCombo::KeyPress(int key) {
-  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
-  return CQvComboBox::KeyPress(key);
-}
-
-bool QVTrnCombo::ValidObj() { return trn_.FieldValid(*this); }
-
-void QVTrnCombo::InteractiveChange() {
-  shows_stored_ = true;
-  CQvComboBox::InteractiveChange();
-}
-
-QVTrnCheckBox::QVTrnCheckBox(std::string name, QVTransaction& trn, std::string v,
-                             const std::vector<std::string>& values)
-    : CQvCheckBox(std::move(name)), var(std::move(v)), trn_(trn) {
-  for (const std::string& value : values) AddData(value);
-  InitControl();
-}
-
-void QVTrnCheckBox::Show(const QVValue& value) {
-  // A value of neither state leaves the box as it was.
-  if (ValToText(value) < 2) SetValue(value);
-}
-
-bool QVTrnCheckBox::GotFocus() {
-  return trn_.FieldGotFocus(*this, var, [this] { return CQvCheckBox::GotFocus(); });
-}
-
-// A stored value of neither state stays until the box is clicked or left,
-// so that the field's rule sees it.
-void QVTrnCheckBox::WriteObj(const std::string&) {
-  if (ValToText(trn_.a[var]) < 2) trn_.a[var] = GetValue();
-}
-void QVTrnCheckBox::LoadLocalVar() { trn_.a[var] = GetValue(); }
-
-int QVTrnCheckBox::KeyPress(int key) {
-  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
-  return CQvCheckBox::KeyPress(key);
-}
-
-bool QVTrnCheckBox::ValidObj() { return trn_.FieldValid(*this); }
-
-std::string qv_long_text(const std::string& text, int limit) {
-  std::string t = text.substr(0, text.find('\0'));
-  if (limit > 0 && static_cast<int>(t.size()) > limit) {
-    // Cut on a character's first byte, so that no half of a UTF-8
-    // character stays behind.
-    size_t cut = static_cast<size_t>(limit);
-    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
-    t.resize(cut);
-  }
-  return t;
-}
-
-QVTrnEdit::QVTrnEdit(std::string name, QVTransaction& trn, std::string v)
-    : CQVEditBox(std::move(name)), var(std::move(v)), trn_(trn) {}
-
-bool QVTrnEdit::GotFocus() {
-  return trn_.FieldGotFocus(*this, var, [this] { return CQVEditBox::GotFocus(); });
-}
-
-void QVTrnEdit::WriteObj(const std::string&) { trn_.a[var] = Value; }
-void QVTrnEdit::LoadLocalVar() { trn_.a[var] = Value; }
-
-void QVTrnEdit::type_text(const std::string& t) {
-  CQVEditBox::type_text(qv_long_text(t, MaxLength));
-  trn_.mark_entered(qv_level);
-}
-
-int QVTrnEdit::KeyPress(int key) {
-  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
-  return CQVEditBox::KeyPress(key);
-}
-
-bool QVTrnEdit::ValidObj() { return trn_.FieldValid(*this); }
-
-QVTrnWrite::QVTrnWrite(std::string name, QVTransaction& trn)
-    : CQVTextBox(std::move(name), std::string()), trn_(trn) {}
-
-bool QVTrnWrite::ValidObj() { return trn_.WriteLevel(); }
-
-QVTrnConfirm::QVTrnConfirm(std::string name, QVTransaction& trn)
-    : CQVCommandButton(std::move(name)), trn_(trn) {}
-
-bool QVTrnConfirm::GotFocus() {
-  // The mouse only gives the button the focus; its click confirms.
-  if (!form || (form->qv_frmreadkey != qvkey::k_tab && form->qv_frmreadkey != qvkey::k_enter))
-    return CQVCommandButton::GotFocus();
-  form->qv_frmreadkey = 0;
-  trn_.ConfirmAll();
-  return false;
-}
-
 // The form.
 
 QVTransaction::QVTransaction(QVTrnDefinition definition)
-    : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)) {
+    : QVForm("CT" + std::to_string(definition.object), definition.caption), def_(std::move(definition)),
+      lock_(*this, [this](Statement& s) { bind_header_key(s, 1); }) {
   qv_trn_complete(def_);
-  bind_key_ = [this](Statement& s) { bind_header_key(s, 1); };
   if (!def_.fields.empty() && def_.fields.front().range.declared()) {
     // The key's range comes before the key's own rule.
     const QVTrnField& k = def_.fields.front();
@@ -526,379 +92,6 @@ std::string QVTransaction::text(const std::string& var) const {
   if (it == a.end()) return std::string();
   const auto* s = std::get_if<std::string>(&it->second);
   return s ? *s : std::string();
-}
-
-CQVTabPage& QVTransaction::frame_page(int page) {
-  if (!frame) {
-    frame = &Add<CQVTab>("pgfCT" + std::to_string(def_.object));
-    frame->Left = def_.frame_left;
-    frame->Top = def_.frame_top;
-    frame->Width = def_.frame_width;
-    frame->Height = def_.frame_height;
-    for (size_t i = 0; i < def_.pages.size(); ++i)
-      frame->QvAddPage(static_cast<int>(i) + 1, "Page" + std::to_string(i + 1)).Caption = def_.pages[i];
-  }
-  return frame->QvPages(page);
-}
-
-const QVTrnAttr& QVTransaction::attr_of(const std::string& var) const {
-  for (const QVTrnAttr& at : def_.attrs)
-    if (at.var == var) return at;
-  for (const QVTrnAttr& at : def_.looked_up)
-    if (at.var == var) return at;
-  for (const QVTrnSubLevelDefinition& sd : def_.sublevels) {
-    for (const QVTrnAttr& at : sd.attrs)
-      if (at.var == var) return at;
-    for (const QVTrnAttr& at : sd.looked_up)
-      if (at.var == var) return at;
-  }
-  return def_.attrs.front();
-}
-
-namespace {
-
-void place_field(QVControl& c, const QVTrnField& f) {
-  c.Left = f.left;
-  c.Top = f.top;
-  c.Width = f.width;
-  c.Height = f.height;
-  c.ForeColor = f.fore_color;
-}
-
-// A number field's places: the column's, or its picture's.
-void number_places(QVTrnText& box, const QVTrnAttr& at, const QVTrnField& f) {
-  box.typed_range.name = f.range.name.empty() ? qv_trim(f.label) : f.range.name;
-  box.decimals = at.type == 'N' ? at.decimals : -1;
-  if (at.type == 'N') box.int_digits = at.width - at.decimals;
-  box.MaxLength = at.type == 'C' ? at.width : 0;
-  if (at.type == 'D') box.picture = f.mask;
-  if (at.type == 'N' && !f.mask.empty()) {
-    box.picture = f.mask;
-    box.int_digits = qv_picture_digits(f.mask);
-    box.decimals = qv_picture_decimals(f.mask);
-  }
-}
-
-}  // namespace
-
-QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, int level,
-                                     const std::function<CQVTabPage&(int)>& page, QVSubLevel* sub, bool sub_key) {
-  auto add = [&]<class T, class... Args>(std::type_identity<T>, Args&&... args) -> T& {
-    if (f.page <= 0 || sub_key) return Add<T>(std::forward<Args>(args)...);
-    return page(f.page).template Add<T>(std::forward<Args>(args)...);
-  };
-  QVControl* c = nullptr;
-  if (sub_key) {
-    auto& box = add(std::type_identity<QVSubKey>{}, f.control, *this, *sub, f, at.initial);
-    number_places(box, at, f);
-    c = &box;
-  } else if (!f.entries.empty()) {
-    auto& combo = add(std::type_identity<QVTrnCombo>{}, f.control, *this, f.var);
-    for (const auto& [value, shown] : f.entries) combo.AddData(value, shown);
-    combo.InitControl();
-    combo.SetValue(at.initial);
-    if (f.click_validates)
-      combo.rules.click = [this, &combo] {
-        if (qv_mode != "INS" && qv_mode != "UPD") return;
-        // Passed, it counts as validated; refused, it is validated again
-        // when it is left, even after an earlier choice that passed.
-        if (combo.ValidObj())
-          ValidatedThrough(combo);
-        else
-          ValidateFrom(combo);
-      };
-    c = &combo;
-  } else if (!f.check_values.empty()) {
-    auto& box = add(std::type_identity<QVTrnCheckBox>{}, f.control, *this, f.var, f.check_values);
-    box.Caption = f.label;
-    box.Show(at.initial);
-    c = &box;
-  } else if (at.type == 'M') {
-    auto& edit = add(std::type_identity<QVTrnEdit>{}, f.control, *this, f.var);
-    edit.MaxLength = at.width;
-    edit.Value = qv_text(at.initial);
-    c = &edit;
-  } else {
-    auto& box = add(std::type_identity<QVTrnText>{}, f.control, *this, f.var, at.initial, f.upper);
-    number_places(box, at, f);
-    box.output = f.output;
-    c = &box;
-  }
-  c->qv_level = level;
-  if (f.output) c->Enabled = false;
-  if (f.skip) c->rules.when = [this, &f] { return !f.skip(*this); };
-  place_field(*c, f);
-  c->HelpContextID = f.help_topic;
-  if (!sub_key && (f.rule || f.range.declared() || f.lookup.declared())) {
-    c->rules.valid = [this, &f] {
-      if (!f.lookup.before_range && !in_range(f)) return false;
-      if (f.lookup.declared() && !LookUp(f, false)) return false;
-      if (f.lookup.before_range && !in_range(f)) return false;
-      return f.rule ? f.rule(*this) : true;
-    };
-  }
-  return *c;
-}
-
-void QVTransaction::build() {
-  Width = def_.width;
-  Height = def_.height;
-  qvhelpcontextid = def_.help_context ? def_.help_context : def_.object;
-  DeclareLevel(def_.level, 0);
-  qv_curr_level = def_.level;
-  for (const QVTrnAttr& at : def_.attrs) a[at.var] = at.initial;
-  for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
-  const std::string obj = "CT" + std::to_string(def_.object);
-
-  banner = &Add<CQVImage>("Image1", "trnchica.bmp");
-  banner->Left = 0;
-  banner->Top = 0;
-  banner->Width = def_.width;
-  banner->Height = 36;
-  // The button frame; a user panel takes the row above it.
-  const int frame_top = def_.user_panel.shown() ? 66 : 44;
-  CQVRect& frame = Add<CQVRect>("Shape1");
-  frame.Left = def_.width - 96;
-  frame.Top = frame_top;
-  frame.Width = 88;
-  frame.Height = def_.height - 16 - frame_top;
-  qvctrlskip = 2;
-
-  std::vector<std::pair<std::string, const QVTrnField*>> labels;
-  bool first = true;
-  for (const QVTrnField& f : def_.fields) {
-    const QVTrnAttr& at = attr_of(f.var);
-    QVControl* c = nullptr;
-    if (first) {
-      auto add_header = [&] {
-        title_field = &Add<CQVTextBox>(def_.title_control, std::string());
-        title_field->qv_level = def_.level;
-        title_field->Enabled = false;
-        title_field->Left = 8;
-        title_field->Top = 8;
-        title_field->Width = 300;
-        title_field->Height = 20;
-        add_user_panel();
-      };
-      // A key on a page of the tab frame: the header's display fields come
-      // before the frame in validation order; else the header's company
-      // name follows the key.
-      if (f.page > 0) add_header();
-      key_field = &add_field<QVTrnKey>(f.page, f.control, *this, f.var, at.initial, f.upper);
-      number_places(*key_field, at, f);
-      c = key_field;
-      c->qv_level = def_.level;
-      if (f.output) c->Enabled = false;
-      if (f.skip) c->rules.when = [this, &f] { return !f.skip(*this); };
-      place_field(*c, f);
-      if (f.rule) c->rules.valid = [this, rule = f.rule] { return rule(*this); };
-      if (f.page <= 0) add_header();
-    } else {
-      c = &make_field(f, at, def_.level, [this](int page) -> CQVTabPage& { return frame_page(page); }, nullptr,
-                      false);
-      fields.push_back(c);
-    }
-    if (!f.label.empty() && f.check_values.empty()) labels.emplace_back(f.control, &f);
-    first = false;
-  }
-  program_field = &Add<QVTrnWrite>(def_.program_control, *this);
-  program_field->qv_level = def_.level;
-  program_field->Enabled = false;
-  program_field->Visible = false;
-  program_field->Left = 8;
-  program_field->Top = def_.height - 30;
-  program_field->Width = 200;
-  program_field->Height = 20;
-
-  // The single-record levels follow the header's write field: their key
-  // fields, their other fields, their write field, then their grid levels.
-  std::vector<std::pair<QVSubLevel*, const QVTrnField*>> sub_labels;
-  for (const QVTrnSubLevelDefinition& sd : def_.sublevels) {
-    DeclareLevel(sd.level, def_.level);
-    owned_sublevels_.push_back(std::make_unique<QVSubLevel>(*this, sd));
-    QVSubLevel* sub = owned_sublevels_.back().get();
-    sublevels.push_back(sub);
-    auto page = [this, sub](int n) -> CQVTabPage& {
-      const QVTrnSubLevelDefinition& d = sub->definition();
-      if (!sub->frame) {
-        sub->frame = &Add<CQVTab>(d.frame_control.empty() ? "pg" + d.write_control : d.frame_control);
-        sub->frame->qv_level = d.level;
-        sub->frame->Left = d.frame_left;
-        sub->frame->Top = d.frame_top;
-        sub->frame->Width = d.frame_width;
-        sub->frame->Height = d.frame_height;
-        for (size_t i = 0; i < d.pages.size(); ++i)
-          sub->frame->QvAddPage(static_cast<int>(i) + 1, "Page" + std::to_string(i + 1)).Caption = d.pages[i];
-      }
-      return sub->frame->QvPages(n);
-    };
-    int n = 0;
-    for (const QVTrnField& f : sd.fields) {
-      bool key = n++ < sd.key_columns;
-      QVControl& c = make_field(f, attr_of(f.var), sd.level, page, sub, key);
-      if (key) sub->key_fields.push_back(static_cast<QVSubKey*>(&c));
-      else sub->fields.push_back(&c);
-      if (key && sd.held_key) c.ReadOnly = true;
-      if (!f.label.empty() && f.check_values.empty()) sub_labels.emplace_back(sub, &f);
-    }
-    if (!sub->key_fields.empty()) sub->key_fields.back()->last = true;
-    sub->write_field = &Add<QVSubWrite>(sd.write_control, *sub);
-    sub->write_field->qv_level = sd.level;
-    sub->write_field->Enabled = false;
-    sub->write_field->Visible = false;
-    sub->write_field->Left = 8;
-    sub->write_field->Top = def_.height - 30;
-    sub->write_field->Width = 200;
-    sub->write_field->Height = 20;
-    for (const QVTrnGridDefinition& g : sd.grids) {
-      DeclareLevel(g.level, sd.level);
-      CQvSubTrn& grid = Add<CQvSubTrn>(*this, g);
-      grid.parent = sub;
-      sub->grids.push_back(&grid);
-      grids.push_back(&grid);
-    }
-  }
-
-  // The grid levels follow the header's write field.
-  for (const QVTrnGridDefinition& g : def_.grids) {
-    DeclareLevel(g.level, def_.level);
-    grids.push_back(&add_field<CQvSubTrn>(g.page, *this, g));
-  }
-
-  for (const auto& [control, caption] : panel_labels_) {
-    const QVControl* field = find(control);
-    CQVLabel& l = Add<CQVLabel>("lbl" + control, caption);
-    l.Left = field->Left - 58;
-    l.Top = field->Top + 2;
-    l.Width = 56;
-    l.Height = 18;
-  }
-  for (const auto& [control, f] : labels) {
-    // A field's caption stands beside it, on its page when it has one,
-    // after the field before it on the same row.
-    int left = 8;
-    for (const QVTrnField& g : def_.fields)
-      if (g.page == f->page && &g != f && g.left < f->left && g.top < f->top + 23 && f->top < g.top + 23)
-        left = std::max(left, g.left + g.width + 6);
-    CQVLabel& l = add_field<CQVLabel>(f->page, "lbl" + control, f->label);
-    l.Left = f->label_above ? f->left : left;
-    l.Top = f->label_above ? f->top - 20 : f->top + 3;
-    l.Width = f->label_above ? f->width : f->left - 6 - left;
-    l.Height = 18;
-  }
-  for (const auto& [sub, f] : sub_labels) {
-    int left = 8;
-    for (const QVTrnField& g : sub->definition().fields)
-      if (g.page == f->page && &g != f && g.left < f->left && g.top < f->top + 23 && f->top < g.top + 23)
-        left = std::max(left, g.left + g.width + 6);
-    CQVLabel& l = f->page <= 0 ? Add<CQVLabel>("lbl" + f->control, f->label)
-                               : sub->frame->QvPages(f->page).Add<CQVLabel>("lbl" + f->control, f->label);
-    l.Left = left;
-    l.Top = f->top + 3;
-    l.Width = f->left - 6 - left;
-    l.Height = 18;
-  }
-  auto place_label = [](CQVLabel& l, const QVTrnLabel& h) {
-    l.Left = h.left;
-    l.Top = h.top;
-    l.Width = h.width;
-    l.Height = h.height;
-    l.WordWrap = h.wrap;
-  };
-  for (QVSubLevel* sub : sublevels)
-    for (const QVTrnLabel& h : sub->definition().labels)
-      place_label(h.page <= 0 || !sub->frame ? Add<CQVLabel>(h.name, h.caption)
-                                             : sub->frame->QvPages(h.page).Add<CQVLabel>(h.name, h.caption),
-                  h);
-  for (const QVTrnLabel& h : def_.labels) place_label(add_field<CQVLabel>(h.page, h.name, h.caption), h);
-
-  auto button = [&](auto* b, const std::string& caption, int top, std::function<void()> click) {
-    b->Caption = caption;
-    b->Left = def_.width - 90;
-    b->Top = top + frame_top - 44;
-    b->Width = 76;
-    b->Height = 26;
-    b->rules.click = std::move(click);
-    return b;
-  };
-  confirm = button(&Add<QVTrnConfirm>("c" + obj + "B3", *this), "Confirmar", 50, [this] { DoEnter(); });
-  // The Close button closes from any level (Esc at a grid level only goes
-  // back to the header).
-  close_button = button(&Add<CQVCommandButton>("c" + obj + "B4"), "Salir", 80, [this] { close(); });
-  delete_button = button(&Add<CQVCommandButton>("c" + obj + "B5"), "Eliminar", 110, [this] { DoDelete(); });
-  help_button = button(&Add<CQVCommandButton>("c" + obj + "B6"), "Ayuda", 140, [this] { DoHelp(); });
-  select_button = button(&Add<CQVCommandButton>("c" + obj + "B9"), "Selección", 170, [this] { DoSelect(); });
-  auto nav = [&](const std::string& n, const std::string& caption, int left, std::function<void()> go) {
-    auto& b = Add<CQVCommandButton>("c" + obj + n, caption);
-    b.Left = left;
-    b.Top = def_.height - 36;
-    b.Width = 32;
-    b.Height = 26;
-    b.rules.click = std::move(go);
-    return &b;
-  };
-  int nl = def_.width - 300;
-  first_button = nav("B13", "|<", nl, [this] { DoFirst(); });
-  previous_button = nav("B12", "<", nl + 34, [this] { DoPrevious(); });
-  next_button = nav("B11", ">", nl + 68, [this] { DoNext(); });
-  last_button = nav("B10", ">|", nl + 102, [this] { DoLast(); });
-  actions["DoU122"] = [this] { PanelIdEvent(); };
-  for (const QVTrnAction& act : def_.actions) {
-    actions["Do" + act.name] = [this, run = act.run] { run(*this); };
-    if (act.button.empty()) continue;
-    CQVCommandButton& b = add_field<QVTrnActionButton>(act.page, act.button, act.caption);
-    b.Picture = act.picture;
-    if (act.page > 0) b.TabStop = false;
-    b.Left = act.left;
-    b.Top = act.top < 0 ? def_.height + act.top : act.top;
-    b.Width = act.width;
-    b.Height = 26;
-    b.rules.click = [this, run = act.run] {
-      CQVTab* pages = this->frame;
-      int page = pages ? pages->ActivePage : 0;
-      run(*this);
-      // A page the action turned keeps the focus it gave: the control
-      // that had it stands on another page.
-      if (!pages || pages->ActivePage == page) RestoreFocus(Name);
-    };
-  }
-  Init();
-}
-
-// Opening and events.
-
-void QVTransaction::add_user_panel() {
-  const QVTrnUserPanelControls& names = def_.user_panel;
-  if (!names.shown()) return;
-  struct Place {
-    const std::string& name;
-    QVValue initial;
-    const char* label;
-    int left, width;
-    bool visible;
-  };
-  const Place places[] = {{names.user_code, Decimal(0), "", 0, 30, false},
-                          {names.branch_code, Decimal(0), "", 0, 30, false},
-                          {names.user_name, std::string(), "Usuario", 66, 90, true},
-                          {names.workstation, std::string(), "Puesto", 222, 90, true},
-                          {names.branch_name, std::string(), "Sucursal", 384, 120, true},
-                          // The date ends inside the window, the branch before the date's label.
-                          {names.date, Date(), "Fecha", std::min(572, def_.width - 78), 70, true}};
-  for (const Place& p : places) {
-    CQVTextBox& box = Add<CQVTextBox>(p.name, p.initial);
-    box.qv_level = def_.level;
-    box.Enabled = false;
-    box.Visible = p.visible;
-    box.Left = p.left;
-    // A row of its own under the banner, above the button frame.
-    box.Top = 40;
-    box.Width = &p.name == &names.branch_name ? std::min(p.width, std::min(572, def_.width - 78) - 66 - p.left)
-                                               : p.width;
-    box.Height = 20;
-    if (std::holds_alternative<Decimal>(p.initial)) box.decimals = 0;
-    panel_fields.push_back(&box);
-    if (*p.label) panel_labels_.emplace_back(p.name, p.label);
-  }
 }
 
 QVValue QVTransaction::NewRecordKey() const {
@@ -1053,16 +246,16 @@ void QVTransaction::new_record(const QVValue& given) {
   for (const QVTrnAttr& at : def_.looked_up) a[at.var] = at.initial;
   hold_key();
   key() = key_value;
-  if (lock_) lock_->forget();
+  lock_.forget();
 }
 
 void QVTransaction::take_row(const Statement& s) {
   // The row on screen is the one a write compares with, when it came from
   // the key's read.
-  if (lock_ && &s == &lock_->row())
-    lock_->taken();
-  else if (lock_)
-    lock_->forget();
+  if (lock_.made() && &s == &lock_.row())
+    lock_.taken();
+  else
+    lock_.forget();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
 }
@@ -1168,43 +361,16 @@ bool QVTransaction::chain_look_up(const QVTrnLookup& l, const std::string& var, 
     known.insert(known.end(), sd.attrs.begin(), sd.attrs.end());
     known.insert(known.end(), sd.looked_up.begin(), sd.looked_up.end());
   }
-  auto attr_of = [&known](const std::string& name) -> const QVTrnAttr& {
-    for (const QVTrnAttr& at : known)
-      if (at.var == name) return at;
-    throw std::logic_error("a lookup names an unknown attribute " + name);
-  };
-  const std::vector<std::string> keys = l.keys.empty() ? std::vector<std::string>{var} : l.keys;
-  int r = k_qv_no_data;
-  if (!l.empty_none || !qv_lookup_empty(a[var])) {
-    Statement s(qv_trn_statement(l.id, l.sql, known, l.shows, keys), def_.module, 0);
-    for (size_t i = 0; i < keys.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attr_of(keys[i]), a[keys[i]]);
-    r = s.fetch_first();
-    // A refused value leaves what the lookup shows as it was.
-    if (r != k_qv_ok && !quiet && qv_lookup_missing(l, a[var])) {
-      s.closable();
-      return false;
-    }
-    for (size_t i = 0; i < l.shows.size(); ++i) {
-      const QVTrnAttr& at = attr_of(l.shows[i]);
-      a[at.var] = r == k_qv_ok ? qv_trn_column(s, static_cast<int>(i) + 1, at) : at.initial;
-    }
-    s.closable();
-  } else {
-    for (const std::string& shown : l.shows) a[shown] = attr_of(shown).initial;
-  }
-  for (const QVTrnField& shown : def_.fields)
-    for (const std::string& v : l.shows)
-      if (shown.var == v) ShowField(shown.control);
-  for (const QVTrnSubLevelDefinition& sd : def_.sublevels)
-    for (const QVTrnField& shown : sd.fields)
-      for (const std::string& v : l.shows)
+  auto show = [this](const std::vector<std::string>& shows) {
+    for (const QVTrnField& shown : def_.fields)
+      for (const std::string& v : shows)
         if (shown.var == v) ShowField(shown.control);
-  if (r == k_qv_ok && l.on_found) l.on_found(*this);
-  for (const QVTrnLookup& next : l.then) {
-    if (next.keys.empty()) throw std::logic_error("a chained lookup names no key");
-    if (!chain_look_up(next, next.keys.front(), quiet)) return false;
-  }
-  return true;
+    for (const QVTrnSubLevelDefinition& sd : def_.sublevels)
+      for (const QVTrnField& shown : sd.fields)
+        for (const std::string& v : shows)
+          if (shown.var == v) ShowField(shown.control);
+  };
+  return qv_level_look_up({*this, a, known, def_.module, show}, l, var, quiet);
 }
 
 bool qv_lookup_empty(const QVValue& v) {
@@ -1241,16 +407,10 @@ bool QVTransaction::key_exists() {
 }
 
 int QVTransaction::lock_read() {
-  if (!lock_) lock_.emplace(*def_.lock_read, def_.module, def_.attrs, static_cast<size_t>(def_.key_columns));
-  return lock_->read(bind_key_, lock_held_);
+  return lock_.read(*def_.lock_read, def_.module, def_.attrs, static_cast<size_t>(def_.key_columns));
 }
 
-int QVTransaction::verify_unchanged() {
-  if (!lock_) return k_qv_ok;
-  if (lock_->verify(bind_key_, lock_held_) == k_qv_ok) return k_qv_ok;
-  LetGo();
-  return k_qv_locked;
-}
+int QVTransaction::verify_unchanged() { return lock_.verify(); }
 
 bool QVTransaction::ValidKey() {
   if (qv_mode == "DSP") {
@@ -1270,7 +430,7 @@ bool QVTransaction::ValidKey() {
     // The caller's mode decides what a key may do.
     const std::string& mode = def_.entry_mode;
     if (r == k_qv_ok && mode == "INS") {
-      take_row(lock_->row());
+      take_row(lock_.row());
       ShowRecord();
       qv_errmw(k_trn_exists_text);
       return false;
@@ -1286,7 +446,7 @@ bool QVTransaction::ValidKey() {
     } else if (mode == "UPD") {
       key_field->qv_field_saved = true;
       if (CanExitRec(def_.level, k_trn_discard_text, false)) {
-        take_row(lock_->row());
+        take_row(lock_.row());
         if (def_.on_load) def_.on_load(*this);
         ShowRecord();
       } else {
@@ -1313,7 +473,7 @@ bool QVTransaction::ValidKey() {
       return true;
     }
     SaveMode("UPD", "");
-    take_row(lock_->row());
+    take_row(lock_.row());
     if (def_.on_load) def_.on_load(*this);
   } else if (r == k_qv_no_data) {
     // A new record with the typed key; a record on screen with unsaved
@@ -1369,47 +529,20 @@ bool QVTransaction::WriteLevel() {
 
 bool QVTransaction::WriteToTbl(const std::string& mode) {
   const auto& attrs = def_.attrs;
-  if (mode == "INS") {
-    Statement s(*def_.insert, def_.module, 0);
-    for (size_t i = 0; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
-    int r = s.execute();
-    s.closable();
-    if (r != k_qv_ok) {
-      qv_errmw(k_trn_exists_text);
-      return false;
+  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  auto bind = [&](Statement& s) {
+    if (mode == "INS") {
+      for (size_t i = 0; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
+      return;
     }
-    return true;
-  }
-  if (mode == "UPD") {
-    // A record of key columns only has nothing to update.
-    if (!def_.update) return true;
-    int r = verify_unchanged();
-    if (r == k_qv_ok) {
-      Statement s(*def_.update, def_.module, 0);
-      int parm = 0;
+    int parm = 0;
+    if (mode == "UPD")
       for (size_t i = static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         if (!attrs[i].kept) qv_trn_bind(s, ++parm, attrs[i], a[attrs[i].var]);
-      bind_header_key(s, parm + 1);
-      r = s.execute();
-      s.closable();
-    }
-    if (r == k_qv_ok && lock_) lock_->written(bind_key_);
-    // A refused update is no write: the user is told and the record stays unsaved.
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_update_failed_text);
-      return false;
-    }
-    return true;
-  }
-  if (mode == "DLT") {
-    int r = delete_row();
-    if (r != k_qv_ok) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      return false;
-    }
-    return true;
-  }
-  return false;
+    bind_header_key(s, parm + 1);
+  };
+  return qv_trn_write_row(
+      mode, statement, def_.module, bind, [this] { return verify_unchanged(); }, [this] { lock_.written(); });
 }
 
 int QVTransaction::delete_row() {
@@ -1591,7 +724,7 @@ int QVTransaction::MV(int op) {
   const QVTrnAttr& key_attr = this->key_attr();
   const int key_col = def_.key_columns;
   if (op == 6) {
-    if (lock_) lock_->forget();  // shown from the navigation: no read to compare with
+    lock_.forget();  // shown from the navigation: no read to compare with
     if (nav_found_) a = nav_row_;
     return nav_found_ ? 0 : k_qv_no_data;
   }
@@ -1659,13 +792,7 @@ void QVTransaction::DoSelect() {
   }
   if (current_grid()) return;
   if (def_.select && qv_mode != "DSP") {
-    QVValue chosen = key();
-    def_.select(chosen);
-    key_field->Value = chosen;
-    key_field->changed();
-    key_field->InteractiveChange();
-    key() = chosen;
-    key_field->qv_field_saved = true;
+    QVValue chosen = select_key();
     // The chosen record is shown when it exists.
     if (MV(5) == 0 && qv_equal_trimmed(nav_row_[key_attr().var], chosen) &&
         CanExitRec(def_.level, k_trn_discard_text, false)) {
@@ -1678,16 +805,21 @@ void QVTransaction::DoSelect() {
   key_field->SetFocus();
 }
 
+QVValue QVTransaction::select_key() {
+  QVValue chosen = key();
+  def_.select(chosen);
+  key_field->Value = chosen;
+  key_field->changed();
+  key_field->InteractiveChange();
+  key() = chosen;
+  key_field->qv_field_saved = true;
+  return chosen;
+}
+
 bool QVTransaction::ShowSelected() {
   bool shown = false;
   if (qv_mode != "DSP" && def_.select) {
-    QVValue chosen = key();
-    def_.select(chosen);
-    key_field->Value = chosen;
-    key_field->changed();
-    key_field->InteractiveChange();
-    key() = chosen;
-    key_field->qv_field_saved = true;
+    select_key();
     if (MV(5) == 0) {
       MV(6);
       SaveMode("UPD", "");
@@ -1779,7 +911,7 @@ void QVTransaction::DeleteAtOpening() {
     close();
     return;
   }
-  take_row(lock_->row());
+  take_row(lock_.row());
   if (def_.on_load) def_.on_load(*this);
   ShowRecord();
   delete_record();
@@ -1790,42 +922,20 @@ bool QVTransaction::delete_record() {
   if (qv_mode == "DSP") return false;
   if (qv_mode == "INS") return false;
   SaveMode("DLT", "");
-  int r = lock_read();
-  if (r == k_qv_locked) {
-    SaveMode("UPD", "");
-    qv_errmw(k_trn_locked_text);
-    return false;
-  }
-  if (r != k_qv_ok) {
-    // Deleted meanwhile by another workstation: nothing to delete here.
-    qv_errmw(k_trn_not_found_text);
-    SetMode("EOF", "1");
-    return false;
-  }
   auto reload = [this] {
-    take_row(lock_->row());
+    take_row(lock_.row());
     ShowRecord();
   };
-  reload();
-  for (const QVTrnCheck& check : def_.checks) {
-    Statement s(*check.statement, def_.module, 0);
-    bind_header_key(s, 1);
-    int found = s.fetch_first();
-    if (found != k_qv_no_data) {
-      SaveMode("UPD", "");
-      s.close();
-      qv_errmw(std::string(k_trn_refused_text) + check.display);
-      return false;
-    }
-    s.closable();
-  }
-  bool yes = false;
-  qv_confw(def_.delete_question.empty() ? std::string(k_trn_delete_question) : def_.delete_question, yes);
-  if (!yes) {
-    SaveMode("UPD", "");
-    reload();
+  if (!qv_level_delete_confirmed({.checks = def_.checks,
+                                  .question = def_.delete_question,
+                                  .module = def_.module,
+                                  .bind_key = [this](Statement& s) { bind_header_key(s, 1); },
+                                  .lock_read = [this] { return lock_read(); },
+                                  .back = [this] { SaveMode("UPD", ""); },
+                                  .gone = [this] { SetMode("EOF", "1"); },
+                                  .reload = reload,
+                                  .before_delete = nullptr}))
     return false;
-  }
   if (!delete_cascades()) {
     SaveMode("UPD", "");
     reload();
@@ -1851,16 +961,9 @@ bool QVTransaction::delete_record() {
   }
   // The row may be held elsewhere: the user is told, and may wait for it
   // or give up the delete.
-  for (;;) {
-    r = delete_row();
-    if (r == k_qv_ok) break;
-    if (r == k_qv_locked) {
-      Answer a = op().message_box(def_.table + "   reservado por otro", active_window_title(),
-                                  Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
-      if (a == Answer::Retry) continue;
-    } else {
-      qv_errmw(k_trn_delete_failed_text);
-    }
+  int r = qv_level_while_held(def_.table, [this] { return delete_row(); });
+  if (r != k_qv_ok) {
+    if (r != k_qv_locked) qv_errmw(k_trn_delete_failed_text);
     SaveMode("UPD", "");
     reload();
     return false;
@@ -1882,37 +985,6 @@ bool QVTransaction::delete_record() {
   ShowRecord();
   return true;
 }
-
-namespace {
-
-// A column of a statement's row as a value of its bound type, and a value
-// sent as a parameter of its bound type.
-QVValue column_value(const Statement& s, int col) {
-  switch (s.def().columns[col - 1].type) {
-    case BindType::Char:
-    case BindType::LongChar: return qv_rtrim(s.s(col));
-    case BindType::Date: return s.date(col);
-    case BindType::DateTime: return s.dt(col);
-    case BindType::Decimal: return s.d(col);
-    default: return Decimal(s.i(col));
-  }
-}
-
-void set_value(Statement& s, int parm, const QVValue& v) {
-  if (const auto* d = std::get_if<Decimal>(&v)) {
-    BindType t = s.def().params[parm - 1].type;
-    if (t == BindType::Decimal) s.set(parm, *d);
-    else s.set(parm, static_cast<long>(d->to_integer()));
-  } else if (const auto* date = std::get_if<Date>(&v)) {
-    s.set(parm, *date);
-  } else if (const auto* dt = std::get_if<DateTime>(&v)) {
-    s.set(parm, *dt);
-  } else {
-    s.set(parm, qv_text(v));
-  }
-}
-
-}  // namespace
 
 bool QVTransaction::delete_cascades() {
   std::vector<const QVTrnAttr*> key_attrs;
@@ -1943,7 +1015,7 @@ bool QVTransaction::DeleteCascades(const std::vector<QVTrnCascade>& cascades,
     for (int f = list.fetch_first(); f == k_qv_ok; f = list.fetch_next()) {
       Row row{&c, {}};
       for (int col = n + 1; col <= static_cast<int>(c.rows->columns.size()); ++col)
-        row.key.push_back(column_value(list, col));
+        row.key.push_back(qv_trn_value(list, col));
       rows.push_back(std::move(row));
     }
     list.closable();
@@ -1951,19 +1023,18 @@ bool QVTransaction::DeleteCascades(const std::vector<QVTrnCascade>& cascades,
   auto run = [&](const StatementDef& def, const Row& row, bool fetch) {
     Statement s(def, def_.module, 0);
     bind_record(s);
-    for (size_t i = 0; i < row.key.size(); ++i) set_value(s, static_cast<int>(i) + n + 1, row.key[i]);
+    for (size_t i = 0; i < row.key.size(); ++i) qv_trn_set(s, static_cast<int>(i) + n + 1, row.key[i]);
     int r = fetch ? s.fetch_first() : s.execute();
     s.closable();
     return r;
   };
   for (const Row& row : rows) {
-    while (run(*row.cascade->lock_read, row, true) == k_qv_locked) {
+    int held = qv_level_while_held(row.cascade->table, [&] {
+      int r = run(*row.cascade->lock_read, row, true);
       note_lock();
-      Answer a = op().message_box(row.cascade->table + "   reservado por otro", active_window_title(),
-                                  Icon::Exclamation, Buttons::RetryCancel, Answer::Retry);
-      if (a != Answer::Retry) return false;
-    }
-    note_lock();
+      return r;
+    });
+    if (held == k_qv_locked) return false;
   }
   for (const Row& row : rows) {
     int r = run(*row.cascade->remove, row, false);
@@ -2015,7 +1086,7 @@ void QVTransaction::close() {
   } else if (lock_held_) {
     commit();
   }
-  if (lock_) lock_->closable();
+  lock_.closable();
   if (nav_) nav_->closable();
   ResetFKeys();
   qv_exit_gotfocus = true;

@@ -1,0 +1,129 @@
+// The rules every level of a transaction screen applies to its row: the
+// header, a single-record sub-level and a grid row all read their row for
+// update and check it unchanged before a write, delete it after the same
+// checks and question, look up related records through the same chain,
+// write it through one path and convert its values one way.
+//
+// Each level keeps only what is its own: which statements it uses, how its
+// key is bound, where its values live and what it shows again. The rules
+// below are written once so that the levels cannot drift apart:
+// - a lookup that finds no row puts every value it shows back to the
+//   attribute's value in a new record (its `initial`); a field or column in
+//   capitals shows the value in capitals, the attribute keeps it as stored;
+//   a lookup that found its row runs its `on_found` step at every level;
+// - a delete reads the row for update, runs the level's own check, the
+//   reference checks and the question (the level's own, else the standard
+//   one), in that order, and every refusal puts the mode back to "UPD";
+// - a row held elsewhere at the delete is waited for with the table's
+//   name, retried or given up by the user;
+// - a date column holding the data store's empty date reads as the empty
+//   date, whether it is read by attribute or by its bound type.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/data/statement.h"
+#include "runtime/forms/model/qvvalue.h"
+#include "runtime/forms/trn/qvreadlock.h"
+#include "runtime/forms/trn/qvtrnstatements.h"
+
+namespace brevant {
+
+class QVTransaction;
+struct QVTrnLookup;
+struct QVTrnCheck;
+
+// A column of a level's statement read as the attribute's value, and an
+// attribute's value sent as a statement's parameter.
+QVValue qv_trn_column(const Statement& s, int column, const QVTrnAttr& attr);
+void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& attr, const QVValue& value);
+// The same by the statement's own bindings, for a row no attribute
+// describes (the key of a row that goes with a deleted record).
+QVValue qv_trn_value(const Statement& s, int column);
+void qv_trn_set(Statement& s, int parm, const QVValue& value);
+
+// A row of a level written in mode "INS", "UPD" or "DLT" with the given
+// statement, its parameters set by `bind`. An update or a delete first asks
+// `verify` whether the row is unchanged since its read (k_qv_ok), and an
+// update tells `written` that it went. A refused write shows its message
+// and answers false.
+bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
+                      const std::function<void(Statement&)>& bind, const std::function<int()>& verify,
+                      const std::function<void()>& written);
+
+// A level's row read for update by its key, and checked unchanged before
+// its write. A lock taken is the screen's until its next commit; a row
+// found changed at the write lets the screen's writes go at once.
+class QVLevelLock {
+ public:
+  using Bind = QVReadForUpdate::Bind;
+  // `bind` sets the level's key as the statements' parameters.
+  QVLevelLock(QVTransaction& trn, Bind bind) : trn_(trn), bind_(std::move(bind)) {}
+  // `lock_read` reads `attrs` in order, the first `keys` of them the key.
+  int read(const StatementDef& lock_read, const std::string& module, const std::vector<QVTrnAttr>& attrs,
+           size_t keys);
+  // k_qv_ok, else k_qv_locked (changed, gone or held).
+  int verify();
+  void written();
+  bool made() const { return lock_.has_value(); }
+  Statement& row() { return lock_->row(); }
+  void taken() {
+    if (lock_) lock_->taken();
+  }
+  void forget() {
+    if (lock_) lock_->forget();
+  }
+  void released() {
+    if (lock_) lock_->released();
+  }
+  void closable() {
+    if (lock_) lock_->closable();
+  }
+
+ private:
+  QVTransaction& trn_;
+  Bind bind_;
+  std::optional<QVReadForUpdate> lock_;
+};
+
+// What a level's lookups work on.
+struct QVLevelLookup {
+  QVTransaction& trn;                      // for the lookup's `on_found` step
+  std::map<std::string, QVValue>& values;  // the level's attributes
+  const std::vector<QVTrnAttr>& known;     // every attribute a lookup may name
+  std::string module;
+  // Shows again what the lookup filled, by attribute; may be empty.
+  std::function<void(const std::vector<std::string>&)> show;
+};
+// One lookup of a chain by the value of `var` (the field's, or a chained
+// lookup's first key), then the lookups that follow it; false, after the
+// lookup's message, when a value that needs its row has none (never when
+// `quiet`).
+bool qv_level_look_up(const QVLevelLookup& level, const QVTrnLookup& lookup, const std::string& var, bool quiet);
+
+// A level's delete up to its question.
+struct QVLevelDelete {
+  const std::vector<QVTrnCheck>& checks;
+  std::string question;  // the level's own; empty: the standard one
+  std::string module;
+  QVReadForUpdate::Bind bind_key;          // the checks' parameters: the row's key
+  std::function<int()> lock_read;          // the row read for update
+  std::function<void()> back;              // the mode back to "UPD"
+  std::function<void()> gone;              // the row went meanwhile: show what is stored
+  std::function<void()> reload;            // the row as read shown
+  std::function<bool()> before_delete;     // the level's own check, its own message; may be empty
+};
+// True when the row was read, every check passed and the user answered
+// Yes; otherwise the mode is back to "UPD" after the refusal's message.
+bool qv_level_delete_confirmed(const QVLevelDelete& level);
+
+// Runs `attempt` again while it answers k_qv_locked and the user chooses to
+// wait ("<TABLE>   reservado por otro"); its last answer, k_qv_locked when
+// the user gave up.
+int qv_level_while_held(const std::string& table, const std::function<int()>& attempt);
+
+}  // namespace brevant

@@ -1,0 +1,234 @@
+// The fields bound to the screen's attributes: text, key, drop-down list,
+// check box, long text, the level's hidden write field and the Confirm
+// button.
+#include "runtime/forms/trn/qvtransaction.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvmenubar.h"
+#include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/trn/qvsublevel.h"
+#include "runtime/forms/model/qvsubfile.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/forms/panels/qvworkpanel.h"
+#include "runtime/support/operator.h"
+#include "runtime/support/picture.h"
+#include "runtime/support/qvmsg.h"
+
+namespace brevant {
+
+namespace {
+
+bool nav_key(int key) {
+  return key == qvkey::k_ctrl_home || key == qvkey::k_ctrl_pgup || key == qvkey::k_ctrl_pgdn ||
+         key == qvkey::k_ctrl_end;
+}
+
+// Ctrl+Home, Ctrl+PgUp, Ctrl+PgDn and Ctrl+End move between records.
+bool run_nav_key(QVTransaction& trn, int key) {
+  switch (key) {
+    case qvkey::k_ctrl_home: trn.DoFirst(); return true;
+    case qvkey::k_ctrl_pgup: trn.DoPrevious(); return true;
+    case qvkey::k_ctrl_pgdn: trn.DoNext(); return true;
+    case qvkey::k_ctrl_end: trn.DoLast(); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// Fields.
+
+QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValue initial, bool up)
+    : CQVTextBox(std::move(name), std::move(initial)), var(std::move(v)), upper(up), trn_(trn) {}
+
+bool QVTransaction::FieldGotFocus(QVControl& field, const std::string& var, const std::function<bool()>& base) {
+  if (!EnterHeader(field)) return false;
+  if (fixed_mode() && !released) SetMode("", "");
+  // Named before the arrival, which may pass the focus on to a field that
+  // names itself; a refused arrival names the one before again.
+  std::string before = qv_cursor;
+  qv_cursor = var;
+  if (!base()) {
+    if (qv_cursor == var) qv_cursor = before;
+    return false;
+  }
+  CommitPoint(field);
+  return true;
+}
+
+bool QVTransaction::FieldValid(QVControl& field) {
+  field.WriteObj(qv_mode);
+  if (qv_mode == "DSP" || !entered(field.qv_level)) return true;
+  return field.rules.valid ? field.rules.valid() : true;
+}
+
+bool QVTrnText::GotFocus() {
+  return trn_.FieldGotFocus(*this, var, [this] { return CQVTextBox::GotFocus(); });
+}
+
+void QVTrnText::Show(const QVValue& value) {
+  const auto* t = std::get_if<std::string>(&value);
+  Value = t && output && upper ? QVValue(qv_upper(*t)) : value;
+}
+
+void QVTrnText::WriteObj(const std::string&) {
+  if (!(output && upper)) trn_.a[var] = Value;
+}
+void QVTrnText::LoadLocalVar() {
+  if (!(output && upper)) trn_.a[var] = Value;
+}
+
+void QVTrnText::type_text(const std::string& t) {
+  if (int_digits >= 0) {
+    // A number wider than the mask is not taken: the column could not hold it.
+    QVValue v = parse(t);
+    if (const auto* d = std::get_if<Decimal>(&v)) {
+      Decimal limit(1);
+      for (int i = 0; i < int_digits; ++i) limit = limit * Decimal(10);
+      Decimal magnitude = *d < Decimal(0) ? Decimal(0) - *d : *d;
+      if (magnitude >= limit) {
+        changed();
+        return;
+      }
+    }
+  }
+  CQVTextBox::type_text(upper ? qv_upper(t) : t);
+  trn_.mark_entered(qv_level);
+}
+
+int QVTrnText::KeyPress(int key) {
+  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
+  return CQVTextBox::KeyPress(key);
+}
+
+bool QVTrnText::ValidObj() {
+  if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
+  return trn_.FieldValid(*this);
+}
+
+// Looking only, leaving the key shows the record at or after it.
+bool QVTrnKey::LostFocus() {
+  bool left = QVTrnText::LostFocus();
+  if (left && trn_.qv_mode == "DSP" && !trn_.released) trn_.ValidKey();
+  return left;
+}
+
+bool QVTrnKey::ValidObj() {
+  if (!number_typed_ok()) return false;
+  WriteObj(trn_.qv_mode);
+  return trn_.ValidKey();
+}
+
+QVTrnCombo::QVTrnCombo(std::string name, QVTransaction& trn, std::string v)
+    : CQvComboBox(std::move(name)), var(std::move(v)), trn_(trn) {}
+
+bool QVTrnCombo::GotFocus() {
+  return trn_.FieldGotFocus(*this, var, [this] { return CQvComboBox::GotFocus(); });
+}
+
+void QVTrnCombo::Show(const QVValue& value) { shows_stored_ = SetValue(value); }
+void QVTrnCombo::WriteObj(const std::string&) {
+  if (taken()) trn_.a[var] = GetValue();
+}
+void QVTrnCombo::LoadLocalVar() {
+  if (taken()) trn_.a[var] = GetValue();
+}
+
+int QVTrnCombo::KeyPress(int key) {
+  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
+  return CQvComboBox::KeyPress(key);
+}
+
+bool QVTrnCombo::ValidObj() { return trn_.FieldValid(*this); }
+
+void QVTrnCombo::InteractiveChange() {
+  shows_stored_ = true;
+  CQvComboBox::InteractiveChange();
+}
+
+QVTrnCheckBox::QVTrnCheckBox(std::string name, QVTransaction& trn, std::string v,
+                             const std::vector<std::string>& values)
+    : CQvCheckBox(std::move(name)), var(std::move(v)), trn_(trn) {
+  for (const std::string& value : values) AddData(value);
+  InitControl();
+}
+
+void QVTrnCheckBox::Show(const QVValue& value) {
+  // A value of neither state leaves the box as it was.
+  if (ValToText(value) < 2) SetValue(value);
+}
+
+bool QVTrnCheckBox::GotFocus() {
+  return trn_.FieldGotFocus(*this, var, [this] { return CQvCheckBox::GotFocus(); });
+}
+
+// A stored value of neither state stays until the box is clicked or left,
+// so that the field's rule sees it.
+void QVTrnCheckBox::WriteObj(const std::string&) {
+  if (ValToText(trn_.a[var]) < 2) trn_.a[var] = GetValue();
+}
+void QVTrnCheckBox::LoadLocalVar() { trn_.a[var] = GetValue(); }
+
+int QVTrnCheckBox::KeyPress(int key) {
+  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
+  return CQvCheckBox::KeyPress(key);
+}
+
+bool QVTrnCheckBox::ValidObj() { return trn_.FieldValid(*this); }
+
+std::string qv_long_text(const std::string& text, int limit) {
+  std::string t = text.substr(0, text.find('\0'));
+  if (limit > 0 && static_cast<int>(t.size()) > limit) {
+    // Cut on a character's first byte, so that no half of a UTF-8
+    // character stays behind.
+    size_t cut = static_cast<size_t>(limit);
+    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+    t.resize(cut);
+  }
+  return t;
+}
+
+QVTrnEdit::QVTrnEdit(std::string name, QVTransaction& trn, std::string v)
+    : CQVEditBox(std::move(name)), var(std::move(v)), trn_(trn) {}
+
+bool QVTrnEdit::GotFocus() {
+  return trn_.FieldGotFocus(*this, var, [this] { return CQVEditBox::GotFocus(); });
+}
+
+void QVTrnEdit::WriteObj(const std::string&) { trn_.a[var] = Value; }
+void QVTrnEdit::LoadLocalVar() { trn_.a[var] = Value; }
+
+void QVTrnEdit::type_text(const std::string& t) {
+  CQVEditBox::type_text(qv_long_text(t, MaxLength));
+  trn_.mark_entered(qv_level);
+}
+
+int QVTrnEdit::KeyPress(int key) {
+  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
+  return CQVEditBox::KeyPress(key);
+}
+
+bool QVTrnEdit::ValidObj() { return trn_.FieldValid(*this); }
+
+QVTrnWrite::QVTrnWrite(std::string name, QVTransaction& trn)
+    : CQVTextBox(std::move(name), std::string()), trn_(trn) {}
+
+bool QVTrnWrite::ValidObj() { return trn_.WriteLevel(); }
+
+QVTrnConfirm::QVTrnConfirm(std::string name, QVTransaction& trn)
+    : CQVCommandButton(std::move(name)), trn_(trn) {}
+
+bool QVTrnConfirm::GotFocus() {
+  // The mouse only gives the button the focus; its click confirms.
+  if (!form || (form->qv_frmreadkey != qvkey::k_tab && form->qv_frmreadkey != qvkey::k_enter))
+    return CQVCommandButton::GotFocus();
+  form->qv_frmreadkey = 0;
+  trn_.ConfirmAll();
+  return false;
+}
+
+}  // namespace brevant
