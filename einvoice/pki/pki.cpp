@@ -25,6 +25,7 @@
 #include <mutex>
 
 #include "runtime/support/private_files.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -528,14 +529,7 @@ long CNV_BytesFromB64Str(std::string& out, const std::string& b64) {
 }
 
 long CNV_HexStrFromBytes(std::string& out, const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return done(out, hex);
+  return done(out, qv_hex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 long CNV_BytesFromHexStr(std::string& out, const std::string& hex) {

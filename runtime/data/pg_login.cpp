@@ -134,21 +134,11 @@ std::string error_state(const Bytes& body) {
   return "XX000";  // an error without its code is still a refusal
 }
 
-std::string hex(const unsigned char* p, size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (size_t i = 0; i < n; ++i) {
-    s += digits[p[i] >> 4];
-    s += digits[p[i] & 15];
-  }
-  return s;
-}
-
 std::string md5_hex(const std::string& data) {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   EVP_Digest(data.data(), data.size(), out, &n, EVP_md5(), nullptr);
-  return hex(out, n);
+  return qv_hex(out, n, /*lower=*/true);
 }
 
 std::string base64(const Bytes& b) {

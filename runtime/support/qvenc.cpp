@@ -19,16 +19,6 @@ namespace {
 constexpr size_t k_nonce = 12;
 constexpr size_t k_tag = 16;
 
-std::string to_hex(const unsigned char* p, size_t n) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
-
 bool from_hex(const std::string& s, std::vector<unsigned char>& out) {
   if (s.size() % 2) return false;
   auto val = [](char c) -> int {
@@ -99,7 +89,7 @@ std::string QvEnc::InitEncrypt(const std::string& key) {
   }
   unsigned char raw[16];
   if (RAND_bytes(raw, sizeof raw) != 1) return key_ = "";
-  key_ = to_hex(raw, sizeof raw);
+  key_ = qv_hex(raw, sizeof raw);
   return key_;
 }
 
@@ -122,7 +112,7 @@ std::string QvEnc::QVEncrypt(const std::string& text) {
   EVP_CIPHER_CTX_free(ctx);
   OPENSSL_cleanse(aes_key, sizeof aes_key);
   if (!ok) return "";
-  return encodeformat == "CHAR_HEXA" ? to_hex(out.data(), out.size()) : to_base64(out);
+  return encodeformat == "CHAR_HEXA" ? qv_hex(out.data(), out.size()) : to_base64(out);
 }
 
 int QvEnc::QVDecrypt(const std::string& text, std::string& plain) {

@@ -178,4 +178,15 @@ std::string qv_ascii_upper(std::string s) {
   return s;
 }
 
+std::string qv_hex(const unsigned char* bytes, size_t n, bool lower) {
+  const char* digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  std::string out;
+  out.reserve(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
 }  // namespace brevant

@@ -40,5 +40,7 @@ std::string qv_upper(std::string s);
 // Capitals of the ASCII letters only, every other byte kept: how SQL words,
 // driver and store names and configuration keys are compared.
 std::string qv_ascii_upper(std::string s);
+// Bytes as hexadecimal digits, two a byte, in capitals unless `lower`.
+std::string qv_hex(const unsigned char* bytes, size_t n, bool lower = false);
 
 }  // namespace brevant
