@@ -601,6 +601,26 @@ Boundary text_boundary(int width) {
 // The held or taken text of a field, in characters.
 size_t shown_chars(const CQVTextBox& box) { return qv_char_count(qv_rtrim(box.text())); }
 
+// Runs a module with the first form it opens driven by `drive`; any form it
+// opens after that is released at once. True when a form opened.
+bool run_module_once(const QVModule& m, const std::function<void(QVForm&, FormDriver&)>& drive) {
+  bool opened = false;
+  QVModalRunner previous = set_modal_runner([&](QVForm& form) {
+    if (opened) {
+      form.ReleaseAll();
+      return;
+    }
+    opened = true;
+    FormDriver d(form);
+    d.open();
+    drive(form, d);
+    if (!form.released) form.ReleaseAll();
+  });
+  m.run(QVValue(Decimal(0)));
+  set_modal_runner(previous);
+  return opened;
+}
+
 class TypedBoundaries : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
@@ -712,24 +732,13 @@ TEST_P(TypedBoundaries, FiltersAndKeysTakeOnlyWhatTheirColumnsTake) {
         if (!screen->released) screen->ReleaseAll();
         continue;
       }
-      bool opened = false;
-      QVModalRunner previous = set_modal_runner([&](QVForm& form) {
-        if (opened) {
-          form.ReleaseAll();
-          return;
-        }
-        opened = true;
-        FormDriver d(form);
-        d.open();
+      run_module_once(m, [&](QVForm& form, FormDriver& d) {
         if (auto* list = dynamic_cast<QVWorkPanel*>(&form)) {
           for (size_t i = 0; i < list->definition().filters.size() && !list->released; ++i) check_filter(*list, d, i);
         } else if (auto* screen = dynamic_cast<QVTransaction*>(&form)) {
           check_key(*screen, d);
         }
-        if (!form.released) form.ReleaseAll();
       });
-      m.run(QVValue(Decimal(0)));
-      set_modal_runner(previous);
     } catch (const brevant::testing::FatalStop& stop) {
       ADD_FAILURE() << "the program ended: " << stop.what();
       db_ = std::make_unique<TestDatabase>(GetParam(), Tables::All);
@@ -797,21 +806,7 @@ TEST(MainMenu, WhatItOffersOpensWithoutACallersKey) {
     SCOPED_TRACE(m.name);
     QVApplication::get().reset();
     std::vector<std::string> boxes;
-    bool opened = false;
-    QVModalRunner previous = set_modal_runner([&](QVForm& form) {
-      if (opened) {
-        form.ReleaseAll();
-        return;
-      }
-      opened = true;
-      FormDriver d(form);
-      d.open();
-      boxes = d.boxes();
-      if (!form.released) form.ReleaseAll();
-    });
-    m.run(QVValue(Decimal(0)));
-    set_modal_runner(previous);
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(run_module_once(m, [&](QVForm&, FormDriver& d) { boxes = d.boxes(); }));
     for (const std::string& b : boxes) EXPECT_EQ(b.find("no puede ser Nulo"), std::string::npos) << b;
   }
   EXPECT_EQ(offered.count("tprdold"), 0u);
@@ -833,15 +828,7 @@ TEST(ControlStates, NoControlTakesAClickItsStateRefuses) {
   for (const QVModule& m : qv_modules()) {
     SCOPED_TRACE(m.name);
     QVApplication::get().reset();
-    bool opened = false;
-    QVModalRunner previous = set_modal_runner([&](QVForm& form) {
-      if (opened) {
-        form.ReleaseAll();
-        return;
-      }
-      opened = true;
-      FormDriver d(form);
-      d.open();
+    const bool opened = run_module_once(m, [&](QVForm& form, FormDriver& d) {
       for (QVControl* c : form.all_controls()) {
         if (form.released) break;
         if (c->Enabled && c->Visible && !(c->has_readonly && c->ReadOnly)) continue;
@@ -861,10 +848,7 @@ TEST(ControlStates, NoControlTakesAClickItsStateRefuses) {
           EXPECT_EQ(d.focused(), before);
         }
       }
-      if (!form.released) form.ReleaseAll();
     });
-    m.run(QVValue(Decimal(0)));
-    set_modal_runner(previous);
     EXPECT_TRUE(opened);
   }
   // The lists' disabled "Agregar" and title at least.

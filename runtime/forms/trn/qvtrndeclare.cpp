@@ -117,11 +117,14 @@ std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statem
   add("update", update);
   add("delete", remove);
   for (const QVTrnCheck& c : checks) add("check" + c.display, c.statement);
-  for (const QVTrnCascade& c : cascades) {
-    add(c.table + " rows", c.rows);
-    add(c.table + " lock read", c.lock_read);
-    add(c.table + " delete", c.remove);
-  }
+  auto add_cascades = [&add](const std::vector<QVTrnCascade>& level_cascades) {
+    for (const QVTrnCascade& c : level_cascades) {
+      add(c.table + " rows", c.rows);
+      add(c.table + " lock read", c.lock_read);
+      add(c.table + " delete", c.remove);
+    }
+  };
+  add_cascades(cascades);
   for (const QVTrnSubLevelDefinition& s : sublevels) {
     add(s.table + " lock read", s.lock_read);
     add(s.table + " navigation", s.navigation);
@@ -131,11 +134,7 @@ std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statem
     add(s.table + " delete", s.remove);
     add(s.table + " delete all", s.remove_all);
     for (const QVTrnCheck& c : s.checks) add(s.table + " check" + c.display, c.statement);
-    for (const QVTrnCascade& c : s.cascades) {
-      add(c.table + " rows", c.rows);
-      add(c.table + " lock read", c.lock_read);
-      add(c.table + " delete", c.remove);
-    }
+    add_cascades(s.cascades);
   }
   std::vector<const QVTrnGridDefinition*> every_grid;
   for (const QVTrnGridDefinition& g : grids) every_grid.push_back(&g);
