@@ -25,28 +25,54 @@ namespace {
 // A settings line's name and value lose every space, tab and line end.
 constexpr std::string_view k_blanks = " \t\r\n";
 
-// The names the programs read; a name of the settings file that is none of
-// them is said (a misspelt one would be ignored otherwise).
+// The names the programs read, beside the numeric ones of k_ranges and the
+// mail profiles' fields; a name of the settings file that is none of them is
+// said (a misspelt one would be ignored otherwise).
 constexpr std::string_view k_known[] = {
     "BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_UID", "BREVANT_PWD", "BREVANT_WORKSTATION", "BREVANT_SETTINGS",
-    "BREVANT_LOCK_WAIT_SECONDS", "BREVANT_LOCK_TIMEOUT_MS", "BREVANT_QUERY_TIMEOUT_SECONDS",
-    "BREVANT_MASTER_ANSWER_SECONDS", "BREVANT_RECONNECT_SECONDS", "BREVANT_SWITCH_BRULO", "BREVANT_SWITCH_TINEX",
-    "BREVANT_SWITCH_VERDIX", "BREVANT_PASSWORD_TABLE", "BREVANT_PFX_BASE_AS_PASSWORD", "BREVANT_CFE_TDES_KEY",
-    "BREVANT_CFE_TDES_IV", "BREVANT_ENC_SERVER_KEY", "BREVANT_ENC_APP_KEY", "BREVANT_HELP_URL", "BREVANT_DB_GROUP",
-    "BREVANT_REGISTRY_DIR", "BREVANT_CONFIG_DIR", "BREVANT_TNEWPRI_RIGHT_MENU", "BREVANT_TNEWPRI_RIGHT_OPTION",
-    "BREVANT_WS_CA_BUNDLE", "BREVANT_WS_TIMEOUT", "BREVANT_WS_CONNECT_TIMEOUT", "BREVANT_WS_DEFAULT_URL",
-    "BREVANT_DGI_CERT_PATH", "BREVANT_DGI_CERT_PORT", "BREVANT_DGI_HOST", "BREVANT_DGI_NAMESPACE",
-    "BREVANT_DGI_PROD_PATH", "BREVANT_DGI_PROD_PORT", "BREVANT_DGI_QUERY_PATH", "BREVANT_DGI_QUERY_PORT",
-    "BREVANT_DGI_SERVICE", "BREVANT_BCU_HOST", "BREVANT_BCU_PATH", "BREVANT_BCU_PORT", "BREVANT_BCU_TAXID",
-    "BREVANT_UCFE_ADDRESS_1", "BREVANT_UCFE_ADDRESS_2", "BREVANT_UCFE_BASE", "BREVANT_UCFE_TAXID",
+    "BREVANT_PASSWORD_TABLE", "BREVANT_PFX_BASE_AS_PASSWORD", "BREVANT_CFE_TDES_KEY", "BREVANT_CFE_TDES_IV",
+    "BREVANT_ENC_SERVER_KEY", "BREVANT_ENC_APP_KEY", "BREVANT_HELP_URL", "BREVANT_DB_GROUP", "BREVANT_REGISTRY_DIR",
+    "BREVANT_CONFIG_DIR", "BREVANT_WS_CA_BUNDLE", "BREVANT_WS_DEFAULT_URL", "BREVANT_DGI_CERT_PATH",
+    "BREVANT_DGI_CERT_PORT", "BREVANT_DGI_HOST", "BREVANT_DGI_NAMESPACE", "BREVANT_DGI_PROD_PATH",
+    "BREVANT_DGI_PROD_PORT", "BREVANT_DGI_QUERY_PATH", "BREVANT_DGI_QUERY_PORT", "BREVANT_DGI_SERVICE",
+    "BREVANT_BCU_HOST", "BREVANT_BCU_PATH", "BREVANT_BCU_PORT", "BREVANT_BCU_TAXID", "BREVANT_UCFE_ADDRESS_1",
+    "BREVANT_UCFE_ADDRESS_2", "BREVANT_UCFE_BASE", "BREVANT_UCFE_TAXID", "BREVANT_OFFICE_TRUSTED_DIRS",
 };
 // A mail profile's settings: BREVANT_MAIL_<field> or BREVANT_MAIL_<PROFILE>_<field>.
 constexpr std::string_view k_mail_fields[] = {"SERVER", "FROM",  "NAME",       "USER",           "PASSWORD",
                                               "TIMEOUT", "INBOX", "INBOX_USER", "INBOX_PASSWORD", "CA_FILE"};
 
+// Every number the programs read, with the range that fits each use it is
+// put to: a time in milliseconds the server keeps as a 32-bit integer
+// (lock_timeout, statement_timeout, the driver's tcp_user_timeout, curl's
+// time-outs) takes seconds up to 2147483; a code that becomes an int, up to
+// 2^31-1; a switch is read as an int too (only 1 selects its variant).
+struct NumberRange {
+  const char* name;
+  long least, most;
+};
+constexpr long k_seconds_as_ms = INT_MAX / 1000;
+constexpr NumberRange k_ranges[] = {
+    {"BREVANT_LOCK_WAIT_SECONDS", 0, k_seconds_as_ms},
+    {"BREVANT_LOCK_TIMEOUT_MS", 1, INT_MAX},
+    {"BREVANT_QUERY_TIMEOUT_SECONDS", 0, k_seconds_as_ms},
+    {"BREVANT_RECONNECT_SECONDS", 0, INT_MAX},
+    {"BREVANT_MASTER_ANSWER_SECONDS", 0, k_seconds_as_ms},
+    {"BREVANT_SWITCH_BRULO", 0, INT_MAX},
+    {"BREVANT_SWITCH_TINEX", 0, INT_MAX},
+    {"BREVANT_SWITCH_VERDIX", 0, INT_MAX},
+    {"BREVANT_WS_TIMEOUT", 1, k_seconds_as_ms},
+    {"BREVANT_WS_CONNECT_TIMEOUT", 1, k_seconds_as_ms},
+    {"BREVANT_TNEWPRI_RIGHT_MENU", 0, INT_MAX},
+    {"BREVANT_TNEWPRI_RIGHT_OPTION", 0, INT_MAX},
+    {"BREVANT_MAIL_ATTACH_GROUP_READ", 0, 1},
+};
+
 bool known_setting(const std::string& name) {
   for (std::string_view k : k_known)
     if (name == k) return true;
+  for (const NumberRange& r : k_ranges)
+    if (name == r.name) return true;
   const std::string head = "BREVANT_MAIL_";
   if (name.rfind(head, 0) != 0) return false;
   const std::string rest = name.substr(head.size());
@@ -176,31 +202,6 @@ std::string setting(const std::string& name, const std::string& fallback) {
 
 namespace {
 
-// Every number the programs read, with the range that fits each use it is
-// put to: a time in milliseconds the server keeps as a 32-bit integer
-// (lock_timeout, statement_timeout, the driver's tcp_user_timeout, curl's
-// time-outs) takes seconds up to 2147483; a code that becomes an int, up to
-// 2^31-1; a switch is read as an int too (only 1 selects its variant).
-struct NumberRange {
-  const char* name;
-  long least, most;
-};
-constexpr long k_seconds_as_ms = INT_MAX / 1000;
-constexpr NumberRange k_ranges[] = {
-    {"BREVANT_LOCK_WAIT_SECONDS", 0, k_seconds_as_ms},
-    {"BREVANT_LOCK_TIMEOUT_MS", 1, INT_MAX},
-    {"BREVANT_QUERY_TIMEOUT_SECONDS", 0, k_seconds_as_ms},
-    {"BREVANT_RECONNECT_SECONDS", 0, INT_MAX},
-    {"BREVANT_MASTER_ANSWER_SECONDS", 0, k_seconds_as_ms},
-    {"BREVANT_SWITCH_BRULO", 0, INT_MAX},
-    {"BREVANT_SWITCH_TINEX", 0, INT_MAX},
-    {"BREVANT_SWITCH_VERDIX", 0, INT_MAX},
-    {"BREVANT_WS_TIMEOUT", 1, k_seconds_as_ms},
-    {"BREVANT_WS_CONNECT_TIMEOUT", 1, k_seconds_as_ms},
-    {"BREVANT_TNEWPRI_RIGHT_MENU", 0, INT_MAX},
-    {"BREVANT_TNEWPRI_RIGHT_OPTION", 0, INT_MAX},
-    {"BREVANT_MAIL_ATTACH_GROUP_READ", 0, 1},
-};
 // The mail profiles' time-outs (BREVANT_MAIL_TIMEOUT, BREVANT_MAIL_<PROFILE>_TIMEOUT).
 constexpr NumberRange k_mail_timeout = {"", 1, k_seconds_as_ms};
 

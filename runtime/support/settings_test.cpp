@@ -163,6 +163,9 @@ TEST(SettingsFile, ModesOwnersNamesAndLines) {
        "BREVANT_RECONNECT_SECONDS", ""},
       {"BREVANT_MAIL_VENTAS_SERVER = smtp.example\nBREVANT_DGI_HOST = dgi\n", 0600, false, "", "", "",
        "BREVANT_MAIL_VENTAS_SERVER", "smtp.example"},
+      // Names the programs read whatever list they are kept in: a numeric one, a list of folders.
+      {"BREVANT_MAIL_ATTACH_GROUP_READ = 1\nBREVANT_OFFICE_TRUSTED_DIRS = /srv/plantillas\n", 0600, false, "", "", "",
+       "BREVANT_OFFICE_TRUSTED_DIRS", "/srv/plantillas"},
       {"# the shop's settings\nBREVANT_UID = u\nBREVANT_RECONNECT_SECONDS 20\n", 0600, false, "",
        "line 3, is no setting: it has no \"=\"", "", "BREVANT_UID", "u"},
       {"  # indented comment\nBREVANT_PWD = a#b # c\n", 0600, false, "", "", "", "BREVANT_PWD", "a#b # c"},
