@@ -739,14 +739,11 @@ void put_text(Param& p, const std::string& text) {
 // reports a server that is down (08001), so the server is asked again over
 // its own protocol for its own state. "" for anything else (a server not up
 // is waited for).
-std::string configuration_refusal(const std::string& state, const StoreSettings& st) {
+std::string configuration_refusal(const std::string& state, const std::string& cs) {
   if (state == "IM002") return state;
   if (state != "08001") return "";
-  std::string cs = connection_string(g_env, st, g_may_create);
   PgLogin login;
-  const bool postgres = pg_login_of(cs, login);
-  std::fill(cs.begin(), cs.end(), '\0');
-  if (!postgres) return "";
+  if (!pg_login_of(cs, login)) return "";
   std::string refusal = pg_login_refusal(login, 10);
   std::fill(login.password.begin(), login.password.end(), '\0');
   return refusal.rfind("28", 0) == 0 || refusal == "3D000" ? refusal : "";
@@ -840,18 +837,22 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   SQLSMALLINT out_len = 0;
   SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
                                   sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
-  std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password
   if (!SQL_SUCCEEDED(rc)) {
     ErrorInfo e = read_diag(SQL_HANDLE_DBC, c->dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
     g_connect_embedded = reaches_sqlite(g_env, *st);
-    g_connect_refusal = configuration_refusal(e.state, *st);
-    if (!g_may_create && qv_ascii_upper(connection_string(g_env, *st, g_may_create)).find("NOCREAT=1") != std::string::npos)
+    g_connect_refusal = configuration_refusal(e.state, cs);
+    std::string upper = qv_ascii_upper(cs);
+    const bool no_creat = upper.find("NOCREAT=1") != std::string::npos;
+    std::fill(upper.begin(), upper.end(), '\0');
+    std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password
+    if (!g_may_create && no_creat)
       g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
     return k_fail;
   }
+  std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password
   SQLCHAR dbms[128] = {0};
   SQLGetInfo(c->dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr);
   std::string d = qv_ascii_upper(reinterpret_cast<char*>(dbms));

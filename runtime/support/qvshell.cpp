@@ -6,10 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+
+#include "runtime/support/text.h"
 
 extern char** environ;
 
@@ -47,8 +48,7 @@ constexpr std::string_view k_secret_endings[] = {"_PASSWORD", "_PWD", "_TOKEN", 
 constexpr std::string_view k_setting_secret_endings[] = {"_IV"};
 
 bool is_secret_setting(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = qv_ascii_upper(std::string(name));
   for (std::string_view n : k_secret_names)
     if (upper == n) return true;
   for (std::string_view end : k_secret_endings)
