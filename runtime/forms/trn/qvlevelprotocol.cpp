@@ -81,15 +81,22 @@ void qv_trn_set(Statement& s, int parm, const QVValue& v) {
   }
 }
 
+// The existence read.
+
+bool qv_level_exists(Statement& existence) {
+  const int r = existence.fetch_first();
+  existence.closable();
+  return r != k_qv_no_data;
+}
+
 // The row write.
 
 bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
-                      const std::function<void(Statement&)>& bind, const std::function<int()>& verify,
-                      const std::function<void()>& written) {
+                      const std::function<void(Statement&)>& bind, QVLevelLock& lock) {
   if (mode != "INS" && mode != "UPD" && mode != "DLT") return false;
   // A row of key columns only has nothing to update.
   if (mode == "UPD" && !statement) return true;
-  int r = mode == "INS" ? k_qv_ok : verify();
+  int r = mode == "INS" ? k_qv_ok : lock.verify();
   if (r == k_qv_ok) {
     Statement s(*statement, module, 0);
     bind(s);
@@ -97,7 +104,7 @@ bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, co
     s.closable();
   }
   if (r == k_qv_ok) {
-    if (mode == "UPD") written();
+    if (mode == "UPD") lock.written();
     return true;
   }
   if (r == k_qv_locked) qv_errmw(k_trn_locked_text);

@@ -46,14 +46,9 @@ void qv_trn_bind(Statement& s, int parm, const QVTrnAttr& attr, const QVValue& v
 QVValue qv_trn_value(const Statement& s, int column);
 void qv_trn_set(Statement& s, int parm, const QVValue& value);
 
-// A row of a level written in mode "INS", "UPD" or "DLT" with the given
-// statement, its parameters set by `bind`. An update or a delete first asks
-// `verify` whether the row is unchanged since its read (k_qv_ok), and an
-// update tells `written` that it went. A refused write shows its message
-// and answers false.
-bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
-                      const std::function<void(Statement&)>& bind, const std::function<int()>& verify,
-                      const std::function<void()>& written);
+// Whether a level's existence read, its key already bound, finds the row:
+// what decides between "UPD" and "INS" at every level.
+bool qv_level_exists(Statement& existence);
 
 // A level's row read for update by its key, and checked unchanged before
 // its write. A lock taken is the screen's until its next commit; a row
@@ -89,6 +84,14 @@ class QVLevelLock {
   Bind bind_;
   std::optional<QVReadForUpdate> lock_;
 };
+
+// A row of a level written in mode "INS", "UPD" or "DLT" with the given
+// statement, its parameters set by `bind`. An update or a delete first asks
+// the level's lock whether the row is unchanged since its read, and an
+// update tells it that it went. A refused write shows its message and
+// answers false.
+bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
+                      const std::function<void(Statement&)>& bind, QVLevelLock& lock);
 
 // What a level's lookups work on.
 struct QVLevelLookup {

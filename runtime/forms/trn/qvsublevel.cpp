@@ -191,15 +191,12 @@ int QVSubLevel::lock_read() {
   return lock_.read(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
 }
 
-int QVSubLevel::verify_unchanged() { return lock_.verify(); }
 
 void QVSubLevel::SetMode() {
   if (trn_.qv_mode == "DSP") return;
   Statement exists(*def_.existence, trn_.definition().module, 0);
   bind_key(exists, 1);
-  int r = exists.fetch_first();
-  exists.closable();
-  save_mode(r == k_qv_no_data ? "INS" : "UPD");
+  save_mode(qv_level_exists(exists) ? "UPD" : "INS");
 }
 
 void QVSubLevel::restore_key() {
@@ -292,9 +289,7 @@ bool QVSubLevel::write_to_tbl(const std::string& mode) {
         if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], trn_.a[attrs[i].var]);
     bind_key(s, parm);
   };
-  return qv_trn_write_row(
-      mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
-      [this] { lock_.written(); });
+  return qv_trn_write_row(mode, statement, trn_.definition().module, bind, lock_);
 }
 
 bool QVSubLevel::WriteLevel() {

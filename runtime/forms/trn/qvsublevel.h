@@ -105,7 +105,6 @@ class QVSubLevel {
   // Puts the held key, when there is one, into the level's key.
   void hold_key();
   int lock_read();
-  int verify_unchanged();
   bool write_to_tbl(const std::string& mode);
   void take(const std::map<std::string, QVValue>& row);
   void take_lock_row();

@@ -314,9 +314,7 @@ void CQvSubTrn::SetMode() {
   qv_in_last_row = on_insert_row();
   Statement exists(*def_.existence, trn_.definition().module, 0);
   bind_key(exists, 1);
-  int r = exists.fetch_first();
-  exists.closable();
-  trn_.SaveMode(r == k_qv_no_data ? "INS" : "UPD", "SubFile");
+  trn_.SaveMode(qv_level_exists(exists) ? "UPD" : "INS", "SubFile");
 }
 
 void CQvSubTrn::UpdObj(const std::string&) {
@@ -702,7 +700,6 @@ int CQvSubTrn::lock_read() {
                     first_own() + static_cast<size_t>(def_.key_columns));
 }
 
-int CQvSubTrn::verify_unchanged() { return lock_.verify(); }
 
 void CQvSubTrn::take_lock_row() {
   lock_.taken();
@@ -830,9 +827,7 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
         if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
     bind_key(s, parm);
   };
-  return qv_trn_write_row(
-      mode, statement, trn_.definition().module, bind, [this] { return verify_unchanged(); },
-      [this] { lock_.written(); });
+  return qv_trn_write_row(mode, statement, trn_.definition().module, bind, lock_);
 }
 
 // Actions.
@@ -917,13 +912,13 @@ void CQvSubTrn::DeleteRow() {
                                               },
                                           .reload = reload,
                                           .before_delete = nullptr});
-  // The row may be held elsewhere: the user may wait for it or give up.
-  if (!asked || qv_level_while_held(def_.table, [this] { return lock_read(); }) == k_qv_locked) {
-    if (asked) trn_.SaveMode("UPD", "");
+  if (!asked) {
     back_to_grid();
     return;
   }
-  if (!write_to_tbl("DLT")) {
+  // The row may be held elsewhere: the user may wait for it or give up; a
+  // refused write leaves the row as it is too.
+  if (qv_level_while_held(def_.table, [this] { return lock_read(); }) == k_qv_locked || !write_to_tbl("DLT")) {
     trn_.SaveMode("UPD", "");
     back_to_grid();
     return;

@@ -146,9 +146,6 @@ class CQvSubTrn : public CQvSubFile {
   std::optional<Statement> query_;
   int query_result_ = 0;
   QVLevelLock lock_{trn_, [this](Statement& s) { bind_key(s, 1); }};
-  // The write's check that the row is unchanged since its read: k_qv_ok,
-  // else k_qv_locked.
-  int verify_unchanged();
   // The row's own key column i (1-based), after the level above's key.
   const QVTrnAttr& own_key(int i) const;
   size_t first_own() const { return static_cast<size_t>(def_.parent_keys); }

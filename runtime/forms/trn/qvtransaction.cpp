@@ -401,16 +401,13 @@ void QVTransaction::SetMode(const std::string&, const std::string&) {
 bool QVTransaction::key_exists() {
   Statement exists(*def_.existence, def_.module, 0);
   bind_header_key(exists, 1);
-  int r = exists.fetch_first();
-  exists.closable();
-  return r != k_qv_no_data;
+  return qv_level_exists(exists);
 }
 
 int QVTransaction::lock_read() {
   return lock_.read(*def_.lock_read, def_.module, def_.attrs, static_cast<size_t>(def_.key_columns));
 }
 
-int QVTransaction::verify_unchanged() { return lock_.verify(); }
 
 bool QVTransaction::ValidKey() {
   if (qv_mode == "DSP") {
@@ -541,12 +538,11 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
         if (!attrs[i].kept) qv_trn_bind(s, ++parm, attrs[i], a[attrs[i].var]);
     bind_header_key(s, parm + 1);
   };
-  return qv_trn_write_row(
-      mode, statement, def_.module, bind, [this] { return verify_unchanged(); }, [this] { lock_.written(); });
+  return qv_trn_write_row(mode, statement, def_.module, bind, lock_);
 }
 
 int QVTransaction::delete_row() {
-  if (int r = verify_unchanged(); r != k_qv_ok) return r;
+  if (int r = lock_.verify(); r != k_qv_ok) return r;
   Statement s(*def_.remove, def_.module, 0);
   bind_header_key(s, 1);
   int r = s.execute();

@@ -368,9 +368,6 @@ class QVTransaction : public QVForm {
   // Commits a pending write and runs the screen's step after it.
   void commit_write();
 
-  // The write's check that the record is unchanged since its read (on a
-  // store without row locks): k_qv_ok, else k_qv_locked.
-  int verify_unchanged();
 
   QVTrnDefinition def_;
   QVLevelLock lock_;
