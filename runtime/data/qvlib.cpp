@@ -1055,20 +1055,25 @@ int QV_DB_ConnCommit(int handle) {
   return rc;
 }
 
+// Ends the driver's transaction by a rollback; what the connection knows of
+// that transaction goes with it.
+static int driver_rollback(Conn* c) {
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
+  if (c->driver_in_transaction || !c->autocommit_off) c->trips.rollbacks += 1;
+  c->driver_in_transaction = false;
+  c->chained_unused = false;
+  c->savepoint_held = false;
+  c->lock_wait_applied = c->lock_wait_committed;  // a SET is undone with its transaction
+  return SQL_SUCCEEDED(rc) ? 0 : fail(c, SQL_HANDLE_DBC, c->dbc);
+}
+
 int QV_DB_EndReadTransaction(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
   // SQLite: reads outside a write run in no transaction of ours.
   if (c->wrote || !c->autocommit_off || !c->driver_in_transaction) return 0;
   hold_open_cursors(c);
-  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
-  c->trips.rollbacks += 1;
-  c->driver_in_transaction = false;
-  c->chained_unused = false;
-  c->savepoint_held = false;
-  c->lock_wait_applied = c->lock_wait_committed;  // a SET is undone with its transaction
-  if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
-  return 0;
+  return driver_rollback(c);
 }
 
 static int commit_now(Conn* c) {
@@ -1147,15 +1152,7 @@ int QV_DB_ConnRollback(int handle) {
     c->in_transaction = false;
     return ok ? 0 : fail(c, SQL_HANDLE_STMT, c->aux);
   }
-  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
-  if (c->driver_in_transaction || !c->autocommit_off) c->trips.rollbacks += 1;
-  c->driver_in_transaction = false;
-  c->chained_unused = false;
-  c->savepoint_held = false;
-  c->answers.clear();
-  c->lock_wait_applied = c->lock_wait_committed;  // a SET is undone with its transaction
-  if (!SQL_SUCCEEDED(rc)) return fail(c, SQL_HANDLE_DBC, c->dbc);
-  return 0;
+  return driver_rollback(c);
 }
 
 int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int state_len,
