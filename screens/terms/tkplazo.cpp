@@ -5,6 +5,7 @@
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/qvmsg.h"
+#include "screens/terms/wselmpag.h"
 #include "screens/terms/wselplaz.h"
 
 namespace brevant {
@@ -54,11 +55,6 @@ const StatementDef& count_update() {
 ProfileCommitStep& commit_step() {
   static ProfileCommitStep step;
   return step;
-}
-
-PaymentModeList& payment_mode_list() {
-  static PaymentModeList list;
-  return list;
 }
 
 using Entries = std::vector<std::pair<QVValue, std::string>>;
@@ -135,11 +131,12 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
           {.control = "CT284A2074", .var = "a2074mpagc", .label = "Cuotas", .left = 160, .top = 250, .width = 30},
           {.control = "CT284A2075", .var = "a2075plazd", .label = "Anula Promoc. Generales", .left = 400,
            .top = 250, .width = 60, .entries = k_yes_no},
-          {.control = "CT284A2077", .var = "a2077plazb", .label = "% Bonif.", .left = 160, .top = 280, .width = 60},
-          {.control = "CT284A2078", .var = "a2078plazm", .label = "% Mora mn", .left = 320, .top = 280, .width = 60},
-          {.control = "CT284A2079", .var = "a2079plazm", .label = "% Mora u$s", .left = 476, .top = 280,
+          // The rates' row starts after its caption, "Aplica Intereses (TEA)".
+          {.control = "CT284A2077", .var = "a2077plazb", .label = "% Bonif.", .left = 250, .top = 280, .width = 60},
+          {.control = "CT284A2078", .var = "a2078plazm", .label = "% Mora mn", .left = 410, .top = 280, .width = 60},
+          {.control = "CT284A2079", .var = "a2079plazm", .label = "% Mora u$s", .left = 566, .top = 280,
            .width = 60},
-          {.control = "CT284A2080", .var = "a2080plazg", .label = "Gracia", .left = 600, .top = 280, .width = 40},
+          {.control = "CT284A2080", .var = "a2080plazg", .label = "Gracia", .left = 690, .top = 280, .width = 40},
           {.control = "CT284A2076", .var = "a2076plazo", .label = "Obs", .left = 160, .top = 310, .width = 400},
       },
       .title_control = "CT284V15",
@@ -189,6 +186,8 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
     self->LookUpPaymentMode(true);
   };
   d.select = qv_list_prompt(wselplaz);
+  // The rates' row is captioned as a whole; the caption has no field.
+  d.labels = {{.name = "lblCT284TEA", .caption = "Aplica Intereses (TEA)", .left = 8, .top = 283, .width = 150}};
   // Every committed write of a profile (its header, its lines, its count or
   // its delete) hands the profile on.
   d.after_trn = [self](QVTransaction&, const std::string& mode) {
@@ -241,12 +240,6 @@ void pintc9a10(int& code, int zero, const std::string& kind) {
     commit_step()(code, zero, kind);
     code = given;  // the screen's key: it comes back as it went
   }
-}
-
-void set_payment_mode_list(PaymentModeList list) { payment_mode_list() = std::move(list); }
-
-void wselmpag(int& code) {
-  if (payment_mode_list()) payment_mode_list()(code);
 }
 
 CT284::CT284(int code) : QVTransaction(profiles_screen(this, code)), av23cod(code) { SetCountEntry(); }
