@@ -400,6 +400,10 @@ std::string CQvComboBox::GetText(int index) const {
   return text();
 }
 
+std::string CQvComboBox::ListText(int index) const {
+  return index >= 1 && index <= ListCount() ? items[static_cast<size_t>(index - 1)] : std::string();
+}
+
 QVValue CQvComboBox::GetNValue(int index) const {
   if (index >= 1 && index <= ListCount()) return qv_data[static_cast<size_t>(index - 1)];
   return Decimal(0);
@@ -659,6 +663,11 @@ void CQVPromptButton::Refresh() {
 // Grid cells.
 
 bool CQVTextBoxSf::LostFocus() {
+  QVLostFocus();
+  return true;
+}
+
+bool CQVEditBoxSf::LostFocus() {
   QVLostFocus();
   return true;
 }

@@ -155,6 +155,8 @@ class CQvComboBox : public QVField {
   QVValue GetValue() override;
   std::string GetText(int index) const;
   QVValue GetNValue(int index) const;
+  // The list's own text of entry `index` (its only column); empty out of range.
+  std::string ListText(int index) const;
   std::string ValAndDesc(const QVValue& value, const std::string& text) const;
   std::string ValAndDescToText(const QVValue& value, const std::string& text) const;
   QVValue TextToVal(const std::string& text, const std::string& type, int width) const;
@@ -262,6 +264,19 @@ class CQVPromptButton : public CQVCommandButton {
 class CQVTextBoxSf : public CQVTextBox {
  public:
   using CQVTextBox::CQVTextBox;
+  bool qv_valid_setfocus = false;
+  bool qv_mouse = false;
+  int qv_ret = 0;
+  void Init() override { LoadObj(2); }
+  void QVGotFocus() override {}
+  bool LostFocus() override;
+};
+
+// A multi-line text in a grid cell: its value reaches the form through the
+// grid row, so leaving it only ends its focus.
+class CQVEditBoxSf : public CQVEditBox {
+ public:
+  using CQVEditBox::CQVEditBox;
   bool qv_valid_setfocus = false;
   bool qv_mouse = false;
   int qv_ret = 0;
