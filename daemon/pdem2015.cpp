@@ -231,6 +231,8 @@ bool reconnect(const std::string& doing, const DataUnitError& lost) {
   if (!connect_within_bound(doing)) return false;
   registration_hold_lost();
   qv_msgw("Conexión al servidor restablecida");
+  // Nothing is confirmed on the new session before the hold is taken again.
+  keep_registration_hold();
   return true;
 }
 
@@ -489,12 +491,17 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       // The session really ends here and a new one is made afterwards.
       qv_csend();
       bool stop = false;
-      while (!stop && sunday_window(clock().now())) stop = wait_with_stop(600);
+      // Steps of 10 minutes, the last one cut to what is left, so the pause
+      // ends at 23:00:00 as it said.
+      for (DateTime n = clock().now(); !stop && sunday_window(n); n = clock().now())
+        stop = wait_with_stop(std::min<double>(600, until.epoch_seconds() - n.epoch_seconds() -
+                                                        n.millisecond / 1000.0));
       if (stop) return;
       qv_msgw("Fin de la pausa de domingo (" + timestart_text(clock().now()) + "): el Demonio se conecta");
       // A server not up at that moment is waited for as a lost one is.
       if (!connect_within_bound("al terminar la pausa de domingo")) return;
       registration_hold_lost();
+      keep_registration_hold();
     }
     start_time = pass_end.add_seconds(-300);
   }

@@ -15,12 +15,14 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
+#include "testing/daemon/live_daemon_hold.h"
 #include "testing/db/test_db.h"
 #include "runtime/support/text.h"
 #include "testing/common/scripted_operator.h"
 
 using namespace brevant;
 using brevant::testing::Backend;
+using brevant::testing::LiveDaemonHold;
 using brevant::testing::TestDatabase;
 using brevant::testing::Tables;
 
@@ -301,6 +303,22 @@ TEST_P(Cycle, PriceAndSundayWindowsAndTheOperatorsStop) {
   }
 }
 
+// The Sunday pause ends at 23:00:00 as it says, its last 10-minute step cut
+// to what is left: a pause begun at 22:55 reconnects at 23:00, not 23:05.
+TEST_P(Cycle, SundayPauseEndsAtItsStatedTime) {
+  clock_->set(DateTime(Date(2026, 3, 15), 22, 54, 0));
+  // The rest (60 s), the pause (300 s), then a stop in the next rest.
+  operator_->key('6', 60 + 300 + 30);
+  operator_->keys("66", 0.3);
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  EXPECT_TRUE(saw_status("Pausa de domingo desde 15/03/2026 22:55:00 hasta 15/03/2026 23:00:00: no se confirma nada "
+                         "hasta entonces"));
+  EXPECT_TRUE(saw_status("Fin de la pausa de domingo (15/03/2026 23:00:00): el Demonio se conecta"));
+  if (!qvconnected) qv_csc01();
+}
+
 TEST_P(Cycle, SixThenAnotherKeyOnlyShortensTheRest) {
   operator_->keys("65", 0.2);
   operator_->key('6', 120);  // the real stop comes in a later rest
@@ -312,31 +330,6 @@ TEST_P(Cycle, SixThenAnotherKeyOnlyShortensTheRest) {
   EXPECT_GE(starts_.size(), 2u);
   EXPECT_GT(clock_->now().epoch_seconds() - before.epoch_seconds(), 60);
 }
-
-// What a live daemon holds while it is registered, held here by another
-// connection (PostgreSQL) or another open file (SQLite).
-class LiveDaemonHold {
- public:
-  explicit LiveDaemonHold(TestDatabase& db) {
-    if (db.backend() == Backend::PostgreSQL) {
-      session_ = std::make_unique<brevant::testing::RawConnection>(db.connect_string(), db.session_setup(), true);
-      session_->exec("SELECT pg_advisory_lock(666, hashtext(COALESCE(current_schema(), '')))");
-      return;
-    }
-    const std::string& cs = db.connect_string();
-    const size_t at = cs.find("Database=") + 9;
-    const std::string file = cs.substr(at, cs.find(';', at) - at);
-    fd_ = ::open((file + ".daemon-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ::flock(fd_, LOCK_EX);
-  }
-  ~LiveDaemonHold() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  std::unique_ptr<brevant::testing::RawConnection> session_;
-  int fd_ = -1;
-};
 
 TEST_P(Cycle, PanelRefusesASecondDaemonAndRegistersOtherwise) {
   db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
