@@ -319,6 +319,35 @@ TEST_P(Cycle, SundayPauseEndsAtItsStatedTime) {
   if (!qvconnected) qv_csc01();
 }
 
+// The daemon's USUARI row (on SQLite the database's write lock) held by
+// another connection as a pass begins: the heartbeat waits up to the lock
+// wait, is left for the next pass with a status line naming the step, and
+// the pass goes on to confirm the queue.
+TEST_P(Cycle, AHeldDaemonRowLeavesTheHeartbeatForTheNextPass) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  const bool sqlite = GetParam() == Backend::SQLite;
+  queue({"FCA", 1, at(10, 0, 0)});
+  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+  ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+  ASSERT_TRUE(holder->exec("UPDATE USUARI SET EscaCod = EscaCod WHERE UsuaCod = 666")) << holder->last_error();
+  const auto confirm = steps_.confirm;
+  steps_.confirm = [&](const std::string& type, long number, long& error) {
+    if (holder && sqlite) holder->exec("ROLLBACK");
+    holder.reset();
+    confirm(type, number, error);
+  };
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps_);
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
+  EXPECT_EQ(status_of("FCA", 1), 2);
+  int said = 0;
+  for (const auto& line : operator_->statuses())
+    said += line.rfind("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada (", 0) == 0;
+  EXPECT_EQ(said, 1);
+}
+
 TEST_P(Cycle, SixThenAnotherKeyOnlyShortensTheRest) {
   operator_->keys("65", 0.2);
   operator_->key('6', 120);  // the real stop comes in a later rest
