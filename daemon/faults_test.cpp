@@ -725,6 +725,11 @@ struct PrivateServer {
     return script(cluster + "pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -w -t 60 " + args + " >/dev/null && echo ok")
                .find("ok") != std::string::npos;
   }
+  // Starts it again after a stop, on its own port and socket folder.
+  bool start_again() const {
+    return ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(port) +
+               " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start");
+  }
   std::string main_server, started, pg_data, cluster;
   int port = 0;
 };
@@ -851,8 +856,7 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
     std::_Exit(outcome);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a failed attempt or two
-  EXPECT_TRUE(server_->ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(server_->port) +
-                         " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start"));
+  EXPECT_TRUE(server_->start_again());
   EXPECT_EQ(exit_code_of(next), 0);
   std::string said;
   if (std::FILE* f = std::fopen(said_file.c_str(), "r")) {
@@ -895,8 +899,7 @@ TEST_F(ServerRestart, ADaemonWhoseHoldWasTakenMeanwhileStopsAfterTheRestart) {
   // Its attempts come 1, 2, 4 and 8 seconds apart: the server is back, and
   // the hold taken, between the fourth (at 7 s) and the fifth (at 15 s).
   std::this_thread::sleep_for(std::chrono::milliseconds(8500));
-  EXPECT_TRUE(server_->ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(server_->port) +
-                         " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start"));
+  EXPECT_TRUE(server_->start_again());
   long before = 0;
   {
     RawConnection other(db.connect_string(), db.session_setup(), true);
@@ -1023,8 +1026,7 @@ TEST_F(ServerRestart, AnOutageWhileTheDaemonRestsIsSurvivedInEveryStep) {
     EXPECT_TRUE(server_->ctl("-m fast stop"));
     make_file(files + ".stopped");
     std::this_thread::sleep_for(std::chrono::seconds(10));  // the outage
-    EXPECT_TRUE(server_->ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(server_->port) +
-                             " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start"));
+    EXPECT_TRUE(server_->start_again());
     db.reconnect();
     queue_sample_invoice(doc, 2, c.clock.add_seconds(30));
     qv_commit();
