@@ -61,7 +61,8 @@ const StatementDef k_famili = {"SAMPLE11", "INSERT INTO FAMILI (Cod_famili, Des_
 const StatementDef k_subfam = {
     "SAMPLE12",
     "INSERT INTO SUBFAM (Cod_famili, SFamCod, StkActua, VenActua, ComActua, CstActua, LoteActua, PiezActua, "
-    "Com_imputa, Ven_Imputa, ProdIva, SFamPrior, SFamDesc) VALUES (?, ?, 'S', 'S', 'S', 'S', 'N', 'N', ?, ?, 1, ?, ?)",
+    "PdxActua, ORDCActua, PPRCActua, Com_imputa, Ven_Imputa, ProdIva, SFamPrior, SFamDesc) "
+    "VALUES (?, ?, 'S', 'S', 'S', 'S', 'N', 'N', 'N', 'N', 'N', ?, ?, 1, ?, ?)",
     {},
     {b_short(4), b_long(9), b_dec(8, 3), b_dec(8, 3), b_char(1), b_char(30)}};
 // The measure, packaging and elaboration (a section) that a subfamily
@@ -71,6 +72,8 @@ const StatementDef k_medida = {"SAMPLE33", "INSERT INTO MEDIDA (Cod_medida, Des_
 const StatementDef k_empaqu = {"SAMPLE34", "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, ?)", {}, {b_char(30)}};
 const StatementDef k_seccio = {"SAMPLE35", "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, ?)", {},
                                {b_char(20)}};
+// The internal-tax code (IMESI) 0 that a product without one names.
+const StatementDef k_imesi = {"SAMPLE37", "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, ?)", {}, {b_char(30)}};
 const StatementDef k_grupos = {"SAMPLE36", "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, ?)", {},
                                {b_char(30)}};
 const StatementDef k_produc = {
@@ -269,6 +272,7 @@ void load_sample_masters(const DateTime& now) {
   insert(k_imputa, {Decimal(0), 0L});
   // The products name group 0.
   insert(k_grupos, {std::string("SIN GRUPO")});
+  insert(k_imesi, {std::string("SIN IMESI")});
   insert(k_produc, {Decimal(1001), dec("60"), dec("60"), dec("60"), dec("1.5"), dec("60"), dec("1.5"), dec("60"),
                     std::string("YERBA 1 KG")});
   insert(k_produc, {Decimal(1002), dec("100"), dec("20"), dec("20"), dec("0.5"), dec("20"), dec("0.5"), dec("20"),
