@@ -889,5 +889,94 @@ TEST(ModuleHelp, EveryModuleHasItsHelpTopic) {
   QVApplication::get().reset();
 }
 
+// Every screen's main path on the sample shop: opened as the menu opens
+// it, the record it shows (or the new one it starts) is paged through field
+// by field back to its key without a refusal.
+TEST(SampleScreens, EveryScreenPagesThroughTheSample) {
+  for (const QVModule* m : screens()) {
+    SCOPED_TRACE(m->name);
+    QVApplication::get().reset();
+    qvtb_release();
+    TestDatabase db(Backend::SQLite, Tables::All);
+    ASSERT_TRUE(db.available());
+    load_sample_masters(clock().now());
+    std::unique_ptr<QVTransaction> screen = m->screen();
+    {
+      FormDriver d(*screen);
+      d.open();
+      for (int i = 0; i < 150 && !screen->released && d.boxes().empty(); ++i) {
+        d.tab();
+        if (d.focused() == screen->key_field->Name) break;
+      }
+      EXPECT_TRUE(d.boxes().empty()) << d.focused() << ": " << d.boxes().front();
+      if (!screen->released) d.esc();
+    }
+    if (!screen->released) screen->ReleaseAll();
+  }
+  QVApplication::get().reset();
+}
+
+// The sample's products can be priced on its list (IMESI 0 is there), and
+// the dated-price grid is reached; its subfamily confirms on the family
+// screen (its flags are in range).
+TEST(SampleScreens, ThePriceListAndTheSubfamilyOnTheSample) {
+  register_all();
+  QVApplication::get().reset();
+  qvtb_release();
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  load_sample_masters(clock().now());
+  {
+    CT344 screen(1, Decimal(0), clock().now().date, -1, Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    d.run("tab; type 1001; tab");
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    for (int i = 0; i < 20 && d.focused() != "CT344S45" && d.boxes().empty(); ++i) d.tab();
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(d.focused(), "CT344S45");
+    if (!screen.released) d.esc();
+    if (!screen.released) screen.ReleaseAll();
+  }
+  {
+    CT216 screen(1);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 1; tab");
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    d.click(screen.confirm->Name);
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    if (!screen.released) d.esc();
+    if (!screen.released) screen.ReleaseAll();
+  }
+  QVApplication::get().reset();
+}
+
+// A screen held on its caller's record never shows another's: a key read
+// that reaches a record of another family is refused and ends the input.
+TEST(HeldScreens, ARecordOfAnotherCallerIsRefused) {
+  register_all();
+  QVApplication::get().reset();
+  qvtb_release();
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  load_sample_masters(clock().now());
+  db.exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (2, 'LIMPIEZA')");
+  CT216 screen(1);
+  FormDriver d(screen);
+  d.open();
+  d.recorder().shown.clear();
+  const std::string& name = screen.definition().attrs.at(1).var;
+  const QVValue shown = screen.attr(name);
+  // What a stray value would leave in the held key before its read.
+  screen.key() = Decimal(2);
+  EXPECT_FALSE(screen.ValidKey());
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_no_access_text}));
+  EXPECT_TRUE(screen.qv_usercancel);
+  EXPECT_EQ(qv_text(screen.attr(name)), qv_text(shown));  // nothing of family 2 taken
+  if (!screen.released) screen.ReleaseAll();
+  QVApplication::get().reset();
+}
+
 }  // namespace
 }  // namespace brevant
