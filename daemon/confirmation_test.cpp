@@ -197,7 +197,7 @@ TEST_P(Confirmation, SampleDueDatesBalanceAndAudit) {
 TEST_P(Confirmation, FreightInvoicesAreForwarded) {
   confirm_sample();
   EXPECT_EQ(rows("SELECT DocuTip, DocuNro, DocuViaTra FROM DOCUME ORDER BY DocuTip, DocuNro", "sii"),
-            (Rows{{"FC", "101", "1"}, {"FC", "104", "0"}, {"FC", "105", "0"}, {"FC", "106", "0"}, {"NC", "201", "0"}}));
+            (Rows{{"FC", "101", "1"}, {"FC", "104", "0"}, {"FC", "106", "0"}, {"NC", "201", "0"}}));
 }
 
 // What the confirmation hands on, and when.

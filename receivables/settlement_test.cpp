@@ -476,6 +476,30 @@ class Collections : public Settlement {
     s.closable();
     return out;
   }
+  // Invoice FC 20 of customer 4 (300, not yet confirmed) collected by two
+  // collection documents (100 and 50) against PAGO 8: what is left of the
+  // 150 paid comes back.
+  Decimal collect_unconfirmed_twice() {
+    exec("INSERT INTO DEUDOR (Nro_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li) VALUES (4, 0, 0, 1000, 0)");
+    document("FC", 20, "300", "300", -1, k_today, 1, 4);
+    vencim("FC", 20, k_today, "FC", 20, "1 A", "300", "0", 3);
+    document("CCOB", 2, "100", "100");
+    document("CCOB", 3, "50", "50");
+    order("CCOB", 2, "FC", 20, k_today, "100");
+    order("CCOB", 3, "FC", 20, k_today, "50");
+    document("PAGO", 8, "150", "150");
+    Decimal amount = dec("150");
+    pdaemon8("PAGO", 8, {entry("CCOB", 2), entry("CCOB", 3), ""}, 1, amount);
+    return amount;
+  }
+  Decimal balance_of_customer_4() {
+    static const StatementDef def = {"P99945", "SELECT DeudAdeuda FROM DEUDOR WHERE Nro_deudor = 4", {b_dec(12, 2)}, {}};
+    Statement s(def, "PTEST");
+    Decimal out(-1);
+    if (s.fetch_first() == 0) out = s.d(1);
+    s.closable();
+    return out;
+  }
   static std::string entry(const std::string& type, long number) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%7ld", number);
@@ -528,27 +552,13 @@ TEST_P(Collections, ConfirmsAnOwingDocumentFirst) {
     calls.push_back("entry " + type + std::to_string(number));
   };
   set_receivables_services(services);
-  exec("INSERT INTO DEUDOR (Nro_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li) VALUES (4, 0, 0, 1000, 0)");
-  document("FC", 20, "300", "300", -1, k_today, 1, 4);
-  vencim("FC", 20, k_today, "FC", 20, "1 A", "300", "0", 3);
-  document("CCOB", 2, "100", "100");
-  document("CCOB", 3, "50", "50");
-  order("CCOB", 2, "FC", 20, k_today, "100");
-  order("CCOB", 3, "FC", 20, k_today, "50");
-  document("PAGO", 8, "150", "150");
-  Decimal amount = dec("150");
-  pdaemon8("PAGO", 8, {entry("CCOB", 2), entry("CCOB", 3), ""}, 1, amount);
-  EXPECT_EQ(amount, Decimal());
+  EXPECT_EQ(collect_unconfirmed_twice(), Decimal());
   // Confirmed once, its balance moved once; both orders recorded.
   EXPECT_EQ(calls, (std::vector<std::string>{"confirm " + pad("FC", 7) + "20 666", "entry " + pad("FC", 7) + "20"}));
   EXPECT_EQ(paid_by("PAGO", 8).at(0).paid, dec("150"));
   EXPECT_EQ(status_of("FC", 20), std::make_pair(0L, dec("150")));
   EXPECT_EQ(status_of("PAGO", 8), std::make_pair(2L, dec("0")));
-  static const StatementDef def = {"P99945", "SELECT DeudAdeuda FROM DEUDOR WHERE Nro_deudor = 4", {b_dec(12, 2)}, {}};
-  Statement s(def, "PTEST");
-  ASSERT_EQ(s.fetch_first(), 0);
-  EXPECT_EQ(s.d(1), dec("300"));
-  s.closable();
+  EXPECT_EQ(balance_of_customer_4(), dec("300"));
 }
 
 // The settlement's own confirmation: an owing document not yet confirmed
@@ -558,24 +568,10 @@ TEST_P(Collections, AnUnconfirmedOwingDocumentGetsItsEntryAndBalance) {
   ReceivablesServices services = receivables_services();
   services.sale_entry = [&](const std::string& type, long number) { entries.push_back(type + std::to_string(number)); };
   set_receivables_services(services);
-  exec("INSERT INTO DEUDOR (Nro_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li) VALUES (4, 0, 0, 1000, 0)");
-  document("FC", 20, "300", "300", -1, k_today, 1, 4);
-  vencim("FC", 20, k_today, "FC", 20, "1 A", "300", "0", 3);
-  document("CCOB", 2, "100", "100");
-  document("CCOB", 3, "50", "50");
-  order("CCOB", 2, "FC", 20, k_today, "100");
-  order("CCOB", 3, "FC", 20, k_today, "50");
-  document("PAGO", 8, "150", "150");
-  Decimal amount = dec("150");
-  pdaemon8("PAGO", 8, {entry("CCOB", 2), entry("CCOB", 3), ""}, 1, amount);
-  EXPECT_EQ(amount, Decimal());
+  EXPECT_EQ(collect_unconfirmed_twice(), Decimal());
   EXPECT_EQ(entries, std::vector<std::string>{pad("FC", 7) + "20"});
   EXPECT_EQ(status_of("FC", 20), std::make_pair(0L, dec("150")));
-  static const StatementDef def = {"P99946", "SELECT DeudAdeuda FROM DEUDOR WHERE Nro_deudor = 4", {b_dec(12, 2)}, {}};
-  Statement s(def, "PTEST");
-  ASSERT_EQ(s.fetch_first(), 0);
-  EXPECT_EQ(s.d(1), dec("300"));
-  s.closable();
+  EXPECT_EQ(balance_of_customer_4(), dec("300"));
   // Confirmed by the settlement, not cancelled unconfirmed.
   EXPECT_EQ(std::count_if(audits.begin(), audits.end(),
                           [](const std::string& a) { return a.find("Confirmado: ") != std::string::npos; }),

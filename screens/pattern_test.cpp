@@ -531,16 +531,22 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
   QVApplication::get().reset();
 }
 
+// A database of the sample's masters for the screens, on a fresh application.
+std::unique_ptr<TestDatabase> sample_shop() {
+  register_all();
+  QVApplication::get().reset();
+  qvtb_release();
+  auto db = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
+  if (db->available()) load_sample_masters(clock().now());
+  return db;
+}
+
 // The product screen on the sample's first product can be paged through
 // field by field without a refusal: the sample holds every row its
 // subfamily names. A new product of that subfamily is stored.
 TEST(SampleScreens, TheProductScreenPagesThroughTheSampleAndAddsToIt) {
-  register_all();
-  QVApplication::get().reset();
-  qvtb_release();
-  TestDatabase db(Backend::SQLite, Tables::All);
-  ASSERT_TRUE(db.available());
-  load_sample_masters(clock().now());
+  std::unique_ptr<TestDatabase> db = sample_shop();
+  ASSERT_TRUE(db->available());
   {
     CT403 screen(Decimal(0));
     FormDriver d(screen);
@@ -568,7 +574,7 @@ TEST(SampleScreens, TheProductScreenPagesThroughTheSampleAndAddsToIt) {
     EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
     screen.ReleaseAll();
   }
-  RawConnection other(db.connect_string(), db.session_setup(), true);
+  RawConnection other(db->connect_string(), db->session_setup(), true);
   EXPECT_EQ(other.query("SELECT Des_prod FROM PRODUC WHERE Cod_prod = 2001"), "TE VERDE");
   QVApplication::get().reset();
 }
@@ -899,11 +905,8 @@ TEST(SampleScreens, EveryScreenPagesThroughTheSample) {
     // nine-digit ones only.
     if (std::string(m->name) == "tplanct") continue;
     SCOPED_TRACE(m->name);
-    QVApplication::get().reset();
-    qvtb_release();
-    TestDatabase db(Backend::SQLite, Tables::All);
-    ASSERT_TRUE(db.available());
-    load_sample_masters(clock().now());
+    std::unique_ptr<TestDatabase> db = sample_shop();
+    ASSERT_TRUE(db->available());
     std::unique_ptr<QVTransaction> screen = m->screen();
     {
       FormDriver d(*screen);
@@ -930,12 +933,8 @@ TEST(SampleScreens, EveryScreenPagesThroughTheSample) {
 // the dated-price grid is reached; its subfamily confirms on the family
 // screen (its flags are in range).
 TEST(SampleScreens, ThePriceListAndTheSubfamilyOnTheSample) {
-  register_all();
-  QVApplication::get().reset();
-  qvtb_release();
-  TestDatabase db(Backend::SQLite, Tables::All);
-  ASSERT_TRUE(db.available());
-  load_sample_masters(clock().now());
+  std::unique_ptr<TestDatabase> db = sample_shop();
+  ASSERT_TRUE(db->available());
   {
     CT344 screen(1, Decimal(0), clock().now().date, -1, Decimal(0));
     FormDriver d(screen);
@@ -965,13 +964,9 @@ TEST(SampleScreens, ThePriceListAndTheSubfamilyOnTheSample) {
 // A screen held on its caller's record never shows another's: a key read
 // that reaches a record of another family is refused and ends the input.
 TEST(HeldScreens, ARecordOfAnotherCallerIsRefused) {
-  register_all();
-  QVApplication::get().reset();
-  qvtb_release();
-  TestDatabase db(Backend::SQLite, Tables::All);
-  ASSERT_TRUE(db.available());
-  load_sample_masters(clock().now());
-  db.exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (2, 'LIMPIEZA')");
+  std::unique_ptr<TestDatabase> db = sample_shop();
+  ASSERT_TRUE(db->available());
+  db->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (2, 'LIMPIEZA')");
   CT216 screen(1);
   FormDriver d(screen);
   d.open();
