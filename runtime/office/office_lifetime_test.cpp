@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "runtime/office/qvexcel.h"
+#include "runtime/support/text.h"
 #include "testing/office/office_test_support.h"
 
 extern char** environ;
@@ -35,7 +36,9 @@ std::vector<pid_t> processes_naming(const std::string& folder) {
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream in(entry.path() / "cmdline", std::ios::binary);
     std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline.find(folder) != std::string::npos) out.push_back(std::stoi(name));
+    // LibreOffice's own command line names its profile as a file: URL.
+    if (cmdline.find(folder) != std::string::npos || cmdline.find(qv_file_url(folder)) != std::string::npos)
+      out.push_back(std::stoi(name));
   }
   return out;
 }
