@@ -130,6 +130,10 @@ TEST(MainMenuWindow, TreeShowsTheMenuAndRunsTheChosenScreen) {
   QVApplication::get().reset();
   set_qv_msgl("spa");
   int runs = 0;
+  // The registry outlives the case: the runner, which refers to `runs`, goes with it.
+  struct Unregister {
+    ~Unregister() { qv_register_screen("TMONEDA", nullptr); }
+  } unregister;
   qv_register_screen("TMONEDA", [&](const QVValue&) { ++runs; });
   QVMainForm menu;
   menu.Caption = "Brevant";
