@@ -948,7 +948,7 @@ def decode_fields(raw):
 
 
 def main():
-    pipe, parent, profile_url = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    pipe, parent, folder, profile_url = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
     out = sys.stdout.buffer
 
     def say(line):

@@ -54,7 +54,11 @@ void end_left_offices(const std::string& folder) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read through the stream, which turns a process gone meanwhile into a
+    // failed read instead of an exception.
+    std::string cmdline;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) cmdline.append(chunk, static_cast<size_t>(in.gcount()));
     if (cmdline.find(profile) != std::string::npos) ::kill(std::atoi(name.c_str()), SIGKILL);
   }
 }
@@ -154,7 +158,7 @@ int OfficeProcess::start(std::string& text) {
   // starts LibreOffice and ends it with itself; it stands in a process group
   // of its own and watches this process, so the office ends however this
   // program or its group ends.
-  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe, std::to_string(getpid()), profile_url(dir_)}, worker_,
+  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe, std::to_string(getpid()), dir_, profile_url(dir_)}, worker_,
                       to_, from_, true)) {
     text = "the office worker (python3-uno) could not be started";
     stop();
