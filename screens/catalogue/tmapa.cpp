@@ -118,7 +118,7 @@ QVTrnAttr code_of(const char* var, int width) {
 std::vector<Correspondence> correspondences() {
   return {
       {.grid = {.control = "cCT311S33", .level = 247, .table = "MAPTAL", .attrs = k_sizes,
-                .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
+                .ids = {.query = "T031119", .lock_read = "T03118", .existence = "T031137", .update = "T031117", .remove = "T031118",
                         .remove_all = "T031134", .query_rows = 9},
                 .page = 1,
                 .insert = &qv_trn_statement("T031116",
@@ -137,7 +137,7 @@ std::vector<Correspondence> correspondences() {
                       "producido, para un proceso particular. El porcentaje implica cuanto aumenta o disminuye "
                       "la cantidad de insumo respecto a la cantidad usada para el que tiene 100%."},
       {.grid = {.control = "cCT311S41", .level = 248, .table = "MAPVAR", .attrs = k_variants,
-                .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
+                .ids = {.query = "T031123", .lock_read = "T03115", .existence = "T031136", .update = "T031121", .remove = "T031122",
                         .remove_all = "T031133", .query_rows = 9},
                 .page = 2,
                 .insert = &qv_trn_statement("T031120",
@@ -155,7 +155,7 @@ std::vector<Correspondence> correspondences() {
                       "producido, para un proceso particular. El porcentaje implica cuanto aumenta o disminuye "
                       "la cantidad de insumo respecto a la cantidad usada para el que tiene 100%."},
       {.grid = {.control = "cCT311S50", .level = 249, .table = "MAPCOL", .attrs = k_colours,
-                .ids = {.query = "T031127", .lock_read = "T03112", .update = "T031125", .remove = "T031126",
+                .ids = {.query = "T031127", .lock_read = "T03112", .existence = "T031135", .update = "T031125", .remove = "T031126",
                         .remove_all = "T031132", .query_rows = 9},
                 .page = 3,
                 .insert = &qv_trn_statement("T031124",
