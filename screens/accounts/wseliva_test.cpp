@@ -120,8 +120,8 @@ TEST_P(Wseliva, TwoOpenListsKeepTheirOwnRows) {
   EXPECT_EQ(second, "5,7,12");
   EXPECT_EQ(first_while_second, "1,2,3,5,7,12");
   EXPECT_EQ(listed(list), "1,2,3,5,7,12");
-  d.run("down; enter");
-  EXPECT_EQ(list.code(), 2);
+  d.run("click ccw1366b4");
+  EXPECT_EQ(list.code(), 1);
   register_tivas();
 }
 
