@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "daemon/confirmation.h"
 #include "daemon/confirmation_unit.h"
@@ -67,6 +68,16 @@ const StatementDef P08495 = {"P08495",
                              {b_long(9), b_datetime()},
                              {b_datetime(), b_datetime()},
                              1};
+
+// A pending queued document by its key, for a credit note that waits for
+// it while the scan does not reach it: stamped before the scan's start, or
+// with a time stamp no scan can select (NULL, or on SQLite a text that is no
+// date). Gives its type as queued and whether its stamp is such a one.
+const StatementDef P08496 = {"P08496",
+                             "SELECT FIRST 1 kventip, kvennro, CASE WHEN kvenTimeSt IS NULL OR kvenTimeSt < ? "
+                             "THEN 1 ELSE 0 END FROM KVENTA WHERE kventip = ? AND kvennro = ? AND kvenstatus = 0",
+                             {b_char(7), b_long(7), b_short(1)},
+                             {b_datetime(), b_char(7), b_long(7)}};
 
 constexpr long long k_lookback = 28800;          // 8 hours
 constexpr long long k_oneshot_lookback = 57600;  // 16 hours
@@ -178,6 +189,28 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
   }
 }
 
+// A step of the pass outside any document (the heartbeat, a refusal's
+// marking): a row another connection holds past BREVANT_LOCK_WAIT_SECONDS
+// (on SQLite the database's write lock) leaves the step for the next pass,
+// said on the status line; the daemon never ends for it. A lost connection
+// goes to the pass; any other fault stops the daemon as before.
+bool outside_document(const std::string& step, const std::function<void()>& work) {
+  try {
+    FaultScope scope(FaultScope::Document);
+    work();
+    return true;
+  } catch (const DataUnitError& e) {
+    if (e.fault == DataFault::Connection) throw;
+    qv_rollback();
+    if (e.fault == DataFault::Lock) {
+      qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
+      return false;
+    }
+    qv_csabn("El demonio se detiene " + step + " (" + fault_text(e) + ")",
+             e.fault == DataFault::Server ? k_exit_server : k_exit_fatal);
+  }
+}
+
 // Connects anew, pausing 1, 2, 4 ... up to 30 seconds between attempts,
 // one status line each, until the setting BREVANT_RECONNECT_SECONDS
 // (default 300) has passed since the first attempt; the last pause is cut
@@ -231,6 +264,8 @@ bool reconnect(const std::string& doing, const DataUnitError& lost) {
   if (!connect_within_bound(doing)) return false;
   registration_hold_lost();
   qv_msgw("Conexión al servidor restablecida");
+  // Nothing is confirmed on the new session before the hold is taken again.
+  keep_registration_hold();
   return true;
 }
 
@@ -323,20 +358,22 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       std::vector<Late> late;
       doing = "al vigilar los demonios (latido y atrasos)";
       Statement watch = p.statement(P08492);
-      p.for_each(watch, [&](Statement& r) {
-        int user = static_cast<int>(r.i(1));
-        if (user == 666) {
-          long abort = 0;
-          pdaemts(666, abort);
-          if (abort == -1) {
-            refused = true;
-            return Row::Leave;
+      outside_document(doing, [&] {
+        p.for_each(watch, [&](Statement& r) {
+          int user = static_cast<int>(r.i(1));
+          if (user == 666) {
+            long abort = 0;
+            pdaemts(666, abort);
+            if (abort == -1) {
+              refused = true;
+              return Row::Leave;
+            }
+            return Row::Next;
           }
+          double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
+          if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
           return Row::Next;
-        }
-        double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
-        if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
-        return Row::Next;
+        });
       });
       if (refused) {
         mode = "FUGAZ";
@@ -352,7 +389,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           if (l.code % 10 == 6) pevento("DEMONIO", l.user, "", 0, 666, message, "");
           code = l.code + 1;
         }
-        pdaemts_escalation(l.user, code);
+        outside_document(doing, [&] { pdaemts_escalation(l.user, code); });
         qv_idle();
         op().poll_key(2);
         qv_msgw("");
@@ -365,6 +402,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         std::string type;
         long number;
         DateTime stamp;
+        bool by_key = false;  // taken by its key for a credit note waiting for it
       };
       std::vector<Queued> pending;
       doing = "al leer la cola";
@@ -408,6 +446,10 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       // after that invoice, in the same pass.
       std::deque<Queued> work(pending.begin(), pending.end());
       std::map<DocumentKey, std::vector<Queued>> waiting;
+      // The documents this pass takes, so an awaited invoice outside them is
+      // taken once by its key.
+      std::set<DocumentKey> in_pass;
+      for (const Queued& d : pending) in_pass.insert(key_of(d.type, d.number));
       while (!work.empty()) {
         const Queued d = work.front();
         work.pop_front();
@@ -423,7 +465,22 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         const Outcome outcome = confirm_one(steps, d.type, d.number, error, reason, awaited);
         if (outcome == Outcome::Deferred) {
           qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
-          if (!awaited.first.empty()) waiting[awaited].push_back(d);
+          if (awaited.first.empty()) continue;
+          waiting[awaited].push_back(d);
+          if (in_pass.insert(awaited).second) {
+            // An invoice no scan of this pass reaches is taken now, by its
+            // key, and the note right after it.
+            Statement by_key = p.statement(P08496);
+            by_key.set(1, DateTime(Date::min_date())).set(2, fit_width(awaited.first, 7)).set(3, awaited.second);
+            p.first_row(by_key, [&](Statement& r) {
+              const bool no_date = r.i(3) == 1;
+              qv_msgw("Factura " + shown_key(r.s(1), r.i(2)) + " tomada por su clave para " +
+                      shown_key(d.type, d.number) +
+                      (no_date ? ": su fecha y hora no es una fecha que la búsqueda pueda seleccionar"
+                               : ": anterior al inicio de la búsqueda (" + timestart_text(scan_start) + ")"));
+              work.push_front({r.s(1), r.i(2), DateTime(), true});
+            });
+          }
           continue;
         }
         if (auto w = waiting.find(key_of(d.type, d.number)); w != waiting.end()) {
@@ -431,6 +488,8 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           waiting.erase(w);
         }
         if (outcome == Outcome::Confirmed && error == 0) {
+          // One taken by its key stands outside the scan: it moves no start.
+          if (d.by_key) continue;
           // A credit note taken after its invoice may be stamped before it.
           if (last_confirmed.empty() || last_confirmed < d.stamp) last_confirmed = d.stamp;
           if (first_confirmed.empty() || d.stamp.add_seconds(-1) < first_confirmed)
@@ -445,8 +504,11 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           text += " " + reason;
           qv_msgw(text);
         }
-        pkfixstat(d.type, d.number, -6, text);
-        paudit(666, text);
+        // Left pending when its row is held: the next pass refuses it again.
+        outside_document("al marcar rechazado " + shown_key(d.type, d.number), [&] {
+          pkfixstat(d.type, d.number, -6, text);
+          paudit(666, text);
+        });
       }
     } catch (const DataUnitError& e) {
       if (e.fault != DataFault::Connection) throw;
@@ -489,12 +551,17 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       // The session really ends here and a new one is made afterwards.
       qv_csend();
       bool stop = false;
-      while (!stop && sunday_window(clock().now())) stop = wait_with_stop(600);
+      // Steps of 10 minutes, the last one cut to what is left, so the pause
+      // ends at 23:00:00 as it said.
+      for (DateTime n = clock().now(); !stop && sunday_window(n); n = clock().now())
+        stop = wait_with_stop(std::min<double>(600, until.epoch_seconds() - n.epoch_seconds() -
+                                                        n.millisecond / 1000.0));
       if (stop) return;
       qv_msgw("Fin de la pausa de domingo (" + timestart_text(clock().now()) + "): el Demonio se conecta");
       // A server not up at that moment is waited for as a lost one is.
       if (!connect_within_bound("al terminar la pausa de domingo")) return;
       registration_hold_lost();
+      keep_registration_hold();
     }
     start_time = pass_end.add_seconds(-300);
   }
