@@ -662,31 +662,11 @@ void CQVPromptButton::Refresh() {
 
 // Grid cells.
 
-bool CQVTextBoxSf::LostFocus() {
-  QVLostFocus();
-  return true;
-}
-
-bool CQVEditBoxSf::LostFocus() {
-  QVLostFocus();
-  return true;
-}
-
-bool CQVComboBoxSf::LostFocus() {
-  QVLostFocus();
-  return true;
-}
-
 bool CQVComboBoxSf::SetValue(const QVValue& value) {
   qv_selected = qv_trim_text(value);
   for (const QVValue& v : qv_data)
     if (qv_equal_trimmed(v, value)) return true;
   return false;
-}
-
-bool CQVCheckBoxSf::LostFocus() {
-  QVLostFocus();
-  return true;
 }
 
 QVValue CQVCheckBoxSf::SetValidValue(const QVValue& value, const std::string& message) {

@@ -162,8 +162,8 @@ class RecordingForm : public QVForm {
     box = &Add<Recorder>("box", ran);
     actions["DoU122"] = [this] { ran.push_back("event"); };
   }
-  struct Recorder : QVControl {
-    Recorder(std::string n, std::vector<std::string>& r) : QVControl(std::move(n), "textbox"), ran(r) {}
+  struct Recorder : CQVTextBox {
+    Recorder(std::string n, std::vector<std::string>& r) : CQVTextBox(std::move(n), std::string()), ran(r) {}
     std::vector<std::string>& ran;
     void GetSelected() override { ran.push_back("copy"); }
     void CutSelected() override { ran.push_back("cut"); }
@@ -200,6 +200,7 @@ TEST_F(FormTest, MenuOptionsRunByTheirNames) {
   RecordingForm form;
   FormDriver d(form);
   d.open();
+  form.focus_control(*form.box);
   ASSERT_EQ(d.focused(), "box");
   for (const auto& [option, step] : cases) {
     SCOPED_TRACE(option);

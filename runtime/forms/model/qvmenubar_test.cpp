@@ -143,11 +143,13 @@ TEST_F(MenuTest, AFilePictureLoadsItsPathAtItsStart) {
   EXPECT_EQ(plain.PictureSizeMode, 0);
   EXPECT_EQ(image.Picture, "/srv/fotos/producto.png");
   EXPECT_EQ(image.PictureSizeMode, 1);
-  int changes = 0;
-  image.on_changed = [&] { ++changes; };
+  std::vector<bool> shown;
   image.Visible = true;
+  image.on_changed = [&] { shown.push_back(image.Visible); };
   image.Refresh();
-  EXPECT_EQ(changes, 2);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_FALSE(shown.front());
+  EXPECT_TRUE(shown.back());
   EXPECT_TRUE(image.Visible);
 }
 

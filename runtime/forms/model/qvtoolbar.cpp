@@ -94,9 +94,7 @@ void CQVImage1::Init() {
 void CQVImage1::Refresh() {
   const bool shown = Visible;
   Visible = false;
-  changed();
   Visible = shown;
-  changed();
 }
 
 }  // namespace brevant

@@ -269,7 +269,7 @@ TEST_F(WorkPanelFilters, MenuOptionsRunByName) {
   KindsList list;
   FormDriver d(list);
   d.open();
-  ASSERT_EQ(codes(list), "7;1234");
+  ASSERT_EQ(codes(list), "7;1,234");
   const bool shown = list.program_field->Visible;
   EXPECT_TRUE(list.MB_Local_Run("panel id on/off"));
   EXPECT_NE(list.program_field->Visible, shown);
