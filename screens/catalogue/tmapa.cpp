@@ -286,9 +286,9 @@ QVTrnDefinition map_screen(CT311& screen) {
       .frame_height = 330,
   };
   // What the screen is for, beside the map's fields.
-  d.labels = {{.name = "lblCT311Def", .caption = "Definición del Mapa :", .left = 400, .top = 70, .width = 200},
-              {.name = "lblCT311DefText", .caption = k_map_definition_text, .left = 400, .top = 90, .width = 380,
-               .height = 72, .wrap = true}};
+  d.labels = {{.name = "lblCT311Def", .caption = "Definición del Mapa :", .left = 380, .top = 66, .width = 200},
+              {.name = "lblCT311DefText", .caption = k_map_definition_text, .left = 380, .top = 84, .width = 316,
+               .height = 84, .wrap = true}};
   int page = 0;
   for (Correspondence& c : correspondences()) {
     for (QVTrnLabel& l : page_texts(++page, c)) d.labels.push_back(std::move(l));

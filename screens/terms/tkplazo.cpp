@@ -61,9 +61,10 @@ using Entries = std::vector<std::pair<QVValue, std::string>>;
 const Entries k_plan_types = {
     {std::string("F"), "Fecha de Factura"}, {std::string("C"), "Comercial"},   {std::string("X"), "Fijo"},
     {std::string("T"), "por Cierre"},       {std::string("V"), "FF y Valores"}, {std::string("P"), "Día Pactado"}};
-const Entries k_modalities = {{std::string("A"), "Abierta"},
-                              {std::string("C"), "Documentada de la Casa"},
-                              {std::string("T"), "Documentada de Terceros"}};
+// The modalities as the payment-mode list names them.
+const Entries k_modalities = {{std::string("A"), modality_text("A")},
+                              {std::string("C"), modality_text("C")},
+                              {std::string("T"), modality_text("T")}};
 const Entries k_yes_no = {{std::string("S"), "Si"}, {std::string("N"), "No"}};
 // A payment day: blank when not one, "S" when it is.
 const Entries k_day = {{std::string(), ""}, {std::string("S"), "S"}};
@@ -131,12 +132,14 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
           {.control = "CT284A2074", .var = "a2074mpagc", .label = "Cuotas", .left = 160, .top = 250, .width = 30},
           {.control = "CT284A2075", .var = "a2075plazd", .label = "Anula Promoc. Generales", .left = 400,
            .top = 250, .width = 60, .entries = k_yes_no},
-          // The rates' row starts after its caption, "Aplica Intereses (TEA)".
-          {.control = "CT284A2077", .var = "a2077plazb", .label = "% Bonif.", .left = 250, .top = 280, .width = 60},
-          {.control = "CT284A2078", .var = "a2078plazm", .label = "% Mora mn", .left = 410, .top = 280, .width = 60},
-          {.control = "CT284A2079", .var = "a2079plazm", .label = "% Mora u$s", .left = 566, .top = 280,
+          // The rates' row starts with its caption, "Aplica Intereses (TEA)",
+          // so the first rate's own caption is placed after it (below).
+          {.control = "CT284A2077", .var = "a2077plazb", .left = 230, .top = 280, .width = 60,
+           .range = {.name = "% Bonif."}},
+          {.control = "CT284A2078", .var = "a2078plazm", .label = "% Mora mn", .left = 382, .top = 280, .width = 60},
+          {.control = "CT284A2079", .var = "a2079plazm", .label = "% Mora u$s", .left = 532, .top = 280,
            .width = 60},
-          {.control = "CT284A2080", .var = "a2080plazg", .label = "Gracia", .left = 690, .top = 280, .width = 40},
+          {.control = "CT284A2080", .var = "a2080plazg", .label = "Gracia", .left = 656, .top = 280, .width = 40},
           {.control = "CT284A2076", .var = "a2076plazo", .label = "Obs", .left = 160, .top = 310, .width = 400},
       },
       .title_control = "CT284V15",
@@ -187,7 +190,8 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
   };
   d.select = qv_list_prompt(wselplaz);
   // The rates' row is captioned as a whole; the caption has no field.
-  d.labels = {{.name = "lblCT284TEA", .caption = "Aplica Intereses (TEA)", .left = 8, .top = 283, .width = 150}};
+  d.labels = {{.name = "lblCT284TEA", .caption = "Aplica Intereses (TEA)", .left = 8, .top = 283, .width = 150},
+              {.name = "lblCT284A2077", .caption = "% Bonif.", .left = 164, .top = 283, .width = 60}};
   // Every committed write of a profile (its header, its lines, its count or
   // its delete) hands the profile on.
   d.after_trn = [self](QVTransaction&, const std::string& mode) {

@@ -20,7 +20,7 @@ QVListDefinition list_definition() {
       .module = "WSELMPAG",
       .program_name = "WSelMPag",
       .caption = "Seleccionar Modos de Pago",
-      .help_context = 329743,
+      .help_context = 263540,
       .event_tag = "elMPa",
       .program_field = "V24",
       .query = &W13962,

@@ -311,6 +311,7 @@ TEST_F(Tab, TheFirstGridOfAPageTakesTheFocusMarkAndTheFrameAnswersTheTopLevel) {
   CountingGrid& behind = form.frame->QvPages(2).Add<CountingGrid>("grid2");
   CQVTabPage& fourth = form.frame->QvAddPage(4, "Page4");
   CountingGrid& first = fourth.Add<CountingGrid>("grid4");
+  behind.Width = first.Width = 120;
   behind.Init();
   first.Init();
   FormDriver d(form);
