@@ -314,28 +314,45 @@ bool delete_by_key(const QVLevelDelete& d, const StatementDef& statement, bool r
 }  // namespace
 
 bool qv_level_delete(const QVLevelDelete& d) {
-  // What the screen wrote before is committed on its own: a delete given up
-  // takes nothing else with it.
-  if (!d.trn.CommitPending()) {
-    d.back();
-    return false;
-  }
   if (!confirmed(d)) return false;
-  auto refused = [&d] {
-    // Nothing of the delete is kept, and no lock its reads took.
-    d.trn.RollBack();
+  auto let_go = [&d] {
+    // With no other work waiting for its commit, a rollback lets go the
+    // locks the delete's reads took; otherwise they go at that commit.
+    if (d.trn.qv_after_trn == 0) d.trn.RollBack();
+  };
+  auto refused = [&d, &let_go] {
+    let_go();
     d.back();
     d.reload();
     return false;
   };
-  int r = unchanged(d);
-  if (r == k_qv_no_data) {
-    qv_errmw(k_trn_not_found_text);
-    d.trn.RollBack();
-    d.gone();
-    return false;
-  }
+  auto checked = [&d, &let_go] {
+    int r = unchanged(d);
+    if (r == k_qv_no_data) {
+      qv_errmw(k_trn_not_found_text);
+      let_go();
+      d.gone();
+    }
+    return r;
+  };
+  int r = checked();
+  if (r == k_qv_no_data) return false;
   if (r != k_qv_ok) return refused();
+  bool rows_along = !d.cascades.empty();
+  for (const StatementDef* remove_all : d.remove_alls) rows_along = rows_along || remove_all;
+  if (rows_along && d.trn.qv_after_trn != 0) {
+    // More than one write: what the screen wrote before is committed on its
+    // own first, so that a refusal rolls back the delete alone. The commit
+    // let the row's lock go: it is checked again.
+    if (!d.trn.CommitPending()) {
+      d.back();
+      return false;
+    }
+    d.lock.released();
+    r = checked();
+    if (r == k_qv_no_data) return false;
+    if (r != k_qv_ok) return refused();
+  }
   if (!delete_cascades(d)) return refused();
   for (const StatementDef* remove_all : d.remove_alls)
     if (remove_all && !delete_by_key(d, *remove_all, true)) return refused();

@@ -146,11 +146,11 @@ struct QVLevelDelete {
 // compared with the one shown before anything is written (a row held
 // elsewhere is waited for, a row another station changed is shown as it
 // is now, and either may be given up); the cascades' rows locked, then
-// deleted; the rows of the levels under it; the row itself. Writes waiting
-// for their commit are committed first, so that a refusal after the first
-// write rolls back the delete alone, whole. True when the row went
-// (uncommitted); otherwise the mode is back to "UPD" after the refusal's
-// message, and nothing of the delete is kept.
+// deleted; the rows of the levels under it; the row itself. A delete of
+// more than its row first commits the writes waiting for their commit, so
+// that a refusal after its first write rolls back the delete alone, whole.
+// True when the row went (uncommitted); otherwise the mode is back to "UPD"
+// after the refusal's message, and nothing of the delete is kept.
 bool qv_level_delete(const QVLevelDelete& level);
 
 // Runs `attempt` again while it answers k_qv_locked and the user chooses to
