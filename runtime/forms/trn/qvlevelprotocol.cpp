@@ -299,14 +299,13 @@ bool delete_cascades(const QVLevelDelete& d) {
   return true;
 }
 
-// Runs one delete by the record's key; false after its message.
-bool delete_by_key(const QVLevelDelete& d, const StatementDef& statement, bool rows) {
+// Deletes the rows of a level under the record; false after its message.
+bool delete_rows(const QVLevelDelete& d, const StatementDef& statement) {
   Statement s(statement, d.module, 0);
   d.bind_key(s);
   int r = s.execute();
   s.closable();
-  // Rows of a level under it may be none; the row itself must go.
-  if (r == k_qv_ok || (rows && r == k_qv_no_data)) return true;
+  if (r == k_qv_ok || r == k_qv_no_data) return true;
   qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
   return false;
 }
@@ -355,8 +354,20 @@ bool qv_level_delete(const QVLevelDelete& d) {
   }
   if (!delete_cascades(d)) return refused();
   for (const StatementDef* remove_all : d.remove_alls)
-    if (remove_all && !delete_by_key(d, *remove_all, true)) return refused();
-  if (!delete_by_key(d, *d.remove, false)) return refused();
+    if (remove_all && !delete_rows(d, *remove_all)) return refused();
+  // Where the store locks only as it writes, the row itself may still be
+  // held elsewhere: it is waited for, or the delete given up whole.
+  r = qv_level_while_held(d.table, [&d] {
+    Statement s(*d.remove, d.module, 0);
+    d.bind_key(s);
+    int done = s.execute();
+    s.closable();
+    return done;
+  });
+  if (r != k_qv_ok) {
+    if (r != k_qv_locked) qv_errmw(k_trn_delete_failed_text);
+    return refused();
+  }
   return true;
 }
 
