@@ -113,7 +113,7 @@ struct Conn {
   // cancel from another thread.
   std::atomic<SQLHSTMT> waiting{SQL_NULL_HSTMT};
   // Lookups answered from memory while the caller keeps them (answers.h).
-  data_internal::KeptAnswers answers;
+  data_internal::ConnectionAnswers answers;
   bool timing = false;  // the benchmarks' statement times
   std::map<std::string, QvStatementTime> times;
 };
@@ -296,7 +296,7 @@ int text_id_of(const std::string& sql, const std::vector<Column>& cols);
 void classify(const Conn* c, Stmt* s) {
   s->classified = c->answers.generation();
   const bool lookup = s->is_query && !s->writes;
-  data_internal::KeptAnswers::Classification k = c->answers.classify(lookup, s->tables, s->sql, s->all_words);
+  data_internal::ConnectionAnswers::Classification k = c->answers.classify(lookup, s->tables, s->sql, s->all_words);
   s->cacheable = k.cacheable;
   s->unit_only = k.unit_only;
   s->names = std::move(k.names);
