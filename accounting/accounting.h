@@ -190,7 +190,8 @@ void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold = 
 // this number) an entry whose difference from the document, in the
 // document's currency, national currency or dollars, is more than the
 // rounding of its lines can explain (half a cent per line rounded to the
-// cent): its books would not agree with the document. A difference that
+// cent, carried through the tax computed on it: times 1 + its rate): its
+// books would not agree with the document. A difference that
 // rounding explains goes on the rounding line, a line of each column that
 // needs it.
 inline constexpr long k_entry_refusal = 10;

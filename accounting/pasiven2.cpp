@@ -159,6 +159,9 @@ class SalesEntry {
   void post_single_line();
   void post_customer_line();
   void post_tax_and_rounding();
+  // 1 + the highest tax rate the document's lines carry: how far each half
+  // cent of a line's rounding reaches once its tax is computed on it.
+  Decimal tax_factor() const;
   void balance_columns();
   void post(const Decimal& account, const Decimal& amount, const std::string& side, const std::string& description,
             const std::string& folder_type, long folder_number, long sector, long section, const std::string& form);
@@ -636,6 +639,18 @@ void SalesEntry::post_customer_line() {
        form_);
 }
 
+Decimal SalesEntry::tax_factor() const {
+  Decimal factor(1);
+  for (int code = 1; code <= 20; ++code) {
+    if (taxes_.at(code, 2).is_zero()) continue;
+    for (int rate_column : {1, 10}) {
+      const Decimal with_tax = Decimal(1) + taxes_.at(code, rate_column) / Decimal(100);
+      if (with_tax > factor) factor = with_tax;
+    }
+  }
+  return factor;
+}
+
 void SalesEntry::post_tax_and_rounding() {
   const bool debit_type = begins(doc_.type, "F") || begins(doc_.type, "D");
   bool negative_base = false;  // its tax is left to the rounding line
@@ -654,11 +669,12 @@ void SalesEntry::post_tax_and_rounding() {
   const Decimal posted = posted_.round_cents();
   const Decimal total = doc_.total.round_cents();
   // Each line rounded to the cent, and the document's total itself, is up
-  // to half a cent away from its exact value: that much the rounding line
-  // takes; a wider gap means books that disagree with the document, which
-  // the daemon's confirmation refuses.
+  // to half a cent away from its exact value, and the tax computed on the
+  // rounded lines carries each half cent at its rate: that much the rounding
+  // line takes; a wider gap means books that disagree with the document,
+  // which the daemon's confirmation refuses.
   const Decimal gap = posted > total ? posted - total : total - posted;
-  if (!negative_base && gap > half_cents(rounded_lines_ + 1))
+  if (!negative_base && gap > half_cents(rounded_lines_ + 1) * tax_factor())
     qv_refuse_unit(k_entry_refusal, "el asiento difiere del total en " + gap.to_string(2));
   if (posted == total || items_.rounding <= Decimal(0)) return;
   std::string side;
@@ -683,7 +699,7 @@ void SalesEntry::post_tax_and_rounding() {
 // the entry keeps the difference, as it keeps the document currency's.
 void SalesEntry::balance_columns() {
   if (items_.rounding <= Decimal(0)) return;
-  const Decimal bound = half_cents(column_lines_);
+  const Decimal bound = half_cents(column_lines_) * tax_factor();
   if (column_mn_.abs() > bound)
     qv_refuse_unit(k_entry_refusal, "el asiento no balancea en moneda nacional por " + column_mn_.abs().to_string(2));
   if (column_us_.abs() > bound)

@@ -6,6 +6,7 @@
 // ordinary sales balances in every column. Each case checks the invoice's
 // pending amount and status against its instalment rows, the stock and the
 // customer's balance.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -25,6 +26,18 @@ namespace {
 
 using testing::Backend;
 using testing::RawConnection;
+
+// An operator who stops the daemon at its first pause or rest, and counts
+// what the status line said.
+class StopsAtFirstPause : public ScriptedOperator {
+ public:
+  using ScriptedOperator::ScriptedOperator;
+  int poll_key(double seconds) override { return seconds >= 10 ? k_key_stop : ScriptedOperator::poll_key(seconds); }
+  long saying(const std::string& part) const {
+    const auto& s = statuses();
+    return std::count_if(s.begin(), s.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  }
+};
 
 class Books : public ConfirmDb {
  protected:
@@ -204,6 +217,9 @@ TEST_P(Books, CreditNoteOfARefusedInvoiceIsRefused) {
                       "    9201 su factura FC 9101 fue rechazada'"),
                 1);
       EXPECT_EQ(stock(1001), stock_before);
+      EXPECT_EQ(count("AUDITO WHERE AudiTexto = 'Error Demonio POS:  8 " + fit_width("FC", 7) +
+                      "    9101 linea sin producto: linea 2, producto 9999'"),
+                1);
     } else {
       // Its payment rows stand against the invoice's key, as they always did.
       EXPECT_EQ(count("VENCIM WHERE " + doc("FC", 9101) + " AND DocuAsoTip = 'NC     ' AND DocuAsoNro = 9201"), 1);
@@ -510,6 +526,217 @@ TEST_P(Books, DayOfOrdinaryPricesBalancesInEveryColumn) {
   EXPECT_EQ(balance(), one("SELECT ROUND(SUM(CASE WHEN DocuMoneda = 2 THEN DocuTotal * 40 ELSE DocuTotal END), 2) "
                            "FROM DOCUME WHERE DocuTip = 'FC     '",
                            'd'));
+}
+
+// One note crediting a unit of each of two invoices settles each, and the
+// notes after it are held to what each invoice has left: a note for what is
+// left of each is taken, one unit more than is left is refused (13).
+TEST_P(Books, NoteOverTwoInvoicesSettlesEach) {
+  head("FC", 9101, "09:00:00");
+  line("FC", 9101, 1, 1001, "2", "100", "22");  // 244
+  head("FC", 9102, "09:00:10");
+  line("FC", 9102, 1, 1002, "2", "50", "10");  // 110
+  ASSERT_EQ(confirm("FC", 9101), 0);
+  ASSERT_EQ(confirm("FC", 9102), 0);
+  struct Step {
+    const char* what;
+    long note;
+    std::vector<std::pair<long, long>> credits;  // product, invoice: one unit each
+    long error;
+    const char* owed_9101;
+    const char* owed_9102;
+    const char* stock_1001;
+    const char* stock_1002;
+  };
+  const Step steps[] = {
+      {"the two-invoice note alone", 9201, {{1001, 9101}, {1002, 9102}}, 0, "122", "55", "49", "79"},
+      {"a note for what the second invoice has left", 9202, {{1002, 9102}}, 0, "122", "0", "49", "80"},
+      {"a note for what the first invoice has left", 9203, {{1001, 9101}}, 0, "0", "0", "50", "80"},
+      {"one unit more than the first invoice has left", 9204, {{1001, 9101}}, k_error_credits_too_much, "0", "0",
+       "50", "80"},
+      {"one unit more than the second invoice has left", 9205, {{1002, 9102}}, k_error_credits_too_much, "0", "0",
+       "50", "80"},
+  };
+  for (const Step& c : steps) {
+    SCOPED_TRACE(c.what);
+    head("NC", c.note, "09:01:00");
+    int n = 0;
+    for (const auto& [product, invoice] : c.credits)
+      line("NC", c.note, ++n, product, "1", product == 1001 ? "100" : "50", product == 1001 ? "22" : "10",
+           k_sample_cash_profile, invoice);
+    EXPECT_EQ(confirm("NC", c.note), c.error);
+    if (c.error != 0) {
+      EXPECT_EQ(traces("NC", c.note), 0);
+    }
+    EXPECT_EQ(owed(9101), c.owed_9101);
+    EXPECT_EQ(owed(9102), c.owed_9102);
+    expect_pending_follows_instalments(9101, c.what);
+    expect_pending_follows_instalments(9102, c.what);
+    EXPECT_EQ(stock(1001), c.stock_1001);
+    EXPECT_EQ(stock(1002), c.stock_1002);
+    expect_entries_balance(c.what);
+  }
+  // The note's row names the last line's invoice; its payment rows stand on each.
+  EXPECT_EQ(rows("SELECT DocuAfcTip, DocuAfcNro FROM DOCUME WHERE " + doc("NC", 9201), "si"),
+            (Rows{{"FC", "9102"}}));
+  EXPECT_EQ(rows("SELECT DocuNro, DocuPagado FROM VENCIM WHERE DocuAsoTip = 'NC     ' AND DocuAsoNro = 9201 "
+                 "ORDER BY DocuNro",
+                 "id"),
+            (Rows{{"9101", "122"}, {"9102", "55"}}));
+  EXPECT_EQ(balance(), "354");  // the two invoices; credit notes move no balance
+}
+
+// Every unit returned can be credited: four notes of one unit each on an
+// invoice of four at odd cents are all taken, and together pay its total to
+// the cent though each note's own total is rounded up.
+TEST_P(Books, EveryUnitReturnedCanBeCredited) {
+  struct Case {
+    const char* what;
+    long invoice;
+    const char* price;
+    const char* total;
+  };
+  const Case cases[] = {
+      {"four of 1.25 at 22 %", 9101, "1.25", "6.1"},
+      {"four of 12.75 at 22 %", 9102, "12.75", "62.22"},
+  };
+  long note = 9200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
+    head("FC", c.invoice, "09:00:00");
+    line("FC", c.invoice, 1, 1001, "4", c.price, "22");
+    ASSERT_EQ(confirm("FC", c.invoice), 0);
+    EXPECT_EQ(owed(c.invoice), c.total);
+    for (int unit = 1; unit <= 4; ++unit) {
+      SCOPED_TRACE(unit);
+      head("NC", ++note, "09:01:00");
+      line("NC", note, 1, 1001, "1", c.price, "22", k_sample_cash_profile, c.invoice);
+      EXPECT_EQ(confirm("NC", note), 0);
+      expect_pending_follows_instalments(c.invoice, c.what);
+      EXPECT_EQ(rows("SELECT DocuPend, DocuStatus FROM DOCUME WHERE " + doc("NC", note), "di"), (Rows{{"0", "2"}}));
+    }
+    EXPECT_EQ(owed(c.invoice), "0");
+    EXPECT_EQ(one("SELECT SUM(DocuPagado) FROM VENCIM WHERE " + doc("FC", c.invoice), 'd'), c.total);
+    EXPECT_EQ(stock(1001), "50");
+    expect_entries_balance(c.what);
+  }
+}
+
+// Many lines each rounded half a cent up, with the tax computed on the
+// rounded lines: confirmed, with the gap on the rounding line.
+TEST_P(Books, ManyRoundedLinesAreConfirmedWithTheirRoundingLine) {
+  struct Case {
+    int lines;
+    const char* gap;
+  };
+  const Case cases[] = {{11, "0.07"}, {30, "0.18"}};
+  long number = 9100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    exec("DELETE FROM LINAST");
+    head("FC", ++number, "09:00:00");
+    for (int n = 1; n <= c.lines; ++n) line("FC", number, n, 1001, "0.5", "0.99", "22");
+    EXPECT_EQ(confirm("FC", number), 0);
+    EXPECT_EQ(queue_status("FC", number), 2);
+    EXPECT_EQ(rows("SELECT Debe_haber, Imp_mn FROM LINAST WHERE Cod_imputa = 4199 AND Imp_mn > 0", "sd"),
+              (Rows{{"D", c.gap}}));
+    expect_entries_balance("rounded lines");
+    expect_pending_follows_instalments(number, "rounded lines");
+  }
+}
+
+// A note whose invoice no scan of the pass reaches is confirmed in that
+// pass of a continuous daemon: the invoice is taken by its key first, and
+// the status line says so. Its invoice queued 9 hours before (outside the
+// 8 hours a continuous daemon looks back), without a time stamp, or (on
+// SQLite) with a zero date.
+TEST_P(Books, NoteWhoseInvoiceNoScanReachesIsConfirmedInOnePass) {
+  struct Case {
+    const char* what;
+    const char* stamp;  // SQL of the invoice's kvenTimeSt
+    const char* said;
+  };
+  std::vector<Case> cases = {
+      {"an invoice 9 hours old", "'2026-03-10 09:00:00'", "anterior al inicio de la búsqueda"},
+      {"an invoice without a time stamp", "NULL", "no es una fecha que la búsqueda pueda seleccionar"},
+  };
+  if (GetParam() == Backend::SQLite)
+    cases.push_back({"an invoice stamped with a zero date", "'0000-00-00 00:00:00'",
+                     "no es una fecha que la búsqueda pueda seleccionar"});
+  clock_->set(DateTime(Date(2026, 3, 10), 18, 30, 0));
+  long invoice = 9100, note = 9200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    order_.clear();
+    exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
+    head("FC", ++invoice, "09:00:00");
+    exec("UPDATE KVENTA SET kvenTimeSt = " + std::string(c.stamp) + " WHERE kvennro = " + std::to_string(invoice));
+    line("FC", invoice, 1, 1001, "2", "100", "22");
+    head("NC", ++note, "18:20:00");
+    line("NC", note, 1, 1001, "1", "100", "22", k_sample_cash_profile, invoice);
+    auto said = std::make_shared<StopsAtFirstPause>(clock_);
+    OperatorScope scope(said, clock_);
+    CycleSteps steps;
+    steps.confirm = [this](const std::string& type, long number, long& error) {
+      order_.push_back(qv_rtrim(type) + std::to_string(number));
+      pdaem2015(type, number, error, writes_);
+    };
+    std::string mode = "";  // a continuous daemon
+    Date day;
+    pdem2015(mode, day, steps);
+    EXPECT_EQ(said->saying("El Demonio Despierta"), 1);
+    EXPECT_EQ(order_, (std::vector<std::string>{"NC" + std::to_string(note), "FC" + std::to_string(invoice),
+                                                "NC" + std::to_string(note)}));
+    EXPECT_EQ(queue_status("FC", invoice), 2);
+    EXPECT_EQ(queue_status("NC", note), 2);
+    EXPECT_EQ(said->saying("tomada por su clave para NC"), 1);
+    EXPECT_EQ(said->saying(c.said), 1);
+    EXPECT_EQ(owed(invoice), "122");
+    expect_pending_follows_instalments(invoice, c.what);
+    EXPECT_EQ(stock(1001), "49");
+    expect_entries_balance(c.what);
+  }
+}
+
+// An invoice left below 0.5 by one note is settled; the next note still
+// brings its pending amount to what its instalments owe, in either order of
+// the notes, and the note stamped before its invoice waits for it.
+TEST_P(Books, SettledInvoiceFollowsItsInstalmentsAfterANote) {
+  struct Case {
+    const char* what;
+    const char* invoice_at;
+    const char* first_at;   // the note of 1001 (0.49)
+    const char* second_at;  // the note of 1002 (0.44)
+  };
+  const Case cases[] = {
+      {"invoice, note of 1001, note of 1002", "09:00:00", "09:01:00", "09:02:00"},
+      {"invoice, note of 1002, note of 1001", "09:00:00", "09:02:00", "09:01:00"},
+      {"note of 1001 before its invoice, then note of 1002", "09:01:00", "09:00:00", "09:02:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
+      exec(std::string("DELETE FROM ") + table);
+    exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
+    exec("UPDATE STKDEP SET Stk_deposi = 80 WHERE Cod_prod = 1002");
+    head("FC", 9101, c.invoice_at);
+    line("FC", 9101, 1, 1001, "1", "0.4", "22");
+    line("FC", 9101, 2, 1002, "1", "0.4", "10");  // 0.93 in all
+    head("NC", 9201, c.first_at);
+    line("NC", 9201, 1, 1001, "1", "0.4", "22", k_sample_cash_profile, 9101);
+    head("NC", 9202, c.second_at);
+    line("NC", 9202, 1, 1002, "1", "0.4", "10", k_sample_cash_profile, 9101);
+    run_daemon();
+    for (auto [type, number] : {std::pair{"FC", 9101L}, {"NC", 9201L}, {"NC", 9202L}})
+      EXPECT_EQ(queue_status(type, number), 2) << type << number;
+    EXPECT_EQ(owed(9101), "0");
+    expect_pending_follows_instalments(9101, c.what);
+    EXPECT_EQ(rows("SELECT DocuPend, DocuStatus FROM DOCUME WHERE " + doc("FC", 9101), "di"), (Rows{{"0", "2"}}));
+    EXPECT_EQ(stock(1001), "50");
+    EXPECT_EQ(stock(1002), "80");
+    expect_entries_balance(c.what);
+  }
 }
 
 BREVANT_ALL_BACKENDS(Books);

@@ -3,6 +3,7 @@
 // writes the document with its pending amount, customer balance and
 // accounting entry (or, for a total of cents, only notes the rounding), hands
 // tickets and freight invoices on, and marks the queue row confirmed.
+#include <algorithm>
 #include <map>
 
 #include "accounting/accounting.h"
@@ -134,31 +135,56 @@ const StatementDef P074315 = {
 
 // Where a credit note's invoice stands: its DOCUME row (kind 1, with its
 // status and total) and its queue row (kind 2, with its status; a row
-// without status or time stamp, which no pass selects, counts as settled).
+// without status counts as settled, one pending without a time stamp is
+// awaited: the daemon's pass takes it by its key).
 const StatementDef P074316 = {
     "P074316",
     "SELECT 1, DocuStatus, DocuTotal FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? "
-    "UNION ALL SELECT 2, CASE WHEN kvenTimeSt IS NULL THEN 2 ELSE COALESCE(kvenstatus, 2) END, 0 FROM KVENTA "
+    "UNION ALL SELECT 2, COALESCE(kvenstatus, 2), 0 FROM KVENTA "
     "WHERE kventip = ? AND kvennro = ? ORDER BY 1",
     {b_short(1), b_long(5), b_dec(12, 2)},
     {b_char(7), b_long(7), b_char(7), b_long(7)},
     4};
 
 // What a confirmed invoice sold (kind 1: quantity by product, from its
-// lines) and what the credit notes confirmed against it took back (kind 2:
-// their lines' quantities; kind 3: their totals).
+// lines) and what the credit notes confirmed against it took back: the
+// queued lines of every confirmed note that name it (kind 2), whichever
+// invoice the note's own row names, with what their amounts are made of;
+// and, for a note whose queued lines are gone (or one another program
+// wrote), its total (kind 3) and its lines' quantities (kind 4) when its row
+// names the invoice.
 const StatementDef P074317 = {
     "P074317",
-    "SELECT 1, Cod_prod, DocuCantid FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? "
-    "UNION ALL SELECT 2, L.Cod_prod, L.DocuCantid FROM DOCUME N, DOCULI L WHERE N.DocuAfcTip = ? AND "
-    "N.DocuAfcNro = ? AND N.DocuTip LIKE 'NC%' AND L.DocuTip = N.DocuTip AND L.DocuNro = N.DocuNro "
-    "UNION ALL SELECT 3, 0, DocuTotal FROM DOCUME WHERE DocuAfcTip = ? AND DocuAfcNro = ? AND DocuTip LIKE 'NC%'",
-    {b_short(1), b_dec(15, 0), b_dec(14, 4)},
-    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
+    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ' FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? "
+    "UNION ALL SELECT 2, L.Cod_prod, L.kvencantid, L.kvenprecio, L.kvenbonili, L.kvendtolin, L.kPor_iva, "
+    "L.kvenreclin, L.kvenflag FROM KVENTA1 L, DOCUME N WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
+    "L.kventip LIKE 'NC%' AND N.DocuTip = L.kventip AND N.DocuNro = L.kvennro "
+    "UNION ALL SELECT 3, 0, 0, N.DocuTotal, 0, 0, 0, 0, ' ' FROM DOCUME N WHERE N.DocuAfcTip = ? AND "
+    "N.DocuAfcNro = ? AND N.DocuTip LIKE 'NC%' AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
+    "Q.kventip = N.DocuTip AND Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND "
+    "Q.kvenasonro = N.DocuAfcNro) "
+    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ' FROM DOCUME N, DOCULI L WHERE "
+    "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip LIKE 'NC%' AND L.DocuTip = N.DocuTip AND "
+    "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
+    "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro)",
+    {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
+     b_char(1)},
+    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     10};
 
-// The first refusal number the document's books call for, or 0.
-long books_refusal(Procedure& p, const std::string& doc_type, long doc_number) {
+// The first product line that names no product of PRODUC: its till line
+// number and the product it names (the reason of refusal 8).
+const StatementDef P074318 = {
+    "P074318",
+    "SELECT FIRST 1 T1.kvennrolin, T1.Cod_prod FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 "
+    "ON T1.Cod_prod = T2.Cod_prod WHERE T1.kventip = ? AND T1.kvennro = ? AND "
+    "T1.kvenflag IN ('V', 'C', 'M', 'E', 'K', 'F', '0') AND T2.Cod_prod IS NULL ORDER BY T1.kvennrolin",
+    {b_short(4), b_dec(15, 0)},
+    {b_char(7), b_long(7)}};
+
+// The first refusal number the document's books call for, or 0; `reason`
+// names the line and the product of a line without product.
+long books_refusal(Procedure& p, const std::string& doc_type, long doc_number, std::string& reason) {
   static const long k_errors[] = {k_error_unknown_currency, k_error_unknown_customer, k_error_unknown_product,
                                   k_error_no_tax_rate};
   Statement s = p.statement(P074315);
@@ -172,6 +198,14 @@ long books_refusal(Procedure& p, const std::string& doc_type, long doc_number) {
     }
     return Row::Next;
   });
+  if (refusal == k_error_unknown_product) {
+    Statement line = p.statement(P074318);
+    line.set(1, doc_type).set(2, doc_number);
+    p.first_row(line, [&](Statement& r) {
+      reason = confirmation_refusal_text(refusal) + ": linea " + std::to_string(r.i(1)) + ", producto " +
+               r.d(2).to_string();
+    });
+  }
   return refusal;
 }
 
@@ -297,33 +331,67 @@ std::string shown_document(const std::string& type, long number) {
 }
 
 // What one credit note credits on one invoice: its lines' quantities by
-// product and their amount.
+// product, their amount (unrounded) and how many lines.
 struct Credit {
   std::map<long long, Decimal> quantities;
   Decimal amount;
+  long lines = 0;
 };
+
+// The invoices ("FC...") a credit note's lines name, each once, in the
+// order of its lines.
+using DocumentKey = std::pair<std::string, long>;
+bool credits_invoice(const QueueLine& l) {
+  return (l.kind == "R" || is_product_kind(l.kind)) && begins(l.affected_type, "FC") && l.affected_number != 0;
+}
+std::vector<DocumentKey> credited_invoices(const std::vector<QueueLine>& lines) {
+  std::vector<DocumentKey> invoices;
+  for (const QueueLine& l : lines) {
+    if (!credits_invoice(l)) continue;
+    DocumentKey key{fit_width(l.affected_type, 7), l.affected_number};
+    if (std::find(invoices.begin(), invoices.end(), key) == invoices.end()) invoices.push_back(key);
+  }
+  return invoices;
+}
+
+// What a queued line credits: a direct line its amount, a product line its
+// net and VAT.
+Decimal credited_amount(const QueueLine& l) {
+  const LineAmounts a = amounts_of(l);
+  return l.kind == "R" ? a.direct : a.net + a.vat;
+}
 
 // A credit note's invoices ("FC..."), each as its lines name it: each must
 // be confirmed, or the note waits behind it while it is queued and is
 // refused when it was refused; a confirmed one must have left what the note
-// credits, by product (when it has lines) and in amount (a cent of rounding
-// aside). An invoice that was never queued is credited as it comes. Gives 0
-// (take the note), k_awaits_invoice (with the invoice in `awaited`) or a
-// refusal number (with its reason).
+// credits, by product (when it has lines) and in amount. The amount left is
+// the invoice's total less what every note confirmed against it credited,
+// unrounded, as their lines give it; only what the rounding of the
+// invoice's total and of each credited line cannot explain (half a cent
+// each) refuses, so a note for what is left is always taken. An invoice
+// that was never queued is credited as it comes. Gives 0 (take the note),
+// k_awaits_invoice (with the invoice in `awaited`) or a refusal number (with
+// its reason); `before` gets what the earlier notes credited on each
+// confirmed invoice.
+// Running sums of what a credit note's lines credit on one invoice: exact,
+// and as planned at cents.
+struct CreditedSoFar {
+  Decimal exact, cents;
+};
+
 long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, std::string& reason,
-                             std::pair<std::string, long>& awaited) {
-  std::map<std::pair<std::string, long>, Credit> credits;
+                             std::pair<std::string, long>& awaited, std::map<DocumentKey, CreditedSoFar>& before) {
+  std::map<DocumentKey, Credit> credits;
   for (const QueueLine& l : lines) {
-    const bool direct = l.kind == "R";
-    if (!direct && !is_product_kind(l.kind)) continue;
-    if (!begins(l.affected_type, "FC") || l.affected_number == 0) continue;
+    if (!credits_invoice(l)) continue;
     Credit& c = credits[{fit_width(l.affected_type, 7), l.affected_number}];
     c.quantities[l.product.to_integer()] += l.quantity;
-    const LineAmounts a = amounts_of(l);
-    c.amount += direct ? a.direct : a.net + a.vat;
+    c.amount += credited_amount(l);
+    ++c.lines;
   }
   long outcome = 0;
-  for (const auto& [invoice, credit] : credits) {
+  for (const DocumentKey& invoice : credited_invoices(lines)) {
+    const Credit& credit = credits[invoice];
     const auto& [type, number] = invoice;
     bool confirmed = false;
     long queued_status = 2;
@@ -353,17 +421,36 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     }
     std::map<long long, Decimal> left;
     bool has_lines = false;
-    Decimal credited_before;
+    Decimal credited;
+    long rounded = credit.lines + 1;  // the invoice's total is rounded too
     Statement sold = p.statement(P074317);
-    sold.set(1, type).set(2, number).set(3, type).set(4, number).set(5, type).set(6, number);
+    for (int i = 0; i < 4; ++i) sold.set(2 * i + 1, type).set(2 * i + 2, number);
     p.for_each(sold, [&](Statement& r) {
       const long kind = r.i(1);
+      const long long product = r.d(2).to_integer();
       if (kind == 1) {
         has_lines = true;
-        left[r.d(2).to_integer()] += r.d(3);
+        left[product] += r.d(3);
+      } else if (kind == 2) {
+        QueueLine l;
+        l.product = r.d(2);
+        l.quantity = r.d(3);
+        l.price = r.d(4);
+        l.bonus = r.d(5);
+        l.discount = r.d(6);
+        l.vat_rate = r.d(7);
+        l.surcharge = r.d(8);
+        l.kind = r.s(9);
+        if (l.kind != "R" && !is_product_kind(l.kind)) return Row::Next;
+        left[product] -= l.quantity;
+        credited += credited_amount(l);
+        ++rounded;
+      } else if (kind == 3) {
+        credited += r.d(4);
+        ++rounded;
+      } else if (kind == 4) {
+        left[product] -= r.d(3);
       }
-      if (kind == 2) left[r.d(2).to_integer()] -= r.d(3);
-      if (kind == 3) credited_before += r.d(3);
       return Row::Next;
     });
     // An invoice written without lines (by another program) has no
@@ -375,7 +462,9 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         return k_error_credits_too_much;
       }
     }
-    if (credit.amount.round_cents() > total - credited_before + Decimal(1) / Decimal(100)) {
+    before[invoice] = {credited, credited.round_cents()};
+    const Decimal explained = Decimal(rounded) * Decimal(5) / Decimal(1000);
+    if (credited + credit.amount > total + explained) {
       reason = "excede lo que queda de " + shown_document(type, number) + " (importe)";
       return k_error_credits_too_much;
     }
@@ -541,7 +630,9 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
 
     if (invoice || credit_note) {
       // Books that would disagree with the document are not written at all.
-      if (long refusal = books_refusal(p, doc_type, doc_number); refusal != 0) {
+      std::string reason;
+      if (long refusal = books_refusal(p, doc_type, doc_number, reason); refusal != 0) {
+        if (!reason.empty()) qv_refuse_unit(refusal, reason);
         error = refusal;
         unit.commit();
         return;
@@ -570,6 +661,12 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
     // the cents that bring the running sum to its rounded value, so the
     // instalments add up to the planned lines' total to the cent.
     Decimal planned_exact, planned_cents;
+    // The invoices a credit note's lines credit, each settled after it, and
+    // what the notes credited on each: a note plans the cents that bring
+    // the credits' running sum to its rounded value, so all the notes of an
+    // invoice pay its total to the cent, in any order.
+    std::vector<DocumentKey> credited;
+    std::map<DocumentKey, CreditedSoFar> credited_so_far;
 
     if (invoice || credit_note) {
       qv_msgw("Qor Confirmando Comprobante  " + doc_type + " " + qv_rjust(doc_number, 7));
@@ -594,10 +691,11 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
           return;
         }
       if (credit_note) {
+        credited = credited_invoices(queue_lines);
         // Nothing of a credit note is written before its invoices allow it.
         std::string reason;
         std::pair<std::string, long> awaited;
-        const long check = check_credited_invoices(p, queue_lines, reason, awaited);
+        const long check = check_credited_invoices(p, queue_lines, reason, awaited, credited_so_far);
         if (check == k_awaits_invoice) {
           if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument(awaited.first, awaited.second, reason);
           error = k_awaits_invoice;
@@ -679,9 +777,17 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
           amount = net + vat;
           down_payment = l.paid_at_till.abs();
         }
-        planned_exact += amount;
-        Decimal planned = planned_exact.round_cents() - planned_cents;
-        planned_cents += planned;
+        Decimal planned;
+        if (credit_note && credits_invoice(l)) {
+          CreditedSoFar& so_far = credited_so_far[{fit_width(l.affected_type, 7), l.affected_number}];
+          so_far.exact += amount;
+          planned = so_far.exact.round_cents() - so_far.cents;
+          so_far.cents += planned;
+        } else {
+          planned_exact += amount;
+          planned = planned_exact.round_cents() - planned_cents;
+          planned_cents += planned;
+        }
         pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
                  down_payment, Decimal(), q.customer, unit.instalments());
       }
@@ -695,8 +801,10 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
         if (comment.find_first_not_of(' ') == std::string::npos) comment = q.observation;
         Decimal pending;
         long status = 0;
+        // Every invoice the note credits owes what its instalments still
+        // owe, settled before or not.
+        for (const auto& [type, number] : credited) pajust2(type, number, PendingOf::OpenAndSettled);
         if (credit_note && begins(affected_type, "FC")) {
-          pajust2(affected_type, affected_number);
           checkpoint("pending");
           Decimal paid;
           pgetpagad(doc_type, doc_number, paid);

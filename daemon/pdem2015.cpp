@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "daemon/confirmation.h"
 #include "daemon/confirmation_unit.h"
@@ -67,6 +68,16 @@ const StatementDef P08495 = {"P08495",
                              {b_long(9), b_datetime()},
                              {b_datetime(), b_datetime()},
                              1};
+
+// A pending queued document by its key, for a credit note that waits for
+// it while the scan does not reach it: stamped before the scan's start, or
+// with a time stamp no scan can select (NULL, or on SQLite a text that is no
+// date). Gives its type as queued and whether its stamp is such a one.
+const StatementDef P08496 = {"P08496",
+                             "SELECT FIRST 1 kventip, kvennro, CASE WHEN kvenTimeSt IS NULL OR kvenTimeSt < ? "
+                             "THEN 1 ELSE 0 END FROM KVENTA WHERE kventip = ? AND kvennro = ? AND kvenstatus = 0",
+                             {b_char(7), b_long(7), b_short(1)},
+                             {b_datetime(), b_char(7), b_long(7)}};
 
 constexpr long long k_lookback = 28800;          // 8 hours
 constexpr long long k_oneshot_lookback = 57600;  // 16 hours
@@ -365,6 +376,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         std::string type;
         long number;
         DateTime stamp;
+        bool by_key = false;  // taken by its key for a credit note waiting for it
       };
       std::vector<Queued> pending;
       doing = "al leer la cola";
@@ -408,6 +420,10 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       // after that invoice, in the same pass.
       std::deque<Queued> work(pending.begin(), pending.end());
       std::map<DocumentKey, std::vector<Queued>> waiting;
+      // The documents this pass takes, so an awaited invoice outside them is
+      // taken once by its key.
+      std::set<DocumentKey> in_pass;
+      for (const Queued& d : pending) in_pass.insert(key_of(d.type, d.number));
       while (!work.empty()) {
         const Queued d = work.front();
         work.pop_front();
@@ -423,7 +439,22 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         const Outcome outcome = confirm_one(steps, d.type, d.number, error, reason, awaited);
         if (outcome == Outcome::Deferred) {
           qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
-          if (!awaited.first.empty()) waiting[awaited].push_back(d);
+          if (awaited.first.empty()) continue;
+          waiting[awaited].push_back(d);
+          if (in_pass.insert(awaited).second) {
+            // An invoice no scan of this pass reaches is taken now, by its
+            // key, and the note right after it.
+            Statement by_key = p.statement(P08496);
+            by_key.set(1, DateTime(Date::min_date())).set(2, fit_width(awaited.first, 7)).set(3, awaited.second);
+            p.first_row(by_key, [&](Statement& r) {
+              const bool no_date = r.i(3) == 1;
+              qv_msgw("Factura " + shown_key(r.s(1), r.i(2)) + " tomada por su clave para " +
+                      shown_key(d.type, d.number) +
+                      (no_date ? ": su fecha y hora no es una fecha que la búsqueda pueda seleccionar"
+                               : ": anterior al inicio de la búsqueda (" + timestart_text(scan_start) + ")"));
+              work.push_front({r.s(1), r.i(2), DateTime(), true});
+            });
+          }
           continue;
         }
         if (auto w = waiting.find(key_of(d.type, d.number)); w != waiting.end()) {
@@ -431,6 +462,8 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           waiting.erase(w);
         }
         if (outcome == Outcome::Confirmed && error == 0) {
+          // One taken by its key stands outside the scan: it moves no start.
+          if (d.by_key) continue;
           // A credit note taken after its invoice may be stamped before it.
           if (last_confirmed.empty() || last_confirmed < d.stamp) last_confirmed = d.stamp;
           if (first_confirmed.empty() || d.stamp.add_seconds(-1) < first_confirmed)

@@ -1,6 +1,7 @@
 // Recomputes an open document's pending amount and status: what its
 // instalments still owe (debit documents), what credit it has left (credit
-// documents) or its stored pending amount (any other), then commits.
+// documents) or its stored pending amount (any other), then commits. A
+// settled debit document is recomputed too when the caller asks.
 #include "currency/procedures/currency.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
@@ -38,7 +39,7 @@ long status_of_pending(Decimal& pending) {
   return pending >= k_settled_below ? 0 : 2;
 }
 
-void pajust2(const std::string& doc_type, long doc_number) {
+void pajust2(const std::string& doc_type, long doc_number, PendingOf which) {
   Procedure p("PAJUST2", {.commits = true, .cancellable = false});
   Statement doc = p.statement(k_document);
   doc.set(1, doc_type).set(2, doc_number);
@@ -53,8 +54,9 @@ void pajust2(const std::string& doc_type, long doc_number) {
   });
   if (!found) return p.end();
 
-  if (status == 0) {
-    if (starts_with_any(doc_type, {"FC", "DC", "DE"})) {
+  const bool debit = starts_with_any(doc_type, {"FC", "DC", "DE"});
+  if (status == 0 || (status == 2 && debit && which == PendingOf::OpenAndSettled)) {
+    if (debit) {
       Decimal owed, paid;
       Statement sums = p.statement(k_sums);
       sums.set(1, doc_type).set(2, doc_number);

@@ -62,8 +62,11 @@ class InstalmentFold {
 
 // Recomputes an open document's pending amount and status from its
 // instalments (debit documents) or its unused credit (credit documents) and
-// stores them in DOCUME. Commits.
-void pajust2(const std::string& doc_type, long doc_number);
+// stores them in DOCUME. Commits. With OpenAndSettled a settled debit
+// document (status 2) is recomputed too, so that it follows its
+// instalments after a credit note; other statuses are left alone.
+enum class PendingOf { Open, OpenAndSettled };
+void pajust2(const std::string& doc_type, long doc_number, PendingOf which = PendingOf::Open);
 // The credit left on a document: its total (or `amount` as passed when the
 // document is missing) less what it paid on rows due up to `date`.
 void pgetcred(const std::string& doc_type, long doc_number, const Date& date, Decimal& amount);

@@ -61,6 +61,9 @@ CREATE TABLE KVENTA1 (
   klinPagoHo DECIMAL(12,2),
   PRIMARY KEY (kventip, kvennro, kvennrolin)
 );
+-- The credit notes' lines of an invoice, which the confirmation of the next
+-- note counts.
+CREATE INDEX KVENTA1_ASO ON KVENTA1 (kvenasotip, kvenasonro);
 
 CREATE TABLE KPAGO (
   kventip CHAR(7) NOT NULL,
