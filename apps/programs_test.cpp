@@ -61,12 +61,7 @@ Outcome run(const std::string& program, const std::string& args, bool keys = fal
   return r;
 }
 
-std::filesystem::path scratch(const std::string& name) {
-  const char* tmp = std::getenv("BREVANT_TEST_TMP");
-  std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(dir);
-  return dir / (name + "_" + brevant::testing::unique_suffix());
-}
+std::filesystem::path scratch(const std::string& name) { return brevant::testing::scratch_path(name); }
 
 
 // A daemon running as a service manager runs it: a continuous run in a

@@ -23,12 +23,7 @@ using brevant::testing::FakePgServer;
 
 namespace {
 
-std::filesystem::path scratch(const std::string& name) {
-  const char* tmp = std::getenv("BREVANT_TEST_TMP");
-  std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(dir);
-  return dir / (name + "_" + brevant::testing::unique_suffix());
-}
+std::filesystem::path scratch(const std::string& name) { return brevant::testing::scratch_path(name); }
 
 // An odbc.ini of the test's own for as long as it lives.
 struct OdbcIni {
