@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "daemon/cycle.h"
+#include "daemon/registration.h"
 #include "daemon/sample/sample_data.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
@@ -140,26 +142,54 @@ const RowChange k_release = {
     "is given back (WkstUsua 0)",
     "holds no daemon's registration (no LOGIN row with WkstUsua 666): nothing changed"};
 
+// Exit codes: 0 changed, 1 no such row, 5 a fault of the server or of the
+// schema (a missing table, a database locked past the lock wait, a lost
+// connection), which says nothing about the row.
 int change_row(const RowChange& c, const std::string& key, long number, const std::string& shown) {
   auto bind = [&](brevant::Statement& s) {
     s.set(1, key);
     if (number >= 0) s.set(2, number);
   };
-  brevant::Statement count(c.count, "BREVANT-DB");
-  bind(count);
-  const bool there = count.fetch_first() == 0 && count.i(1) > 0;
-  count.closable();
-  if (!there) {
-    std::printf("%s %s\n", shown.c_str(), c.none);
-    return 1;
+  try {
+    brevant::FaultScope scope(brevant::FaultScope::Document);
+    brevant::Statement count(c.count, "BREVANT-DB");
+    bind(count);
+    const bool there = count.fetch_first() == 0 && count.i(1) > 0;
+    count.closable();
+    if (!there) {
+      std::printf("%s %s\n", shown.c_str(), c.none);
+      return 1;
+    }
+    brevant::Statement change(c.change, "BREVANT-DB");
+    bind(change);
+    change.execute();
+    change.closable();
+    brevant::qv_commit();
+  } catch (const brevant::DataUnitError& e) {
+    std::string why = brevant::qv_visible(e.reason);
+    if (size_t nl = why.find_first_of("\r\n"); nl != std::string::npos) why.erase(nl);
+    std::fprintf(stderr, "brevant-db: %s: the data store failed (%s%s%s): nothing changed\n", shown.c_str(),
+                 e.statement.c_str(), e.statement.empty() ? "" : " ", why.c_str());
+    return brevant::k_exit_server_fault;
   }
-  brevant::Statement change(c.change, "BREVANT-DB");
-  bind(change);
-  change.execute();
-  change.closable();
-  brevant::qv_commit();
   std::printf("%s %s\n", shown.c_str(), c.done);
   return 0;
+}
+
+// A registration is given back only when no daemon holds it: a live
+// daemon's hold (its session's lock, its lock file) refuses the release.
+int release_registration(const std::string& key) {
+  using brevant::RegistrationHold;
+  const RegistrationHold hold = brevant::take_registration_hold(0, [] { return true; });
+  if (hold == RegistrationHold::HeldElsewhere) {
+    std::printf("the workstation %s is not given back: a daemon runs on this database (it holds the daemon's "
+                "registration); stop that daemon, which gives its workstation back as it leaves\n",
+                key.c_str());
+    return brevant::k_exit_refused;
+  }
+  const int code = change_row(k_release, key, -1, "the workstation " + key);
+  brevant::release_registration_hold();
+  return code;
 }
 
 // A key from the command line: plain text that fits its column.
@@ -209,7 +239,7 @@ int main(int argc, char** argv) {
   if (requeue || release) {
     const std::string key = argv[2];
     const int code = requeue ? change_row(k_requeue, key, number, key + " " + std::to_string(number))
-                             : change_row(k_release, key, -1, "the workstation " + key);
+                             : release_registration(key);
     brevant::qv_csend();
     return code;
   }

@@ -32,6 +32,7 @@
 #include "runtime/data/statement.h"
 #include "testing/common/ci.h"
 #include "testing/common/unique_name.h"
+#include "testing/daemon/live_daemon_hold.h"
 #include "testing/db/fake_server.h"
 #include "testing/db/test_db.h"
 
@@ -367,6 +368,34 @@ TEST_P(Programs, TheOperatorsRequeueAndReleaseCommands) {
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'CAJA7' AND WkstUsua = 0"), 1);
 }
 
+// A registration held by a live daemon is never given back, and a fault of
+// the data store (here: the tables gone) is exit 5, not "no such row".
+TEST_P(Programs, ReleaseBesideALiveDaemonAndFaultsOfTheStore) {
+  db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
+  {
+    brevant::testing::LiveDaemonHold live(*db_);
+    Outcome r = run(BREVANT_DB, "release CAJA7");
+    EXPECT_EQ(r.code, k_exit_refused) << r.output;
+    EXPECT_NE(r.output.find("a daemon runs on this database"), std::string::npos) << r.output;
+    EXPECT_EQ(registered("CAJA7"), 1);
+  }
+  watch_.reset();
+  db_->exec("DROP TABLE KVENTA");
+  db_->exec("DROP TABLE LOGIN");
+  struct Case {
+    const char* args;
+  } cases[] = {{"requeue FC 101"}, {"release CAJA7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    Outcome r = run(BREVANT_DB, c.args);
+    EXPECT_EQ(r.code, k_exit_server_fault) << r.output;
+    EXPECT_NE(r.output.find("the data store failed"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("nothing changed"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("is not a refused document"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("holds no daemon's registration"), std::string::npos) << r.output;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Programs, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
@@ -687,6 +716,23 @@ TEST(SQLitePaths, APlantedLockFileOrDatabaseLinkIsRefused) {
     ADD_FAILURE() << "a lock file of another user needs root to be planted (CI runs the tests as root)";
   } else {
     std::fprintf(stderr, "skipped: a lock file of another user needs root to be planted\n");
+  }
+  // A directory or a FIFO there holds nothing: refused as well.
+  for (const bool directory : {true, false}) {
+    SCOPED_TRACE(directory ? "directory" : "fifo");
+    if (directory) {
+      ASSERT_TRUE(std::filesystem::create_directory(lock));
+    } else {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    }
+    Outcome planted = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(planted.code, k_exit_unsafe_file) << planted.output;
+    EXPECT_NE(planted.output.find(directory ? "es una carpeta" : "no es un archivo común"), std::string::npos)
+        << planted.output;
+    EXPECT_NE(planted.output.find(std::string(directory ? "rmdir '" : "rm '") + lock + "'"), std::string::npos)
+        << planted.output;
+    EXPECT_EQ(planted.output.find("Despierta"), std::string::npos) << planted.output;
+    std::filesystem::remove(lock);
   }
   // Once removed, the daemon runs and makes its own.
   Outcome runs = run(BREVANT_UDEMONIO, "--console", true);

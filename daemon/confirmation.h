@@ -109,8 +109,11 @@ void pdaemdevoreal(const std::string& affected_type, long affected_number, const
 // sales depot. No commit.
 void pdaemon919(const std::string& doc_type, long doc_number, const Date& doc_date);
 // Freight forwarding of an invoice whose addendum begins "FLETE:", after the
-// confirmation's commit. No commit of its own.
+// confirmation's commit: the invoice's transport route becomes
+// k_freight_route. No commit of its own.
 void penvipos2(const std::string& doc_type, long doc_number);
+// DOCUME.DocuViaTra of an invoice forwarded by freight (0: none).
+constexpr long k_freight_route = 1;
 
 // The steps the confirmation hands documents on to. Each defaults to the
 // procedure of the same name above; an installation (or a test) may put its

@@ -88,7 +88,7 @@ TEST_P(Confirmation, SampleDocumentRows) {
                  "sdsistdsissstiiiiidsissiiiiiiiidddi"),
             (Rows{{"Av. 18 de Julio 1234", "1", "1.234.567-8", "0", "FIRMA-FC", "2026-03-10", "101", "SOBRE-1", "0",
                    "DIGEST", "FLETE: Av. Italia 2020", "<CFE/>", "0001-01-01", "0", "0", "0", "0", "0", "0", "", "0",
-                   "", "", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}}));
+                   "", "", "0", "0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0"}}));
   // Every document got its accounting entry, whose customer line carries
   // the document's total on the customer's account.
   EXPECT_EQ(count("DOCUME WHERE DocuNAsie <= 0"), 0);
@@ -190,6 +190,14 @@ TEST_P(Confirmation, SampleDueDatesBalanceAndAudit) {
   // The stamp goes to the sales depot's branch (5), not the session's (3).
   EXPECT_EQ(rows("SELECT SucuCod, SucuTime FROM SUCU ORDER BY SucuCod", "im"),
             (Rows{{"1", "2026-03-10 09:05:03"}, {"3", "0001-01-01 00:00:00"}, {"5", "2026-03-10 09:05:03"}}));
+}
+
+// An invoice whose addendum begins "FLETE:" is forwarded by freight; a
+// credit note with the same addendum and an invoice without one are not.
+TEST_P(Confirmation, FreightInvoicesAreForwarded) {
+  confirm_sample();
+  EXPECT_EQ(rows("SELECT DocuTip, DocuNro, DocuViaTra FROM DOCUME ORDER BY DocuTip, DocuNro", "sii"),
+            (Rows{{"FC", "101", "1"}, {"FC", "104", "0"}, {"FC", "106", "0"}, {"NC", "201", "0"}}));
 }
 
 // What the confirmation hands on, and when.

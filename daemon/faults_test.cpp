@@ -725,6 +725,11 @@ struct PrivateServer {
     return script(cluster + "pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -w -t 60 " + args + " >/dev/null && echo ok")
                .find("ok") != std::string::npos;
   }
+  // Starts it again after a stop, on its own port and socket folder.
+  bool start_again() const {
+    return ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(port) +
+               " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start");
+  }
   std::string main_server, started, pg_data, cluster;
   int port = 0;
 };
@@ -851,8 +856,7 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
     std::_Exit(outcome);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a failed attempt or two
-  EXPECT_TRUE(server_->ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(server_->port) +
-                         " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start"));
+  EXPECT_TRUE(server_->start_again());
   EXPECT_EQ(exit_code_of(next), 0);
   std::string said;
   if (std::FILE* f = std::fopen(said_file.c_str(), "r")) {
@@ -867,6 +871,58 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
   db.reconnect();
   EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8500 AND kvenstatus = 2"), k_docs);
   EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuNro > 8500"), k_docs);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// A server restart ends the running daemon's session and with it its hold.
+// Another daemon takes the registration while the first waits to connect
+// again (here the test takes the hold, as that daemon's start would): the
+// first, back on the server, finds the hold taken, confirms nothing more
+// and stops with the code of "another daemon runs", leaving the
+// registration alone; the next daemon confirms the rest, each document once.
+TEST_F(ServerRestart, ADaemonWhoseHoldWasTakenMeanwhileStopsAfterTheRestart) {
+  setenv("BREVANT_RECONNECT_SECONDS", "120", 1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+  TestDatabase db(Backend::PostgreSQL, Tables::All);
+  ASSERT_TRUE(db.available());
+  constexpr long k_docs = 80;
+  queue_invoices(8700, k_docs, 1);
+  const std::string connect = daemon_connect(db);
+  RawConnection watch(db.connect_string(), db.session_setup(), true);
+  auto confirmed = [&] {
+    return std::atol(watch.query("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8700 AND kvenstatus = 2").c_str());
+  };
+  pid_t first = start_daemon(db, [](long) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }, connect);
+  for (int i = 0; i < 600 && confirmed() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_LT(confirmed(), k_docs) << "the pass ended before the server stopped";
+  EXPECT_TRUE(server_->ctl("-m fast stop"));
+  // Its attempts come 1, 2, 4 and 8 seconds apart: the server is back, and
+  // the hold taken, between the fourth (at 7 s) and the fifth (at 15 s).
+  std::this_thread::sleep_for(std::chrono::milliseconds(8500));
+  EXPECT_TRUE(server_->start_again());
+  long before = 0;
+  {
+    RawConnection other(db.connect_string(), db.session_setup(), true);
+    other.exec("SELECT pg_advisory_lock(666, hashtext(COALESCE(current_schema(), '')))");
+    before = std::atol(other.query("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8700 AND kvenstatus = 2").c_str());
+    EXPECT_EQ(exit_code_of(first), k_exit_refused);
+    EXPECT_EQ(std::atol(other.query("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8700 AND kvenstatus = 2").c_str()),
+              before);  // nothing confirmed without the hold
+    // The registration is left for the daemon that holds the hold.
+    EXPECT_EQ(std::atol(other.query("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666").c_str()), 1);
+  }
+  EXPECT_LT(before, k_docs);
+  pid_t next = start_daemon(db, nullptr, connect);
+  EXPECT_EQ(exit_code_of(next), 0);
+  db.reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8700 AND kvenstatus = 2"), k_docs);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuNro > 8700"), k_docs);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME D WHERE D.DocuNro > 8700 AND D.DocuTotal <> (SELECT "
+                   "COALESCE(SUM(V.DocuMonto), 0) FROM VENCIM V WHERE V.DocuTip = D.DocuTip AND V.DocuNro = D.DocuNro)"),
+            0);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM (SELECT Nro_asient FROM LINAST GROUP BY Nro_asient HAVING "
+                   "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0) X"),
+            0);
   EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
 }
 
@@ -970,8 +1026,7 @@ TEST_F(ServerRestart, AnOutageWhileTheDaemonRestsIsSurvivedInEveryStep) {
     EXPECT_TRUE(server_->ctl("-m fast stop"));
     make_file(files + ".stopped");
     std::this_thread::sleep_for(std::chrono::seconds(10));  // the outage
-    EXPECT_TRUE(server_->ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(server_->port) +
-                             " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start"));
+    EXPECT_TRUE(server_->start_again());
     db.reconnect();
     queue_sample_invoice(doc, 2, c.clock.add_seconds(30));
     qv_commit();

@@ -555,17 +555,6 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
       return;
     }
 
-    if (!tick) {
-      Statement dup = p.statement(P07432);
-      dup.set(1, doc_type).set(2, doc_number);
-      if (p.first_row(dup, [](Statement&) {})) {
-        paudit(666, "No se procesó " + doc_type + qv_rjust(doc_number, 8) + " DUPLICADO");
-        error = 3;
-        unit.commit();
-        return;
-      }
-    }
-
     std::string criterion(4, ' ');
     pgetcrit(criterion);
     error = 0;
@@ -589,6 +578,25 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
             paid_before = row.d(32);
             currency_step = row.d(33);
           })) {
+        unit.commit();
+        return;
+      }
+    }
+    // The queue row is claimed before anything is checked or written: under
+    // its lock, a row another daemon confirmed or refused meanwhile is no
+    // longer pending and is left as it is, and the document's key in DOCUME
+    // is looked for only now, so two daemons on one queue never post one
+    // document twice nor refuse a confirmed one.
+    if (q.status != 0) {
+      unit.commit();
+      return;
+    }
+    if (!tick) {
+      Statement dup = p.statement(P07432);
+      dup.set(1, doc_type).set(2, doc_number);
+      if (p.first_row(dup, [](Statement&) {})) {
+        paudit(666, "No se procesó " + doc_type + qv_rjust(doc_number, 8) + " DUPLICADO");
+        error = 3;
         unit.commit();
         return;
       }

@@ -189,6 +189,28 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
   }
 }
 
+// A step of the pass outside any document (the heartbeat, a refusal's
+// marking): a row another connection holds past BREVANT_LOCK_WAIT_SECONDS
+// (on SQLite the database's write lock) leaves the step for the next pass,
+// said on the status line; the daemon never ends for it. A lost connection
+// goes to the pass; any other fault stops the daemon as before.
+bool outside_document(const std::string& step, const std::function<void()>& work) {
+  try {
+    FaultScope scope(FaultScope::Document);
+    work();
+    return true;
+  } catch (const DataUnitError& e) {
+    if (e.fault == DataFault::Connection) throw;
+    qv_rollback();
+    if (e.fault == DataFault::Lock) {
+      qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
+      return false;
+    }
+    qv_csabn("El demonio se detiene " + step + " (" + fault_text(e) + ")",
+             e.fault == DataFault::Server ? k_exit_server : k_exit_fatal);
+  }
+}
+
 // Connects anew, pausing 1, 2, 4 ... up to 30 seconds between attempts,
 // one status line each, until the setting BREVANT_RECONNECT_SECONDS
 // (default 300) has passed since the first attempt; the last pause is cut
@@ -242,6 +264,8 @@ bool reconnect(const std::string& doing, const DataUnitError& lost) {
   if (!connect_within_bound(doing)) return false;
   registration_hold_lost();
   qv_msgw("Conexión al servidor restablecida");
+  // Nothing is confirmed on the new session before the hold is taken again.
+  keep_registration_hold();
   return true;
 }
 
@@ -334,20 +358,22 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       std::vector<Late> late;
       doing = "al vigilar los demonios (latido y atrasos)";
       Statement watch = p.statement(P08492);
-      p.for_each(watch, [&](Statement& r) {
-        int user = static_cast<int>(r.i(1));
-        if (user == 666) {
-          long abort = 0;
-          pdaemts(666, abort);
-          if (abort == -1) {
-            refused = true;
-            return Row::Leave;
+      outside_document(doing, [&] {
+        p.for_each(watch, [&](Statement& r) {
+          int user = static_cast<int>(r.i(1));
+          if (user == 666) {
+            long abort = 0;
+            pdaemts(666, abort);
+            if (abort == -1) {
+              refused = true;
+              return Row::Leave;
+            }
+            return Row::Next;
           }
+          double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
+          if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
           return Row::Next;
-        }
-        double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
-        if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
-        return Row::Next;
+        });
       });
       if (refused) {
         mode = "FUGAZ";
@@ -363,7 +389,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           if (l.code % 10 == 6) pevento("DEMONIO", l.user, "", 0, 666, message, "");
           code = l.code + 1;
         }
-        pdaemts_escalation(l.user, code);
+        outside_document(doing, [&] { pdaemts_escalation(l.user, code); });
         qv_idle();
         op().poll_key(2);
         qv_msgw("");
@@ -478,8 +504,11 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
           text += " " + reason;
           qv_msgw(text);
         }
-        pkfixstat(d.type, d.number, -6, text);
-        paudit(666, text);
+        // Left pending when its row is held: the next pass refuses it again.
+        outside_document("al marcar rechazado " + shown_key(d.type, d.number), [&] {
+          pkfixstat(d.type, d.number, -6, text);
+          paudit(666, text);
+        });
       }
     } catch (const DataUnitError& e) {
       if (e.fault != DataFault::Connection) throw;
@@ -522,12 +551,17 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       // The session really ends here and a new one is made afterwards.
       qv_csend();
       bool stop = false;
-      while (!stop && sunday_window(clock().now())) stop = wait_with_stop(600);
+      // Steps of 10 minutes, the last one cut to what is left, so the pause
+      // ends at 23:00:00 as it said.
+      for (DateTime n = clock().now(); !stop && sunday_window(n); n = clock().now())
+        stop = wait_with_stop(std::min<double>(600, until.epoch_seconds() - n.epoch_seconds() -
+                                                        n.millisecond / 1000.0));
       if (stop) return;
       qv_msgw("Fin de la pausa de domingo (" + timestart_text(clock().now()) + "): el Demonio se conecta");
       // A server not up at that moment is waited for as a lost one is.
       if (!connect_within_bound("al terminar la pausa de domingo")) return;
       registration_hold_lost();
+      keep_registration_hold();
     }
     start_time = pass_end.add_seconds(-300);
   }

@@ -15,12 +15,14 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
+#include "testing/daemon/live_daemon_hold.h"
 #include "testing/db/test_db.h"
 #include "runtime/support/text.h"
 #include "testing/common/scripted_operator.h"
 
 using namespace brevant;
 using brevant::testing::Backend;
+using brevant::testing::LiveDaemonHold;
 using brevant::testing::TestDatabase;
 using brevant::testing::Tables;
 
@@ -301,6 +303,51 @@ TEST_P(Cycle, PriceAndSundayWindowsAndTheOperatorsStop) {
   }
 }
 
+// The Sunday pause ends at 23:00:00 as it says, its last 10-minute step cut
+// to what is left: a pause begun at 22:55 reconnects at 23:00, not 23:05.
+TEST_P(Cycle, SundayPauseEndsAtItsStatedTime) {
+  clock_->set(DateTime(Date(2026, 3, 15), 22, 54, 0));
+  // The rest (60 s), the pause (300 s), then a stop in the next rest.
+  operator_->key('6', 60 + 300 + 30);
+  operator_->keys("66", 0.3);
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  EXPECT_TRUE(saw_status("Pausa de domingo desde 15/03/2026 22:55:00 hasta 15/03/2026 23:00:00: no se confirma nada "
+                         "hasta entonces"));
+  EXPECT_TRUE(saw_status("Fin de la pausa de domingo (15/03/2026 23:00:00): el Demonio se conecta"));
+  if (!qvconnected) qv_csc01();
+}
+
+// The daemon's USUARI row (on SQLite the database's write lock) held by
+// another connection as a pass begins: the heartbeat waits up to the lock
+// wait, is left for the next pass with a status line naming the step, and
+// the pass goes on to confirm the queue.
+TEST_P(Cycle, AHeldDaemonRowLeavesTheHeartbeatForTheNextPass) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  const bool sqlite = GetParam() == Backend::SQLite;
+  queue({"FCA", 1, at(10, 0, 0)});
+  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+  ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+  ASSERT_TRUE(holder->exec("UPDATE USUARI SET EscaCod = EscaCod WHERE UsuaCod = 666")) << holder->last_error();
+  const auto confirm = steps_.confirm;
+  steps_.confirm = [&](const std::string& type, long number, long& error) {
+    if (holder && sqlite) holder->exec("ROLLBACK");
+    holder.reset();
+    confirm(type, number, error);
+  };
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps_);
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
+  EXPECT_EQ(status_of("FCA", 1), 2);
+  int said = 0;
+  for (const auto& line : operator_->statuses())
+    said += line.rfind("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada (", 0) == 0;
+  EXPECT_EQ(said, 1);
+}
+
 TEST_P(Cycle, SixThenAnotherKeyOnlyShortensTheRest) {
   operator_->keys("65", 0.2);
   operator_->key('6', 120);  // the real stop comes in a later rest
@@ -312,31 +359,6 @@ TEST_P(Cycle, SixThenAnotherKeyOnlyShortensTheRest) {
   EXPECT_GE(starts_.size(), 2u);
   EXPECT_GT(clock_->now().epoch_seconds() - before.epoch_seconds(), 60);
 }
-
-// What a live daemon holds while it is registered, held here by another
-// connection (PostgreSQL) or another open file (SQLite).
-class LiveDaemonHold {
- public:
-  explicit LiveDaemonHold(TestDatabase& db) {
-    if (db.backend() == Backend::PostgreSQL) {
-      session_ = std::make_unique<brevant::testing::RawConnection>(db.connect_string(), db.session_setup(), true);
-      session_->exec("SELECT pg_advisory_lock(666, hashtext(COALESCE(current_schema(), '')))");
-      return;
-    }
-    const std::string& cs = db.connect_string();
-    const size_t at = cs.find("Database=") + 9;
-    const std::string file = cs.substr(at, cs.find(';', at) - at);
-    fd_ = ::open((file + ".daemon-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ::flock(fd_, LOCK_EX);
-  }
-  ~LiveDaemonHold() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
- private:
-  std::unique_ptr<brevant::testing::RawConnection> session_;
-  int fd_ = -1;
-};
 
 TEST_P(Cycle, PanelRefusesASecondDaemonAndRegistersOtherwise) {
   db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <thread>
@@ -41,8 +42,9 @@ const StatementDef W04307 = {"W04307", "SELECT file FROM pragma_database_list WH
 
 bool g_wanted = false;        // taken at start, kept until the leaving steps
 bool g_session_hold = false;  // PostgreSQL: taken on the current session
-bool g_lost_said = false;
 int g_lock_fd = -1;           // SQLite: the open lock file
+// How long a hold lost with its session is tried again after a reconnect.
+constexpr double k_retake_patience_seconds = 3;
 
 int dbms() {
   int kind = 0;
@@ -64,9 +66,10 @@ std::string user_name(uid_t uid) {
 
 // A lock file that is not this user's own stops the start: whoever runs the
 // daemon removes it (it is made anew).
-[[noreturn]] void refuse_lock_file(const std::string& path, const std::string& what, const std::string& before) {
+[[noreturn]] void refuse_lock_file(const std::string& path, const std::string& what, const std::string& before,
+                                   const char* remove = "rm") {
   qv_csabn("El archivo de bloqueo del demonio " + qv_visible(path) + " " + what + ": no se usa; bórrelo" + before +
-               " (rm '" + qv_visible(path) + "') y arranque de nuevo",
+               " (" + remove + " '" + qv_visible(path) + "') y arranque de nuevo",
            k_exit_unsafe_file);
 }
 
@@ -84,20 +87,37 @@ RegistrationHold try_once() {
   s.closable();
   if (file.empty()) return RegistrationHold::Unavailable;  // a database in memory
   const std::string path = file + ".daemon-lock";
-  // Never through a link, and only the user's own file: a file planted
-  // there by someone else would be written or held in this daemon's name.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0 && errno == ELOOP) refuse_lock_file(path, "es un enlace simbólico", "");
+  // Never through a link, and only the user's own regular file: a file
+  // planted there by someone else would be written or held in this
+  // daemon's name, and anything else (a directory, a FIFO) holds nothing.
   struct stat st {};
   auto foreign = [&](uid_t owner) {
     refuse_lock_file(path, "pertenece al " + user_name(owner) + ", no al " + user_name(::geteuid()),
                      " (si un demonio de ese usuario corre sobre esta base, deténgalo primero)");
   };
-  if (fd < 0 && errno == EACCES && ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid()) foreign(st.st_uid);
-  if (fd < 0) return RegistrationHold::Unavailable;
+  auto not_a_file = [&](mode_t mode) {
+    if (S_ISLNK(mode)) refuse_lock_file(path, "es un enlace simbólico", "");
+    if (S_ISDIR(mode)) refuse_lock_file(path, "es una carpeta, no un archivo común", "", "rmdir");
+    refuse_lock_file(path, "no es un archivo común", "");
+  };
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) not_a_file(st.st_mode);
+    if (st.st_uid != ::geteuid()) foreign(st.st_uid);
+  }
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    const int why = errno;
+    // Replaced between the look and the open.
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) not_a_file(st.st_mode);
+    if (why == EACCES && ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid()) foreign(st.st_uid);
+    // No lock file, no hold: the daemon does not run unguarded.
+    qv_csabn("El archivo de bloqueo del demonio " + qv_visible(path) + " no puede abrirse (" + std::strerror(why) +
+                 "): el demonio necesita crearlo y escribirlo junto a la base de datos",
+             k_exit_unsafe_file);
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     ::close(fd);
-    if (!S_ISREG(st.st_mode)) refuse_lock_file(path, "no es un archivo común", "");
+    if (!S_ISREG(st.st_mode)) not_a_file(st.st_mode);
     foreign(st.st_uid);
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -147,14 +167,18 @@ void registration_hold_lost() { g_session_hold = false; }
 
 void keep_registration_hold() {
   if (!g_wanted || g_session_hold || g_lock_fd >= 0) return;
-  if (try_once() != RegistrationHold::HeldElsewhere) {
-    g_lost_said = false;
-    return;
-  }
-  if (!g_lost_said)
-    qv_msgw("El registro del demonio no pudo tomarse de nuevo tras la reconexión (la sesión anterior puede seguir "
-            "abierta en el servidor); se intenta en cada pasada");
-  g_lost_said = true;
+  // The old session of a cut link may linger on the server a moment.
+  const RegistrationHold h = take_registration_hold(k_retake_patience_seconds, [] { return true; });
+  g_wanted = true;
+  if (h != RegistrationHold::HeldElsewhere) return;
+  // Another daemon took the registration while this one was away from the
+  // server: it confirms from now on, so this one stops at once, confirming
+  // nothing more and leaving the registration (now the other's) as it is.
+  set_leaving_steps(nullptr);
+  abandon_registration_hold();
+  qv_csabn("Otro demonio corre sobre esta base de datos: tomó el registro del demonio mientras este estaba sin "
+           "conexión; este demonio se detiene sin confirmar nada más",
+           k_exit_refused);
 }
 
 }  // namespace brevant

@@ -28,9 +28,10 @@ void release_registration_hold();
 void abandon_registration_hold();
 // The connection was made anew: a PostgreSQL hold went with the old session.
 void registration_hold_lost();
-// At each pass: a hold taken at start and lost with its session is taken
-// again (the old session may linger on the server for a while after a cut
-// link, so failing is said and tried again at the next pass).
+// Before any confirmation after a new connection: a hold taken at start
+// and lost with its session is taken again (tried for a few seconds, as the
+// old session of a cut link may linger); when another daemon holds it now,
+// this daemon stops with k_exit_refused, its registration left alone.
 void keep_registration_hold();
 
 }  // namespace brevant

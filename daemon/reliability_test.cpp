@@ -160,6 +160,59 @@ TEST_P(Reliability, TwoDaemonsStartedTogetherCannotBothRegister) {
   EXPECT_EQ(count("T09951", "SELECT COUNT(*) FROM AUDITO"), 1);  // one rejection, by the one that ran
 }
 
+// Two confirmation passes at once over one queue, each on its own
+// connection and without any registration between them: each queue row is
+// claimed under its lock and its status read again there, so every document
+// is confirmed once and none confirmed by one pass is refused by the other.
+TEST_P(Reliability, TwoPassesAtOnceOverOneQueueConfirmEachDocumentOnce) {
+  TestDatabase db(GetParam(), Tables::All);
+  if (!db.available()) GTEST_SKIP();
+  const DateTime now(Date(2026, 3, 11), 11, 0, 0);
+  constexpr long k_docs = 80;
+  load_sample_masters(now);
+  for (long d = 1; d <= k_docs; ++d) queue_sample_invoice(6000 + d, 2, now.add_seconds(-900 + d));
+  qv_commit();
+  qv_csend();
+  std::vector<pid_t> passes;
+  for (const char* station : {"CAJA01", "CAJA02"}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("BREVANT_WORKSTATION", station, 1);
+      db.reconnect();
+      install_back_office_services();
+      auto clock = std::make_shared<ManualClock>(now);
+      OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
+      CycleSteps steps;
+      steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
+      std::string mode = "FUGAZ";
+      Date day;
+      pdem2015(mode, day, steps);
+      qv_csend();
+      std::_Exit(0);
+    }
+    passes.push_back(pid);
+  }
+  for (pid_t pid : passes) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  db.reconnect();
+  EXPECT_EQ(count("TR622", "SELECT COUNT(*) FROM KVENTA WHERE kvennro > 6000 AND kvenstatus = 2"), k_docs);
+  EXPECT_EQ(count("TR623", "SELECT COUNT(*) FROM KVENTA WHERE kvennro > 6000 AND kvenstatus <> 2"), 0);
+  EXPECT_EQ(count("TR624", "SELECT COUNT(*) FROM DOCUME WHERE DocuNro > 6000"), k_docs);
+  EXPECT_EQ(count("TR625", "SELECT COUNT(*) FROM DOCULI WHERE DocuNro > 6000"), k_docs * 2);
+  EXPECT_EQ(count("TR626", "SELECT COUNT(*) FROM STKMOV WHERE StkMNro > 6000"), k_docs * 2);
+  EXPECT_EQ(count("TR627", "SELECT COUNT(*) FROM DOCUME D WHERE D.DocuNro > 6000 AND D.DocuTotal <> "
+                  "(SELECT COALESCE(SUM(V.DocuMonto), 0) FROM VENCIM V WHERE V.DocuTip = D.DocuTip AND V.DocuNro = D.DocuNro)"),
+            0);
+  EXPECT_EQ(count("TR628", "SELECT COUNT(*) FROM (SELECT Nro_asient FROM LINAST GROUP BY Nro_asient "
+                  "HAVING ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0) X"),
+            0);
+  EXPECT_EQ(count("TR629", "SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE '%DUPLICADO%' OR AudiTexto LIKE 'Error Demonio%'"),
+            0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Reliability, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -71,7 +71,7 @@ void sdtCollection::write_items(QVXMLWriter& w) const {
   for (long k = 1; k <= count_; ++k) {
     const Slot& s = Item(k);
     if (auto obj = std::get_if<std::unique_ptr<xsdt>>(&s)) {
-      w.writerawtext((*obj)->toString());
+      (*obj)->write_element(w);
     } else if (auto t = std::get_if<std::string>(&s)) {
       w.writeelement(_xmlname, *t);
     } else if (auto n = std::get_if<Decimal>(&s)) {
@@ -88,9 +88,9 @@ std::string sdtCollection::toString() const {
   QVXMLWriter w;
   w.opentostring();
   write_items(w);
-  std::string out = w.resultingstring();
   w.close();
-  return out;
+  error_ = w.outputerror();
+  return error_ == 0 ? w.resultingstring() : std::string();
 }
 
 }  // namespace brevant::einvoice

@@ -342,7 +342,7 @@ void xsdt::write_members(QVXMLWriter& w, bool document) const {
     if (document) return;
     for (const Member& m : members_) {
       if (auto c = std::get_if<std::unique_ptr<sdtCollection>>(&m.value)) {
-        if ((*c)->count() > 0) w.writerawtext((*c)->toString());
+        if ((*c)->count() > 0) (*c)->write_items(w);
         return;
       }
       if (std::holds_alternative<std::unique_ptr<xsdt>>(m.value)) return;
@@ -376,11 +376,23 @@ void xsdt::write_members(QVXMLWriter& w, bool document) const {
             w.writeelement(name, sdt_text_form(x));
           } else if constexpr (std::is_same_v<T, std::unique_ptr<xsdt>> ||
                                std::is_same_v<T, std::unique_ptr<sdtCollection>>) {
-            if (!x->esNulo()) w.writerawtext(x->toString());
+            // Written into the same writer, so a refused text inside
+            // fails this document too.
+            if constexpr (std::is_same_v<T, std::unique_ptr<xsdt>>) {
+              if (!x->esNulo()) x->write_element(w);
+            } else if (!x->esNulo()) {
+              x->write_items(w);
+            }
           }
         },
         m->value);
   }
+}
+
+std::string xsdt::result_of(QVXMLWriter& w) const {
+  w.close();
+  error_ = w.outputerror();
+  return error_ == 0 ? w.resultingstring() : std::string();
 }
 
 std::string xsdt::toXml() const {
@@ -393,24 +405,25 @@ std::string xsdt::toXml() const {
   w.writeattribute("xmlns", _xmlnspace);
   write_members(w, true);
   w.writeendelement();
-  std::string out = w.resultingstring();
-  w.close();
+  std::string out = result_of(w);
   if (!out.empty() && out.back() == '\n') out.pop_back();
   if (!out.empty() && out.back() == '\r') out.pop_back();
   return out;
 }
 
-std::string xsdt::toString() const {
-  QVXMLWriter w;
-  w.opentostring();
+void xsdt::write_element(QVXMLWriter& w) const {
   w.writestartelement(_xmlname);
   if (const Member* v = find("version"); v && std::holds_alternative<std::string>(v->value))
     w.writeattribute("version", std::get<std::string>(v->value));
   write_members(w, false);
   w.writeendelement();
-  std::string out = w.resultingstring();
-  w.close();
-  return out;
+}
+
+std::string xsdt::toString() const {
+  QVXMLWriter w;
+  w.opentostring();
+  write_element(w);
+  return result_of(w);
 }
 
 bool xsdt::has_version_row() const {

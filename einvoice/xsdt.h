@@ -78,7 +78,11 @@ class sdtCollection {
   // the last slot shortens the collection, by one.
   void remove(long index = 0);
   // The elements of the objects, one after another; holes are passed over.
+  // Empty, with errorcode() set, when the writer refused a text.
   std::string toString() const;
+  // The writer's error code of the last toString: 0 when it was written
+  // whole.
+  int errorcode() const { return error_; }
   bool esNulo() const { return count_ == 0; }
   // The content of slot index (1-based); a hole outside the slots in use.
   const Slot& Item(long index) const;
@@ -96,6 +100,7 @@ class sdtCollection {
   std::vector<Slot> arr_;  // slots 1..arr_.size(); slots past it are holes
   long count_ = 0;
   long tope_ = k_step;
+  mutable int error_ = 0;
 };
 
 class xsdt {
@@ -133,8 +138,14 @@ class xsdt {
   sdtCollection* list(std::string_view member) const;   // nullptr unless a collection
 
   void Clear();
+  // The document, or its element. A member the XML writer refuses (a text
+  // XML can't carry, a name that is no XML name) fails the whole: the result
+  // is empty and errorcode() is the writer's error code.
   std::string toXml() const;
   std::string toString() const;
+  // The writer's error code of the last toXml or toString: 0 when the text
+  // holds every member.
+  int errorcode() const { return error_; }
   // Fills this object from the XML file at path: false when no file exists
   // there; true otherwise, also when the file does not load as XML.
   bool FromXml(const std::string& path);
@@ -154,18 +165,24 @@ class xsdt {
     Held value;
   };
 
+  friend class sdtCollection;
   explicit xsdt(const ClassDef* def);
   void Init();
   Member* find(std::string_view name);
   const Member* find(std::string_view name) const;
   bool counts(const SdtRow& row) const;
   void write_members(QVXMLWriter& w, bool document) const;
+  // This object's element, as toString gives it, into `w`.
+  void write_element(QVXMLWriter& w) const;
+  // The writer's text, or "" with the error kept when it refused a write.
+  std::string result_of(QVXMLWriter& w) const;
   bool has_version_row() const;
   void read_version(const _xmlNode* element);
 
   const ClassDef* def_;
   std::vector<Member> members_;
   std::vector<SdtRow> tbl_;
+  mutable int error_ = 0;
 };
 
 // The text form of a plain value as the writers put it in an element.

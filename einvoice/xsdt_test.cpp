@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "einvoice/xbye.h"
+#include "runtime/support/xmlwriter.h"
 #include "testing/common/unique_name.h"
 
 namespace brevant::einvoice {
@@ -154,6 +155,37 @@ TEST_F(Runtime, WhichValuesAreWritten) {
     c.fill(*root);
     EXPECT_EQ(root->toXml(), k_decl + "<Root version=\"1.0\" xmlns=\"urn:test\">" + c.inner + "</Root>");
   }
+}
+
+// A member XML can't carry fails the whole document, wherever it stands:
+// the builder gives no text and the writer's error code as its own, and a
+// later good document is written again.
+TEST_F(Runtime, AMemberXmlCantCarryFailsTheDocument) {
+  struct Case {
+    const char* what;
+    std::function<void(xsdt&)> fill;
+  } cases[] = {
+      {"a text member", [](xsdt& r) { r.set("name", "Cliente\x01S.A."); }},
+      {"the version attribute", [](xsdt& r) { r.set("version", "1\x1b"); }},
+      {"a nested object's member", [](xsdt& r) { r.child("leaf")->set("code", "A\x0b"); }},
+      {"an item of a list", [](xsdt& r) { r.list("wrapped")->add(leaf("\x7f\xff")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = make("tst_Root");
+    c.fill(*root);
+    EXPECT_EQ(root->toXml(), "");
+    EXPECT_EQ(root->errorcode(), QVXMLWriter::k_text);
+    EXPECT_EQ(root->toString(), "");
+    EXPECT_EQ(root->errorcode(), QVXMLWriter::k_text);
+    root->Clear();
+    EXPECT_EQ(root->toXml(), k_decl + "<Root version=\"\" xmlns=\"urn:test\"></Root>");
+    EXPECT_EQ(root->errorcode(), 0);
+  }
+  auto root = make("tst_Root");
+  root->list("wrapped")->add(leaf("\x02"));
+  EXPECT_EQ(root->list("wrapped")->toString(), "");
+  EXPECT_EQ(root->list("wrapped")->errorcode(), QVXMLWriter::k_text);
 }
 
 TEST_F(Runtime, FlagsAtTheFirstLevelAndInsideDiffer) {

@@ -345,6 +345,84 @@ TEST_P(CardWindow, CreditLimitFromTheInstallationsCalendar) {
   EXPECT_EQ(asked, std::vector<std::string>{"4 5 1V"});
 }
 
+// The client's collections as the database holds them: a "$" card
+// instalment under an "N" rule frees the window once a later collection of
+// the client came after it fell due and paid up to the rule's window.
+TEST_P(CardWindow, TheNRuleReadsTheClientsCollections) {
+  struct Later {
+    Date issued;
+    long client_offset;  // 0: the same client
+    int status;
+    Date paid_due;       // the due date of the instalment it paid
+  };
+  struct Case {
+    const char* name;
+    std::vector<Later> later;
+    const char* part;
+  } cases[] = {
+      {"no collection after the payment", {}, "70"},
+      {"a later collection: frees", {{Date(2025, 3, 25), 0, 0, Date(2025, 3, 15)}}, "100"},
+      {"a later collection not yet confirmed", {{Date(2025, 3, 25), 0, -1, Date(2025, 3, 15)}}, "70"},
+      {"a later collection of another client", {{Date(2025, 3, 25), 1000, 0, Date(2025, 3, 15)}}, "70"},
+      {"a collection before the instalment fell due", {{Date(2025, 3, 12), 0, 0, Date(2025, 3, 15)}}, "70"},
+      {"a later collection that paid beyond the window", {{Date(2025, 3, 25), 0, 0, Date(2025, 4, 15)}}, "70"},
+  };
+  long code = 80;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++code;
+    card_customer(code, 0);
+    closing_day(code, Date(2025, 3, 31), 20);
+    rule(code, 1, {0, "N", "??$", "A", 1, "R", 0});
+    document("PAGO", code, "100", "100", 0, Date(2025, 3, 5), 1, code);
+    vencim("FC", code * 10, Date(2025, 3, 20), "PAGO", code, "1 $", "0", "30", k_card);
+    long n = code * 10;
+    for (const Later& l : c.later) {
+      document("CCD", ++n, "40", "0", l.status, l.issued, 1, code + l.client_offset);
+      vencim("FC", n, l.paid_due, "CCD", n, "1 A", "0", "40", k_ordinary);
+    }
+    Date date;
+    Decimal part = dec("100");
+    pwincred("PAGO", code, date, part);
+    EXPECT_EQ(part, dec(c.part));
+  }
+}
+
+// The limit date of an installation whose switch asks for the client's
+// calendar: the day after the closing of the statement a month ahead.
+TEST_P(CardWindow, TheLimitDateFromTheClientsCalendar) {
+  setenv("BREVANT_SWITCH_BRULO", "1", 1);
+  struct Case {
+    const char* name;
+    bool calendar;  // a card customer closing on the 20th in April
+    Date due;
+    const char* part;
+  } cases[] = {
+      {"on the April closing: frees", true, Date(2025, 4, 20), "100"},
+      {"the day after it: taken off", true, Date(2025, 4, 21), "75"},
+      {"no calendar: a month on frees", false, Date(2025, 4, 5), "100"},
+      {"no calendar: a month and a day on is taken off", false, Date(2025, 4, 6), "75"},
+  };
+  long code = 90;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++code;
+    if (c.calendar) {
+      card_customer(code, 0);
+      closing_day(code, Date(2025, 4, 30), 20);
+    }
+    document("NC", code, "100", "100", 0, Date(2025, 3, 5), 1, code);
+    vencim("FC", code, c.due, "NC", code, "1 A", "0", "25", k_ordinary);
+    Date date;
+    Decimal part = dec("100");
+    pwincred("NC", code, date, part);
+    EXPECT_EQ(part, dec(c.part));
+  }
+  Date limit;
+  pgetapecli(4040, Date(2025, 1, 31), "1V", limit);
+  EXPECT_EQ(limit, Date(2025, 3, 1));  // 28 February and a day
+}
+
 TEST_P(CardWindow, TheBalanceUsesTheWindowParts) {
   // Installed from the start: an invoice moves the window only by what falls
   // due within a month, a payment frees only what it paid within it.

@@ -2,6 +2,8 @@
 // one owing document from a date on: a payment row per instalment paid, the
 // owing document's pending amount lowered, an audit record, the applied
 // document recomputed, and what was not applied handed back. Commits.
+// pdcflag does the same for a target not yet confirmed (status -9), which
+// keeps that status.
 #include <map>
 #include <tuple>
 
@@ -92,24 +94,19 @@ std::vector<Instalment> with_balances(std::vector<Instalment> rows) {
 
 // What is left of a target counts as settled below this.
 const Decimal k_settled_below = Decimal(1);
-}  // namespace
+// The status of a target whose payments are applied by pdcflag: not yet
+// confirmed, and left so.
+constexpr long k_flagged = -9;
 
-void pdaemon3(const std::string& target_type, long target_number, const std::string& applied_type, long applied_number,
-              const Date& date, Decimal& amount) {
-  Procedure p("PDAEMON3", {.commits = true, .cancellable = false});
+// The application itself (from the target's lock read on): the payment
+// rows, the target's pending amount, the audit record, the applied
+// document recomputed and what was not applied handed back. A flagged
+// target keeps its status: only being settled moves an open one to 2.
+void apply_to_target(Procedure& p, const std::string& target_type, long target_number,
+                     const std::string& applied_type, long applied_number, const Date& date, Decimal& amount) {
   const ReceivablesServices& services = receivables_services();
   const Decimal zero;
-
   long status = 0;
-  Statement first = p.statement(k_status);
-  first.set(1, target_type).set(2, target_number);
-  p.first_row(first, [&](Statement& row) { status = row.i(3); });
-  if (status == -9) {
-    if (services.flagged_application)
-      services.flagged_application(target_type, target_number, applied_type, applied_number, date, amount);
-    return p.end();
-  }
-
   bool found = false;
   Decimal pending;
   Statement target = p.statement(k_target);
@@ -200,7 +197,7 @@ void pdaemon3(const std::string& target_type, long target_number, const std::str
     // below 1 settles it and stays shown.
     Decimal left = pending - applied;
     if (left < zero) left = zero;
-    if (applied + k_settled_below > pending) status = 2;
+    if (applied + k_settled_below > pending && status != k_flagged) status = 2;
 
     if (applied > zero && services.audit)
       services.audit(0, "Cancel: " + fit_width(target_type, 7) + " " + qv_rjust(target_number, 7) + " con " +
@@ -212,6 +209,30 @@ void pdaemon3(const std::string& target_type, long target_number, const std::str
   }
   p.commit();
   pajust2(applied_type, applied_number);
+}
+}  // namespace
+
+void pdaemon3(const std::string& target_type, long target_number, const std::string& applied_type, long applied_number,
+              const Date& date, Decimal& amount) {
+  Procedure p("PDAEMON3", {.commits = true, .cancellable = false});
+  long status = 0;
+  Statement first = p.statement(k_status);
+  first.set(1, target_type).set(2, target_number);
+  p.first_row(first, [&](Statement& row) { status = row.i(3); });
+  if (status == k_flagged) {
+    const ReceivablesServices& services = receivables_services();
+    if (services.flagged_application)
+      services.flagged_application(target_type, target_number, applied_type, applied_number, date, amount);
+    return p.end();
+  }
+  apply_to_target(p, target_type, target_number, applied_type, applied_number, date, amount);
+  p.end();
+}
+
+void pdcflag(const std::string& target_type, long target_number, const std::string& applied_type, long applied_number,
+             const Date& date, Decimal& amount) {
+  Procedure p("PDCFLAG", {.commits = true, .cancellable = false});
+  apply_to_target(p, target_type, target_number, applied_type, applied_number, date, amount);
   p.end();
 }
 

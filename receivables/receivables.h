@@ -175,13 +175,46 @@ void pdaemon4(const std::string& doc_type, long doc_number, const Decimal& amoun
 void pdaemon8(const std::string& paying_type, long paying_number, const std::vector<std::string>& collections,
               long currency, Decimal& amount);
 
-// The services of other subsystems that these procedures reach without
-// depending on them; the program installs them. The first three are
+// The same application for a target not yet confirmed (status -9), which
+// pdaemon3 hands over whole: the payment rows, the pending amount lowered
+// (a remainder below 1 settles it), the audit record, the applied document
+// recomputed and what was not applied handed back; the target keeps its
+// status -9 for its own confirmation. Commits.
+void pdcflag(const std::string& target_type, long target_number, const std::string& applied_type,
+             long applied_number, const Date& date, Decimal& amount);
+
+// Confirms a document not yet confirmed (status -1) before a collection
+// settles it: its status becomes 0 and `status` comes back 0, with an audit
+// record "Confirmado: " + type + number under `user`. A document confirmed
+// before (status 0 or more) answers 1, so that its entry and balance are
+// not made twice; another status below 0 comes back as it is, and a missing
+// document leaves `status` as passed. No commit of its own.
+void pputzero(const std::string& doc_type, long doc_number, int user, long& status);
+
+// The date of the client's last collection: the issue date of its latest
+// confirmed payment ("PAG...") or collection document ("CC..."); empty when
+// it has none.
+void pgetlastcob(long client, Date& date);
+// How far the client's collections reach: the latest due date of an
+// instalment that a confirmed payment or collection document of the client
+// paid; empty when they paid none.
+void pgetlastcobf(long client, Date& date);
+// The limit from which payments on ordinary instalments no longer free the
+// credit window: the day after the closing of the client's statement that
+// lies `kind` statements ahead of `doc_date` ("1V": one; the number before
+// the "V"). The closing is that month's closing day on the client's card
+// calendar (its last day for 0, 28 and more, or without a calendar row);
+// a client without a card calendar closes on the same day of the month, so
+// the limit is then the document date plus a month and a day.
+void pgetapecli(long client, const Date& doc_date, const std::string& kind, Date& limit);
+
+// The services that these procedures reach without depending on the
+// subsystems that give them; the program installs them. The first three are
 // installed by install_back_office_services() (daemon/services.h), which
 // udemonio and brevant-refund call at start and which the tests that
 // confirm call too; a program that confirms or refunds sales refuses to
-// start without them. The others are installed by no program of this
-// system (tests install their own); each says what an empty one does.
+// start without them. The others are this subsystem's own procedures,
+// in force from the start; a test puts its own in their place.
 struct ReceivablesServices {
   // Capital instalment of a folder (the accounting's capital posting).
   // Required.
@@ -193,25 +226,26 @@ struct ReceivablesServices {
   // The sales accounting entry of a document. Required.
   std::function<void(const std::string& doc_type, long doc_number)> sale_entry;
   // Confirms a document not yet confirmed; `status` arrives -1 and comes
-  // back 0 when the document is confirmed. Empty: the document stays
-  // unconfirmed, so the settlement posts no entry and moves no balance for
-  // it, and records the payment only.
-  std::function<void(const std::string& doc_type, long doc_number, int user, long& status)> confirm;
-  // Applies a payment to a target flagged -9, handing back what it left.
-  // Empty: nothing is applied to such a target and the whole amount comes
-  // back.
+  // back 0 when the document is confirmed (pputzero). Empty: the document
+  // stays unconfirmed, so the settlement posts no entry and moves no
+  // balance for it, and records the payment only.
+  std::function<void(const std::string& doc_type, long doc_number, int user, long& status)> confirm = pputzero;
+  // Applies a payment to a target flagged -9, handing back what it left
+  // (pdcflag). Empty: nothing is applied to such a target and the whole
+  // amount comes back.
   std::function<void(const std::string& target_type, long target_number, const std::string& applied_type,
                      long applied_number, const Date& date, Decimal& amount)>
-      flagged_application;
+      flagged_application = pdcflag;
   // The dates of a client's last collection, as the card window rules test
-  // them (empty when the client has none). Empty: no collection is known,
-  // as for a client without one.
-  std::function<void(long client, Date& date)> last_collection;
-  std::function<void(long client, Date& date)> last_collection_closing;
+  // them (pgetlastcob, pgetlastcobf; empty when the client has none).
+  // Empty: no collection is known, as for a client without one.
+  std::function<void(long client, Date& date)> last_collection = pgetlastcob;
+  std::function<void(long client, Date& date)> last_collection_closing = pgetlastcobf;
   // The limit from which payments on ordinary instalments no longer free
-  // the window, for installations whose switch asks for it. Empty: the
-  // document's date plus one month and one day.
-  std::function<void(long client, const Date& doc_date, const std::string& kind, Date& limit)> limit_date;
+  // the window, for installations whose switch asks for it (pgetapecli).
+  // Empty: the document's date plus one month and one day.
+  std::function<void(long client, const Date& doc_date, const std::string& kind, Date& limit)> limit_date =
+      pgetapecli;
 };
 // Installs the services; returns the ones in force before.
 ReceivablesServices set_receivables_services(ReceivablesServices services);

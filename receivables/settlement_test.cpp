@@ -1,6 +1,7 @@
 // The rows of refunds and collections, the application of a payment to
 // instalments, the pending reduction and the settlement of collection
 // documents, on small fixtures worked out by hand, on both servers.
+#include <algorithm>
 #include <cstdlib>
 
 #include "receivables/receivables.h"
@@ -475,6 +476,30 @@ class Collections : public Settlement {
     s.closable();
     return out;
   }
+  // Invoice FC 20 of customer 4 (300, not yet confirmed) collected by two
+  // collection documents (100 and 50) against PAGO 8: what is left of the
+  // 150 paid comes back.
+  Decimal collect_unconfirmed_twice() {
+    exec("INSERT INTO DEUDOR (Nro_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li) VALUES (4, 0, 0, 1000, 0)");
+    document("FC", 20, "300", "300", -1, k_today, 1, 4);
+    vencim("FC", 20, k_today, "FC", 20, "1 A", "300", "0", 3);
+    document("CCOB", 2, "100", "100");
+    document("CCOB", 3, "50", "50");
+    order("CCOB", 2, "FC", 20, k_today, "100");
+    order("CCOB", 3, "FC", 20, k_today, "50");
+    document("PAGO", 8, "150", "150");
+    Decimal amount = dec("150");
+    pdaemon8("PAGO", 8, {entry("CCOB", 2), entry("CCOB", 3), ""}, 1, amount);
+    return amount;
+  }
+  Decimal balance_of_customer_4() {
+    static const StatementDef def = {"P99945", "SELECT DeudAdeuda FROM DEUDOR WHERE Nro_deudor = 4", {b_dec(12, 2)}, {}};
+    Statement s(def, "PTEST");
+    Decimal out(-1);
+    if (s.fetch_first() == 0) out = s.d(1);
+    s.closable();
+    return out;
+  }
   static std::string entry(const std::string& type, long number) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%7ld", number);
@@ -527,27 +552,33 @@ TEST_P(Collections, ConfirmsAnOwingDocumentFirst) {
     calls.push_back("entry " + type + std::to_string(number));
   };
   set_receivables_services(services);
-  exec("INSERT INTO DEUDOR (Nro_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li) VALUES (4, 0, 0, 1000, 0)");
-  document("FC", 20, "300", "300", -1, k_today, 1, 4);
-  vencim("FC", 20, k_today, "FC", 20, "1 A", "300", "0", 3);
-  document("CCOB", 2, "100", "100");
-  document("CCOB", 3, "50", "50");
-  order("CCOB", 2, "FC", 20, k_today, "100");
-  order("CCOB", 3, "FC", 20, k_today, "50");
-  document("PAGO", 8, "150", "150");
-  Decimal amount = dec("150");
-  pdaemon8("PAGO", 8, {entry("CCOB", 2), entry("CCOB", 3), ""}, 1, amount);
-  EXPECT_EQ(amount, Decimal());
+  EXPECT_EQ(collect_unconfirmed_twice(), Decimal());
   // Confirmed once, its balance moved once; both orders recorded.
   EXPECT_EQ(calls, (std::vector<std::string>{"confirm " + pad("FC", 7) + "20 666", "entry " + pad("FC", 7) + "20"}));
   EXPECT_EQ(paid_by("PAGO", 8).at(0).paid, dec("150"));
   EXPECT_EQ(status_of("FC", 20), std::make_pair(0L, dec("150")));
   EXPECT_EQ(status_of("PAGO", 8), std::make_pair(2L, dec("0")));
-  static const StatementDef def = {"P99945", "SELECT DeudAdeuda FROM DEUDOR WHERE Nro_deudor = 4", {b_dec(12, 2)}, {}};
-  Statement s(def, "PTEST");
-  ASSERT_EQ(s.fetch_first(), 0);
-  EXPECT_EQ(s.d(1), dec("300"));
-  s.closable();
+  EXPECT_EQ(balance_of_customer_4(), dec("300"));
+}
+
+// The settlement's own confirmation: an owing document not yet confirmed
+// becomes open, gets its entry and moves its customer's balance, once.
+TEST_P(Collections, AnUnconfirmedOwingDocumentGetsItsEntryAndBalance) {
+  std::vector<std::string> entries;
+  ReceivablesServices services = receivables_services();
+  services.sale_entry = [&](const std::string& type, long number) { entries.push_back(type + std::to_string(number)); };
+  set_receivables_services(services);
+  EXPECT_EQ(collect_unconfirmed_twice(), Decimal());
+  EXPECT_EQ(entries, std::vector<std::string>{pad("FC", 7) + "20"});
+  EXPECT_EQ(status_of("FC", 20), std::make_pair(0L, dec("150")));
+  EXPECT_EQ(balance_of_customer_4(), dec("300"));
+  // Confirmed by the settlement, not cancelled unconfirmed.
+  EXPECT_EQ(std::count_if(audits.begin(), audits.end(),
+                          [](const std::string& a) { return a.find("Confirmado: ") != std::string::npos; }),
+            1);
+  EXPECT_EQ(std::count_if(audits.begin(), audits.end(),
+                          [](const std::string& a) { return a.find("Confirma y Cancela") != std::string::npos; }),
+            0);
 }
 
 TEST_P(Collections, AnEmptyFirstEntryDoesNothing) {
@@ -557,6 +588,72 @@ TEST_P(Collections, AnEmptyFirstEntryDoesNothing) {
   pdaemon8("PAGO", 7, {std::string(14, ' '), entry("CCOB", 1)}, 1, amount);
   EXPECT_EQ(amount, dec("5"));
   EXPECT_EQ(status_of("CCOB", 1).first, 0);
+}
+
+// A target not yet confirmed (-9) gets the application pdaemon3 gives any
+// other, and stays unconfirmed: the payment row, the pending amount, the
+// audit, what was not applied handed back.
+TEST_P(Application, AFlaggedTargetIsAppliedAndStaysFlagged) {
+  struct Case {
+    const char* amount;
+    const char* row;
+    const char* pending;
+    const char* back;
+  } cases[] = {
+      {"60", "60", "140", "0"},
+      {"250", "100", "100", "150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    exec("DELETE FROM VENCIM");
+    exec("DELETE FROM DOCUME");
+    audits.clear();
+    invoice();
+    exec("UPDATE DOCUME SET DocuStatus = -9 WHERE DocuTip = 'FC     '");
+    Decimal amount = dec(c.amount);
+    pdaemon3("FC", 1, "PAGO", 5, k_today, amount);
+    EXPECT_EQ(amount, dec(c.back));
+    ASSERT_EQ(paid_by("PAGO", 5).size(), 1u);
+    EXPECT_EQ(paid_by("PAGO", 5)[0].paid, dec(c.row));
+    EXPECT_EQ(paid_by("PAGO", 5)[0].due, k_today);
+    EXPECT_EQ(status_of("FC", 1), std::make_pair(-9L, dec(c.pending)));
+    EXPECT_EQ(audits.size(), 1u);
+  }
+}
+
+// --- confirming an owing document before its collection -----------------------
+
+TEST_P(Settlement, AnUnconfirmedDocumentIsConfirmedOnce) {
+  struct Case {
+    const char* name;
+    int stored;          // the document's status; 99: no document
+    long answer;         // what comes back for -1 passed
+    long stored_after;
+    size_t audits;
+  } cases[] = {
+      {"not yet confirmed: now open", -1, 0, 0, 1},
+      {"confirmed before: not again", 0, 1, 0, 0},
+      {"settled before: not again", 2, 1, 2, 0},
+      {"flagged for another confirmation: left", -9, -9, -9, 0},
+      {"no document: as passed", 99, -1, 99, 0},
+  };
+  long number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++number;
+    audits.clear();
+    if (c.stored != 99) document("FC", number, "100", "100", c.stored);
+    long status = -1;
+    pputzero("FC", number, 666, status);
+    EXPECT_EQ(status, c.answer);
+    if (c.stored != 99) {
+      EXPECT_EQ(status_of("FC", number).first, c.stored_after);
+    }
+    ASSERT_EQ(audits.size(), c.audits);
+    if (c.audits) {
+      EXPECT_EQ(audits[0], "666|Confirmado: FC      " + std::string(6, ' ') + std::to_string(number));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Settlement, ::testing::ValuesIn(brevant::testing::all_backends()), backend_label);

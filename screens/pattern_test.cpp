@@ -502,7 +502,7 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
       {"wselprd2", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselprd3", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselplaz", "INSERT INTO PERFIL (PlazCod) VALUES (9)", 3},
-      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 8},
+      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 9},
   };
   register_all();
   for (const Case& c : cases) {
@@ -531,16 +531,22 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
   QVApplication::get().reset();
 }
 
+// A database of the sample's masters for the screens, on a fresh application.
+std::unique_ptr<TestDatabase> sample_shop() {
+  register_all();
+  QVApplication::get().reset();
+  qvtb_release();
+  auto db = std::make_unique<TestDatabase>(Backend::SQLite, Tables::All);
+  if (db->available()) load_sample_masters(clock().now());
+  return db;
+}
+
 // The product screen on the sample's first product can be paged through
 // field by field without a refusal: the sample holds every row its
 // subfamily names. A new product of that subfamily is stored.
 TEST(SampleScreens, TheProductScreenPagesThroughTheSampleAndAddsToIt) {
-  register_all();
-  QVApplication::get().reset();
-  qvtb_release();
-  TestDatabase db(Backend::SQLite, Tables::All);
-  ASSERT_TRUE(db.available());
-  load_sample_masters(clock().now());
+  std::unique_ptr<TestDatabase> db = sample_shop();
+  ASSERT_TRUE(db->available());
   {
     CT403 screen(Decimal(0));
     FormDriver d(screen);
@@ -568,7 +574,7 @@ TEST(SampleScreens, TheProductScreenPagesThroughTheSampleAndAddsToIt) {
     EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
     screen.ReleaseAll();
   }
-  RawConnection other(db.connect_string(), db.session_setup(), true);
+  RawConnection other(db->connect_string(), db->session_setup(), true);
   EXPECT_EQ(other.query("SELECT Des_prod FROM PRODUC WHERE Cod_prod = 2001"), "TE VERDE");
   QVApplication::get().reset();
 }
@@ -886,6 +892,94 @@ TEST(ModuleHelp, EveryModuleHasItsHelpTopic) {
     ASSERT_FALSE(name.empty()) << "opened no form";
     EXPECT_EQ(topic, name.rfind("CW", 0) == 0 ? 4 * 65536 + object_of(name) : object_of(name)) << name;
   }
+  QVApplication::get().reset();
+}
+
+// Every screen's main path on the sample shop: opened as the menu opens
+// it on a table the sample fills, the record it shows is paged through
+// field by field back to its key without a refusal.
+TEST(SampleScreens, EveryScreenPagesThroughTheSample) {
+  std::set<std::string> shown;
+  for (const QVModule* m : screens()) {
+    // The sample's chart keeps short account codes; the chart screen takes
+    // nine-digit ones only.
+    if (std::string(m->name) == "tplanct") continue;
+    SCOPED_TRACE(m->name);
+    std::unique_ptr<TestDatabase> db = sample_shop();
+    ASSERT_TRUE(db->available());
+    std::unique_ptr<QVTransaction> screen = m->screen();
+    {
+      FormDriver d(*screen);
+      d.open();
+      // A screen in its caller's mode is opened by its caller on a key.
+      const bool paged = screen->qv_mode == "UPD" && !screen->fixed_mode();
+      if (paged) shown.insert(m->name);
+      for (int i = 0; i < 150 && paged && !screen->released && d.boxes().empty(); ++i) {
+        d.tab();
+        if (d.focused() == screen->key_field->Name) break;
+      }
+      EXPECT_TRUE(d.boxes().empty()) << d.focused() << ": " << d.boxes().front();
+      if (!screen->released) d.esc();
+    }
+    if (!screen->released) screen->ReleaseAll();
+  }
+  // The screens over the sample's tables show its records.
+  for (const char* m : {"tpmoned", "tivas", "tkplazo", "tprdnew"})
+    EXPECT_EQ(shown.count(m), 1u) << m;
+  QVApplication::get().reset();
+}
+
+// The sample's products can be priced on its list (IMESI 0 is there), and
+// the dated-price grid is reached; its subfamily confirms on the family
+// screen (its flags are in range).
+TEST(SampleScreens, ThePriceListAndTheSubfamilyOnTheSample) {
+  std::unique_ptr<TestDatabase> db = sample_shop();
+  ASSERT_TRUE(db->available());
+  {
+    CT344 screen(1, Decimal(0), clock().now().date, -1, Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    d.run("tab; type 1001; tab");
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    for (int i = 0; i < 20 && d.focused() != "CT344S45" && d.boxes().empty(); ++i) d.tab();
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(d.focused(), "CT344S45");
+    if (!screen.released) d.esc();
+    if (!screen.released) screen.ReleaseAll();
+  }
+  {
+    CT216 screen(1);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 1; tab");
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    d.click(screen.confirm->Name);
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    if (!screen.released) d.esc();
+    if (!screen.released) screen.ReleaseAll();
+  }
+  QVApplication::get().reset();
+}
+
+// A screen held on its caller's record never shows another's: a key read
+// that reaches a record of another family is refused and ends the input.
+TEST(HeldScreens, ARecordOfAnotherCallerIsRefused) {
+  std::unique_ptr<TestDatabase> db = sample_shop();
+  ASSERT_TRUE(db->available());
+  db->exec("INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (2, 'LIMPIEZA')");
+  CT216 screen(1);
+  FormDriver d(screen);
+  d.open();
+  d.recorder().shown.clear();
+  const std::string& name = screen.definition().attrs.at(1).var;
+  const QVValue shown = screen.attr(name);
+  // What a stray value would leave in the held key before its read.
+  screen.key() = Decimal(2);
+  EXPECT_FALSE(screen.ValidKey());
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_no_access_text}));
+  EXPECT_TRUE(screen.qv_usercancel);
+  EXPECT_EQ(qv_text(screen.attr(name)), qv_text(shown));  // nothing of family 2 taken
+  if (!screen.released) screen.ReleaseAll();
   QVApplication::get().reset();
 }
 

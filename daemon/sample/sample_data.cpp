@@ -61,9 +61,10 @@ const StatementDef k_famili = {"SAMPLE11", "INSERT INTO FAMILI (Cod_famili, Des_
 const StatementDef k_subfam = {
     "SAMPLE12",
     "INSERT INTO SUBFAM (Cod_famili, SFamCod, StkActua, VenActua, ComActua, CstActua, LoteActua, PiezActua, "
-    "Com_imputa, Ven_Imputa, ProdIva, SFamPrior, SFamDesc) VALUES (?, ?, 'S', 'S', 'S', 'S', 'N', 'N', ?, ?, 1, ?, ?)",
+    "PdxActua, ORDCActua, PPRCActua, Com_imputa, Ven_Imputa, Cst_Imputa, ProdIva, SFamPrior, SFamDesc) "
+    "VALUES (?, ?, 'S', 'S', 'S', 'S', 'N', 'N', 'N', 'N', 'N', ?, ?, ?, 1, ?, ?)",
     {},
-    {b_short(4), b_long(9), b_dec(8, 3), b_dec(8, 3), b_char(1), b_char(30)}};
+    {b_short(4), b_long(9), b_dec(8, 3), b_dec(8, 3), b_dec(8, 3), b_char(1), b_char(30)}};
 // The measure, packaging and elaboration (a section) that a subfamily
 // without its own names: code 0.
 const StatementDef k_medida = {"SAMPLE33", "INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, ?)", {},
@@ -71,6 +72,8 @@ const StatementDef k_medida = {"SAMPLE33", "INSERT INTO MEDIDA (Cod_medida, Des_
 const StatementDef k_empaqu = {"SAMPLE34", "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, ?)", {}, {b_char(30)}};
 const StatementDef k_seccio = {"SAMPLE35", "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, ?)", {},
                                {b_char(20)}};
+// The internal-tax code (IMESI) 0 that a product without one names.
+const StatementDef k_imesi = {"SAMPLE37", "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, ?)", {}, {b_char(30)}};
 const StatementDef k_grupos = {"SAMPLE36", "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, ?)", {},
                                {b_char(30)}};
 const StatementDef k_produc = {
@@ -89,7 +92,7 @@ const StatementDef k_stkdep = {
     {b_dec(15, 0), b_int(3), b_dec(11, 3), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4),
      b_dec(13, 4)}};
 const StatementDef k_perfil = {"SAMPLE15",
-                               "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (?, ' ', ?, ?)", {},
+                               "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (?, 'F', ?, ?)", {},
                                {b_int(3), b_short(4), b_char(30)}};
 const StatementDef k_plazos = {"SAMPLE16", "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (?, ?, 100)",
                                {},
@@ -258,17 +261,19 @@ void load_sample_masters(const DateTime& now) {
   insert(k_cotiza, {2L, today.add_days(-1), dec("40")});
   insert(k_sprf, {std::string("POND")});
   insert(k_famili, {1L, std::string("ALMACEN")});
-  insert(k_subfam, {1L, 1L, dec("5101"), dec("4101"), std::string("A"), std::string("INFUSIONES Y DULCES")});
+  insert(k_subfam, {1L, 1L, dec("5101"), dec("4101"), dec("5201"), std::string("A"),
+                    std::string("INFUSIONES Y DULCES")});
   // What the subfamily names, so that its products can be shown and added.
   insert(k_medida, {std::string("UNIDAD")});
   insert(k_empaqu, {std::string("SUELTO")});
   insert(k_seccio, {std::string("GENERAL")});
-  // Its cost-of-sales and consumption imputations are 0: an imputation 0
-  // on an account 0, as an installation keeps for what names none.
+  // Its consumption imputation is 0: an imputation 0 on an account 0, as an
+  // installation keeps for what names none.
   insert(k_rubros, {0L, std::string("SIN CUENTA")});
   insert(k_imputa, {Decimal(0), 0L});
   // The products name group 0.
   insert(k_grupos, {std::string("SIN GRUPO")});
+  insert(k_imesi, {std::string("SIN IMESI")});
   insert(k_produc, {Decimal(1001), dec("60"), dec("60"), dec("60"), dec("1.5"), dec("60"), dec("1.5"), dec("60"),
                     std::string("YERBA 1 KG")});
   insert(k_produc, {Decimal(1002), dec("100"), dec("20"), dec("20"), dec("0.5"), dec("20"), dec("0.5"), dec("20"),
@@ -290,7 +295,7 @@ void load_sample_masters(const DateTime& now) {
   // and the automatic accounts of the sales entry (taxes, rounding).
   for (auto [rubro, name] : {std::pair{1201L, "DEUDORES POR VENTAS"}, {2101L, "IVA TASA BASICA"},
                              {2102L, "IVA TASA MINIMA"}, {4101L, "VENTAS"}, {4199L, "REDONDEOS"},
-                             {5101L, "COMPRAS"}}) {
+                             {5101L, "COMPRAS"}, {5201L, "COSTO DE VENTAS"}}) {
     insert(k_rubros, {rubro, std::string(name)});
     insert(k_imputa, {Decimal(rubro), rubro});
   }

@@ -539,14 +539,24 @@ class Office:
 
     @staticmethod
     def trusted(origin, folders):
-        """Whether the file lies in one of the folders (separated by ":";
-        only absolute ones count), links resolved on both sides."""
+        """Whether the file lies in one of the folders (separated by ":"),
+        links resolved on both sides. Only an absolute folder without ".."
+        that is not the root counts (the programs refuse the others at
+        start); a file with more than one link is not judged by its folder,
+        as another name of it may lie anywhere."""
         if not origin:
             return False
+        try:
+            if os.stat(origin).st_nlink > 1:
+                return False
+        except OSError:
+            return False
         for folder in folders.split(":"):
-            if not os.path.isabs(folder):
+            if not os.path.isabs(folder) or ".." in folder.split("/"):
                 continue
             real = os.path.realpath(folder)
+            if real == "/":
+                continue
             if os.path.isdir(real) and os.path.commonpath([origin, real]) == real:
                 return True
         return False

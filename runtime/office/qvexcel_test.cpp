@@ -272,6 +272,8 @@ TEST(Spreadsheet, ADocumentsMacroRunsOnlyFromATrustedFolder) {
   const std::string outside = macro_workbook(dir.path() / "conf" / "libro.fods");
   const std::string other = macro_workbook(dir.path() / "otra" / "libro.fods");
   fs::create_symlink(other, dir.path() / "confiable" / "enlace.fods");
+  const std::string hard = macro_workbook(dir.path() / "otra" / "duro.fods");
+  fs::create_hard_link(hard, dir.path() / "confiable" / "duro.fods");
   const std::string trusted = (dir.path() / "confiable").string();
   struct Case {
     const char* what;
@@ -290,6 +292,10 @@ TEST(Spreadsheet, ADocumentsMacroRunsOnlyFromATrustedFolder) {
       {"another folder", trusted, other, k_office_untrusted},
       {"a link in the trusted folder to a document outside it", trusted, (dir.path() / "confiable" / "enlace.fods").string(),
        k_office_untrusted},
+      {"a hard link in the trusted folder to a document outside it", trusted,
+       (dir.path() / "confiable" / "duro.fods").string(), k_office_untrusted},
+      {"the root trusts nothing", std::string("/"), inside, k_office_untrusted},
+      {"a sibling through ..", trusted + "/../otra", other, k_office_untrusted},
   };
   int n = 0;
   for (const Case& c : cases) {

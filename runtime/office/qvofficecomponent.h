@@ -11,9 +11,11 @@
 // are gone.
 //
 // A document's macros run only when the document was read from a folder
-// that BREVANT_OFFICE_TRUSTED_DIRS lists (absolute folders separated by
-// ":", links resolved; none by default); the office's own libraries'
-// macros ("app:") always run.
+// that BREVANT_OFFICE_TRUSTED_DIRS lists (absolute folders without "..",
+// not the root, separated by ":", links resolved; none by default; the
+// programs refuse other entries at start) and has no other link (a hard
+// link's other name may lie anywhere); the office's own libraries' macros
+// ("app:") always run.
 //
 // Handles: whole numbers from 1, one per open document, never reused within
 // a run; 0 is no document.

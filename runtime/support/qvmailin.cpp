@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <deque>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <utility>
 
+#include "runtime/support/private_files.h"
 #include "runtime/support/qvmail.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/qvshell.h"
@@ -225,71 +228,190 @@ std::string addresses(InternetAddressList* list) {
   return out;
 }
 
-// The file name of an attachment without any folder part, so that it lands
-// in the attachment folder whatever the sender wrote.
-std::string safe_name(const char* given) {
+// A name the sender gave, made one that is safe to save and to show: no
+// folder part (it lands in the attachment folder whatever the sender
+// wrote), no control characters, DEL, bidirectional controls or other
+// format characters (which would hide what a name ends in), no leading dot
+// or blank (no hidden file, no login script planted); a malformed UTF-8
+// byte becomes "_". "" when nothing is left.
+std::string clean_name(const char* given) {
   std::string name = given ? given : "";
   size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name = name.substr(slash + 1);
-  name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return c < 0x20; }), name.end());
-  if (name.empty() || name == "." || name == "..") name = "adjunto";
-  return name;
+  std::string out;
+  for (size_t i = 0; i < name.size();) {
+    unsigned cp = 0;
+    size_t len = qv_utf8_char_at(name, i, cp);
+    if (len == 0) {
+      out += '_';
+      ++i;
+      continue;
+    }
+    GUnicodeType t = g_unichar_type(cp);
+    bool hidden = t == G_UNICODE_CONTROL || t == G_UNICODE_FORMAT || t == G_UNICODE_LINE_SEPARATOR ||
+                  t == G_UNICODE_PARAGRAPH_SEPARATOR;
+    if (!hidden) out.append(name, i, len);
+    i += len;
+  }
+  size_t start = out.find_first_not_of(". \t");
+  return start == std::string::npos ? std::string() : out.substr(start);
 }
 
-fs::path free_path(const fs::path& folder, const std::string& name) {
-  fs::path p = folder / name;
-  std::error_code ec;
-  std::string stem = p.stem().string(), ext = p.extension().string();
-  // A link counts as taken, dangling or not.
-  for (int i = 2; fs::exists(fs::symlink_status(p, ec)); ++i) p = folder / (stem + " (" + std::to_string(i) + ")" + ext);
-  return p;
+// The extension a part with no name gets from its type.
+std::string extension_of(GMimeObject* part) {
+  static const std::pair<const char*, const char*> known[] = {
+      {"application/pdf", "pdf"},   {"text/html", "html"},        {"text/plain", "txt"},   {"text/csv", "csv"},
+      {"text/xml", "xml"},          {"application/xml", "xml"},   {"image/jpeg", "jpg"},   {"image/png", "png"},
+      {"image/gif", "gif"},         {"application/zip", "zip"},   {"message/rfc822", "eml"},
+      {"application/octet-stream", "bin"}};
+  GMimeContentType* type = g_mime_object_get_content_type(part);
+  if (!type) return "bin";
+  for (const auto& [mime, ext] : known) {
+    std::string m = mime;
+    if (g_mime_content_type_is_type(type, m.substr(0, m.find('/')).c_str(), m.substr(m.find('/') + 1).c_str()))
+      return ext;
+  }
+  // Another type's subtype when it reads as an extension.
+  const char* sub = g_mime_content_type_get_media_subtype(type);
+  std::string e = sub ? sub : "";
+  std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return std::tolower(c); });
+  bool plain = !e.empty() && e.size() <= 8 &&
+               std::all_of(e.begin(), e.end(), [](unsigned char c) { return std::isalnum(c); });
+  return plain ? e : "bin";
+}
+
+bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The name with the suffix before its extension, its stem cut (never inside
+// a character) so that the whole fits the file system's limit; an
+// extension is kept whole.
+std::string fitted_name(const std::string& name, const std::string& suffix, size_t limit) {
+  std::string stem = name, ext;
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0 && name.size() - dot <= 32) {
+    stem = name.substr(0, dot);
+    ext = name.substr(dot);
+  }
+  size_t room = limit > suffix.size() + ext.size() ? limit - suffix.size() - ext.size() : 0;
+  if (stem.size() > room) {
+    while (room > 0 && utf8_continuation(stem[room])) --room;
+    stem.resize(room);
+  }
+  return stem + suffix + ext;
 }
 
 struct Parsed {
   std::string text;
+  bool have_text = false;
   bool saved_all = true;
+  std::string why;                // why a part could not be saved
   fs::path folder;
+  size_t name_limit = 255;        // bytes of a name in the folder
+  int nameless = 0;               // parts named from their type so far
   bool group_read = false;        // attachments 0640 of the folder's group, else 0600
   gid_t folder_group = 0;
   std::vector<fs::path> saved;    // removed again when the message is not kept whole
 };
 
-// Writes one attachment into a file made for it: never through a link,
-// never over a file already there, no wider than the owner (or the folder's
-// group when the setting asks for it).
-bool save_attachment(Parsed& p, GMimePart* leaf, const fs::path& target) {
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+// Writes one part into a file made for it, under the name or, when that is
+// taken, the name with " (2)", " (3)" … before its extension: never
+// through a link, never over a file already there, no wider than the owner
+// (or the folder's group when the setting asks for it).
+bool save_part(Parsed& p, const std::string& name, const std::function<bool(GMimeStream*)>& write) {
+  int fd = -1;
+  fs::path target;
+  for (int i = 1; fd < 0 && i < 10000; ++i) {
+    target = p.folder / fitted_name(name, i == 1 ? "" : " (" + std::to_string(i) + ")", p.name_limit);
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A name taken, a link there included (dangling or not), goes on to the next.
+    if (fd < 0 && errno != EEXIST && errno != ELOOP) break;
+  }
+  if (fd < 0) {
+    p.why = "el adjunto " + qv_visible(name) + " no se pudo guardar en " + p.folder.string() + " (" +
+            std::strerror(errno) + ")";
+    return false;
+  }
   p.saved.push_back(target);
   // A group that can't be given leaves the file the owner's only.
   if (p.group_read && ::fchown(fd, static_cast<uid_t>(-1), p.folder_group) == 0) ::fchmod(fd, 0640);
   GMimeStream* out = g_mime_stream_fs_new(fd);  // owns the descriptor
-  GMimeDataWrapper* content = g_mime_part_get_content(leaf);
-  bool ok = content && g_mime_data_wrapper_write_to_stream(content, out) >= 0;
+  bool ok = write(out);
   ok = g_mime_stream_flush(out) == 0 && ok;
   ok = ::fsync(fd) == 0 && ok;
+  int saved_errno = errno;
   ok = g_mime_stream_close(out) == 0 && ok;
   g_object_unref(out);
+  if (!ok)
+    p.why = "el adjunto " + qv_visible(target.filename().string()) + " no se pudo escribir en " +
+            p.folder.string() + " (" + std::strerror(saved_errno) + ")";
   return ok;
 }
 
-void visit(GMimeObject*, GMimeObject* part, gpointer data) {
-  Parsed& p = *static_cast<Parsed*>(data);
-  if (!GMIME_IS_PART(part)) return;
+// The name a part is saved under: its own, cleaned, or one made from its
+// type ("adjunto-1.pdf"); a message part always ends in ".eml".
+std::string part_name(Parsed& p, GMimeObject* part, const char* given, bool message) {
+  std::string name = clean_name(given);
+  if (name.empty()) return "adjunto-" + std::to_string(++p.nameless) + "." + (message ? "eml" : extension_of(part));
+  if (message && !(name.size() > 4 && g_ascii_strcasecmp(name.c_str() + name.size() - 4, ".eml") == 0))
+    name += ".eml";
+  return name;
+}
+
+// A text part that is the message's text: plain text, shown inline, with no
+// file name.
+bool body_text(GMimeObject* part) {
+  if (!GMIME_IS_TEXT_PART(part)) return false;
+  GMimeContentType* type = g_mime_object_get_content_type(part);
   GMimePart* leaf = GMIME_PART(part);
-  const char* filename = g_mime_part_get_filename(leaf);
-  if (g_mime_part_is_attachment(leaf) || filename) {
-    if (p.saved_all && !save_attachment(p, leaf, free_path(p.folder, safe_name(filename)))) p.saved_all = false;
+  return type && g_mime_content_type_is_type(type, "text", "plain") && !g_mime_part_is_attachment(leaf) &&
+         !g_mime_part_get_filename(leaf);
+}
+
+void take_text(Parsed& p, GMimeObject* part) {
+  char* t = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
+  p.text = t ? t : "";
+  g_free(t);
+  p.have_text = true;
+}
+
+// Every part of the message: the first plain text is its text, every other
+// part is saved (a message inside it as its own ".eml", an HTML-only text
+// as a file). Of alternatives, the plain text is the message's text and the
+// others are the same text in other forms.
+void walk(Parsed& p, GMimeObject* part) {
+  if (!p.saved_all || !part) return;
+  if (GMIME_IS_MULTIPART(part)) {
+    GMimeMultipart* multi = GMIME_MULTIPART(part);
+    int n = g_mime_multipart_get_count(multi);
+    GMimeContentType* type = g_mime_object_get_content_type(part);
+    if (!p.have_text && type && g_mime_content_type_is_type(type, "multipart", "alternative"))
+      for (int i = 0; i < n; ++i)
+        if (GMimeObject* child = g_mime_multipart_get_part(multi, i); body_text(child)) {
+          take_text(p, child);
+          return;
+        }
+    for (int i = 0; i < n; ++i) walk(p, g_mime_multipart_get_part(multi, i));
     return;
   }
-  if (p.text.empty() && GMIME_IS_TEXT_PART(part)) {
-    GMimeContentType* type = g_mime_object_get_content_type(part);
-    if (type && g_mime_content_type_is_type(type, "text", "plain")) {
-      char* t = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
-      p.text = t ? t : "";
-      g_free(t);
-    }
+  if (GMIME_IS_MESSAGE_PART(part)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+    const char* given = g_mime_object_get_content_disposition_parameter(part, "filename");
+    if (!given) given = g_mime_object_get_content_type_parameter(part, "name");
+    p.saved_all = save_part(p, part_name(p, part, given, true), [&](GMimeStream* out) {
+      return !inner || g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, out) >= 0;
+    });
+    return;
   }
+  if (!GMIME_IS_PART(part)) return;
+  if (!p.have_text && body_text(part)) {
+    take_text(p, part);
+    return;
+  }
+  GMimePart* leaf = GMIME_PART(part);
+  p.saved_all = save_part(p, part_name(p, part, g_mime_part_get_filename(leaf), false), [&](GMimeStream* out) {
+    GMimeDataWrapper* content = g_mime_part_get_content(leaf);
+    return !content || g_mime_data_wrapper_write_to_stream(content, out) >= 0;
+  });
 }
 
 // The date of the last hop's Received line (the first one in the header).
@@ -319,6 +441,23 @@ void attachment_group(const fs::path& folder, Parsed& p) {
     p.group_read = true;
     p.folder_group = st.st_gid;
   }
+}
+
+// The attachment folder when none is set: the program's own data folder
+// ($XDG_DATA_HOME/brevant/adjuntos, else ~/.local/share/brevant/adjuntos),
+// made private when missing, never the folder the program was started
+// from. "" in `why` when it may be used.
+fs::path default_attach_folder(std::string& why) {
+  fs::path base;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') base = data;
+  else if (const char* home = std::getenv("HOME"); home && *home == '/') base = fs::path(home) / ".local" / "share";
+  if (base.empty()) {
+    why = "no hay carpeta de datos del usuario (HOME)";
+    return {};
+  }
+  fs::path dir = base / "brevant" / "adjuntos";
+  why = own_folder(dir.string(), 022, true);
+  return dir;
 }
 
 }  // namespace
@@ -410,10 +549,13 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
   QvMail& m = QvMailApp();
   if (!b.on) return fail(k_not_logged, "No hay sesión con un buzón.");
   if (b.pending.empty()) return fail(k_no_more, "No hay más mensajes.");
-  fs::path folder = m.attachdir.empty() ? fs::current_path() : fs::path(m.attachdir);
+  std::string refused;
+  fs::path folder = m.attachdir.empty() ? default_attach_folder(refused) : fs::path(m.attachdir);
   std::error_code ec;
-  if (!fs::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0)
-    return fail(k_bad_folder, "No se puede escribir en la carpeta de adjuntos: " + folder.string());
+  if (refused.empty() && (!fs::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0))
+    refused = "no se puede escribir en ella";
+  if (!refused.empty())
+    return fail(k_bad_folder, "La carpeta de adjuntos " + folder.string() + " no se usa: " + refused);
   std::string number = b.pending.front(), raw;
   CURLcode rc = b.imap ? request(b, "/" + url_escaped(b.folder) + "/;MAILINDEX=" + number, "", raw)
                        : request(b, "/" + number, "", raw);
@@ -426,6 +568,7 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
   // was (on POP3 not deleted, and received again at the next login).
   int result = 0;
   std::string why;
+  Parsed parsed;
   GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
@@ -443,16 +586,16 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
     date_sent = date_text(g_mime_message_get_date(message));
     date_received = received_date(message);
     if (date_received.empty()) date_received = date_sent;
-    Parsed parsed;
     parsed.folder = folder;
+    long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (limit > 0) parsed.name_limit = static_cast<size_t>(limit);
     attachment_group(folder, parsed);
-    g_mime_message_foreach(message, visit, &parsed);
+    walk(parsed, g_mime_message_get_mime_part(message));
     text = parsed.text;
     g_object_unref(message);
     if (!parsed.saved_all) {
-      for (const fs::path& f : parsed.saved) fs::remove(f, ec);
       result = k_bad_folder;
-      why = "Un adjunto no se pudo guardar en " + folder.string() + "; el mensaje queda en el buzón.";
+      why = "Un mensaje no se guardó entero: " + parsed.why + "; el mensaje queda en el buzón.";
     }
   }
 
@@ -462,10 +605,22 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
     if (!b.mark_read || result != 0)
       request(b, "/" + url_escaped(b.folder), "STORE " + number + " -FLAGS (\\Seen)", ignored);
   } else if (result == 0) {
-    for (const auto& [n, id] : b.uids)
-      if (n == number) b.received_ids.insert(b.base + " " + b.user + " " + id);
-    if (b.remove) request(b, "/" + number, "DELE", ignored, true);
+    if (b.remove) {
+      // A deletion the server did not take leaves the message there: it is
+      // not kept here either, and comes again at the next login.
+      CURLcode dele = request(b, "/" + number, "DELE", ignored, true);
+      if (dele != CURLE_OK) {
+        result = k_curl_base + dele;
+        why = std::string("El servidor no borró el mensaje (") + curl_easy_strerror(dele) +
+              "); no se guarda y queda en el buzón.";
+      }
+    }
+    if (result == 0)
+      for (const auto& [n, id] : b.uids)
+        if (n == number) b.received_ids.insert(b.base + " " + b.user + " " + id);
   }
+  if (result != 0)
+    for (const fs::path& f : parsed.saved) fs::remove(f, ec);
   return fail(result, why);
 }
 

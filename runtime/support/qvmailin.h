@@ -22,13 +22,16 @@
 // more messages, 22 a login that would send a password without TLS, 23 a
 // server that is not a mailbox URL, 24 a mode other than "S" or "M" or an
 // operation of the other mode, 25 a profile that is missing or incomplete,
-// 26 an attachment folder that cannot be written, 27 a folder the mailbox
+// 26 an attachment folder that cannot be written or a part of a message
+// that cannot be saved, 27 a folder the mailbox
 // does not have, 28 no desktop mail program for the edit window, 29 a message
 // that is not MIME; 100 + libcurl's code.
 //
 // Attachments are saved into new files of the user's own (0600), or of the
 // attachment folder's group to read (0640) when BREVANT_MAIL_ATTACH_GROUP_READ
-// is 1.
+// is 1. With no attachment folder set they go to the program's own data
+// folder, $XDG_DATA_HOME/brevant/adjuntos (else ~/.local/share/brevant/
+// adjuntos, made 0700), never to the folder the program was started from.
 #pragma once
 
 #include <functional>
@@ -43,7 +46,7 @@ struct QvMail {
   int editwindow = 0;       // 1: a send opens the message in the mail program
   int addressformat = 0;    // 0 addresses only, 1 "Name <address>"
   int displaymessages = 0;  // 1: each failure is also shown in a message box
-  std::string attachdir;    // "" the current folder
+  std::string attachdir;    // "" the program's own data folder (above)
   int count = 0;            // messages left to receive
 };
 QvMail& QvMailApp();
@@ -60,14 +63,21 @@ int qvMLoginPOP3(const std::string& server, const std::string& user, const std::
                  int new_messages = 1, int delete_received = 1, int timeout = 30);
 // The next message: addresses in the address format, several separated by
 // ", "; dates as "YYYY-MM-DD HH:MM:SS" in local time (received: the date of
-// the last server's Received line, else the date sent). Attachments are
-// saved into the attachment folder under their own names (a name taken
-// already gets " (2)", " (3)" … before its extension); the attachments
-// argument is left as it was. 0, or 21 when none is left. Only a message
-// taken apart with all its attachments saved counts as received (deleted
-// from POP3 when asked); one that is not (26, 29) is left on the server as
-// it was, its saved attachments removed again, and comes again at the next
-// login.
+// the last server's Received line, else the date sent). The text is the
+// message's first plain text; every other part is saved into the attachment
+// folder: attachments under their own names, a message inside it as
+// ".eml", a part with no name (an inline PDF, an HTML-only text) under a
+// name made from its type ("adjunto-1.pdf", "adjunto-2.html"); of
+// alternatives, the plain text stands for the others. A name loses any
+// folder part, control characters, DEL, bidirectional and other format
+// characters and leading dots and blanks, and its stem is cut to fit the
+// file system's name limit with its extension kept; a name taken already
+// gets " (2)", " (3)" … before its extension. The attachments argument is
+// left as it was. 0, or 21 when none is left. Only a message taken apart
+// with all its parts saved counts as received (deleted from POP3 when
+// asked); one that is not (26, 29, or a DELE the server did not take,
+// 100 + libcurl's code) is left on the server as it was, its saved parts
+// removed again, and comes again at the next login.
 int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string& subject, std::string& text,
                const std::string& attachments, std::string& date_sent, std::string& date_received);
 int qvMEditWindow(int value);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -129,6 +131,40 @@ class ReceivedMail : public ::testing::Test {
         << qvMErrorText();
     ASSERT_EQ(qvMSend("caja@example.com", "", "", "Nota", "Sin adjuntos"), 0) << qvMErrorText();
   }
+  // Sends a message as the sender's program writes it: the text and
+  // attachments with the names as given (name, content pairs).
+  void send_parts(const std::string& subject, const std::vector<std::pair<std::string, std::string>>& parts) {
+    const char* script = R"(
+import smtplib, sys
+from email.message import EmailMessage
+m = EmailMessage()
+m["From"], m["To"], m["Subject"] = "ventas@example.com", "caja@example.com", sys.argv[2]
+m.set_content("Adjunto el pedido.")
+args = sys.argv[3:]
+for name, content in zip(args[0::2], args[1::2]):
+    m.add_attachment(content.encode(), maintype="text", subtype="csv", filename=name)
+with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
+    s.send_message(m)
+)";
+    std::vector<std::string> argv{"/usr/bin/python3", "-c", script, std::to_string(smtp_), subject};
+    for (const auto& [name, content] : parts) argv.insert(argv.end(), {name, content});
+    ASSERT_EQ(run(argv), 0);
+  }
+  // Sends a message's text exactly as given (line ends become CR LF).
+  void send_text(const std::string& message) {
+    std::ofstream(dir_ / "raw.eml", std::ios::binary) << message;
+    const char* script = R"(
+import smtplib, sys
+with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
+    s.sendmail("ventas@example.com", ["caja@example.com"], open(sys.argv[2], "rb").read())
+)";
+    ASSERT_EQ(run({"/usr/bin/python3", "-c", script, std::to_string(smtp_), (dir_ / "raw.eml").string()}), 0);
+  }
+  std::set<std::string> saved() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "files")) names.insert(e.path().filename().string());
+    return names;
+  }
   int count() {
     int n = -1;
     qvMCount(n);
@@ -224,30 +260,40 @@ TEST_F(ReceivedMail, ASentMessageComesBackThroughImapAndPop3WithItsAttachments) 
   EXPECT_EQ(commands().find("s3creta"), std::string::npos);
 }
 
-// A message is deleted from POP3 only once it and its attachments are
-// saved: one whose attachment can't be saved (a name longer than the file
-// system takes) stays on the server, leaves no file behind, and comes again
-// at the next login; the message after it is received and deleted. Saved
-// attachments are the owner's only, or the folder's group's to read when
-// the setting says so.
+// The largest file this process may write, for a while: a file written
+// past it fails (EFBIG) as on a full disk.
+struct FileSizeLimit {
+  rlimit old {};
+  void (*old_handler)(int);
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    old_handler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, old_handler);
+  }
+};
+
+// A message is deleted from POP3 only once it and all its parts are saved:
+// one with a part that can't be saved (larger than a file may be here)
+// stays on the server, leaves no file behind (not even its part that was
+// saved), and comes again at the next login; the message after it is
+// received and deleted. Saved attachments are the owner's only, or the
+// folder's group's to read when the setting says so.
 TEST_F(ReceivedMail, AMessageWhoseAttachmentCannotBeSavedStaysOnTheServer) {
-  // Sent as the sender's program writes it, with the attachment's name as
-  // given (the system's own send takes names from files, which can't be
-  // that long).
   auto send_raw = [&](const std::string& subject, const std::string& name) {
-    const char* script = R"(
-import smtplib, sys
-from email.message import EmailMessage
-m = EmailMessage()
-m["From"], m["To"], m["Subject"] = "ventas@example.com", "caja@example.com", sys.argv[2]
-m.set_content("Adjunto el pedido.")
-m.add_attachment(b"codigo;cantidad\r\n1001;3\r\n", maintype="text", subtype="csv", filename=sys.argv[3])
-with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
-    s.send_message(m)
-)";
-    ASSERT_EQ(run({"/usr/bin/python3", "-c", script, std::to_string(smtp_), subject, name}), 0);
+    if (subject == "Pedido") send_parts(subject, {{name, "codigo;cantidad\r\n1001;3\r\n"}});
+    else send_parts(subject, {{"primero.csv", "1001;3\r\n"}, {name, std::string(64 * 1024, 'x')}});
   };
-  send_raw("Nombre largo", std::string(300, 'a') + ".csv");
+  auto receive_limited = [] {
+    FileSizeLimit limit(16 * 1024);
+    return receive();
+  };
+  send_raw("Adjunto grande", "grande.csv");
   send_raw("Pedido", "pedido.csv");
 
   // The folder's group, another than the process's own where one can be
@@ -270,10 +316,11 @@ with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
     ASSERT_EQ(::chown((dir_ / "files").c_str(), static_cast<uid_t>(-1), group), 0);
     ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
     ASSERT_EQ(count(), 2);
-    Received refused = receive();
+    Received refused = receive_limited();
     EXPECT_EQ(refused.rc, 26);
     EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
-    EXPECT_EQ(refused.subject, "Nombre largo");
+    EXPECT_NE(qvMErrorText().find("grande.csv"), std::string::npos) << qvMErrorText();
+    EXPECT_EQ(refused.subject, "Adjunto grande");
     EXPECT_TRUE(fs::is_empty(dir_ / "files"));
     Received order = receive();
     ASSERT_EQ(order.rc, 0) << qvMErrorText();
@@ -293,12 +340,147 @@ with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
     fs::remove(dir_ / "commands");
     ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 0), 0);
     EXPECT_EQ(count(), 1);
-    Received again = receive();
+    Received again = receive_limited();
     EXPECT_EQ(again.rc, 26);
-    EXPECT_EQ(again.subject, "Nombre largo");
+    EXPECT_EQ(again.subject, "Adjunto grande");
     qvMLogout();
     send_raw("Pedido", "pedido.csv");  // for the next case
   }
+}
+
+// Every part of a message is kept: a message inside it as ".eml", an
+// inline PDF with no name under a name made from its type, an HTML-only
+// text as its own file; over IMAP and over POP3 (deleted there only after
+// it was read and saved).
+TEST_F(ReceivedMail, EveryPartOfAMessageIsSaved) {
+  const std::string pdf = "%PDF-1.4\n%\xc3\xa4\xc3\xbc\xc3\xb6\xc3\x9f\n";
+  send_text(
+      "From: ventas@example.com\nTo: caja@example.com\nSubject: Reenviado\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=\"b1\"\n\n"
+      "--b1\nContent-Type: text/plain; charset=utf-8\n\nVa el reenviado.\n"
+      "--b1\nContent-Type: message/rfc822\nContent-Disposition: attachment; filename=\"fwd.eml\"\n\n"
+      "From: otro@example.com\nTo: ventas@example.com\nSubject: Original\n\nTexto original.\n"
+      "--b1--\n");
+  send_text(
+      "From: ventas@example.com\nTo: caja@example.com\nSubject: Factura\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=\"b2\"\n\n"
+      "--b2\nContent-Type: text/plain; charset=utf-8\n\nFactura adjunta.\n"
+      "--b2\nContent-Type: application/pdf\nContent-Disposition: inline\nContent-Transfer-Encoding: base64\n\n"
+      "JVBERi0xLjQKJcOkw7zDtsOfCg==\n"
+      "--b2--\n");
+  send_text(
+      "From: ventas@example.com\nTo: caja@example.com\nSubject: Solo HTML\nMIME-Version: 1.0\n"
+      "Content-Type: text/html; charset=utf-8\n\n<p>Solo <b>HTML</b></p>\n");
+  struct Case {
+    const char* scheme;
+    int port;
+    const char* suffix;  // the second copies take " (2)"
+  } cases[] = {{"imaps", imap_, ""}, {"pop3s", pop3_, " (2)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scheme);
+    ASSERT_EQ(qvMLoginPOP3(url(c.scheme, c.port), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+    ASSERT_EQ(count(), 3);
+    Received forwarded = receive();
+    ASSERT_EQ(forwarded.rc, 0) << qvMErrorText();
+    EXPECT_EQ(forwarded.text.substr(0, 16), "Va el reenviado.");
+    std::string eml = read_file(dir_ / "files" / (std::string("fwd") + c.suffix + ".eml"));
+    EXPECT_NE(eml.find("Subject: Original"), std::string::npos) << eml;
+    EXPECT_NE(eml.find("Texto original."), std::string::npos) << eml;
+    Received invoice = receive();
+    ASSERT_EQ(invoice.rc, 0) << qvMErrorText();
+    EXPECT_EQ(invoice.text.substr(0, 16), "Factura adjunta.");
+    EXPECT_EQ(read_file(dir_ / "files" / (std::string("adjunto-1") + c.suffix + ".pdf")), pdf);
+    Received html = receive();
+    ASSERT_EQ(html.rc, 0) << qvMErrorText();
+    EXPECT_EQ(html.subject, "Solo HTML");
+    EXPECT_EQ(html.text, "");
+    EXPECT_NE(read_file(dir_ / "files" / (std::string("adjunto-1") + c.suffix + ".html")).find("<p>Solo <b>HTML</b></p>"),
+              std::string::npos);
+    qvMLogout();
+  }
+  EXPECT_EQ(saved().size(), 6u);
+  std::string said = commands();
+  for (const char* n : {"1", "2", "3"}) {
+    ASSERT_NE(said.find(std::string("DELE ") + n), std::string::npos) << said;
+    EXPECT_LT(said.rfind(std::string("RETR ") + n), said.rfind(std::string("DELE ") + n));
+  }
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0), 0);
+  EXPECT_EQ(count(), 0);
+}
+
+// Names a sender gives are saved as names that plant nothing and hide
+// nothing, and that always fit.
+TEST_F(ReceivedMail, AttachmentNamesAreMadeSafe) {
+  const std::string long_stem(300, 'a'), twin(250, 'b');
+  struct Case {
+    std::string given, saved;
+  } cases[] = {
+      {".bash_profile", "bash_profile"},
+      {"../x", "x"},
+      {"..", "adjunto-1.csv"},
+      {"borra\x7f.csv", "borra.csv"},
+      {"tab\x01la.csv", "tabla.csv"},
+      {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+      {"cero\u200Bancho\uFEFF.txt", "ceroancho.txt"},
+      {long_stem + ".csv", std::string(251, 'a') + ".csv"},
+      {twin + ".csv", twin + ".csv"},
+      {twin + ".csv", std::string(247, 'b') + " (2).csv"},
+  };
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (size_t i = 0; i < std::size(cases); ++i) parts.emplace_back(cases[i].given, "parte " + std::to_string(i));
+  send_parts("Nombres", parts);
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  ASSERT_EQ(receive().rc, 0) << qvMErrorText();
+  std::set<std::string> expected;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].saved);
+    expected.insert(cases[i].saved);
+    EXPECT_LE(cases[i].saved.size(), 255u);
+    EXPECT_EQ(read_file(dir_ / "files" / cases[i].saved), "parte " + std::to_string(i));
+  }
+  EXPECT_EQ(saved(), expected);
+  EXPECT_FALSE(fs::exists(dir_ / "x"));
+}
+
+// A DELE the network loses: the message was not taken off the server, so it
+// is not kept here either; the receive says so and the message comes again
+// at the next login.
+TEST_F(ReceivedMail, ADeleLostOnTheNetworkIsAnError) {
+  send_parts("Pedido", {{"pedido.csv", "1001;3\r\n"}});
+  std::ofstream(dir_ / "drop-at-dele") << "";
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  Received lost = receive();
+  EXPECT_GT(lost.rc, 100);
+  EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
+  EXPECT_TRUE(fs::is_empty(dir_ / "files"));
+  qvMLogout();
+  fs::remove(dir_ / "drop-at-dele");
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  ASSERT_EQ(count(), 1);
+  ASSERT_EQ(receive().rc, 0) << qvMErrorText();
+  EXPECT_EQ(read_file(dir_ / "files" / "pedido.csv"), "1001;3\r\n");
+  qvMLogout();
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0), 0);
+  EXPECT_EQ(count(), 0);
+}
+
+// With no attachment folder set, attachments go to the program's own data
+// folder (made private), never to the folder the program runs in.
+TEST_F(ReceivedMail, TheDefaultAttachmentFolderIsTheProgramsDataFolder) {
+  fs::create_directories(dir_ / "cwd");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir_ / "cwd");
+  env_.set("XDG_DATA_HOME", (dir_ / "datos").string());
+  qvMAttachDir("");
+  send_parts("Pedido", {{".bash_profile", "echo hola\n"}});
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  Received r = receive();
+  fs::current_path(old);
+  ASSERT_EQ(r.rc, 0) << qvMErrorText();
+  const fs::path folder = dir_ / "datos" / "brevant" / "adjuntos";
+  EXPECT_EQ(read_file(folder / "bash_profile"), "echo hola\n");
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(dir_ / "cwd"));
 }
 
 TEST_F(ReceivedMail, AMessageKeptOnPop3IsReceivedOnceInTheRun) {

@@ -1,6 +1,7 @@
 // Settings from the environment and the installation's settings file.
 #include "runtime/support/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -314,6 +315,30 @@ long setting_number(const std::string& name, long fallback, long minimum) {
   return n;
 }
 
+std::vector<std::string> trusted_folders_problems() {
+  std::vector<std::string> out;
+  const std::string name = "BREVANT_OFFICE_TRUSTED_DIRS";
+  std::string list = setting(name, "");
+  for (size_t from = 0; from <= list.size();) {
+    size_t colon = std::min(list.find(':', from), list.size());
+    std::string entry = list.substr(from, colon - from);
+    from = colon + 1;
+    if (entry.empty()) continue;
+    bool parent = false, any = false;
+    for (size_t at = 0; at <= entry.size();) {
+      size_t slash = std::min(entry.find('/', at), entry.size());
+      std::string part = entry.substr(at, slash - at);
+      at = slash + 1;
+      parent = parent || part == "..";
+      any = any || (!part.empty() && part != ".");
+    }
+    if (entry.front() != '/' || parent || !any)
+      out.push_back("the setting " + name + " lists \"" + qv_visible(entry) +
+                    "\", which is no trusted folder: an absolute folder without \"..\", not /");
+  }
+  return out;
+}
+
 std::vector<std::string> settings_problems() {
   std::vector<std::string> out;
   {
@@ -338,6 +363,7 @@ std::vector<std::string> settings_problems() {
   // lines: a text the database takes, without control characters.
   if (auto station = setting("BREVANT_WORKSTATION"); station && !qv_plain_text(*station))
     out.push_back("the setting BREVANT_WORKSTATION is not plain text (UTF-8 without control characters)");
+  for (const std::string& p : trusted_folders_problems()) out.push_back(p);
   return out;
 }
 

@@ -24,10 +24,15 @@ std::string setting(const std::string& name, const std::string& fallback);
 // that is not a whole number, or is below `minimum`, throws SettingError.
 long setting_number(const std::string& name, long fallback, long minimum = 0);
 // Every problem with the settings the programs read as numbers, a settings
-// file named by BREVANT_SETTINGS that can't be read and each line of the
-// file that is no setting (no "="), one message each; empty when all is
+// file named by BREVANT_SETTINGS that can't be read, each line of the
+// file that is no setting (no "="), the workstation's name and the trusted
+// folders, one message each; empty when all is
 // well. Programs check this at start.
 std::vector<std::string> settings_problems();
+// Each entry of BREVANT_OFFICE_TRUSTED_DIRS that is no folder to trust: one
+// that is not absolute, holds "..", or is the root. Part of
+// settings_problems().
+std::vector<std::string> trusted_folders_problems();
 // Why the settings file is not used at all, "" when it is (as ssh treats
 // its files): a folder it is in, from its own up to "/" (and those of the
 // file a link names), belongs neither to the user running the program nor

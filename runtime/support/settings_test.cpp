@@ -119,6 +119,35 @@ TEST(Settings, TheWorkstationNameIsPlainText) {
   }
 }
 
+// A trusted folder is an absolute one without "..", and not the root: any
+// other entry is refused at start, naming the setting and the entry.
+TEST(Settings, TrustedFoldersAreAbsoluteFoldersBelowTheRoot) {
+  struct Case {
+    const char* value;
+    const char* refused;  // the entry said, "" none
+  } cases[] = {{"/srv/plantillas", ""},
+               {"/srv/plantillas/:/home/ventas/macros", ""},
+               {"", ""},
+               {"/srv/a::/srv/b", ""},
+               {"/", "\"/\""},
+               {"//.", "\"//.\""},
+               {"/srv/plantillas/..", "\"/srv/plantillas/..\""},
+               {"/srv/a:/srv/a/../b", "\"/srv/a/../b\""},
+               {"plantillas", "\"plantillas\""},
+               {"/srv/a..b", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Env env("BREVANT_OFFICE_TRUSTED_DIRS", c.value);
+    const auto problems = settings_problems();
+    if (*c.refused) {
+      ASSERT_EQ(trusted_folders_problems().size(), 1u);
+      EXPECT_TRUE(mentions(problems, std::string("the setting BREVANT_OFFICE_TRUSTED_DIRS lists ") + c.refused));
+    } else {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+    }
+  }
+}
+
 TEST(Settings, TheNamedFileMustBeReadable) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("brevant_settings_" +
                                                                                brevant::testing::unique_suffix());

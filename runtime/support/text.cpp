@@ -44,10 +44,7 @@ std::string qv_fit_chars(const std::string& s, size_t width) {
   return out;
 }
 
-namespace {
-// The length of the well-formed UTF-8 character at `i` and its code point;
-// 0 when the bytes there are not one.
-size_t utf8_char_at(std::string_view s, size_t i, unsigned& cp) {
+size_t qv_utf8_char_at(std::string_view s, size_t i, unsigned& cp) {
   auto c = static_cast<unsigned char>(s[i]);
   size_t len;
   if (c < 0x80) {
@@ -73,13 +70,14 @@ size_t utf8_char_at(std::string_view s, size_t i, unsigned& cp) {
   return len;
 }
 
+namespace {
 bool control(unsigned cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 }  // namespace
 
 bool qv_valid_utf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     unsigned cp = 0;
-    const size_t len = utf8_char_at(s, i, cp);
+    const size_t len = qv_utf8_char_at(s, i, cp);
     if (len == 0) return false;
     i += len;
   }
@@ -89,7 +87,7 @@ bool qv_valid_utf8(std::string_view s) {
 bool qv_plain_text(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     unsigned cp = 0;
-    const size_t len = utf8_char_at(s, i, cp);
+    const size_t len = qv_utf8_char_at(s, i, cp);
     if (len == 0 || control(cp)) return false;
     i += len;
   }
@@ -101,7 +99,7 @@ std::string qv_visible(std::string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     unsigned cp = 0;
-    const size_t len = utf8_char_at(s, i, cp);
+    const size_t len = qv_utf8_char_at(s, i, cp);
     if (len == 0 || control(cp)) {
       out += '?';
       i += len == 0 ? 1 : len;

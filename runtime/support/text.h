@@ -19,6 +19,9 @@ std::string qv_trim(const std::string& s, std::string_view blanks = " ");
 size_t qv_char_count(std::string_view s);
 std::string qv_left_chars(const std::string& s, size_t n);
 std::string qv_fit_chars(const std::string& s, size_t width);
+// The length of the well-formed UTF-8 character at byte `i` and its code
+// point; 0 when the bytes there are not one.
+size_t qv_utf8_char_at(std::string_view s, size_t i, unsigned& cp);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // code points past U+10FFFF): what a UTF-8 database accepts.
 bool qv_valid_utf8(std::string_view s);

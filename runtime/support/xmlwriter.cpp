@@ -1,17 +1,16 @@
 // The program's XML writer and the runtime's facade over it.
 #include "runtime/support/xmlwriter.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "runtime/support/private_files.h"
 #include "runtime/support/qvlocation.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
-
-// Characters XML 1.0 can't carry, escaped or not.
-bool xml_can_carry(std::string_view text) {
-  for (unsigned char c : text)
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-  return true;
-}
 
 // `&`, `<`, `>` and a bare carriage return (a reader would take it for a
 // line feed) always; in an attribute also the quote, and the tab and line
@@ -34,33 +33,76 @@ std::string escape(std::string_view text, bool attribute) {
   return out;
 }
 
+bool name_start(unsigned cp) {
+  return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || cp == '_' || cp == ':' ||
+         (cp >= 0xC0 && cp <= 0xD6) || (cp >= 0xD8 && cp <= 0xF6) || (cp >= 0xF8 && cp <= 0x2FF) ||
+         (cp >= 0x370 && cp <= 0x37D) || (cp >= 0x37F && cp <= 0x1FFF) || (cp >= 0x200C && cp <= 0x200D) ||
+         (cp >= 0x2070 && cp <= 0x218F) || (cp >= 0x2C00 && cp <= 0x2FEF) || (cp >= 0x3001 && cp <= 0xD7FF) ||
+         (cp >= 0xF900 && cp <= 0xFDCF) || (cp >= 0xFDF0 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0xEFFFF);
+}
+
+bool name_char(unsigned cp) {
+  return name_start(cp) || cp == '-' || cp == '.' || (cp >= '0' && cp <= '9') || cp == 0xB7 ||
+         (cp >= 0x300 && cp <= 0x36F) || (cp >= 0x203F && cp <= 0x2040);
+}
+
 }  // namespace
 
 std::string QVXMLWriter::escape_text(std::string_view text) { return escape(text, false); }
 
 std::string QVXMLWriter::escape_attribute(std::string_view text) { return escape(text, true); }
 
+bool QVXMLWriter::can_carry(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned cp = 0;
+    size_t len = qv_utf8_char_at(text, i, cp);
+    if (len == 0 || (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') || cp == 0xFFFE || cp == 0xFFFF)
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+bool QVXMLWriter::is_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size();) {
+    unsigned cp = 0;
+    size_t len = qv_utf8_char_at(name, i, cp);
+    if (len == 0 || !(i == 0 ? name_start(cp) : name_char(cp))) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool QVXMLWriter::accept(bool ok, int code) {
+  error_ = ok ? 0 : code;
+  if (!ok && first_error_ == 0) first_error_ = code;
+  return ok;
+}
+
 void QVXMLWriter::opentostring() {
-  file_.reset();
+  file_.clear();
   out_.clear();
   open_.clear();
   start_tag_open_ = false;
   error_ = 0;
+  first_error_ = 0;
 }
 
 bool QVXMLWriter::opentofile(const std::string& file_name) {
   opentostring();
-  file_ = std::make_unique<std::ofstream>(file_name, std::ios::binary | std::ios::trunc);
-  if (*file_) return true;
-  file_.reset();
-  error_ = 1;
-  return false;
+  // The file is written whole at close; a folder it can't go into is
+  // refused now, before anything is written for it.
+  std::filesystem::path p(file_name);
+  std::filesystem::path folder = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  bool ok = !file_name.empty() && p.has_filename() && std::filesystem::is_directory(folder, ec) &&
+            ::access(folder.c_str(), W_OK) == 0;
+  if (ok) file_ = file_name;
+  return accept(ok, k_file);
 }
 
-void QVXMLWriter::put(std::string_view text) {
-  out_ += text;
-  if (file_ && !file_->write(text.data(), static_cast<std::streamsize>(text.size()))) error_ = 1;
-}
+void QVXMLWriter::put(std::string_view text) { out_ += text; }
 
 void QVXMLWriter::finish_start_tag() {
   if (start_tag_open_) {
@@ -70,20 +112,19 @@ void QVXMLWriter::finish_start_tag() {
 }
 
 void QVXMLWriter::writerawtext(std::string_view text) {
+  if (!accept(can_carry(text), k_text)) return;
   finish_start_tag();
   put(text);
 }
 
 void QVXMLWriter::writetext(std::string_view text) {
-  if (!xml_can_carry(text)) {
-    error_ = 1;
-    return;
-  }
+  if (!accept(can_carry(text), k_text)) return;
   finish_start_tag();
   put(escape_text(text));
 }
 
 void QVXMLWriter::writestartelement(std::string_view name) {
+  if (!accept(is_name(name), k_name)) return;
   finish_start_tag();
   put("<");
   put(name);
@@ -92,6 +133,7 @@ void QVXMLWriter::writestartelement(std::string_view name) {
 }
 
 void QVXMLWriter::writeattribute(std::string_view name, std::string_view value) {
+  if (!accept(is_name(name), k_name) || !accept(can_carry(value), k_text)) return;
   if (!start_tag_open_) return;
   put(" ");
   put(name);
@@ -101,6 +143,7 @@ void QVXMLWriter::writeattribute(std::string_view name, std::string_view value) 
 }
 
 void QVXMLWriter::writeelement(std::string_view name, std::string_view value) {
+  if (!accept(is_name(name), k_name) || !accept(can_carry(value), k_text)) return;
   finish_start_tag();
   put("<");
   put(name);
@@ -112,6 +155,7 @@ void QVXMLWriter::writeelement(std::string_view name, std::string_view value) {
 }
 
 void QVXMLWriter::writeendelement() {
+  accept(true, 0);
   if (open_.empty()) return;
   finish_start_tag();
   put("</");
@@ -122,10 +166,11 @@ void QVXMLWriter::writeendelement() {
 
 void QVXMLWriter::close() {
   while (!open_.empty()) writeendelement();
-  if (file_) {
-    file_->close();
-    if (file_->fail()) error_ = 1;
-    file_.reset();
+  accept(true, 0);
+  if (!file_.empty()) {
+    // Whole or not at all, through a new file that takes the name.
+    accept(replace_file(file_, out_, 0666), k_file);
+    file_.clear();
   }
 }
 
@@ -151,13 +196,15 @@ int XmlEnd() {
   qv_xmllevel = 0;
   if (!qv_xmloutputstarted) return 1;
   qv_xmloutputstarted = false;
-  return 0;
+  return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }
 
 int XmlBeginElement(const std::string& name) {
   if (!qv_xmloutputstarted) return 1;
-  ++qv_xmllevel;
   qv_xmlwrt->writestartelement(name);
+  // A refused name opened nothing to end.
+  if (qv_xmlwrt->errorcode() != 0) return 2;
+  ++qv_xmllevel;
   return 0;
 }
 
@@ -173,7 +220,7 @@ int XmlValue(const std::string& name, const std::string& value) {
   if (qv_xmllevel <= 0) return 2;
   if (!qv_xmloutputstarted) return 1;
   qv_xmlwrt->writeelement(name, value);
-  return 0;
+  return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }
 
 int XmlText(const std::string& text) {
@@ -189,7 +236,7 @@ int XmlAtt(const std::string& name, const std::string& value) {
   if (qv_xmllevel <= 0) return 2;
   if (!qv_xmloutputstarted) return 1;
   qv_xmlwrt->writeattribute(name, value);
-  return 0;
+  return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }
 
 void LoadAndCloseXML(QVHttpClient& client, QVXMLWriter& writer) {

@@ -5,7 +5,6 @@
 // string; programs write files through the facade below.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,15 +16,26 @@ class QVHttpClient;
 
 class QVXMLWriter {
  public:
+  // The writer's error codes.
+  static constexpr int k_file = 1;      // the output file can't be written
+  static constexpr int k_text = 2;      // a text XML can't carry
+  static constexpr int k_name = 3;      // an element or attribute name that is no XML name
+
   void opentostring();
-  // Starts a new output into `file_name` (replaced); false, with the error
-  // code set, when the file can't be written.
+  // Starts a new output for `file_name`. The text is built in memory and
+  // written at `close` into a new file that then takes the name (whatever
+  // stood there, a link included, is replaced, never followed), so no
+  // half-written file is left. False, with the error code set, when the
+  // file's folder can't be written.
   bool opentofile(const std::string& file_name);
+  // Every write below refuses, writing nothing and setting the error code,
+  // a text XML can't carry (malformed UTF-8, a control character other than
+  // tab, line feed and carriage return, U+FFFE or U+FFFF) and a name that is
+  // no XML name.
+  //
   // Appends text unchanged; first completes an open start tag.
   void writerawtext(std::string_view text);
-  // Appends text as element content, escaped. A text that XML can't carry
-  // (a control character other than tab, line feed and carriage return) is
-  // not written and sets the error code.
+  // Appends text as element content, escaped.
   void writetext(std::string_view text);
   void writestartelement(std::string_view name);
   // Puts an attribute on the start tag of the element just opened; after
@@ -36,28 +46,39 @@ class QVXMLWriter {
   // Closes the innermost open element.
   void writeendelement();
   const std::string& resultingstring() const { return out_; }
-  // Closes every element still open and the file, when there is one.
+  // Closes every element still open and writes the file, when there is one.
   void close();
-  // 0 while every write succeeded since the output was opened.
+  // The last operation's error: 0 when it wrote what it was given.
   int errorcode() const { return error_; }
+  // The first error since the output was opened: 0 while every write
+  // succeeded, so the text holds everything it was asked to hold.
+  int outputerror() const { return first_error_; }
 
   static std::string escape_text(std::string_view text);
   static std::string escape_attribute(std::string_view text);
+  // Whether XML 1.0 can carry the text, escaped or not.
+  static bool can_carry(std::string_view text);
+  // Whether the text is an XML name (of an element or an attribute).
+  static bool is_name(std::string_view name);
 
  private:
+  bool accept(bool ok, int code);
   void put(std::string_view text);
   void finish_start_tag();
   std::string out_;
   std::vector<std::string> open_;
   bool start_tag_open_ = false;
-  std::unique_ptr<std::ofstream> file_;
+  std::string file_;  // "" when writing into the string only
   int error_ = 0;
+  int first_error_ = 0;
 };
 
 // The runtime's XML writer facade: one writer for the program, one output
 // file at a time. Each answers 0 when done, 1 when the output is not
 // started (for XmlStart: already started) and 2 when no element is open or
-// the writer reported an error; a call out of order writes nothing.
+// the writer refused what it was given (a text XML can't carry, a name
+// that is no XML name, a file that can't be written); a call out of order
+// writes nothing. XmlEnd writes the file: 2 when it can't.
 extern std::unique_ptr<QVXMLWriter> qv_xmlwrt;  // made by the first XmlStart
 extern bool qv_xmloutputstarted;
 extern int qv_xmllevel;  // the elements begun and not yet ended
@@ -70,8 +91,9 @@ int XmlBeginElement(const std::string& name);
 int XmlEndElement();
 // A whole element with `value` as its content.
 int XmlValue(const std::string& name, const std::string& value);
-// Content of the open element, escaped; XmlRaw goes through the same text
-// operation of the writer.
+// Content of the open element, escaped. XmlRaw is the same call: it goes
+// through the writer's text operation and is escaped alike, so its text can
+// never add markup of its own.
 int XmlText(const std::string& text);
 int XmlRaw(const std::string& text);
 // An attribute of the element just opened.

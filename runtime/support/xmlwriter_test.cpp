@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -40,6 +41,45 @@ TEST(XmlWriter, BuildsElementsAttributesAndEscapedContent) {
             "<CFE version=\"1.0 &quot;a&quot;\" nota=\"a&#9;b&#10;c\"><Nombre>A &amp; B &lt;S.A.&gt;</Nombre>"
             "<Obs>uno&#13;\n\"dos\"</Obs><Ya>&amp;</Ya></CFE>");
   EXPECT_EQ(w.errorcode(), 0);
+}
+
+// Every write refuses what XML can't carry, writing nothing of it, with the
+// writer's error code; the write after it is judged on its own, while the
+// output keeps the first error.
+TEST(XmlWriter, EveryWriteRefusesWhatXmlCantCarry) {
+  using W = QVXMLWriter;
+  struct Case {
+    const char* what;
+    std::function<void(W&)> write;
+    int code;
+  } cases[] = {
+      {"element content", [](W& w) { w.writetext("a\x01" "b"); }, W::k_text},
+      {"element value", [](W& w) { w.writeelement("Nombre", "a\x1b[2J"); }, W::k_text},
+      {"attribute value", [](W& w) { w.writeattribute("nota", std::string("a\0b", 3)); }, W::k_text},
+      {"raw text", [](W& w) { w.writerawtext("<x>\x0c</x>"); }, W::k_text},
+      {"malformed UTF-8", [](W& w) { w.writetext("caf\xe9"); }, W::k_text},
+      {"U+FFFE", [](W& w) { w.writeelement("Nombre", "\xef\xbf\xbe"); }, W::k_text},
+      {"element name with a blank", [](W& w) { w.writestartelement("a b"); }, W::k_name},
+      {"element name with markup", [](W& w) { w.writeelement("a><b", "x"); }, W::k_name},
+      {"element name beginning with a digit", [](W& w) { w.writeelement("1a", "x"); }, W::k_name},
+      {"empty element name", [](W& w) { w.writestartelement(""); }, W::k_name},
+      {"attribute name with a quote", [](W& w) { w.writeattribute("a\"b", "x"); }, W::k_name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    W w;
+    w.opentostring();
+    w.writestartelement("CFE");
+    c.write(w);
+    EXPECT_EQ(w.errorcode(), c.code);
+    EXPECT_EQ(w.outputerror(), c.code);
+    EXPECT_EQ(w.resultingstring(), "<CFE");  // nothing of it, the start tag still open
+    w.writeelement("Ñandú", "tab\tbien");
+    EXPECT_EQ(w.errorcode(), 0);
+    EXPECT_EQ(w.outputerror(), c.code);
+    w.close();
+    EXPECT_EQ(w.resultingstring(), "<CFE><Ñandú>tab\tbien</Ñandú></CFE>");
+  }
 }
 
 class XmlFacade : public ::testing::Test {
@@ -103,6 +143,59 @@ TEST_F(XmlFacade, AnswersCallsOutOfOrder) {
   // A file that can't be written is not started on.
   EXPECT_EQ(XmlStart((dir_ / "no-such-folder" / "x.xml").string()), 2);
   EXPECT_FALSE(qv_xmloutputstarted);
+}
+
+// The facade's writes answer 2 for what the writer refuses, each on its
+// own: a refused text does not make the next good one fail.
+TEST_F(XmlFacade, EachWriteRefusesWhatXmlCantCarry) {
+  const fs::path file = dir_ / "control.xml";
+  ASSERT_EQ(XmlStart(file.string()), 0);
+  ASSERT_EQ(XmlBeginElement("raiz"), 0);
+  struct Case {
+    const char* what;
+    std::function<int()> write;
+  } cases[] = {
+      {"XmlText", [] { return XmlText("a\x01"); }},
+      {"XmlRaw", [] { return XmlRaw("\x1f"); }},
+      {"XmlValue", [] { return XmlValue("v", "\x08"); }},
+      {"XmlValue's name", [] { return XmlValue("v w", "x"); }},
+      {"XmlAtt", [] { return XmlAtt("a", "\x7f\x02"); }},
+      {"XmlAtt's name", [] { return XmlAtt("a=", "x"); }},
+      {"XmlBeginElement's name", [] { return XmlBeginElement("<x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.write(), 2);
+    EXPECT_EQ(qv_xmllevel, 1);
+  }
+  EXPECT_EQ(XmlAtt("ok", "1"), 0);
+  EXPECT_EQ(XmlText("bien"), 0);
+  EXPECT_EQ(XmlText("\x01"), 2);
+  EXPECT_EQ(XmlText(" y bien"), 0);
+  EXPECT_EQ(XmlEnd(), 0);
+  EXPECT_EQ(read_file(file), "<raiz ok=\"1\">bien y bien</raiz>");
+}
+
+// The output file takes its name whole at the end: a link planted at the
+// name is replaced, never followed, and no file is there before the end.
+TEST_F(XmlFacade, APlantedLinkIsReplacedNotFollowed) {
+  const fs::path victim = dir_ / "victima.txt", target = dir_ / "salida.xml", missing = dir_ / "nueva.xml";
+  std::ofstream(victim) << "original";
+  fs::create_symlink(victim, target);
+  fs::create_symlink(dir_ / "no-existe", missing);
+  for (const fs::path& p : {target, missing}) {
+    SCOPED_TRACE(p.string());
+    ASSERT_EQ(XmlStart(p.string()), 0);
+    ASSERT_EQ(XmlBeginElement("r"), 0);
+    ASSERT_EQ(XmlText("x"), 0);
+    EXPECT_TRUE(fs::is_symlink(p));  // nothing written yet
+    ASSERT_EQ(XmlEnd(), 0);
+    EXPECT_FALSE(fs::is_symlink(p));
+    EXPECT_EQ(read_file(p), "<r>x</r>");
+  }
+  EXPECT_EQ(read_file(victim), "original");
+  EXPECT_FALSE(fs::exists(dir_ / "no-existe"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);  // no temporary left
 }
 
 TEST_F(XmlFacade, LoadAndCloseXmlAddsTheTextToTheRequestBody) {

@@ -6,7 +6,9 @@ taken over SMTP (plain, on the loopback) go into one mailbox that POP3 and
 IMAP (both over TLS from the first byte, with the certificate given) serve
 to the user with that password. Once listening, <folder>/ports holds the
 SMTP, POP3, IMAP and plain POP3 (no TLS offered) ports on one line. Each POP3 and IMAP command is
-appended to <folder>/commands (a password as "PASS ***").
+appended to <folder>/commands (a password as "PASS ***"). While
+<folder>/drop-at-dele exists, a POP3 DELE ends the connection unanswered, as
+a network that fails there (nothing is deleted: the session never quits).
 """
 import email.utils
 import pathlib
@@ -105,6 +107,8 @@ class Pop3(socketserver.BaseRequestHandler):
                 if not data.endswith(b"\r\n"):
                     data += b"\r\n"
                 io.send(b"+OK\r\n" + data + b".\r\n")
+            elif cmd == "DELE" and (folder / "drop-at-dele").exists():
+                return
             elif cmd == "DELE" and arg.isdigit() and 0 < int(arg) <= len(msgs):
                 doomed.append(msgs[int(arg) - 1])
                 io.send("+OK\r\n")

@@ -423,6 +423,7 @@ bool QVTransaction::ValidKey() {
     qv_errmw(k_trn_locked_text);
     return false;
   }
+  if (r == k_qv_ok && !HeldRecordRead()) return false;
   if (fixed_mode() && r != k_qv_locked) {
     // The caller's mode decides what a key may do.
     const std::string& mode = def_.entry_mode;
@@ -491,6 +492,22 @@ bool QVTransaction::ValidKey() {
   ShowRecord();
   qvinlvl = true;
   return def_.key_rule ? def_.key_rule(*this) : true;
+}
+
+bool QVTransaction::HeldRecordRead() {
+  if (!def_.held_key) return true;
+  const QVTrnAttr& first = def_.attrs.front();
+  const QVValue read = qv_trn_column(lock_.row(), 1, first);
+  const QVValue& held = *def_.held_key;
+  const bool same = std::holds_alternative<Decimal>(held) ? qv_number(read) == qv_number(held)
+                                                          : qv_rtrim(qv_text(read)) == qv_rtrim(qv_text(held));
+  if (same) return true;
+  // Another record than the one the screen is held on: nothing of it is
+  // taken, and the user's input ends here.
+  lock_.forget();
+  qv_errmw(k_trn_no_access_text);
+  qv_usercancel = true;
+  return false;
 }
 
 // The level write and commits.

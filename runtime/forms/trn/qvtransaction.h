@@ -227,6 +227,10 @@ class QVTransaction : public QVForm {
 
   // The key's rule, the level write and the commit point.
   bool ValidKey();
+  // A screen held on its caller's record checks that the key's read found
+  // that record: another gives "No es posible acceder al registro", the
+  // user-cancel flag and false.
+  bool HeldRecordRead();
   bool WriteLevel();
   bool WriteToTbl(const std::string& mode);
   // The commit point of a field taking the focus.

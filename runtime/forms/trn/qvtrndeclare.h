@@ -29,6 +29,7 @@ inline const char* k_trn_discard_text = "¿Descarta modificaciones? (S/N)";
 inline const char* k_trn_refused_text = "Eliminación no válida, hay información en %1";
 inline const char* k_trn_delete_question = "Realmente desea eliminar estos datos?";
 inline const char* k_trn_not_found_text = "No se encontró el registro";
+inline const char* k_trn_no_access_text = "No es posible acceder al registro";
 // Our own texts for a write the data store refused.
 inline const char* k_trn_update_failed_text = "No se pudo grabar el registro";
 inline const char* k_trn_delete_failed_text = "No se pudo eliminar el registro";
