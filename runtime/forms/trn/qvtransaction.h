@@ -361,6 +361,16 @@ class QVTransaction : public QVForm {
   // as if typed.
   QVValue select_key();
   void take_row(const Statement& s);
+  // Where a stored record to show was read: the moves' last find (without
+  // a lock) or the key's read for update.
+  enum class Stored { found, locked };
+  // A stored record shown: its row taken, the mode set to "UPD" (unless
+  // `keep_mode`, for a screen in its caller's mode), the screen's load step
+  // run over it, then every level shown.
+  void show_stored(Stored from, bool keep_mode = false);
+  // A key the user typed over a record that stays on screen goes back to
+  // the record's own key.
+  void restore_key();
   bool move(int op);
   int lock_read();
   // Whether the header's key on screen has its row (read without a lock).
