@@ -259,17 +259,9 @@ void QVTransaction::take_row(const Statement& s) {
 }
 
 bool QVTransaction::ShowAttr(QVControl& c) {
-  if (auto* t = dynamic_cast<QVTrnText*>(&c)) {
-    t->Show(a[t->var]);
-  } else if (auto* combo = dynamic_cast<QVTrnCombo*>(&c)) {
-    combo->Show(a[combo->var]);
-  } else if (auto* box = dynamic_cast<QVTrnCheckBox*>(&c)) {
-    box->Show(a[box->var]);
-  } else if (auto* edit = dynamic_cast<QVTrnEdit*>(&c)) {
-    edit->Value = qv_text(a[edit->var]);
-  } else {
-    return false;
-  }
+  auto* bound = dynamic_cast<QVTrnBoundField*>(&c);
+  if (!bound) return false;
+  bound->Show(a[bound->var]);
   c.LoadOld();
   c.qv_field_saved = true;
   c.qv_ctrl_modif = false;
@@ -327,21 +319,10 @@ void QVTransaction::ShowFirstPage() {
 }
 
 void QVTransaction::ShowField(const std::string& control) {
-  if (auto* combo = dynamic_cast<QVTrnCombo*>(find(control))) {
-    combo->Show(a[combo->var]);
-    combo->LoadOld();
-    combo->changed();
-    return;
-  }
   QVControl* c = find(control);
-  if (auto* t = dynamic_cast<QVTrnText*>(c))
-    t->Show(a[t->var]);
-  else if (auto* box = dynamic_cast<QVTrnCheckBox*>(c))
-    box->Show(a[box->var]);
-  else if (auto* edit = dynamic_cast<QVTrnEdit*>(c))
-    edit->Value = qv_text(a[edit->var]);
-  else
-    return;
+  auto* bound = dynamic_cast<QVTrnBoundField*>(c);
+  if (!bound) return;
+  bound->Show(a[bound->var]);
   c->LoadOld();
   c->changed();
 }
