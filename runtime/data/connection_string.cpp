@@ -158,7 +158,7 @@ std::string connection_string(SQLHENV env, const StoreSettings& st, bool may_cre
     // source is kept as it is.
     if (odbc_attribute(s, "pqopt").empty()) {
       s += "pqopt={keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3";
-      if (long limit = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120); limit > 0)
+      if (long limit = query_timeout_seconds(); limit > 0)
         s += " tcp_user_timeout=" + std::to_string(limit * 1000);
       s += "};";
     }

@@ -954,7 +954,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   }
   c->dialect = dialect_of(c->kind);
   c->options.lock_timeout_ms = static_cast<int>(setting_number("BREVANT_LOCK_TIMEOUT_MS", 50));
-  c->query_timeout = setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120);
+  c->query_timeout = query_timeout_seconds();
   SQLUSMALLINT cb = SQL_CB_PRESERVE;
   SQLGetInfo(c->dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &cb, sizeof cb, nullptr);
   c->preserves_cursors = cb == SQL_CB_PRESERVE;

@@ -236,18 +236,27 @@ FileSettings& file_settings() {
   return s;
 }
 
+// Runs `read` on the settings file's contents, loaded once, under its lock:
+// every reader of the file goes through here.
+template <class Read>
+auto with_file_settings(Read&& read) {
+  FileSettings& f = file_settings();
+  std::lock_guard lock(f.mutex);
+  if (!f.loaded) f.load();
+  return read(static_cast<const FileSettings&>(f));
+}
+
 }  // namespace
 
 std::optional<std::string> setting(const std::string& name) {
   // A value loses its leading and trailing blanks, from the environment as
   // from the file.
   if (const char* v = std::getenv(name.c_str())) return qv_trim(v, k_blanks);
-  FileSettings& f = file_settings();
-  std::lock_guard lock(f.mutex);
-  if (!f.loaded) f.load();
-  auto it = f.values.find(name);
-  if (it == f.values.end()) return std::nullopt;
-  return it->second;
+  return with_file_settings([&](const FileSettings& f) -> std::optional<std::string> {
+    auto it = f.values.find(name);
+    if (it == f.values.end()) return std::nullopt;
+    return it->second;
+  });
 }
 
 std::string setting(const std::string& name, const std::string& fallback) {
@@ -283,11 +292,10 @@ std::set<std::string> mail_timeouts() {
     std::string name = entry.substr(0, entry.find('='));
     if (is_mail_timeout(name)) names.insert(name);
   }
-  FileSettings& f = file_settings();
-  std::lock_guard lock(f.mutex);
-  if (!f.loaded) f.load();
-  for (const auto& [name, value] : f.values)
-    if (is_mail_timeout(name)) names.insert(name);
+  with_file_settings([&](const FileSettings& f) {
+    for (const auto& [name, value] : f.values)
+      if (is_mail_timeout(name)) names.insert(name);
+  });
   return names;
 }
 
@@ -339,16 +347,16 @@ std::vector<std::string> trusted_folders_problems() {
   return out;
 }
 
+long lock_wait_seconds() { return setting_number("BREVANT_LOCK_WAIT_SECONDS", 300); }
+long query_timeout_seconds() { return setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120); }
+
 std::vector<std::string> settings_problems() {
   std::vector<std::string> out;
-  {
-    FileSettings& f = file_settings();
-    std::lock_guard lock(f.mutex);
-    if (!f.loaded) f.load();
+  with_file_settings([&](const FileSettings& f) {
     if (!f.unreadable.empty())
       out.push_back("the settings file " + f.unreadable + " named by BREVANT_SETTINGS can't be read");
     out.insert(out.end(), f.errors.begin(), f.errors.end());
-  }
+  });
   std::vector<std::string> names;
   for (const NumberRange& r : k_ranges) names.push_back(r.name);
   for (const std::string& n : mail_timeouts()) names.push_back(n);
@@ -368,17 +376,11 @@ std::vector<std::string> settings_problems() {
 }
 
 std::string settings_file_refused() {
-  FileSettings& f = file_settings();
-  std::lock_guard lock(f.mutex);
-  if (!f.loaded) f.load();
-  return f.refused;
+  return with_file_settings([](const FileSettings& f) { return f.refused; });
 }
 
 std::vector<std::string> settings_warnings() {
-  FileSettings& f = file_settings();
-  std::lock_guard lock(f.mutex);
-  if (!f.loaded) f.load();
-  return f.warnings;
+  return with_file_settings([](const FileSettings& f) { return f.warnings; });
 }
 
 int settings_check(const char* program) {

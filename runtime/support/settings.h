@@ -23,6 +23,11 @@ std::string setting(const std::string& name, const std::string& fallback);
 // A whole number; `fallback` when the setting is missing or empty. A value
 // that is not a whole number, or is below `minimum`, throws SettingError.
 long setting_number(const std::string& name, long fallback, long minimum = 0);
+// The settings more than one layer reads, each with its default kept here
+// once: how long a held row is waited for (BREVANT_LOCK_WAIT_SECONDS, 300)
+// and how long a statement may run (BREVANT_QUERY_TIMEOUT_SECONDS, 120).
+long lock_wait_seconds();
+long query_timeout_seconds();
 // Every problem with the settings the programs read as numbers, a settings
 // file named by BREVANT_SETTINGS that can't be read, each line of the
 // file that is no setting (no "="), the workstation's name and the trusted

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <stdexcept>
 
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvmenubar.h"
@@ -13,8 +12,6 @@
 #include "runtime/forms/model/qvsubfile.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/panels/qvworkpanel.h"
-#include "runtime/support/operator.h"
-#include "runtime/support/picture.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -386,7 +383,6 @@ bool QVTransaction::key_exists() {
 int QVTransaction::lock_read() {
   return lock_.read(*def_.lock_read, def_.module, def_.attrs, static_cast<size_t>(def_.key_columns));
 }
-
 
 bool QVTransaction::ValidKey() {
   if (qv_mode == "DSP") {

@@ -3,10 +3,6 @@
 // button.
 #include "runtime/forms/trn/qvtransaction.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <stdexcept>
-
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvmenubar.h"
 #include "runtime/forms/panels/qvmodules.h"
@@ -14,9 +10,6 @@
 #include "runtime/forms/model/qvsubfile.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/panels/qvworkpanel.h"
-#include "runtime/support/operator.h"
-#include "runtime/support/picture.h"
-#include "runtime/support/qvmsg.h"
 
 namespace brevant {
 

@@ -4,8 +4,6 @@
 #include "runtime/forms/trn/qvtransaction.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <stdexcept>
 
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvmenubar.h"
@@ -14,9 +12,6 @@
 #include "runtime/forms/model/qvsubfile.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/panels/qvworkpanel.h"
-#include "runtime/support/operator.h"
-#include "runtime/support/picture.h"
-#include "runtime/support/qvmsg.h"
 
 namespace brevant {
 
