@@ -116,7 +116,7 @@ DataFault qv_fault_of(int kind, const std::string& state_in, long native, const 
 namespace {
 const char* const k_stop_while_held = "detención pedida con una fila reservada por otro";
 
-long lock_bound_seconds() { return setting_number("BREVANT_LOCK_WAIT_SECONDS", 300); }
+long lock_bound_seconds() { return lock_wait_seconds(); }
 
 std::string held_row_text(long bound) {
   return "fila reservada por otro más de " + std::to_string(bound) + " segundos";

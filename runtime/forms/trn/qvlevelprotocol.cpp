@@ -5,7 +5,6 @@
 
 #include <stdexcept>
 
-#include "runtime/data/qvlib.h"
 #include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"

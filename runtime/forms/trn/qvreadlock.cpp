@@ -1,7 +1,6 @@
 // A record's read for update, with row locks or, on SQLite, checked at the write.
 #include "runtime/forms/trn/qvreadlock.h"
 
-#include "runtime/data/qvdatapr.h"
 #include "runtime/data/qvlib.h"
 #include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/text.h"

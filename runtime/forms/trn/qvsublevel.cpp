@@ -4,7 +4,6 @@
 
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/trn/qvsubtrn.h"
-#include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -190,7 +189,6 @@ void QVSubLevel::Show() {
 int QVSubLevel::lock_read() {
   return lock_.read(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
 }
-
 
 void QVSubLevel::SetMode() {
   if (trn_.qv_mode == "DSP") return;

@@ -6,7 +6,6 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/forms/model/qvtoolbar.h"
-#include "runtime/support/operator.h"
 #include <stdexcept>
 
 #include "runtime/support/qvdates.h"
@@ -699,7 +698,6 @@ int CQvSubTrn::lock_read() {
   return lock_.read(*def_.lock_read, trn_.definition().module, def_.attrs,
                     first_own() + static_cast<size_t>(def_.key_columns));
 }
-
 
 void CQvSubTrn::take_lock_row() {
   lock_.taken();

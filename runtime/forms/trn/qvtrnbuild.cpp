@@ -13,9 +13,7 @@
 #include "runtime/forms/model/qvsubfile.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/panels/qvworkpanel.h"
-#include "runtime/support/operator.h"
 #include "runtime/support/picture.h"
-#include "runtime/support/qvmsg.h"
 
 namespace brevant {
 
