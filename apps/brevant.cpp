@@ -24,6 +24,8 @@
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/forms/periphery/qvmainmenu.h"
+#include "runtime/forms/periphery/qvoffice.h"
+#include "runtime/forms/panels/qverrorhook.h"
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/forms/panels/qvworkpanel.h"
@@ -153,6 +155,9 @@ int main(int argc, char** argv) {
   install_qt_library_dialogs();
   bind_qt_chart_fields();
   qv_install_shutdown();
+  // A data error hook that a program sets may name an open form's handler.
+  qv_forms_take_error_hook();
+  qv_install_grid_export();
   register_suite_modules();
 
   QtMainWindow window;

@@ -112,6 +112,43 @@ TEST_P(Drivers, DuplicateInsertKeepsEarlierWork) {
   EXPECT_EQ(codes, (std::vector<long>{1, 2, 3, 4}));
 }
 
+// A parameter reads back as it stands, dates and datetimes through their
+// texts and single-precision numbers as doubles; the column read of a single
+// takes the double's value.
+TEST_P(Drivers, ParametersAndSinglesReadBack) {
+  Statement s(k_ins, "TEST", 0);
+  s.set(1, 7L).set(2, "AB").set(3, 3).set(4, Decimal::from_text("12.34"));
+  s.set(5, Date()).set(6, DateTime(Date(2024, 5, 1), 10, 20, 30));
+  const int h = s.handle();
+  std::string text;
+  Decimal number;
+  Date date(2000, 1, 1);
+  DateTime stamp;
+  EXPECT_EQ(QV_DB_GetParmStr(h, 2, text, 0), 0);
+  EXPECT_EQ(text, "AB      ");
+  EXPECT_EQ(QV_DB_GetParmDouble(h, 1, number, 0), 0);
+  EXPECT_EQ(number, Decimal(7));
+  EXPECT_EQ(QV_DB_GetParmSingle(h, 4, number, 0), 0);
+  EXPECT_EQ(number, Decimal::from_text("12.34"));
+  // The empty date travels as year 1 and reads back empty.
+  EXPECT_EQ(QV_DB_GetParmStr(h, 5, text, 0), 0);
+  EXPECT_EQ(text, "0001-01-01");
+  EXPECT_EQ(QV_DB_GetParmDate(h, 5, date, 0), 0);
+  EXPECT_EQ(date, Date());
+  EXPECT_EQ(QV_DB_GetParmDateTime(h, 6, stamp, 0), 0);
+  EXPECT_EQ(stamp, DateTime(Date(2024, 5, 1), 10, 20, 30));
+  // After the execution the values are still the ones given.
+  ASSERT_EQ(s.execute(), 0);
+  EXPECT_EQ(QV_DB_GetParmDouble(h, 3, number, 0), 0);
+  EXPECT_EQ(number, Decimal(3));
+  EXPECT_NE(QV_DB_GetParmStr(h, 7, text, 0), 0);
+  EXPECT_NE(QV_DB_GetParmDouble(-1, 1, number, 0), 0);
+  Statement get(k_get, "TEST");
+  ASSERT_EQ(get.set(1, 7L).fetch_first(), 0);
+  EXPECT_EQ(QV_DB_GetColSingle(get.handle(), 4, number, 0), 0);
+  EXPECT_EQ(number, Decimal::from_text("12.34"));
+}
+
 TEST_P(Drivers, MissingTableAndReferentialError) {
   ASSERT_EQ(insert(1, "KEEP"), 0);
   Statement missing(k_missing, "TEST");

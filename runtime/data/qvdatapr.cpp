@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "runtime/support/operator.h"
@@ -24,6 +25,7 @@ std::string qv_dbt;
 int qv_eop = 0;
 std::string qv_ope, qv_etb;
 std::string qvcserh;
+int qv_err = 0;
 
 namespace {
 
@@ -293,6 +295,44 @@ QvMapped qv_map_error(int kind, long native, const std::string& state, const std
   }
 }
 
+namespace {
+
+std::map<std::string, std::function<void()>>& error_procedures() {
+  static std::map<std::string, std::function<void()>> procedures;
+  return procedures;
+}
+
+QvErrorObjectRunner& error_object_runner() {
+  static QvErrorObjectRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+void qv_register_error_procedure(const std::string& name, std::function<void()> procedure) {
+  error_procedures()[qv_ascii_upper(qv_trim(name))] = std::move(procedure);
+}
+
+void qv_set_error_object_runner(QvErrorObjectRunner runner) { error_object_runner() = std::move(runner); }
+
+void qv_run_error_hook() {
+  const std::string text = qv_trim(qvcserh);
+  if (text.empty()) return;
+  if (text.find("ErrorHandler") != std::string::npos) {
+    // "OBJECT.ErrorHandler('EVENT')": the event is the argument, quotes off.
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos || !error_object_runner()) return;
+    std::string event;
+    const size_t open = text.find('(', dot), close = text.rfind(')');
+    if (open != std::string::npos && close != std::string::npos && close > open)
+      event = qv_trim(text.substr(open + 1, close - open - 1), " '\"");
+    error_object_runner()(qv_trim(text.substr(0, dot)), event);
+    return;
+  }
+  auto it = error_procedures().find(qv_ascii_upper(text));
+  if (it != error_procedures().end() && it->second) it->second();
+}
+
 int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std::string&, int,
                 int lock_action) {
   if (connection == k_default_connection) connection = hconn_default;
@@ -341,8 +381,9 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
   } else {
     qv_eop = 0;
   }
-  // The error hook names a routine to run after each call; nothing in this
-  // system sets it, and no text from outside is ever run as code.
+  qv_err = result;
+  qv_run_error_hook();
+  result = qv_err;
   switch (qv_eop) {
     case 2: {
       std::string reason = qv_trim(qv_dbt);
@@ -563,6 +604,26 @@ int QV_DB_GetColDateTime(int stmt, int col, DateTime& value, int null) {
   int rc = QV_DB_GetColStr(stmt, col, text, null);
   value = qv_str_to_datetime(text);
   return rc;
+}
+
+int QV_DB_GetParmDate(int stmt, int parm, Date& value, int null) {
+  std::string text;
+  int rc = QV_DB_GetParmStr(stmt, parm, text, null);
+  value = qv_str_to_date(text);
+  return rc;
+}
+
+int QV_DB_GetParmDateTime(int stmt, int parm, DateTime& value, int null) {
+  std::string text;
+  int rc = QV_DB_GetParmStr(stmt, parm, text, null);
+  value = qv_str_to_datetime(text);
+  return rc;
+}
+
+int QV_DB_GetColSingle(int stmt, int col, Decimal& value, int null) { return QV_DB_GetColDouble(stmt, col, value, null); }
+
+int QV_DB_GetParmSingle(int stmt, int parm, Decimal& value, int null) {
+  return QV_DB_GetParmDouble(stmt, parm, value, null);
 }
 
 std::string qv_lvchar_to_char(const std::string& text) {

@@ -21,6 +21,19 @@ extern std::string qv_dbt;    // its error text
 extern int qv_eop;            // next step: 0 go on, 1 repeat, 2 fatal
 extern std::string qv_ope, qv_etb;
 extern std::string qvcserh;   // error hook; empty in this system
+extern int qv_err;            // the mapped result of the last call, which the error hook may change
+
+// The error hook. After each call is mapped and before its next step is
+// taken, a `qvcserh` that is not blank is run: a text naming
+// "OBJECT.ErrorHandler('EVENT')" runs that object's ErrorHandler with the
+// event when such an object exists (the object runner answers whether it
+// does); any other text names a procedure registered here. Nothing is
+// evaluated: a name nobody registered runs nothing. The hook may change
+// qv_err (the call's result) and qv_eop (its next step).
+void qv_register_error_procedure(const std::string& name, std::function<void()> procedure);
+using QvErrorObjectRunner = std::function<bool(const std::string& object, const std::string& event)>;
+void qv_set_error_object_runner(QvErrorObjectRunner runner);
+void qv_run_error_hook();
 
 // Result codes.
 enum QvResult {
@@ -203,6 +216,12 @@ int QV_DB_SetDate(int stmt, int parm, const Date& value, int null_indicator);
 int QV_DB_SetDateTime(int stmt, int parm, const DateTime& value, int null_indicator);
 int QV_DB_GetColDate(int stmt, int col, Date& value, int null_indicator);
 int QV_DB_GetColDateTime(int stmt, int col, DateTime& value, int null_indicator);
+// An output parameter's date or datetime, read as its text (as columns are).
+int QV_DB_GetParmDate(int stmt, int parm, Date& value, int null_indicator);
+int QV_DB_GetParmDateTime(int stmt, int parm, DateTime& value, int null_indicator);
+// Single-precision reads take the double versions' value.
+int QV_DB_GetColSingle(int stmt, int col, Decimal& value, int null_indicator);
+int QV_DB_GetParmSingle(int stmt, int parm, Decimal& value, int null_indicator);
 std::string qv_lvchar_to_char(const std::string& text);
 bool QV_DB_StmtIsDef(int connection, const std::string& id, int& stmt);
 bool QV_DB_StmtIsBound(int stmt);

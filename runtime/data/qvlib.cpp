@@ -1533,6 +1533,21 @@ int QV_DB_GetColStr(int stmt, int col, std::string& value, int) {
   return 0;
 }
 
+int QV_DB_GetParmStr(int stmt, int parm, std::string& value, int) {
+  const Param* p = param_of(stmt, parm);
+  if (!p) return k_fail;
+  if (p->kind == Kind::Short || p->kind == Kind::Long) value = std::to_string(p->ival);
+  else value = std::string(p->buf.data(), strnlen(p->buf.data(), p->buf.size()));
+  return 0;
+}
+
+int QV_DB_GetParmDouble(int stmt, int parm, Decimal& value, int null) {
+  std::string text;
+  int rc = QV_DB_GetParmStr(stmt, parm, text, null);
+  value = rc == 0 ? Decimal::from_text(text) : Decimal();
+  return rc;
+}
+
 int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int) {
   Stmt* s = stmt_of(stmt);
   if (!s) return k_fail;

@@ -162,6 +162,12 @@ int QV_DB_GetColInt(int stmt, int col, long& value, int null_indicator);
 int QV_DB_GetColLong(int stmt, int col, long& value, int null_indicator);
 int QV_DB_GetColDouble(int stmt, int col, Decimal& value, int null_indicator);
 int QV_DB_GetColStr(int stmt, int col, std::string& value, int null_indicator);
+// A parameter's value as it stands: what it was last given, or what the
+// server handed back to it after an execution (no statement here binds an
+// output parameter, so it is what was given). A text as sent; a parameter
+// never given a value reads as 0 or the empty text.
+int QV_DB_GetParmStr(int stmt, int parm, std::string& value, int null_indicator);
+int QV_DB_GetParmDouble(int stmt, int parm, Decimal& value, int null_indicator);
 
 // Round trips to the server since the connection was made: statements run,
 // savepoints set and rolled back to, commits, and the transactions the

@@ -41,6 +41,10 @@ const std::vector<QVTrnAttr> k_colours = {
     {.var = "A2293ColrC", .column = "ColrCod2", .type = 'N', .width = 4, .initial = Decimal(0)},
 };
 
+const char* k_map_definition_text =
+    "    Selección de código, descripción y tipo ( simple, escala o personalizado) para el mismo. Definición de las "
+    "correspondecias entre talles, variantes y colores. Como aumenta o disminuye la cantidad de insumo en relación a "
+    "los valores de cada apertura.";
 const char* k_type_warning =
     "Causará la pérdida de la información guardada, definida en el mapa\r"
     "Personalizado o Escala al cambiarlo a Simple                      ";
@@ -201,9 +205,10 @@ QVTrnDefinition map_screen(CT311& screen) {
       .ids = {.lock_read = "T031111", .navigation = "T031112", .existence = "T031138", .insert = "T031113",
               .update = "T031114", .remove = "T031115"},
       .fields = {
-          {.control = "CT311A857", .var = "A857MapaCo", .label = "Mapa", .left = 120, .top = 70, .width = 70},
+          {.control = "CT311A857", .var = "A857MapaCo", .label = "Mapa", .left = 120, .top = 70, .width = 70,
+           .tooltip = "Código del mapa"},
           {.control = "CT311A859", .var = "A859MapaDe", .label = "Descripción", .left = 120, .top = 100, .width = 250,
-           .upper = true},
+           .upper = true, .tooltip = "Descripción del mapa"},
           {.control = "CT311A2283", .var = "A2283MapaT", .label = "Tipo", .left = 120, .top = 130, .width = 130,
            .entries = {{std::string("S"), "Simple"}, {std::string("E"), "Escala"}, {std::string("P"), "Personalizada"}},
            // Asks nothing itself: it acts on the answer the key's warning
@@ -221,7 +226,8 @@ QVTrnDefinition map_screen(CT311& screen) {
                  }
                  grids_follow_type(t);
                  return true;
-               }},
+               },
+           .tooltip = "Tipo de mapa"},
       },
       .title_control = "CT311V10",
       .user_panel = {.user_code = "CT311V12", .branch_code = "CT311V13", .user_name = "CT311V9",
@@ -280,6 +286,10 @@ QVTrnDefinition map_screen(CT311& screen) {
       .frame_width = 660,
       .frame_height = 330,
   };
+  // What the screen is for, beside the map's fields.
+  d.labels = {{.name = "lblCT311Def", .caption = "Definición del Mapa :", .left = 380, .top = 66, .width = 200},
+              {.name = "lblCT311DefText", .caption = k_map_definition_text, .left = 380, .top = 84, .width = 316,
+               .height = 84, .wrap = true}};
   int page = 0;
   for (Correspondence& c : correspondences()) {
     for (QVTrnLabel& l : page_texts(++page, c)) d.labels.push_back(std::move(l));

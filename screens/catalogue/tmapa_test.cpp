@@ -88,6 +88,29 @@ TEST_P(Tmapa, OpensOnTheLowestMapWithItsCorrespondences) {
   EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), "0");
 }
 
+// The map's fields carry their tooltips, and the header says what the
+// screen defines.
+TEST_P(Tmapa, TheHeaderCarriesItsTooltipsAndCaptions) {
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  EXPECT_EQ(screen.tooltips["CT311A857"], "Código del mapa");
+  EXPECT_EQ(screen.tooltips["CT311A859"], "Descripción del mapa");
+  EXPECT_EQ(screen.tooltips["CT311A2283"], "Tipo de mapa");
+  const std::pair<const char*, const char*> captions[] = {
+      {"lblCT311Def", "Definición del Mapa :"},
+      {"lblCT311DefText",
+       "    Selección de código, descripción y tipo ( simple, escala o personalizado) para el mismo. Definición de "
+       "las correspondecias entre talles, variantes y colores. Como aumenta o disminuye la cantidad de insumo en "
+       "relación a los valores de cada apertura."}};
+  for (const auto& [name, caption] : captions) {
+    auto* label = dynamic_cast<CQVLabel*>(screen.find(name));
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->Caption, caption);
+    EXPECT_TRUE(label->Visible);
+  }
+}
+
 // "Confirmar" in the middle of a new size row finishes it as Tab from its
 // last column does: the row is written once, a new insert row follows, and
 // Salir commits it. Confirmar after Tab has written the row writes nothing

@@ -3,6 +3,7 @@
 
 #include "runtime/forms/panels/qvmodules.h"
 #include "screens/terms/tkplazo.h"
+#include "screens/terms/wselmpag.h"
 #include "screens/terms/wselplaz.h"
 
 namespace brevant {
@@ -12,6 +13,10 @@ void register_terms_modules() {
   qv_register_module({.name = "wselplaz", .title = "Selección de Perfiles", .run = [](const QVValue&) {
                         int code = 0;
                         wselplaz(code);
+                      }});
+  qv_register_module({.name = "wselmpag", .title = "Selección de Modos de Pago", .run = [](const QVValue&) {
+                        int code = 0;
+                        wselmpag(code);
                       }});
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/qvmsg.h"
+#include "screens/terms/wselmpag.h"
 #include "screens/terms/wselplaz.h"
 
 namespace brevant {
@@ -56,18 +57,14 @@ ProfileCommitStep& commit_step() {
   return step;
 }
 
-PaymentModeList& payment_mode_list() {
-  static PaymentModeList list;
-  return list;
-}
-
 using Entries = std::vector<std::pair<QVValue, std::string>>;
 const Entries k_plan_types = {
     {std::string("F"), "Fecha de Factura"}, {std::string("C"), "Comercial"},   {std::string("X"), "Fijo"},
     {std::string("T"), "por Cierre"},       {std::string("V"), "FF y Valores"}, {std::string("P"), "Día Pactado"}};
-const Entries k_modalities = {{std::string("A"), "Abierta"},
-                              {std::string("C"), "Documentada de la Casa"},
-                              {std::string("T"), "Documentada de Terceros"}};
+// The modalities as the payment-mode list names them.
+const Entries k_modalities = {{std::string("A"), modality_text("A")},
+                              {std::string("C"), modality_text("C")},
+                              {std::string("T"), modality_text("T")}};
 const Entries k_yes_no = {{std::string("S"), "Si"}, {std::string("N"), "No"}};
 // A payment day: blank when not one, "S" when it is.
 const Entries k_day = {{std::string(), ""}, {std::string("S"), "S"}};
@@ -135,11 +132,14 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
           {.control = "CT284A2074", .var = "a2074mpagc", .label = "Cuotas", .left = 160, .top = 250, .width = 30},
           {.control = "CT284A2075", .var = "a2075plazd", .label = "Anula Promoc. Generales", .left = 400,
            .top = 250, .width = 60, .entries = k_yes_no},
-          {.control = "CT284A2077", .var = "a2077plazb", .label = "% Bonif.", .left = 160, .top = 280, .width = 60},
-          {.control = "CT284A2078", .var = "a2078plazm", .label = "% Mora mn", .left = 320, .top = 280, .width = 60},
-          {.control = "CT284A2079", .var = "a2079plazm", .label = "% Mora u$s", .left = 476, .top = 280,
+          // The rates' row starts with its caption, "Aplica Intereses (TEA)",
+          // so the first rate's own caption is placed after it (below).
+          {.control = "CT284A2077", .var = "a2077plazb", .left = 230, .top = 280, .width = 60,
+           .range = {.name = "% Bonif."}},
+          {.control = "CT284A2078", .var = "a2078plazm", .label = "% Mora mn", .left = 382, .top = 280, .width = 60},
+          {.control = "CT284A2079", .var = "a2079plazm", .label = "% Mora u$s", .left = 532, .top = 280,
            .width = 60},
-          {.control = "CT284A2080", .var = "a2080plazg", .label = "Gracia", .left = 600, .top = 280, .width = 40},
+          {.control = "CT284A2080", .var = "a2080plazg", .label = "Gracia", .left = 656, .top = 280, .width = 40},
           {.control = "CT284A2076", .var = "a2076plazo", .label = "Obs", .left = 160, .top = 310, .width = 400},
       },
       .title_control = "CT284V15",
@@ -180,6 +180,9 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
     self->LookUpPaymentMode(true);
   };
   d.select = qv_list_prompt(wselplaz);
+  // The rates' row is captioned as a whole; the caption has no field.
+  d.labels = {{.name = "lblCT284TEA", .caption = "Aplica Intereses (TEA)", .left = 8, .top = 283, .width = 150},
+              {.name = "lblCT284A2077", .caption = "% Bonif.", .left = 164, .top = 283, .width = 60}};
   // Every committed write of a profile (its header, its lines, its count or
   // its delete) hands the profile on.
   d.after_trn = [self](QVTransaction&, const std::string& mode) {
@@ -235,12 +238,6 @@ void pintc9a10(int& code, int zero, const std::string& kind) {
     commit_step()(code, zero, kind);
     code = given;  // the screen's key: it comes back as it went
   }
-}
-
-void set_payment_mode_list(PaymentModeList list) { payment_mode_list() = std::move(list); }
-
-void wselmpag(int& code) {
-  if (payment_mode_list()) payment_mode_list()(code);
 }
 
 CT284::CT284(int code) : QVTransaction(profiles_screen(this, code)), av23cod(code) { SetCountEntry(); }

@@ -28,13 +28,6 @@ using ProfileCommitStep = std::function<void(int& code, int zero, const std::str
 void set_profile_commit_step(ProfileCommitStep step);
 void pintc9a10(int& code, int zero, const std::string& kind);
 
-// The payment-mode selection list (F4 on the payment mode): the code by
-// reference, the chosen code or the one given. Without one registered the
-// code stays as it was.
-using PaymentModeList = std::function<void(int& code)>;
-void set_payment_mode_list(PaymentModeList list);
-void wselmpag(int& code);
-
 class CT284 : public QVTransaction {
  public:
   // 0 leaves the screen free; another code holds it on that profile.

@@ -18,6 +18,7 @@
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/forms/formdriver.h"
 #include "screens/terms/modules.h"
+#include "screens/terms/wselmpag.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -48,7 +49,6 @@ class Tkplazo : public lists_testing::ScreenTest {
   }
   void TearDown() override {
     set_profile_commit_step(nullptr);
-    set_payment_mode_list(nullptr);
     ScreenTest::TearDown();
   }
   void profile(int code, const std::string& desc, int mode, int count = 0) {
@@ -343,6 +343,46 @@ TEST_P(Tkplazo, ThirdPartyDocumentsTakeTheCountAsTypedAndFallDueAtOnce) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   EXPECT_EQ(lines_of(9), "0:100.0000");
   EXPECT_EQ(stored(9, "MPagCuot"), "6");
+}
+
+// F4 on the payment mode opens the payment-mode list: a confirmed mode goes
+// into the field and is looked up as the field is left; a list closed
+// without a choice leaves the field as it was. F4 elsewhere opens nothing.
+TEST_P(Tkplazo, F4OnThePaymentModeChoosesFromTheList) {
+  std::string steps;
+  int opened = 0;
+  QVModalRunner previous = set_modal_runner([&](QVForm& form) {
+    ++opened;
+    auto& list = dynamic_cast<CW1396&>(form);
+    FormDriver d(list);
+    d.open();
+    lists_testing::run_steps(d, list, steps);
+  });
+  CT284 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 9; tab; type NUEVO; tab; tab; type 1");
+  ASSERT_EQ(d.focused(), "CT284A2063");
+  steps = "down; enter";
+  d.fkey(4);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(value(screen, "CT284A2063"), "7");
+  steps = "esc";
+  d.fkey(4);
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(value(screen, "CT284A2063"), "7");
+  d.tab();
+  EXPECT_EQ(value(screen, "CT284A2057"), "CHEQUES DE TERCEROS");
+  EXPECT_EQ(screen.text("a2058mpagt"), "T");
+  d.click("CT284A2076");
+  d.fkey(4);
+  EXPECT_EQ(opened, 2);
+  set_modal_runner(previous);
+  // The rates' row carries its own caption, with no field of its own.
+  auto* caption = dynamic_cast<CQVLabel*>(screen.find("lblCT284TEA"));
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Caption, "Aplica Intereses (TEA)");
+  screen.ReleaseAll();
 }
 
 TEST_P(Tkplazo, HeaderRulesKeepTheFocus) {

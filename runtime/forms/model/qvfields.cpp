@@ -400,6 +400,10 @@ std::string CQvComboBox::GetText(int index) const {
   return text();
 }
 
+std::string CQvComboBox::ListText(int index) const {
+  return index >= 1 && index <= ListCount() ? items[static_cast<size_t>(index - 1)] : std::string();
+}
+
 QVValue CQvComboBox::GetNValue(int index) const {
   if (index >= 1 && index <= ListCount()) return qv_data[static_cast<size_t>(index - 1)];
   return Decimal(0);
@@ -658,26 +662,11 @@ void CQVPromptButton::Refresh() {
 
 // Grid cells.
 
-bool CQVTextBoxSf::LostFocus() {
-  QVLostFocus();
-  return true;
-}
-
-bool CQVComboBoxSf::LostFocus() {
-  QVLostFocus();
-  return true;
-}
-
 bool CQVComboBoxSf::SetValue(const QVValue& value) {
   qv_selected = qv_trim_text(value);
   for (const QVValue& v : qv_data)
     if (qv_equal_trimmed(v, value)) return true;
   return false;
-}
-
-bool CQVCheckBoxSf::LostFocus() {
-  QVLostFocus();
-  return true;
 }
 
 QVValue CQVCheckBoxSf::SetValidValue(const QVValue& value, const std::string& message) {

@@ -155,6 +155,8 @@ class CQvComboBox : public QVField {
   QVValue GetValue() override;
   std::string GetText(int index) const;
   QVValue GetNValue(int index) const;
+  // The list's own text of entry `index` (its only column); empty out of range.
+  std::string ListText(int index) const;
   std::string ValAndDesc(const QVValue& value, const std::string& text) const;
   std::string ValAndDescToText(const QVValue& value, const std::string& text) const;
   QVValue TextToVal(const std::string& text, const std::string& type, int width) const;
@@ -258,41 +260,46 @@ class CQVPromptButton : public CQVCommandButton {
   void Refresh() override;
 };
 
-// Grid cells: loaded without a validation target of their own.
-class CQVTextBoxSf : public CQVTextBox {
+// Grid cells: loaded without a validation target of their own; the value
+// reaches the form through the grid row, so leaving a cell only ends its
+// focus.
+template <class Field>
+class QVGridCell : public Field {
  public:
-  using CQVTextBox::CQVTextBox;
+  using Field::Field;
   bool qv_valid_setfocus = false;
   bool qv_mouse = false;
   int qv_ret = 0;
-  void Init() override { LoadObj(2); }
+  void Init() override { this->LoadObj(2); }
   void QVGotFocus() override {}
-  bool LostFocus() override;
+  bool LostFocus() override {
+    this->QVLostFocus();
+    return true;
+  }
 };
 
-class CQVComboBoxSf : public CQvComboBox {
+class CQVTextBoxSf : public QVGridCell<CQVTextBox> {
  public:
-  using CQvComboBox::CQvComboBox;
-  bool qv_valid_setfocus = false;
-  bool qv_mouse = false;
-  int qv_ret = 0;
-  void Init() override { LoadObj(2); }
-  void QVGotFocus() override {}
-  bool LostFocus() override;
+  using QVGridCell::QVGridCell;
+};
+
+// A multi-line text in a grid cell.
+class CQVEditBoxSf : public QVGridCell<CQVEditBox> {
+ public:
+  using QVGridCell::QVGridCell;
+};
+
+class CQVComboBoxSf : public QVGridCell<CQvComboBox> {
+ public:
+  using QVGridCell::QVGridCell;
   // Records the value and says whether it is listed; the cell shows the
   // grid row's text, so the selection stays.
   bool SetValue(const QVValue& value) override;
 };
 
-class CQVCheckBoxSf : public CQvCheckBox {
+class CQVCheckBoxSf : public QVGridCell<CQvCheckBox> {
  public:
-  using CQvCheckBox::CQvCheckBox;
-  bool qv_valid_setfocus = false;
-  bool qv_mouse = false;
-  int qv_ret = 0;
-  void Init() override { LoadObj(2); }
-  void QVGotFocus() override {}
-  bool LostFocus() override;
+  using QVGridCell::QVGridCell;
   QVValue SetValidValue(const QVValue& value, const std::string& message) override;
 };
 

@@ -278,6 +278,20 @@ TEST_F(FieldTest, GridCellVariants) {
   EXPECT_EQ(check.SetValidValue(text("S"), "m"), text("S"));
   EXPECT_EQ(check.state, 0);
   EXPECT_EQ(form.Add<CQVTextBoxSf>("t", text("")).qv_ctrl_frmno, 0);
+  // The multi-line cell keeps its lines, and leaving it runs no rule: the
+  // grid row takes its value.
+  auto& edit = form.Add<CQVEditBoxSf>("notes");
+  int rules = 0;
+  edit.rules.valid = [&] { return ++rules > 0; };
+  edit.Init();
+  edit.type_text("primera\nsegunda");
+  EXPECT_EQ(edit.text(), "primera\nsegunda");
+  EXPECT_TRUE(edit.LostFocus());
+  EXPECT_EQ(rules, 0);
+  // A value list's own text of an entry, empty beyond its entries.
+  EXPECT_EQ(combo.ListText(2), "Baja");
+  EXPECT_EQ(combo.ListText(3), "");
+  EXPECT_EQ(combo.ListText(0), "");
 }
 
 TEST_F(FieldTest, PromptButtonFollowsItsField) {

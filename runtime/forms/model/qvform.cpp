@@ -463,6 +463,75 @@ void QVForm::SetMenu() {
   bar.notify();
 }
 
+namespace {
+std::function<void()>& form_toolbar_release() {
+  static std::function<void()> release;
+  return release;
+}
+}  // namespace
+
+void qv_set_form_toolbar_release(std::function<void()> release) { form_toolbar_release() = std::move(release); }
+
+void QVForm::DestroyFrmTBar() {
+  if (form_toolbar_release()) form_toolbar_release()();
+}
+
+bool QVForm::MB_Local_Run(const std::string& option) {
+  const std::string name = qv_ascii_upper(qv_trim(option));
+  for (const auto& [text, event] : MenuEvents())
+    if (qv_ascii_upper(text) == name) {
+      RunAction("Do" + event);
+      return true;
+    }
+  using Step = void (*)(QVForm&);
+  static const std::map<std::string, Step> k_options = {
+      {"QV_HELP", [](QVForm& f) { f.DoHelp(); }},
+      {"QV_CLOSE", [](QVForm& f) { f.KeyPress(qvkey::k_esc); }},
+      {"QV_CONFIRM", [](QVForm& f) { f.DoEnter(); }},
+      {"QV_EXIT", [](QVForm& f) { f.DoShutDown(); }},
+      // The help's contents, as the menu's "Contenido" opens them.
+      {"QV_INDEX", [](QVForm& f) { f.RunAction("DoHelp"); }},
+      {"QV_FIRST", [](QVForm& f) { f.DoFirst(); }},
+      {"QV_PREV", [](QVForm& f) { f.DoPrevious(); }},
+      {"QV_NEXT", [](QVForm& f) { f.DoNext(); }},
+      {"QV_LAST", [](QVForm& f) { f.DoLast(); }},
+      {"QV_DELREC", [](QVForm& f) { f.DoDelete(); }},
+      {"QV_REFRESH", [](QVForm& f) { f.DoRefresh(); }},
+      {"QV_SELECT", [](QVForm& f) { f.DoPrompt(); }},
+      {"QV_COPY", [](QVForm& f) { if (f.focused()) f.focused()->GetSelected(); }},
+      {"QV_CUT", [](QVForm& f) { if (f.focused()) f.focused()->CutSelected(); }},
+      {"QV_PASTE", [](QVForm& f) { if (f.focused()) f.focused()->PutSelected(); }},
+      {"QV_DELETE", [](QVForm& f) { if (f.focused()) f.focused()->DelSelected(); }},
+      {"QV_SELECTALL", [](QVForm& f) { if (f.focused()) f.focused()->SelectAll(); }},
+      {"QV_STATUSBAR",
+       [](QVForm&) {
+         if (qvtb() && qvtb()->visible) qvtb()->HideSB();
+         else qvtb_make().ShowSB();
+       }},
+      {"QV_TOOLBAR", [](QVForm&) {}},
+  };
+  auto it = k_options.find(name);
+  if (it == k_options.end()) return false;
+  it->second(*this);
+  return true;
+}
+
+void QVForm::ErrorHandler(const std::string& event, const DataCallValues& values) {
+  qv_err = values.qv_err;
+  qv_dbe = values.qv_dbe;
+  qv_dbt = values.qv_dbt;
+  qv_ope = values.qv_ope;
+  qv_etb = values.qv_etb;
+  qv_eop = values.qv_eop;
+  RunAction(event);
+  values.qv_err = qv_err;
+  values.qv_dbe = qv_dbe;
+  values.qv_dbt = qv_dbt;
+  values.qv_ope = qv_ope;
+  values.qv_etb = qv_etb;
+  values.qv_eop = qv_eop;
+}
+
 void QVForm::MenuChoice(const std::string&, const std::string& popup, int bar) {
   size_t columns = qv_mb_txt.empty() ? 0 : qv_mb_txt.front().size();
   for (size_t c = 0; c < columns; ++c) {

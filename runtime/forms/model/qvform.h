@@ -21,6 +21,11 @@
 
 namespace brevant {
 
+// Releases the program's per-form button toolbar (DestroyFrmTBar): the
+// toolbar's own library installs it when it makes a toolbar; until then
+// there is none to release.
+void qv_set_form_toolbar_release(std::function<void()> release);
+
 class QVForm {
  public:
   explicit QVForm(std::string name, std::string caption = std::string());
@@ -82,6 +87,12 @@ class QVForm {
   int qv_newlastvld = -1;
   int qv_lastvld = 0;
   int qor_opcion = 0;
+  // Copies of the data call's values (result, server error number and
+  // text, next step), exchanged by ErrorHandler.
+  int qv_err = 0;
+  long qv_dbe = 0;
+  std::string qv_dbt, qv_ope, qv_etb;
+  int qv_eop = 0;
 
   // Every screen's menu object and menu timer.
   QVMenuBar qvmenubar;
@@ -189,6 +200,8 @@ class QVForm {
   virtual void ResetFKeys() {}
   virtual void LoadMenuBar() {}
   virtual void ClearFrmTBar() {}
+  // Releases the program's per-form button toolbar when there is one.
+  void DestroyFrmTBar();
   void SetMBTimer();
   // The end of every activation: the application menu bar is emptied and
   // the menu timer set to rebuild it 50 milliseconds later.
@@ -216,6 +229,25 @@ class QVForm {
   std::map<std::string, std::function<void()>> actions;
   // Runs the action a menu bar or key names; false when it names none.
   bool RunAction(const std::string& name);
+  // The form's own events on its menu: each bar's text and the action it
+  // runs without its "Do" ("Panel Id On/Off", "U122").
+  virtual std::vector<std::pair<std::string, std::string>> MenuEvents() const { return {}; }
+  // Runs a menu option by its name, without regard to case: one of the
+  // form's events by its bar text, or a standard option ("QV_CONFIRM",
+  // "QV_FIRST", "QV_COPY", ...). False for a name it does not know.
+  bool MB_Local_Run(const std::string& option);
+  // The data error hook's entry: the data call's values go into the form's
+  // copies, the form's action `event` runs (it may change the result and
+  // the next step), and the copies come back into `values`.
+  struct DataCallValues {
+    int& qv_err;
+    long& qv_dbe;
+    std::string& qv_dbt;
+    std::string& qv_ope;
+    std::string& qv_etb;
+    int& qv_eop;
+  };
+  void ErrorHandler(const std::string& event, const DataCallValues& values);
   // A menu from the form's arrays, rows by columns: in each column row 1 is
   // the caption of a pad and the rows below the bars of its pop-up; each
   // entry's level (-1 any) and the action it runs.

@@ -154,6 +154,95 @@ TEST_F(FormTest, AMenuFromArraysRunsEachEntryAtItsLevel) {
   EXPECT_EQ(ran.back(), "Listar");
 }
 
+// A form that records which of its hooks ran, with a control that records
+// the clipboard operations.
+class RecordingForm : public QVForm {
+ public:
+  RecordingForm() : QVForm("frec") {
+    box = &Add<Recorder>("box", ran);
+    actions["DoU122"] = [this] { ran.push_back("event"); };
+  }
+  struct Recorder : CQVTextBox {
+    Recorder(std::string n, std::vector<std::string>& r) : CQVTextBox(std::move(n), std::string()), ran(r) {}
+    std::vector<std::string>& ran;
+    void GetSelected() override { ran.push_back("copy"); }
+    void CutSelected() override { ran.push_back("cut"); }
+    void PutSelected() override { ran.push_back("paste"); }
+    void DelSelected() override { ran.push_back("delete"); }
+    void SelectAll() override { ran.push_back("selectall"); }
+  };
+  std::vector<std::pair<std::string, std::string>> MenuEvents() const override {
+    return {{"Panel Id On/Off", "U122"}};
+  }
+  void DoFirst() override { ran.push_back("first"); }
+  void DoPrevious() override { ran.push_back("previous"); }
+  void DoNext() override { ran.push_back("next"); }
+  void DoLast() override { ran.push_back("last"); }
+  void DoRefresh() override { ran.push_back("refresh"); }
+  void DoDelete() override { ran.push_back("delrec"); }
+  void DoPrompt() override { ran.push_back("prompt"); }
+  void DoEnter() override { ran.push_back("enter"); }
+  void DoHelp() override { ran.push_back("help"); }
+  void DoEscape() override { ran.push_back("esc"); }
+  std::vector<std::string> ran;
+  Recorder* box = nullptr;
+};
+
+TEST_F(FormTest, MenuOptionsRunByTheirNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Panel Id On/Off", "event"}, {"PANEL ID ON/OFF", "event"}, {"QV_HELP", "help"},
+      {"QV_CLOSE", "esc"},          {"QV_CONFIRM", "enter"},       {"QV_INDEX", "help"},
+      {"qv_first", "first"},        {"QV_PREV", "previous"},       {"QV_NEXT", "next"},
+      {"QV_LAST", "last"},          {"QV_DELREC", "delrec"},       {"QV_REFRESH", "refresh"},
+      {"QV_SELECT", "prompt"},      {"QV_COPY", "copy"},           {"QV_CUT", "cut"},
+      {"QV_PASTE", "paste"},        {"QV_DELETE", "delete"},       {"QV_SELECTALL", "selectall"},
+  };
+  RecordingForm form;
+  FormDriver d(form);
+  d.open();
+  form.focus_control(*form.box);
+  ASSERT_EQ(d.focused(), "box");
+  for (const auto& [option, step] : cases) {
+    SCOPED_TRACE(option);
+    form.ran.clear();
+    EXPECT_TRUE(form.MB_Local_Run(option));
+    EXPECT_EQ(form.ran, std::vector<std::string>{step});
+  }
+  form.ran.clear();
+  EXPECT_TRUE(form.MB_Local_Run("QV_TOOLBAR"));
+  EXPECT_FALSE(form.MB_Local_Run("QV_NOSUCH"));
+  EXPECT_FALSE(form.MB_Local_Run("Agregar"));
+  EXPECT_TRUE(form.ran.empty());
+  // The status toolbar shows and hides in turn.
+  EXPECT_TRUE(form.MB_Local_Run("QV_STATUSBAR"));
+  ASSERT_NE(qvtb(), nullptr);
+  EXPECT_TRUE(qvtb()->visible);
+  EXPECT_TRUE(form.MB_Local_Run("QV_STATUSBAR"));
+  EXPECT_FALSE(qvtb()->visible);
+  // Exit shuts the form down.
+  EXPECT_TRUE(form.MB_Local_Run("QV_EXIT"));
+  EXPECT_TRUE(form.released);
+}
+
+// The error hook's entry hands the data call's values to the form's action
+// and takes back what it changed.
+TEST_F(FormTest, ErrorHandlerExchangesTheDataCallValues) {
+  RecordingForm form;
+  int err = 103, eop = 1;
+  long dbe = -244;
+  std::string dbt = "locked", ope, etb;
+  form.actions["RETRY"] = [&] {
+    form.ran.push_back(std::to_string(form.qv_err) + " " + std::to_string(form.qv_dbe) + " " + form.qv_dbt);
+    form.qv_err = 0;
+    form.qv_eop = 0;
+  };
+  form.ErrorHandler("RETRY", {err, dbe, dbt, ope, etb, eop});
+  EXPECT_EQ(form.ran, std::vector<std::string>{"103 -244 locked"});
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(eop, 0);
+  EXPECT_EQ(dbt, "locked");
+}
+
 TEST_F(FormTest, EveryFieldBeforeTheButtonIsValidatedWhenItIsPressed) {
   TestForm form;
   FormDriver d(form);

@@ -129,6 +129,30 @@ TEST_F(MenuTest, StatusToolbarPanels) {
   EXPECT_EQ(tb.qvsb.panel1, " DSP");
 }
 
+// The file picture takes its picture from its path as it starts, in the
+// size mode one below the stretch code, and repaints on a refresh.
+TEST_F(MenuTest, AFilePictureLoadsItsPathAtItsStart) {
+  QVForm form("CTVISTA");
+  CQVImage1& plain = form.Add<CQVImage1>("i0", "banner.bmp");
+  CQVImage1& image = form.Add<CQVImage1>("i1");
+  image.picturepath = "/srv/fotos/producto.png";
+  image.Stretch = 2;
+  plain.Init();
+  image.Init();
+  EXPECT_EQ(plain.Picture, "banner.bmp");
+  EXPECT_EQ(plain.PictureSizeMode, 0);
+  EXPECT_EQ(image.Picture, "/srv/fotos/producto.png");
+  EXPECT_EQ(image.PictureSizeMode, 1);
+  std::vector<bool> shown;
+  image.Visible = true;
+  image.on_changed = [&] { shown.push_back(image.Visible); };
+  image.Refresh();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_FALSE(shown.front());
+  EXPECT_TRUE(shown.back());
+  EXPECT_TRUE(image.Visible);
+}
+
 TEST_F(MenuTest, DisplayControlsNeverFailAndNeverTakeTheFocus) {
   QVForm form("CTVISTA");
   CQVLabel& label = form.Add<CQVLabel>("l", "Etiqueta");

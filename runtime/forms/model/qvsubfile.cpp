@@ -427,6 +427,20 @@ void CQvSubFile::RestoreGridPos() {
   }
 }
 
+namespace {
+QVGridExporter& grid_exporter() {
+  static QVGridExporter exporter;
+  return exporter;
+}
+}  // namespace
+
+void qv_set_grid_exporter(QVGridExporter exporter) { grid_exporter() = std::move(exporter); }
+
+bool CQvSubFile::ToExcel(const std::string& sheet, int row, int column, const std::vector<std::string>& titles,
+                         bool open) const {
+  return grid_exporter() && grid_exporter()(*this, sheet, row, column, titles, open ? 1 : 0);
+}
+
 void CQvSubFile::QVRefreshSf(bool setfocus, bool, bool keep) {
   if (keep) qv_refreshkeeppos = ActiveRow();
   CallRefreshEvent();

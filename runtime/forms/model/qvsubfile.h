@@ -32,6 +32,13 @@ inline constexpr int k_ctrl_pgup = 2007;
 inline constexpr int k_ctrl_pgdn = 2008;
 }  // namespace qvkey
 
+// Writes a grid's rows into a spreadsheet (sheet, row, column, titles,
+// visible 1 to show it); the office's library installs it.
+class CQvSubFile;
+using QVGridExporter = std::function<bool(const CQvSubFile& grid, const std::string& sheet, int row, int column,
+                                          const std::vector<std::string>& titles, int visible)>;
+void qv_set_grid_exporter(QVGridExporter exporter);
+
 class CQvSubFile;
 
 // A date as a grid cell shows it: day, month and four-digit year; the
@@ -187,6 +194,13 @@ class CQvSubFile : public QVControl {
   void RestoreGridPos();
   void ResetSavedGridPos() { qv_savedpos = 0; }
   void QVRefreshSf(bool setfocus, bool ref, bool keep = false);
+  // A reload that keeps the current row where it still exists.
+  void QVRefreshKeep() { QVRefreshSf(false, true, true); }
+  // Writes the grid's rows into the spreadsheet `sheet` from the given row
+  // and column under the titles; the desktop shows it when `open` is set. False (after the exporter's message) when it could not be
+  // written, or when no exporter is installed.
+  bool ToExcel(const std::string& sheet, int row, int column, const std::vector<std::string>& titles,
+               bool open = false) const;
   void QVSaveTempSf(bool ref);
   void QVSetRepos(bool flag) { qv_repos = flag; }
   void ActivateEnabledCell();

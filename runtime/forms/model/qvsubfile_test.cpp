@@ -226,6 +226,41 @@ TEST_F(Grid, AReloadKeepingThePositionLoadsAtLeastThatManyRows) {
   EXPECT_EQ(f.grid->ActiveRow(), 1);
 }
 
+// QVRefreshKeep reloads with the current row kept where it still exists.
+TEST_F(Grid, RefreshKeepReloadsOnTheSameRow) {
+  GridForm f(40);
+  f.grid->LoadSf(0);
+  f.grid->DoLast();
+  f.grid->table->go_position(25);
+  const int fetches = f.grid->fetches;
+  f.grid->QVRefreshKeep();
+  EXPECT_GT(f.grid->fetches, fetches);  // read again from the data
+  EXPECT_EQ(f.grid->ActiveRow(), 25);
+  EXPECT_EQ(f.grid->current(), 25);
+}
+
+// ToExcel hands the grid, the sheet, the cell and the titles to the
+// installed exporter, shown only when asked; without one it writes nothing.
+TEST_F(Grid, ToExcelGoesThroughTheInstalledExporter) {
+  GridForm f(3);
+  f.grid->LoadSf(0);
+  EXPECT_FALSE(f.grid->ToExcel("ventas.xls", 2, 1, {"Código"}));
+  std::vector<std::string> calls;
+  qv_set_grid_exporter([&](const CQvSubFile& grid, const std::string& sheet, int row, int column,
+                           const std::vector<std::string>& titles, int visible) {
+    calls.push_back(grid.Name + " " + sheet + " " + std::to_string(row) + "," + std::to_string(column) + " " +
+                    titles.at(0) + " " + std::to_string(visible) + " " + std::to_string(grid.live_rows()));
+    return sheet != "fails.xls";
+  });
+  EXPECT_TRUE(f.grid->ToExcel("ventas.xls", 2, 1, {"Código"}));
+  EXPECT_TRUE(f.grid->ToExcel("ventas.xls", 1, 3, {"Nombre"}, true));
+  EXPECT_FALSE(f.grid->ToExcel("fails.xls", 1, 1, {"x"}));
+  qv_set_grid_exporter(nullptr);
+  const std::string name = f.grid->Name;
+  EXPECT_EQ(calls, (std::vector<std::string>{name + " ventas.xls 2,1 Código 0 3", name + " ventas.xls 1,3 Nombre 1 3",
+                                             name + " fails.xls 1,1 x 0 3"}));
+}
+
 // Two windows whose grids have one alias each keep rows of their own.
 TEST_F(Grid, AGridOfAnotherWindowUnderTheSameAliasHasATableOfItsOwn) {
   GridForm a(3), b(0);

@@ -34,6 +34,19 @@ bool CQVTabPage::ThereAreActiveControls() const {
   return false;
 }
 
+void CQVTabPage::ActivateFirstGrid(int page) {
+  if (page == 0 || !frame_.QvPagesPublic(page)) return;
+  CQVTabPage& pg = frame_.QvPages(page);
+  for (int i = 1; i <= pg.count(); ++i) {
+    QVControl* c = pg.at(i);
+    if (!c->TabStop || !c->IsActive()) continue;
+    if (auto* grid = dynamic_cast<CQvSubFile*>(c)) grid->qv_focusingrid = true;
+    return;
+  }
+}
+
+int CQVTab::GetLevel() const { return form ? form->qv_top_level : 0; }
+
 bool CQVTabPage::InitLevel(int level) {
   for (const auto& c : controls_)
     if (!c->InitLevel(level)) return false;

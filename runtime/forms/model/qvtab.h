@@ -56,6 +56,9 @@ class CQVTabPage {
   QVControl* at(int position) const;
   void SaveFocus(int position) { qv_last_focus = position; }
   bool ThereAreActiveControls() const;
+  // When the first control of the frame's page `page` that can take the
+  // focus is a grid, marks the grid as holding the focus; page 0 does nothing.
+  void ActivateFirstGrid(int page);
   bool InitLevel(int level);
   // A refresh the form has pending reloads the grids of this page (and of
   // no other page), with the mode "UPD" for the reload.
@@ -102,6 +105,8 @@ class CQVTab : public QVControl {
   CQVTabPage* QvPagesPublic(int n);
   bool ValidPage(int n) const;
   int page_total() const { return static_cast<int>(pages_.size()); }
+  // The form's top level.
+  int GetLevel() const;
   // The pages in their order on the frame.
   const std::vector<std::unique_ptr<CQVTabPage>>& pages() const { return pages_; }
 

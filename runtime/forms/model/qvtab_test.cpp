@@ -303,6 +303,32 @@ TEST_F(Tab, APendingRefreshReloadsTheGridsOfTheFirstPageTurnedTo) {
   EXPECT_EQ(on3.loads, 0);
 }
 
+// A page whose first control that can take the focus is a grid marks that
+// grid as holding the focus; a grid after a field, or page 0, marks nothing.
+// The frame answers the form's top level.
+TEST_F(Tab, TheFirstGridOfAPageTakesTheFocusMarkAndTheFrameAnswersTheTopLevel) {
+  TabForm form;
+  CountingGrid& behind = form.frame->QvPages(2).Add<CountingGrid>("grid2");
+  CQVTabPage& fourth = form.frame->QvAddPage(4, "Page4");
+  CountingGrid& first = fourth.Add<CountingGrid>("grid4");
+  behind.Width = first.Width = 120;
+  behind.Init();
+  first.Init();
+  FormDriver d(form);
+  d.open();
+  behind.qv_focusingrid = false;
+  first.qv_focusingrid = false;
+  CQVTabPage& page1 = form.frame->QvPages(1);
+  page1.ActivateFirstGrid(0);
+  page1.ActivateFirstGrid(2);
+  EXPECT_FALSE(behind.qv_focusingrid);
+  EXPECT_FALSE(first.qv_focusingrid);
+  page1.ActivateFirstGrid(4);
+  EXPECT_TRUE(first.qv_focusingrid);
+  form.qv_top_level = 7;
+  EXPECT_EQ(form.frame->GetLevel(), 7);
+}
+
 // Tabs that don't fit the frame's width wrap to further rows; the row of
 // the active tab stands next to the pages (the bottom row) and the others
 // turn above it in their order.

@@ -84,4 +84,17 @@ void CQVTimer::Timer() {
 CQVImage::CQVImage(std::string name, std::string picture)
     : QVDisplayControl(std::move(name), "image"), Picture(std::move(picture)) {}
 
+void CQVImage1::Init() {
+  LoadObj(2);
+  PictureSizeMode = Stretch > 0 ? Stretch - 1 : 0;
+  if (!picturepath.empty()) Picture = picturepath;
+  changed();
+}
+
+void CQVImage1::Refresh() {
+  const bool shown = Visible;
+  Visible = false;
+  Visible = shown;
+}
+
 }  // namespace brevant

@@ -109,4 +109,18 @@ class CQVImage : public QVDisplayControl {
   bool qv_valid_setfocus = false;
 };
 
+// A picture that loads itself from a file when it starts: `picturepath`,
+// when given, becomes its picture, shown in the size mode that the
+// toolkit's stretch code (`Stretch`, 0 none) gives one below it.
+class CQVImage1 : public CQVImage {
+ public:
+  using CQVImage::CQVImage;
+  std::string picturepath;
+  int Stretch = 0;
+  int PictureSizeMode = 0;
+  void Init() override;
+  // Hidden and shown again, which repaints it.
+  void Refresh() override;
+};
+
 }  // namespace brevant

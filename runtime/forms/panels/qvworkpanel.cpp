@@ -571,10 +571,11 @@ void QVWorkPanel::DoPrevious() { grid->KeyPress(qvkey::k_up); }
 void QVWorkPanel::DoNext() { grid->KeyPress(qvkey::k_down); }
 void QVWorkPanel::DoLast() { grid->DoLast(); }
 
-void QVWorkPanel::LoadMenuBar() {
-  LoadStandardMenu(qvmenubar, false,
-                   {{"Panel Id On/Off", "U12" + def_.event_tag}, {"Agregar", "U13" + def_.event_tag}});
+std::vector<std::pair<std::string, std::string>> QVWorkPanel::MenuEvents() const {
+  return {{"Panel Id On/Off", "U12" + def_.event_tag}, {"Agregar", "U13" + def_.event_tag}};
 }
+
+void QVWorkPanel::LoadMenuBar() { LoadStandardMenu(qvmenubar, false, MenuEvents()); }
 
 void QVWorkPanel::SetFKeys() {
   if (qv_in_event) return;

@@ -204,6 +204,7 @@ class QVWorkPanel : public QVForm {
   void SetFocus() override;
   void FormRefresh(bool setfocus, bool refreshform) override;
   void LoadMenuBar() override;
+  std::vector<std::pair<std::string, std::string>> MenuEvents() const override;
   void SetFKeys() override;
   void ResetFKeys() override;
   void DoEscape() override;

@@ -262,6 +262,29 @@ TEST_F(WorkPanelFilters, HelpAtTheListsContextOrTheCellsTopic) {
 
 // A prefix filter is the typed text cut to the filter's width in characters
 // and padded with '%' to it: a letter past the width is never cut in half.
+// The dispatch by option name runs the list's events by their bar texts,
+// whatever their case, and the standard options; an unknown name runs
+// nothing.
+TEST_F(WorkPanelFilters, MenuOptionsRunByName) {
+  KindsList list;
+  FormDriver d(list);
+  d.open();
+  ASSERT_EQ(codes(list), "7;1,234");
+  const bool shown = list.program_field->Visible;
+  EXPECT_TRUE(list.MB_Local_Run("panel id on/off"));
+  EXPECT_NE(list.program_field->Visible, shown);
+  EXPECT_TRUE(list.MB_Local_Run("QV_LAST"));
+  EXPECT_EQ(list.grid->ActiveRow(), 2);
+  EXPECT_TRUE(list.MB_Local_Run("qv_first"));
+  EXPECT_EQ(list.grid->ActiveRow(), 1);
+  EXPECT_TRUE(list.MB_Local_Run("QV_TOOLBAR"));
+  EXPECT_FALSE(list.MB_Local_Run("QV_NOSUCH"));
+  EXPECT_FALSE(list.released);
+  EXPECT_TRUE(list.MB_Local_Run("QV_CONFIRM"));
+  EXPECT_TRUE(list.released);
+  EXPECT_EQ(qv_number(list.result()), Decimal(7));
+}
+
 TEST(WorkPanelPrefix, CutsAndPadsInCharacters) {
   struct Case {
     const char* typed;

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "runtime/forms/model/qvform.h"
 #include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
@@ -53,6 +54,20 @@ void qvtoolbutton::Click() {
   if (toolbar) toolbar->run_handler(qv_torun);
 }
 
+void QVToolBarButton::Set(const std::string& name, const std::string& picture, const std::string& tooltip,
+                          bool enabled, const std::string& run) {
+  if (!name.empty()) Name = name;
+  Picture = picture;
+  ToolTipText = tooltip;
+  Enabled = enabled;
+  Caption.clear();
+  qv_torun = run;
+}
+
+void QVToolBarButton::Click() {
+  if (toolbar) toolbar->run_handler(qv_torun);
+}
+
 void ismouseout::checkforme(qvtoolbutton* object) {
   if (tocheck && object && tocheck->name != object->name) tocheck->onmouseout();
   if (tocheck && object && tocheck->name == object->name) return;
@@ -80,7 +95,11 @@ std::vector<QVFrmToolBar*>& toolbars() {
 
 const std::vector<QVFrmToolBar*>& qv_toolbars() { return toolbars(); }
 
-QVFrmToolBar::QVFrmToolBar() { toolbars().push_back(this); }
+QVFrmToolBar::QVFrmToolBar() {
+  toolbars().push_back(this);
+  // A form's DestroyFrmTBar releases the toolbar held for the active form.
+  qv_set_form_toolbar_release([] { qv_frmtbar.reset(); });
+}
 
 QVFrmToolBar::~QVFrmToolBar() { std::erase(toolbars(), this); }
 

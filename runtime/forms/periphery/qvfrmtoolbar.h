@@ -40,6 +40,34 @@ struct qvtoolbutton {
   void Click();
 };
 
+// A plain command button for a form toolbar, 22 by 22 and hidden when made:
+// its click runs the toolbar's handler with its action text, as a picture
+// button's does. The clipboard operations do nothing on it.
+struct QVToolBarButton {
+  std::string Name = "QVToolBarButton";
+  std::string Picture;
+  std::string ToolTipText;
+  std::string Caption;
+  bool Enabled = true;
+  bool Visible = false;
+  int Width = 22, Height = 22;
+  std::string qv_torun;
+  QVFrmToolBar* toolbar = nullptr;
+
+  void Init(const std::string& picture, const std::string& tooltip, bool enabled, const std::string& run) {
+    Set("", picture, tooltip, enabled, run);
+  }
+  // Renamed only when a name is given; the caption is always empty.
+  void Set(const std::string& name, const std::string& picture, const std::string& tooltip, bool enabled,
+           const std::string& run);
+  void Click();
+  std::string GetSelected() const { return std::string(); }
+  void CutSelected() {}
+  void PutSelected() {}
+  void SelectAll() {}
+  void DelSelected() {}
+};
+
 // The main window's hover watch: every 10 milliseconds while enabled it asks
 // whether the pointer is still over the watched button and flattens it when
 // not.

@@ -86,4 +86,11 @@ bool QVXlsCre(const std::string& workbook, int row, int column, const std::vecto
   return QVXlsCre(workbook, row, column, titles, visible, *grid.table);
 }
 
+void qv_install_grid_export() {
+  qv_set_grid_exporter([](const CQvSubFile& grid, const std::string& sheet, int row, int column,
+                          const std::vector<std::string>& titles, int visible) {
+    return QVXlsCre(sheet, row, column, titles, visible, grid);
+  });
+}
+
 }  // namespace brevant

@@ -22,4 +22,7 @@ bool QVXlsCre(const std::string& workbook, int row, int column, const std::vecto
 bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
               int visible, const CQvSubFile& grid);
 
+// Makes QVXlsCre the grids' ToExcel.
+void qv_install_grid_export();
+
 }  // namespace brevant

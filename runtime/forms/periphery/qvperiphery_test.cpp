@@ -200,6 +200,46 @@ TEST(FormToolbar, FillingTwiceBySameCallerKeepsOneCopy) {
   EXPECT_FALSE(bar.run_handler("X"));
 }
 
+// A plain button runs the toolbar's handler with its action text; Init
+// keeps its name, Set renames it, and neither gives it a caption.
+TEST(FormToolbar, CommandButtonRunsTheHandler) {
+  QVFrmToolBar bar;
+  std::vector<std::string> ran;
+  qv_register_toolbar_handler("cmdhandler", [&](const std::string& a) { ran.push_back(a); });
+  bar.Init("cmdhandler", "tproduc");
+  QVToolBarButton button;
+  EXPECT_FALSE(button.Visible);
+  EXPECT_EQ(button.Width, 22);
+  button.Caption = "x";
+  button.Init("new.png", "Nuevo", false, "NEW");
+  EXPECT_EQ(button.Name, "QVToolBarButton");
+  EXPECT_EQ(button.Caption, "");
+  EXPECT_FALSE(button.Enabled);
+  EXPECT_EQ(button.ToolTipText, "Nuevo");
+  button.Click();  // on no toolbar: nothing runs
+  button.toolbar = &bar;
+  button.Click();
+  button.Set("borrar", "", "", true, "DEL");
+  EXPECT_EQ(button.Name, "borrar");
+  EXPECT_EQ(button.Picture, "");
+  button.Click();
+  EXPECT_EQ(ran, (std::vector<std::string>{"NEW", "DEL"}));
+}
+
+// A form's DestroyFrmTBar releases the toolbar held for the active form, and
+// does nothing when none is held.
+TEST(FormToolbar, DestroyFrmTBarReleasesTheHeldToolbar) {
+  QVForm form("f");
+  const size_t before = qv_toolbars().size();
+  qv_frmtbar = std::make_unique<QVFrmToolBar>();
+  ASSERT_EQ(qv_toolbars().size(), before + 1);
+  form.DestroyFrmTBar();
+  EXPECT_EQ(qv_frmtbar, nullptr);
+  EXPECT_EQ(qv_toolbars().size(), before);
+  form.DestroyFrmTBar();
+  EXPECT_EQ(qv_frmtbar, nullptr);
+}
+
 TEST(FormToolbar, ClearOtherToolBarsHidesTheFirstOfAnotherName) {
   QVFrmToolBar mine, namesake, first, second;
   mine.Name = "tbProductos";

@@ -217,7 +217,9 @@ void QVTransaction::ResetFKeys() {
   for (const char* swallowed : {"F2", "F4", "F5", "F7", "F8"}) keys[swallowed] = "";
 }
 
-void QVTransaction::LoadMenuBar() {
+void QVTransaction::LoadMenuBar() { LoadStandardMenu(qvmenubar, true, MenuEvents()); }
+
+std::vector<std::pair<std::string, std::string>> QVTransaction::MenuEvents() const {
   std::vector<std::pair<std::string, std::string>> own = {{"Panel Id On/Off", "U122"}};
   // An action with buttons on several pages is one entry.
   for (const QVTrnAction& act : def_.actions) {
@@ -230,7 +232,7 @@ void QVTransaction::LoadMenuBar() {
   auto number = [](const std::string& name) { return std::atoi(name.c_str() + 1); };
   std::stable_sort(own.begin(), own.end(),
                    [&](const auto& x, const auto& y) { return number(x.second) < number(y.second); });
-  LoadStandardMenu(qvmenubar, true, own);
+  return own;
 }
 
 // Records.

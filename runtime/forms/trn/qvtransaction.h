@@ -213,6 +213,7 @@ class QVTransaction : public QVForm {
   void SetFKeys() override;
   void ResetFKeys() override;
   void LoadMenuBar() override;
+  std::vector<std::pair<std::string, std::string>> MenuEvents() const override;
   void SetMode(const std::string& type, const std::string& level) override;
   void DoFirst() override;
   void DoPrevious() override;
