@@ -1,8 +1,9 @@
 // "Confirmar" clicked with the mouse in the middle of a new grid row,
-// through real widgets under the offscreen platform: the map's sizes, a
-// due-date profile's lines and a creditor's status history. The click
-// finishes the row as Tab from its last column would, so that row is
-// stored once, and once only, when the screen commits.
+// through real widgets under the offscreen platform: the map's sizes and a
+// due-date profile's lines (a creditor's status history is the creditors'
+// own Qt test). The click finishes the row as Tab from its last column
+// would, so that row is stored once, and once only, when the screen
+// commits.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -17,7 +18,6 @@
 #include "qt/screens/qttransaction.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "screens/catalogue/tmapa.h"
-#include "screens/creditors/tacreed.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
 #include "testing/qt/qt_screen_test.h"
@@ -136,46 +136,6 @@ TEST_F(QtConfirmRow, TheProfilesLine) {
   }
   EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7"), "1");
   EXPECT_EQ(stored("SELECT PlazPorcen FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 30").substr(0, 3), "100");
-}
-
-TEST_F(QtConfirmRow, TheCreditorsStatusRow) {
-  for (const char* sql : {
-           "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
-           "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (10, 'MONTEVIDEO')",
-           "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')",
-           "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')",
-           "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (3, 'FERRETERIA')",
-           "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (0, 'CONTADO')",
-           "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211101, 'PROVEEDORES PLAZA')",
-           "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)",
-           "INSERT INTO CUESTT (CueSCod, CueSDet) VALUES (5, 'MOROSO')",
-           "INSERT INTO ACREED (Nro_acreed, Nom_acreed, AcreRzSoc, Ruc_acreed, Cod_ramo, Cod_pais, Cod_dep, "
-           "Cod_loc, ZonaCod, PlazCod, Cod_imputa) VALUES (5, 'CINCO', 'RAZON', '211234560019', 3, 1, 10, 0, "
-           "'    ', 0, 1)",
-       })
-    db_->exec(sql);
-  {
-    CT5 screen(0);
-    QtMainWindow window;
-    QtFormView* view = open(window, screen);
-    ASSERT_NE(view, nullptr);
-    field(*view, "CT5A143", "5");
-    click(*view, "cCT5B3");  // the creditor confirmed: on to its status grid
-    auto* grid = view->findChild<QtGridView*>("CT5S110");
-    ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(QApplication::focusWidget(), grid->editor()) << first_box();
-    cells(grid->editor(), {"01/03/24 10:30", "5"});
-    click(*view, "cCT5B3");
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    EXPECT_EQ(grid->model()->rowCount(), 2);
-    click(*view, "cCT5B3");  // again, on the new insert row: nothing more
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    QTest::keyClick(grid->editor(), Qt::Key_Escape);  // back to the key: committed
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    screen.ReleaseAll();
-  }
-  EXPECT_EQ(stored("SELECT COUNT(*) FROM ACRSTT WHERE Nro_acreed = 5"), "1");
-  EXPECT_EQ(stored("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 5 AND ProvFeStat = '2024-03-01 10:30:00'"), "5");
 }
 
 }  // namespace
