@@ -36,17 +36,6 @@ class QtConfirmRow : public QtScreenTest {
     return out;
   }
   std::string first_box() const { return boxes().empty() ? "" : boxes().front(); }
-  // The screen shown in `window` (which goes before the screen does), its
-  // widgets attached; null when the window does not come up.
-  static QtFormView* open(QtMainWindow& window, QVTransaction& screen) {
-    window.resize(830, 600);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
-    QTest::qWait(50);
-    return view;
-  }
   // A real click on a control's widget.
   static void click(QtFormView& view, const char* name) {
     QTest::mouseClick(view.widget(name), Qt::LeftButton);
@@ -84,7 +73,7 @@ TEST_F(QtConfirmRow, TheMapsSizeRow) {
   {
     CT311 screen;
     QtMainWindow window;
-    QtFormView* view = open(window, screen);
+    QtFormView* view = show_screen(window, screen, 830, 600);
     ASSERT_NE(view, nullptr);
     field(*view, "CT311A857", "10");
     auto* sizes = view->findChild<QtGridView*>("cCT311S33");
@@ -113,7 +102,7 @@ TEST_F(QtConfirmRow, TheProfilesLine) {
   {
     CT284 screen(0);
     QtMainWindow window;
-    QtFormView* view = open(window, screen);
+    QtFormView* view = show_screen(window, screen, 830, 600);
     ASSERT_NE(view, nullptr);
     // A new profile's header, confirmed: on to its lines.
     field(*view, "CT284A122", "7");

@@ -219,12 +219,8 @@ TEST_F(QtCreditorBoxes, ConfirmarClickedInTheMiddleOfAStatusRowStoresItOnce) {
   {
     CT5 screen(0);
     QtMainWindow window;
-    window.resize(830, 600);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
-    QTest::qWait(50);
+    QtFormView* view = show_screen(window, screen, 830, 600);
+    ASSERT_NE(view, nullptr);
     type(view->widget("CT5A143"), "5");
     QTest::keyClick(view->widget("CT5A143"), Qt::Key_Tab);
     auto click_confirm = [&] {
