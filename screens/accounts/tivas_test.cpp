@@ -171,7 +171,9 @@ TEST_P(Tivas, EachGridsRowModeFollowsWhatIsStored) {
       d.click(c.grid);
     });
     EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
-    screen.ReleaseAll();
+    // Closed as a clerk closes it, so that the next case finds the record free.
+    d.click(screen.close_button->Name);
+    EXPECT_TRUE(screen.released);
   }
 }
 

@@ -160,7 +160,7 @@ TEST_P(Tmapa, EachGridsRowModeFollowsWhatIsStored) {
     d.open();
     d.run("type 10; tab");
     d.click(c.grid);
-    ASSERT_EQ(d.focused(), c.grid);
+    ASSERT_EQ(d.focused(), c.grid) << (d.boxes().empty() ? "" : d.boxes().front());
     CQvSubTrn& grid = *screen.grids[static_cast<size_t>(index++)];
     // Left for the next grid and entered again (back at the header the
     // map is read again, and its grids with it).
@@ -170,7 +170,9 @@ TEST_P(Tmapa, EachGridsRowModeFollowsWhatIsStored) {
       d.click(c.grid);
     });
     EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
-    screen.ReleaseAll();
+    // Closed as a clerk closes it, so that the next case finds the record free.
+    d.click(screen.close_button->Name);
+    EXPECT_TRUE(screen.released);
   }
 }
 
