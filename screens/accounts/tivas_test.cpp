@@ -140,6 +140,43 @@ TEST_P(Tivas, TheKeyStaysWithinOneToTwenty) {
   }
 }
 
+// Each grid's row is a new or a stored one as its existence read finds it
+// now: a line or a rate another station removed or stored again while the
+// grids are open, came back to or entered on from the other grid.
+TEST_P(Tivas, EachGridsRowModeFollowsWhatIsStored) {
+  struct Case {
+    const char* grid;
+    const char* other;  // the grid entered in between
+    const char* remove;  // the grid's first row
+    const char* restore;
+  };
+  const Case cases[] = {
+      {"CT268S29", "CT268S34", "DELETE FROM IVAS2 WHERE Cod_iva = 2 AND ItemIVA = 'IC'",
+       "INSERT INTO IVAS2 (Cod_iva, ItemIVA, IvaEqDGI, TipoZRN, CtaZRN, Cod_imputa) "
+       "VALUES (2, 'IC', 13, '  ', '      ', 2103)"},
+      {"CT268S34", "CT268S29", "DELETE FROM IVAHIS WHERE Cod_iva = 2 AND IvaFchVig = '2025-01-01'",
+       "INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (2, '2025-01-01', 8, 0, 8)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 2; tab");
+    d.click(c.grid);
+    ASSERT_EQ(d.focused(), c.grid);
+    CQvSubTrn& grid = *screen.grids[std::string(c.grid) == "CT268S29" ? 0 : 1];
+    expect_row_modes_follow_the_store(screen, grid, c.remove, c.restore, [&] {
+      d.click(c.other);
+      d.click(c.grid);
+    });
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    // Closed as a clerk closes it, so that the next case finds the record free.
+    d.click(screen.close_button->Name);
+    EXPECT_TRUE(screen.released);
+  }
+}
+
 TEST_P(Tivas, ANewCodeItsLinesAndRatesAreCommittedTogether) {
   CT268 screen(0);
   FormDriver d(screen);

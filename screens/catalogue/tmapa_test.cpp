@@ -153,6 +153,52 @@ TEST_P(Tmapa, ConfirmarFinishesTheSizeRowBeingTyped) {
   }
 }
 
+// Each grid's row is a new or a stored one as its existence read finds it
+// now: a row another station removed or stored again while the grids are
+// open, came back to or entered on from another grid.
+TEST_P(Tmapa, EachGridsRowModeFollowsWhatIsStored) {
+  for (const char* sql : {
+           "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, VariSeq) VALUES (10, 2, 1, 10, 0)",
+           "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, ColrSeq) VALUES (10, 5, 4, 0, 0)",
+       })
+    db_->exec(sql);
+  struct Case {
+    const char* grid;
+    const char* remove;  // the grid's first row
+    const char* restore;
+  };
+  const Case cases[] = {
+      {"cCT311S33", "DELETE FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 1",
+       "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 1, 2, 50, 0)"},
+      {"cCT311S41", "DELETE FROM MAPVAR WHERE MapaCod = 10 AND VariNro1 = 1",
+       "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, VariSeq) VALUES (10, 1, 2, 0, 0)"},
+      {"cCT311S50", "DELETE FROM MAPCOL WHERE MapaCod = 10 AND ColrCod1 = 4",
+       "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, ColrSeq) VALUES (10, 4, 5, 0, 0)"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    CT311 screen;
+    FormDriver d(screen);
+    d.open();
+    d.run("type 10; tab");
+    d.click(c.grid);
+    ASSERT_EQ(d.focused(), c.grid) << (d.boxes().empty() ? "" : d.boxes().front());
+    CQvSubTrn& grid = *screen.grids[static_cast<size_t>(index++)];
+    // Left for the next grid and entered again (back at the header the
+    // map is read again, and its grids with it).
+    const char* next = index < 3 ? cases[index].grid : cases[0].grid;
+    expect_row_modes_follow_the_store(screen, grid, c.remove, c.restore, [&] {
+      d.click(next);
+      d.click(c.grid);
+    });
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    // Closed as a clerk closes it, so that the next case finds the record free.
+    d.click(screen.close_button->Name);
+    EXPECT_TRUE(screen.released);
+  }
+}
+
 TEST_P(Tmapa, ASimpleMapTakesNoCorrespondences) {
   CT311 screen;
   FormDriver d(screen);

@@ -1,7 +1,8 @@
 // The creditor screen and the creditors' list in the Qt binding under the
 // offscreen platform: a creditor and one of its status rows typed through
-// real widgets and keys are written and committed; screenshots of the
-// screen and of the list go to the documentation.
+// real widgets and keys are written and committed, a status row once when
+// "Confirmar" is clicked in its middle; screenshots of the screen and of
+// the list go to the documentation.
 #include <QApplication>
 #include <algorithm>
 #include <QLineEdit>
@@ -206,6 +207,45 @@ TEST_F(QtCreditorBoxes, ALineOfBusinessChangedOnARevisitedPageIsLookedUpAgain) {
   }
   EXPECT_EQ(stored("SELECT Cod_ramo FROM ACREED WHERE Nro_acreed = 58"), "3");
   EXPECT_EQ(stored("SELECT COUNT(*) FROM ACREED WHERE Nro_acreed = 7"), "0");
+}
+
+// "Confirmar" clicked with the mouse in the middle of a new status row
+// finishes it as Tab from its last column would: stored once, and a second
+// click on the new insert row writes nothing more.
+TEST_F(QtCreditorBoxes, ConfirmarClickedInTheMiddleOfAStatusRowStoresItOnce) {
+  db_->exec("INSERT INTO ACREED (Nro_acreed, Nom_acreed, AcreRzSoc, Ruc_acreed, Cod_ramo, Cod_pais, Cod_dep, "
+            "Cod_loc, ZonaCod, PlazCod, Cod_imputa) VALUES (5, 'CINCO', 'RAZON', '211234560019', 3, 1, 10, 0, "
+            "'    ', 0, 1)");
+  {
+    CT5 screen(0);
+    QtMainWindow window;
+    QtFormView* view = show_screen(window, screen, 830, 600);
+    ASSERT_NE(view, nullptr);
+    type(view->widget("CT5A143"), "5");
+    QTest::keyClick(view->widget("CT5A143"), Qt::Key_Tab);
+    auto click_confirm = [&] {
+      QTest::mouseClick(view->widget("cCT5B3"), Qt::LeftButton);
+      QTest::qWait(20);
+    };
+    click_confirm();  // the creditor confirmed: on to its status grid
+    auto* grid = view->findChild<QtGridView*>("CT5S110");
+    ASSERT_NE(grid, nullptr);
+    QLineEdit* editor = grid->editor();
+    ASSERT_EQ(QApplication::focusWidget(), editor) << (boxes().empty() ? "" : boxes().front());
+    QTest::keyClicks(editor, "01/03/24 10:30");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClicks(editor, "5");
+    click_confirm();
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    click_confirm();  // again, on the new insert row: nothing more
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    QTest::keyClick(editor, Qt::Key_Escape);  // back to the key: committed
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM ACRSTT WHERE Nro_acreed = 5"), "1");
+  EXPECT_EQ(stored("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 5 AND ProvFeStat = '2024-03-01 10:30:00'"), "5");
 }
 
 }  // namespace

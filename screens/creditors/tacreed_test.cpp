@@ -459,6 +459,27 @@ TEST_P(Tacreed, TheStatusGridKeepsDatedStatusesOfKnownCodes) {
   EXPECT_EQ(seen("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 5 AND ProvFeStat = '2026-03-01 10:00:00'"), "5");
 }
 
+// A dated status's row is a new or a stored one as the grid's existence
+// read finds it now: one another station removed or stored again while the
+// grid is open, came back to.
+TEST_P(Tacreed, TheStatusRowsModeFollowsWhatIsStored) {
+  creditor(5, "CINCO");
+  db_->exec("INSERT INTO ACRSTT (Nro_acreed, ProvFeStat, CueSCod) VALUES (5, '2025-01-01 08:00:00', 0)");
+  db_->exec("INSERT INTO ACRSTT (Nro_acreed, ProvFeStat, CueSCod) VALUES (5, '2025-02-01 08:00:00', 5)");
+  CT5 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 5; tab");
+  d.click("cCT5B3");
+  ASSERT_EQ(d.focused(), "CT5S110");
+  expect_row_modes_follow_the_store(
+      screen, *screen.grids.front(),
+      "DELETE FROM ACRSTT WHERE Nro_acreed = 5 AND ProvFeStat = '2025-01-01 08:00:00'",
+      "INSERT INTO ACRSTT (Nro_acreed, ProvFeStat, CueSCod) VALUES (5, '2025-01-01 08:00:00', 0)");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  screen.ReleaseAll();
+}
+
 // "Confirmar" in the middle of a new status row finishes it as Tab from its
 // last column does: the row is written once, and Confirmar after Tab wrote
 // it writes nothing more; neither says the record exists.

@@ -100,6 +100,23 @@ TEST_P(Tmodelo, ANewModelAndItsYearsAreCommittedTogether) {
   EXPECT_EQ(value(screen, "CT330A532"), "");
 }
 
+// A year's row is a new or a stored one as the grid's existence read finds
+// it now: one another station removed or stored again while the grid is
+// open, came back to.
+TEST_P(Tmodelo, TheYearsModeFollowsWhatIsStored) {
+  CT330 screen(" ");
+  FormDriver d(screen);
+  d.open();
+  d.run("type civic; tab");
+  d.click("CT330S32");
+  ASSERT_EQ(d.focused(), "CT330S32");
+  expect_row_modes_follow_the_store(screen, *screen.grids.front(),
+                                    "DELETE FROM ANIOS WHERE Cod_modelo = 'CIVIC' AND ModeAnio = 2019",
+                                    "INSERT INTO ANIOS (Cod_modelo, ModeAnio) VALUES ('CIVIC', 2019)");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  screen.ReleaseAll();
+}
+
 TEST_P(Tmodelo, TheBrandMustExistAndYearsStayInTheirRange) {
   CT330 screen(" ");
   FormDriver d(screen);

@@ -96,6 +96,30 @@ class TpolitiLevels : public ScreenTest {
   }
 };
 
+// A profile's row is a new or a stored one as the grid's existence read
+// finds it now: one another station removed or stored again while the grid
+// is open, came back to.
+TEST_P(TpolitiLevels, TheRowsModeFollowsWhatIsStored) {
+  policy(4, "MAYORISTA");
+  key(4, 1, 3, 10);
+  row(4, 1, 3, 10, 1);
+  row(4, 1, 3, 10, 2);
+  CT396 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 4; tab; tab; tab");
+  ASSERT_EQ(d.focused(), "CT396A1278") << (d.boxes().empty() ? "" : d.boxes().front());
+  d.run("type 1; tab; type 3; tab; type 10; tab");
+  ASSERT_EQ(d.focused(), "CT396S38") << (d.boxes().empty() ? "" : d.boxes().front());
+  expect_row_modes_follow_the_store(
+      screen, *screen.grids.front(),
+      "DELETE FROM POLITE WHERE PoliCod = 4 AND PoliMoneda = 1 AND Cod_famili = 3 AND SFamCod = 10 AND PlazCod = 1",
+      "INSERT INTO POLITE (PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, SFamVPct, "
+      "SFamCPct, PlazCod) VALUES (4, 1, 3, 10, 'S', 0, 0, 0, 0, 1)");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  screen.ReleaseAll();
+}
+
 TEST_P(TpolitiLevels, ANewPolicyWithTwoKeysAndTheirRowsIsCommittedAtTheHeader) {
   CT396 screen(0);
   FormDriver d(screen);

@@ -157,6 +157,26 @@ TEST_P(Tkplazo, ANewProfileAndItsLinesAreCommittedTogether) {
   EXPECT_EQ(value(screen, "CT284A122"), "0");
 }
 
+// A line's row is a new or a stored one as the grid's existence read finds
+// it now: one another station removed or stored again while the grid is
+// open, came back to.
+TEST_P(Tkplazo, TheLinesModeFollowsWhatIsStored) {
+  profile(7, "SIETE", 1, 2);
+  line(7, 30, "50");
+  line(7, 60, "50");
+  CT284 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 7; tab");
+  d.click("CT284S39");
+  ASSERT_EQ(d.focused(), "CT284S39");
+  expect_row_modes_follow_the_store(screen, *screen.grids.front(),
+                                    "DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 30",
+                                    "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 50)");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  screen.ReleaseAll();
+}
+
 // "Confirmar" in the middle of a new line finishes it as Tab from its last
 // column does: the line is written once, so the lines add up to 100 when
 // the grid is left; after Tab wrote it, Confirmar writes nothing more.

@@ -12,7 +12,9 @@
 #include <string>
 #include <utility>
 
+#include "qt/binding/qtform.h"
 #include "qt/binding/qtoperator.h"
+#include "qt/screens/qttransaction.h"
 #include "runtime/data/schema.h"
 #include "testing/db/test_db.h"
 #include "runtime/forms/model/qvapp.h"
@@ -52,6 +54,18 @@ class QtScreenTest : public ::testing::Test {
   static void type(QWidget* w, const char* text) {
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w, text);
+  }
+  // The screen shown in `window` at the given size, its widgets attached;
+  // null when the window does not come up. The window goes before the
+  // screen does.
+  static QtFormView* show_screen(QtMainWindow& window, QVTransaction& screen, int width, int height) {
+    window.resize(width, height);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    return view;
   }
   // What another workstation reads: the first column of the first row.
   std::string stored(const std::string& sql) {

@@ -18,6 +18,40 @@ void run_steps(FormDriver& d, QVWorkPanel& list, const std::string& script) {
   }
 }
 
+void ScreenTest::expect_row_modes_follow_the_store(QVTransaction& screen, CQvSubTrn& grid,
+                                                   const std::string& remove, const std::string& restore,
+                                                   const std::function<void()>& reenter) {
+  ASSERT_EQ(screen.qv_curr_level, grid.definition().level);
+  ASSERT_EQ(grid.ActiveRow(), 1);
+  ASSERT_GE(grid.live_rows(), 3);  // two stored rows and the insert row
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  // The row's place and what is stored tell apart once the row is gone,
+  // and agree again once it is back.
+  auto back_on_first = [&] {
+    grid.DoNext();
+    EXPECT_EQ(grid.ActiveRow(), 2);
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    grid.DoPrevious();
+    EXPECT_EQ(grid.ActiveRow(), 1);
+  };
+  ASSERT_TRUE(other_->exec(remove)) << other_->last_error();
+  back_on_first();
+  EXPECT_EQ(screen.qv_mode, "INS") << "a row another station removed, came back to";
+  ASSERT_TRUE(other_->exec(restore)) << other_->last_error();
+  back_on_first();
+  EXPECT_EQ(screen.qv_mode, "UPD") << "a row another station stored again, came back to";
+  if (!reenter) return;
+  ASSERT_TRUE(other_->exec(remove)) << other_->last_error();
+  reenter();
+  ASSERT_EQ(screen.qv_curr_level, grid.definition().level);
+  EXPECT_EQ(grid.ActiveRow(), 1);
+  EXPECT_EQ(screen.qv_mode, "INS") << "a row another station removed, the grid entered on it";
+  ASSERT_TRUE(other_->exec(restore)) << other_->last_error();
+  reenter();
+  EXPECT_EQ(grid.ActiveRow(), 1);
+  EXPECT_EQ(screen.qv_mode, "UPD") << "a row another station stored again, the grid entered on it";
+}
+
 std::vector<std::string> column(const CQvSubFile& grid, const std::string& field) {
   std::vector<std::string> out;
   int f = grid.table->field_index(field);

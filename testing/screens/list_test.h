@@ -15,6 +15,7 @@
 #include "testing/db/test_db.h"
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/forms/formdriver.h"
@@ -80,6 +81,16 @@ class ScreenTest : public ListTest {
   static std::string value(const QVTransaction& t, const std::string& control) {
     return t.control(control) ? t.control(control)->text() : "?";
   }
+  // A grid's rows take their mode from what is stored, not from their
+  // place. The grid has the focus on its first row, a stored one, with
+  // another stored row after it. Another station removes the first row
+  // (`remove`): back on it, the clerk is on a new row; it stores the row
+  // again (`restore`): back on it, the row is a stored one. With `reenter`
+  // (which leaves the grid for the header and enters it again) the same
+  // holds as the grid is entered. The grid ends on its first row.
+  void expect_row_modes_follow_the_store(QVTransaction& screen, CQvSubTrn& grid, const std::string& remove,
+                                         const std::string& restore,
+                                         const std::function<void()>& reenter = nullptr);
   std::unique_ptr<RawConnection> other_;
 };
 

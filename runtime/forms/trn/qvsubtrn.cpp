@@ -297,7 +297,13 @@ void CQvSubTrn::QVRefreshSf() {
   SaveKey();
 }
 
-void CQvSubTrn::LoadGridRows() { CalcSfMode(); }
+// The row just entered takes its mode as the level's entry does: by its
+// existence read where the grid declares one, so that a row another
+// station removed or stored again since the grid was loaded is a new or a
+// stored one, whatever its place.
+void CQvSubTrn::LoadGridRows() {
+  if (qv_all_loaded) SetMode();
+}
 
 void CQvSubTrn::CalcSfMode() {
   if (!qv_all_loaded) return;

@@ -67,8 +67,8 @@ class CQvSubTrn : public CQvSubFile {
   void AfterRowColChange() override;
   void AfterRowColChange1();
   void CalcSfMode();
-  // The mode of the current row as the level is entered: by its existence
-  // read when the level has one, else by its place.
+  // The mode of the current row as the level or the row is entered: by its
+  // existence read when the level has one, else by its place.
   void SetMode();
   void SetInLvl(bool flag) { qvinlvl = flag; }
   void ResetGoto() { qv_goto = false; }

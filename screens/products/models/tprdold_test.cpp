@@ -82,6 +82,45 @@ class Tprdold : public lists_testing::ScreenTest {
   std::string stored_codes() { return seen("SELECT COUNT(*) FROM CODFAB WHERE Cod_prod = 1001"); }
 };
 
+// Each grid's row is a new or a stored one as its existence read finds it
+// now: a model or a factory code another station removed or stored again
+// while the grids are open, came back to or entered on from the other grid.
+TEST_P(Tprdold, EachGridsRowModeFollowsWhatIsStored) {
+  db_->exec("INSERT INTO PROMOD (Cod_prod, Cod_modelo, ModeAnio) VALUES (1001, 'FIESTA', 2021)");
+  db_->exec("INSERT INTO CODFAB (Cod_prod, Cod_fabric, Des_fabric, Fecha_fabr) VALUES (1001, 'Z-1', 'ZETA', "
+            "'2024-06-01')");
+  struct Case {
+    const char* grid;
+    const char* other;  // the grid entered in between
+    const char* remove;  // the grid's first row
+    const char* restore;
+  };
+  const Case cases[] = {
+      {"CT404S30", "CT404S35", "DELETE FROM PROMOD WHERE Cod_prod = 1001 AND Cod_modelo = 'CIVIC'",
+       "INSERT INTO PROMOD (Cod_prod, Cod_modelo, ModeAnio) VALUES (1001, 'CIVIC', 2019)"},
+      {"CT404S35", "CT404S30", "DELETE FROM CODFAB WHERE Cod_prod = 1001 AND Cod_fabric = 'Mann-W7'",
+       "INSERT INTO CODFAB (Cod_prod, Cod_fabric, Des_fabric, Fecha_fabr) "
+       "VALUES (1001, 'Mann-W7', 'MANN FILTER', '2024-05-02')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    CT404 screen(Decimal(1001), true);
+    FormDriver d(screen);
+    d.open();
+    d.click(c.grid);
+    ASSERT_EQ(d.focused(), c.grid) << (d.boxes().empty() ? "" : d.boxes().front());
+    CQvSubTrn& grid = std::string(c.grid) == "CT404S30" ? *screen.models : *screen.factory_codes;
+    expect_row_modes_follow_the_store(screen, grid, c.remove, c.restore, [&] {
+      d.click(c.other);
+      d.click(c.grid);
+    });
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    // Closed as a clerk closes it, so that the next case finds the record free.
+    d.click(screen.close_button->Name);
+    EXPECT_TRUE(screen.released);
+  }
+}
+
 TEST_P(Tprdold, ModelsAndFactoryCodesAreKeptInOneTransactionUntilTheClose) {
   CT404 screen(Decimal(1001), true);
   FormDriver d(screen);

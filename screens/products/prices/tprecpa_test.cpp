@@ -352,6 +352,25 @@ TEST_P(Tprecpa, ANewProductOfASoldSubfamilyGetsItsRowsAndItsPrices) {
   EXPECT_EQ(seen("SELECT Lista_impu FROM PRODPR WHERE Cod_prod = 501 AND Cod_lista = 1").substr(0, 5), "4.101");
 }
 
+// A dated price's row is a new or a stored one as the grid's existence read
+// finds it now: one another station removed or stored again while the grid
+// is open, came back to.
+TEST_P(Tprecpa, TheDatedPricesModeFollowsWhatIsStored) {
+  db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-03-01', 5)");
+  db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-03-02', 6)");
+  CT408 screen(Decimal(1001));
+  FormDriver d(screen);
+  d.open();
+  d.run("type 1; tab");
+  ASSERT_EQ(d.focused(), "CT408S36") << (d.boxes().empty() ? "" : d.boxes().front());
+  expect_row_modes_follow_the_store(
+      screen, *screen.grids.front(),
+      "DELETE FROM FECHAP WHERE Cod_lista = 1 AND Cod_prod = 1001 AND Fecha_prec = '2026-03-01'",
+      "INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-03-01', 5)");
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  screen.ReleaseAll();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Tprecpa, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
