@@ -123,6 +123,50 @@ TEST_F(QtPricing, APriceEnteredThroughTheScreensWidgets) {
             "1");
 }
 
+// The list's code, clicked for real once a product row is written, leaves
+// the product for the list: the row is committed and the description has
+// the focus.
+TEST_F(QtPricing, AClickOnTheListsCodeCommitsTheProductRow) {
+  for (const char* row : {
+           "INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (123, 'YERBA 1KG')",
+           "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, 'SIN IMESI')",
+           "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
+           "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410101001, 'VENTAS')",
+           "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 410101001)",
+       })
+    db_->exec(row);
+  testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  const char* stored = "SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 1 AND Cod_prod = 123";
+  CT344 screen(1, Decimal(0), Date(2026, 3, 15), -1, Decimal(0));
+  QtMainWindow window;
+  window.resize(660, 540);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(screen);
+  attach_transaction(*view, screen);
+  QTest::qWait(50);
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT344A535"));
+  QTest::keyClick(view->widget("CT344A535"), Qt::Key_Tab);
+  for (auto [name, text] : {std::pair{"CT344A333", "123"}, {"CT344A2375", "1.001"}, {"CT344A926", "2"},
+                            {"CT344A925", "10"}, {"CT344A1096", "s"}}) {
+    ASSERT_EQ(QApplication::focusWidget(), view->widget(name)) << name;
+    QTest::keyClick(view->widget(name), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->widget(name), text);
+    QTest::keyClick(view->widget(name), Qt::Key_Tab);
+  }
+  auto* grid = view->findChild<QtGridView*>("CT344S45");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), grid->editor());
+  EXPECT_EQ(other.query(stored), "0");
+  QTest::mouseClick(view->widget("CT344A543"), Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::focusWidget(), view->widget("CT344A535"));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(other.query(stored), "1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(screen.released);
+}
+
 TEST_F(QtPricing, PriceListSelectionByKind) {
   CW1435 list(0);
   QtMainWindow window;
