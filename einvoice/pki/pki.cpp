@@ -111,11 +111,7 @@ Cert load_cert(const std::string& file, PkiError& error) {
 }
 
 std::string to_b64(const unsigned char* data, size_t len) {
-  if (len == 0) return "";
-  std::string out(4 * ((len + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(len));
-  out.resize(n);
-  return out;
+  return qv_base64(std::string_view(reinterpret_cast<const char*>(data), len));
 }
 
 std::string der_private(EVP_PKEY* key) {
@@ -516,16 +512,9 @@ long CNV_BytesFromB64Str(std::string& out, const std::string& b64) {
   for (char c : b64) {
     if (c != ' ' && c != '\n' && c != '\r' && c != '\t') clean += c;
   }
-  if (clean.size() % 4 != 0) return fail(kPkiBadFormat, "Base64 text");
-  if (clean.empty()) return done(out, "");
-  std::string bytes(clean.size() / 4 * 3, '\0');
-  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                          reinterpret_cast<const unsigned char*>(clean.data()), static_cast<int>(clean.size()));
-  if (n < 0) return fail(kPkiBadFormat, "Base64 text");
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  size_t pad = (clean.back() == '=') + (clean.size() >= 2 && clean[clean.size() - 2] == '=');
-  bytes.resize(static_cast<size_t>(n) - pad);
-  return done(out, bytes);
+  std::optional<std::string> bytes = qv_unbase64(clean);
+  if (!bytes) return fail(kPkiBadFormat, "Base64 text");
+  return done(out, *bytes);
 }
 
 long CNV_HexStrFromBytes(std::string& out, const std::string& bytes) {

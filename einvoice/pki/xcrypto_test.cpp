@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "einvoice/pki/pki.h"
 #include "testing/pki/testcerts.h"
 
@@ -18,6 +20,13 @@ using testing_pki::Scene;
 using testing_pki::set_setting;
 
 std::string q(const std::string& s) { return "'" + s + "'"; }
+
+// The certificate's base name is kept lower-cased, whatever the case of the
+// folders it lies in.
+std::string lowered(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 // Copies the certificate files of `from` to `dir/name`; returns the new base.
 std::string copy_cert(const std::string& from, const std::string& dir, const std::string& name) {
@@ -41,7 +50,7 @@ TEST(SigningCertificate, LoadFillsTheCertificate) {
   EXPECT_EQ(c.issuername, "CN=Test CA,O=Dirección de Pruebas,C=UY");  // UTF-8
   EXPECT_EQ(c.issuerserial, "123456");
   EXPECT_EQ(c._notafter, "2099-12-31T23:59:59Z");
-  EXPECT_EQ(c._base, m.signer);
+  EXPECT_EQ(c._base, lowered(m.signer));
   EXPECT_EQ(c.privkfile, m.signer + ".pfx");
   EXPECT_EQ(c._tit, "clave");
   EXPECT_EQ(RSA_KeyBytes(c.privatekey), 256);
@@ -118,11 +127,12 @@ TEST(SigningCertificate, EmptyPasswordOpensWithTheBaseNameUnlessTurnedOff) {
   std::string base = dir + "/firma";
   ASSERT_TRUE(run("cp " + q(m.signer + ".pem") + " " + q(base + ".pem") + " && openssl pkcs12 -export -in " +
                   q(m.signer + ".pem") + " -inkey " + q(m.signer_key) + " -out " + q(base + ".pfx") +
-                  " -passout " + q("pass:" + base)));
+                  " -passout " + q("pass:" + lowered(base))));
   {
     Scene scene;
-    EXPECT_FALSE(xCrypCreate(base + ".pem", "").empty());
-    EXPECT_EQ(_xCryptoPub->_tit, base);
+    ASSERT_FALSE(xCrypCreate(base + ".pem", "").empty());
+    ASSERT_TRUE(_xCryptoPub);
+    EXPECT_EQ(_xCryptoPub->_tit, lowered(base));
   }
   {
     Scene scene;
@@ -159,7 +169,8 @@ TEST(SigningCertificate, TypedPasswordGoesThroughTheInstallationTable) {
     Scene scene;
     set_setting("BREVANT_PASSWORD_TABLE", (dir + "/table").c_str());
     EXPECT_EQ(*xencripta("clave"), "dmbwf");
-    EXPECT_FALSE(xCrypCreate(base + ".pem", "clave").empty());
+    ASSERT_FALSE(xCrypCreate(base + ".pem", "clave").empty());
+    ASSERT_TRUE(_xCryptoPub);
     EXPECT_EQ(_xCryptoPub->_tit, "dmbwf");
   }
   {
@@ -173,7 +184,8 @@ TEST(SigningCertificate, TypedPasswordGoesThroughTheInstallationTable) {
 
 TEST(SigningCertificate, SubjectWithoutTaxIdentifierGivesRuc) {
   Scene scene;
-  EXPECT_FALSE(xCrypCreate(material().noruc + ".pem", "clave").empty());
+  ASSERT_FALSE(xCrypCreate(material().noruc + ".pem", "clave").empty());
+  ASSERT_TRUE(_xCryptoPub);
   EXPECT_EQ(_xCryptoPub->_rut, "RUC");
 }
 

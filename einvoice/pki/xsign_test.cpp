@@ -43,6 +43,7 @@ TEST_F(XmlSignature, SignedDocumentVerifiesAndAChangedByteFails) {
   std::string signed_text = xCryptoSign(1, kDecl + cfe("<CFE version=\"1.0\">", "<Monto>100.50</Monto>"), "CFE", 1);
   ASSERT_FALSE(signed_text.empty());
   EXPECT_TRUE(xmlsec_verifies(signed_text));
+  ASSERT_TRUE(_xCryptoPub);
   EXPECT_TRUE(_xCryptoPub->includebase64cert);
 
   std::string changed = signed_text;

@@ -64,6 +64,9 @@ TEST(DaemonPanel, RunsTheDaemonOffTheWindowThread) {
   watch.start(50);
   app.exec();
   set_operator(previous);
+  // A loaded machine may show every status line between two ticks: the
+  // picture is then taken of the window as the run left it.
+  if (!grabbed) grabbed = panel.grab().save(QString(BREVANT_SCREENS_DIR) + "/daemon-panel.png");
 
   EXPECT_EQ(confirmed, 1);
   EXPECT_TRUE(panel.shown().contains("El Demonio es Convocado..."));

@@ -24,6 +24,7 @@
 
 #include <functional>
 
+#include "testing/common/ci.h"
 #include "testing/qt/qt_test_environment.h"
 #include <unistd.h>
 
@@ -37,7 +38,6 @@
 #include "runtime/forms/model/qvfields.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
-#include "testing/common/ci.h"
 #include "testing/common/unique_name.h"
 
 namespace brevant {
@@ -130,6 +130,10 @@ TEST(MainMenuWindow, TreeShowsTheMenuAndRunsTheChosenScreen) {
   QVApplication::get().reset();
   set_qv_msgl("spa");
   int runs = 0;
+  // The registry outlives the case: the runner, which refers to `runs`, goes with it.
+  struct Unregister {
+    ~Unregister() { qv_register_screen("TMONEDA", nullptr); }
+  } unregister;
   qv_register_screen("TMONEDA", [&](const QVValue&) { ++runs; });
   QVMainForm menu;
   menu.Caption = "Brevant";
@@ -765,7 +769,7 @@ TEST(CommonDialogs, AnswersAndCancels) {
       family = f;
       break;
     }
-  if (family.isEmpty()) GTEST_SKIP() << "no font with a bold style";
+  if (family.isEmpty()) BREVANT_NEEDS("no font with a bold style (fonts-dejavu-core has one)");
   answer_next<QFontDialog>([family](QFontDialog& d) {
     QFont font(family);
     font.setPointSize(14);

@@ -19,12 +19,12 @@ long long answer_clock_ms() {
 
 }  // namespace
 
-void KeptAnswers::keep(bool keep) {
+void ConnectionAnswers::keep(bool keep) {
   keeps_ = keep;
   if (!keep) end_unit();
 }
 
-void KeptAnswers::set_tables(const std::vector<std::string>& kept, const std::vector<std::string>& per_unit) {
+void ConnectionAnswers::set_tables(const std::vector<std::string>& kept, const std::vector<std::string>& per_unit) {
   // One count for every connection, so that a generation is never reused.
   static long generations = 0;
   std::set<std::string> kept_tables(kept.begin(), kept.end()), unit_tables(per_unit.begin(), per_unit.end());
@@ -35,7 +35,7 @@ void KeptAnswers::set_tables(const std::vector<std::string>& kept, const std::ve
   generation_ = ++generations;
 }
 
-void KeptAnswers::set_life(long seconds) {
+void ConnectionAnswers::set_life(long seconds) {
   const long long life = std::max(seconds, 0L) * 1000LL;
   if (life == 0 && life_ms_ > 0) answers_.clear();  // back to one unit's life
   life_ms_ = life;
@@ -43,11 +43,11 @@ void KeptAnswers::set_life(long seconds) {
 
 // A table the caller named as kept (for the life of the answers) or as read
 // only once per unit.
-bool KeptAnswers::answerable(const std::string& table) const {
+bool ConnectionAnswers::answerable(const std::string& table) const {
   return kept_tables_.count(table) > 0 || unit_tables_.count(table) > 0;
 }
 
-KeptAnswers::Classification KeptAnswers::classify(bool lookup, const std::vector<std::string>& tables,
+ConnectionAnswers::Classification ConnectionAnswers::classify(bool lookup, const std::vector<std::string>& tables,
                                                   const std::string& sql,
                                                   const std::vector<std::string>& all_words) const {
   Classification out;
@@ -70,7 +70,7 @@ KeptAnswers::Classification KeptAnswers::classify(bool lookup, const std::vector
   return out;
 }
 
-std::shared_ptr<const KeptAnswers::Rows> KeptAnswers::find(const std::string& key, long long& now_ms) {
+std::shared_ptr<const ConnectionAnswers::Rows> ConnectionAnswers::find(const std::string& key, long long& now_ms) {
   auto it = answers_.find(key);
   if (it != answers_.end() && life_ms_ > 0) {
     now_ms = answer_clock_ms();
@@ -84,7 +84,7 @@ std::shared_ptr<const KeptAnswers::Rows> KeptAnswers::find(const std::string& ke
   return it == answers_.end() ? nullptr : it->second.rows;
 }
 
-std::shared_ptr<const KeptAnswers::Rows> KeptAnswers::keep_rows(
+std::shared_ptr<const ConnectionAnswers::Rows> ConnectionAnswers::keep_rows(
     const std::string& key, const void* owner, const std::vector<std::string>& tables,
     std::shared_ptr<const std::vector<std::string>> names, Rows rows, long long now_ms, bool unit_only) {
   // Bounded: a connection keeps at most so many answers; past that they
@@ -96,7 +96,7 @@ std::shared_ptr<const KeptAnswers::Rows> KeptAnswers::keep_rows(
   return shared;
 }
 
-void KeptAnswers::drop(const std::vector<std::string>& words, const ChangedColumns& changed) {
+void ConnectionAnswers::drop(const std::vector<std::string>& words, const ChangedColumns& changed) {
   if (answers_.empty() || words.empty()) return;
   for (auto it = answers_.begin(); it != answers_.end();) {
     const Answer& a = it->second;
@@ -112,7 +112,7 @@ void KeptAnswers::drop(const std::vector<std::string>& words, const ChangedColum
   }
 }
 
-void KeptAnswers::end_unit() {
+void ConnectionAnswers::end_unit() {
   if (life_ms_ <= 0) {
     answers_.clear();
     return;
@@ -121,7 +121,7 @@ void KeptAnswers::end_unit() {
     it = it->second.unit_only ? answers_.erase(it) : std::next(it);
 }
 
-void KeptAnswers::drop_owner(const void* owner) {
+void ConnectionAnswers::drop_owner(const void* owner) {
   for (auto it = answers_.begin(); it != answers_.end();)
     it = it->second.owner == owner ? answers_.erase(it) : std::next(it);
 }

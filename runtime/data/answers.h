@@ -23,7 +23,7 @@
 
 namespace brevant::data_internal {
 
-class KeptAnswers {
+class ConnectionAnswers {
  public:
   using Row = std::vector<std::optional<std::string>>;
   using Rows = std::deque<Row>;

@@ -1,5 +1,6 @@
 // The statement rewriter. It works on tokens so that words inside quoted
-// literals and identifiers that merely contain a keyword are never touched.
+// literals and comments, and identifiers that merely contain a keyword, are
+// never touched.
 #include "runtime/data/dialect.h"
 
 #include <cctype>
@@ -14,7 +15,7 @@ namespace brevant {
 namespace {
 
 struct Token {
-  enum Kind { Word, Number, String, Punct, Space } kind;
+  enum Kind { Word, Number, String, Punct, Space, Comment } kind;
   std::string text;
 };
 
@@ -28,6 +29,15 @@ std::vector<Token> tokenize(std::string_view s) {
     if (std::isspace(static_cast<unsigned char>(c))) {
       while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
       kind = Token::Space;
+    } else if (c == '-' && j < s.size() && s[j] == '-') {
+      // To the end of the line.
+      while (j < s.size() && s[j] != '\n') ++j;
+      kind = Token::Comment;
+    } else if (c == '/' && j < s.size() && s[j] == '*') {
+      // To its closing mark, or the end of a text that leaves it open.
+      const size_t close = s.find("*/", j + 1);
+      j = close == std::string_view::npos ? s.size() : close + 2;
+      kind = Token::Comment;
     } else if (c == '\'' || c == '"') {
       // Quoted text; a doubled quote stands for itself.
       while (j < s.size()) {
@@ -56,9 +66,10 @@ std::vector<Token> tokenize(std::string_view s) {
 
 bool is_word(const Token& t, const char* w) { return t.kind == Token::Word && qv_ascii_upper(t.text) == w; }
 
-// Index of the next token that is not blank, from i on (size() when none).
+// Index of the next token that is neither blank nor a comment, from i on
+// (size() when none).
 size_t next_solid(const std::vector<Token>& t, size_t i) {
-  while (i < t.size() && t[i].kind == Token::Space) ++i;
+  while (i < t.size() && (t[i].kind == Token::Space || t[i].kind == Token::Comment)) ++i;
   return i;
 }
 
@@ -180,6 +191,19 @@ std::vector<std::string> tables_read(std::string_view sql) {
   return tables;
 }
 
+std::optional<WherePosition> top_level_where(std::string_view sql) {
+  WherePosition w;
+  int depth = 0;
+  for (const Token& k : tokenize(sql)) {
+    if (k.kind == Token::Punct && k.text == "(") ++depth;
+    else if (k.kind == Token::Punct && k.text == ")") --depth;
+    else if (k.kind == Token::Punct && k.text == "?") ++w.markers_before;
+    else if (depth == 0 && is_word(k, "WHERE")) return w;
+    w.at += k.text.size();
+  }
+  return std::nullopt;
+}
+
 bool is_lock_read(std::string_view sql) {
   auto t = tokenize(sql);
   if (first_keyword(sql) != "SELECT") return false;
@@ -277,12 +301,9 @@ ChangedColumns locked_columns(const std::vector<Token>& t) {
 // Comments, and a quote left open, hide words from the tokens: such a text
 // is not read for its columns.
 bool plainly_tokenized(const std::vector<Token>& t) {
-  for (size_t i = 0; i < t.size(); ++i) {
-    const Token& k = t[i];
+  for (const Token& k : t) {
     if (k.kind == Token::String && (k.text.size() < 2 || k.text.back() != k.text.front())) return false;
-    if (k.kind == Token::Punct && i + 1 < t.size() && t[i + 1].kind == Token::Punct &&
-        ((k.text == "-" && t[i + 1].text == "-") || (k.text == "/" && t[i + 1].text == "*")))
-      return false;
+    if (k.kind == Token::Comment) return false;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 // skip a duplicate row on PostgreSQL.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,14 @@ std::vector<std::string> statement_words(std::string_view sql);
 // The tables a SELECT reads: after FROM and JOIN, and the rest of a list of
 // tables after FROM; empty when the text has a form not followed here.
 std::vector<std::string> tables_read(std::string_view sql);
+// Where a statement's own WHERE begins in its text, outside literals,
+// comments and brackets, and how many parameter markers come before it;
+// none when the statement has no WHERE of its own.
+struct WherePosition {
+  size_t at = 0;
+  size_t markers_before = 0;
+};
+std::optional<WherePosition> top_level_where(std::string_view sql);
 // True for a SELECT that reads for update.
 bool is_lock_read(std::string_view sql);
 // The columns a write can change in the rows it touches, in capitals: the

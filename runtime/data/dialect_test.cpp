@@ -1,5 +1,6 @@
 #include "runtime/data/dialect.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,40 @@ TEST(Dialect, ClassifiesStatements) {
   EXPECT_TRUE(is_lock_read("SELECT a FROM t FOR UPDATE OF a"));
   EXPECT_FALSE(is_lock_read("SELECT 'FOR UPDATE' FROM t"));
   EXPECT_FALSE(is_lock_read("UPDATE t SET a = 1"));
+  // Comments are no part of the statement's words.
+  EXPECT_EQ(first_keyword("/* UPDATE */ SELECT 1"), "SELECT");
+  EXPECT_EQ(first_keyword("-- DELETE\nSELECT 1"), "SELECT");
+  EXPECT_FALSE(is_lock_read("SELECT a FROM t -- FOR UPDATE"));
+  EXPECT_EQ(statement_words("UPDATE t /* x */ SET a = 1 -- y"), (std::vector<std::string>{"UPDATE", "T", "SET", "A"}));
+  EXPECT_EQ(tables_read("SELECT a FROM /* u, */ t -- , v"), std::vector<std::string>{"T"});
+}
+
+// The condition of a write, by which its rows are found again: the WHERE
+// of the statement itself, never one in a comment, a literal or a bracket,
+// and the parameter markers that come before it.
+TEST(Dialect, FindsAStatementsOwnCondition) {
+  struct Case {
+    const char* sql;
+    const char* condition;  // the text from the WHERE on; nullptr: none
+    size_t markers;
+  } cases[] = {
+      {"UPDATE HWQ SET Q = 95 - 5 /* WHERE K = 2 --*/ WHERE K = 1", "WHERE K = 1", 0},
+      {"UPDATE HWQ SET Q = 1 -- WHERE K = 2\nWHERE K = ?", "WHERE K = ?", 0},
+      {"UPDATE t SET a = ?, b = '?', c = 'it''s WHERE' /* ? */ WHERE k = ? AND j = ?", "WHERE k = ? AND j = ?", 1},
+      {"UPDATE t SET a = (SELECT b FROM u WHERE c = ?) where k = ?", "where k = ?", 1},
+      {"DELETE FROM t\tWHERE\tk = ?", "WHERE\tk = ?", 0},
+      {"UPDATE t SET a = \"WHERE\", nowhere = 1", nullptr, 0},
+      {"DELETE FROM t /* WHERE k = 1 */", nullptr, 0},
+      {"UPDATE t SET a = 'open WHERE k = 1", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = c.sql;
+    const std::optional<WherePosition> where = top_level_where(sql);
+    ASSERT_EQ(where.has_value(), c.condition != nullptr) << sql;
+    if (!where) continue;
+    EXPECT_EQ(sql.substr(where->at), c.condition) << sql;
+    EXPECT_EQ(where->markers_before, c.markers) << sql;
+  }
 }
 
 }  // namespace

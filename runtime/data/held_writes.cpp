@@ -2,8 +2,6 @@
 // again. See held_writes.h for the invariants.
 #include "runtime/data/held_writes.h"
 
-#include <cctype>
-
 #include "runtime/data/dialect.h"
 #include "runtime/support/text.h"
 
@@ -34,30 +32,6 @@ std::vector<std::string> tables_written(const std::string& sql, bool lock_read) 
   return {};
 }
 
-// Where a top-level WHERE begins in a text, outside quotes and brackets;
-// npos when there is none. `markers` comes back as the "?" before it.
-size_t top_level_where(const std::string& sql, size_t& markers) {
-  markers = 0;
-  int depth = 0;
-  char quote = 0;
-  for (size_t i = 0; i < sql.size(); ++i) {
-    const char ch = sql[i];
-    if (quote) {
-      if (ch == quote) quote = 0;
-      continue;
-    }
-    if (ch == '\'' || ch == '"') quote = ch;
-    else if (ch == '(') ++depth;
-    else if (ch == ')') --depth;
-    else if (ch == '?') ++markers;
-    else if (depth == 0 && (ch == 'W' || ch == 'w') && (i == 0 || std::isspace(static_cast<unsigned char>(sql[i - 1]))) &&
-             i + 5 <= sql.size() && qv_ascii_upper(sql.substr(i, 5)) == "WHERE" &&
-             (i + 5 == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + 5]))))
-      return i;
-  }
-  return std::string::npos;
-}
-
 struct StmtHandle {
   explicit StmtHandle(SQLHDBC dbc) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h))) h = SQL_NULL_HSTMT;
@@ -78,13 +52,11 @@ std::optional<ImageQuery> image_query(const std::string& run_sql) {
   if (w.size() >= 2 && w[0] == "UPDATE") table = w[1];
   else if (w.size() >= 3 && w[0] == "DELETE" && w[1] == "FROM") table = w[2];
   if (table.empty()) return std::nullopt;
-  size_t markers = 0;
-  const size_t where = top_level_where(run_sql, markers);
   ImageQuery q;
   q.sql = "SELECT rowid, * FROM " + table;
-  if (where != std::string::npos) {
-    q.sql += " " + run_sql.substr(where);
-    q.first_param = w[0] == "DELETE" ? 0 : markers;
+  if (const std::optional<WherePosition> where = top_level_where(run_sql)) {
+    q.sql += " " + run_sql.substr(where->at);
+    q.first_param = where->markers_before;
   }
   return q;
 }
@@ -112,7 +84,8 @@ void HeldUnit::end() {
 
 bool HeldUnit::concerns(const std::string& sql, bool writes) const {
   if (writes) return true;
-  if (held_.empty() && !broken_) return false;
+  if (!broken_ && checked_ >= k_max_checked) return true;
+  if (tables_.empty() && !any_table_ && !broken_) return false;
   if (any_table_) return true;
   const std::vector<std::string> read = tables_read(sql);
   if (read.empty()) return true;
@@ -127,6 +100,9 @@ bool HeldUnit::add(HeldStatement statement) {
   if (!statement.check_only) {
     const std::vector<std::string> tables = tables_written(statement.sql, statement.lock_read);
     if (tables.empty()) any_table_ = true;
+    // A write whose trigger or foreign key's action may change other tables.
+    if (!statement.lock_read)
+      for (const std::string& t : tables) any_table_ = any_table_ || !reach_known_ || reaching_.count(t) > 0;
     tables_.insert(tables.begin(), tables.end());
   }
   held_.push_back(std::move(statement));
@@ -293,19 +269,65 @@ bool HeldUnit::replay(SQLHDBC dbc) {
     return false;
   }
   // Whether another program committed since the unit's last transaction.
-  long long version = -2;
-  SQLCHAR pragma[] = "PRAGMA data_version";
-  if (SQL_SUCCEEDED(SQLExecDirect(h.h, pragma, SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h.h))) {
-    SQLBIGINT v = 0;
-    SQLLEN ind = 0;
-    if (SQL_SUCCEEDED(SQLGetData(h.h, 1, SQL_C_SBIGINT, &v, 0, &ind)) && ind != SQL_NULL_DATA) version = v;
-  }
-  SQLFreeStmt(h.h, SQL_CLOSE);
+  const long long version = read_version(h.h);
   const bool check = version < 0 || version != version_;
   for (HeldStatement& s : held_)
     if (!send(h.h, s, check)) return false;
   version_ = version;
   return true;
+}
+
+namespace {
+
+// One integer of a row just fetched; -2 for NULL or none.
+long long integer_column(SQLHSTMT h, SQLUSMALLINT column) {
+  SQLBIGINT v = 0;
+  SQLLEN ind = 0;
+  if (SQL_SUCCEEDED(SQLGetData(h, column, SQL_C_SBIGINT, &v, 0, &ind)) && ind != SQL_NULL_DATA) return v;
+  return -2;
+}
+
+}  // namespace
+
+long long HeldUnit::read_version(SQLHSTMT h) {
+  long long version = -2, schema = -2;
+  SQLCHAR versions[] = "SELECT d.data_version, s.schema_version FROM pragma_data_version d, pragma_schema_version s";
+  reset(h);
+  if (SQL_SUCCEEDED(SQLExecDirect(h, versions, SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(h))) {
+    version = integer_column(h, 1);
+    schema = integer_column(h, 2);
+  }
+  SQLFreeStmt(h, SQL_CLOSE);
+  if (schema < 0 || schema == schema_) return version;
+  // The schema changed (or is read for the first time): the tables whose
+  // writes reach others, by their triggers and the foreign keys whose
+  // actions change rows.
+  SQLCHAR reaching[] =
+      "SELECT upper(tbl_name) FROM sqlite_master WHERE type = 'trigger' "
+      "UNION SELECT upper(f.\"table\") FROM sqlite_master m, pragma_foreign_key_list(m.name) f "
+      "WHERE m.type = 'table' AND (f.on_delete NOT IN ('NO ACTION', 'RESTRICT') OR "
+      "f.on_update NOT IN ('NO ACTION', 'RESTRICT'))";
+  reaching_.clear();
+  reach_known_ = SQL_SUCCEEDED(SQLExecDirect(h, reaching, SQL_NTS));
+  if (reach_known_) {
+    SQLRETURN rc;
+    while (SQL_SUCCEEDED(rc = SQLFetch(h))) {
+      char name[256] = {0};
+      SQLLEN ind = 0;
+      if (SQL_SUCCEEDED(SQLGetData(h, 1, SQL_C_CHAR, name, sizeof name, &ind)) && ind != SQL_NULL_DATA)
+        reaching_.insert(name);
+    }
+    reach_known_ = rc == SQL_NO_DATA;
+  }
+  SQLFreeStmt(h, SQL_CLOSE);
+  schema_ = reach_known_ ? schema : -1;
+  return version;
+}
+
+void HeldUnit::know_version(SQLHDBC dbc) {
+  if (version_ != -1) return;
+  StmtHandle h(dbc);
+  if (h.h != SQL_NULL_HSTMT) version_ = read_version(h.h);
 }
 
 void HeldUnit::read_image(SQLHDBC dbc, const std::string& run_sql, const std::vector<ParamValue>& params,

@@ -83,12 +83,14 @@ TEST_P(HeldWrites, AnotherProgramWritesWhileTheUnitHoldsAndTheCommitWritesItAll)
     ASSERT_EQ(s.set(1, 5L).fetch_first(), k_qv_ok);
     EXPECT_EQ(qv_trim(s.s(2)), "CINCO BIS");
   }
-  EXPECT_EQ(count(k_other), 0);
   EXPECT_EQ(stored("SELECT COUNT(*) FROM HWT"), "1");
   if (sqlite()) {
-    // The database's lock is free: another program writes at once.
+    // The database's lock is free: another program writes at once, and a
+    // table the unit has not read yet reads as it stored it.
     EXPECT_TRUE(other_->exec("INSERT INTO HWO VALUES (1)")) << other_->last_error();
     EXPECT_EQ(count(k_other), 1);
+  } else {
+    EXPECT_EQ(count(k_other), 0);
   }
   ASSERT_EQ(qv_commit(), k_qv_ok);
   EXPECT_EQ(stored("SELECT COUNT(*) FROM HWT"), "2");
@@ -169,6 +171,41 @@ TEST_P(HeldWrites, ACommitWaitsForAnotherWriterToLetGo) {
   EXPECT_EQ(stored("SELECT COUNT(*) FROM HWO"), "1");
 }
 
+// A trigger's writes are the unit's work: a later read of the trigger's
+// table sees them, also for a trigger made after the connection's last unit.
+TEST_P(HeldWrites, ATriggersWritesAreSeenByTheUnitsLaterReads) {
+  if (!sqlite()) GTEST_SKIP() << "writes are held only on SQLite; elsewhere the unit is the server's transaction";
+  const StatementDef k_logged = {"HW0006", "SELECT COUNT(*) FROM HWL", {b_long(9)}, {}};
+  db_->exec("CREATE TABLE HWL (K SMALLINT)");
+  ASSERT_EQ(QV_DB_HoldWritesToCommit(hconn_default), 0);
+  ASSERT_EQ(run(k_ins, 1, "UNO"), k_qv_ok);
+  EXPECT_EQ(count(k_logged), 0);
+  ASSERT_EQ(qv_commit(), k_qv_ok);
+  db_->exec("CREATE TRIGGER HWT_LOG AFTER INSERT ON HWT BEGIN INSERT INTO HWL VALUES (NEW.K); END");
+  ASSERT_EQ(QV_DB_HoldWritesToCommit(hconn_default), 0);
+  EXPECT_EQ(count(k_logged), 0);
+  ASSERT_EQ(run(k_ins, 2, "DOS"), k_qv_ok);
+  EXPECT_EQ(count(k_logged), 1);
+  ASSERT_EQ(run(k_ins, 3, "TRES"), k_qv_ok);
+  EXPECT_EQ(count(k_logged), 2);
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM HWL"), "0");
+  ASSERT_EQ(qv_commit(), k_qv_ok);
+  EXPECT_EQ(stored("SELECT group_concat(K) FROM (SELECT K FROM HWL ORDER BY K)"), "2,3");
+}
+
+// A read of a table the unit has not written takes no lock and no
+// transaction: one statement, as outside a unit.
+TEST_P(HeldWrites, AReadOfAnotherTableCostsOneStatement) {
+  if (!sqlite()) GTEST_SKIP() << "writes are held only on SQLite";
+  ASSERT_EQ(QV_DB_HoldWritesToCommit(hconn_default), 0);
+  ASSERT_EQ(run(k_ins, 1, "UNO"), k_qv_ok);
+  const long before = QV_DB_RoundTrips(hconn_default).total();
+  EXPECT_EQ(count(k_other), 0);
+  EXPECT_EQ(QV_DB_RoundTrips(hconn_default).total() - before, 1);
+  ASSERT_EQ(qv_commit(), k_qv_ok);
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM HWT"), "2");
+}
+
 // Two held units (A on the test's connection, B on a second one of the data
 // library) and a plain writer (W) interleaved on one SQLite file. Each case
 // ends with every unit committed in the order its steps give: the table is
@@ -186,6 +223,7 @@ TEST_P(HeldWrites, InterleavedUnitsGiveASerialOutcomeOrTheLaterCommitFailsWhole)
     std::vector<const char*> serial;  // the tables the orders of the units give
     char may_fail;                    // the unit whose commit may fail whole ('-' none)
     const char* without;              // the table without that unit's work
+    const char* second = nullptr;     // HWR's rows at the start, as VALUES
   };
   const Case cases[] = {
       {"an update by expression, a read of its row written elsewhere, and a row the writer sets too",
@@ -258,6 +296,64 @@ TEST_P(HeldWrites, InterleavedUnitsGiveASerialOutcomeOrTheLaterCommitFailsWhole)
        {"1=0,2=80,3=31,5=9", "1=1,2=80,3=31,5=9"},
        'A',
        "1=100,2=80,3=30,5=9"},
+      {"a unit reads a row before writing anything, the writer changes it, and the unit writes what it read",
+       {{'A', "SELECT Q FROM HWQ WHERE K = 1"},
+        {'W', "UPDATE HWQ SET Q = 50 WHERE K = 1"},
+        {'A', "UPDATE HWQ SET Q = {r} - 5 WHERE K = 1"},
+        {'A', "COMMIT"}},
+       {"1=50,2=80,3=30", "1=45,2=80,3=30"},
+       'A',
+       "1=50,2=80,3=30"},
+      {"write skew: each unit reads the row the other sets",
+       {{'A', "SELECT Q FROM HWQ WHERE K = 2"},
+        {'B', "SELECT Q FROM HWQ WHERE K = 1"},
+        {'A', "UPDATE HWQ SET Q = {r} WHERE K = 1"},
+        {'B', "UPDATE HWQ SET Q = {r} WHERE K = 2"},
+        {'A', "COMMIT"},
+        {'B', "COMMIT"}},
+       {"1=80,2=80,3=30", "1=100,2=100,3=30"},
+       'B',
+       "1=80,2=80,3=30"},
+      {"a unit reads a table it never writes, the writer changes it and a row the unit reads next",
+       {{'A', "UPDATE HWQ SET Q = Q + 1 WHERE K = 3"},
+        {'A', "SELECT Q FROM HWR WHERE K = 7"},
+        {'A', "UPDATE HWQ SET Q = {r} WHERE K = 1"},
+        {'W', "UPDATE HWR SET Q = 2 WHERE K = 7"},
+        {'W', "UPDATE HWQ SET Q = 20 WHERE K = 2"},
+        {'A', "SELECT Q FROM HWQ WHERE K = 2"},
+        {'A', "UPDATE HWQ SET Q = {r} WHERE K = 3"},
+        {'A', "COMMIT"}},
+       {"1=1,2=20,3=80 / 7=2", "1=2,2=20,3=20 / 7=2"},
+       'A',
+       "1=100,2=20,3=30 / 7=2",
+       "(7, 1)"},
+      {"a unit adds a child to the parent it found while another unit deletes the childless parent",
+       {{'A', "SELECT COUNT(*) FROM HWQ WHERE K = 1"},
+        {'B', "SELECT COUNT(*) FROM HWR WHERE Q = 1"},
+        {'B', "DELETE FROM HWQ WHERE K = 1 AND {r} = 0"},
+        {'A', "INSERT INTO HWR SELECT 10, 1 WHERE {r} > 0"},
+        {'B', "COMMIT"},
+        {'A', "COMMIT"}},
+       {"1=100,2=80,3=30 / 7=3,10=1", "2=80,3=30 / 7=3"},
+       'A',
+       "2=80,3=30 / 7=3",
+       "(7, 3)"},
+      {"a write with a comment names another row in it, and the writer changes the row it writes",
+       {{'A', "SELECT Q FROM HWQ WHERE K = 1"},
+        {'W', "UPDATE HWQ SET Q = 50 WHERE K = 1"},
+        {'A', "UPDATE HWQ SET Q = {r} - 5 /* WHERE K = 2 --*/ WHERE K = 1"},
+        {'A', "COMMIT"}},
+       {"1=50,2=80,3=30", "1=45,2=80,3=30"},
+       'A',
+       "1=50,2=80,3=30"},
+      {"a write with a comment naming another row changes the row its own condition names",
+       {{'A', "SELECT Q FROM HWQ WHERE K = 1"},
+        {'A', "UPDATE HWQ SET Q = {r} - 5 /* WHERE K = 2 --*/ WHERE K = 1"},
+        {'W', "UPDATE HWQ SET Q = 20 WHERE K = 2"},
+        {'A', "COMMIT"}},
+       {"1=95,2=20,3=30"},
+       '-',
+       ""},
       {"units and the writer on rows of their own",
        {{'A', "UPDATE HWQ SET Q = Q - 5 WHERE K = 1"},
         {'A', "SELECT Q FROM HWQ WHERE K = 1"},
@@ -272,19 +368,29 @@ TEST_P(HeldWrites, InterleavedUnitsGiveASerialOutcomeOrTheLaterCommitFailsWhole)
        ""},
   };
   db_->exec("CREATE TABLE HWQ (K SMALLINT NOT NULL, Q INTEGER, PRIMARY KEY (K))");
+  // A second table: a row 7 another table's own, or children of HWQ's rows
+  // (Q the parent's K).
+  db_->exec("CREATE TABLE HWR (K SMALLINT NOT NULL, Q INTEGER, PRIMARY KEY (K))");
   const int a = hconn_default;
   int b = -1;
   ASSERT_EQ(QV_DB_Connect("Default", b), 0) << QV_DB_LastConnectError();
   ASSERT_EQ(QV_DB_OpenConnection(b), 0);
   std::deque<std::string> texts, ids;
   std::deque<StatementDef> defs;
+  // HWQ's rows, then " / " and HWR's when it has any.
   auto state = [&] {
-    return stored("SELECT group_concat(K || '=' || Q, ',') FROM (SELECT K, Q FROM HWQ ORDER BY K)");
+    const std::string second = stored("SELECT group_concat(K || '=' || Q, ',') FROM (SELECT K, Q FROM HWR ORDER BY K)");
+    return stored("SELECT group_concat(K || '=' || Q, ',') FROM (SELECT K, Q FROM HWQ ORDER BY K)") +
+           (second.empty() ? "" : " / " + second);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(other_->exec("DELETE FROM HWQ")) << other_->last_error();
     ASSERT_TRUE(other_->exec("INSERT INTO HWQ VALUES (1, 100), (2, 80), (3, 30)")) << other_->last_error();
+    ASSERT_TRUE(other_->exec("DELETE FROM HWR")) << other_->last_error();
+    if (c.second) {
+      ASSERT_TRUE(other_->exec(std::string("INSERT INTO HWR VALUES ") + c.second)) << other_->last_error();
+    }
     for (int h : {a, b}) ASSERT_EQ(QV_DB_HoldWritesToCommit(h), 0);
     std::map<char, long> read;
     std::map<char, int> committed;

@@ -75,6 +75,9 @@ struct Conn {
   // whether the open transaction is one statement's of that unit.
   held_writes::HeldUnit held;
   bool held_statement = false;
+  // The running statement is a plain read of a held unit that runs alone
+  // and is kept for the unit's check.
+  bool held_read = false;
   // The rows the held statement's write is about to change, read before it.
   std::optional<held_writes::ImageQuery> held_image;
   std::vector<held_writes::Row> held_image_rows;
@@ -113,7 +116,7 @@ struct Conn {
   // cancel from another thread.
   std::atomic<SQLHSTMT> waiting{SQL_NULL_HSTMT};
   // Lookups answered from memory while the caller keeps them (answers.h).
-  data_internal::KeptAnswers answers;
+  data_internal::ConnectionAnswers answers;
   bool timing = false;  // the benchmarks' statement times
   std::map<std::string, QvStatementTime> times;
 };
@@ -296,7 +299,7 @@ int text_id_of(const std::string& sql, const std::vector<Column>& cols);
 void classify(const Conn* c, Stmt* s) {
   s->classified = c->answers.generation();
   const bool lookup = s->is_query && !s->writes;
-  data_internal::KeptAnswers::Classification k = c->answers.classify(lookup, s->tables, s->sql, s->all_words);
+  data_internal::ConnectionAnswers::Classification k = c->answers.classify(lookup, s->tables, s->sql, s->all_words);
   s->cacheable = k.cacheable;
   s->unit_only = k.unit_only;
   s->names = std::move(k.names);
@@ -497,7 +500,17 @@ std::vector<held_writes::ParamValue> held_params(const Stmt* s) {
 // runs in a transaction of its own with the held statements sent first; a
 // write first reads the rows it is about to change.
 int enter_held(Conn* c, const Stmt* s) {
-  if (!c->held.holding() || c->in_transaction || !c->held.concerns(s->sql, s->writes)) return 0;
+  c->held_read = false;
+  if (!c->held.holding() || c->in_transaction) return 0;
+  if (!c->held.concerns(s->sql, s->writes)) {
+    // A read that needs none of the unit's work runs alone; the unit keeps
+    // what it finds, to check at its replay.
+    if (c->held.keeps_reads()) {
+      c->held.know_version(c->dbc);
+      c->held_read = true;
+    }
+    return 0;
+  }
   if (c->held.broken()) {
     const held_writes::Failure f = c->held.conflict();
     return fail_with(c, f.message, f.state, f.native);
@@ -629,24 +642,38 @@ void hold_open_cursors(Conn* c) {
   c->open_cursors.clear();
 }
 
+// A statement of a held unit as it ran, with the rows it found.
+held_writes::HeldStatement held_statement_of(const Stmt* s, const std::deque<Row>* rows) {
+  held_writes::HeldStatement h;
+  h.sql = s->sql;
+  h.run_sql = s->run_sql;
+  h.params = held_params(s);
+  h.lock_read = s->is_query && s->writes;
+  h.check_only = s->is_query && !s->writes;
+  if (s->is_query) {
+    for (const Column& col : s->cols) h.column_sizes.push_back(col.buf.size());
+    if (rows) h.rows.assign(rows->begin(), rows->end());
+  }
+  return h;
+}
+
 // The end of a statement of a held unit: a write or read for update that
-// succeeded is held (with the rows it found, or touched), and the
-// transaction goes, with its lock, unless the unit has grown past its bound.
+// succeeded is held (with the rows it found, or touched), and so is a read
+// with what it found; the transaction goes, with its lock, unless the unit
+// has grown past its bound.
 void leave_held(Conn* c, Stmt* s, bool ok, const std::deque<Row>* rows = nullptr) {
+  if (c->held_read) {
+    // A read that ran alone: kept, no transaction to end.
+    c->held_read = false;
+    if (ok && rows) c->held.add(held_statement_of(s, rows));
+    return;
+  }
   if (!c->held_statement) return;
   c->held_statement = false;
   const bool read = ok && s->is_query && rows;
   if ((ok && s->writes) || read) {
-    held_writes::HeldStatement h;
-    h.sql = s->sql;
-    h.run_sql = s->run_sql;
-    h.params = held_params(s);
-    h.lock_read = s->is_query && s->writes;
-    h.check_only = s->is_query && !s->writes;
-    if (s->is_query) {
-      for (const Column& col : s->cols) h.column_sizes.push_back(col.buf.size());
-      if (rows) h.rows.assign(rows->begin(), rows->end());
-    } else {
+    held_writes::HeldStatement h = held_statement_of(s, rows);
+    if (!s->is_query) {
       SQLRowCount(s->h, &h.row_count);
       h.image = std::move(c->held_image);
       h.image_rows = std::move(c->held_image_rows);
@@ -1028,7 +1055,7 @@ int QV_DB_CloseConnection(int handle) {
 // database keeps it for the retry.
 static int send_held(Conn* c) {
   if (!c->held.holding()) return 0;
-  if (c->held.empty() && !c->held.broken()) {
+  if (!c->held.wrote() && !c->held.broken()) {
     c->held.end();
     return 0;
   }
@@ -1283,7 +1310,9 @@ int QV_DB_StmtFetchFirst(int stmt) {
   std::string key;
   long long now_ms = 0;
   classify_if_stale(c, s);
-  if (c->answers.keeps() && s->cacheable) {
+  // A held unit reads the database, never an answer kept from before it:
+  // each of its reads is kept for its check.
+  if (c->answers.keeps() && s->cacheable && !c->held.holding()) {
     key = answer_key(s);
     if (auto rows = c->answers.find(key, now_ms)) {
       if (s->cursor_open) {
@@ -1339,9 +1368,9 @@ int QV_DB_StmtExecute(int stmt) {
     if (c) leave_held(c, s, false);
     return rc;
   }
-  if (c && c->held_statement) {
-    // The transaction of a held unit's statement ends now: a query's rows
-    // are read first.
+  if (c && (c->held_statement || c->held_read)) {
+    // The transaction of a held unit's statement ends now, and a read the
+    // unit keeps is kept whole: a query's rows are read first.
     if (s->is_query) {
       s->cache = read_all(s);
       s->from_cache = true;

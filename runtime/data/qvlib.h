@@ -91,8 +91,9 @@ int QV_DB_SetAnswerLife(int handle, long seconds);
 // sent at the commit, so that the database's write lock is not kept while
 // the program waits for the user (held_writes.h). A read sees the held
 // writes; the commit fails, with the unit's work rolled back, when another
-// program changed what the unit read for update or wrote meanwhile (as a
-// lock, "40001", not retried) or a held write now fails (its own error).
+// program changed what the unit read (plain reads included) or wrote
+// meanwhile (as a lock, "40001", not retried) or a held write now fails
+// (its own error).
 // Nothing happens on other servers or while a transaction is open.
 int QV_DB_HoldWritesToCommit(int handle);
 int QV_DB_OpenConnection(int handle);

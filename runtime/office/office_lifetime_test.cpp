@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "runtime/office/qvexcel.h"
+#include "runtime/support/text.h"
 #include "testing/office/office_test_support.h"
 
 extern char** environ;
@@ -34,8 +35,14 @@ std::vector<pid_t> processes_naming(const std::string& folder) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline.find(folder) != std::string::npos) out.push_back(std::stoi(name));
+    // Read through the stream, which turns a process gone meanwhile into a
+    // failed read instead of an exception.
+    std::string cmdline;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) cmdline.append(chunk, static_cast<size_t>(in.gcount()));
+    // LibreOffice's own command line names its profile as a file: URL.
+    if (cmdline.find(folder) != std::string::npos || cmdline.find(qv_file_url(folder)) != std::string::npos)
+      out.push_back(std::stoi(name));
   }
   return out;
 }

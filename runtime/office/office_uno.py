@@ -897,12 +897,13 @@ def watch_parent(parent):
         raise Gone()  # the program ended before the watch was set
 
 
-def start_office(pipe, folder):
-    """LibreOffice with a private profile, in a process group of its own."""
+def start_office(pipe, profile_url):
+    """LibreOffice with a private profile (given as the file: URL the program
+    made, so it can recognise the office by it), in a process group of its own."""
     return subprocess.Popen(
         ["soffice", "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
          "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe,
-         "-env:UserInstallation=" + uno.systemPathToFileUrl(os.path.join(folder, "profile"))],
+         "-env:UserInstallation=" + profile_url],
         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, close_fds=True, process_group=0)
 
 
@@ -947,7 +948,7 @@ def decode_fields(raw):
 
 
 def main():
-    pipe, parent, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    pipe, parent, folder, profile_url = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
     out = sys.stdout.buffer
 
     def say(line):
@@ -963,7 +964,7 @@ def main():
     try:
         watch_parent(parent)
         try:
-            running.append(start_office(pipe, folder))
+            running.append(start_office(pipe, profile_url))
         except OSError as ex:
             say("err\t%d\t%s" % (E_NO_OFFICE, escape("LibreOffice (soffice) could not be started: %s" % ex)))
             return 1

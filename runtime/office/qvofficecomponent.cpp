@@ -41,17 +41,24 @@ std::string folder_base() {
   return std::filesystem::temp_directory_path().string();
 }
 
+// The profile LibreOffice is started on, as its command line names it.
+std::string profile_url(const std::string& folder) { return qv_file_url(folder + "/profile"); }
+
 // Ends the office processes left with the profile in `folder` (a program
 // and its worker that were both killed): every process of this user whose
 // command line names that profile.
 void end_left_offices(const std::string& folder) {
-  const std::string profile = folder + "/profile";
+  const std::string profile = profile_url(folder);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read through the stream, which turns a process gone meanwhile into a
+    // failed read instead of an exception.
+    std::string cmdline;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) cmdline.append(chunk, static_cast<size_t>(in.gcount()));
     if (cmdline.find(profile) != std::string::npos) ::kill(std::atoi(name.c_str()), SIGKILL);
   }
 }
@@ -151,7 +158,7 @@ int OfficeProcess::start(std::string& text) {
   // starts LibreOffice and ends it with itself; it stands in a process group
   // of its own and watches this process, so the office ends however this
   // program or its group ends.
-  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe, std::to_string(getpid()), dir_}, worker_,
+  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe, std::to_string(getpid()), dir_, profile_url(dir_)}, worker_,
                       to_, from_, true)) {
     text = "the office worker (python3-uno) could not be started";
     stop();

@@ -3,11 +3,11 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include "runtime/support/qvshell.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -24,22 +24,6 @@ bool on_path(const std::string& program) {
     start = end + 1;
   }
   return false;
-}
-
-// A file: URL of a local path, every byte but the unreserved ones escaped.
-std::string file_url(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -60,7 +44,7 @@ int qv_convert_document(const std::string& source, const std::string& format, co
   // another conversion) and ends without converting.
   std::string profile = (fs::temp_directory_path(ec) / "brevant-office-XXXXXX").string();
   if (ec || !mkdtemp(profile.data())) return k_qv_doc_failed;
-  int rc = QVShellModal({"soffice", "-env:UserInstallation=" + file_url(profile), "--headless", "--norestore",
+  int rc = QVShellModal({"soffice", "-env:UserInstallation=" + qv_file_url(profile), "--headless", "--norestore",
                          "--convert-to", format, "--outdir", outdir, source});
   fs::remove_all(profile, ec);
   if (rc != 0 || !fs::exists(out, ec)) return k_qv_doc_failed;

@@ -37,21 +37,13 @@ bool from_hex(const std::string& s, std::vector<unsigned char>& out) {
 }
 
 std::string to_base64(const std::vector<unsigned char>& in) {
-  std::string out(4 * ((in.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), in.data(), static_cast<int>(in.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
+  return qv_base64(std::string_view(reinterpret_cast<const char*>(in.data()), in.size()));
 }
 
 bool from_base64(const std::string& s, std::vector<unsigned char>& out) {
-  if (s.empty() || s.size() % 4) return false;
-  out.assign(s.size() / 4 * 3 + 1, 0);
-  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(s.data()), static_cast<int>(s.size()));
-  if (n < 0) return false;
-  size_t len = static_cast<size_t>(n);
-  if (s.size() >= 1 && s[s.size() - 1] == '=') --len;
-  if (s.size() >= 2 && s[s.size() - 2] == '=') --len;
-  out.resize(len);
+  std::optional<std::string> bytes = s.empty() ? std::nullopt : qv_unbase64(s);
+  if (!bytes) return false;
+  out.assign(bytes->begin(), bytes->end());
   return true;
 }
 

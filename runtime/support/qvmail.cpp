@@ -101,29 +101,6 @@ bool addr_spec(const std::string& a) {
   return !quoted && at != std::string::npos && at > 0 && at + 1 < a.size();
 }
 
-// What a refusal shows of an address or a file name: its control characters
-// made visible.
-std::string visible(std::string a) {
-  for (char& c : a)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return a;
-}
-
-std::string base64(const std::string& s) {
-  static const char* k_b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < s.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(s[i]) << 16;
-    if (i + 1 < s.size()) v |= static_cast<unsigned char>(s[i + 1]) << 8;
-    if (i + 2 < s.size()) v |= static_cast<unsigned char>(s[i + 2]);
-    out += k_b64[(v >> 18) & 63];
-    out += k_b64[(v >> 12) & 63];
-    out += i + 1 < s.size() ? k_b64[(v >> 6) & 63] : '=';
-    out += i + 2 < s.size() ? k_b64[v & 63] : '=';
-  }
-  return out;
-}
-
 // Header lines stay within 76 characters (a line holding an encoded word may
 // not be longer).
 constexpr size_t k_line = 76;
@@ -162,7 +139,7 @@ std::string encoded_words(const std::string& s, size_t used) {
       n += next;
     }
     if (i > 0) out += k_fold;
-    out += k_word_open + base64(s.substr(i, n)) + k_word_close;
+    out += k_word_open + qv_base64(s.substr(i, n)) + k_word_close;
     i += n;
     room = k_encoded_word;
   }
@@ -290,7 +267,7 @@ std::string quoted_printable(const std::string& s) {
 
 // Base64 in lines of 76 characters, each ending CR LF.
 std::string base64_lines(const std::string& s) {
-  std::string all = base64(s), out;
+  std::string all = qv_base64(s), out;
   for (size_t i = 0; i < all.size(); i += k_line) out += all.substr(i, k_line) + "\r\n";
   return out;
 }
@@ -383,7 +360,7 @@ int qvMLoginSMTP(const std::string& server, const std::string& name, const std::
                  const std::string& user, const std::string& password, int timeout) {
   std::string s = qv_trim(server, k_blanks), from = qv_trim(address, k_blanks);
   if (s.empty() || s.find_first_of("\r\n") != std::string::npos) return fail(k_bad_address, "Invalid server.");
-  if (!addr_spec(from)) return fail(k_bad_address, "Invalid sender address: " + visible(from));
+  if (!addr_spec(from)) return fail(k_bad_address, "Invalid sender address: " + qv_visible(from));
   Login& l = login();
   l.url = s.find("://") == std::string::npos ? "smtp://" + s : s;
   l.name = qv_trim(name, k_blanks);
@@ -408,14 +385,14 @@ int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc
   std::vector<std::string> t = split(to), c = split(cc), b = split(bcc), paths = split(attachments);
   for (const auto* list : {&t, &c, &b})
     for (const auto& a : *list)
-      if (!addr_spec(a)) return fail(k_bad_address, "Invalid address: " + visible(a));
+      if (!addr_spec(a)) return fail(k_bad_address, "Invalid address: " + qv_visible(a));
   if (t.empty() && c.empty() && b.empty()) return fail(k_bad_address, "No recipient.");
   std::vector<Attachment> files;
   for (const auto& f : paths) {
     std::error_code ec;
     std::ifstream in(f, std::ios::binary);
     if (!std::filesystem::is_regular_file(f, ec) || !in)
-      return fail(k_no_attachment, "Attachment not found: " + visible(f));
+      return fail(k_no_attachment, "Attachment not found: " + qv_visible(f));
     files.push_back({std::filesystem::path(f).filename().string(),
                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
   }

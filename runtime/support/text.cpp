@@ -187,4 +187,71 @@ std::string qv_hex(const unsigned char* bytes, size_t n, bool lower) {
   return out;
 }
 
+namespace {
+constexpr char k_base64_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+}  // namespace
+
+std::string qv_base64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += k_base64_alphabet[(v >> 18) & 63];
+    out += k_base64_alphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? k_base64_alphabet[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? k_base64_alphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+std::optional<std::string> qv_unbase64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int pad = 0;
+    unsigned v = 0;
+    for (size_t j = 0; j < 4; ++j) {
+      const char c = text[i + j];
+      int d = base64_value(c);
+      if (c == '=' && last && j >= 2 && (j == 3 || text[i + 3] == '=')) {
+        ++pad;
+        d = 0;
+      } else if (d < 0 || pad > 0) {
+        return std::nullopt;
+      }
+      v = v << 6 | static_cast<unsigned>(d);
+    }
+    out += static_cast<char>((v >> 16) & 255);
+    if (pad < 2) out += static_cast<char>((v >> 8) & 255);
+    if (pad < 1) out += static_cast<char>(v & 255);
+  }
+  return out;
+}
+
+std::string qv_file_url(const std::string& path) {
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += qv_hex(&c, 1);
+    }
+  }
+  return out;
+}
+
 }  // namespace brevant

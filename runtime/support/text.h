@@ -2,6 +2,7 @@
 // columns: one place for every layer, so no folder keeps its own copy.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,14 @@ std::string qv_upper(std::string s);
 std::string qv_ascii_upper(std::string s);
 // Bytes as hexadecimal digits, two a byte, in capitals unless `lower`.
 std::string qv_hex(const unsigned char* bytes, size_t n, bool lower = false);
+// Base64 with padding and no line breaks, and back: the bytes of such a
+// text, or nothing when it is not one (a length not a multiple of four, a
+// byte outside the alphabet, padding anywhere but at the end).
+std::string qv_base64(std::string_view bytes);
+std::optional<std::string> qv_unbase64(std::string_view text);
+// A file: URL of a local path, every byte but the unreserved ones and "/"
+// escaped: how LibreOffice is told its profile, and how its command line is
+// then recognised.
+std::string qv_file_url(const std::string& path);
 
 }  // namespace brevant

@@ -150,4 +150,23 @@ TEST(Text, FieldsOfATabSeparatedLine) {
 }
 
 }  // namespace
+TEST(Text, Base64BothWaysAndWhatIsNotBase64) {
+  // RFC 4648's own examples, and every byte value.
+  const std::pair<const char*, const char*> known[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"}};
+  for (const auto& [bytes, text] : known) {
+    EXPECT_EQ(qv_base64(bytes), text);
+    EXPECT_EQ(qv_unbase64(text), std::optional<std::string>(bytes)) << text;
+  }
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(qv_base64(all).find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+            std::string::npos);
+  EXPECT_EQ(qv_unbase64(qv_base64(all)), all);
+  for (const char* bad : {"Zg=", "Zg", "Z===", "=Zm9", "Zg==Zg==", "Zm9v\n", "Zm 9", "Zm-v", "Zm=v"})
+    EXPECT_FALSE(qv_unbase64(bad)) << bad;
+}
+
 }  // namespace brevant

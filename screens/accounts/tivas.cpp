@@ -52,6 +52,14 @@ const StatementDef& rate_lock_read() {
                           "IvaFchVig = ? FOR UPDATE OF IvaPor, IvaPct1, IvaPct2",
                           k_rates, k_rate_read, {k_code, "A2022IvaF"});
 }
+// Whether a rate row is stored now, no lock: the grid's mode as it is entered.
+const StatementDef& rate_existence() {
+  return qv_trn_statement("T026828",
+                          "SELECT Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2 FROM IVAHIS WHERE Cod_iva = ? AND "
+                          "IvaFchVig = ? ",
+                          k_rates, {k_code, "A2022IvaF", "A1042IvaP", "A2018IvaP", "A2019IvaP"},
+                          {k_code, "A2022IvaF"});
+}
 
 // The account of a line's imputation and the account's name, shown beside
 // the line; not written.
@@ -95,7 +103,7 @@ QVTrnGridDefinition account_lines() {
       .table = "IVAS2",
       .attrs = k_lines,
       .looked_up = k_line_names,
-      .ids = {.query = "T026814", .lock_read = "T02683", .insert = "T026811", .update = "T026812",
+      .ids = {.query = "T026814", .lock_read = "T02683", .existence = "T026829", .insert = "T026811", .update = "T026812",
               .remove = "T026813"},
       .columns = {
           {.var = "A2021Item", .caption = " Clase ", .width = 45, .upper = true,
@@ -172,6 +180,7 @@ QVTrnGridDefinition rate_history() {
       .height = 17 * 6 + 18,
       .query = &rate_query(),
       .lock_read = &rate_lock_read(),
+      .existence = &rate_existence(),
   };
 }
 

@@ -95,6 +95,36 @@ TEST_P(Wseliva, AgregarRunsTheScreenFreeAndReloadsFromTheTop) {
   register_tivas();
 }
 
+// The tax-code screen opened from the list can open the list again (its
+// selection): each list keeps its own rows while both are open, the
+// second filtered apart from the first, and the first keeps them after.
+TEST_P(Wseliva, TwoOpenListsKeepTheirOwnRows) {
+  codes();
+  std::string first_while_second, second;
+  CW1366* outer = nullptr;
+  qv_register_screen("tivas", [&](const QVValue&) {
+    CW1366 again(99);
+    FormDriver d2(again);
+    d2.open();
+    run_steps(d2, again, "click ccw1366v16; type 5; tab; tab");
+    second = listed(again);
+    first_while_second = listed(*outer);
+    d2.run("esc");
+  });
+  CW1366 list(99);
+  outer = &list;
+  FormDriver d(list);
+  d.open();
+  ASSERT_EQ(listed(list), "1,2,3,5,7,12");
+  run_steps(d, list, "down; click ccw1366b8");
+  EXPECT_EQ(second, "5,7,12");
+  EXPECT_EQ(first_while_second, "1,2,3,5,7,12");
+  EXPECT_EQ(listed(list), "1,2,3,5,7,12");
+  d.run("click ccw1366b4");
+  EXPECT_EQ(list.code(), 1);
+  register_tivas();
+}
+
 TEST_P(Wseliva, AgregarFromTheOpenScreenMakesNoSecondOne) {
   codes();
   register_tivas();

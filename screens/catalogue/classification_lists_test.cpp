@@ -171,6 +171,10 @@ TEST_P(ClassificationLists, Families) {
   EXPECT_FALSE(list.released);
   // With it, the screen to add a family (code 0).
   std::vector<long> opened;
+  // The registry outlives the case: the runner, which refers to `opened`, goes with it.
+  struct Unregister {
+    ~Unregister() { qv_register_screen("tfamili", nullptr); }
+  } unregister;
   qv_register_screen(
       "tfamili", [&](const QVValue& key) { opened.push_back(static_cast<long>(std::get<Decimal>(key).to_integer())); });
   run_steps(d, list, "key F6");

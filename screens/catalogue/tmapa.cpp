@@ -121,6 +121,11 @@ std::vector<Correspondence> correspondences() {
                 .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
                         .remove_all = "T031134", .query_rows = 9},
                 .page = 1,
+                .existence = &qv_trn_statement("T031137",
+                                               "SELECT MapaCod, TallePct, TalleNro1, TalleNro2 FROM MAPTAL WHERE "
+                                               "MapaCod = ? AND TalleNro1 = ?",
+                                               k_sizes, {"A857MapaCo", "A2287Talle", "A2295Talle", "A2285Talle"},
+                                               {"A857MapaCo", "A2295Talle"}),
                 .insert = &qv_trn_statement("T031116",
                                             "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, "
                                             "TalleSeq) VALUES (?, ?, ?, ?, 0)",
@@ -140,6 +145,11 @@ std::vector<Correspondence> correspondences() {
                 .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
                         .remove_all = "T031133", .query_rows = 9},
                 .page = 2,
+                .existence = &qv_trn_statement("T031136",
+                                               "SELECT MapaCod, VariPct, VariNro1, VariNro2 FROM MAPVAR WHERE "
+                                               "MapaCod = ? AND VariNro1 = ?",
+                                               k_variants, {"A857MapaCo", "A2291VariP", "A2296VariN", "A2289VariN"},
+                                               {"A857MapaCo", "A2296VariN"}),
                 .insert = &qv_trn_statement("T031120",
                                             "INSERT INTO MAPVAR (MapaCod, VariNro1, VariNro2, VariPct, "
                                             "VariSeq) VALUES (?, ?, ?, ?, 0)",
@@ -155,7 +165,7 @@ std::vector<Correspondence> correspondences() {
                       "producido, para un proceso particular. El porcentaje implica cuanto aumenta o disminuye "
                       "la cantidad de insumo respecto a la cantidad usada para el que tiene 100%."},
       {.grid = {.control = "cCT311S50", .level = 249, .table = "MAPCOL", .attrs = k_colours,
-                .ids = {.query = "T031127", .lock_read = "T03112", .update = "T031125", .remove = "T031126",
+                .ids = {.query = "T031127", .lock_read = "T03112", .existence = "T031135", .update = "T031125", .remove = "T031126",
                         .remove_all = "T031132", .query_rows = 9},
                 .page = 3,
                 .insert = &qv_trn_statement("T031124",

@@ -88,6 +88,48 @@ TEST_P(Tmapa, OpensOnTheLowestMapWithItsCorrespondences) {
   EXPECT_EQ(shown(*screen.grids[0], "A2295Talle"), "0");
 }
 
+// "Confirmar" in the middle of a new size row finishes it as Tab from its
+// last column does: the row is written once, a new insert row follows, and
+// Salir commits it. Confirmar after Tab has written the row writes nothing
+// more.
+TEST_P(Tmapa, ConfirmarFinishesTheSizeRowBeingTyped) {
+  struct Case {
+    const char* what;
+    const char* typed;  // on the insert row of map 10's sizes
+  };
+  const Case cases[] = {
+      {"the percentage typed, not left", "type 3; tab; type 1; tab; type 30"},
+      {"the row already written by Tab", "type 3; tab; type 1; tab; type 30; tab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("DELETE FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 3");
+    {
+      CT311 screen;
+      FormDriver d(screen);
+      d.open();
+      d.run("type 10; tab");
+      d.click("cCT311S33");
+      CQvSubTrn& sizes = *screen.grids[0];
+      sizes.DoLast();
+      d.run(c.typed);
+      d.click("cCT311B3");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_EQ(d.focused(), "cCT311S33");
+      EXPECT_EQ(shown(sizes, "A2295Talle"), "1 2 3 0");
+      EXPECT_EQ(shown(sizes, "A2287Talle", 2), "50.00 25.50 30.00 0.00");
+      EXPECT_EQ(sizes.ActiveRow(), 4);
+      EXPECT_EQ(screen.qv_mode, "INS");  // the new insert row's
+      d.click("cCT311B4");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    }
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), "3");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 3 AND TalleNro2 = 1 AND "
+                   "TallePct = 30"),
+              "1");
+  }
+}
+
 TEST_P(Tmapa, ASimpleMapTakesNoCorrespondences) {
   CT311 screen;
   FormDriver d(screen);

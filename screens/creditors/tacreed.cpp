@@ -445,7 +445,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
       .table = "ACRSTT",
       .attrs = k_acrstt,
       .looked_up = {chr("a153cuesde", "", 25)},
-      .ids = {.query = "T000521", .lock_read = "T00052", .insert = "T000518", .update = "T000519",
+      .ids = {.query = "T000521", .lock_read = "T00052", .existence = "T000532", .insert = "T000518", .update = "T000519",
               .remove = "T000520", .query_rows = 12},
       .columns = {{.var = "a152provfe", .caption = " Fecha ", .width = 105},
                   {.var = "a142cuesco", .caption = " Status ", .width = 45,

@@ -427,6 +427,37 @@ TEST_P(Tacreed, TheStatusGridKeepsDatedStatusesOfKnownCodes) {
   EXPECT_EQ(seen("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 5 AND ProvFeStat = '2026-03-01 10:00:00'"), "5");
 }
 
+// "Confirmar" in the middle of a new status row finishes it as Tab from its
+// last column does: the row is written once, and Confirmar after Tab wrote
+// it writes nothing more; neither says the record exists.
+TEST_P(Tacreed, ConfirmarFinishesTheStatusRowBeingTyped) {
+  creditor(5, "CINCO");
+  for (const char* typed : {"type 01/03/24 10:30; tab; type 5", "type 01/03/24 10:30; tab; type 5; tab"}) {
+    SCOPED_TRACE(typed);
+    db_->exec("DELETE FROM ACRSTT");
+    {
+      CT5 screen(0);
+      FormDriver d(screen);
+      d.open();
+      d.run("type 5; tab");
+      d.click("cCT5B3");
+      ASSERT_EQ(d.focused(), "CT5S110");
+      CQvSubTrn& g = *screen.grids.front();
+      while (!g.on_insert_row()) screen.KeyPress(qvkey::k_down);
+      d.run(typed);
+      d.click("cCT5B3");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_EQ(g.live_rows(), 2);
+      d.click("cCT5B3");  // again, on the new insert row: nothing to write
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      d.esc();
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    }
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM ACRSTT WHERE Nro_acreed = 5"), "1");
+    EXPECT_EQ(seen("SELECT CueSCod FROM ACRSTT WHERE Nro_acreed = 5 AND ProvFeStat = '2024-03-01 10:30:00'"), "5");
+  }
+}
+
 // A code is looked up before its range: out of range without its row it
 // gets the lookup's message, with its row the range's, naming the field;
 // the focus stays either way.

@@ -82,7 +82,7 @@ QVTrnDefinition models_screen(const std::string& entry) {
           },
           .key_columns = 1,
           // A year has no column that could change: no update.
-          .ids = {.query = "T033011", .lock_read = "T03302", .insert = "T03309", .remove = "T033010",
+          .ids = {.query = "T033011", .lock_read = "T03302", .existence = "T033016", .insert = "T03309", .remove = "T033010",
                   .query_rows = 11},
           .columns = {{.var = "A529ModeAn", .caption = " Variante ", .width = 90,
                        .range = {.min = Decimal(1900), .max = Decimal(2100), .name = "Año de Variante del Modelo"},

@@ -76,6 +76,17 @@ const StatementDef& T039623() {
                           "SFamCod, PlazCod ",
                           k_polite, k_polite_key, {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco"}, 10);
 }
+// Whether a profile row is stored now, no lock: the grid's mode as it is entered.
+const StatementDef& T039624() {
+  return qv_trn_statement("T039624",
+                          "SELECT PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, SFamVPct, "
+                          "SFamCPct, PlazCod FROM POLITE WHERE PoliCod = ? AND PoliMoneda = ? AND Cod_famili = ? AND "
+                          "SFamCod = ? AND PlazCod = ? ",
+                          k_polite,
+                          {"a126polico", "a1278polim", "a236cod_fa", "a253sfamco", "a1276plazs", "a1277plazr",
+                           "a2555plazd", "a2556sfamv", "a2557sfamc", "a122plazco"},
+                          k_polite_key);
+}
 // A name read by a code: false, after `missing` unless quiet, when no row
 // holds the code; the name is left as it was then.
 bool look_up(QVTransaction& t, const StatementDef& def, const std::vector<long>& params, const char* shows,
@@ -125,6 +136,7 @@ QVTrnGridDefinition profiles_grid(CT396* self) {
       .top = 250,
       .width = 690,
       .height = 230,
+      .existence = &T039624(),
   };
 }
 

@@ -201,7 +201,7 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
       .level = 226,
       .table = "PLAZOS",
       .attrs = k_plazos,
-      .ids = {.query = "T028413", .lock_read = "T02842", .insert = "T02849", .update = "T028410",
+      .ids = {.query = "T028413", .lock_read = "T02842", .existence = "T028423", .insert = "T02849", .update = "T028410",
               .remove = "T028411", .query_rows = 6},
       .columns = {{.var = "a2089plazd", .caption = " Días de Plazo ", .width = 110,
                    .rule =

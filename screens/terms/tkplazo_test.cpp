@@ -157,6 +157,36 @@ TEST_P(Tkplazo, ANewProfileAndItsLinesAreCommittedTogether) {
   EXPECT_EQ(value(screen, "CT284A122"), "0");
 }
 
+// "Confirmar" in the middle of a new line finishes it as Tab from its last
+// column does: the line is written once, so the lines add up to 100 when
+// the grid is left; after Tab wrote it, Confirmar writes nothing more.
+TEST_P(Tkplazo, ConfirmarFinishesTheLineBeingTyped) {
+  for (const char* typed : {"type 90; tab; type 20", "type 90; tab; type 20; tab"}) {
+    SCOPED_TRACE(typed);
+    db_->exec("DELETE FROM PLAZOS");
+    db_->exec("DELETE FROM PERFIL");
+    profile(7, "SIETE", 1, 1);
+    line(7, 30, "80");
+    {
+      CT284 screen(0);
+      FormDriver d(screen);
+      d.open();
+      d.run("type 7; tab");
+      d.click("CT284S39");
+      ASSERT_EQ(d.focused(), "CT284S39");
+      CQvSubTrn& lines = *screen.grids.front();
+      lines.DoLast();
+      d.run(typed);
+      d.click("cCT284B3");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_EQ(shown_lines(lines), "30:80.0000 90:20.0000 0:0.0000");
+      d.esc();  // back to the header: the sum holds, the commit point
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    }
+    EXPECT_EQ(lines_of(7), "30:80.0000 90:20.0000");
+  }
+}
+
 TEST_P(Tkplazo, TheLinesMustAddUpToAHundredBeforeTheGridIsLeft) {
   profile(3, "TRES", 1);
   line(3, 30, "50");

@@ -82,7 +82,7 @@ void CQvSubFile::CreateTemp() {
     for (const auto& f : all) known = known || qv_upper(f.name) == qv_upper(c.field);
     if (!known) all.push_back({c.field, 'C', 40, 0});
   }
-  table = qv_open_work_table(qv_sfalias, std::move(all));
+  table = qv_open_work_table(qv_sfalias, std::move(all), form);
 }
 
 void CQvSubFile::Init() {

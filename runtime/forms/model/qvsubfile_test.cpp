@@ -226,11 +226,13 @@ TEST_F(Grid, AReloadKeepingThePositionLoadsAtLeastThatManyRows) {
   EXPECT_EQ(f.grid->ActiveRow(), 1);
 }
 
-TEST_F(Grid, ASecondGridUnderTheSameAliasAdoptsTheOpenTable) {
+// Two windows whose grids have one alias each keep rows of their own.
+TEST_F(Grid, AGridOfAnotherWindowUnderTheSameAliasHasATableOfItsOwn) {
   GridForm a(3), b(0);
   a.grid->LoadSf(0);
-  EXPECT_EQ(a.grid->table.get(), b.grid->table.get());
-  EXPECT_EQ(b.grid->live_rows(), 3);
+  EXPECT_NE(a.grid->table.get(), b.grid->table.get());
+  EXPECT_EQ(a.grid->live_rows(), 3);
+  EXPECT_EQ(b.grid->live_rows(), 0);
   EXPECT_EQ(CQvSubFile::qvsubf(), "SCTEST1S1");
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <utility>
 
 #include "runtime/support/text.h"
 
@@ -155,16 +156,20 @@ void QVWorkTable::reorder_current() {
 }
 
 namespace {
-std::map<std::string, std::weak_ptr<QVWorkTable>>& open_tables() {
-  static std::map<std::string, std::weak_ptr<QVWorkTable>> tables;
+using OpenKey = std::pair<const void*, std::string>;
+std::map<OpenKey, std::weak_ptr<QVWorkTable>>& open_tables() {
+  static std::map<OpenKey, std::weak_ptr<QVWorkTable>> tables;
   return tables;
 }
 }  // namespace
 
 std::shared_ptr<QVWorkTable> qv_open_work_table(const std::string& alias,
-                                                std::vector<QVWorkTable::Field> fields) {
+                                                std::vector<QVWorkTable::Field> fields, const void* session) {
   auto& tables = open_tables();
-  std::string key = qv_upper(alias);
+  // Tables closed since are forgotten, so a window opened later where a
+  // closed one stood starts with none.
+  std::erase_if(tables, [](const auto& entry) { return entry.second.expired(); });
+  OpenKey key{session, qv_upper(alias)};
   if (auto open = tables[key].lock()) return open;
   auto table = std::make_shared<QVWorkTable>(std::move(fields));
   tables[key] = table;

@@ -76,9 +76,12 @@ class QVWorkTable {
   QVValue none_;
 };
 
-// Opens a work table under an alias, or adopts the one already open there.
+// Opens a work table under an alias, or adopts the one already open there
+// in the same window: each window (`session`, its form) has aliases of its
+// own, so two windows of one module never share their rows.
 std::shared_ptr<QVWorkTable> qv_open_work_table(const std::string& alias,
-                                                std::vector<QVWorkTable::Field> fields);
+                                                std::vector<QVWorkTable::Field> fields,
+                                                const void* session = nullptr);
 // A unique work-table name: "QV" followed by six characters.
 std::string qv_work_table_name();
 

@@ -140,6 +140,11 @@ TEST(WorkTable, AnAliasAdoptsTheTableWhileItIsOpen) {
   same.reset();
   auto fresh = qv_open_work_table(alias, {{"b", 'C', 1}});
   EXPECT_EQ(fresh->field_index("b"), 0);
+  // Another window's alias of the same name is another table.
+  int window = 0;
+  auto other = qv_open_work_table(alias, {{"c", 'C', 1}}, &window);
+  EXPECT_NE(other, fresh);
+  EXPECT_EQ(other, qv_open_work_table(alias, {{"d", 'C', 1}}, &window));
 }
 
 }  // namespace

@@ -107,6 +107,10 @@ TEST_F(MainMenu, ChoosingRunsTheRegisteredScreen) {
   auto op = std::make_shared<RecordingOperator>();
   auto old = set_operator(op);
   int runs = 0;
+  // The registry outlives the case: the runner, which refers to `runs`, goes with it.
+  struct Unregister {
+    ~Unregister() { qv_register_screen("TPRODUC", nullptr); }
+  } unregister;
   qv_register_screen("TPRODUC", [&](const QVValue&) { ++runs; });
   QVMainForm menu;
   menu.Load(sample_menu());

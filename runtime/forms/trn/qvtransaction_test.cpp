@@ -244,18 +244,18 @@ TEST_P(TransactionActions, DisplayOnlyNeverWrites) {
 
 // Fields on the pages of a tab frame: the code on the form, the name on the
 // first page and the city on the second.
-const StatementDef k_pg_lock = {"T09972", "SELECT Code, Name, City FROM QVT_PAG WHERE Code = ? FOR UPDATE OF Name, City",
+const StatementDef k_pg_lock = {"T09922", "SELECT Code, Name, City FROM QVT_PAG WHERE Code = ? FOR UPDATE OF Name, City",
                                 {b_short(2), b_char(10), b_char(10)}, {b_short(2)}};
-const StatementDef k_pg_nav = {"T09973", "SELECT Code, Name, City FROM QVT_PAG WHERE Code >= ? ORDER BY Code",
+const StatementDef k_pg_nav = {"T09923", "SELECT Code, Name, City FROM QVT_PAG WHERE Code >= ? ORDER BY Code",
                                {b_short(2), b_char(10), b_char(10)}, {b_short(2)}, 10};
-const StatementDef k_pg_exists = {"T09978", "SELECT Code, Name, City FROM QVT_PAG WHERE Code = ?",
+const StatementDef k_pg_exists = {"T09928", "SELECT Code, Name, City FROM QVT_PAG WHERE Code = ?",
                                   {b_short(2), b_char(10), b_char(10)}, {b_short(2)}};
-const StatementDef k_pg_ins = {"T09974", "INSERT INTO QVT_PAG (Code, Name, City) VALUES (?, ?, ?)", {},
+const StatementDef k_pg_ins = {"T09924", "INSERT INTO QVT_PAG (Code, Name, City) VALUES (?, ?, ?)", {},
                                {b_short(2), b_char(10), b_char(10)}};
-const StatementDef k_pg_upd = {"T09975", "UPDATE QVT_PAG SET Name = ?, City = ? WHERE Code = ?", {},
+const StatementDef k_pg_upd = {"T09925", "UPDATE QVT_PAG SET Name = ?, City = ? WHERE Code = ?", {},
                                {b_char(10), b_char(10), b_short(2)}};
-const StatementDef k_pg_del = {"T09976", "DELETE FROM QVT_PAG WHERE Code = ?", {}, {b_short(2)}};
-const StatementDef k_pg_get = {"T09977", "SELECT Name, City FROM QVT_PAG WHERE Code = ?", {b_char(10), b_char(10)},
+const StatementDef k_pg_del = {"T09926", "DELETE FROM QVT_PAG WHERE Code = ?", {}, {b_short(2)}};
+const StatementDef k_pg_get = {"T09927", "SELECT Name, City FROM QVT_PAG WHERE Code = ?", {b_char(10), b_char(10)},
                                {b_short(2)}};
 
 QVTrnDefinition paged_screen() {
@@ -494,8 +494,8 @@ QVTrnDefinition owned_screen() {
              {.var = "a2", .column = "Item", .type = 'N', .width = 3, .initial = Decimal(0)},
              {.var = "a3", .column = "Name", .width = 10, .initial = std::string()}};
   d.key_columns = 2;
-  d.ids = {.lock_read = "T09971", .navigation = "T09972", .existence = "T09973", .insert = "T09974",
-           .update = "T09975", .remove = "T09976"};
+  d.ids = {.lock_read = "T09931", .navigation = "T09932", .existence = "T09933", .insert = "T09934",
+           .update = "T09935", .remove = "T09936"};
   d.title_control = "CT997V1";
   d.program_control = "CT997V2";
   d.fields = {{.control = "CT997A2", .var = "a2", .label = "Item", .left = 120, .top = 50, .width = 40},
@@ -507,8 +507,8 @@ QVTrnDefinition owned_screen() {
               .attrs = {{.var = "a1", .column = "Owner", .type = 'N', .width = 2, .initial = Decimal(0)},
                         {.var = "a2", .column = "Item", .type = 'N', .width = 3, .initial = Decimal(0)},
                         {.var = "a4", .column = "Seq", .type = 'N', .width = 3, .initial = Decimal(0)}},
-              .ids = {.query = "T09977", .lock_read = "T09978", .insert = "T09979", .remove = "T099710",
-                      .remove_all = "T099711"},
+              .ids = {.query = "T09937", .lock_read = "T09938", .insert = "T09939", .remove = "T099310",
+                      .remove_all = "T099311"},
               .columns = {{.var = "a4", .caption = "Sec", .width = 50}}}};
   return d;
 }

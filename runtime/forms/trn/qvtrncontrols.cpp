@@ -223,6 +223,11 @@ QVTrnConfirm::QVTrnConfirm(std::string name, QVTransaction& trn)
     : CQVCommandButton(std::move(name)), trn_(trn) {}
 
 bool QVTrnConfirm::GotFocus() {
+  // At a grid level the click confirms the row being typed, as Tab from its
+  // last column does: the header before the grid is not validated again on
+  // the way (it was written when the grid was entered, and the grid row's
+  // mode is no mode of the header's).
+  if (form && trn_.current_grid()) return QVControl::GotFocus();
   // The mouse only gives the button the focus; its click confirms.
   if (!form || (form->qv_frmreadkey != qvkey::k_tab && form->qv_frmreadkey != qvkey::k_enter))
     return CQVCommandButton::GotFocus();

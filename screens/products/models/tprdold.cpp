@@ -49,7 +49,7 @@ QVTrnGridDefinition models_grid() {
       .key_columns = 1,
       .looked_up = {{.var = "a533des_mo", .column = "Des_modelo", .width = 30, .initial = std::string()},
                     {.var = "a534markco", .column = "MarkCod", .width = 10, .initial = std::string()}},
-      .ids = {.query = "T040414", .lock_read = "T04043", .insert = "T040411", .update = "T040412",
+      .ids = {.query = "T040414", .lock_read = "T04043", .existence = "T040441", .insert = "T040411", .update = "T040412",
               .remove = "T040413", .query_rows = 6},
       .columns = {
           {.var = "a532cod_mo", .caption = " Código ", .width = 130, .upper = true,
@@ -107,7 +107,7 @@ QVTrnGridDefinition factory_codes_grid() {
                 {.var = "a2566des_f", .column = "Des_fabric", .width = 42, .initial = std::string()},
                 {.var = "a2567fecha", .column = "Fecha_fabr", .type = 'D', .width = 8, .initial = Date()}},
       .key_columns = 1,
-      .ids = {.query = "T040418", .lock_read = "T04042", .insert = "T040415", .update = "T040416",
+      .ids = {.query = "T040418", .lock_read = "T04042", .existence = "T040440", .insert = "T040415", .update = "T040416",
               .remove = "T040417", .query_rows = 7},
       .columns = {{.var = "a2568cod_f", .caption = " Código ", .width = 150, .help_topic = 330248},
                   {.var = "a2566des_f", .caption = " Descripción Fábrica ", .width = 270, .upper = true},

@@ -129,7 +129,7 @@ QVTrnGridDefinition dated_prices_grid(CT408* self) {
                 {.var = "a2280preci", .column = "Precio_lis", .type = 'N', .width = 13, .decimals = 4,
                  .initial = Decimal(0)}},
       .key_columns = 1,
-      .ids = {.query = "T040817", .lock_read = "T04082", .update = "T040815", .remove = "T040816",
+      .ids = {.query = "T040817", .lock_read = "T04082", .existence = "T040819", .update = "T040815", .remove = "T040816",
               .query_rows = 10},
       .columns = {
           // The date as the row's key: the price as stored is the one a
