@@ -342,15 +342,20 @@ std::string case_name(const ::testing::TestParamInfo<CaseParam>& info) {
 
 class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
  protected:
-  void SetUp() override {
+  void SetUp() override { open_case(false); }
+  // A database of the case's own, the sample's masters in it or the rows
+  // the case needs.
+  void open_case(bool sample) {
     QVApplication::get().reset();
     qvtb_release();
     db_ = std::make_unique<TestDatabase>(std::get<0>(GetParam()), Tables::All);
     if (!db_->available()) GTEST_SKIP();
+    if (sample) load_sample_masters(clock().now());
     register_all();
     module_ = qv_find_module(c().module);
     ASSERT_TRUE(module_ && module_->screen) << c().module << " is no registered screen";
-    for (const char* sql : c().setup) db_->exec(sql);
+    if (!sample)
+      for (const char* sql : c().setup) db_->exec(sql);
   }
   void TearDown() override { QVApplication::get().reset(); }
 
@@ -460,20 +465,11 @@ TEST_P(ScreenPattern, ConfirmWritesAndAReferencedRecordStays) {
 // own rows added: a new record of the case's key is typed and confirmed
 // (a screen in its caller's mode opened for a new one), then the screen is
 // opened again and that stored record reached (its key typed, or the
-// screen opened in its caller's update mode on it) and confirmed as it is. The sample holds whatever
-// each screen needs for both.
+// screen opened in its caller's update mode on it) and confirmed as it is.
+// The sample holds whatever each screen needs for both.
 class SampleShop : public ScreenPattern {
  protected:
-  void SetUp() override {
-    QVApplication::get().reset();
-    qvtb_release();
-    db_ = std::make_unique<TestDatabase>(std::get<0>(GetParam()), Tables::All);
-    if (!db_->available()) GTEST_SKIP();
-    load_sample_masters(clock().now());
-    register_all();
-    module_ = qv_find_module(c().module);
-    ASSERT_TRUE(module_ && module_->screen) << c().module << " is no registered screen";
-  }
+  void SetUp() override { open_case(true); }
 };
 
 TEST_P(SampleShop, ANewRecordAndAStoredOneAreConfirmed) {
