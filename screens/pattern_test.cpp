@@ -208,9 +208,10 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "type proveedor; tab; type razon; tab; type 211234560019; tab; tab; tab; type 1; click CT5A119; type 1",
      .reference = "INSERT INTO PIEZAS (PiezCod, PiezAcr) VALUES ('P1', 5)",
      .display = " Pieza ",
-     // On the sample its purchases go to the purchases account.
-     .sample_fill =
-         "type proveedor; tab; type razon; tab; type 211234560019; tab; tab; tab; type 1; click CT5A119; type 5101"},
+     // On the sample its purchases go to the purchases account, on the
+     // cash terms.
+     .sample_fill = "type proveedor; tab; type razon; tab; type 211234560019; tab; tab; tab; type 1; "
+                    "click CT5A119; type 5101; tab; type 1"},
     // The creditor support screens: insert by default, any mode their caller gives.
     {.module = "tzonas",
      .key = "NOR",
@@ -568,7 +569,7 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
       // alternative code is blank, as the product screen stores none.
       {"wselprd2", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselprd3", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
-      {"wselplaz", "INSERT INTO PERFIL (PlazCod) VALUES (9)", 4},
+      {"wselplaz", "INSERT INTO PERFIL (PlazCod) VALUES (9)", 3},
       {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 13},
   };
   register_all();

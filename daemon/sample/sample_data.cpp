@@ -301,8 +301,6 @@ void load_sample_masters(const DateTime& now) {
                     dec("0.5")});
   insert(k_kmpag, {1L, std::string("Contado"), std::string("E"), std::string("E")});
   insert(k_kmpag, {2L, std::string("Credito 30 dias"), std::string("C"), std::string("C")});
-  // Profile 0: the terms of what names none (a creditor without its own).
-  insert(k_perfil, {0L, 1L, std::string("SIN PLAZO")});
   insert(k_perfil, {k_sample_cash_profile, 1L, std::string("CONTADO")});
   insert(k_perfil, {k_sample_credit_profile, 2L, std::string("CREDITO 30 DIAS")});
   insert(k_plazos, {k_sample_cash_profile, 0L});
