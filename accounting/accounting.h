@@ -73,8 +73,9 @@ struct LinePosting {
   // line of the dollar column alone.
   bool given_only = false;
   // Out: the national and dollar amounts the line was posted with (at
-  // cents, not below 0) and its side after the sign rule; 0 when nothing was
-  // posted.
+  // cents, never below 0) and its side after the sign rule (a negative amount turns the
+  // side over); when nothing was posted the amounts are 0 and the side is the
+  // one given.
   Decimal posted_mn;
   Decimal posted_us;
   std::string posted_side;
@@ -82,7 +83,7 @@ struct LinePosting {
 // Posts one line: the header totals, the line (new or merged), the line
 // counter and the monthly balance; audits a blocked period and lines without
 // a balance. Writes nothing when every amount is 0. Only `line.branch` and
-// the posted amounts come back changed. With a fold the header, line and balance are kept in it (see
+// the posted amounts and side come back changed. With a fold the header, line and balance are kept in it (see
 // PostingFold); without one each is written as it comes. Commits.
 class PostingFold;
 void pgrlinew(LinePosting& line, PostingFold* fold = nullptr);

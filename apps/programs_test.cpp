@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,15 +138,21 @@ class Background {
   // that ended it (-1 when it did not end within a minute).
   int stop(int sig) {
     ::kill(pid_, sig);
-    for (int i = 0; i < 600; ++i) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
+    return wait();
+  }
+  // Waits for the end: as stop() gives it.
+  int wait() {
+    for (int i = 0; i < 600 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return running() ? -1 : code_;
+  }
+  // False once the program has ended (its code then kept for wait()).
+  bool running() {
+    if (ended_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    ended_ = true;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
   }
   // True once the program reading the output has ended.
   bool reader_exited() {
@@ -167,6 +174,7 @@ class Background {
   std::filesystem::path out_;
   pid_t pid_ = -1, keys_ = -1, reader_ = -1;
   bool ended_ = false;
+  int code_ = -1;
 };
 
 // Waits up to a minute for `done`; its last answer.
@@ -270,6 +278,51 @@ TEST_P(Programs, EveryWayOfEndingLetsTheNextStartRun) {
     EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0) << next.output;
     setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
   }
+}
+
+// Four starts at once beside a live daemon are each refused (exit 3) while
+// another connection holds the daemon's USUARI row (on SQLite the
+// database's write lock) all along: a start that waits for the live
+// daemon's hold locks nothing meanwhile. On PostgreSQL it keeps no
+// transaction open either: the registrations' table can be locked whole
+// while they wait.
+TEST_P(Programs, StartsAtOnceBesideALiveDaemonAreRefusedHoldingNothing) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom) VALUES (666, 'DEMONIO')");
+  db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
+  brevant::testing::LiveDaemonHold live(*db_);
+  brevant::testing::RawConnection row(db_->connect_string(), db_->session_setup(), sqlite);
+  ASSERT_TRUE(row.exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << row.last_error();
+  ASSERT_TRUE(row.exec("UPDATE USUARI SET EscaCod = EscaCod WHERE UsuaCod = 666")) << row.last_error();
+  // A start that needed the row would wait for it this long, then fail.
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "20", 1);
+  std::vector<std::unique_ptr<Background>> starts;
+  for (const char* station : {"CAJA11", "CAJA12", "CAJA13", "CAJA14"})
+    starts.push_back(std::make_unique<Background>(station));
+  auto any_running = [&] {
+    return std::any_of(starts.begin(), starts.end(), [](const auto& b) { return b->running(); });
+  };
+  int table_locks = 0;
+  if (!sqlite) {
+    brevant::testing::RawConnection whole(db_->connect_string(), db_->session_setup(), false);
+    ASSERT_TRUE(whole.exec("SET lock_timeout = 2000")) << whole.last_error();
+    ASSERT_TRUE(whole.commit());
+    for (; any_running(); std::this_thread::sleep_for(std::chrono::milliseconds(200))) {
+      EXPECT_TRUE(whole.exec("LOCK TABLE LOGIN IN ACCESS EXCLUSIVE MODE")) << whole.last_error();
+      whole.exec("ROLLBACK");
+      ++table_locks;
+    }
+  }
+  for (auto& start : starts) {
+    EXPECT_EQ(start->wait(), k_exit_refused) << start->output();
+    EXPECT_NE(start->output().find("Otro demonio corre sobre esta base de datos"), std::string::npos)
+        << start->output();
+    EXPECT_NE(start->output().find("El demonio ha sido detectado en Puesto CAJA7"), std::string::npos)
+        << start->output();
+  }
+  EXPECT_TRUE(sqlite || table_locks > 0);
+  row.exec("ROLLBACK");
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 1);
 }
 
 // Under setsid with its output piped into a program that reads ten lines

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
@@ -262,6 +263,82 @@ TEST_P(Faults, StopRequestEndsAWaitForAHeldRow) {
   EXPECT_EQ(status_of(7161), 0);
   EXPECT_EQ(traces_of(7161), 0);
   EXPECT_EQ(status_of(7162), 0);
+}
+
+// On PostgreSQL a held customer row is waited for on the server, up to the
+// lock wait, whatever the document's place in the pass (here the second):
+// let go within the wait, the document is confirmed in that pass; held past
+// it, the document is deferred, the status line saying so, and a later pass
+// confirms it. Either way the server shows the daemon's read waiting.
+TEST_P(Faults, HeldCustomerRowIsWaitedForWhateverTheDocumentsPlace) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
+  struct Case {
+    const char* what;
+    const char* wait_seconds;
+    bool let_go_within;  // the holder lets go once the daemon waits
+  } cases[] = {{"let go within the wait", "120", true}, {"held past the wait", "2", false}};
+  const std::string daemon_session = std::to_string(number("SELECT pg_backend_pid()"));
+  long doc = 7600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("BREVANT_LOCK_WAIT_SECONDS", c.wait_seconds, 1);
+    const long first = ++doc, held = ++doc, last = ++doc;
+    invoice(first, 600);
+    invoice(held, 500);
+    invoice(last, 400);
+    order_.clear();
+    std::unique_ptr<RawConnection> holder;
+    std::thread watcher;
+    std::atomic<bool> waited{false};
+    bool taken = false;
+    before_confirm_ = [&](long d) {
+      if (d == held && !taken) {
+        taken = true;
+        holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
+        ASSERT_TRUE(holder->exec("UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = " +
+                                 std::to_string(k_sample_customer)))
+            << holder->last_error();
+        watcher = std::thread([&] {
+          RawConnection watch(db_->connect_string(), db_->session_setup(), true);
+          for (int i = 0; i < 300 && !waited; ++i) {
+            if (watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
+                            daemon_session) == "1")
+              waited = true;
+            else
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          if (c.let_go_within) holder->exec("ROLLBACK");
+        });
+      }
+      if (d == last && holder) {
+        if (watcher.joinable()) watcher.join();
+        holder.reset();
+      }
+    };
+    one_run();
+    if (watcher.joinable()) watcher.join();
+    holder.reset();
+    EXPECT_TRUE(waited);
+    const std::string deferred = "FC     " + qv_rjust(held, 8) + " en espera (";
+    long said = 0;
+    for (const std::string& line : operator_->statuses())
+      if (line.find(deferred) != std::string::npos) {
+        ++said;
+        EXPECT_NE(line.find("fila reservada por otro más de 2 segundos): queda pendiente"), std::string::npos)
+            << line;
+      }
+    if (c.let_go_within) {
+      EXPECT_EQ(order_, (std::vector<long>{first, held, last}));
+      EXPECT_EQ(said, 0);
+    } else {
+      EXPECT_EQ(order_, (std::vector<long>{first, held, last, held}));
+      EXPECT_EQ(said, 1);
+    }
+    for (long d : {first, held, last}) {
+      EXPECT_EQ(status_of(d), 2) << d;
+      EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
+    }
+  }
 }
 
 // Rows the scan can never take are said once per pass.

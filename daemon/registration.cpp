@@ -139,6 +139,8 @@ RegistrationHold take_registration_hold(double patience_seconds, const std::func
     g_wanted = h == RegistrationHold::Taken;
     if (h != RegistrationHold::HeldElsewhere || stop_requested() || std::chrono::steady_clock::now() >= until)
       return h;
+    // The session lock outlives the transaction: the wait holds none open.
+    qv_idle();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!unchanged()) return RegistrationHold::HeldElsewhere;
   }

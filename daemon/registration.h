@@ -19,7 +19,8 @@ enum class RegistrationHold {
 // daemon killed a moment ago may take the server a moment to end, so a held
 // one is tried again for up to `patience_seconds` while `unchanged` says the
 // registrations in LOGIN are as they were (a change means a live daemon
-// registered or left meanwhile: it stays held elsewhere).
+// registered or left meanwhile: it stays held elsewhere). No transaction
+// is left open while it waits.
 RegistrationHold take_registration_hold(double patience_seconds, const std::function<bool()>& unchanged);
 // Lets go of it (the leaving steps, after the workstation was given back).
 void release_registration_hold();

@@ -23,15 +23,16 @@ const StatementDef W04302 = {"W04302",
                              {b_short(4), b_char(10)},
                              {},
                              10};
-// Two daemons started at the same moment: the registration is made under
-// the lock of the daemon's USUARI row, so the second one's test waits for
-// the first one's registration and then sees it.
 // Every registration under the daemon's user, once known to be stale.
 const StatementDef W04308 = {"W04308", "UPDATE LOGIN SET WkstUsua = 0 WHERE WkstUsua = 666", {}, {}};
 // A daemon killed a moment ago may still hold the registration on the
-// server until its session ends. Meanwhile this start holds the daemon's
-// USUARI row, so a live daemon's next heartbeat waits and it can't end.
+// server until its session ends: a start waits this long for it, holding
+// no row and no transaction meanwhile.
 constexpr double k_hold_patience_seconds = 3;
+// Once the hold is this start's, the registrations are read again under the
+// lock of the daemon's USUARI row, kept to the registration's commit: where
+// the database offers no hold, two daemons started at the same moment meet
+// there, and the second one's test waits for the first one's registration.
 const StatementDef W04303 = {"W04303", "SELECT FIRST 1 UsuaCod FROM USUARI WHERE UsuaCod = 666 FOR UPDATE OF UsuaNom",
                              {b_short(3)},
                              {}};
@@ -54,22 +55,27 @@ int run_daemon(const CycleSteps& steps) {
   RegistrationHold hold = RegistrationHold::Unavailable;
   // A connection lost during the test is made anew and the test made again.
   const bool tested = with_reconnect("al buscar otro demonio registrado", [&] {
-    other.clear();
     Procedure p("WDEMONIO", {});
-    Statement lock = p.statement(W04303), registered = p.statement(W04302);
-    p.first_row(lock, [](Statement&) {});
-    p.first_row(registered, [&](Statement& r) { other = r.s(2); });
-    // The hold decides when the database offers one: a registration whose
-    // daemon is gone is no longer held by anyone.
-    hold = take_registration_hold(k_hold_patience_seconds, [&] {
+    Statement registered = p.statement(W04302);
+    auto registration = [&] {
       std::string now;
       p.first_row(registered, [&](Statement& r) { now = r.s(2); });
-      return now == other;
-    });
+      return now;
+    };
+    other = registration();
+    // The hold decides when the database offers one: a registration whose
+    // daemon is gone is no longer held by anyone. It is taken first, so a
+    // start refused beside a live daemon has locked nothing while it waited.
+    hold = take_registration_hold(k_hold_patience_seconds, [&] { return registration() == other; });
+    if (hold != RegistrationHold::HeldElsewhere) {
+      Statement lock = p.statement(W04303);
+      p.first_row(lock, [](Statement&) {});
+    }
+    other = registration();
   });
   if (!tested) return 0;  // stopped while the server was away
   if (hold == RegistrationHold::HeldElsewhere || (!other.empty() && hold == RegistrationHold::Unavailable)) {
-    qv_commit();  // lets go of the lock taken for the test
+    qv_commit();  // ends the test's transaction, and its lock where one was taken
     if (hold == RegistrationHold::HeldElsewhere) {
       qv_msgw("Otro demonio corre sobre esta base de datos (tiene tomado el registro del demonio)");
     } else {

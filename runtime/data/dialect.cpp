@@ -397,7 +397,11 @@ std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOpti
           out += " LIMIT " + frames.back().limit;
           frames.back().limit.clear();
         }
-        if (dialect == Dialect::PostgreSQL) out += " FOR UPDATE NOWAIT";
+        // Without NOWAIT, which would fail at once whatever the session's
+        // lock_timeout: a read for update waits for a held row as a write
+        // does, the short wait of the lock mode (then the caller's retry) or,
+        // inside a unit of work left queued at a lock error, the lock bound.
+        if (dialect == Dialect::PostgreSQL) out += " FOR UPDATE";
         i = end - 1;
         continue;
       }

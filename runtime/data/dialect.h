@@ -15,7 +15,7 @@ namespace brevant {
 enum class Dialect { Deployed, PostgreSQL, SQLite };
 
 struct DialectOptions {
-  int lock_timeout_ms = 50;  // PostgreSQL wait for a row lock on a write
+  int lock_timeout_ms = 50;  // PostgreSQL wait for a row lock on a write or a read for update
 };
 
 std::string rewrite_sql(std::string_view sql, Dialect dialect, const DialectOptions& options = {});

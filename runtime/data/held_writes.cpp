@@ -7,19 +7,6 @@
 
 namespace brevant::held_writes {
 
-Failure read_failure(SQLSMALLINT handle_type, SQLHANDLE h) {
-  Failure f;
-  SQLCHAR state[8] = {0}, msg[1024] = {0};
-  SQLINTEGER native = 0;
-  SQLSMALLINT len = 0;
-  if (SQL_SUCCEEDED(SQLGetDiagRec(handle_type, h, 1, state, &native, msg, sizeof msg, &len))) {
-    f.state = reinterpret_cast<char*>(state);
-    f.message = reinterpret_cast<char*>(msg);
-    f.native = native;
-  }
-  return f;
-}
-
 namespace {
 
 // The table a write changes, in capitals; empty when its text doesn't say.
@@ -172,7 +159,7 @@ bool HeldUnit::query_rows(SQLHSTMT h, const std::string& sql, std::vector<ParamV
   reset(h);
   std::string text = sql;
   if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS))) {
-    failure = read_failure(SQL_HANDLE_STMT, h);
+    failure = odbc_diagnostic(SQL_HANDLE_STMT, h);
     return false;
   }
   bind_params(h, params, first_param);
@@ -185,7 +172,7 @@ bool HeldUnit::query_rows(SQLHSTMT h, const std::string& sql, std::vector<ParamV
   }
   const SQLRETURN rc = SQLExecute(h);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-    failure = read_failure(SQL_HANDLE_STMT, h);
+    failure = odbc_diagnostic(SQL_HANDLE_STMT, h);
     return false;
   }
   SQLSMALLINT columns = 0;
@@ -238,13 +225,13 @@ bool HeldUnit::send(SQLHSTMT h, HeldStatement& s, bool check) {
   }
   reset(h);
   if (!SQL_SUCCEEDED(SQLPrepare(h, reinterpret_cast<SQLCHAR*>(s.run_sql.data()), SQL_NTS))) {
-    break_with(read_failure(SQL_HANDLE_STMT, h));
+    break_with(odbc_diagnostic(SQL_HANDLE_STMT, h));
     return false;
   }
   bind_params(h, s.params, 0);
   SQLRETURN rc = SQLExecute(h);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-    break_with(read_failure(SQL_HANDLE_STMT, h));
+    break_with(odbc_diagnostic(SQL_HANDLE_STMT, h));
     return false;
   }
   bool same = true;

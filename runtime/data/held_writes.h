@@ -70,6 +70,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/data/odbc_diagnostic.h"
+
 namespace brevant::held_writes {
 
 using Row = std::vector<std::optional<std::string>>;
@@ -107,13 +109,8 @@ struct HeldStatement {
   std::vector<Row> image_rows;
 };
 
-struct Failure {
-  std::string message, state;
-  long native = 0;
-};
-
-// The driver's first diagnostic record of a handle.
-Failure read_failure(SQLSMALLINT handle_type, SQLHANDLE h);
+// What the driver said of a statement that failed.
+using Failure = OdbcDiagnostic;
 
 // The state of a held conflict, as the result mapping knows it.
 inline constexpr const char* k_conflict_state = "40001";

@@ -396,7 +396,10 @@ void QVSQLRETD(int connection, std::string& text) {
 }
 
 int qv_data_call(const std::function<int()>& call, int lock_action, int connection) {
-  double bound = -1, waited = 0, pause = 0.02;
+  double bound = -1, pause = 0.02;
+  // Real time, the calls' own included: a call may have waited for the row
+  // on the server (its lock_timeout) before it failed.
+  const auto began = std::chrono::steady_clock::now();
   int result = 0;
   qv_eop = 1;
   while (qv_eop != 0) {
@@ -406,14 +409,14 @@ int qv_data_call(const std::function<int()>& call, int lock_action, int connecti
       // A stop request does not wait out the bound: the document waiting
       // for the row is left for the next run.
       if (stop_requested()) hand_to_scope(DataFault::Lock, k_stop_while_held);
+      const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
       if (waited >= bound) {
         hand_to_scope(DataFault::Lock, held_row_text(static_cast<long>(bound)));
         qv_csabn(error_line(qv_dbe, qv_dbt));
       }
       // Real time: the other connection lives outside the program's clock.
       qv_idle();
-      std::this_thread::sleep_for(std::chrono::duration<double>(pause));
-      waited += pause;
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::min(pause, bound - waited)));
       pause = std::min(pause * 2, 0.5);
     }
   }

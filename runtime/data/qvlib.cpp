@@ -33,6 +33,7 @@
 #include "runtime/data/connection_string.h"
 #include "runtime/data/dialect.h"
 #include "runtime/data/held_writes.h"
+#include "runtime/data/odbc_diagnostic.h"
 #include "runtime/data/pg_login.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/settings.h"
@@ -47,7 +48,7 @@ namespace {
 constexpr int k_fail = -1;
 constexpr int k_no_data = 100;
 
-using ErrorInfo = held_writes::Failure;
+using ErrorInfo = OdbcDiagnostic;
 
 struct Conn {
   SQLHDBC dbc = SQL_NULL_HDBC;
@@ -209,10 +210,9 @@ StoreSettings* store_of(const std::string& name) {
   return it == g_stores.end() ? nullptr : &it->second;
 }
 
-ErrorInfo read_diag(SQLSMALLINT type, SQLHANDLE h) { return held_writes::read_failure(type, h); }
 
 int fail(Conn* c, SQLSMALLINT type, SQLHANDLE h) {
-  if (c) c->error = read_diag(type, h);
+  if (c) c->error = odbc_diagnostic(type, h);
   return k_fail;
 }
 
@@ -251,7 +251,7 @@ bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   c->trips.*counter += 1;
   const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
   if (!ok) {
-    c->error = read_diag(SQL_HANDLE_STMT, c->aux);
+    c->error = odbc_diagnostic(SQL_HANDLE_STMT, c->aux);
     const std::string& st = c->error.state;
     if (st.rfind("22", 0) == 0 || st.rfind("23", 0) == 0) {
       c->error.message = "\"" + std::string(sql) + "\" refused [" + st + "]: " + c->error.message;
@@ -865,7 +865,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
                                   sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(rc)) {
-    ErrorInfo e = read_diag(SQL_HANDLE_DBC, c->dbc);
+    ErrorInfo e = odbc_diagnostic(SQL_HANDLE_DBC, c->dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);

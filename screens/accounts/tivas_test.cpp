@@ -445,6 +445,59 @@ TEST_P(Tivas, ADeletedCodeTakesItsRatesAndLinesAlong) {
   EXPECT_EQ(screen.qv_mode, "INS");
 }
 
+// Another station changes the code while its delete is asked: nothing is
+// written until the code is read again and found as shown, so given up,
+// every rate and line stays; retried, the code goes with them as it is now.
+// (With row locks the code is held from the delete's read: the change is
+// made before it, and refuses the delete until it is committed.)
+TEST_P(Tivas, ADeleteOfACodeChangedElsewhereKeepsEveryRowUntilRetried) {
+  const bool row_locks = db_->backend() == Backend::PostgreSQL;
+  RawConnection station(db_->connect_string(), db_->session_setup(), !row_locks);
+  auto rows = [this] {
+    return seen("SELECT COUNT(*) FROM IVAHIS WHERE Cod_iva = 2") + " " +
+           seen("SELECT COUNT(*) FROM IVAS2 WHERE Cod_iva = 2") + " " +
+           seen("SELECT COUNT(*) FROM IVAS WHERE Cod_iva = 2");
+  };
+  const std::string change = "UPDATE IVAS SET Des_res_iv = 'OTRO' WHERE Cod_iva = 2";
+  {
+    CT268 screen(0);
+    FormDriver d(screen);
+    d.open();
+    if (row_locks) {
+      ASSERT_TRUE(station.exec(change)) << station.last_error();
+    }
+    d.recorder().on_shown = [&](const Shown& s) {
+      if (!row_locks && s.text == "Eliminar toda la información en Ivas ?") station.exec(change);
+    };
+    d.answer(Answer::Yes);
+    d.answer(Answer::Cancel);
+    d.run("click cCT268B5");
+    const std::vector<std::string> told =
+        row_locks ? std::vector<std::string>{"Registro reservado por otro"}
+                  : std::vector<std::string>{"Eliminar toda la información en Ivas ?", "IVAS   modificado por otro"};
+    EXPECT_EQ(d.boxes(), told);
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    d.esc();
+  }
+  if (row_locks) station.commit();
+  EXPECT_EQ(rows(), "3 2 1");
+  EXPECT_EQ(seen("SELECT Des_res_iv FROM IVAS WHERE Cod_iva = 2"), "OTRO");
+
+  CT268 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.recorder().on_shown = [&](const Shown& s) {
+    if (!row_locks && s.text == "Eliminar toda la información en Ivas ?")
+      station.exec("UPDATE IVAS SET Des_res_iv = 'OTRA VEZ' WHERE Cod_iva = 2");
+  };
+  d.answer(Answer::Yes);
+  d.answer(Answer::Retry);
+  d.run("click cCT268B5");
+  EXPECT_EQ(d.boxes().size(), row_locks ? 1u : 2u);
+  EXPECT_EQ(rows(), "0 0 0");
+  EXPECT_EQ(value(screen, "CT268A2020"), "3");
+}
+
 TEST_P(Tivas, ALineDeleteWaitsForTheNextCommit) {
   CT268 screen(0);
   FormDriver d(screen);

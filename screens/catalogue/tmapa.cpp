@@ -119,7 +119,7 @@ std::vector<Correspondence> correspondences() {
   return {
       {.grid = {.control = "cCT311S33", .level = 247, .table = "MAPTAL", .attrs = k_sizes,
                 .ids = {.query = "T031119", .lock_read = "T03118", .update = "T031117", .remove = "T031118",
-                        .remove_all = "T031134", .query_rows = 9},
+                        .query_rows = 9},
                 .page = 1,
                 .existence = &qv_trn_statement("T031137",
                                                "SELECT MapaCod, TallePct, TalleNro1, TalleNro2 FROM MAPTAL WHERE "
@@ -143,7 +143,7 @@ std::vector<Correspondence> correspondences() {
                       "la cantidad de insumo respecto a la cantidad usada para el que tiene 100%."},
       {.grid = {.control = "cCT311S41", .level = 248, .table = "MAPVAR", .attrs = k_variants,
                 .ids = {.query = "T031123", .lock_read = "T03115", .update = "T031121", .remove = "T031122",
-                        .remove_all = "T031133", .query_rows = 9},
+                        .query_rows = 9},
                 .page = 2,
                 .existence = &qv_trn_statement("T031136",
                                                "SELECT MapaCod, VariPct, VariNro1, VariNro2 FROM MAPVAR WHERE "
@@ -165,8 +165,8 @@ std::vector<Correspondence> correspondences() {
                       "producido, para un proceso particular. El porcentaje implica cuanto aumenta o disminuye "
                       "la cantidad de insumo respecto a la cantidad usada para el que tiene 100%."},
       {.grid = {.control = "cCT311S50", .level = 249, .table = "MAPCOL", .attrs = k_colours,
-                .ids = {.query = "T031127", .lock_read = "T03112", .existence = "T031135", .update = "T031125", .remove = "T031126",
-                        .remove_all = "T031132", .query_rows = 9},
+                .ids = {.query = "T031127", .lock_read = "T03112", .existence = "T031135", .update = "T031125",
+                        .remove = "T031126", .query_rows = 9},
                 .page = 3,
                 .insert = &qv_trn_statement("T031124",
                                             "INSERT INTO MAPCOL (MapaCod, ColrCod1, ColrCod2, ColrPct, "
@@ -235,6 +235,7 @@ QVTrnDefinition map_screen(CT311& screen) {
            " Materia Prima "},
           {"T031131", "SELECT CarpClase FROM CLASES WHERE MapaCod = ?", " Clases "},
       },
+      .delete_question = "Eliminar toda la información en Mapa ?",
       .key_rule =
           [&screen](QVTransaction& t) {
             screen.av11res = 0;
@@ -285,6 +286,11 @@ QVTrnDefinition map_screen(CT311& screen) {
     c.grid.after_write = [&screen](CQvSubTrn& g, const std::string&) { note_stored(screen, g.screen()); };
     d.grids.push_back(correspondence_grid(std::move(c)));
   }
+  // A map's correspondences go row by row before it, colours first, then
+  // variants, then sizes, each row read with its lock first: a row held
+  // elsewhere is waited for, or the delete given up whole.
+  d.cascades = {qv_trn_grid_cascade(d.grids[2], "T031132"), qv_trn_grid_cascade(d.grids[1], "T031133"),
+                qv_trn_grid_cascade(d.grids[0], "T031134")};
   return d;
 }
 

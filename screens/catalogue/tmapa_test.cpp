@@ -498,6 +498,27 @@ TEST_P(Tmapa, DeleteTakesTheCorrespondences) {
   EXPECT_EQ(value(screen, "CT311A857"), "20");
 }
 
+// The map's delete asks for the whole map and takes its correspondences
+// row by row, colours, variants and sizes, by their own row lists.
+TEST_P(Tmapa, DeleteAsksForTheWholeMapAndListsItsRowsOneTableAfterTheOther) {
+  CT311 screen;
+  std::vector<std::string> lists, tables;
+  for (const QVTrnCascade& c : screen.definition().cascades) {
+    lists.push_back(c.rows->id);
+    tables.push_back(c.table + " " + c.lock_read->id + " " + c.remove->id);
+  }
+  EXPECT_EQ(lists, (std::vector<std::string>{"T031132", "T031133", "T031134"}));
+  EXPECT_EQ(tables, (std::vector<std::string>{"MAPCOL T03112 T031126", "MAPVAR T03115 T031122",
+                                              "MAPTAL T03118 T031118"}));
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::No);
+  d.run("click cCT311B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminar toda la información en Mapa ?"}));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), "2");
+}
+
 // A stored scale map turned simple and left asks nothing: it is stored
 // simple and keeps its correspondences.
 TEST_P(Tmapa, TurningAMapSimpleKeepsItsCorrespondences) {
@@ -565,6 +586,50 @@ TEST_P(Tmapa, TheKeyReadAgainWarnsBeforeAMapLosesItsBreakdown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Tmapa, ::testing::ValuesIn(brevant::testing::all_backends()),
+                         [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
+
+// Rows another workstation holds (PostgreSQL answers a held row at once).
+class TmapaLocks : public Tmapa {};
+
+// A size row held elsewhere is named and waited for: given up, nothing of
+// the map goes; retried once it is free, the map goes whole.
+TEST_P(TmapaLocks, AHeldSizeIsWaitedForOrTheDeleteGivenUpWhole) {
+  testing::RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  const char* hold = "SELECT TallePct FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 2 FOR UPDATE";
+  ASSERT_TRUE(holder.exec(hold)) << holder.last_error();
+  {
+    CT311 screen;
+    FormDriver d(screen);
+    d.open();
+    d.answer(Answer::Yes);
+    d.answer(Answer::Cancel);
+    d.run("click cCT311B5");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminar toda la información en Mapa ?", "MAPTAL   reservado por otro"}));
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    d.esc();
+  }
+  holder.commit();
+  for (const char* table : {"MAPA", "MAPCOL", "MAPVAR"})
+    EXPECT_EQ(seen(std::string("SELECT COUNT(*) FROM ") + table + " WHERE MapaCod = 10"), "1") << table;
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), "2");
+
+  ASSERT_TRUE(holder.exec(hold)) << holder.last_error();
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.recorder().on_shown = [&holder](const Shown& s) {
+    if (s.text == "MAPTAL   reservado por otro") holder.commit();
+  };
+  d.answer(Answer::Yes);
+  d.answer(Answer::Retry);
+  d.run("click cCT311B5");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Eliminar toda la información en Mapa ?", "MAPTAL   reservado por otro"}));
+  for (const char* table : {"MAPA", "MAPCOL", "MAPVAR", "MAPTAL"})
+    EXPECT_EQ(seen(std::string("SELECT COUNT(*) FROM ") + table + " WHERE MapaCod = 10"), "0") << table;
+  EXPECT_EQ(value(screen, "CT311A857"), "20");
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, TmapaLocks, ::testing::Values(brevant::testing::Backend::PostgreSQL),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
 }  // namespace

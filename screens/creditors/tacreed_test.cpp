@@ -327,6 +327,38 @@ TEST_P(Tacreed, ACreditorGoesWithItsStatusRowsAndLeavesNoRegistrationLine) {
   EXPECT_EQ(screen.qv_mode, "UPD");
 }
 
+// Held on a creditor, the record after its delete is a blank new one under
+// the held number: nothing of the creditor that follows it is shown or
+// written with what is typed next.
+TEST_P(Tacreed, AHeldCreditorDeletedLeavesABlankNewOneUnderItsNumber) {
+  creditor(58, "CINCUENTA Y OCHO");
+  creditor(60, "REFERIDO");
+  CT5 screen(58);
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::Yes);
+  screen.DoDelete();
+  EXPECT_EQ(joined(d.boxes()), "Eliminar toda la información en Acreedor ?");
+  EXPECT_EQ(col(58, "COUNT(*)"), "0");
+  EXPECT_EQ(screen.qv_mode, "INS");
+  EXPECT_EQ(screen.number("a143nro_ac"), Decimal(58));
+  for (const char* control : {"CT5A108", "CT5A111", "CT5A109", "CT5A118", "CT5A146", "CT5A110"})
+    EXPECT_EQ(value(screen, control), control == std::string("CT5A118") ? "0" : "") << control;
+  for (const char* var : {"a108nom_ac", "a111acrerz", "a109ruc_ac", "a110dir_ac"}) EXPECT_EQ(screen.text(var), "") << var;
+
+  d.recorder().shown.clear();
+  screen.control("CT5A108")->SetFocus();
+  d.run(std::string(k_new_creditor).substr(std::string("type 7; tab; ").size()));
+  d.click("cCT5B3");
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  d.esc();
+  EXPECT_EQ(qv_rtrim(col(58, "Nom_acreed")), "PROVEEDOR SIETE");
+  EXPECT_EQ(qv_rtrim(col(58, "AcreRzSoc")), "RAZON SIETE");
+  EXPECT_EQ(qv_rtrim(col(58, "Ruc_acreed")), "211234560019");
+  EXPECT_EQ(qv_rtrim(col(58, "Dir_acreed")), "av italia 1");
+  EXPECT_EQ(qv_rtrim(col(60, "Nom_acreed")), "REFERIDO");
+}
+
 TEST_P(Tacreed, TheImputationOfAnEarlierCreditorNeedsTheRight) {
   creditor(5, "CINCO");
   creditor(6, "SEIS", "2026-12-27");

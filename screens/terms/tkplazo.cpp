@@ -165,15 +165,6 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
            " Items de Política "},
       },
       .delete_question = "Eliminar toda la información en Perfil de Vencimientos ?",
-      // The profile's lines go one by one, each read with its lock first: a
-      // line held elsewhere is waited for, or the delete given up whole.
-      .cascades = {{.table = "PLAZOS",
-                    .rows = &qv_trn_statement("T028422",
-                                              "SELECT PlazCod, PlazDias FROM PLAZOS WHERE PlazCod = ? "
-                                              "ORDER BY PlazCod, PlazDias",
-                                              k_plazos, {"a122plazco", "a2089plazd"}, {"a122plazco"}, 10),
-                    .lock_read = &qv_trn_select("T02842", "PLAZOS", k_plazos, 2, true),
-                    .remove = &qv_trn_delete("T028411", "PLAZOS", k_plazos, 2)}},
   };
   // Held on the given profile: the key is validated as the focus passes it
   // and can't be typed over.
@@ -219,6 +210,9 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
       .width = 280,
       .height = 116,
   });
+  // The profile's lines go one by one, each read with its lock first: a
+  // line held elsewhere is waited for, or the delete given up whole.
+  d.cascades = {qv_trn_grid_cascade(d.grids.back(), "T028422")};
   return d;
 }
 

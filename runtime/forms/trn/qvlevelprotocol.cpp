@@ -121,6 +121,12 @@ bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, co
   // A row of key columns only has nothing to update.
   if (mode == "UPD" && !statement) return true;
   int r = mode == "INS" ? k_qv_ok : lock.verify();
+  if (r != k_qv_ok) {
+    // The row's check took the whole database's lock on a store without
+    // row locks: it goes at once, with what the screen wrote before.
+    lock.let_go();
+    r = k_qv_locked;
+  }
   if (r == k_qv_ok) {
     Statement s(*statement, module, 0);
     bind(s);
@@ -152,10 +158,10 @@ int QVLevelLock::verify() {
   bool holds = false;
   int r = lock_->verify(bind_, holds);
   if (holds) trn_.note_lock();
-  if (r == k_qv_ok) return k_qv_ok;
-  trn_.LetGo();
-  return k_qv_locked;
+  return r;
 }
+
+void QVLevelLock::let_go() { trn_.LetGo(); }
 
 void QVLevelLock::written() {
   if (lock_) lock_->written(bind_);
@@ -200,7 +206,18 @@ bool qv_level_look_up(const QVLevelLookup& level, const QVTrnLookup& l, const st
 
 // The delete.
 
-bool qv_level_delete_confirmed(const QVLevelDelete& d) {
+namespace {
+
+// Asks whether to wait for a row another station holds or changed; true
+// to try again.
+bool retry(const std::string& table, const char* what) {
+  return op().message_box(table + "   " + what, active_window_title(), Icon::Exclamation, Buttons::RetryCancel,
+                          Answer::Retry) == Answer::Retry;
+}
+
+// Up to the question: the row read for update, the level's own check, the
+// reference checks, the question. False after the refusal, mode back.
+bool confirmed(const QVLevelDelete& d) {
   int r = d.lock_read();
   if (r == k_qv_locked) {
     d.back();
@@ -236,6 +253,144 @@ bool qv_level_delete_confirmed(const QVLevelDelete& d) {
     d.back();
     d.reload();
     return false;
+  }
+  return true;
+}
+
+// The row as shown is the row stored: read again and compared. A row held
+// elsewhere is waited for; a row changed elsewhere is read again and shown
+// as it is now, then compared again. k_qv_ok, else what ended it (the user
+// gave up, or the row went).
+int unchanged(const QVLevelDelete& d) {
+  for (;;) {
+    int r = d.lock.verify();
+    if (r == k_qv_ok || r == k_qv_no_data) return r;
+    if (r == k_qv_changed) {
+      if (!retry(d.table, "modificado por otro")) return r;
+      r = d.lock_read();
+      if (r == k_qv_no_data) return r;
+      if (r == k_qv_ok) d.reload();
+      continue;
+    }
+    if (!retry(d.table, "reservado por otro")) return r;
+  }
+}
+
+// The rows of other tables that go with the record: each listed, each read
+// for update (a row held elsewhere waited for), then each deleted. False
+// when the user gave up or a row could not go (after its message).
+bool delete_cascades(const QVLevelDelete& d) {
+  const int n = static_cast<int>(d.key_columns);
+  struct Row {
+    const QVTrnCascade* cascade;
+    std::vector<QVValue> key;  // the row's own key, after the record's
+  };
+  std::vector<Row> rows;
+  for (const QVTrnCascade& c : d.cascades) {
+    Statement list(*c.rows, d.module, 0);
+    d.bind_key(list);
+    for (int f = list.fetch_first(); f == k_qv_ok; f = list.fetch_next()) {
+      Row row{&c, {}};
+      for (int col = n + 1; col <= static_cast<int>(c.rows->columns.size()); ++col)
+        row.key.push_back(qv_trn_value(list, col));
+      rows.push_back(std::move(row));
+    }
+    list.closable();
+  }
+  auto run = [&](const StatementDef& def, const Row& row, bool fetch) {
+    Statement s(def, d.module, 0);
+    d.bind_key(s);
+    for (size_t i = 0; i < row.key.size(); ++i) qv_trn_set(s, static_cast<int>(i) + n + 1, row.key[i]);
+    int r = fetch ? s.fetch_first() : s.execute();
+    s.closable();
+    return r;
+  };
+  for (const Row& row : rows) {
+    int held = qv_level_while_held(row.cascade->table, [&] {
+      int r = run(*row.cascade->lock_read, row, true);
+      d.trn.note_lock();
+      return r;
+    });
+    if (held == k_qv_locked) return false;
+  }
+  for (const Row& row : rows) {
+    int r = run(*row.cascade->remove, row, false);
+    if (r != k_qv_ok && r != k_qv_no_data) {
+      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Deletes the rows of a level under the record; false after its message.
+bool delete_rows(const QVLevelDelete& d, const StatementDef& statement) {
+  Statement s(statement, d.module, 0);
+  d.bind_key(s);
+  int r = s.execute();
+  s.closable();
+  if (r == k_qv_ok || r == k_qv_no_data) return true;
+  qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
+  return false;
+}
+
+}  // namespace
+
+bool qv_level_delete(const QVLevelDelete& d) {
+  if (!confirmed(d)) return false;
+  auto let_go = [&d] {
+    // With no other work waiting for its commit, a rollback lets go the
+    // locks the delete's reads took; otherwise they go at that commit.
+    if (d.trn.qv_after_trn == 0) d.trn.RollBack();
+  };
+  auto refused = [&d, &let_go] {
+    let_go();
+    d.back();
+    d.reload();
+    return false;
+  };
+  auto checked = [&d, &let_go] {
+    int r = unchanged(d);
+    if (r == k_qv_no_data) {
+      qv_errmw(k_trn_not_found_text);
+      let_go();
+      d.gone();
+    }
+    return r;
+  };
+  int r = checked();
+  if (r == k_qv_no_data) return false;
+  if (r != k_qv_ok) return refused();
+  bool rows_along = !d.cascades.empty();
+  for (const StatementDef* remove_all : d.remove_alls) rows_along = rows_along || remove_all;
+  if (rows_along && d.trn.qv_after_trn != 0) {
+    // More than one write: what the screen wrote before is committed on its
+    // own first, so that a refusal rolls back the delete alone. The commit
+    // let the row's lock go: it is checked again.
+    if (!d.trn.CommitPending()) {
+      d.back();
+      return false;
+    }
+    d.lock.released();
+    r = checked();
+    if (r == k_qv_no_data) return false;
+    if (r != k_qv_ok) return refused();
+  }
+  if (!delete_cascades(d)) return refused();
+  for (const StatementDef* remove_all : d.remove_alls)
+    if (remove_all && !delete_rows(d, *remove_all)) return refused();
+  // Where the store locks only as it writes, the row itself may still be
+  // held elsewhere: it is waited for, or the delete given up whole.
+  r = qv_level_while_held(d.table, [&d] {
+    Statement s(*d.remove, d.module, 0);
+    d.bind_key(s);
+    int done = s.execute();
+    s.closable();
+    return done;
+  });
+  if (r != k_qv_ok) {
+    if (r != k_qv_locked) qv_errmw(k_trn_delete_failed_text);
+    return refused();
   }
   return true;
 }

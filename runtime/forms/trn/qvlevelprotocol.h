@@ -14,8 +14,12 @@
 // - a delete reads the row for update, runs the level's own check, the
 //   reference checks and the question (the level's own, else the standard
 //   one), in that order, and every refusal puts the mode back to "UPD";
+// - a delete is one unit: the row is checked unchanged before anything is
+//   written, and a refusal after the first write rolls the whole delete
+//   back, so no cascade is ever committed without its row;
 // - a row held elsewhere at the delete is waited for with the table's
-//   name, retried or given up by the user;
+//   name ("reservado por otro"), a row another station changed is named so
+//   ("modificado por otro") and read again; either is retried or given up;
 // - a date column holding the data store's empty date reads as the empty
 //   date, whether it is read by attribute or by its bound type.
 #pragma once
@@ -36,6 +40,7 @@ namespace brevant {
 class QVTransaction;
 struct QVTrnLookup;
 struct QVTrnCheck;
+struct QVTrnCascade;
 struct QVTrnSubLevelDefinition;
 
 // A column of a level's statement read as the attribute's value, and an
@@ -62,8 +67,13 @@ class QVLevelLock {
   // `lock_read` reads `attrs` in order, the first `keys` of them the key.
   int read(const StatementDef& lock_read, const std::string& module, const std::vector<QVTrnAttr>& attrs,
            size_t keys);
-  // k_qv_ok, else k_qv_locked (changed, gone or held).
+  // Reads the row again and compares it with the one taken: k_qv_ok, else
+  // k_qv_locked (held elsewhere), k_qv_no_data (gone) or k_qv_changed.
+  // Commits nothing: the caller decides what a refusal lets go.
   int verify();
+  // A write refused at its check: on a store without row locks the check
+  // took the whole database's lock, which goes at once with a commit.
+  void let_go();
   void written();
   bool made() const { return lock_.has_value(); }
   Statement& row() { return lock_->row(); }
@@ -122,21 +132,40 @@ struct QVLevelLookup {
 // `quiet`).
 bool qv_level_look_up(const QVLevelLookup& level, const QVTrnLookup& lookup, const std::string& var, bool quiet);
 
-// A level's delete up to its question.
+// A level's delete, one unit: what it needs from the level.
 struct QVLevelDelete {
+  QVTransaction& trn;
+  QVLevelLock& lock;  // the level's own row, read and checked through it
   const std::vector<QVTrnCheck>& checks;
   std::string question;  // the level's own; empty: the standard one
   std::string module;
-  QVReadForUpdate::Bind bind_key;          // the checks' parameters: the row's key
+  std::string table;                       // named when the row is held or changed
+  QVReadForUpdate::Bind bind_key;          // the row's key as the first parameters
+  size_t key_columns = 1;                  // how many parameters that key takes
   std::function<int()> lock_read;          // the row read for update
   std::function<void()> back;              // the mode back to "UPD"
   std::function<void()> gone;              // the row went meanwhile: show what is stored
-  std::function<void()> reload;            // the row as read shown
+  std::function<void()> reload;            // the row as last read taken and shown
   std::function<bool()> before_delete;     // the level's own check, its own message; may be empty
+  // What goes with the row, in this order, before the row itself: rows of
+  // other tables one by one, each read for update first, then every row
+  // of the levels under it (by the row's key).
+  const std::vector<QVTrnCascade>& cascades;
+  std::vector<const StatementDef*> remove_alls;
+  const StatementDef* remove = nullptr;    // the row itself, by its key
 };
-// True when the row was read, every check passed and the user answered
-// Yes; otherwise the mode is back to "UPD" after the refusal's message.
-bool qv_level_delete_confirmed(const QVLevelDelete& level);
+// Deletes a level's row with what goes with it, as one unit: the row read
+// for update; the level's own check, the reference checks and the question
+// (the level's own, else the standard one); the row read again and
+// compared with the one shown before anything is written (a row held
+// elsewhere is waited for, a row another station changed is shown as it
+// is now, and either may be given up); the cascades' rows locked, then
+// deleted; the rows of the levels under it; the row itself. A delete of
+// more than its row first commits the writes waiting for their commit, so
+// that a refusal after its first write rolls back the delete alone, whole.
+// True when the row went (uncommitted); otherwise the mode is back to "UPD"
+// after the refusal's message, and nothing of the delete is kept.
+bool qv_level_delete(const QVLevelDelete& level);
 
 // Runs `attempt` again while it answers k_qv_locked and the user chooses to
 // wait ("<TABLE>   reservado por otro"); its last answer, k_qv_locked when

@@ -58,14 +58,14 @@ int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
   // while each runs, and the commit reads the row again).
   int r = verify_->fetch_first();
   if (r != k_qv_locked) holds = true;
-  if (r != k_qv_ok) return k_qv_locked;
+  if (r != k_qv_ok) return r == k_qv_no_data ? k_qv_no_data : k_qv_locked;
   auto now = values(*verify_);
   for (size_t i = 0; i < keys_ && i < attrs_.size(); ++i)
     if (!qv_equal_trimmed((*now)[attrs_[i].var], (*as_read_)[attrs_[i].var])) return k_qv_ok;
   // A kept column is another program's to change, and the write leaves it
   // as stored: its change is no conflict.
   for (const QVTrnAttr& at : attrs_)
-    if (!at.kept && !qv_equal_trimmed((*now)[at.var], (*as_read_)[at.var])) return k_qv_locked;
+    if (!at.kept && !qv_equal_trimmed((*now)[at.var], (*as_read_)[at.var])) return k_qv_changed;
   // With row locks the row is held again from here.
   released_ = false;
   return k_qv_ok;

@@ -18,6 +18,10 @@
 
 namespace brevant {
 
+// A row found changed since it was taken: another station wrote it. Our own
+// answer, beside the data layer's (held is k_qv_locked, gone k_qv_no_data).
+inline constexpr int k_qv_changed = 108;
+
 class QVReadForUpdate {
  public:
   // `lock_read` reads the columns of `attrs`, in that order, by the key
@@ -40,8 +44,8 @@ class QVReadForUpdate {
   void released() { released_ = true; }
   // Before a write: the row read again for update is unchanged since it
   // was taken (a row taken under another key is no comparison; a kept
-  // column may have changed). k_qv_ok, else k_qv_locked (changed, gone or
-  // held); `holds` as for the read.
+  // column may have changed). k_qv_ok, else k_qv_locked (held elsewhere),
+  // k_qv_no_data (gone) or k_qv_changed; `holds` as for the read.
   int verify(const Bind& bind, bool& holds);
   // After a write: the row as the store now keeps it is what the next
   // write compares with.

@@ -545,56 +545,33 @@ void QVSubLevel::Select() {
 bool QVSubLevel::Delete() {
   if (trn_.qv_mode == "DSP" || mode_ == "INS") return false;
   save_mode("DLT");
-  auto reload = [this] {
-    take_lock_row();
-    loaded();
-    Show();
-  };
-  const std::string& module = trn_.definition().module;
-  if (!qv_level_delete_confirmed({.checks = def_.checks,
-                                  .question = def_.delete_question,
-                                  .module = module,
-                                  .bind_key = [this](Statement& s) { bind_key(s, 1); },
-                                  .lock_read = [this] { return lock_read(); },
-                                  .back = [this] { save_mode("UPD"); },
-                                  .gone = [this] { Load(2); },
-                                  .reload = reload,
-                                  .before_delete = def_.before_delete ? std::function<bool()>([this] {
-                                    return def_.before_delete(trn_);
-                                  })
-                                                                      : nullptr}))
+  std::vector<const StatementDef*> remove_alls;
+  for (CQvSubTrn* g : grids) remove_alls.push_back(g->definition().remove_all);
+  if (!qv_level_delete({.trn = trn_,
+                        .lock = lock_,
+                        .checks = def_.checks,
+                        .question = def_.delete_question,
+                        .module = trn_.definition().module,
+                        .table = def_.table,
+                        .bind_key = [this](Statement& s) { bind_key(s, 1); },
+                        .key_columns = 1 + static_cast<size_t>(def_.key_columns),
+                        .lock_read = [this] { return lock_read(); },
+                        .back = [this] { save_mode("UPD"); },
+                        .gone = [this] { Load(2); },
+                        .reload =
+                            [this] {
+                              take_lock_row();
+                              loaded();
+                              Show();
+                            },
+                        .before_delete = def_.before_delete ? std::function<bool()>([this] {
+                          return def_.before_delete(trn_);
+                        })
+                                                            : nullptr,
+                        .cascades = def_.cascades,
+                        .remove_alls = remove_alls,
+                        .remove = def_.remove}))
     return false;
-  std::vector<const QVTrnAttr*> key_attrs;
-  for (int i = 0; i <= def_.key_columns; ++i) key_attrs.push_back(&def_.attrs[static_cast<size_t>(i)]);
-  if (!trn_.DeleteCascades(def_.cascades, key_attrs, key())) {
-    save_mode("UPD");
-    reload();
-    return false;
-  }
-  for (CQvSubTrn* g : grids) {
-    if (!g->definition().remove_all) continue;
-    Statement rows(*g->definition().remove_all, module, 0);
-    bind_key(rows, 1);
-    int done = rows.execute();
-    rows.closable();
-    if (done != k_qv_ok && done != k_qv_no_data) {
-      qv_errmw(done == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      save_mode("UPD");
-      reload();
-      return false;
-    }
-  }
-  // The row may be held elsewhere: the user may wait for it or give up,
-  // the values on screen staying as read.
-  if (qv_level_while_held(def_.table, [this] { return lock_read(); }) == k_qv_locked) {
-    save_mode("UPD");
-    return false;
-  }
-  if (!write_to_tbl("DLT")) {
-    save_mode("UPD");
-    reload();
-    return false;
-  }
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
   trn_.qv_atrn_mode = "DLT";

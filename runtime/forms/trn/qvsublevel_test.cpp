@@ -627,6 +627,50 @@ TEST_P(SubLevelLocks, AHeldItemIsReportedAndAFailedWriteKeepsTheEarlierOnePendin
   EXPECT_EQ(qv_rtrim(other_->query("SELECT Name FROM QVS_GRP WHERE Code = 1")), "NUEVO");
 }
 
+// An item's delete refused after its first write keeps nothing of it, and
+// the item written before it is committed on its own.
+TEST_P(SubLevelLocks, AnItemDeleteRefusedAfterItsFirstWriteIsRolledBackWhole) {
+  db_->exec("CREATE TABLE QVS_NOTE (Code SMALLINT NOT NULL, Kind CHAR(1) NOT NULL, Item SMALLINT NOT NULL, "
+            "Note SMALLINT NOT NULL, PRIMARY KEY (Code, Kind, Item, Note))");
+  db_->exec("INSERT INTO QVS_NOTE VALUES (1, 'A', 10, 1)");
+  static const StatementDef notes = {
+      "T099740", "SELECT Code, Kind, Item, Note FROM QVS_NOTE WHERE Code = ? AND Kind = ? AND Item = ? "
+                 "ORDER BY Code, Kind, Item, Note",
+      {b_short(2), b_char(1), b_short(3), b_short(3)}, {b_short(2), b_char(1), b_short(3)}, 10};
+  static const StatementDef note_lock = {
+      "T099741", "SELECT Note FROM QVS_NOTE WHERE Code = ? AND Kind = ? AND Item = ? AND Note = ? FOR UPDATE",
+      {b_short(3)}, {b_short(2), b_char(1), b_short(3), b_short(3)}};
+  static const StatementDef note_del = {"T099742",
+                                        "DELETE FROM QVS_NOTE WHERE Code = ? AND Kind = ? AND Item = ? AND Note = ?",
+                                        {}, {b_short(2), b_char(1), b_short(3), b_short(3)}};
+  QVTrnDefinition def = sublevel_screen();
+  def.sublevels.front().cascades = {{.table = "QVS_NOTE", .rows = &notes, .lock_read = &note_lock, .remove = &note_del}};
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT Qty FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 10 AND Line = 2 FOR UPDATE"))
+      << holder.last_error();
+  {
+    QVTransaction screen(def);
+    FormDriver d(screen);
+    into_item(d, screen, 1);
+    // An item written first awaits its commit.
+    d.run("type B; tab; type 5; tab; type cinco b; tab; type s; tab");
+    ASSERT_EQ(screen.qv_after_trn, 1) << (d.boxes().empty() ? "" : d.boxes().front());
+    d.recorder().shown.clear();
+    d.run("click CT997A3; type A; tab; type 10; tab");
+    d.answer(Answer::Yes);
+    d.run("click cCT997B5");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Realmente desea eliminar estos datos?",
+                                                   "Registro reservado por otro"}));
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    d.run("click cCT997B4");
+  }
+  holder.commit();
+  EXPECT_EQ(stored(1, "B", 5), "CINCO B S");
+  EXPECT_EQ(stored(1, "A", 10), "DIEZ S");
+  EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_NOTE"), "1");
+  EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 10"), "2");
+}
+
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, SubLevelLocks, ::testing::Values(Backend::PostgreSQL),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

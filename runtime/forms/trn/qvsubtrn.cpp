@@ -900,28 +900,30 @@ void CQvSubTrn::DeleteRow() {
     SaveTemp();
     notify_rows();
   };
-  bool asked = qv_level_delete_confirmed({.checks = def_.checks,
-                                          .question = def_.delete_question,
-                                          .module = trn_.definition().module,
-                                          .bind_key = [this](Statement& s) { bind_key(s, 1); },
-                                          .lock_read = [this] { return lock_read(); },
-                                          .back = [this] { trn_.SaveMode("UPD", ""); },
-                                          .gone =
-                                              [this] {
-                                                // The grid shows what is stored.
-                                                trn_.SaveMode("UPD", "");
-                                                QVRefreshSf();
-                                              },
-                                          .reload = reload,
-                                          .before_delete = nullptr});
-  if (!asked) {
-    back_to_grid();
-    return;
-  }
-  // The row may be held elsewhere: the user may wait for it or give up; a
-  // refused write leaves the row as it is too.
-  if (qv_level_while_held(def_.table, [this] { return lock_read(); }) == k_qv_locked || !write_to_tbl("DLT")) {
-    trn_.SaveMode("UPD", "");
+  // A row takes nothing of other tables along.
+  static const std::vector<QVTrnCascade> none;
+  const bool deleted = qv_level_delete({.trn = trn_,
+                                        .lock = lock_,
+                                        .checks = def_.checks,
+                                        .question = def_.delete_question,
+                                        .module = trn_.definition().module,
+                                        .table = def_.table,
+                                        .bind_key = [this](Statement& s) { bind_key(s, 1); },
+                                        .key_columns = first_own() + static_cast<size_t>(def_.key_columns),
+                                        .lock_read = [this] { return lock_read(); },
+                                        .back = [this] { trn_.SaveMode("UPD", ""); },
+                                        .gone =
+                                            [this] {
+                                              // The grid shows what is stored.
+                                              trn_.SaveMode("UPD", "");
+                                              QVRefreshSf();
+                                            },
+                                        .reload = reload,
+                                        .before_delete = nullptr,
+                                        .cascades = none,
+                                        .remove_alls = {},
+                                        .remove = def_.remove});
+  if (!deleted) {
     back_to_grid();
     return;
   }

@@ -96,6 +96,9 @@ class CQvSubTrn : public CQvSubFile {
   void ConfirmRow();
   // The screen's delete at the grid level.
   void DeleteRow();
+  // The connection's work was rolled back: the row is read again for
+  // update before its next write.
+  void LockLost() { lock_.released(); }
   // The level's end rule when the focus leaves it.
   bool AfterLevel();
   // The row currently active is the insert row.

@@ -553,6 +553,48 @@ TEST_P(GridLevelLocks, AHeldRowIsReportedAndAViewedOneIsNotLeftLocked) {
   EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00");  // the unwritten edit was dropped
 }
 
+// A header's delete refused after its first write keeps nothing of it: a
+// row of a table deleted with it is back, and closing commits nothing.
+TEST_P(GridLevelLocks, AHeaderDeleteRefusedAfterItsFirstWriteIsRolledBackWhole) {
+  static const StatementDef refs = {"T098830", "SELECT Code, Line FROM QVT_REF WHERE Code = ? ORDER BY Code, Line",
+                                    {b_short(2), b_short(3)}, {b_short(2)}, 10};
+  static const StatementDef ref_lock = {"T098831", "SELECT Code, Line FROM QVT_REF WHERE Code = ? AND Line = ? FOR UPDATE",
+                                        {b_short(2), b_short(3)}, {b_short(2), b_short(3)}};
+  static const StatementDef ref_del = {"T098832", "DELETE FROM QVT_REF WHERE Code = ? AND Line = ?", {},
+                                       {b_short(2), b_short(3)}};
+  QVTrnDefinition def = lines_screen();
+  def.cascades = {{.table = "QVT_REF", .rows = &refs, .lock_read = &ref_lock, .remove = &ref_del}};
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT Descr FROM QVT_LIN WHERE Code = 1 AND Line = 10 FOR UPDATE"))
+      << holder.last_error();
+  {
+    QVTransaction screen(def);
+    FormDriver d(screen);
+    d.open();
+    d.answer(Answer::Yes);
+    d.run("type 1; tab; click cCT998B5");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Realmente desea eliminar estos datos?",
+                                                   "Registro reservado por otro"}));
+    EXPECT_EQ(screen.qv_mode, "UPD");
+    EXPECT_EQ(screen.qv_after_trn, 0);
+    d.run("click cCT998B4");
+    EXPECT_TRUE(screen.released);
+  }
+  holder.commit();
+  EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVT_REF WHERE Code = 1"), "1");
+  EXPECT_EQ(other_->query("SELECT Name FROM QVT_HDR WHERE Code = 1"), "UNO");
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00");
+
+  // Nothing held, it goes whole.
+  QVTransaction screen(def);
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::Yes);
+  d.run("type 1; tab; click cCT998B5");
+  EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVT_REF WHERE Code = 1"), "0");
+  EXPECT_EQ(stored(1), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, GridLevelLocks, ::testing::Values(Backend::PostgreSQL),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -548,16 +548,7 @@ bool QVTransaction::WriteToTbl(const std::string& mode) {
   return qv_trn_write_row(mode, statement, def_.module, bind, lock_);
 }
 
-int QVTransaction::delete_row() {
-  if (int r = lock_.verify(); r != k_qv_ok) return r;
-  Statement s(*def_.remove, def_.module, 0);
-  bind_header_key(s, 1);
-  int r = s.execute();
-  s.closable();
-  return r;
-}
-
-void QVTransaction::commit() {
+bool QVTransaction::commit() {
   // Writes held to the commit that another station overtook are rolled
   // back, the header with its rows; the user is told as at a refused write.
   const int r = qv_commit();
@@ -565,6 +556,7 @@ void QVTransaction::commit() {
   if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
   lock_held_ = false;
   for (QVSubLevel* s : sublevels) s->LockLost();
+  return r == k_qv_ok;
 }
 
 void QVTransaction::CommitFollows(const std::string& mode) {
@@ -585,10 +577,11 @@ void QVTransaction::CommitWritten(const std::string& mode) {
   qv_after_trn = 0;
 }
 
-void QVTransaction::commit_write() {
-  commit();
+bool QVTransaction::commit_write() {
+  const bool done = commit();
   qv_after_trn = 0;
   if (def_.after_trn) def_.after_trn(*this, qv_atrn_mode);
+  return done;
 }
 
 void QVTransaction::CommitPoint(QVControl& arriving) {
@@ -925,128 +918,64 @@ bool QVTransaction::delete_record() {
   if (qv_mode == "DSP") return false;
   if (qv_mode == "INS") return false;
   SaveMode("DLT", "");
-  auto reload = [this] {
-    take_row(lock_.row());
-    ShowRecord();
-  };
-  if (!qv_level_delete_confirmed({.checks = def_.checks,
-                                  .question = def_.delete_question,
-                                  .module = def_.module,
-                                  .bind_key = [this](Statement& s) { bind_header_key(s, 1); },
-                                  .lock_read = [this] { return lock_read(); },
-                                  .back = [this] { SaveMode("UPD", ""); },
-                                  .gone = [this] { SetMode("EOF", "1"); },
-                                  .reload = reload,
-                                  .before_delete = nullptr}))
-    return false;
-  if (!delete_cascades()) {
-    SaveMode("UPD", "");
-    reload();
-    return false;
-  }
   // The rows of the grid and single-record levels that go with the record.
   std::vector<const StatementDef*> remove_alls;
   for (const QVTrnGridDefinition& g : def_.grids) remove_alls.push_back(g.remove_all);
   for (const QVTrnSubLevelDefinition& s : def_.sublevels) remove_alls.push_back(s.remove_all);
-  for (const StatementDef* remove_all : remove_alls) {
-    if (!remove_all) continue;
-    Statement rows(*remove_all, def_.module, 0);
-    bind_header_key(rows, 1);
-    int done = rows.execute();
-    rows.closable();
-    if (done != k_qv_ok && done != k_qv_no_data) {
-      // The record stays: its rows could not go.
-      qv_errmw(done == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      SaveMode("UPD", "");
-      reload();
-      return false;
-    }
-  }
-  // The row may be held elsewhere: the user is told, and may wait for it
-  // or give up the delete.
-  int r = qv_level_while_held(def_.table, [this] { return delete_row(); });
-  if (r != k_qv_ok) {
-    if (r != k_qv_locked) qv_errmw(k_trn_delete_failed_text);
-    SaveMode("UPD", "");
-    reload();
+  if (!qv_level_delete({.trn = *this,
+                        .lock = lock_,
+                        .checks = def_.checks,
+                        .question = def_.delete_question,
+                        .module = def_.module,
+                        .table = def_.table,
+                        .bind_key = [this](Statement& s) { bind_header_key(s, 1); },
+                        .key_columns = static_cast<size_t>(def_.key_columns),
+                        .lock_read = [this] { return lock_read(); },
+                        .back = [this] { SaveMode("UPD", ""); },
+                        .gone = [this] { SetMode("EOF", "1"); },
+                        .reload =
+                            [this] {
+                              take_row(lock_.row());
+                              ShowRecord();
+                            },
+                        .before_delete = nullptr,
+                        .cascades = def_.cascades,
+                        .remove_alls = remove_alls,
+                        .remove = def_.remove}))
     return false;
-  }
   UpdForm();
   qv_after_trn = 1;
   qv_atrn_mode = "DLT";
   commit_write();
   if (released) return true;
-  // The record that followed the deleted one, or a new blank one.
-  if (MV(5) == 0) {
+  // The record that followed the deleted one; a screen held on its key, or
+  // one past the last record, shows the blank record of a new one instead:
+  // nothing of another record stays on screen or goes into the next write.
+  if (MV(5) == 0)
     MV(6);
-  } else {
+  else
     new_record(NewRecordKey());
-  }
   hold_key();
   SetMode("EOF", "1");
+  if (qv_mode == "INS") new_record(key());
   if (qv_mode == "UPD" && def_.on_load) def_.on_load(*this);
   ShowRecord();
   return true;
 }
 
-bool QVTransaction::delete_cascades() {
-  std::vector<const QVTrnAttr*> key_attrs;
-  std::vector<QVValue> key_values;
-  for (int i = 0; i < def_.key_columns; ++i) {
-    const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
-    key_attrs.push_back(&at);
-    key_values.push_back(a[at.var]);
-  }
-  return DeleteCascades(def_.cascades, key_attrs, key_values);
+bool QVTransaction::CommitPending() {
+  if (qv_after_trn == 0) return true;
+  const bool done = commit_write();
+  return done && !released;
 }
 
-bool QVTransaction::DeleteCascades(const std::vector<QVTrnCascade>& cascades,
-                                   const std::vector<const QVTrnAttr*>& key_attrs,
-                                   const std::vector<QVValue>& key_values) {
-  const int n = static_cast<int>(key_attrs.size());
-  auto bind_record = [&](Statement& s) {
-    for (int i = 0; i < n; ++i) qv_trn_bind(s, i + 1, *key_attrs[static_cast<size_t>(i)], key_values[static_cast<size_t>(i)]);
-  };
-  struct Row {
-    const QVTrnCascade* cascade;
-    std::vector<QVValue> key;  // the row's own key, after the record's
-  };
-  std::vector<Row> rows;
-  for (const QVTrnCascade& c : cascades) {
-    Statement list(*c.rows, def_.module, 0);
-    bind_record(list);
-    for (int f = list.fetch_first(); f == k_qv_ok; f = list.fetch_next()) {
-      Row row{&c, {}};
-      for (int col = n + 1; col <= static_cast<int>(c.rows->columns.size()); ++col)
-        row.key.push_back(qv_trn_value(list, col));
-      rows.push_back(std::move(row));
-    }
-    list.closable();
-  }
-  auto run = [&](const StatementDef& def, const Row& row, bool fetch) {
-    Statement s(def, def_.module, 0);
-    bind_record(s);
-    for (size_t i = 0; i < row.key.size(); ++i) qv_trn_set(s, static_cast<int>(i) + n + 1, row.key[i]);
-    int r = fetch ? s.fetch_first() : s.execute();
-    s.closable();
-    return r;
-  };
-  for (const Row& row : rows) {
-    int held = qv_level_while_held(row.cascade->table, [&] {
-      int r = run(*row.cascade->lock_read, row, true);
-      note_lock();
-      return r;
-    });
-    if (held == k_qv_locked) return false;
-  }
-  for (const Row& row : rows) {
-    int r = run(*row.cascade->remove, row, false);
-    if (r != k_qv_ok && r != k_qv_no_data) {
-      qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
-      return false;
-    }
-  }
-  return true;
+void QVTransaction::RollBack() {
+  qv_rollback();
+  qv_after_trn = 0;
+  lock_held_ = false;
+  lock_.released();
+  for (QVSubLevel* s : sublevels) s->LockLost();
+  for (CQvSubTrn* g : grids) g->LockLost();
 }
 
 // Closing.

@@ -323,11 +323,14 @@ class QVTransaction : public QVForm {
   bool entered(int level) const;
   // Typing in a field of the level marks it entered.
   void mark_entered(int level);
-  // Locks, then deletes, the rows that go with a record of the given key
-  // (its attributes and values, in order); false when the user gave the
-  // delete up (before any row went) or a row could not go.
-  bool DeleteCascades(const std::vector<QVTrnCascade>& cascades, const std::vector<const QVTrnAttr*>& key_attrs,
-                      const std::vector<QVValue>& key_values);
+  // Before a delete: the writes waiting for their commit are committed (and
+  // the step after a commit run). False when that commit failed or closed
+  // the screen.
+  bool CommitPending();
+  // A delete refused after its first write: the connection's open work is
+  // rolled back, and every level's row is read again for update before its
+  // next write.
+  void RollBack();
 
  protected:
   // A screen's own actions after the pattern's START.
@@ -368,14 +371,11 @@ class QVTransaction : public QVForm {
   // Whether the header's key on screen has its row (read without a lock).
   bool key_exists();
   bool delete_record();
-  // Locks, then deletes, the rows that go with the record; false when the
-  // user gave the delete up (before any row went) or a row could not go.
-  bool delete_cascades();
-  int delete_row();
   void close();
-  void commit();
+  // False when the commit failed (its message shown).
+  bool commit();
   // Commits a pending write and runs the screen's step after it.
-  void commit_write();
+  bool commit_write();
 
 
   QVTrnDefinition def_;

@@ -105,6 +105,16 @@ void qv_trn_complete(QVTrnDefinition& d) {
   }
 }
 
+QVTrnCascade qv_trn_grid_cascade(const QVTrnGridDefinition& g, const char* rows_id, int header_keys) {
+  const size_t parents = static_cast<size_t>(header_keys);
+  const size_t keys = parents + static_cast<size_t>(g.key_columns);
+  const std::vector<QVTrnAttr> key_attrs(g.attrs.begin(), g.attrs.begin() + static_cast<long>(keys));
+  return {.table = g.table,
+          .rows = &qv_trn_rows_under(rows_id, g.table, key_attrs, parents, keys, 10),
+          .lock_read = g.lock_read ? g.lock_read : &qv_trn_select(g.ids.lock_read, g.table, g.attrs, keys, true),
+          .remove = g.remove ? g.remove : &qv_trn_delete(g.ids.remove, g.table, g.attrs, keys)};
+}
+
 std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statements() const {
   std::vector<std::pair<std::string, const StatementDef*>> all;
   auto add = [&all](const std::string& role, const StatementDef* s) {

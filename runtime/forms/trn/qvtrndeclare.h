@@ -260,6 +260,12 @@ struct QVTrnCascade {
   const StatementDef* remove = nullptr;      // by the full key
 };
 
+// A grid level's rows as a cascade of its header's delete: listed by the
+// statement `rows_id` (the header's key, then the row's own key, in key
+// order, by the header's key), each read for update and deleted by the
+// grid's own lock read and delete. `header_keys`: the header's key columns.
+QVTrnCascade qv_trn_grid_cascade(const QVTrnGridDefinition& grid, const char* rows_id, int header_keys = 1);
+
 // A single-record level under the header (runtime/forms/qvsublevel.h).
 // The ids of a sub-level's standard statements, made from its column table.
 struct QVTrnSubLevelStatementIds {
