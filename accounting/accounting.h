@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/support/datetime.h"
 #include "runtime/support/decimal.h"
@@ -180,13 +181,52 @@ UnitCosts sale_fifo_costs(long product, const Date& date, const Decimal& quantit
 UnitCosts sale_criterion_costs(long product, const std::string& criterion, long cost_list, const Date& date,
                                const std::string& labour, Date& recipe_date);
 
+// A document line as the sales entry reads it from DOCULI.
+struct SalesLine {
+  long number = 0;  // DocuNroLin
+  long product = 0;
+  long list = 0;
+  Decimal rate;
+  long plazo = 0;
+  Decimal bonus, discount, price, quantity, net, precio2, cost_mn, cost_mo, cost_us;
+};
+// A sales document as the sales entry reads it from DOCUME, with its lines
+// in line-number order.
+struct SalesDocument {
+  std::string type;  // DocuTip, 7 characters
+  long number = 0;
+  long customer = 0;
+  long section = 0;
+  long sector = 0;
+  long currency = 0;
+  long posted_entry = 0;  // DocuNAsie
+  long branch = 0;
+  Date issued;
+  Decimal dto1, dto2;
+  Date affected_date;
+  std::string folder_type;  // CarpTipo, 4 characters
+  long folder_number = 0;
+  Decimal tax;
+  Decimal total;
+  std::string dua;  // DocuDUA, 10 characters
+  long tax_code = 0;
+  long status = 0;
+  std::vector<SalesLine> lines;
+};
+
 // Posts the accounting entry of one confirmed sales document once: revenue,
 // discount and cost-of-sales lines per document line (or one line for the
 // document), the customer, tax and rounding lines; stores the entry number
 // in DOCUME.DocuNAsie. With a fold (inside a unit of work only) the
 // postings are kept in it and the document's lines are read and locked at
-// once; its owner writes it. Commits.
-void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold = nullptr);
+// once; its owner writes it. With the unit's stock fold, that is written
+// before a line's cost is read from the movements. Commits.
+class StockFold;
+void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold = nullptr, StockFold* stock = nullptr);
+// The same for a document its caller has just written and holds, in its
+// unit of work: the document and its lines as given, each value as its
+// column keeps it, and not read again.
+void pasiven2(const SalesDocument& document, PostingFold* fold, StockFold* stock);
 // Inside the daemon's confirmation of one document, pasiven2 refuses (with
 // this number) an entry whose difference from the document, in the
 // document's currency, national currency or dollars, is more than the

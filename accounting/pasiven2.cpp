@@ -114,39 +114,12 @@ struct Items {
   Decimal eresg;      // 75
 };
 
-struct Document {
-  std::string type;
-  long number = 0;
-  long customer = 0;
-  long section = 0;
-  long sector = 0;
-  long currency = 0;
-  long posted_entry = 0;
-  long branch = 0;
-  Date issued;
-  Decimal dto1, dto2;
-  Date affected_date;
-  std::string folder_type;
-  long folder_number = 0;
-  Decimal tax;
-  Decimal total;
-  std::string dua;
-  long tax_code = 0;
-};
-
-struct DocLine {
-  long product = 0;
-  long list = 0;
-  Decimal rate;
-  long plazo = 0;
-  Decimal bonus, discount, price, quantity, net, precio2, cost_mn, cost_mo, cost_us;
-};
-
 // One call's working values; `post` writes a line of the sales entry.
 class SalesEntry {
  public:
-  SalesEntry(Procedure& p, const std::string& type, long number, PostingFold* fold)
-      : p_(p), type_(type), number_(number), fold_(fold) {}
+  SalesEntry(Procedure& p, const std::string& type, long number, PostingFold* fold, StockFold* stock,
+             const SalesDocument* given)
+      : p_(p), type_(type), number_(number), fold_(fold), stock_(stock), given_(given) {}
   void run();
 
  private:
@@ -155,7 +128,7 @@ class SalesEntry {
   void open_entry();
   void folder_rules();
   void post_lines();
-  void post_line(long line_number, const DocLine& dl);
+  void post_line(const SalesLine& dl);
   void post_single_line();
   void post_customer_line();
   void post_tax_and_rounding();
@@ -177,6 +150,8 @@ class SalesEntry {
   std::string type_;
   long number_;
   PostingFold* fold_;  // null: each posting written as it comes
+  StockFold* stock_;   // the unit's stock postings, kept until written
+  const SalesDocument* given_;  // the document as its caller holds it; null: read by key
 
   std::string criterion_ = "    ";
   long brulo_ = 0, tinex_ = 0;
@@ -191,7 +166,7 @@ class SalesEntry {
   long customer_folder_number_ = 0;
 
   int user_ = 0;
-  Document doc_;
+  SalesDocument doc_;
   long customer_list_ = 0;
   std::string customer_name_;
 
@@ -314,16 +289,23 @@ bool SalesEntry::read_document() {
   };
   // Inside a unit nothing commits before its end, and nothing here writes
   // the document: it is read and locked once, at the start.
-  const bool at_once = qv_commits_held();
+  const bool at_once = given_ || qv_commits_held();
   long status = 0;
   bool found = false;
   if (at_once) {
-    Statement both = p_.statement(P011417);
-    both.set(1, type_).set(2, number_);
-    found = p_.first_row(both, [&](Statement& row) {
-      read_locked(row);
-      status = row.i(19);
-    });
+    if (given_) {
+      // Its caller wrote it and holds it locked until its unit ends.
+      doc_ = *given_;
+      status = doc_.status;
+      found = true;
+    } else {
+      Statement both = p_.statement(P011417);
+      both.set(1, type_).set(2, number_);
+      found = p_.first_row(both, [&](Statement& row) {
+        read_locked(row);
+        status = row.i(19);
+      });
+    }
     if (found) {
       customer_ = doc_.customer;
       currency_ = doc_.currency;
@@ -434,8 +416,9 @@ bool line_by_line(const std::string& type, long brulo) {
 void SalesEntry::post_lines() {
   if (cost_switch_ == "S" && !begins(doc_.folder_type, "CE")) find_entry("CDV", "X", cost_entry_);
   // A line's columns from `first` on.
-  auto read_line = [](Statement& row, int first) {
-    DocLine dl;
+  auto read_line = [](Statement& row, long number, int first) {
+    SalesLine dl;
+    dl.number = number;
     dl.product = row.i(first);
     dl.list = row.i(first + 1);
     dl.rate = row.d(first + 2);
@@ -451,17 +434,20 @@ void SalesEntry::post_lines() {
     dl.cost_us = row.d(first + 12);
     return dl;
   };
-  if (fold_) {
+  if (given_) {
+    // The lines its caller wrote and holds, as their rows keep them.
+    for (const SalesLine& dl : given_->lines) post_line(dl);
+  } else if (fold_) {
     // Inside a unit nothing commits before its end: every line is read and
     // locked at once.
-    std::vector<std::pair<long, DocLine>> lines;
+    std::vector<SalesLine> lines;
     Statement all = p_.statement(P011416);
     all.set(1, type_).set(2, number_);
     p_.for_each(all, [&](Statement& row) {
-      lines.emplace_back(row.i(1), read_line(row, 2));
+      lines.push_back(read_line(row, row.i(1), 2));
       return Row::Next;
     });
-    for (const auto& [n, dl] : lines) post_line(n, dl);
+    for (const SalesLine& dl : lines) post_line(dl);
   } else {
     // The line numbers are read first: every posting commits, and each line
     // is read and locked after the commits of the lines before it.
@@ -475,15 +461,15 @@ void SalesEntry::post_lines() {
     for (long n : numbers) {
       Statement line = p_.statement(P01148);
       line.set(1, type_).set(2, number_).set(3, n);
-      DocLine dl;
-      if (!p_.first_row(line, [&](Statement& row) { dl = read_line(row, 1); })) continue;
-      post_line(n, dl);
+      SalesLine dl;
+      if (!p_.first_row(line, [&](Statement& row) { dl = read_line(row, n, 1); })) continue;
+      post_line(dl);
     }
   }
   for (int code = 1; code <= 20; ++code) taxes_.at(code, 2) = taxes_.at(code, 2) * doc_factor_;
 }
 
-void SalesEntry::post_line(long line_number, const DocLine& dl) {
+void SalesEntry::post_line(const SalesLine& dl) {
   // A missing product or subfamily leaves the line without description and
   // cost accounts.
   long family = 0, subfamily = 0;
@@ -552,6 +538,8 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
                          subfamily_type != "OF";
   if (qualifies) {
     UnitCosts unit;
+    // The costs below read the movements the unit's stock postings keep.
+    if (stock_ && (criterion_.substr(0, 4) == "FIFO" || dl.cost_mn <= Decimal(0))) stock_->write();
     if (criterion_.substr(0, 4) == "FIFO") {
       unit = sale_fifo_costs(dl.product, accounting_date_, dl.quantity);
       if (unit.mn > Decimal(0) && precio2 <= Decimal(0)) precio2 = unit.mn;
@@ -607,7 +595,7 @@ void SalesEntry::post_line(long line_number, const DocLine& dl) {
 
   // The line keeps its unit cost; the same value written again would change nothing.
   if (precio2 != dl.precio2)
-    p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, line_number).execute();
+    p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, dl.number).execute();
 }
 
 void SalesEntry::post_single_line() {
@@ -743,9 +731,16 @@ void SalesEntry::run() {
 
 }  // namespace
 
-void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold) {
+void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold, StockFold* stock) {
   Procedure p("PASIVEN2", {.commits = true});
-  SalesEntry entry(p, doc_type, doc_number, fold);
+  SalesEntry entry(p, doc_type, doc_number, fold, stock, nullptr);
+  entry.run();
+  p.end();
+}
+
+void pasiven2(const SalesDocument& document, PostingFold* fold, StockFold* stock) {
+  Procedure p("PASIVEN2", {.commits = true});
+  SalesEntry entry(p, document.type, document.number, fold, stock, &document);
   entry.run();
   p.end();
 }

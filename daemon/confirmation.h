@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/accounting.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/decimal.h"
@@ -73,10 +74,20 @@ struct QueuedLine {
   Decimal product, quantity, price, bonus, discount, surcharge, vat_rate, paid_at_till;
   long term = 0, usual = 0, list = 0, table = 0, waiter = 0, doctor = 0;
 };
+// Where the parameters of an insert of DOCULI rows hold what the sales
+// entry reads of a line; 0 where the insert writes 0 itself.
+struct LineParams {
+  int number, product, list, rate, plazo, bonus, discount, price, quantity, net, cost_mn, cost_mo, cost_us;
+};
+// The line the last row of such an insert writes, as DOCULI keeps it.
+class BulkRows;
+SalesLine kept_line(const BulkRows& rows, const LineParams& at);
+
 // The line writer for lines already read, writing them together: each
 // add() makes the DOCULI row that pidoculi makes of the line, with the
 // product's costs as its stock posting left them (in `stock`, or written),
-// and write() sends the rows in as few statements as it can.
+// and gives it as it will be kept; write() sends the rows in as few
+// statements as it can.
 class BulkInsert;
 class StockFold;
 class DocumentLines {
@@ -85,8 +96,8 @@ class DocumentLines {
   ~DocumentLines();
   DocumentLines(const DocumentLines&) = delete;
   DocumentLines& operator=(const DocumentLines&) = delete;
-  void add(const std::string& doc_type, long doc_number, const QueuedLine& line, long doc_line, long depot,
-           const Date& doc_date, const StockFold& stock);
+  SalesLine add(const std::string& doc_type, long doc_number, const QueuedLine& line, long doc_line, long depot,
+                const Date& doc_date, const StockFold& stock);
   // Writes and forgets the rows: false when the document had one of the
   // lines already (that one is not written, the others are).
   bool write();

@@ -38,16 +38,21 @@
 //
 // When folds are written:
 //
-//   Only by write(), never as a fold goes out of scope: a unit left by an
-//   exception writes nothing, its transaction is rolled back by whoever
-//   caught the fault. write() is called before anything reads what a fold
-//   holds: by the confirmation once the lines are posted (the document row,
-//   the pending amount, the balance and the entry read them) and once the
-//   entry is posted, and by commit(). Inside a step a fold is written by the
-//   step itself before it reads its own table: the stock posting before the
-//   movement history (cost at a date, last incoming date, lots), the planner
-//   before VENCIM, the sales entry before it looks for its entry's header.
-//   While a fold holds rows, no other step reads its tables.
+//   Only by the unit's calls, never as a fold goes out of scope: a unit left
+//   by an exception writes nothing, its transaction is rolled back by
+//   whoever caught the fault. Each fold is written once per document, before
+//   anything reads what it holds: the document lines and the instalments by
+//   write_lines() once the lines are posted (the document row, the pending
+//   amount and the balance read them, and a line found there already means
+//   the entry reads the lines kept), everything else by commit(). A step
+//   that reads a fold's tables writes that fold first: the stock posting
+//   before the movement history (cost at a date, last incoming date, lots),
+//   the sales entry before it values a cost from the movements, the
+//   confirmation before the return step of a credit note, the planner before
+//   VENCIM, the sales entry before it looks for its entry's header. While a
+//   fold holds rows, no other step reads its tables. The sales entry of the
+//   document is posted from the document and lines the confirmation wrote
+//   (kept_lines()), not read back.
 //
 // The unit's life is one document. The answers' scope (KeptAnswers) is the
 // pass's: opened beside its chained commits with the table list and life
@@ -73,6 +78,10 @@ const StatementDef P074310 = {
     {},
     {b_char(7), b_long(7), b_int(3), b_dec(15, 0), b_int(3), b_dec(12, 4), b_dec(10, 2), b_dec(14, 5), b_int(6),
      b_int(6), b_int(6), b_int(6), b_date(), b_int(3), b_int(6), b_int(4), b_dec(11, 3), b_char(4)}};
+// What the sales entry reads of a direct line, in P074310 (the rest is 0).
+constexpr LineParams k_direct_line = {.number = 3, .product = 4, .list = 15, .rate = 0, .plazo = 0, .bonus = 0,
+                                      .discount = 0, .price = 8, .quantity = 6, .net = 7, .cost_mn = 0,
+                                      .cost_mo = 0, .cost_us = 0};
 
 }  // namespace
 
@@ -112,20 +121,34 @@ void ConfirmationUnit::add_line(const std::string& doc_type, long doc_number, co
     pidoculi(doc_type, doc_number, till_line, doc_line, depot, doc_date, error);
     return;
   }
-  lines_.add(doc_type, doc_number, line, doc_line, depot, doc_date, stock_);
+  kept_lines_.push_back(lines_.add(doc_type, doc_number, line, doc_line, depot, doc_date, stock_));
 }
 
 void ConfirmationUnit::add_direct_line(const std::function<void(BulkRows&)>& values) {
   values(direct_lines_.row());
-  if (writes_ == Writes::OneRow) direct_lines_.insert();  // a duplicate line is noted and passed over
+  if (writes_ == Writes::OneRow) {
+    direct_lines_.insert();  // a duplicate line is noted and passed over
+    return;
+  }
+  kept_lines_.push_back(kept_line(direct_lines_, k_direct_line));
+}
+
+bool ConfirmationUnit::write_lines() {
+  const bool lines_written = lines_.write();
+  const bool direct_written = direct_lines_.insert() != k_qv_duplicate;  // a duplicate is noted and passed over
+  if (!lines_written || !direct_written) lines_kept_ = false;
+  instalments_.write();
+  return lines_written;
+}
+
+const std::vector<SalesLine>* ConfirmationUnit::kept_lines() const {
+  return writes_ == Writes::Folded && lines_kept_ ? &kept_lines_ : nullptr;
 }
 
 // The lines first (their costs are the fold's, already taken), then the
 // instalments, the stock and the entry, as the steps that fill them end.
 bool ConfirmationUnit::write() {
-  const bool lines_written = lines_.write();
-  direct_lines_.insert();  // a duplicate line is noted and passed over
-  instalments_.write();
+  const bool lines_written = write_lines();
   stock_.write();
   postings_.write();
   return lines_written;

@@ -51,6 +51,15 @@ class ConfirmationUnit {
   // A document line the confirmation makes itself (a line of a direct
   // amount): `values` gives the row the parameters of DOCULI's insert.
   void add_direct_line(const std::function<void(BulkRows&)>& values);
+  // Writes the document lines and the instalments the lines planned, which
+  // the document's row, its pending amount and its balance read: false when
+  // a document line was there already (that one is not written, the others
+  // are).
+  bool write_lines();
+  // The document's lines as they were written (by write_lines()) and are
+  // kept, in line order; null when they are to be read (written one row at
+  // a time, or a line was there already: the rows kept are not all these).
+  const std::vector<SalesLine>* kept_lines() const;
   // Writes what every fold holds, in the order their rows depend on one
   // another, and forgets it: false when a document line was there already
   // (that one is not written, the others are).
@@ -68,6 +77,8 @@ class ConfirmationUnit {
   PostingFold postings_;
   DocumentLines lines_;
   BulkInsert direct_lines_;
+  std::vector<SalesLine> kept_lines_;  // the lines of both, as added
+  bool lines_kept_ = true;             // no line was there already
 };
 
 }  // namespace brevant

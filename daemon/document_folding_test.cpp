@@ -31,6 +31,10 @@ const std::pair<const char*, const char*> k_written[] = {
      "ORDER BY DocuTip, DocuNro",
      "siiddddi"},
     {"SELECT kventip, kvennro, kvenstatus FROM KVENTA ORDER BY kventip, kvennro", "sii"},
+    // The entries: of the lines as kept, also where one was there already.
+    {"SELECT Nro_asient, Nro_renglo, Cod_imputa, Imp_mn, Imp_me, Debe_haber, Line_conce FROM LINAST "
+     "ORDER BY Nro_asient, Nro_renglo",
+     "iidddss"},
 };
 
 struct Variant {

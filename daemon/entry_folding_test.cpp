@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "runtime/data/qvlib.h"
 #include "testing/daemon/confirm_fixture.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/qvdates.h"
@@ -50,6 +51,10 @@ const Variant k_variants[] = {
       "INSERT INTO LINAST (Nro_asient, Nro_renglo, Cod_imputa, Imp_mn, Imp_me, Debe_haber) "
       "VALUES (1, 5, 9999, 1, 0, 'H')"}},
     {"monthly balances already there, with NULL sums", {}, true},
+    {"costs of sales by FIFO, valued from the movements the lines post",
+     {"UPDATE PREFVE SET PrefCstVta = 'S'", "UPDATE SPRF SET PrefCriter = 'FIFO' WHERE SPrfCod = 0"}},
+    {"discounts posted apart, at percentages and nets finer than the lines keep",
+     {"UPDATE PREFVE SET PrefSepDes = 'S'", "UPDATE KVENTA1 SET kvenbonili = 2.125, kvendtolin = 1.35"}},
 };
 
 class EntryFolding : public ConfirmDb {
@@ -63,8 +68,14 @@ class EntryFolding : public ConfirmDb {
     if (v.balances_there) insert_balances();
     writes_ = folding ? UnitWrites::Folded : UnitWrites::OneRow;
     const long before = QV_DB_RoundTrips(hconn_default).statements;
+    QV_DB_StatementTimes(hconn_default);
+    QV_DB_TimeStatements(hconn_default, true);
     confirm_sample();
+    QV_DB_TimeStatements(hconn_default, false);
     statements = QV_DB_RoundTrips(hconn_default).statements - before;
+    read_back_ = 0;
+    for (const auto& [what, t] : QV_DB_StatementTimes(hconn_default))
+      if (what == "PASIVEN2/P011417" || what == "PASIVEN2/P011416") read_back_ += t.count;
     std::vector<Rows> out;
     for (const auto& [sql, kinds] : k_written) out.push_back(rows(sql, kinds));
     return out;
@@ -83,6 +94,7 @@ class EntryFolding : public ConfirmDb {
     balances_there_ = count("COSAME");
   }
   long balances_there_ = 0;
+  long read_back_ = 0;  // the sales entries' reads of DOCUME and DOCULI by key, folded
 };
 
 TEST_P(EntryFolding, SameRowsAsPostingLineByLine) {
@@ -98,6 +110,9 @@ TEST_P(EntryFolding, SameRowsAsPostingLineByLine) {
     }
     for (size_t t = 0; t < std::size(k_written); ++t) EXPECT_EQ(got[t], expected[t]) << k_written[t].first;
     EXPECT_LT(folded, line_by_line);
+    // Folded, an entry reads back neither the document nor the lines its
+    // confirmation wrote.
+    EXPECT_EQ(read_back_, 0);
   }
 }
 

@@ -799,8 +799,10 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
         pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
                  down_payment, Decimal(), q.customer, unit.instalments());
       }
-      // What the lines kept is written before the document's rows read it.
-      if (!unit.write()) error = k_error_line_not_written;
+      // The lines and their instalments are written before the document's
+      // rows read them; the stock and the entry go in with the rest at the
+      // unit's commit.
+      if (!unit.write_lines()) error = k_error_line_not_written;
     }
 
     if (line_count > 0) {
@@ -830,7 +832,11 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
             status = status_of_pending(pending);
           }
         }
-        if (credit_note && steps().devoreal) steps().devoreal(affected_type, affected_number, doc_type, doc_number);
+        if (credit_note && steps().devoreal) {
+          // The return step finds the note's stock back in.
+          if (StockFold* stock = unit.stock()) stock->write();
+          steps().devoreal(affected_type, affected_number, doc_type, doc_number);
+        }
 
         Statement ins = p.statement(P074311);
         ins.set(1, doc_type).set(2, doc_number).set(3, doc_date).set(4, affected_type).set(5, affected_number);
@@ -841,14 +847,27 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
         ins.set(26, sector).set(27, section).set(28, q.id_number).set(29, q.fiscal_status).set(30, q.signature);
         ins.set(31, q.signature_date).set(32, q.response_id).set(33, q.envelope).set(34, q.provider);
         ins.set(35, q.digest).set(36, q.addendum).set(37, q.xml);
-        p.insert(ins);  // a duplicate is noted; the steps below work on the row already there
+        // A duplicate is noted; the steps below work on the row already there.
+        const bool inserted = p.insert(ins) != k_qv_duplicate;
 
         paudit(static_cast<int>(session_user),
                "Confirma: " + doc_type + " " + qv_rjust(doc_number, 7) + " " + qv_rjust(q.customer, 6));
         checkpoint("audit");
         if (invoice) psaldos(doc_type, doc_number);
-        pasiven2(doc_type, doc_number, unit.postings());
-        unit.write();  // the entry, as it would stand had it been posted line by line
+        // The entry of the document as written here and held, when its rows
+        // are these; else of the rows there, read by key.
+        const std::vector<SalesLine>* lines = unit.kept_lines();
+        if (inserted && lines) {
+          pasiven2({.type = doc_type, .number = doc_number, .customer = q.customer, .section = section,
+                    .sector = sector, .currency = q.currency, .posted_entry = 0, .branch = q.branch,
+                    .issued = doc_date, .dto1 = Decimal(), .dto2 = Decimal(), .affected_date = doc_date,
+                    .folder_type = fit_width(" ", 4), .folder_number = 0, .tax = kept_as(vat_total, P074311.params[18]),
+                    .total = kept_as(total, P074311.params[21]), .dua = fit_width(" ", 10), .tax_code = 0,
+                    .status = status, .lines = *lines},
+                   unit.postings(), unit.stock());
+        } else {
+          pasiven2(doc_type, doc_number, unit.postings(), unit.stock());
+        }
         checkpoint("entry");
       } else {
         p.statement(P074312).set(1, doc_type).set(2, doc_number).execute();

@@ -36,6 +36,11 @@ const StatementDef k_insert = {
      b_int(3),     b_int(6),     b_dec(11, 3), b_char(4),    b_dec(6, 2),  b_dec(6, 2),  b_dec(12, 2),
      b_short(4),   b_dec(7, 3),  b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(12, 2)}};
 
+// What the sales entry reads of a line, in k_insert (Precio2 is 0).
+constexpr LineParams k_insert_line = {.number = 3, .product = 4, .list = 16, .rate = 8, .plazo = 22, .bonus = 19,
+                                      .discount = 20, .price = 9, .quantity = 6, .net = 7, .cost_mn = 24,
+                                      .cost_mo = 25, .cost_us = 26};
+
 // The product's unit costs as the stock posting left them; 0 for a missing
 // product.
 const StatementDef k_costs = {"PIDOCULI4",
@@ -87,11 +92,20 @@ void pidoculi(const std::string& doc_type, long doc_number, long till_line, long
   if (!found) error = k_line_not_written;
 }
 
+SalesLine kept_line(const BulkRows& rows, const LineParams& at) {
+  auto number = [&](int parm) { return parm == 0 ? Decimal() : rows.kept_number(parm); };
+  auto whole = [&](int parm) { return static_cast<long>(number(parm).to_integer()); };
+  return {.number = whole(at.number), .product = whole(at.product), .list = whole(at.list), .rate = number(at.rate),
+          .plazo = whole(at.plazo), .bonus = number(at.bonus), .discount = number(at.discount),
+          .price = number(at.price), .quantity = number(at.quantity), .net = number(at.net), .precio2 = Decimal(),
+          .cost_mn = number(at.cost_mn), .cost_mo = number(at.cost_mo), .cost_us = number(at.cost_us)};
+}
+
 DocumentLines::DocumentLines() : rows_(std::make_unique<BulkInsert>(k_insert, "PIDOCULI")) {}
 DocumentLines::~DocumentLines() = default;
 
-void DocumentLines::add(const std::string& doc_type, long doc_number, const QueuedLine& line, long doc_line,
-                        long depot, const Date& doc_date, const StockFold& stock) {
+SalesLine DocumentLines::add(const std::string& doc_type, long doc_number, const QueuedLine& line, long doc_line,
+                             long depot, const Date& doc_date, const StockFold& stock) {
   Costs costs;
   const long product = static_cast<long>(line.product.to_integer());
   if (!stock.product_costs(product, costs.mn, costs.mo, costs.us)) {
@@ -101,6 +115,7 @@ void DocumentLines::add(const std::string& doc_type, long doc_number, const Queu
     p.first_row(read, [&](Statement& r) { costs = {r.d(1), r.d(2), r.d(3)}; });
   }
   line_values(rows_->row(), doc_type, doc_number, line, doc_line, depot, doc_date, costs);
+  return kept_line(*rows_, k_insert_line);
 }
 
 bool DocumentLines::write() { return rows_->insert() != k_qv_duplicate; }

@@ -68,6 +68,16 @@ BulkRows& BulkRows::put(int parm, Value v) {
   return *this;
 }
 
+Decimal BulkRows::kept_number(int parm) const {
+  if (rows_.empty() || parm < 1 || parm > static_cast<int>(one_row_.params.size()))
+    throw std::logic_error(std::string("no such value of ") + one_row_.id);
+  const Value& v = rows_.back()[parm - 1];
+  const Decimal number = std::holds_alternative<Decimal>(v) ? std::get<Decimal>(v)
+                         : std::holds_alternative<long>(v)  ? Decimal(std::get<long>(v))
+                                                            : Decimal();
+  return kept_as(number, one_row_.params[parm - 1]);
+}
+
 void BulkRows::bind(Statement& s, int parm, const Value& v) {
   std::visit([&](const auto& x) { s.set(parm, x); }, v);
 }

@@ -25,6 +25,9 @@ class BulkRows {
   BulkRows& set(int parm, const char* value) { return put(parm, std::string(value)); }
   BulkRows& set(int parm, const Date& value) { return put(parm, value); }
   int rows() const { return static_cast<int>(rows_.size()); }
+  // The number the last row gives parameter `parm`, as its column keeps it
+  // (0 when none was given).
+  Decimal kept_number(int parm) const;
   // Forgets the rows without sending them.
   void clear() { rows_.clear(); }
 

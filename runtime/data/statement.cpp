@@ -57,6 +57,15 @@ Statement& Statement::set(int parm, long value) {
   return *this;
 }
 
+Decimal kept_as(const Decimal& value, const Bind& bind) {
+  switch (bind.type) {
+    case BindType::Short:
+    case BindType::Long: return value.round_whole();
+    case BindType::Decimal: return value.round(bind.decimals);
+    default: return value;
+  }
+}
+
 Statement& Statement::set(int parm, const Decimal& value) {
   declare();
   QV_DB_SetDouble(handle_, parm, value, 0);

@@ -35,6 +35,9 @@ constexpr Bind b_datetime() { return {BindType::DateTime, 0, 0}; }
 constexpr Bind b_int(int digits) {
   return digits <= 4 ? b_short(digits) : digits <= 9 ? b_long(digits) : b_dec(digits, 0);
 }
+// A number as a parameter of this binding sends it, and so as its column
+// keeps it: a decimal at the binding's scale, an integer whole.
+Decimal kept_as(const Decimal& value, const Bind& bind);
 
 struct StatementDef {
   const char* id;    // "P07433"
