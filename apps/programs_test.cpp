@@ -34,6 +34,7 @@
 #include "testing/common/ci.h"
 #include "testing/common/unique_name.h"
 #include "testing/daemon/live_daemon_hold.h"
+#include "testing/db/fake_server.h"
 #include "testing/db/test_db.h"
 
 using namespace brevant;
@@ -62,12 +63,7 @@ Outcome run(const std::string& program, const std::string& args, bool keys = fal
   return r;
 }
 
-std::filesystem::path scratch(const std::string& name) {
-  const char* tmp = std::getenv("BREVANT_TEST_TMP");
-  std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path();
-  std::filesystem::create_directories(dir);
-  return dir / (name + "_" + brevant::testing::unique_suffix());
-}
+std::filesystem::path scratch(const std::string& name) { return brevant::testing::scratch_path(name); }
 
 
 // A daemon running as a service manager runs it: a continuous run in a
@@ -516,8 +512,8 @@ TEST(SQLitePaths, DataSourceWithAMistypedPathMakesNoFile) {
   unsetenv("BREVANT_CONNECT");
   setenv("DAEMON", "FUGAZ", 1);
   Outcome daemon = run(BREVANT_UDEMONIO, "--console");
-  EXPECT_EQ(daemon.code, k_exit_fatal) << daemon.output;
-  EXPECT_NE(daemon.output.find("no such SQLite database file"), std::string::npos) << daemon.output;
+  EXPECT_EQ(daemon.code, k_exit_connect) << daemon.output;
+  EXPECT_NE(daemon.output.find("No existe el archivo SQLite " + typo.string()), std::string::npos) << daemon.output;
   Outcome sample = run(BREVANT_DB, "sample");
   EXPECT_NE(sample.code, 0) << sample.output;
   Outcome refund = run(BREVANT_REFUND, "FC 1");
@@ -625,7 +621,25 @@ TEST(ConnectRefused, ASettingToMendStopsEveryProgramAtOnce) {
       {with({{"UID", "brevant_no_such_user"}}), "", "[28000]", "revise BREVANT_UID y BREVANT_PWD"},
       {with({{"UID", role}, {"PWD", "la-mala"}}), "", "[28P01]", "revise BREVANT_UID y BREVANT_PWD"},
       {"", "brevant_no_such_dsn", "[IM002]", "revise BREVANT_DSN"},
+      // The server the driver reaches answers, wherever the string points it.
+      {with({{"Server", "127.0.0.2"}, {"Database", "brevant_no_such_db"}}) + "pqopt={hostaddr=127.0.0.1};", "",
+       "[3D000]", "revise Database en BREVANT_CONNECT"},
+      {with({{"Server", "127.0.0.3,127.0.0.1"}, {"Database", "brevant_no_such_db"}}), "", "[3D000]",
+       "revise Database en BREVANT_CONNECT"},
+      {"Driver=PostgreSQL;UID=postgres;PWD=;Database=brevant_no_such_db;pqopt={service=brevant_test_service}", "",
+       "[3D000]", "revise Database en BREVANT_CONNECT"},
+      // A driver the driver manager can't load: named, with where drivers are registered.
+      {with({{"Driver", "PostgreSQL-no-such-driver"}}), "", "[IM003]", "revise Driver en BREVANT_CONNECT y que ese "
+       "controlador esté registrado en odbcinst.ini"},
+      // A key given twice: the check and the driver could read different ones.
+      {with({{"Database", "brevant;Database=otra"}}), "", "da Database más de una vez", "deje una sola"},
   };
+  const std::string port = pg + std::string();
+  const std::filesystem::path services = scratch("pg_service") += ".conf";
+  std::ofstream(services) << "[brevant_test_service]\nhost=127.0.0.1\nport="
+                          << port.substr(port.find("Port=") + 5, port.find(';', port.find("Port=")) - port.find("Port=") - 5)
+                          << "\n";
+  setenv("PGSERVICEFILE", services.c_str(), 1);
   // A wait for the server would be seen: the bound is long.
   setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
   setenv("DAEMON", "FUGAZ", 1);
@@ -651,7 +665,71 @@ TEST(ConnectRefused, ASettingToMendStopsEveryProgramAtOnce) {
   EXPECT_EQ(right.code, 1) << right.output;
   EXPECT_NE(right.output.find("run brevant-db create first"), std::string::npos) << right.output;
   EXPECT_TRUE(admin.exec("DROP ROLE " + role)) << admin.last_error();
-  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_RECONNECT_SECONDS", "DAEMON", "PGSERVICEFILE"})
+    unsetenv(v);
+  std::filesystem::remove(services);
+}
+
+// A stranger on the server's address that declines TLS and asks for the
+// password, then says it is wrong: under SSLMode=require no program sends it
+// the password, and none stops on its word as for a setting to mend.
+TEST(ConnectRefused, AStrangerDecliningTlsGetsNoPasswordAndStopsNothing) {
+  for (brevant::testing::FakePgServer::Mode mode :
+       {brevant::testing::FakePgServer::AsksClearText, brevant::testing::FakePgServer::RefusesAtOnce}) {
+    brevant::testing::FakePgServer fake(mode);
+    ASSERT_NE(fake.port(), 0);
+    setenv("BREVANT_CONNECT",
+           ("Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(fake.port()) +
+            ";Database=brevant;UID=secu;PWD=la-clave-del-trial;SSLMode=require")
+               .c_str(),
+           1);
+    setenv("BREVANT_RECONNECT_SECONDS", "0", 1);
+    setenv("DAEMON", "FUGAZ", 1);
+    for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                        {BREVANT_DB, "requeue FC 1"}}) {
+      SCOPED_TRACE(program);
+      Outcome r = run(program, args);
+      EXPECT_NE(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.code, 0) << r.output;
+      EXPECT_EQ(r.output.find("revise BREVANT_UID"), std::string::npos) << r.output;
+    }
+    EXPECT_GT(fake.connections(), 0);
+    EXPECT_EQ(fake.received().find("la-clave-del-trial"), std::string::npos);
+  }
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
+}
+
+// An SQLite file that is missing, or that the user running the program
+// can't open, stops every program at once with the connect's setting code,
+// naming the file (and its owner and mode); nothing is waited for.
+TEST(SQLitePaths, AMissingOrForeignFileStopsAtOnce) {
+  const std::filesystem::path missing = scratch("missing") += ".db";
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + missing.string() + ";").c_str(), 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
+  for (const char* program : {BREVANT_UDEMONIO, BREVANT_DB}) {
+    Outcome r = run(program, program == std::string(BREVANT_DB) ? "sample" : "--console");
+    EXPECT_EQ(r.code, k_exit_connect) << r.output;
+    EXPECT_NE(r.output.find("No existe el archivo SQLite " + missing.string()), std::string::npos) << r.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  if (::geteuid() != 0) {
+    if (brevant::testing::in_ci()) ADD_FAILURE() << "another user's program needs root (CI runs the tests as root)";
+    for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+    return;
+  }
+  // Root's file, 0600, opened by a program of the user nobody.
+  std::ofstream(missing).put('\0');
+  ASSERT_EQ(::chmod(missing.c_str(), 0600), 0);
+  Outcome r = run("/usr/bin/setpriv", std::string("--reuid=65534 --regid=65534 --clear-groups '") + BREVANT_UDEMONIO +
+                                          "' --console");
+  EXPECT_EQ(r.code, k_exit_connect) << r.output;
+  EXPECT_NE(r.output.find("no puede abrir para leer y escribir el archivo SQLite " + missing.string() +
+                          " (owner uid 0, mode 0600; this program runs as uid 65534)"),
+            std::string::npos)
+      << r.output;
+  std::filesystem::remove(missing);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
 }
 
 // The daemon's lock file beside an SQLite database is opened without

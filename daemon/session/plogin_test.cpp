@@ -1,5 +1,7 @@
 #include "daemon/session/session.h"
 #include "testing/session/session_fixture.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 namespace {
@@ -66,9 +68,14 @@ TEST_P(WorkstationLogin, ExistingRowIsOverwrittenAndNoRowIsMadeForNobody) {
     plogin(user);
     EXPECT_TRUE(logins().empty()) << user;
   }
+  // A blank setting is no setting (blanks around a value are cut, from the
+  // environment as from the file): the station is the host's name.
   station("          ");
   plogin(666);
-  EXPECT_TRUE(logins().empty());
+  const auto host = logins();
+  ASSERT_EQ(host.size(), 1u);
+  EXPECT_EQ(qv_rtrim(host[0].station), qv_rtrim(qvwrkst(10)));
+  EXPECT_NE(qv_rtrim(host[0].station), "");
 }
 
 using NumberReservation = SessionDb;

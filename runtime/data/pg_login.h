@@ -1,32 +1,42 @@
-// What a PostgreSQL server answers to a login, asked over its own protocol
-// without the ODBC driver. psqlODBC reports a server that is down, a
-// database that does not exist and a refused login alike (SQLSTATE 08001),
-// with only a translated text to tell them apart; the server itself gives
-// the login's SQLSTATE in its error response before it closes.
+// What a PostgreSQL server answers to a login, asked through libpq with the
+// parameters psqlODBC makes of the same connection string. psqlODBC reports
+// a server that is down, a database that does not exist and a refused login
+// alike (SQLSTATE 08001), with only a translated text to tell them apart;
+// libpq gives the server's own SQLSTATE.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brevant {
 
-// Where and as whom a login is tried. `host` empty or beginning with "/" is
-// a Unix socket folder (empty: /var/run/postgresql).
-struct PgLogin {
-  std::string host;
-  int port = 5432;
-  std::string user, database, password;
+// libpq's connection parameters (keyword, value), in the order psqlODBC
+// gives them, for the connection string `cs`: its attributes and those of
+// the data source it names in odbc.ini (the string's win), the TLS ones
+// first, then host, port, database, user and password, then every option of
+// `pqopt`, which win over the ones before. Empty when the string names no
+// PostgreSQL driver.
+using PgParameters = std::vector<std::pair<std::string, std::string>>;
+PgParameters pg_parameters(const std::string& cs);
+
+// How a login ended.
+struct PgLoginAnswer {
+  enum Kind {
+    NoAnswer,   // no server answered in time, it took the login, or what it said is not trusted
+    Refused,    // the server refused it: `state` is its SQLSTATE
+    TlsFailed,  // TLS could not be set up as the parameters ask (a certificate refused, none to check it with)
+  } kind = NoAnswer;
+  std::string state;   // Refused: 28P01, 28000, 3D000, 57P03, ...
+  std::string detail;  // TlsFailed: what failed, without secrets
 };
 
-// The SQLSTATE of the server's refusal of that login (28P01 a wrong
-// password, 28000 a user or host it does not take, 3D000 no such database,
-// 57P03 starting up, ...); "" when no server answered within
-// `timeout_seconds`, or it took the login, or asked for an authentication
-// this check does not speak (password, MD5 and SCRAM-SHA-256 are spoken).
-std::string pg_login_refusal(const PgLogin& login, int timeout_seconds);
-
-// The login an ODBC connection string names (Server/Servername, Port,
-// Database, UID/Username, PWD/Password; a DSN's attributes come from
-// odbc.ini, the string's win). False when it names no PostgreSQL driver.
-bool pg_login_of(const std::string& connection_string, PgLogin& login);
+// Tries the login those parameters describe, through libpq, within the
+// connect_timeout they give (10 seconds when none), for the whole attempt
+// and every host of a list. When the parameters ask for TLS (sslmode
+// require, verify-ca or verify-full, channel_binding=require), what a server
+// says before TLS is up is never taken as its answer, and libpq sends no
+// password before then.
+PgLoginAnswer pg_login_answer(const PgParameters& parameters);
 
 }  // namespace brevant

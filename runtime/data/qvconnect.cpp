@@ -42,18 +42,33 @@ std::string connection_tried() {
   return "BREVANT_CONNECT=" + odbc_masked(*connect);
 }
 
-std::string connect_refusal_text(const std::string& state) {
+std::string connect_refusal_text(const std::string& state, const std::string& detail) {
   const bool whole = !setting("BREVANT_CONNECT").value_or("").empty();
-  const std::string where = whole ? "BREVANT_CONNECT" : "el origen de datos " + setting("BREVANT_DSN", "qor") +
-                                                            " (BREVANT_DSN) en odbc.ini";
+  const std::string dsn = setting("BREVANT_DSN", "qor");
+  const std::string where = whole ? "BREVANT_CONNECT" : "el origen de datos " + dsn + " (BREVANT_DSN) en odbc.ini";
+  const std::string in_it = whole ? "BREVANT_CONNECT" : "ese origen de datos de odbc.ini";
   if (state == "IM002")
     return whole ? "El controlador que nombra BREVANT_CONNECT no está registrado en odbcinst.ini [IM002]: revise "
                    "Driver en BREVANT_CONNECT"
-                 : "No existe el origen de datos " + setting("BREVANT_DSN", "qor") +
-                       " en odbc.ini [IM002]: revise BREVANT_DSN (o dé BREVANT_CONNECT)";
+                 : "No existe el origen de datos " + dsn + " en odbc.ini [IM002]: revise BREVANT_DSN (o dé BREVANT_CONNECT)";
+  if (state == "IM003")
+    return "El administrador de controladores no puede cargar el controlador que nombra " + where + " [IM003] (" +
+           detail + "): revise Driver en " + in_it + " y que ese controlador esté registrado en odbcinst.ini "
+           "(odbcinst -q -d los lista)";
   if (state == "3D000")
-    return "El servidor no tiene la base de datos que nombra " + where + " [3D000]: revise Database en " +
-           (whole ? "BREVANT_CONNECT" : "ese origen de datos");
+    return "El servidor no tiene la base de datos que nombra " + where + " [3D000]: revise Database en " + in_it;
+  if (state == "TLS")
+    return "No se pudo establecer la conexión cifrada (TLS) que pide " + where + " (" + detail +
+           "): revise SSLMode en " + in_it + " y el certificado raíz (sslrootcert en pqopt)";
+  if (state == "NOFILE")
+    return "No existe el archivo SQLite " + qv_visible(detail) + " que nombra " + where +
+           ": revise Database en " + in_it + " (solo \"brevant-db create\" crea uno nuevo)";
+  if (state == "NOACCESS")
+    return "Este usuario no puede abrir para leer y escribir el archivo SQLite " + qv_visible(detail) +
+           ": el archivo debe ser del usuario del servicio (chown) o de un grupo suyo con permiso de escritura";
+  if (state == "REPEATED")
+    return "La cadena de conexión de " + where + " da " + detail +
+           " más de una vez (los controladores no coinciden en cuál vale): deje una sola";
   return "El servidor rechazó el usuario o la contraseña [" + state + "]: revise BREVANT_UID y BREVANT_PWD (o UID y "
          "PWD en " + where + ")";
 }
@@ -93,7 +108,9 @@ void qvconnec() {
     int rc = QV_DB_Connect(k_store, hconn_default);
     // A setting to mend is never waited for: the program stops at once.
     if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectRefusal().empty())
-      qv_csabn(connect_refusal_text(QV_DB_LastConnectRefusal()) + "; " + connection_tried(), k_exit_connect_setting);
+      qv_csabn(connect_refusal_text(QV_DB_LastConnectRefusal(), QV_DB_LastConnectRefusalDetail()) + "; " +
+                   connection_tried(),
+               k_exit_connect_setting);
     // A caller that takes a lost connection says the failure itself.
     if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectError().empty() &&
         FaultScope::current() < FaultScope::Connection)

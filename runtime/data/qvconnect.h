@@ -33,9 +33,9 @@ DataStoreSettings data_store_settings();
 // What a connect tried, for its failure message: the data source and its
 // setting, or the connection string with any password masked.
 std::string connection_tried();
-// What a connect refused for a setting (QV_DB_LastConnectRefusal's state)
-// means, and which setting to mend.
-std::string connect_refusal_text(const std::string& state);
+// What a connect refused for a setting (QV_DB_LastConnectRefusal's state and
+// its detail) means, and which setting to mend.
+std::string connect_refusal_text(const std::string& state, const std::string& detail);
 
 class ArrayCollection {
  public:

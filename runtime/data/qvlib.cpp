@@ -12,13 +12,18 @@
 // covered is reported as fatal, since the transaction is gone.
 #include "runtime/data/qvlib.h"
 
+#include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -188,7 +193,8 @@ std::string g_connect_error;
 long g_generation = 0;
 bool g_may_create = false;
 bool g_connect_embedded = false;  // the last failed connect was to an SQLite file
-std::string g_connect_refusal;    // its SQLSTATE when a setting must be mended
+std::string g_connect_refusal;    // its state when a setting must be mended
+std::string g_connect_refusal_detail;
 
 using TimeTaken = std::chrono::steady_clock::time_point;
 TimeTaken time_start(const Conn* c) { return c->timing ? std::chrono::steady_clock::now() : TimeTaken{}; }
@@ -760,20 +766,56 @@ void put_text(Param& p, const std::string& text) {
   p.ind = SQL_NTS;
 }
 
-// A failed connect that a person must mend, by its SQLSTATE: no such data
-// source (IM002), or a PostgreSQL server that answered and refused the login
-// (28000, 28P01) or the database (3D000). psqlODBC reports those as it
-// reports a server that is down (08001), so the server is asked again over
-// its own protocol for its own state. "" for anything else (a server not up
-// is waited for).
-std::string configuration_refusal(const std::string& state, const std::string& cs) {
-  if (state == "IM002") return state;
-  if (state != "08001") return "";
-  PgLogin login;
-  if (!pg_login_of(cs, login)) return "";
-  std::string refusal = pg_login_refusal(login, 10);
-  std::fill(login.password.begin(), login.password.end(), '\0');
-  return refusal.rfind("28", 0) == 0 || refusal == "3D000" ? refusal : "";
+// A failed connect that a person must mend (see QV_DB_LastConnectRefusal),
+// with what to name; "" for anything else (a server not up is waited for).
+struct Refusal {
+  std::string state, detail;
+};
+
+std::string owner_and_mode(const struct stat& st) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return "owner uid " + std::to_string(st.st_uid) + ", mode " + mode;
+}
+
+// An SQLite file that is missing (only the schema command makes one) or
+// that this user can't open for reading and writing.
+Refusal sqlite_refusal(const std::string& cs, bool may_create) {
+  const std::string file = odbc_attribute(cs, "Database");
+  if (file.empty()) return {};
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT && !may_create) return {"NOFILE", file};
+    return {};
+  }
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0) {
+    ::close(fd);
+    return {};
+  }
+  if (errno != EACCES && errno != EPERM && errno != EROFS) return {};
+  return {"NOACCESS", file + " (" + owner_and_mode(st) + "; this program runs as uid " + std::to_string(::geteuid()) +
+                          ")"};
+}
+
+Refusal configuration_refusal(const ErrorInfo& e, const std::string& cs, bool sqlite, bool may_create) {
+  if (e.state == "IM002") return {e.state, ""};
+  // The driver manager could not load the driver the string or its data
+  // source names (unixODBC says 01000 "Can't open lib").
+  if (e.state == "IM003" || (e.state == "01000" && e.message.find("Can't open lib") != std::string::npos))
+    return {"IM003", e.message};
+  if (sqlite) return sqlite_refusal(cs, may_create);
+  if (e.state != "08001") return {};
+  // psqlODBC says 08001 for a server that is down, a database that does not
+  // exist and a refused login alike: libpq asks the server again, as the
+  // driver did, for its own state.
+  PgParameters parameters = pg_parameters(cs);
+  const PgLoginAnswer answer = pg_login_answer(parameters);
+  for (auto& [k, v] : parameters) std::fill(v.begin(), v.end(), '\0');
+  if (answer.kind == PgLoginAnswer::TlsFailed) return {"TLS", answer.detail};
+  if (answer.kind == PgLoginAnswer::Refused && (answer.state.rfind("28", 0) == 0 || answer.state == "3D000"))
+    return {answer.state, ""};
+  return {};
 }
 
 }  // namespace
@@ -860,6 +902,16 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &c->dbc))) return k_fail;
   SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
   std::string cs = connection_string(g_env, *st, g_may_create);
+  if (const std::string twice = odbc_repeated_key(cs); !twice.empty()) {
+    // Drivers differ on which of two counts: neither is guessed.
+    SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+    std::fill(cs.begin(), cs.end(), '\0');
+    g_connect_error = "the connection string gives " + qv_visible(twice) + " more than once";
+    g_connect_embedded = false;
+    g_connect_refusal = "REPEATED";
+    g_connect_refusal_detail = qv_visible(twice);
+    return k_fail;
+  }
   SQLCHAR out[1024];
   SQLSMALLINT out_len = 0;
   SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
@@ -870,7 +922,9 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = e.message + (e.state.empty() ? "" : " SQLState:" + e.state);
     g_connect_embedded = reaches_sqlite(g_env, *st);
-    g_connect_refusal = configuration_refusal(e.state, cs);
+    Refusal refusal = configuration_refusal(e, cs, g_connect_embedded, g_may_create);
+    g_connect_refusal = refusal.state;
+    g_connect_refusal_detail = refusal.detail;
     std::string upper = qv_ascii_upper(cs);
     const bool no_creat = upper.find("NOCREAT=1") != std::string::npos;
     std::fill(upper.begin(), upper.end(), '\0');
@@ -924,6 +978,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   g_connect_error.clear();
   g_connect_embedded = false;
   g_connect_refusal.clear();
+  g_connect_refusal_detail.clear();
   return 0;
 }
 
@@ -1211,6 +1266,7 @@ long QV_DB_Generation() { return g_env == SQL_NULL_HENV ? -1 : g_generation; }
 std::string QV_DB_LastConnectError() { return g_connect_error; }
 bool QV_DB_LastConnectEmbedded() { return g_connect_embedded; }
 std::string QV_DB_LastConnectRefusal() { return g_connect_refusal; }
+std::string QV_DB_LastConnectRefusalDetail() { return g_connect_refusal_detail; }
 
 int QV_DB_TimeStatements(int handle, bool on) {
   Conn* c = conn_of(handle);

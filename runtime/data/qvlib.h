@@ -204,15 +204,26 @@ void QV_DB_AllowCreate(bool allow);
 // braces unquoted; when the string does not give it, the attribute of the
 // data source it names (DSN=) in odbc.ini. "" when neither does.
 std::string odbc_attribute(const std::string& connection_string, const std::string& key);
+// The first key a connection string gives twice (as written), "" when it
+// gives each once. Drivers differ on which of two counts, so a connection
+// string that repeats a key is refused.
+std::string odbc_repeated_key(const std::string& connection_string);
 // Why the last QV_DB_Connect failed, as the driver said it (no secrets).
 std::string QV_DB_LastConnectError();
 // Whether that failed connect was to an SQLite file (no server to wait for).
 bool QV_DB_LastConnectEmbedded();
-// The SQLSTATE of that failed connect when it is a setting to mend, not a
-// server to wait for: IM002 (no such data source), 28000 or 28P01 (the
-// server refused the user or the password), 3D000 (no such database); ""
-// otherwise.
+// What that failed connect needs a person to mend, never a server to wait
+// for: IM002 (no such data source), IM003 (a driver the driver manager
+// can't load), 28000 or 28P01 (the server refused the user or the
+// password), 3D000 (no such database), TLS (TLS can't be set up as the
+// string asks: a certificate refused, no root certificate to check it),
+// NOFILE (no such SQLite file), NOACCESS (an SQLite file this user can't
+// open), REPEATED (the connection string gives a key twice); "" otherwise.
 std::string QV_DB_LastConnectRefusal();
+// What the refusal names: the driver manager's words (IM003), what failed
+// (TLS), the file with its owner and mode (NOFILE, NOACCESS), the key
+// (REPEATED); "" for the others. Never a secret.
+std::string QV_DB_LastConnectRefusalDetail();
 
 }  // namespace brevant
 

@@ -41,9 +41,14 @@ bool start(const Launch& l, pid_t& pid, const posix_spawn_file_actions_t* action
 
 }  // namespace
 
-// The secrets no started program inherits.
-constexpr std::string_view k_secret_names[] = {"BREVANT_CONNECT", "PGPASSWORD", "PGPASSFILE"};
-constexpr std::string_view k_secret_endings[] = {"_PASSWORD", "_PWD", "_TOKEN", "_SECRET", "_KEY"};
+// The secrets no started program inherits: these names, and every name
+// with a word (between "_" or other signs) that is or ends in one of
+// k_secret_words, any case ("DB_PASS", "APIKEY", "CI_JOB_TOKEN").
+constexpr std::string_view k_secret_names[] = {"BREVANT_CONNECT", "PGPASSFILE"};
+constexpr std::string_view k_secret_words[] = {"PASS", "PASSWD", "PASSWORD", "SECRET", "TOKEN", "KEY"};
+// "PWD" only as a word after another ("ODBC_PWD"): alone, or as "OLDPWD",
+// it is the shell's folder.
+constexpr std::string_view k_pwd = "PWD";
 // Only for the system's own settings: too short to judge other names by.
 constexpr std::string_view k_setting_secret_endings[] = {"_IV"};
 
@@ -51,8 +56,17 @@ bool is_secret_setting(std::string_view name) {
   const std::string upper = qv_ascii_upper(std::string(name));
   for (std::string_view n : k_secret_names)
     if (upper == n) return true;
-  for (std::string_view end : k_secret_endings)
-    if (ends_with(upper, end)) return true;
+  size_t at = 0;
+  for (int word = 0; at <= upper.size(); ++word) {
+    size_t end = at;
+    while (end < upper.size() && ((upper[end] >= 'A' && upper[end] <= 'Z') || (upper[end] >= '0' && upper[end] <= '9')))
+      ++end;
+    const std::string_view w = std::string_view(upper).substr(at, end - at);
+    for (std::string_view secret : k_secret_words)
+      if (ends_with(w, secret)) return true;
+    if (word > 0 && w == k_pwd) return true;
+    at = end + 1;
+  }
   if (upper.rfind("BREVANT_", 0) == 0)
     for (std::string_view end : k_setting_secret_endings)
       if (ends_with(upper, end)) return true;

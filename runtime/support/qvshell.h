@@ -12,9 +12,10 @@ namespace brevant {
 
 // An environment variable that holds a secret, by its name (the one list of
 // them): the system's own BREVANT_CONNECT (it may carry a password) and its
-// BREVANT_ settings ending in _IV; PostgreSQL's PGPASSWORD and PGPASSFILE,
-// which libpq and psqlODBC read; and any name ending in _PASSWORD, _PWD,
-// _TOKEN, _SECRET or _KEY (in any case).
+// BREVANT_ settings ending in _IV; PostgreSQL's PGPASSFILE, which libpq and
+// psqlODBC read; any name with a word (between "_" or other signs) that is
+// or ends in PASS, PASSWD, PASSWORD, SECRET, TOKEN or KEY, and any with PWD
+// as a word after another (in any case).
 bool is_secret_setting(std::string_view name);
 // This process's environment ("NAME=value") without the system's secrets:
 // the environment of every program the system starts, so that no helper,

@@ -177,8 +177,14 @@ TEST(SecretSettings, AreKnownByName) {
       {"PGPASSWORD", true},            {"PGPASSFILE", true},            {"PGUSER", false},
       {"CI_JOB_TOKEN", true},          {"Api_Token", true},             {"CLIENT_SECRET", true},
       {"SSH_KEY", true},               {"DB_PASSWORD", true},           {"ODBC_PWD", true},
-      {"OLDPWD", false},               {"KEYBOARD", false},             {"TOKEN_URL", false},
+      {"OLDPWD", false},               {"KEYBOARD", false},             {"TOKEN_URL", true},
       {"OTHER_IV", false},             {"XDG_RUNTIME_DIR", false},
+      // A secret's word anywhere in the name, whole or as its ending.
+      {"PASSWORD", true},              {"PASSWD", true},                {"DB_PASS", true},
+      {"SECRET", true},                {"TOKEN", true},                 {"APIKEY", true},
+      {"db_passwd_file", true},        {"MY-SECRET.TXT", true},         {"BREVANT_PASSWORD_TABLE", true},
+      {"PASSPORT_NO", false},          {"KEYS_DIR", false},             {"SSH_AUTH_SOCK", false},
+      {"BREVANT_PASWORD", false},      {"LS_COLORS", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_secret_setting(c.name), c.secret) << c.name;
 }

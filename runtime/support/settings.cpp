@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -93,6 +94,35 @@ std::string mode_text(mode_t mode) {
   return buf;
 }
 
+// The first folder of `path` (made absolute), from its own up to "/", that
+// ssh would not trust for a file of settings: one that belongs neither to
+// the user running the program nor to root, or that its group or others can
+// write (they could move the file away and put another in its place); with
+// what to run. "" when every folder is safe.
+std::string unsafe_folder(const std::string& path) {
+  std::string p = path;
+  if (p.empty() || p[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd)) return "";
+    p = std::string(cwd) + "/" + p;
+  }
+  for (size_t slash = p.rfind('/'); slash != std::string::npos; slash = slash ? p.rfind('/', slash - 1) : std::string::npos) {
+    const std::string folder = slash == 0 ? "/" : p.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) continue;
+    const std::string what = "the folder " + folder + " of the settings file " + path + " (mode " +
+                             mode_text(st.st_mode) + ", owner uid " + std::to_string(st.st_uid) + ")";
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+      return what + " belongs neither to the user running the program (uid " + std::to_string(::geteuid()) +
+             ") nor to root: chown root " + folder;
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+      return what + " can be written by its group or by others, who could put another file in its place: chmod go-w " +
+             folder;
+    if (slash == 0) break;
+  }
+  return "";
+}
+
 struct FileSettings {
   std::mutex mutex;
   bool loaded = false;
@@ -115,7 +145,12 @@ struct FileSettings {
     std::string path = named ? named : "/etc/brevant/brevant.conf";
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+      const int error = errno;
       if (named) unreadable = path;
+      else if (error != ENOENT)  // there, but not for this user: never skipped
+        refused = "the settings file " + path + " can't be read by the user running the program (uid " +
+                  std::to_string(::geteuid()) + "): " + std::strerror(error) +
+                  "; make it readable by that user's group (chgrp) or name another in BREVANT_SETTINGS";
       return;
     }
     struct stat st {};
@@ -141,6 +176,7 @@ struct FileSettings {
     }
     std::map<std::string, std::string> read;
     bool secret = false;
+    std::string unknown;  // the first name that is no setting of the programs
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -156,17 +192,28 @@ struct FileSettings {
       }
       const std::string name = qv_trim(line.substr(0, eq), k_blanks);
       if (is_secret_setting(name)) secret = true;
+      if (!known_setting(name) && unknown.empty()) unknown = qv_visible(name);
       if (!known_setting(name))
         warnings.push_back("the settings file " + path + ", line " + std::to_string(number) + ", names " +
                            qv_visible(name) + ", which is no setting of the programs: it is ignored");
       read[name] = qv_trim(line.substr(eq + 1), k_blanks);
     }
     // As ssh treats its files: the file is the user's own or root's, nobody
-    // else may change it, and one that holds a secret is not for others to
-    // read. Otherwise nothing of it is used.
+    // else may change it or the folders it is in (nor those of the file a
+    // link names), and one that holds a secret is not for others to read;
+    // nor one with a name that is no setting (a misspelt secret's). Otherwise
+    // nothing of it is used.
     const std::string what = "the settings file " + path + " (mode " + mode_text(st.st_mode) + ", owner uid " +
                              std::to_string(st.st_uid) + ")";
-    if (!S_ISREG(st.st_mode))
+    std::string folder = unsafe_folder(path);
+    if (folder.empty())
+      if (char* real = ::realpath(path.c_str(), nullptr)) {
+        if (path != real) folder = unsafe_folder(real);
+        std::free(real);
+      }
+    if (!folder.empty())
+      refused = folder;
+    else if (!S_ISREG(st.st_mode))
       refused = what + " is not a regular file";
     else if (st.st_uid != ::geteuid() && st.st_uid != 0)
       refused = what + " belongs neither to the user running the program (uid " + std::to_string(::geteuid()) +
@@ -176,6 +223,10 @@ struct FileSettings {
     else if (secret && (st.st_mode & S_IROTH))
       refused = what + " holds a secret (a password, a key or BREVANT_CONNECT) and others can read it: chmod o-r " +
                 path;
+    else if (!unknown.empty() && (st.st_mode & S_IROTH))
+      refused = what + " names " + unknown +
+                ", which is no setting of the programs (a misspelt secret would be there for anyone to read), and "
+                "others can read it: mend the name, or chmod o-r " + path;
     if (refused.empty()) values = std::move(read);
   }
 };
@@ -188,7 +239,9 @@ FileSettings& file_settings() {
 }  // namespace
 
 std::optional<std::string> setting(const std::string& name) {
-  if (const char* v = std::getenv(name.c_str())) return std::string(v);
+  // A value loses its leading and trailing blanks, from the environment as
+  // from the file.
+  if (const char* v = std::getenv(name.c_str())) return qv_trim(v, k_blanks);
   FileSettings& f = file_settings();
   std::lock_guard lock(f.mutex);
   if (!f.loaded) f.load();

@@ -1,7 +1,8 @@
 // Installation settings: an environment variable of the same name wins over
 // the settings file. The file is the one named by BREVANT_SETTINGS, else
 // /etc/brevant/brevant.conf; lines "NAME = value", a line beginning with "#"
-// is a comment (a "#" after a value is part of it).
+// is a comment (a "#" after a value is part of it). A value loses its
+// leading and trailing blanks, from the file and from the environment.
 // Values of secrets are never logged or shown.
 #pragma once
 
@@ -32,10 +33,14 @@ std::vector<std::string> settings_problems();
 // that is not absolute, holds "..", or is the root. Part of
 // settings_problems().
 std::vector<std::string> trusted_folders_problems();
-// Why the settings file is not used at all, "" when it is: it is not a
-// regular file, belongs neither to the user running the program nor to
-// root, its group or others can write it, or others can read it while it
-// holds a secret (as ssh treats its files).
+// Why the settings file is not used at all, "" when it is (as ssh treats
+// its files): a folder it is in, from its own up to "/" (and those of the
+// file a link names), belongs neither to the user running the program nor
+// to root or can be written by its group or others; the file is not a
+// regular file, belongs neither to that user nor to root, or its group or
+// others can write it; others can read it while it holds a secret or a
+// name that is no setting; or it is the default file and this user can't
+// read it.
 std::string settings_file_refused();
 // The names of the settings file that are no setting of the programs, one
 // line each (they are ignored).

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -241,6 +245,115 @@ TEST(SettingsFile, ModesOwnersNamesAndLines) {
     }
   }
   std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings file's folders as ssh checks them: one that others can write
+// (who could move the file away and put another, or a link, in its place)
+// or that is another user's refuses the file, naming the folder and the
+// command to mend it; so does one a link leads through. A file that is no
+// setting's in a file others can read is refused too (a misspelt secret).
+TEST(SettingsFile, EveryFolderUpToTheRootIsChecked) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brevant_conf_" + brevant::testing::unique_suffix());
+  const std::filesystem::path other = dir.string() + "_other";
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(other);
+  const std::filesystem::path file = dir / "brevant.conf", elsewhere = other / "brevant.conf";
+  std::ofstream(file) << "BREVANT_RECONNECT_SECONDS = 20\n";
+  std::ofstream(elsewhere) << "BREVANT_RECONNECT_SECONDS = 30\n";
+  ::chmod(file.c_str(), 0600);
+  ::chmod(elsewhere.c_str(), 0600);
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string refused;  // "" when the file is used
+  };
+  const std::string folder_said = "the folder " + dir.string() + " of the settings file";
+  const Case cases[] = {
+      {"a safe folder", [&] { ::chmod(dir.c_str(), 0755); }, ""},
+      {"a folder anyone can write", [&] { ::chmod(dir.c_str(), 0777); },
+       folder_said + " " + file.string() + " (mode 0777"},
+      {"a folder its group can write", [&] { ::chmod(dir.c_str(), 0775); }, "chmod go-w " + dir.string()},
+      {"a link swapped in where anyone can write",
+       [&] {
+         ::chmod(dir.c_str(), 0777);
+         std::filesystem::remove(file);
+         std::filesystem::create_symlink(elsewhere, file);
+       },
+       folder_said},
+      {"a link out of a safe folder into an unsafe one",
+       [&] {
+         ::chmod(dir.c_str(), 0755);
+         ::chmod(other.c_str(), 0777);
+       },
+       "the folder " + other.string() + " of the settings file " + elsewhere.string()},
+      {"a misspelt secret others can read",
+       [&] {
+         ::chmod(other.c_str(), 0755);
+         std::filesystem::remove(file);
+         std::ofstream(file) << "BREVANT_PASWORD = secreto\n";
+         ::chmod(file.c_str(), 0644);
+       },
+       "names BREVANT_PASWORD, which is no setting of the programs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    Env env("BREVANT_SETTINGS", file.c_str());
+    const std::string refused = settings_file_refused();
+    if (c.refused.empty()) {
+      EXPECT_EQ(refused, "");
+      EXPECT_EQ(setting("BREVANT_RECONNECT_SECONDS", ""), "20");
+    } else {
+      EXPECT_NE(refused.find(c.refused), std::string::npos) << refused;
+      EXPECT_EQ(setting("BREVANT_RECONNECT_SECONDS", ""), "");
+    }
+  }
+  ::chmod(dir.c_str(), 0755);
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(other);
+}
+
+// A value's blanks around it are cut alike from the file and from the
+// environment.
+TEST(Settings, BlanksAroundAValueAreCutFromBothSources) {
+  Env env("BREVANT_WORKSTATION", "  CAJA7 \t");
+  EXPECT_EQ(setting("BREVANT_WORKSTATION", ""), "CAJA7");
+}
+
+// The default settings file (/etc/brevant/brevant.conf) that is there but
+// that the user can't read stops the program (exit 9) naming it; it is never
+// skipped. Run in a mount namespace of its own, with an /etc of its own.
+TEST(SettingsFile, AnUnreadableDefaultFileIsRefused) {
+  if (::geteuid() != 0) {
+    if (brevant::testing::in_ci()) ADD_FAILURE() << "a private /etc needs root (CI runs the tests as root)";
+    else std::fprintf(stderr, "skipped: a private /etc needs root\n");
+    return;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/etc", "tmpfs", 0, "mode=0755") != 0)
+      std::_Exit(3);
+    ::mkdir("/etc/brevant", 0755);
+    std::ofstream("/etc/brevant/brevant.conf") << "BREVANT_RECONNECT_SECONDS = 20\n";
+    ::chmod("/etc/brevant/brevant.conf", 0600);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(4);
+    unsetenv("BREVANT_SETTINGS");
+    reload_settings();
+    const std::string refused = settings_file_refused();
+    const bool said = refused.find("the settings file /etc/brevant/brevant.conf can't be read by the user running "
+                                   "the program (uid 65534)") != std::string::npos;
+    std::_Exit(said && settings_check("test") == k_exit_settings_file ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -17,6 +19,15 @@ inline std::string unique_suffix() {
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
   return buf;
+}
+
+// A new path `name_<suffix>` in the run's folder for what tests make
+// (BREVANT_TEST_TMP, else the system's temporary folder), made if missing.
+inline std::filesystem::path scratch_path(const std::string& name) {
+  const char* tmp = std::getenv("BREVANT_TEST_TMP");
+  std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path();
+  std::filesystem::create_directories(dir);
+  return dir / (name + "_" + unique_suffix());
 }
 
 }  // namespace brevant::testing

@@ -172,14 +172,12 @@ void QVTransaction::Activate() {
     // The record at or after the given key (or of that key alone), or a
     // new one with that key.
     if ((!def_.opens_on_key || key_exists()) && MV(5) == 0) {
-      MV(6);
-      SaveMode(qv_mode == "DSP" ? "DSP" : "UPD", "");
-      if (def_.on_load) def_.on_load(*this);
+      show_stored(Stored::found);  // a screen looking only stays in "DSP"
     } else {
       new_record(key());
       SaveMode(qv_mode == "DSP" ? "DSP" : "INS", "");
+      ShowRecord();
     }
-    ShowRecord();
     QVForm::Activate();
   }
   SetFKeys();
@@ -261,17 +259,9 @@ void QVTransaction::take_row(const Statement& s) {
 }
 
 bool QVTransaction::ShowAttr(QVControl& c) {
-  if (auto* t = dynamic_cast<QVTrnText*>(&c)) {
-    t->Show(a[t->var]);
-  } else if (auto* combo = dynamic_cast<QVTrnCombo*>(&c)) {
-    combo->Show(a[combo->var]);
-  } else if (auto* box = dynamic_cast<QVTrnCheckBox*>(&c)) {
-    box->Show(a[box->var]);
-  } else if (auto* edit = dynamic_cast<QVTrnEdit*>(&c)) {
-    edit->Value = qv_text(a[edit->var]);
-  } else {
-    return false;
-  }
+  auto* bound = dynamic_cast<QVTrnBoundField*>(&c);
+  if (!bound) return false;
+  bound->Show(a[bound->var]);
   c.LoadOld();
   c.qv_field_saved = true;
   c.qv_ctrl_modif = false;
@@ -329,21 +319,10 @@ void QVTransaction::ShowFirstPage() {
 }
 
 void QVTransaction::ShowField(const std::string& control) {
-  if (auto* combo = dynamic_cast<QVTrnCombo*>(find(control))) {
-    combo->Show(a[combo->var]);
-    combo->LoadOld();
-    combo->changed();
-    return;
-  }
   QVControl* c = find(control);
-  if (auto* t = dynamic_cast<QVTrnText*>(c))
-    t->Show(a[t->var]);
-  else if (auto* box = dynamic_cast<QVTrnCheckBox*>(c))
-    box->Show(a[box->var]);
-  else if (auto* edit = dynamic_cast<QVTrnEdit*>(c))
-    edit->Value = qv_text(a[edit->var]);
-  else
-    return;
+  auto* bound = dynamic_cast<QVTrnBoundField*>(c);
+  if (!bound) return;
+  bound->Show(a[bound->var]);
   c->LoadOld();
   c->changed();
 }
@@ -443,16 +422,10 @@ bool QVTransaction::ValidKey() {
       ShowRecord();
     } else if (mode == "UPD") {
       key_field->qv_field_saved = true;
-      if (CanExitRec(def_.level, k_trn_discard_text, false)) {
-        take_row(lock_.row());
-        if (def_.on_load) def_.on_load(*this);
-        ShowRecord();
-      } else {
-        key() = key_field->qv_oldvalue();
-        key_field->Value = key();
-        key_field->LoadOld();
-        key_field->changed();
-      }
+      if (CanExitRec(def_.level, k_trn_discard_text, false))
+        show_stored(Stored::locked, true);
+      else
+        restore_key();
     } else if (r != k_qv_ok) {
       return false;  // the data layer has shown its error
     }
@@ -463,35 +436,44 @@ bool QVTransaction::ValidKey() {
     // The key itself is no unsaved change: only the other fields count.
     key_field->qv_field_saved = true;
     if (!CanExitRec(def_.level, k_trn_discard_text, false)) {
-      key() = key_field->qv_oldvalue();
-      key_field->Value = key();
-      key_field->LoadOld();
-      key_field->changed();
+      restore_key();
       if (def_.key_kept) def_.key_kept(*this);
       return true;
     }
-    SaveMode("UPD", "");
-    take_row(lock_.row());
-    if (def_.on_load) def_.on_load(*this);
+    show_stored(Stored::locked);
   } else if (r == k_qv_no_data) {
     // A new record with the typed key; a record on screen with unsaved
     // changes is left only when the user agrees, unless the screen drops them.
     key_field->qv_field_saved = true;
     if (!CanExitRec(def_.level, k_trn_discard_text, def_.new_key_drops_changes)) {
-      key() = key_field->qv_oldvalue();
-      key_field->Value = key();
-      key_field->LoadOld();
-      key_field->changed();
+      restore_key();
       return true;
     }
     new_record(typed);
     SetMode("EOF", "1");
+    ShowRecord();
   } else {
     return false;  // the data layer has shown its error
   }
-  ShowRecord();
   qvinlvl = true;
   return def_.key_rule ? def_.key_rule(*this) : true;
+}
+
+void QVTransaction::show_stored(Stored from, bool keep_mode) {
+  if (from == Stored::found)
+    MV(6);
+  else
+    take_row(lock_.row());
+  if (!keep_mode) SaveMode("UPD", "");
+  if (def_.on_load) def_.on_load(*this);
+  ShowRecord();
+}
+
+void QVTransaction::restore_key() {
+  key() = key_field->qv_oldvalue();
+  key_field->Value = key();
+  key_field->LoadOld();
+  key_field->changed();
 }
 
 bool QVTransaction::HeldRecordRead() {
@@ -770,10 +752,7 @@ bool QVTransaction::move(int op) {
   key_field->SetFocus();
   if (!CanExitRec(def_.level, k_trn_discard_text, false)) return false;
   if (MV(op) != 0) return false;
-  MV(6);
-  SaveMode("UPD", "");
-  if (def_.on_load) def_.on_load(*this);
-  ShowRecord();
+  show_stored(Stored::found);
   return true;
 }
 
@@ -791,12 +770,8 @@ void QVTransaction::DoSelect() {
     QVValue chosen = select_key();
     // The chosen record is shown when it exists.
     if (MV(5) == 0 && qv_equal_trimmed(nav_row_[key_attr().var], chosen) &&
-        CanExitRec(def_.level, k_trn_discard_text, false)) {
-      MV(6);
-      SaveMode("UPD", "");
-      if (def_.on_load) def_.on_load(*this);
-      ShowRecord();
-    }
+        CanExitRec(def_.level, k_trn_discard_text, false))
+      show_stored(Stored::found);
   }
   key_field->SetFocus();
 }
@@ -817,10 +792,7 @@ bool QVTransaction::ShowSelected() {
   if (qv_mode != "DSP" && def_.select) {
     select_key();
     if (MV(5) == 0) {
-      MV(6);
-      SaveMode("UPD", "");
-      if (def_.on_load) def_.on_load(*this);
-      ShowRecord();
+      show_stored(Stored::found);
       shown = true;
     }
   }
@@ -907,9 +879,7 @@ void QVTransaction::DeleteAtOpening() {
     close();
     return;
   }
-  take_row(lock_.row());
-  if (def_.on_load) def_.on_load(*this);
-  ShowRecord();
+  show_stored(Stored::locked, true);  // the mode stays "DLT"
   delete_record();
   close();
 }

@@ -29,11 +29,48 @@
 
 namespace brevant {
 
+// What every field bound to an attribute of the screen has: the attribute
+// it edits, and how it shows that attribute's value.
+class QVTrnBoundField {
+ public:
+  explicit QVTrnBoundField(std::string v) : var(std::move(v)) {}
+  virtual ~QVTrnBoundField() = default;
+  std::string var;
+  // Shows an attribute's value, as stored: no change of the user's.
+  virtual void Show(const QVValue& value) = 0;
+};
+
+// A field of kind `Base` bound to an attribute: its arrival goes through the
+// screen's (commit point, mode), its value into the attribute as it is
+// written or left, its rule through the screen's, and Ctrl+Home, Ctrl+PgUp,
+// Ctrl+PgDn and Ctrl+End move between records. Made for the text, drop-down,
+// check box and long text fields in qvtrncontrols.cpp.
+template <class Base>
+class QVTrnBound : public Base, public QVTrnBoundField {
+ public:
+  // `base_args` follow the name to the field's own constructor.
+  template <class... BaseArgs>
+  QVTrnBound(std::string name, QVTransaction& trn, std::string v, BaseArgs&&... base_args)
+      : Base(std::move(name), std::forward<BaseArgs>(base_args)...), QVTrnBoundField(std::move(v)), trn_(trn) {}
+  bool GotFocus() override;
+  // Written as left, unless the field says otherwise.
+  void WriteObj(const std::string&) override { this->LoadLocalVar(); }
+  int KeyPress(int key) override;
+  bool ValidObj() override;
+
+ protected:
+  QVTransaction& trn_;
+};
+
+extern template class QVTrnBound<CQVTextBox>;
+extern template class QVTrnBound<CQvComboBox>;
+extern template class QVTrnBound<CQvCheckBox>;
+extern template class QVTrnBound<CQVEditBox>;
+
 // A text field bound to an attribute of the screen.
-class QVTrnText : public CQVTextBox {
+class QVTrnText : public QVTrnBound<CQVTextBox> {
  public:
   QVTrnText(std::string name, QVTransaction& trn, std::string var, QVValue initial, bool upper);
-  std::string var;
   bool upper;
   // Shown only: a field in capitals then shows its attribute in capitals,
   // as stored otherwise, and never writes it back.
@@ -41,18 +78,11 @@ class QVTrnText : public CQVTextBox {
   // A number field holds at most this many digits before the point, as
   // its input mask does ("99.999"); -1 any.
   int int_digits = -1;
-  // Shows an attribute's value.
-  void Show(const QVValue& value);
-  bool GotFocus() override;
-  void WriteObj(const std::string& mode) override;
+  void Show(const QVValue& value) override;
   void LoadLocalVar() override;
   void type_text(const std::string& text) override;
-  int KeyPress(int key) override;
   bool ValidObj() override;
   bool capitals() const override { return upper; }
-
- protected:
-  QVTransaction& trn_;
 };
 
 // The key field: its rule reads the record.
@@ -64,24 +94,18 @@ class QVTrnKey : public QVTrnText {
 };
 
 // A drop-down list bound to an attribute.
-class QVTrnCombo : public CQvComboBox {
+class QVTrnCombo : public QVTrnBound<CQvComboBox> {
  public:
-  QVTrnCombo(std::string name, QVTransaction& trn, std::string var);
-  std::string var;
+  using QVTrnBound::QVTrnBound;
   // Shows the attribute's value: one that is none of the entries can't be
   // shown, and is kept as stored until the user picks an entry.
-  void Show(const QVValue& value);
-  bool GotFocus() override;
-  void WriteObj(const std::string& mode) override;
+  void Show(const QVValue& value) override;
   void LoadLocalVar() override;
-  int KeyPress(int key) override;
-  bool ValidObj() override;
   // The user picked an entry: it is taken, even the one shown already.
   void InteractiveChange() override;
 
  private:
   bool taken() const { return shows_stored_ || qv_ctrl_modif; }
-  QVTransaction& trn_;
   bool shows_stored_ = true;
 };
 
@@ -89,37 +113,23 @@ class QVTrnCombo : public CQvComboBox {
 // ticked value, unticked while it holds the unticked one (trailing blanks
 // ignored); a value of neither leaves the box as it was. Leaving or writing
 // it puts the value of its state into the attribute.
-class QVTrnCheckBox : public CQvCheckBox {
+class QVTrnCheckBox : public QVTrnBound<CQvCheckBox> {
  public:
   QVTrnCheckBox(std::string name, QVTransaction& trn, std::string var, const std::vector<std::string>& values);
-  std::string var;
-  void Show(const QVValue& value);
-  bool GotFocus() override;
+  void Show(const QVValue& value) override;
   void WriteObj(const std::string& mode) override;
   void LoadLocalVar() override;
-  int KeyPress(int key) override;
-  bool ValidObj() override;
-
- private:
-  QVTransaction& trn_;
 };
 
 // A long text edited on several lines, bound to an attribute: a text stops
 // at its first NUL character and at `MaxLength` characters (0 any).
-class QVTrnEdit : public CQVEditBox {
+class QVTrnEdit : public QVTrnBound<CQVEditBox> {
  public:
-  QVTrnEdit(std::string name, QVTransaction& trn, std::string var);
-  std::string var;
+  using QVTrnBound::QVTrnBound;
   int MaxLength = 0;
-  bool GotFocus() override;
-  void WriteObj(const std::string& mode) override;
+  void Show(const QVValue& value) override;
   void LoadLocalVar() override;
   void type_text(const std::string& text) override;
-  int KeyPress(int key) override;
-  bool ValidObj() override;
-
- private:
-  QVTransaction& trn_;
 };
 
 // A long text as a field holds it: up to its first NUL, at most `limit`
@@ -366,6 +376,16 @@ class QVTransaction : public QVForm {
   // as if typed.
   QVValue select_key();
   void take_row(const Statement& s);
+  // Where a stored record to show was read: the moves' last find (without
+  // a lock) or the key's read for update.
+  enum class Stored { found, locked };
+  // A stored record shown: its row taken, the mode set to "UPD" (unless
+  // `keep_mode`, for a screen in its caller's mode), the screen's load step
+  // run over it, then every level shown.
+  void show_stored(Stored from, bool keep_mode = false);
+  // A key the user typed over a record that stays on screen goes back to
+  // the record's own key.
+  void restore_key();
   bool move(int op);
   int lock_read();
   // Whether the header's key on screen has its row (read without a lock).

@@ -20,30 +20,36 @@
 
 namespace brevant {
 
-namespace {
+// Fields.
 
-bool nav_key(int key) {
-  return key == qvkey::k_ctrl_home || key == qvkey::k_ctrl_pgup || key == qvkey::k_ctrl_pgdn ||
-         key == qvkey::k_ctrl_end;
+template <class Base>
+bool QVTrnBound<Base>::GotFocus() {
+  return trn_.FieldGotFocus(*this, var, [this] { return Base::GotFocus(); });
 }
 
-// Ctrl+Home, Ctrl+PgUp, Ctrl+PgDn and Ctrl+End move between records.
-bool run_nav_key(QVTransaction& trn, int key) {
+template <class Base>
+int QVTrnBound<Base>::KeyPress(int key) {
   switch (key) {
-    case qvkey::k_ctrl_home: trn.DoFirst(); return true;
-    case qvkey::k_ctrl_pgup: trn.DoPrevious(); return true;
-    case qvkey::k_ctrl_pgdn: trn.DoNext(); return true;
-    case qvkey::k_ctrl_end: trn.DoLast(); return true;
-    default: return false;
+    case qvkey::k_ctrl_home: trn_.DoFirst(); return 0;
+    case qvkey::k_ctrl_pgup: trn_.DoPrevious(); return 0;
+    case qvkey::k_ctrl_pgdn: trn_.DoNext(); return 0;
+    case qvkey::k_ctrl_end: trn_.DoLast(); return 0;
+    default: return Base::KeyPress(key);
   }
 }
 
-}  // namespace
+template <class Base>
+bool QVTrnBound<Base>::ValidObj() {
+  return trn_.FieldValid(*this);
+}
 
-// Fields.
+template class QVTrnBound<CQVTextBox>;
+template class QVTrnBound<CQvComboBox>;
+template class QVTrnBound<CQvCheckBox>;
+template class QVTrnBound<CQVEditBox>;
 
 QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValue initial, bool up)
-    : CQVTextBox(std::move(name), std::move(initial)), var(std::move(v)), upper(up), trn_(trn) {}
+    : QVTrnBound(std::move(name), trn, std::move(v), std::move(initial)), upper(up) {}
 
 bool QVTransaction::FieldGotFocus(QVControl& field, const std::string& var, const std::function<bool()>& base) {
   if (!EnterHeader(field)) return false;
@@ -66,18 +72,11 @@ bool QVTransaction::FieldValid(QVControl& field) {
   return field.rules.valid ? field.rules.valid() : true;
 }
 
-bool QVTrnText::GotFocus() {
-  return trn_.FieldGotFocus(*this, var, [this] { return CQVTextBox::GotFocus(); });
-}
-
 void QVTrnText::Show(const QVValue& value) {
   const auto* t = std::get_if<std::string>(&value);
   Value = t && output && upper ? QVValue(qv_upper(*t)) : value;
 }
 
-void QVTrnText::WriteObj(const std::string&) {
-  if (!(output && upper)) trn_.a[var] = Value;
-}
 void QVTrnText::LoadLocalVar() {
   if (!(output && upper)) trn_.a[var] = Value;
 }
@@ -100,14 +99,9 @@ void QVTrnText::type_text(const std::string& t) {
   trn_.mark_entered(qv_level);
 }
 
-int QVTrnText::KeyPress(int key) {
-  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
-  return CQVTextBox::KeyPress(key);
-}
-
 bool QVTrnText::ValidObj() {
   if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
-  return trn_.FieldValid(*this);
+  return QVTrnBound::ValidObj();
 }
 
 // Looking only, leaving the key shows the record at or after it.
@@ -123,27 +117,11 @@ bool QVTrnKey::ValidObj() {
   return trn_.ValidKey();
 }
 
-QVTrnCombo::QVTrnCombo(std::string name, QVTransaction& trn, std::string v)
-    : CQvComboBox(std::move(name)), var(std::move(v)), trn_(trn) {}
-
-bool QVTrnCombo::GotFocus() {
-  return trn_.FieldGotFocus(*this, var, [this] { return CQvComboBox::GotFocus(); });
-}
-
 void QVTrnCombo::Show(const QVValue& value) { shows_stored_ = SetValue(value); }
-void QVTrnCombo::WriteObj(const std::string&) {
-  if (taken()) trn_.a[var] = GetValue();
-}
+
 void QVTrnCombo::LoadLocalVar() {
   if (taken()) trn_.a[var] = GetValue();
 }
-
-int QVTrnCombo::KeyPress(int key) {
-  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
-  return CQvComboBox::KeyPress(key);
-}
-
-bool QVTrnCombo::ValidObj() { return trn_.FieldValid(*this); }
 
 void QVTrnCombo::InteractiveChange() {
   shows_stored_ = true;
@@ -152,7 +130,7 @@ void QVTrnCombo::InteractiveChange() {
 
 QVTrnCheckBox::QVTrnCheckBox(std::string name, QVTransaction& trn, std::string v,
                              const std::vector<std::string>& values)
-    : CQvCheckBox(std::move(name)), var(std::move(v)), trn_(trn) {
+    : QVTrnBound(std::move(name), trn, std::move(v)) {
   for (const std::string& value : values) AddData(value);
   InitControl();
 }
@@ -162,23 +140,12 @@ void QVTrnCheckBox::Show(const QVValue& value) {
   if (ValToText(value) < 2) SetValue(value);
 }
 
-bool QVTrnCheckBox::GotFocus() {
-  return trn_.FieldGotFocus(*this, var, [this] { return CQvCheckBox::GotFocus(); });
-}
-
 // A stored value of neither state stays until the box is clicked or left,
 // so that the field's rule sees it.
 void QVTrnCheckBox::WriteObj(const std::string&) {
   if (ValToText(trn_.a[var]) < 2) trn_.a[var] = GetValue();
 }
 void QVTrnCheckBox::LoadLocalVar() { trn_.a[var] = GetValue(); }
-
-int QVTrnCheckBox::KeyPress(int key) {
-  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
-  return CQvCheckBox::KeyPress(key);
-}
-
-bool QVTrnCheckBox::ValidObj() { return trn_.FieldValid(*this); }
 
 std::string qv_long_text(const std::string& text, int limit) {
   std::string t = text.substr(0, text.find('\0'));
@@ -192,27 +159,14 @@ std::string qv_long_text(const std::string& text, int limit) {
   return t;
 }
 
-QVTrnEdit::QVTrnEdit(std::string name, QVTransaction& trn, std::string v)
-    : CQVEditBox(std::move(name)), var(std::move(v)), trn_(trn) {}
+void QVTrnEdit::Show(const QVValue& value) { Value = qv_text(value); }
 
-bool QVTrnEdit::GotFocus() {
-  return trn_.FieldGotFocus(*this, var, [this] { return CQVEditBox::GotFocus(); });
-}
-
-void QVTrnEdit::WriteObj(const std::string&) { trn_.a[var] = Value; }
 void QVTrnEdit::LoadLocalVar() { trn_.a[var] = Value; }
 
 void QVTrnEdit::type_text(const std::string& t) {
   CQVEditBox::type_text(qv_long_text(t, MaxLength));
   trn_.mark_entered(qv_level);
 }
-
-int QVTrnEdit::KeyPress(int key) {
-  if (nav_key(key)) return run_nav_key(trn_, key) ? 0 : key;
-  return CQVEditBox::KeyPress(key);
-}
-
-bool QVTrnEdit::ValidObj() { return trn_.FieldValid(*this); }
 
 QVTrnWrite::QVTrnWrite(std::string name, QVTransaction& trn)
     : CQVTextBox(std::move(name), std::string()), trn_(trn) {}

@@ -51,56 +51,57 @@ std::string qv_module_key(const QVModule& m, const std::string& argument, QVValu
   return std::string();
 }
 
+namespace {
+
+// The standard statements every kind of level makes from its column table
+// by the ids it names, its whole key the first `keys` columns, and the
+// statements of its reference checks, bound by that key; a level whose
+// rows go with a record above it deletes them all by the first
+// `parent_keys` columns. A statement the level gives itself stays.
+template <class Level, class Ids>
+void complete_level(Level& l, const Ids& ids, size_t keys, size_t parent_keys) {
+  if (!l.lock_read && ids.lock_read) l.lock_read = &qv_trn_select(ids.lock_read, l.table, l.attrs, keys, true);
+  if (!l.existence && ids.existence) l.existence = &qv_trn_select(ids.existence, l.table, l.attrs, keys, false);
+  if (!l.insert && ids.insert) l.insert = &qv_trn_insert(ids.insert, l.table, l.attrs);
+  if (!l.update && ids.update) l.update = qv_trn_update(ids.update, l.table, l.attrs, keys);
+  if (!l.remove && ids.remove) l.remove = &qv_trn_delete(ids.remove, l.table, l.attrs, keys);
+  if constexpr (requires { l.remove_all; })
+    if (!l.remove_all && ids.remove_all) l.remove_all = &qv_trn_delete(ids.remove_all, l.table, l.attrs, parent_keys);
+  const std::vector<QVTrnAttr> key_attrs(l.attrs.begin(),
+                                         l.attrs.begin() + static_cast<long>(std::min(keys, l.attrs.size())));
+  for (QVTrnCheck& c : l.checks)
+    if (!c.statement && c.sql) c.statement = &qv_trn_exists(c.id, c.sql, qv_trn_binds(key_attrs));
+}
+
+// A grid's rows start with the key of the level above: the header's whole
+// key, or the sub-level's.
+void complete_grid(QVTrnGridDefinition& g, int parent_keys) {
+  g.parent_keys = parent_keys;
+  const size_t parents = static_cast<size_t>(parent_keys);
+  const size_t keys = static_cast<size_t>(g.key_columns) + parents;
+  const QVTrnGridStatementIds& ids = g.ids;
+  if (!g.query && ids.query)
+    g.query = parent_keys == 1 ? &qv_trn_rows_of(ids.query, g.table, g.attrs, keys, ids.query_rows)
+                               : &qv_trn_rows_under(ids.query, g.table, g.attrs, parents, keys, ids.query_rows);
+  complete_level(g, ids, keys, parents);
+}
+
+}  // namespace
+
 void qv_trn_complete(QVTrnDefinition& d) {
   const QVTrnStatementIds& ids = d.ids;
   const size_t k = static_cast<size_t>(d.key_columns);
-  if (!d.lock_read && ids.lock_read) d.lock_read = &qv_trn_select(ids.lock_read, d.table, d.attrs, k, true);
   if (!d.navigation && ids.navigation)
     d.navigation = &qv_trn_navigation(ids.navigation, d.table, d.attrs, ids.navigation_rows, k);
-  if (!d.existence && ids.existence) d.existence = &qv_trn_select(ids.existence, d.table, d.attrs, k, false);
-  if (!d.insert && ids.insert) d.insert = &qv_trn_insert(ids.insert, d.table, d.attrs);
-  if (!d.update && ids.update) d.update = qv_trn_update(ids.update, d.table, d.attrs, k);
-  if (!d.remove && ids.remove) d.remove = &qv_trn_delete(ids.remove, d.table, d.attrs, k);
-  for (QVTrnCheck& c : d.checks)
-    if (!c.statement && c.sql)
-      c.statement = &qv_trn_exists(c.id, c.sql, qv_trn_binds({d.attrs.begin(), d.attrs.begin() + static_cast<long>(k)}));
-  // A grid's rows start with the key of the level above: the header's
-  // whole key, or the sub-level's.
-  auto complete_grid = [](QVTrnGridDefinition& g, int parent_keys) {
-    g.parent_keys = parent_keys;
-    size_t keys = static_cast<size_t>(g.key_columns + parent_keys);
-    for (QVTrnCheck& c : g.checks)
-      if (!c.statement && c.sql)
-        c.statement = &qv_trn_exists(c.id, c.sql,
-                                     qv_trn_binds({g.attrs.begin(), g.attrs.begin() + std::min(keys, g.attrs.size())}));
-    const QVTrnGridStatementIds& gi = g.ids;
-    if (!g.query && gi.query)
-      g.query = parent_keys == 1 ? &qv_trn_rows_of(gi.query, g.table, g.attrs, keys, gi.query_rows)
-                                 : &qv_trn_rows_under(gi.query, g.table, g.attrs, static_cast<size_t>(parent_keys),
-                                                      keys, gi.query_rows);
-    if (!g.lock_read && gi.lock_read) g.lock_read = &qv_trn_select(gi.lock_read, g.table, g.attrs, keys, true);
-    if (!g.existence && gi.existence) g.existence = &qv_trn_select(gi.existence, g.table, g.attrs, keys, false);
-    if (!g.insert && gi.insert) g.insert = &qv_trn_insert(gi.insert, g.table, g.attrs);
-    if (!g.update && gi.update) g.update = qv_trn_update(gi.update, g.table, g.attrs, keys);
-    if (!g.remove && gi.remove) g.remove = &qv_trn_delete(gi.remove, g.table, g.attrs, keys);
-    if (!g.remove_all && gi.remove_all)
-      g.remove_all = &qv_trn_delete(gi.remove_all, g.table, g.attrs, static_cast<size_t>(parent_keys));
-  };
+  complete_level(d, ids, k, 0);
   for (QVTrnGridDefinition& g : d.grids) complete_grid(g, d.key_columns);
   for (QVTrnSubLevelDefinition& s : d.sublevels) {
+    // A sub-level's rows start with the header's key, of one column.
     const QVTrnSubLevelStatementIds& si = s.ids;
-    size_t keys = static_cast<size_t>(s.key_columns) + 1;
-    if (!s.lock_read && si.lock_read) s.lock_read = &qv_trn_select(si.lock_read, s.table, s.attrs, keys, true);
+    const size_t keys = static_cast<size_t>(s.key_columns) + 1;
     if (!s.navigation && si.navigation)
       s.navigation = &qv_trn_rows_under(si.navigation, s.table, s.attrs, 1, keys, si.navigation_rows);
-    if (!s.existence && si.existence) s.existence = &qv_trn_select(si.existence, s.table, s.attrs, keys, false);
-    if (!s.insert && si.insert) s.insert = &qv_trn_insert(si.insert, s.table, s.attrs);
-    if (!s.update && si.update) s.update = qv_trn_update(si.update, s.table, s.attrs, keys);
-    if (!s.remove && si.remove) s.remove = &qv_trn_delete(si.remove, s.table, s.attrs, keys);
-    if (!s.remove_all && si.remove_all) s.remove_all = &qv_trn_delete(si.remove_all, s.table, s.attrs, 1);
-    for (QVTrnCheck& c : s.checks)
-      if (!c.statement && c.sql)
-        c.statement = &qv_trn_exists(c.id, c.sql, qv_trn_binds({s.attrs.begin(), s.attrs.begin() + keys}));
+    complete_level(s, si, keys, 1);
     for (QVTrnGridDefinition& g : s.grids) complete_grid(g, s.key_columns + 1);
   }
 }
@@ -115,52 +116,45 @@ QVTrnCascade qv_trn_grid_cascade(const QVTrnGridDefinition& g, const char* rows_
           .remove = g.remove ? g.remove : &qv_trn_delete(g.ids.remove, g.table, g.attrs, keys)};
 }
 
-std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statements() const {
-  std::vector<std::pair<std::string, const StatementDef*>> all;
+namespace {
+
+using RoledStatements = std::vector<std::pair<std::string, const StatementDef*>>;
+
+// One level's statements by role, `prefix` before each role: those every
+// level has, and those only some kinds of level declare (a grid's query,
+// the header's and a sub-level's navigation, the rows deleted with a record).
+template <class Level>
+void add_level(RoledStatements& all, const std::string& prefix, const Level& l) {
   auto add = [&all](const std::string& role, const StatementDef* s) {
     if (s) all.emplace_back(role, s);
   };
-  add("lock read", lock_read);
-  add("navigation", navigation);
-  add("existence", existence);
-  add("insert", insert);
-  add("update", update);
-  add("delete", remove);
-  for (const QVTrnCheck& c : checks) add("check" + c.display, c.statement);
-  auto add_cascades = [&add](const std::vector<QVTrnCascade>& level_cascades) {
-    for (const QVTrnCascade& c : level_cascades) {
+  if constexpr (requires { l.query; }) add(prefix + "query", l.query);
+  add(prefix + "lock read", l.lock_read);
+  if constexpr (requires { l.navigation; }) add(prefix + "navigation", l.navigation);
+  add(prefix + "existence", l.existence);
+  add(prefix + "insert", l.insert);
+  add(prefix + "update", l.update);
+  add(prefix + "delete", l.remove);
+  if constexpr (requires { l.remove_all; }) add(prefix + "delete all", l.remove_all);
+  for (const QVTrnCheck& c : l.checks) add(prefix + "check" + c.display, c.statement);
+  // The rows deleted with a record are named by their own table.
+  if constexpr (requires { l.cascades; })
+    for (const QVTrnCascade& c : l.cascades) {
       add(c.table + " rows", c.rows);
       add(c.table + " lock read", c.lock_read);
       add(c.table + " delete", c.remove);
     }
-  };
-  add_cascades(cascades);
-  for (const QVTrnSubLevelDefinition& s : sublevels) {
-    add(s.table + " lock read", s.lock_read);
-    add(s.table + " navigation", s.navigation);
-    add(s.table + " existence", s.existence);
-    add(s.table + " insert", s.insert);
-    add(s.table + " update", s.update);
-    add(s.table + " delete", s.remove);
-    add(s.table + " delete all", s.remove_all);
-    for (const QVTrnCheck& c : s.checks) add(s.table + " check" + c.display, c.statement);
-    add_cascades(s.cascades);
-  }
-  std::vector<const QVTrnGridDefinition*> every_grid;
-  for (const QVTrnGridDefinition& g : grids) every_grid.push_back(&g);
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, const StatementDef*>> QVTrnDefinition::statements() const {
+  RoledStatements all;
+  add_level(all, "", *this);
+  for (const QVTrnSubLevelDefinition& s : sublevels) add_level(all, s.table + " ", s);
+  for (const QVTrnGridDefinition& g : grids) add_level(all, g.table + " ", g);
   for (const QVTrnSubLevelDefinition& s : sublevels)
-    for (const QVTrnGridDefinition& g : s.grids) every_grid.push_back(&g);
-  for (const QVTrnGridDefinition* gp : every_grid) {
-    const QVTrnGridDefinition& g = *gp;
-    add(g.table + " query", g.query);
-    add(g.table + " lock read", g.lock_read);
-    add(g.table + " existence", g.existence);
-    add(g.table + " insert", g.insert);
-    add(g.table + " update", g.update);
-    add(g.table + " delete", g.remove);
-    add(g.table + " delete all", g.remove_all);
-    for (const QVTrnCheck& c : g.checks) add(g.table + " check" + c.display, c.statement);
-  }
+    for (const QVTrnGridDefinition& g : s.grids) add_level(all, g.table + " ", g);
   return all;
 }
 

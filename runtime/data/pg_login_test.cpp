@@ -1,0 +1,243 @@
+// The login check: libpq's parameters made of a connection string and its
+// data source as the driver makes them, a stranger on the server's port
+// that never gets the password when the string asks for TLS, an answer a
+// byte at a time given up, and the real server's refusals by host address,
+// a list of hosts and a service entry; the one connection-string parser.
+#include "runtime/data/pg_login.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "runtime/data/connection_string.h"
+#include "runtime/data/qvlib.h"
+#include "testing/common/unique_name.h"
+#include "testing/db/fake_server.h"
+
+using namespace brevant;
+using brevant::testing::FakePgServer;
+
+namespace {
+
+std::filesystem::path scratch(const std::string& name) { return brevant::testing::scratch_path(name); }
+
+// An odbc.ini of the test's own for as long as it lives.
+struct OdbcIni {
+  explicit OdbcIni(const std::string& text) : path(scratch("odbc") += ".ini") {
+    std::ofstream(path) << text;
+    if (const char* b = std::getenv("ODBCINI")) before = b;
+    setenv("ODBCINI", path.c_str(), 1);
+  }
+  ~OdbcIni() {
+    if (before.empty()) unsetenv("ODBCINI");
+    else setenv("ODBCINI", before.c_str(), 1);
+    std::filesystem::remove(path);
+  }
+  std::filesystem::path path;
+  std::string before;
+};
+
+std::string value_of(const PgParameters& p, const std::string& key) {
+  std::string v;
+  for (const auto& [k, value] : p)
+    if (k == key) v = value;
+  return v;
+}
+
+// The test server's port, from its connection string.
+std::string test_port() {
+  const char* pg = std::getenv("BREVANT_TEST_PG");
+  return pg ? data_internal::odbc_given(pg, "Port") : "";
+}
+
+}  // namespace
+
+// Keys are matched whole, never as a part of another key or of a value;
+// the driver's names for an attribute in a string and in odbc.ini are both
+// read, the string's first; pqopt's options come last and win.
+TEST(PgParameters, EveryAttributeOfTheStringAndTheDataSource) {
+  OdbcIni ini("[brevant_pg_dsn]\nDriver=PostgreSQL\nServername=10.0.0.9\nPort=6543\nDatabase=tienda\n"
+              "SSLMode=verify-full\npqopt=sslrootcert=/etc/brevant/root.crt\n");
+  struct Case {
+    const char* cs;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"Driver=PostgreSQL ANSI;Server=db1;Port=5433;Database=d;UID=u;PWD={p;w}", "host", "db1"},
+      {"Driver=PostgreSQL ANSI;Server=db1;Port=5433;Database=d;UID=u;PWD={p;w}", "password", "p;w"},
+      {"Driver=PostgreSQL ANSI;Servername=db2;Username=u2;Password=x", "user", "u2"},
+      {"Driver=PostgreSQL ANSI;Server=db2;PWD={uid=x};UID=real", "user", "real"},
+      {"Driver=PostgreSQL ANSI;Server=127.0.0.2;pqopt={hostaddr=127.0.0.1 connect_timeout=3}", "hostaddr",
+       "127.0.0.1"},
+      {"Driver=PostgreSQL ANSI;Server=127.0.0.2;pqopt={hostaddr=127.0.0.1 connect_timeout=3}", "connect_timeout", "3"},
+      {"Driver=PostgreSQL ANSI;SSLMode=require;pqopt={sslmode=verify-full}", "sslmode", "verify-full"},
+      {"Driver=PostgreSQL ANSI;Server=a,b;Port=5432,5433", "port", "5432,5433"},
+      {"DSN=brevant_pg_dsn;UID=u", "host", "10.0.0.9"},
+      {"DSN=brevant_pg_dsn;UID=u", "port", "6543"},
+      {"DSN=brevant_pg_dsn;UID=u", "sslmode", "verify-full"},
+      {"DSN=brevant_pg_dsn;UID=u", "sslrootcert", "/etc/brevant/root.crt"},
+      {"DSN=brevant_pg_dsn;Server=local;SSLMode=disable", "host", "local"},
+      {"DSN=brevant_pg_dsn;Server=local;SSLMode=disable", "sslmode", "disable"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(pg_parameters(c.cs), c.key), c.value) << c.cs << " " << c.key;
+  EXPECT_TRUE(pg_parameters("Driver=SQLite3;Database=/tmp/x.db").empty());
+  EXPECT_TRUE(pg_parameters("Driver=SQLite3;Database=postgres").empty());
+  // TLS is asked for first.
+  EXPECT_EQ(pg_parameters("Driver=PostgreSQL;Server=h;SSLMode=require").front().first, "sslmode");
+}
+
+// One parser reads every attribute: exact keys, a braced value whole, and
+// a key given twice found.
+TEST(ConnectionString, KeysAreMatchedWhole) {
+  struct Case {
+    const char* cs;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"Driver=SQLite3;LoginTimeout=5;Database=x", "Timeout", ""},
+      {"Driver=SQLite3;Timeout=5;Database=x", "timeout", "5"},
+      {"Driver=X;PWD={uid=y;};UID=z", "UID", "z"},
+      {"Driver=X;PWD={a}}uid=b};Database=d", "Database", "d"},
+      {"Driver=X;MyPqopt={a=1};Database=d", "pqopt", ""},
+      {" Driver = X ; Database = {d;e} ", "database", "d;e"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(odbc_attribute(c.cs, c.key), c.value) << c.cs;
+  EXPECT_EQ(odbc_repeated_key("Driver=X;Server=a;server=b"), "server");
+  EXPECT_EQ(odbc_repeated_key("Driver=X;Server=a;PWD={Server=b}"), "");
+  EXPECT_EQ(odbc_repeated_key("Driver=X;LoginTimeout=1;Timeout=2"), "");
+  // The library's own attributes are added only where the string gives
+  // none, so the string it connects with repeats no key; the driver's log
+  // is off unless asked for.
+  data_internal::StoreSettings st;
+  st.dsn = "Driver=PostgreSQL;Server=h;LoginTimeout=7;Protocol=7.4-1;UID=u";
+  st.pwd = "p";
+  const std::string built = data_internal::connection_string(SQL_NULL_HENV, st, false);
+  EXPECT_EQ(odbc_repeated_key(built), "") << built;
+  EXPECT_EQ(odbc_attribute(built, "Protocol"), "7.4-0");
+  EXPECT_EQ(odbc_attribute(built, "Timeout"), "1");
+  EXPECT_EQ(odbc_attribute(built, "CommLog"), "0");
+  EXPECT_NE(odbc_attribute(built, "pqopt").find("keepalives=1"), std::string::npos);
+  st.dsn = "Driver=PostgreSQL;Server=h;CommLog=1;pqopt={sslmode=require}";
+  const std::string asked = data_internal::connection_string(SQL_NULL_HENV, st, false);
+  EXPECT_EQ(odbc_attribute(asked, "CommLog"), "1");
+  EXPECT_EQ(odbc_attribute(asked, "pqopt"), "sslmode=require");
+  st.dsn = "Driver=SQLite3;Database=postgres.db";
+  EXPECT_FALSE(data_internal::odbc_gives(data_internal::connection_string(SQL_NULL_HENV, st, false), "CommLog"));
+}
+
+// A stranger on the server's address that declines TLS and asks for the
+// password (in clear or as MD5), or not, and says the password is wrong: under
+// sslmode=require or verify-full, or channel_binding=require, from the
+// string or a data source, it never gets the password and its refusal is
+// never taken. Without TLS asked for, it gets the password as it would from
+// the driver, and its refusal counts (the fake works).
+TEST(PgLogin, AStrangerNeverGetsThePasswordWhenTlsIsAsked) {
+  const std::filesystem::path root = scratch("root") += ".crt";
+  std::ofstream(root) << "not checked: the stranger declines TLS before any certificate\n";
+  const std::string secret = "la-clave-secreta";
+  FakePgServer clear_text(FakePgServer::AsksClearText), md5(FakePgServer::AsksMd5), at_once(FakePgServer::RefusesAtOnce);
+  // The driver manager reads odbc.ini once: one file for all.
+  std::string dsns;
+  for (FakePgServer* f : {&clear_text, &md5, &at_once})
+    dsns += "[brevant_tls_" + std::to_string(f->port()) + "]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" +
+            std::to_string(f->port()) + "\nDatabase=brevant\nSSLMode=require\n";
+  OdbcIni ini(dsns);
+  for (FakePgServer* f : {&clear_text, &md5, &at_once}) {
+    FakePgServer& fake = *f;
+    ASSERT_NE(fake.port(), 0);
+    const bool asks = f != &at_once;
+    const std::string base =
+        "Driver=PostgreSQL ANSI;Server=127.0.0.1;Port=" + std::to_string(fake.port()) + ";Database=brevant;UID=secu;";
+    struct Case {
+      std::string cs;
+      bool tls;
+    };
+    const Case cases[] = {
+        {base + "PWD=" + secret + ";SSLMode=require", true},
+        {base + "PWD=" + secret + ";SSLMode=verify-full;pqopt={sslrootcert=" + root.string() + "}", true},
+        {base + "PWD=" + secret + ";SSLMode=prefer;pqopt={channel_binding=require}", true},
+        {base + "PWD=" + secret + ";pqopt={sslmode=require}", true},
+        {"DSN=brevant_tls_" + std::to_string(fake.port()) + ";UID=secu;PWD=" + secret, true},
+        {base + "PWD=" + secret + ";SSLMode=disable", false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(odbc_masked(c.cs) + (f == &md5 ? " md5" : f == &clear_text ? " clear text" : " at once"));
+      const int before = fake.connections();
+      const PgLoginAnswer a = pg_login_answer(pg_parameters(c.cs));
+      EXPECT_GT(fake.connections(), before);  // it was asked
+      if (c.tls) {
+        EXPECT_NE(a.kind, PgLoginAnswer::Refused) << a.state;
+        EXPECT_EQ(fake.received().find(secret), std::string::npos);
+        EXPECT_EQ(fake.received().find("md5"), std::string::npos);
+      } else {
+        EXPECT_EQ(a.kind, PgLoginAnswer::Refused);
+        EXPECT_EQ(a.state, "28P01");
+        if (asks) {
+          EXPECT_NE(fake.received().find(f == &md5 ? "md5" : secret), std::string::npos);
+        }
+      }
+    }
+  }
+  std::filesystem::remove(root);
+}
+
+// A server that answers a byte at a time is given up within the connect
+// time-out, for the whole attempt: it is still sending when the check ends.
+TEST(PgLogin, AnAnswerByteByByteIsGivenUp) {
+  FakePgServer trickle(FakePgServer::Trickles);
+  const std::string cs = "Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(trickle.port()) +
+                         ";Database=brevant;UID=u;PWD=p;pqopt={connect_timeout=2}";
+  const PgLoginAnswer a = pg_login_answer(pg_parameters(cs));
+  EXPECT_EQ(a.kind, PgLoginAnswer::NoAnswer);
+  for (int i = 0; i < 50 && !trickle.cut_short(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(trickle.cut_short());
+}
+
+// TLS that can't be set up as asked is a setting to mend: a mode libpq does
+// not know, a certificate to verify with no root certificate to verify it.
+TEST(PgLogin, ATlsSettingThatCantWorkIsSaid) {
+  const char* const cases[] = {
+      "Driver=PostgreSQL;Server=127.0.0.1;Port=1;SSLMode=requiere",
+      "Driver=PostgreSQL;Server=127.0.0.1;Port=1;SSLMode=verify-full;pqopt={sslrootcert=/nonexistent/root.crt}",
+      "Driver=PostgreSQL;Server=127.0.0.1;Port=1;pqopt={sslmode=verify-ca sslrootcert=/nonexistent/root.crt}",
+  };
+  for (const char* cs : cases) {
+    const PgLoginAnswer a = pg_login_answer(pg_parameters(cs));
+    EXPECT_EQ(a.kind, PgLoginAnswer::TlsFailed) << cs;
+    EXPECT_NE(a.detail.find("sslmode"), std::string::npos) << a.detail;
+  }
+  // A server that is down is no setting: nothing known.
+  EXPECT_EQ(pg_login_answer(pg_parameters("Driver=PostgreSQL;Server=127.0.0.1;Port=1;SSLMode=require")).kind,
+            PgLoginAnswer::NoAnswer);
+}
+
+// On the real server (its logins of the group brevant_password_login give a
+// password, SCRAM-SHA-256): the refusal is read from the server the driver
+// reaches, by host address, through a list of hosts whose first has no
+// server, and through a service entry.
+TEST(PgLogin, TheServerTheDriverReachesAnswers) {
+  const std::string port = test_port();
+  if (port.empty()) GTEST_SKIP() << "BREVANT_TEST_PG is not set";
+  const std::filesystem::path services = scratch("pg_service") += ".conf";
+  std::ofstream(services) << "[brevant_test_service]\nhost=127.0.0.1\nport=" << port << "\n";
+  setenv("PGSERVICEFILE", services.c_str(), 1);
+  const std::string tail = ";UID=postgres;PWD=;Database=brevant_no_such_db";
+  const std::string cases[] = {
+      "Driver=PostgreSQL;Server=127.0.0.2;Port=" + port + ";pqopt={hostaddr=127.0.0.1}" + tail,
+      "Driver=PostgreSQL;Server=127.0.0.3,127.0.0.1;Port=" + port + tail,
+      "Driver=PostgreSQL;pqopt={service=brevant_test_service}" + tail,
+  };
+  for (const std::string& cs : cases) {
+    const PgLoginAnswer a = pg_login_answer(pg_parameters(cs));
+    EXPECT_EQ(a.kind, PgLoginAnswer::Refused) << cs;
+    EXPECT_EQ(a.state, "3D000") << cs;
+  }
+  unsetenv("PGSERVICEFILE");
+  std::filesystem::remove(services);
+}
