@@ -17,6 +17,8 @@
 #include "daemon/sample/sample_data.h"
 #include "pricing/screen/tnewpri.h"
 #include "testing/products/zero_code_rows.h"
+#include "screens/products/models/tprdold.h"
+#include "screens/products/prices/tprecpa.h"
 #include "screens/products/tprdnew.h"
 #include "runtime/data/schema.h"
 #include "testing/db/test_db.h"
@@ -24,6 +26,7 @@
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/model/qvsubfile.h"
 #include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/forms/formdriver.h"
@@ -59,6 +62,9 @@ struct ScreenCase {
   std::function<std::unique_ptr<QVTransaction>(const std::string& key, const std::string& mode)> in_mode;
   // A screen that refuses every delete: the whole text of its refusal.
   const char* refusal = nullptr;
+  // Typed instead of `fill` on the sample shop, where its records ask for
+  // other values (a subfamily that keeps stock, the sample's accounts).
+  const char* sample_fill = nullptr;
 };
 
 const std::vector<ScreenCase> k_cases = {
@@ -172,7 +178,9 @@ const std::vector<ScreenCase> k_cases = {
      .fill = "tab; type AGUA; tab; tab; type 1; tab; type 1",
      .reference = "INSERT INTO PRODUC (Cod_prod, ProdMult) VALUES (6, 5)",
      .display = "",
-     .refusal = k_prd_no_delete_text},
+     .refusal = k_prd_no_delete_text,
+     // The sample's subfamily keeps stock: a maximum above the minimum.
+     .sample_fill = "tab; type AGUA; tab; tab; type 1; tab; type 1; tab; click CT403A1118; type 10"},
     // Opened on its caller's list: the description is all it takes.
     {.module = "tnewpri",
      .key = "5",
@@ -199,7 +207,11 @@ const std::vector<ScreenCase> k_cases = {
                "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)"},
      .fill = "type proveedor; tab; type razon; tab; type 211234560019; tab; tab; tab; type 1; click CT5A119; type 1",
      .reference = "INSERT INTO PIEZAS (PiezCod, PiezAcr) VALUES ('P1', 5)",
-     .display = " Pieza "},
+     .display = " Pieza ",
+     // On the sample its purchases go to the purchases account, on the
+     // cash terms.
+     .sample_fill = "type proveedor; tab; type razon; tab; type 211234560019; tab; tab; tab; type 1; "
+                    "click CT5A119; type 5101; tab; type 1"},
     // The creditor support screens: insert by default, any mode their caller gives.
     {.module = "tzonas",
      .key = "NOR",
@@ -331,15 +343,20 @@ std::string case_name(const ::testing::TestParamInfo<CaseParam>& info) {
 
 class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
  protected:
-  void SetUp() override {
+  void SetUp() override { open_case(false); }
+  // A database of the case's own, the sample's masters in it or the rows
+  // the case needs.
+  void open_case(bool sample) {
     QVApplication::get().reset();
     qvtb_release();
     db_ = std::make_unique<TestDatabase>(std::get<0>(GetParam()), Tables::All);
     if (!db_->available()) GTEST_SKIP();
+    if (sample) load_sample_masters(clock().now());
     register_all();
     module_ = qv_find_module(c().module);
     ASSERT_TRUE(module_ && module_->screen) << c().module << " is no registered screen";
-    for (const char* sql : c().setup) db_->exec(sql);
+    if (!sample)
+      for (const char* sql : c().setup) db_->exec(sql);
   }
   void TearDown() override { QVApplication::get().reset(); }
 
@@ -370,11 +387,16 @@ class ScreenPattern : public ::testing::TestWithParam<CaseParam> {
   }
 
   // A new record of the case's key, confirmed with the values the case types.
-  void confirm_new(QVTransaction& screen, FormDriver& d) {
-    if (*c().fill) {
+  void confirm_new(QVTransaction& screen, FormDriver& d, bool on_sample = false) {
+    const char* fill = on_sample && c().sample_fill ? c().sample_fill : c().fill;
+    if (*fill) {
       enter_key(screen, d, c().key);
       ASSERT_EQ(screen.qv_mode, "INS") << (d.boxes().empty() ? "" : d.boxes().front());
-      d.run(c().fill);
+      d.run(fill);
+    } else if (on_sample && !screen.definition().held_key) {
+      // Opened on a stored record: the new key is read first.
+      enter_key(screen, d, c().key);
+      ASSERT_EQ(screen.qv_mode, "INS") << (d.boxes().empty() ? "" : d.boxes().front());
     } else if (!screen.definition().held_key) {
       // Nothing else to type: confirmed straight from the key.
       ASSERT_EQ(screen.qv_mode, "INS");
@@ -440,6 +462,52 @@ TEST_P(ScreenPattern, ConfirmWritesAndAReferencedRecordStays) {
   d.reset();
 }
 
+// Every screen's main path on the sample shop alone, none of the case's
+// own rows added: a new record of the case's key is typed and confirmed
+// (a screen in its caller's mode opened for a new one), then the screen is
+// opened again and that stored record reached (its key typed, or the
+// screen opened in its caller's update mode on it) and confirmed as it is.
+// The sample holds whatever each screen needs for both.
+class SampleShop : public ScreenPattern {
+ protected:
+  void SetUp() override { open_case(true); }
+};
+
+TEST_P(SampleShop, ANewRecordAndAStoredOneAreConfirmed) {
+  {
+    std::unique_ptr<QVTransaction> screen = make("INS");
+    FormDriver d(*screen);
+    d.open();
+    // A screen opened on a stored record: the new one's key is typed over it.
+    if (!screen->released && !screen->definition().held_key) screen->key_field->SetFocus();
+    ASSERT_NO_FATAL_FAILURE(confirm_new(*screen, d, true));
+    EXPECT_EQ(stored(*screen), "1");
+    close(*screen, d);
+  }
+  std::unique_ptr<QVTransaction> screen = make("UPD");
+  FormDriver d(*screen);
+  d.open();
+  if (!c().in_mode && !screen->released) {
+    screen->key_field->SetFocus();
+    enter_key(*screen, d, c().key);
+  }
+  EXPECT_EQ(screen->qv_mode, "UPD") << (d.boxes().empty() ? "" : d.boxes().front());
+  d.click(screen->confirm->Name);
+  // Confirm may go on to a level below; the write is committed as the
+  // focus comes back to the key.
+  if (!screen->released && (screen->current_grid() || screen->current_sublevel())) screen->key_field->SetFocus();
+  EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+  if (!screen->released) {
+    EXPECT_EQ(screen->qv_after_trn, 0);
+  }
+  close(*screen, d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, SampleShop,
+                         ::testing::Combine(::testing::Values(Backend::SQLite),
+                                            ::testing::Range(size_t{0}, k_cases.size())),
+                         case_name);
+
 INSTANTIATE_TEST_SUITE_P(Backends, ScreenPattern,
                          ::testing::Combine(::testing::ValuesIn(brevant::testing::all_backends()),
                                             ::testing::Range(size_t{0}, k_cases.size())),
@@ -502,7 +570,7 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
       {"wselprd2", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselprd3", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
       {"wselplaz", "INSERT INTO PERFIL (PlazCod) VALUES (9)", 3},
-      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 9},
+      {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 13},
   };
   register_all();
   for (const Case& c : cases) {
@@ -980,6 +1048,94 @@ TEST(HeldScreens, ARecordOfAnotherCallerIsRefused) {
   EXPECT_TRUE(screen.qv_usercancel);
   EXPECT_EQ(qv_text(screen.attr(name)), qv_text(shown));  // nothing of family 2 taken
   if (!screen.released) screen.ReleaseAll();
+  QVApplication::get().reset();
+}
+
+// Every level a held key reaches keeps to its caller's record: the header
+// held on a list, a product or a family, the product under the held list,
+// the subfamily under the held family and the dated prices under the held
+// product. A stray value in a held key before the level's read (what the
+// user could never type) reaches another caller's row, which is refused and
+// ends the input; nothing of that row is taken.
+TEST(HeldScreens, EveryLevelARecordOfAnotherCallerReachesIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> rows;  // the other caller's records, beside the sample
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    // Brings the focus to the level, then puts the stray value in the held key.
+    std::function<void(QVTransaction&, FormDriver&)> reach;
+    // The level's read of the other caller's row.
+    std::function<void(QVTransaction&, FormDriver&)> read;
+    const char* kept;  // an attribute the other row would change
+  };
+  const Case cases[] = {
+      {"the list's level",
+       {"INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda) VALUES (2, 'OTRA', 1)"},
+       [] { return std::make_unique<CT344>(1, Decimal(0), clock().now().date, -1, Decimal(0)); },
+       [](QVTransaction& s, FormDriver&) { s.key() = Decimal(2); },
+       [](QVTransaction& s, FormDriver&) { EXPECT_FALSE(s.ValidKey()); }, "a535des_li"},
+      {"the product under the list",
+       {"INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda) VALUES (2, 'OTRA', 1)",
+        "INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu) VALUES (2, 1001, 7, 1, 5101)"},
+       [] { return std::make_unique<CT344>(1, Decimal(0), clock().now().date, -1, Decimal(0)); },
+       [](QVTransaction& s, FormDriver& d) {
+         d.run("tab");
+         ASSERT_EQ(d.focused(), "CT344A333");
+         s.key() = Decimal(2);
+       },
+       [](QVTransaction&, FormDriver& d) { d.run("type 1001; tab"); }, "a2375lista"},
+      {"the product of the models screen",
+       {"UPDATE PRODUC SET Des_prod = 'OTRO' WHERE Cod_prod = 1002"},
+       [] { return std::make_unique<CT404>(Decimal(1001), false); },
+       [](QVTransaction& s, FormDriver&) { s.key() = Decimal(1002); },
+       [](QVTransaction& s, FormDriver&) { EXPECT_FALSE(s.ValidKey()); }, "a347des_pr"},
+      {"the dated prices under the product",
+       {"INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis, VigHFMai) "
+        "VALUES (1, 1002, '2026-03-01', 55, '0001-01-01')"},
+       [] { return std::make_unique<CT408>(Decimal(1001)); },
+       [](QVTransaction& s, FormDriver& d) {
+         d.run("tab");
+         ASSERT_EQ(d.focused(), "CT408S36");
+         s.attr(s.definition().attrs.front().var) = Decimal(1002);  // the held product, before the list
+       },
+       [](QVTransaction&, FormDriver& d) { d.run("type 01/03/2026; tab"); }, "a2280preci"},
+      {"the subfamily under the family",
+       {"INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (2, 'LIMPIEZA')",
+        "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc) VALUES (2, 7, 'OTRA')"},
+       [] { return std::make_unique<CT216>(1); },
+       [](QVTransaction& s, FormDriver& d) {
+         d.run("type 1; tab");
+         ASSERT_EQ(d.focused(), "CT216A253");
+         s.key() = Decimal(2);
+       },
+       [](QVTransaction&, FormDriver& d) { d.run("type 7; tab"); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TestDatabase> db = sample_shop();
+    ASSERT_TRUE(db->available());
+    for (const char* row : c.rows) db->exec(row);
+    std::unique_ptr<QVTransaction> screen = c.make();
+    {
+      FormDriver d(*screen);
+      d.open();
+      c.reach(*screen, d);
+      if (::testing::Test::HasFatalFailure()) return;
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      d.recorder().shown.clear();
+      std::string kept = c.kept ? c.kept : "";
+      if (!c.kept)
+        for (const QVTrnAttr& at : screen->definition().sublevels.front().attrs)
+          if (at.column == "SFamDesc") kept = at.var;
+      CQvSubTrn* grid = screen->current_grid();
+      const QVValue before = grid ? grid->attr(kept) : screen->attr(kept);
+      c.read(*screen, d);
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_no_access_text}));
+      EXPECT_TRUE(screen->qv_usercancel);
+      EXPECT_EQ(qv_text(grid ? grid->attr(kept) : screen->attr(kept)), qv_text(before));
+    }
+    if (!screen->released) screen->ReleaseAll();
+  }
   QVApplication::get().reset();
 }
 

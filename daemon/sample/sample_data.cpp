@@ -70,8 +70,21 @@ const StatementDef k_subfam = {
 const StatementDef k_medida = {"SAMPLE33", "INSERT INTO MEDIDA (Cod_medida, Des_medida) VALUES (0, ?)", {},
                                {b_char(10)}};
 const StatementDef k_empaqu = {"SAMPLE34", "INSERT INTO EMPAQU (EmpaCod, EmpaDes) VALUES (0, ?)", {}, {b_char(30)}};
-const StatementDef k_seccio = {"SAMPLE35", "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (0, ?)", {},
-                               {b_char(20)}};
+const StatementDef k_seccio = {"SAMPLE35", "INSERT INTO SECCIO (Cod_seccio, Des_seccio) VALUES (?, ?)", {},
+                               {b_int(3), b_char(20)}};
+// A vehicle brand, so that models can be added on the demo shop.
+const StatementDef k_marcas = {"SAMPLE38", "INSERT INTO MARCAS (MarkCod, MarkDes) VALUES (?, ?)", {},
+                               {b_char(10), b_char(20)}};
+// What a creditor names when nothing more is known of it (its line of
+// business, zone, locality and department), and the shop's country.
+const StatementDef k_ramos = {"SAMPLE39", "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (0, 'VARIOS')", {}, {}};
+const StatementDef k_zonas = {"SAMPLE40", "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')", {},
+                              {}};
+const StatementDef k_locali = {"SAMPLE41", "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')", {},
+                               {}};
+const StatementDef k_depart = {"SAMPLE42", "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (0, 'SIN DEPARTAMENTO')",
+                               {}, {}};
+const StatementDef k_paises = {"SAMPLE43", "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')", {}, {}};
 // The internal-tax code (IMESI) 0 that a product without one names.
 const StatementDef k_imesi = {"SAMPLE37", "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, ?)", {}, {b_char(30)}};
 const StatementDef k_grupos = {"SAMPLE36", "INSERT INTO GRUPOS (ProdGrupCo, ProdGrupDe) VALUES (0, ?)", {},
@@ -266,7 +279,9 @@ void load_sample_masters(const DateTime& now) {
   // What the subfamily names, so that its products can be shown and added.
   insert(k_medida, {std::string("UNIDAD")});
   insert(k_empaqu, {std::string("SUELTO")});
-  insert(k_seccio, {std::string("GENERAL")});
+  insert(k_seccio, {0L, std::string("GENERAL")});
+  // A section of its own, an elaboration the products may name.
+  insert(k_seccio, {4L, std::string("PANADERIA")});
   // Its consumption imputation is 0: an imputation 0 on an account 0, as an
   // installation keeps for what names none.
   insert(k_rubros, {0L, std::string("SIN CUENTA")});
@@ -299,6 +314,14 @@ void load_sample_masters(const DateTime& now) {
     insert(k_rubros, {rubro, std::string(name)});
     insert(k_imputa, {Decimal(rubro), rubro});
   }
+  // The chart of accounts screen keeps nine-digit codes, each under the
+  // account its code groups it in: a first branch of such a chart, beside
+  // the short codes the sales entry posts to.
+  for (auto [rubro, name] : {std::pair{100000000L, "ACTIVO"}, {110000000L, "ACTIVO CORRIENTE"},
+                             {110500000L, "DISPONIBLE"}, {110501000L, "CAJAS"}})
+    insert(k_rubros, {rubro, std::string(name)});
+  insert(k_marcas, {std::string("FORD"), std::string("FORD MOTOR CO")});
+  for (const StatementDef* names : {&k_ramos, &k_zonas, &k_locali, &k_depart, &k_paises}) insert(*names, {});
   for (auto [screen, account] : {std::pair{7L, "4199"}, {8L, "4199"}, {11L, "4199"}})
     insert(k_conaut, {screen, dec(account)});
   insert(k_prefve, {});

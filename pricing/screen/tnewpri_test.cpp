@@ -5,6 +5,7 @@
 #include "pricing/screen/tnewpri.h"
 
 #include "runtime/forms/panels/qvmodules.h"
+#include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "testing/screens/list_test.h"
 
@@ -299,6 +300,42 @@ TEST_P(TnewpriPrices, AProductAndItsPriceAreEnteredAndThePriceInForceFollows) {
   EXPECT_EQ(v.currency, 2);
 }
 
+// The list's code is never entered, but a click on it leaves the product
+// for the list as a click on the description does: the product row just
+// written is committed and the list shows in its own mode. A product held
+// by the caller, clicked from the grid, goes back to its first setting.
+TEST_P(TnewpriPrices, AClickOnAHeldCodeLeavesTheRowJustWritten) {
+  run({.list = 3}, [&](CT344& s, FormDriver& d) {
+    d.run("tab; type 100; tab; type 1.001; tab; type 2; tab; type 10; tab; type s; tab");
+    ASSERT_EQ(d.focused(), "CT344S45");
+    EXPECT_EQ(s.qv_mode, "INS");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 3 AND Cod_prod = 100"), "0");
+    d.click("CT344A543");
+    EXPECT_EQ(d.focused(), "CT344A535");
+    EXPECT_EQ(s.qv_curr_level, 62);
+    EXPECT_EQ(s.qv_mode, "UPD");
+    EXPECT_EQ(s.qv_after_trn, 0);
+    EXPECT_EQ(qvtb()->qvsb.panel1, " Modificar");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 3 AND Cod_prod = 100"), "1");
+    // Clicked where the focus already is, the code changes nothing.
+    d.click("CT344A543");
+    EXPECT_EQ(d.focused(), "CT344A535");
+  });
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  priced(200, "10", {});
+  run({.list = 3, .product = Decimal(200)}, [&](CT344& s, FormDriver& d) {
+    d.run("tab");
+    ASSERT_EQ(d.focused(), "CT344A2375");
+    d.click("CT344S45");
+    ASSERT_EQ(s.qv_curr_level, 244);
+    d.click("CT344A333");
+    EXPECT_EQ(d.focused(), "CT344A2375");
+    EXPECT_EQ(s.qv_curr_level, 94);
+    EXPECT_EQ(value(s, "CT344A333"), "200");
+  });
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 // A price typed with VAT is stored net; a repriced or deleted row leaves
 // the caller's price as the new row set it, while the price in force
 // follows each change.
@@ -344,11 +381,14 @@ TEST_P(TnewpriPrices, EnteringTheGridReadsWhetherTheRowsDatedPriceIsStored) {
     s.DoDelete();  // nothing stored to delete: nothing asked
     EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
     EXPECT_EQ(dated(100), "1");
-    // Left, then entered again on a row that is stored: update.
+    // Left (a click on the held product goes back to the product), then
+    // entered again: the rows are read anew, the first one stored: update.
     grid.DoNext();
     d.click("CT344A333");
+    EXPECT_EQ(d.focused(), "CT344A2375");
     d.click("CT344S45");
-    ASSERT_EQ(grid.ActiveRow(), 2);
+    ASSERT_EQ(grid.ActiveRow(), 1);
+    EXPECT_EQ(grid.text(), "01/02/2026");
     EXPECT_EQ(s.qv_mode, "UPD");
   });
 }

@@ -40,6 +40,27 @@ class QtPricing : public QtScreenTest {
     db_->exec("INSERT INTO MONEDA (Cod_moneda, Simbolo_mo, Nom_moneda) VALUES (1, '$', 'PESOS')");
     db_->exec("INSERT INTO MONEDA (Cod_moneda, Simbolo_mo, Nom_moneda) VALUES (2, 'U$S', 'DOLARES')");
   }
+  // The price-list screen shown in the window, as the suite shows it.
+  static QtFormView* show_list_screen(QtMainWindow& window, CT344& screen) {
+    window.resize(660, 540);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    return view;
+  }
+  // A product with what its row in a list names.
+  void product_to_price() {
+    for (const char* row : {
+             "INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (123, 'YERBA 1KG')",
+             "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, 'SIN IMESI')",
+             "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
+             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410101001, 'VENTAS')",
+             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 410101001)",
+         })
+      db_->exec(row);
+  }
   void TearDown() override {
     set_modal_runner(nullptr);
     set_missing_price_prompt(nullptr);
@@ -55,14 +76,7 @@ QStringList column_texts(QTableView& table, int column) {
 }
 
 TEST_F(QtPricing, APriceEnteredThroughTheScreensWidgets) {
-  for (const char* row : {
-           "INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (123, 'YERBA 1KG')",
-           "INSERT INTO IMESI (Cod_imesi, Des_imesi) VALUES (0, 'SIN IMESI')",
-           "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
-           "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410101001, 'VENTAS')",
-           "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1.001, 410101001)",
-       })
-    db_->exec(row);
+  product_to_price();
   set_user_panel_source([](QVUserPanel& p) {
     p.user_name = "ANA";
     p.workstation = "CAJA1";
@@ -72,12 +86,8 @@ TEST_F(QtPricing, APriceEnteredThroughTheScreensWidgets) {
   {
     CT344 screen(1, Decimal(0), Date(2026, 3, 15), -1, Decimal(0));
     QtMainWindow window;
-    window.resize(660, 540);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
-    QTest::qWait(50);
+    QtFormView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(view = show_list_screen(window, screen));
     auto line = [view](const char* name) { return qobject_cast<QLineEdit*>(view->widget(name)); };
     ASSERT_NE(line("CT344A535"), nullptr);
     EXPECT_EQ(line("CT344A535")->text().trimmed(), "MAYORISTA");
@@ -121,6 +131,39 @@ TEST_F(QtPricing, APriceEnteredThroughTheScreensWidgets) {
             "1");
   EXPECT_EQ(other.query("SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 1 AND Cod_prod = 123 AND Upre_venta = 10"),
             "1");
+}
+
+// The list's code, clicked for real once a product row is written, leaves
+// the product for the list: the row is committed and the description has
+// the focus.
+TEST_F(QtPricing, AClickOnTheListsCodeCommitsTheProductRow) {
+  product_to_price();
+  testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+  const char* stored = "SELECT COUNT(*) FROM PRODPR WHERE Cod_lista = 1 AND Cod_prod = 123";
+  CT344 screen(1, Decimal(0), Date(2026, 3, 15), -1, Decimal(0));
+  QtMainWindow window;
+  QtFormView* view = nullptr;
+  ASSERT_NO_FATAL_FAILURE(view = show_list_screen(window, screen));
+  ASSERT_EQ(QApplication::focusWidget(), view->widget("CT344A535"));
+  QTest::keyClick(view->widget("CT344A535"), Qt::Key_Tab);
+  for (auto [name, text] : {std::pair{"CT344A333", "123"}, {"CT344A2375", "1.001"}, {"CT344A926", "2"},
+                            {"CT344A925", "10"}, {"CT344A1096", "s"}}) {
+    ASSERT_EQ(QApplication::focusWidget(), view->widget(name)) << name;
+    QTest::keyClick(view->widget(name), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(view->widget(name), text);
+    QTest::keyClick(view->widget(name), Qt::Key_Tab);
+  }
+  auto* grid = view->findChild<QtGridView*>("CT344S45");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), grid->editor());
+  EXPECT_EQ(other.query(stored), "0");
+  QTest::mouseClick(view->widget("CT344A543"), Qt::LeftButton);
+  QTest::qWait(20);
+  EXPECT_EQ(QApplication::focusWidget(), view->widget("CT344A535"));
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(other.query(stored), "1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(screen.released);
 }
 
 TEST_F(QtPricing, PriceListSelectionByKind) {

@@ -681,7 +681,12 @@ void QVForm::KeyPress(int key) {
 }
 
 void QVForm::ClickControl(QVControl& control) {
-  if (released || !control.CanActivate() || control.qv_noacc_cond) return;
+  if (released) return;
+  if (!control.CanActivate() || control.qv_noacc_cond) {
+    const bool passed = (control.has_readonly && control.ReadOnly) || control.qv_noacc_cond;
+    if (passed && control.Enabled && control.Visible && focused_ != &control) ClickPassedField(control);
+    return;
+  }
   if (focused_ != &control) focus_control(control);
   if (focused_ == &control) control.Click();
 }

@@ -273,6 +273,9 @@ class QVForm {
   void KeyPress(int key);
   // A mouse click on a control: the toolkit gives it the focus, then clicks.
   void ClickControl(QVControl& control);
+  // A click on a field shown but never entered (read only, or passed over):
+  // the field takes no focus; a form may move the user there all the same.
+  virtual void ClickPassedField(QVControl& /*control*/) {}
 
   // The toolkit's focus: which control holds it, and giving it to one.
   QVControl* focused() const { return focused_; }

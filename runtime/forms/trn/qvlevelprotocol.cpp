@@ -82,6 +82,30 @@ void qv_trn_set(Statement& s, int parm, const QVValue& v) {
 
 // The existence read.
 
+bool qv_level_read_held(QVTransaction& trn, QVLevelLock& lock, const std::vector<QVTrnAttr>& attrs,
+                        const std::vector<int>& at, const QVTrnSubLevelDefinition* held_below) {
+  // Each held column with the value it must carry.
+  std::vector<std::pair<size_t, QVValue>> held;
+  if (trn.definition().held_key) held.emplace_back(0, *trn.definition().held_key);
+  if (held_below && held_below->held_key) {
+    const std::vector<QVValue>& own = *held_below->held_key;
+    for (size_t i = 0; i < own.size() && i < static_cast<size_t>(held_below->key_columns); ++i)
+      held.emplace_back(i + 1, own[i]);
+  }
+  for (const auto& [i, value] : held) {
+    if (i >= attrs.size() || i >= at.size() || at[i] <= 0) continue;
+    const QVValue read = qv_trn_column(lock.row(), at[i], attrs[i]);
+    const bool same = std::holds_alternative<Decimal>(value) ? qv_number(read) == qv_number(value)
+                                                             : qv_rtrim(qv_text(read)) == qv_rtrim(qv_text(value));
+    if (same) continue;
+    lock.forget();
+    qv_errmw(k_trn_no_access_text);
+    trn.qv_usercancel = true;
+    return false;
+  }
+  return true;
+}
+
 bool qv_level_exists(Statement& existence) {
   const int r = existence.fetch_first();
   existence.closable();

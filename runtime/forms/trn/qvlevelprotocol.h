@@ -41,6 +41,7 @@ class QVTransaction;
 struct QVTrnLookup;
 struct QVTrnCheck;
 struct QVTrnCascade;
+struct QVTrnSubLevelDefinition;
 
 // A column of a level's statement read as the attribute's value, and an
 // attribute's value sent as a statement's parameter.
@@ -94,6 +95,19 @@ class QVLevelLock {
   Bind bind_;
   std::optional<QVReadForUpdate> lock_;
 };
+
+// The guard of a level held on its caller's record, after its key read
+// found a row. The columns the caller fixed are the header's first key
+// column, when the screen is held on a key, and the own key of the
+// sub-level `held_below` (the level itself, or the one a grid stands
+// under), when that level is held on one: `attrs` are the level's columns
+// (the header's key first, then the sub-level's own key) and `at` their
+// places in the read. A row that carries another value in one of them is
+// none of the screen's: nothing of it is taken (the read is forgotten), "No
+// es posible acceder al registro" is shown, the user's input ends (the
+// form's user-cancel flag) and the answer is false.
+bool qv_level_read_held(QVTransaction& trn, QVLevelLock& lock, const std::vector<QVTrnAttr>& attrs,
+                        const std::vector<int>& at, const QVTrnSubLevelDefinition* held_below = nullptr);
 
 // A row of a level written in mode "INS", "UPD" or "DLT" with the given
 // statement, its parameters set by `bind`. An update or a delete first asks

@@ -222,6 +222,7 @@ bool QVSubLevel::ValidKey() {
     qv_errmw(k_trn_locked_text);
     return false;
   }
+  if (r == k_qv_ok && !qv_level_read_held(trn_, lock_, def_.attrs, at_, &def_)) return false;
   if (r == k_qv_ok) {
     // The key itself is no unsaved change: only the other fields count.
     for (QVSubKey* k : key_fields) k->qv_field_saved = true;

@@ -746,6 +746,8 @@ bool CQvSubTrn::valid_key() {
     qv_errmw(k_trn_locked_text);
     return false;
   }
+  if (r == k_qv_ok && !qv_level_read_held(trn_, lock_, def_.attrs, at_, parent ? &parent->definition() : nullptr))
+    return false;
   if (r == k_qv_ok) {
     take_lock_row();
     trn_.SaveMode("UPD", "SubFile");

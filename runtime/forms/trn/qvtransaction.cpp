@@ -475,19 +475,9 @@ void QVTransaction::restore_key() {
 }
 
 bool QVTransaction::HeldRecordRead() {
-  if (!def_.held_key) return true;
-  const QVTrnAttr& first = def_.attrs.front();
-  const QVValue read = qv_trn_column(lock_.row(), 1, first);
-  const QVValue& held = *def_.held_key;
-  const bool same = std::holds_alternative<Decimal>(held) ? qv_number(read) == qv_number(held)
-                                                          : qv_rtrim(qv_text(read)) == qv_rtrim(qv_text(held));
-  if (same) return true;
-  // Another record than the one the screen is held on: nothing of it is
-  // taken, and the user's input ends here.
-  lock_.forget();
-  qv_errmw(k_trn_no_access_text);
-  qv_usercancel = true;
-  return false;
+  // The header's key is the read's first column.
+  static const std::vector<int> at{1};
+  return qv_level_read_held(*this, lock_, def_.attrs, at);
 }
 
 // The level write and commits.
@@ -983,6 +973,17 @@ void QVTransaction::DoEscape() {
     }
   }
   close();
+}
+
+void QVTransaction::ClickPassedField(QVControl& control) {
+  if (control.qv_level == qv_curr_level) return;
+  for (int i = control.TabIndex + qvctrlskip + 1; i <= count(); ++i) {
+    QVControl* c = at(i);
+    if (c->qv_level == control.qv_level && c->TabStop && c->CanActivate() && !c->qv_noacc_cond) {
+      ClickControl(*c);
+      return;
+    }
+  }
 }
 
 void QVTransaction::close() {

@@ -223,6 +223,11 @@ class QVTransaction : public QVForm {
   void DoEnter() override;
   void DoDelete() override;
   void DoEscape() override;
+  // A click on a field of another level that is never entered (a key held
+  // by the caller) is a click on the first field after it, of its level,
+  // that takes entry: the user leaves the level he was on as any click
+  // there does, its write committed on the way.
+  void ClickPassedField(QVControl& control) override;
   void DoRefresh() override {}
   void DoPrompt() override;
   void QueryUnload() override { close(); }
