@@ -82,6 +82,22 @@ std::vector<std::string> environment_without_secrets() {
   return out;
 }
 
+// Starts `argv` with the file actions given (which it then destroys), in a
+// process group of its own when `own_group`.
+bool start_with(const std::vector<std::string>& argv, pid_t& p, posix_spawn_file_actions_t& actions,
+                bool own_group) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  bool ok = start(Launch(argv), p, &actions, &attributes);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return ok;
+}
+
 bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -90,14 +106,8 @@ bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
   // A group of its own, so that the caller can end it with whatever it starts.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t p = 0;
-  bool ok = start(Launch(argv), p, &actions, &attributes);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  bool ok = start_with(argv, p, actions, true);
   pid = ok ? p : -1;
   return ok;
 }
@@ -114,16 +124,8 @@ bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_chil
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  if (own_group) {
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-  }
   pid_t p = 0;
-  bool ok = start(Launch(argv), p, &actions, &attributes);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
+  bool ok = start_with(argv, p, actions, own_group);
   close(in[0]);
   close(out[1]);
   if (!ok) {
