@@ -18,6 +18,7 @@
 #include "testing/db/test_db.h"
 #include "runtime/forms/model/qvapp.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/trn/linesscreen.h"
 
 namespace brevant {

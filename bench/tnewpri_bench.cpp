@@ -54,7 +54,7 @@ void BM_ProductLevelShows(benchmark::State& state, Backend backend) {
     FormDriver d(screen);
     d.open();
     d.tab();  // from the list's description into the product level
-    shown = shown && screen.number("a333cod_pr") == Decimal(product) && screen.qv_mode == "UPD";
+    shown = shown && screen.number("a333cod_pr") == Decimal(product) && screen.qv_mode == Mode::update;
     state.PauseTiming();
     screen.ReleaseAll();
     state.ResumeTiming();

@@ -122,7 +122,7 @@ TEST(ChartField, AFormHoldsItAmongItsFieldsAndWalksThroughIt) {
   EXPECT_EQ(driver.focused(), "grafico");
   chart.Change();
   EXPECT_TRUE(chart.qv_ctrl_modif);
-  chart.UpdObj("UPD");
+  chart.UpdObj(Mode::update);
   EXPECT_FALSE(chart.qv_ctrl_modif);
   driver.tab();
   EXPECT_EQ(driver.focused(), "nota");

@@ -16,6 +16,7 @@
 
 #include "daemon/sample/sample_data.h"
 #include "pricing/screen/tnewpri.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/products/zero_code_rows.h"
 #include "screens/products/models/tprdold.h"
 #include "screens/products/prices/tprecpa.h"

@@ -3,6 +3,7 @@
 // through, paging, the row cap and "Agregar".
 #include "currency/lists/wselmone.h"
 
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
@@ -128,7 +129,7 @@ TEST_P(Wselmone, AgregarRunsTheCurrencyScreenWithZeroAndReloads) {
   EXPECT_EQ(opened.size(), 2u);
 
   CW1386 display(9);
-  display.qv_mode = "DSP";
+  display.qv_mode = Mode::display;
   FormDriver d2(display);
   d2.open();
   run_steps(d2, display, "key F6");

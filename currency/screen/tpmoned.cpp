@@ -92,7 +92,7 @@ QVTrnDefinition currency_screen(long entry_code) {
   };
   // A stored quotation kind outside the list is shown, and later stored, as "C".
   d.on_load = [](QVTransaction& t) {
-    if (t.qv_mode != "UPD") return;
+    if (t.qv_mode != Mode::update) return;
     if (!qv_check_range({.texts = {"C", "A", "I"}, .name = "Cotiza por", .name_alone = true},
                         qv_trim(t.text("A1418MoneC"))))
       t.attr("A1418MoneC") = std::string("C");

@@ -3,6 +3,7 @@
 // by a referring table or done, moves, and the locks it takes and lets go.
 #include "currency/screen/tpmoned.h"
 
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 #include "currency/lists/wselmone.h"
 #include "runtime/data/qvdatapr.h"

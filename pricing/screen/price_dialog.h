@@ -35,7 +35,7 @@ class PriceDialog : public QVForm {
   void DoRefresh() override { LoadValues(); }
   void DoEscape() override { ReleaseAll(); }
   void ReleaseAll() override;
-  void SetMode(const std::string&, const std::string&) override {}
+  void SetMode(ModeFrom, bool) override {}
   void PanelIdEvent();
 
  protected:

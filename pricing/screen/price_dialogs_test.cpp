@@ -8,6 +8,7 @@
 
 #include "pricing/pricing.h"
 #include "pricing/screen/tnewpri.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

@@ -200,9 +200,9 @@ QVTrnGridDefinition dated_prices(CT344* self) {
   g.defaults = [self](CQvSubTrn& row) { row.attr("a1536fecha") = self->av16fech; };
   // Every change of a dated price makes the product's price in force again
   // (which commits); a new one on the screen's date is the caller's price.
-  g.after_write = [self](CQvSubTrn& row, const std::string& mode) {
+  g.after_write = [self](CQvSubTrn& row, Mode mode) {
     QVTransaction& t = row.screen();
-    if (mode == "INS" && std::get<Date>(row.attr("a1536fecha")) == self->av16fech)
+    if (mode == Mode::insert && std::get<Date>(row.attr("a1536fecha")) == self->av16fech)
       self->av18precio = tnewpri_unit_price(row.number("a2280preci"), t.number("a925upre_v"));
     pfixpriz(self->a543cod_li, t.number("a333cod_pr"));
     self->ov18precio = self->av18precio;
@@ -286,7 +286,7 @@ QVTrnSubLevelDefinition product_level(CT344* self, const Decimal& product) {
   };
   // A product given by the caller is the only one the level shows.
   if (product != Decimal(0)) d.held_key = std::vector<QVValue>{product};
-  d.after_write = [self](QVTransaction&, const std::string&) { self->ov18precio = self->av18precio; };
+  d.after_write = [self](QVTransaction&, Mode) { self->ov18precio = self->av18precio; };
   d.grids.push_back(dated_prices(self));
   return d;
 }
@@ -338,13 +338,13 @@ QVTrnDefinition list_screen(CT344* self, long list, const Decimal& product) {
   // Every read of the stored list hands its currency back; a list held
   // elsewhere was never read, so the value passed in stays.
   d.key_rule = [self](QVTransaction& t) {
-    if (t.qv_mode == "UPD") self->av17mon_li = qv_long(t.attr("a65cod_mon"));
+    if (t.qv_mode == Mode::update) self->av17mon_li = qv_long(t.attr("a65cod_mon"));
     return true;
   };
-  d.after_write = [self](QVTransaction&, const std::string&) { self->ov18precio = self->av18precio; };
+  d.after_write = [self](QVTransaction&, Mode) { self->ov18precio = self->av18precio; };
   // A deleted list leaves the level empty: its currency is then 0.
-  d.after_trn = [self](QVTransaction&, const std::string& mode) {
-    if (mode == "DLT") {
+  d.after_trn = [self](QVTransaction&, Mode mode) {
+    if (mode == Mode::remove) {
       self->av17mon_li = 0;
       self->ov18precio = self->av18precio;
     }
@@ -366,9 +366,9 @@ CT344::CT344(long list, const Decimal& product, const Date& date, long list_curr
 void CT344::reload_list() {
   key_field->SetFocus();
   if (!CanExitRec(definition().level, k_trn_discard_text, false)) return;
-  if (MV(5) != 0) return;
-  MV(6);
-  SaveMode("UPD", "");
+  if (MV(Move::from_key) != 0) return;
+  take_found();
+  SaveMode(Mode::update);
   if (definition().on_load) definition().on_load(*this);
   av17mon_li = qv_long(attr("a65cod_mon"));
   ShowRecord();

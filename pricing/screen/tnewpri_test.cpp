@@ -7,6 +7,7 @@
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/forms/trn/qvsubtrn.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

@@ -20,6 +20,7 @@
 #include "screens/catalogue/tmapa.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 

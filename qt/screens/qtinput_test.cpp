@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "testing/forms/mode_codes.h"
 #include "testing/qt/qt_test_environment.h"
 
 #include "currency/screen/tpmoned.h"

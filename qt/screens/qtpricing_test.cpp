@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "testing/forms/mode_codes.h"
 #include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 

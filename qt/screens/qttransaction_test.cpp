@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 
+#include "testing/forms/mode_codes.h"
 #include "testing/qt/qt_test_environment.h"
 
 #include "currency/screen/tpmoned.h"

@@ -160,7 +160,8 @@ TEST(PgLogin, AStrangerNeverGetsThePasswordWhenTlsIsAsked) {
     };
     const Case cases[] = {
         {base + "PWD=" + secret + ";SSLMode=require", true},
-        {base + "PWD=" + secret + ";SSLMode=verify-full;pqopt={sslrootcert=" + root.string() + "}", true},
+        // In libpq's syntax a path is quoted: it may hold a blank.
+        {base + "PWD=" + secret + ";SSLMode=verify-full;pqopt={sslrootcert='" + root.string() + "'}", true},
         {base + "PWD=" + secret + ";SSLMode=prefer;pqopt={channel_binding=require}", true},
         {base + "PWD=" + secret + ";pqopt={sslmode=require}", true},
         {"DSN=brevant_tls_" + std::to_string(fake.port()) + ";UID=secu;PWD=" + secret, true},

@@ -44,31 +44,26 @@ void restore_terminal(int only_fd) {
 
 extern "C" void restore_terminal_at_exit() { restore_terminal(-1); }
 
-const char* answer_label(Answer a) {
-  switch (a) {
-    case Answer::Ok: return "Aceptar";
-    case Answer::Cancel: return "Cancelar";
-    case Answer::Abort: return "Anular";
-    case Answer::Retry: return "Reintentar";
-    case Answer::Ignore: return "Omitir";
-    case Answer::Yes: return "Sí";
-    case Answer::No: return "No";
-  }
-  return "";
+// Each answer's word and the key that gives it.
+struct AnswerWords {
+  Answer answer;
+  const char* label;
+  const char* key;
+};
+constexpr AnswerWords k_answer_words[] = {
+    {Answer::Ok, "Aceptar", "A"},   {Answer::Cancel, "Cancelar", "C"}, {Answer::Abort, "Anular", "B"},
+    {Answer::Retry, "Reintentar", "R"}, {Answer::Ignore, "Omitir", "O"}, {Answer::Yes, "Sí", "S"},
+    {Answer::No, "No", "N"},
+};
+
+const AnswerWords* words_of(Answer a) {
+  for (const AnswerWords& w : k_answer_words)
+    if (w.answer == a) return &w;
+  return nullptr;
 }
 
-const char* answer_key(Answer a) {
-  switch (a) {
-    case Answer::Ok: return "A";
-    case Answer::Cancel: return "C";
-    case Answer::Abort: return "B";
-    case Answer::Retry: return "R";
-    case Answer::Ignore: return "O";
-    case Answer::Yes: return "S";
-    case Answer::No: return "N";
-  }
-  return "";
-}
+const char* answer_label(Answer a) { return words_of(a) ? words_of(a)->label : ""; }
+const char* answer_key(Answer a) { return words_of(a) ? words_of(a)->key : ""; }
 
 // The key choices of a box, shown to the operator.
 const char* choices(Buttons b) {

@@ -8,6 +8,8 @@
 
 #include <sys/time.h>
 
+#include "runtime/support/replaceable.h"
+
 namespace brevant {
 
 bool is_leap_year(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -89,19 +91,11 @@ void ManualClock::advance(double seconds) {
 }
 
 namespace {
-std::shared_ptr<Clock>& current_clock() {
-  static std::shared_ptr<Clock> c = std::make_shared<SystemClock>();
-  return c;
-}
+using CurrentClock = Replaceable<Clock, SystemClock>;
 }  // namespace
 
-Clock& clock() { return *current_clock(); }
+Clock& clock() { return CurrentClock::current(); }
 
-std::shared_ptr<Clock> set_clock(std::shared_ptr<Clock> next) {
-  if (!next) next = std::make_shared<SystemClock>();
-  auto previous = current_clock();
-  current_clock() = std::move(next);
-  return previous;
-}
+std::shared_ptr<Clock> set_clock(std::shared_ptr<Clock> next) { return CurrentClock::replace(std::move(next)); }
 
 }  // namespace brevant

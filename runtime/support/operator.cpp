@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "runtime/support/replaceable.h"
+
 namespace brevant {
 namespace {
 
@@ -17,20 +19,14 @@ class FallbackOperator : public Operator {
   int poll_key(double) override { return -1; }
 };
 
-std::shared_ptr<Operator>& current() {
-  static std::shared_ptr<Operator> op = std::make_shared<FallbackOperator>();
-  return op;
-}
+using CurrentOperator = Replaceable<Operator, FallbackOperator>;
 
 }  // namespace
 
-Operator& op() { return *current(); }
+Operator& op() { return CurrentOperator::current(); }
 
 std::shared_ptr<Operator> set_operator(std::shared_ptr<Operator> next) {
-  if (!next) next = std::make_shared<FallbackOperator>();
-  auto previous = current();
-  current() = std::move(next);
-  return previous;
+  return CurrentOperator::replace(std::move(next));
 }
 
 }  // namespace brevant

@@ -2,6 +2,7 @@
 #include "runtime/support/qvmsg.h"
 
 #include <mutex>
+#include <utility>
 
 #include "runtime/support/operator.h"
 #include "runtime/support/qvdates.h"
@@ -25,6 +26,19 @@ Globals& globals() {
   return g;
 }
 
+// One field of the globals read or written under their lock.
+template <class T>
+T read_global(T Globals::*field) {
+  std::lock_guard<std::mutex> lock(globals().mutex);
+  return globals().*field;
+}
+
+template <class T>
+void write_global(T Globals::*field, T value) {
+  std::lock_guard<std::mutex> lock(globals().mutex);
+  globals().*field = std::move(value);
+}
+
 // A number as a 10-character field with 2 decimals, right-aligned; a number
 // too wide gives up decimals and then shows asterisks.
 std::string number_field(const Decimal& n) {
@@ -36,15 +50,8 @@ std::string number_field(const Decimal& n) {
   return std::string(width, '*');
 }
 
-bool message_window_up() {
-  std::lock_guard<std::mutex> lock(globals().mutex);
-  return globals().message_window;
-}
-
-void set_message_window(bool up) {
-  std::lock_guard<std::mutex> lock(globals().mutex);
-  globals().message_window = up;
-}
+bool message_window_up() { return read_global(&Globals::message_window); }
+void set_message_window(bool up) { write_global(&Globals::message_window, up); }
 
 std::string printer_question() {
   const std::string l = qv_msgl();
@@ -56,25 +63,10 @@ std::string printer_question() {
 
 }  // namespace
 
-std::string active_window_title() {
-  std::lock_guard<std::mutex> lock(globals().mutex);
-  return globals().title;
-}
-
-void set_active_window_title(const std::string& title) {
-  std::lock_guard<std::mutex> lock(globals().mutex);
-  globals().title = title;
-}
-
-std::string qv_msgl() {
-  std::lock_guard<std::mutex> lock(globals().mutex);
-  return globals().language;
-}
-
-void set_qv_msgl(const std::string& language) {
-  std::lock_guard<std::mutex> lock(globals().mutex);
-  globals().language = language;
-}
+std::string active_window_title() { return read_global(&Globals::title); }
+void set_active_window_title(const std::string& title) { write_global(&Globals::title, title); }
+std::string qv_msgl() { return read_global(&Globals::language); }
+void set_qv_msgl(const std::string& language) { write_global(&Globals::language, language); }
 
 void qv_msgw(const std::string& message) {
   // One line, as it may be shown: a text from outside (a queued document's)
@@ -117,15 +109,8 @@ void qv_rptcw(const std::string& question, const std::string&, bool& usercancel)
   qv_confw(question, usercancel);
 }
 
-void qv_errw_install() {
-  std::lock_guard<std::mutex> lock(globals().mutex);
-  globals().errw_installed = true;
-}
-
-bool qv_errw_installed() {
-  std::lock_guard<std::mutex> lock(globals().mutex);
-  return globals().errw_installed;
-}
+void qv_errw_install() { write_global(&Globals::errw_installed, true); }
+bool qv_errw_installed() { return read_global(&Globals::errw_installed); }
 
 ErrwAction qv_errw(int error_number, const std::string& message) {
   switch (error_number) {
@@ -152,11 +137,9 @@ ErrwAction qv_errw(int error_number, const std::string& message) {
     }
     case 1707:
       return ErrwAction::Retry;
-    default: {
-      std::lock_guard<std::mutex> lock(globals().mutex);
-      globals().errw_installed = false;
+    default:
+      write_global(&Globals::errw_installed, false);
       return ErrwAction::Unhandled;
-    }
   }
 }
 

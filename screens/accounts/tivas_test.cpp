@@ -18,6 +18,7 @@
 #include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

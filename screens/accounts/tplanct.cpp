@@ -173,8 +173,8 @@ QVTrnDefinition chart_screen() {
       .on_load = [](QVTransaction& s) { static_cast<CT389&>(s).ApplyGroupRules(); },
       // After each committed insert or update the account may get its
       // imputation; a group account gets none, nor does a deleted one.
-      .after_trn = [](QVTransaction& s, const std::string& mode) {
-        if (mode != "DLT") static_cast<CT389&>(s).AfterTrnEvent();
+      .after_trn = [](QVTransaction& s, Mode mode) {
+        if (mode != Mode::remove) static_cast<CT389&>(s).AfterTrnEvent();
       },
       .actions = {{.name = "U132", .caption = "Ver Grandes Rubros", .button = "cCT389B25", .left = 20, .top = -36,
                    .width = 140, .key = "F9",
@@ -192,7 +192,7 @@ bool CT389::KeyRule() {
   ApplyGroupRules();
   long code = account();
   // A new code that is no Capitulo needs its parent.
-  if (qv_mode == "INS" && code % 100000000 != 0) {
+  if (qv_mode == Mode::insert && code % 100000000 != 0) {
     long result = 0;
     pctrlrub(code, result);
     if (result != 0) {
@@ -209,7 +209,7 @@ bool CT389::group_account() const { return is_group_account(account()); }
 void CT389::ApplyGroupRules() {
   bool group = group_account();
   std::string type = qv_rtrim(text(k_type));
-  if (qv_mode == "INS" && type.empty())
+  if (qv_mode == Mode::insert && type.empty())
     attr(k_type) = std::string("S");
   else if (group)
     attr(k_type) = std::string("N");
@@ -232,9 +232,9 @@ void CT389::DoSelect() {
   key() = chosen;
   key_field->Value = chosen;
   key_field->changed();
-  if (MV(5) == 0) {
-    MV(6);
-    SaveMode("UPD", "");
+  if (MV(Move::from_key) == 0) {
+    take_found();
+    SaveMode(Mode::update);
     definition().on_load(*this);
     ShowRecord();
   }

@@ -5,6 +5,7 @@
 // lists the screen opens.
 #include "screens/accounts/tplanct.h"
 
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"

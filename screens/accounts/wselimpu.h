@@ -51,7 +51,7 @@ class ImputationDialog : public QVForm {
   void DoEscape() override;
   void DoEnter() override;
   void ReleaseAll() override;
-  void SetMode(const std::string&, const std::string&) override {}
+  void SetMode(ModeFrom, bool) override {}
 
   virtual void StartEvent();
   virtual void EnterEvent() = 0;

@@ -60,7 +60,7 @@ void CW1465::Activate() {
   qv_lastvld = title->qvobjorder - 1;
   LoadMenuBar();
   qv_curr_level = 2;
-  if (qv_mode != "DSP") add->Enabled = true;
+  if (qv_mode != Mode::display) add->Enabled = true;
   qv_force_refresh = true;
   RunEvent("START", [this] { StartEvent(); });
   if (released) return;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/trn/qvtransaction.h"
@@ -248,7 +249,7 @@ TEST_P(ClassificationLists, ColourListAddsAColour) {
     auto& screen = dynamic_cast<CT135&>(form);
     FormDriver d(screen);
     d.open();
-    modes.push_back(screen.qv_mode + " " + std::to_string(static_cast<long>(screen.number("a262colrco").to_integer())));
+    modes.push_back(std::string(mode_code(screen.qv_mode)) + " " + std::to_string(static_cast<long>(screen.number("a262colrco").to_integer())));
     d.run("type blanco; tab; type blan; tab; type 255; tab; type 255; tab; type 255; tab");
   });
   long code = 0;

@@ -17,7 +17,7 @@ QVTrnDefinition classification_screen(QVTrnDefinition d, int field_left) {
     // confirmation writes no row and leaves only the commit due, which ends
     // the lock of the key's read.
     d.after_confirm = [](QVTransaction& t) {
-      if (t.qv_mode == "UPD") t.NothingToWrite();
+      if (t.qv_mode == Mode::update) t.NothingToWrite();
       return true;
     };
   }

@@ -10,6 +10,7 @@
 #include "screens/catalogue/telabor.h"
 #include "screens/catalogue/tempaqu.h"
 #include "screens/catalogue/tmedida.h"
+#include "testing/forms/mode_codes.h"
 
 namespace brevant {
 namespace {

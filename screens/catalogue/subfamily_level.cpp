@@ -403,7 +403,7 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
       return false;
     }
     if (discount_subfamily_refused(state->right, qv_long(t.attr(var("SFamCod"))))) return false;
-    if (state->level && state->level->mode() == "INS" &&
+    if (state->level && state->level->mode() == Mode::insert &&
         (t.number(var("Cod_famili")) <= Decimal(0) || t.number(var("SFamCod")) <= Decimal(0))) {
       qv_errmw("El Código debe ser Mayor que Cero");
       return false;
@@ -426,9 +426,9 @@ QVTrnSubLevelDefinition subfamily_level(const SubfamilyLevelOptions& o, std::sha
     return !discount_subfamily_refused(state->right, qv_long(t.attr(var("SFamCod"))));
   };
   d.show_rule = d.before_delete;
-  d.after_write = [state](QVTransaction& t, const std::string& mode) {
+  d.after_write = [state](QVTransaction& t, Mode mode) {
     Decimal now = t.number(var("Ven_Imputa"));
-    if (mode == "UPD" && state->loaded_sales > Decimal(0) && state->loaded_sales != now) {
+    if (mode == Mode::update && state->loaded_sales > Decimal(0) && state->loaded_sales != now) {
       pimpupr(qv_long(t.attr(var("Cod_famili"))), qv_long(t.attr(var("SFamCod"))), state->loaded_sales, now);
       // Its commit let the row's lock go: it is read for update again before
       // the next write.

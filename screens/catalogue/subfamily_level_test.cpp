@@ -13,6 +13,7 @@
 #include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tfamipa.h"
 #include "screens/catalogue/wselsfam.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

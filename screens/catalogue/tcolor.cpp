@@ -29,15 +29,16 @@ void paint_swatch(CT135& screen, QVTransaction& t) {
 
 // The code the dialog works on: the caller's, or for a negative one the
 // next free code in insert mode and 0 otherwise.
-long working_code(long code, const std::string& mode) {
+long working_code(long code, Mode mode) {
   long next_free = 0;
-  if (code < 0 && mode == "INS") psumcolor(next_free);
+  if (code < 0 && mode == Mode::insert) psumcolor(next_free);
   return code >= 0 ? code : next_free;
 }
 
-QVTrnDefinition colour_screen(long code, const std::string& mode, CT135* screen) {
+QVTrnDefinition colour_screen(long code, const std::string& given_mode, CT135* screen) {
+  const Mode mode = mode_from_code(given_mode);
   long fixed = working_code(code, mode);
-  bool display = mode == "DSP";
+  bool display = mode == Mode::display;
   QVTrnDefinition d{
       .object = 135,
       .module = "TCOLOR",
@@ -82,7 +83,7 @@ QVTrnDefinition colour_screen(long code, const std::string& mode, CT135* screen)
       },
       .display_only = display,
       .on_load = [screen](QVTransaction& t) { paint_swatch(*screen, t); },
-      .entry_mode = display ? std::string() : mode.empty() ? std::string(" ") : mode,
+      .entry_mode = display ? std::nullopt : std::optional<Mode>(mode),
       // The mode of the write about to be made.
       .after_confirm =
           [screen](QVTransaction& t) {
@@ -111,7 +112,7 @@ CT135::CT135(long code, const std::string& mode)
 }
 
 void CT135::BackToTop() {
-  if (released || qv_mode == "DSP") return;
+  if (released || qv_mode == Mode::display) return;
   qv_lastvld = key_field->qvobjorder - 1;
   if (QVControl* top = control("CT135A264")) top->SetFocus();
 }
@@ -119,7 +120,7 @@ void CT135::BackToTop() {
 void CT135::Activate() {
   bool first = qv_init_activate;
   QVTransaction::Activate();
-  if (!first || released || qv_mode == "DSP" || definition().entry_mode == "DLT") return;
+  if (!first || released || qv_mode == Mode::display || definition().entry_mode == Mode::remove) return;
   // The key is never entered: when its check refused, the focus stayed on it
   // and nothing else can be done in this dialog.
   if (focused() == key_field) QueryUnload();
@@ -138,7 +139,8 @@ void CT135::ReleaseAll() {
   finishing_ = true;
   // A write committed on the way out (an update, a delete, or an insert
   // still flagged when the dialog closed) completes the dialog too.
-  if (write_mode == "UPD" || qv_atrn_mode == "DLT" || (write_mode == "INS" && qv_level_insert)) completed_ = true;
+  if (write_mode == Mode::update || qv_atrn_mode == Mode::remove || (write_mode == Mode::insert && qv_level_insert))
+    completed_ = true;
   if (completed_) {
     preservar("COLOR", 0);
     av8color = av10vienec;
@@ -150,7 +152,7 @@ void tcolor(long& code, std::string& mode) {
   CT135 screen(code, mode);
   qv_run_modal(screen);
   code = screen.av8color;
-  mode = screen.qv_mode;
+  mode = mode_code(screen.qv_mode);
 }
 
 }  // namespace brevant

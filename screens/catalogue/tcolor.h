@@ -22,8 +22,8 @@ class CT135 : public QVTransaction {
   // The colour the swatch shows (red, green, blue), painted when the blue
   // component is taken; -1 before that.
   int swatch_red = -1, swatch_green = -1, swatch_blue = -1;
-  // The mode of the last write made ("INS", "UPD"), empty before one.
-  std::string write_mode;
+  // The mode of the last write made (insert, update), none before one.
+  std::optional<Mode> write_mode;
   // Whether a write or a delete was completed and committed.
   bool completed() const { return completed_; }
   void ReleaseAll() override;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 #include "daemon/session/session.h"
 #include "runtime/data/qvdatapr.h"

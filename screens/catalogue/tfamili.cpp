@@ -118,7 +118,7 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
       // Only when the field was the last to have the focus on its page: the
       // list is then its F4; otherwise nothing happens.
       CQVTab* frame = t.sublevels.front()->frame;
-      if (t.qv_mode == "DSP" || !frame) return;
+      if (t.qv_mode == Mode::display || !frame) return;
       CQVTabPage& page = frame->QvPages(1);
       QVControl* last = page.at(page.qv_last_focus);
       if (!last || last->Name != control) return;
@@ -130,7 +130,7 @@ QVTrnDefinition families_screen(FamiliesState& state, long code) {
       {.name = "U132", .caption = "Selsfam", .button = "CT215B39", .left = 134, .top = 250, .width = 20,
        .picture = "flechita.bmp",
        .run = [](QVTransaction& t) {
-         if (t.qv_mode == "DSP") return;
+         if (t.qv_mode == Mode::display) return;
          QVSubLevel& sub = *t.sublevels.front();
          long family = qv_long(t.key()), code = qv_long(t.attr(subfam_var("SFamCod")));
          wselsfam(family, code);

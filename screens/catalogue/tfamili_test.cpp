@@ -17,6 +17,7 @@
 #include "screens/catalogue/pimpupr.h"
 #include "screens/catalogue/wselfami.h"
 #include "screens/catalogue/wselsfam.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

@@ -89,8 +89,8 @@ QVTrnDefinition single_family_screen(SingleFamilyState& state, long code) {
       // A committed delete of the family ends the screen: nothing is left
       // to work on, and a next pass would only insert it again blank.
       .after_trn =
-          [](QVTransaction& t, const std::string& mode) {
-            if (mode == "DLT" && t.current_sublevel() == nullptr && !t.released) t.ReleaseAll();
+          [](QVTransaction& t, Mode mode) {
+            if (mode == Mode::remove && t.current_sublevel() == nullptr && !t.released) t.ReleaseAll();
           },
   };
   d.sublevels.push_back(subfamily_level(subfamily_options(), state.subfamily));

@@ -245,7 +245,7 @@ QVTrnDefinition map_screen(CT311& screen) {
       .key_rule =
           [&screen](QVTransaction& t) {
             screen.av11res = 0;
-            if (t.qv_mode == "INS") {
+            if (t.qv_mode == Mode::insert) {
               screen.o2283mapat.assign(1, 'S');
               screen.o857mapaco = 0;
             }
@@ -277,8 +277,8 @@ QVTrnDefinition map_screen(CT311& screen) {
             grids_follow_type(t);
           },
       .after_write =
-          [&screen](QVTransaction& t, const std::string& mode) {
-            if (mode != "DLT") note_stored(screen, t);
+          [&screen](QVTransaction& t, Mode mode) {
+            if (mode != Mode::remove) note_stored(screen, t);
           },
       .pages = {"Talles", "Variantes", "Colores"},
       .frame_left = 20,
@@ -293,7 +293,7 @@ QVTrnDefinition map_screen(CT311& screen) {
   int page = 0;
   for (Correspondence& c : correspondences()) {
     for (QVTrnLabel& l : page_texts(++page, c)) d.labels.push_back(std::move(l));
-    c.grid.after_write = [&screen](CQvSubTrn& g, const std::string&) { note_stored(screen, g.screen()); };
+    c.grid.after_write = [&screen](CQvSubTrn& g, Mode) { note_stored(screen, g.screen()); };
     d.grids.push_back(correspondence_grid(std::move(c)));
   }
   // A map's correspondences go row by row before it, colours first, then

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "testing/forms/mode_codes.h"
 #include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 #include "testing/common/scripted_operator.h"

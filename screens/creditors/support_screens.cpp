@@ -103,7 +103,7 @@ QVTrnDefinition definition(const SupportScreen& s, const QVValue& key, const std
       .checks = {s.check},
       // A caller's code to start on; the code's empty value without one.
       .start_key = qv_type_code(key) == qv_type_code(s.attrs.front().initial) ? key : s.attrs.front().initial,
-      .entry_mode = mode,
+      .entry_mode = mode.empty() ? std::nullopt : std::optional<Mode>(mode_from_code(mode)),
   };
   // Code, name and MTSS code, one line each.
   const char* labels[] = {"Código", "Descripción", "Código MTSS"};

@@ -6,6 +6,7 @@
 #include "screens/creditors/geography_lists.h"
 #include "screens/creditors/wselloc.h"
 #include "screens/creditors/wselzona.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -67,10 +68,10 @@ TEST_P(SupportScreens, AgregarAddsARowTheListShows) {
     std::vector<std::string> opened;
     set_modal_runner([&](QVForm& form) {
       auto& screen = dynamic_cast<QVTransaction&>(form);
-      opened.push_back(screen.definition().caption + ":" + screen.qv_mode);
+      opened.push_back(screen.definition().caption + ":" + std::string(mode_code(screen.qv_mode)));
       FormDriver d(form);
       d.open();
-      opened.back() += ":" + screen.qv_mode;
+      opened.back() += ":" + std::string(mode_code(screen.qv_mode));
       d.run(c.typed);
       EXPECT_TRUE(d.boxes().empty()) << joined(d.boxes());
       d.run("esc");

@@ -357,7 +357,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
   d.key_rule = [self](QVTransaction& t) {
     self->av25rucerr = std::string();
     self->av23ok1 = " ";
-    if (t.qv_mode == "INS") {
+    if (t.qv_mode == Mode::insert) {
       // A new creditor: registered today, with the defaults of an empty value.
       t.attr("a121acr_fe") = clock().now().date;
       if (qv_trim(t.text("a128provap")).empty()) t.attr("a128provap") = std::string("N");
@@ -370,7 +370,7 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
     // Checked after the new creditor's defaults are shown, so not as the
     // key field's declared range.
     if (!qv_check_range({.min = Decimal(0), .name = "Nro acreedor"}, t.number("a143nro_ac"))) return false;
-    if (t.qv_mode == "INS" && t.number("a143nro_ac") == Decimal(0)) {
+    if (t.qv_mode == Mode::insert && t.number("a143nro_ac") == Decimal(0)) {
       qv_errmw("No puede ingresar un código de proveedor igual a cero");
       return false;
     }
@@ -398,12 +398,12 @@ QVTrnDefinition creditor_screen(CT5* self, long code) {
     QVValue v = Decimal(code);
     if (qv_pick("wselacre", v)) key = v;
   };
-  d.after_write = [self](QVTransaction&, const std::string&) { self->KeepStored(); };
-  d.after_trn = [self](QVTransaction& t, const std::string& mode) {
+  d.after_write = [self](QVTransaction&, Mode) { self->KeepStored(); };
+  d.after_trn = [self](QVTransaction& t, Mode mode) {
     long number = self->creditor();
     // The registration line of a creditor saved on its registration day;
     // none for one the commit deleted.
-    if (mode != "DLT" && is_today(t.attr("a121acr_fe"))) {
+    if (mode != Mode::remove && is_today(t.attr("a121acr_fe"))) {
       std::string text = "Alta el " + qvdtoc(clock().now().date) + " usuario " + qv_trim(t.panel.user_name) +
                          " puesto " + qv_trim(t.panel.workstation);
       paudiacr(number, text);

@@ -18,6 +18,7 @@
 #include "runtime/support/qvdates.h"
 #include "screens/creditors/modules.h"
 #include "screens/creditors/wselacre.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

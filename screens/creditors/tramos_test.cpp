@@ -4,6 +4,7 @@
 // module registry on a line of business.
 #include "screens/creditors/tramos.h"
 
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 #include "runtime/data/statement.h"
 #include "screens/creditors/modules.h"

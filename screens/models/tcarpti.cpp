@@ -20,8 +20,8 @@ const std::vector<QVTrnAttr> k_carpti = {
     {.var = "A737CTipIm", .column = "CTipImputa", .type = 'N', .width = 8, .decimals = 3, .initial = Decimal(0)},
 };
 
-QVTrnDefinition folder_types_screen(const std::string& type, const std::string& mode) {
-  bool writes = mode == "INS" || mode == "UPD" || mode == "DLT";
+QVTrnDefinition folder_types_screen(const std::string& type, Mode mode) {
+  bool writes = mode_writes(mode);
   return {
       .object = 91,
       .module = "TCARPTI",
@@ -66,15 +66,15 @@ QVTrnDefinition folder_types_screen(const std::string& type, const std::string& 
       // worked on. Looking only, the screen starts on it and its key can't
       // be typed, but the moves show the other types under their own codes.
       .held_key = writes && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
-      .start_key = mode == "DSP" && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
-      .key_read_only = mode == "DSP" && !qv_trim(type).empty(),
+      .start_key = mode == Mode::display && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
+      .key_read_only = mode == Mode::display && !qv_trim(type).empty(),
       .select = qv_list_prompt(wselctipo),
-      .display_only = mode == "DSP",
-      .entry_mode = mode == "DSP" ? std::string() : mode.empty() ? std::string(" ") : mode,
+      .display_only = mode == Mode::display,
+      .entry_mode = mode == Mode::display ? std::nullopt : std::optional<Mode>(mode),
       // Where the installation reserves it, "COAC" is never inserted.
       .after_confirm =
           [reserved = pesbrulo()](QVTransaction& t) {
-            if (reserved == 1 && t.qv_mode == "INS" && qv_trim(t.text("A179CarpTi")) == "COAC") {
+            if (reserved == 1 && t.qv_mode == Mode::insert && qv_trim(t.text("A179CarpTi")) == "COAC") {
               qv_errmw("Tipo Reservado por el Sistema");
               return false;
             }
@@ -88,13 +88,13 @@ QVTrnDefinition folder_types_screen(const std::string& type, const std::string& 
 void set_tcarpti_imputation_list(std::function<void(Decimal&)> list) { imputation_list = std::move(list); }
 
 CT91::CT91(const std::string& type, const std::string& mode)
-    : QVTransaction(folder_types_screen(type, mode)), av8tipo(type), qv_1lvl_mode(mode) {}
+    : QVTransaction(folder_types_screen(type, mode_from_code(mode))), av8tipo(type), qv_1lvl_mode(mode) {}
 
 void tcarpti(std::string& type, std::string& mode) {
   CT91 screen(type, mode);
   qv_run_modal(screen);
   type = screen.av8tipo;
-  mode = screen.qv_mode;
+  mode = mode_code(screen.qv_mode);
 }
 
 }  // namespace brevant

@@ -15,6 +15,7 @@
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

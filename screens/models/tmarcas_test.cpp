@@ -4,6 +4,7 @@
 // locks it meets.
 #include "screens/models/tmarcas.h"
 
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"

@@ -317,12 +317,12 @@ void CT396::Reload() {
   }
   // The policy at or after the code shown, or a new one when none follows;
   // its first key with that key's rows.
-  if (MV(5) == 0) {
-    MV(6);
-    SaveMode("UPD", "");
+  if (MV(Move::from_key) == 0) {
+    take_found();
+    SaveMode(Mode::update);
   } else {
     for (const QVTrnAttr& at : definition().attrs) attr(at.var) = at.initial;
-    SaveMode("INS", "");
+    SaveMode(Mode::insert);
   }
   ShowRecord();
 }

@@ -9,6 +9,7 @@
 #include "screens/policies/modules.h"
 #include "screens/policies/policy_procedures.h"
 #include "screens/policies/wselpoco.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

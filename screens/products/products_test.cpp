@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/panels/qvmodules.h"

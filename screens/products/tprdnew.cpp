@@ -360,7 +360,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
                [self](QVTransaction& t) {
                  Decimal factor = t.number("a1106prodf");
                  // A stored product's factor changed: a warning, never a refusal.
-                 if (t.qv_mode == "UPD" && factor != self->o1106prodf)
+                 if (t.qv_mode == Mode::update && factor != self->o1106prodf)
                    self->av23resp = static_cast<int>(
                        op().message_box(self->av24mensaj, t.Caption, Icon::Exclamation, Buttons::Ok, Answer::Ok));
                  if (!qv_check_range({.min = Decimal(0), .name = "Factor"}, factor)) return false;
@@ -502,7 +502,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     show_today(t);
     Decimal code = t.number("a333cod_pr");
     if (!qv_check_range(k_prd_range, code)) return false;
-    if (t.qv_mode == "INS") {
+    if (t.qv_mode == Mode::insert) {
       if (code <= Decimal(0)) {
         qv_errmw(k_prd_null_text);
         return false;
@@ -531,8 +531,8 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     wselprod(c, "   ");
     key = c;
   };
-  d.after_write = [self](QVTransaction& t, const std::string& mode) {
-    if (mode != "INS") return;
+  d.after_write = [self](QVTransaction& t, Mode mode) {
+    if (mode != Mode::insert) return;
     ProductSteps& s = steps();
     Decimal code = self->code();
     if (s.pfildepo) s.pfildepo(code);
@@ -549,7 +549,7 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     }
     self->o1106prodf = t.number("a1106prodf");
   };
-  d.after_trn = [self](QVTransaction& t, const std::string&) {
+  d.after_trn = [self](QVTransaction& t, Mode) {
     self->AfterTrnEvent();
     // Every commit brings the first page back.
     t.ShowFirstPage();
@@ -619,12 +619,12 @@ void CT403::Loaded() {
 }
 
 void CT403::DoDelete() {
-  if (qv_mode == "INS") {
+  if (qv_mode == Mode::insert) {
     key_field->SetFocus();
     return;
   }
   // The product is read again with its lock, and never deleted.
-  SaveMode("DLT", "");
+  SaveMode(Mode::remove);
   Statement lock(*definition().lock_read, "TPRDNEW", 0);
   qv_trn_bind(lock, 1, produc().front(), key());
   int r = lock.fetch_first();

@@ -20,6 +20,7 @@
 #include "testing/forms/formdriver.h"
 #include "runtime/support/datetime.h"
 #include "screens/products/master_tools.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/products/zero_code_rows.h"
 #include "screens/products/wfiltro.h"
 #include "screens/products/wselprod.h"

@@ -63,7 +63,7 @@ CW1440::CW1440(const Decimal& code, const std::string& module)
   put_filter(k_module, module_);
   filter_fields[k_module]->Enabled = false;
   actions["DoU14elPro"] = [this] {
-    if (qv_mode == "DSP") return;
+    if (qv_mode == Mode::display) return;
     RunEvent("ELEGIR", [this] { ElegirEvent(); });
   };
 }

@@ -170,7 +170,7 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
   // and can't be typed over.
   if (entry != 0) d.held_key = Decimal(entry);
   d.key_rule = [self](QVTransaction& t) {
-    if (t.qv_mode == "INS") self->stored_plan_invalid = false;
+    if (t.qv_mode == Mode::insert) self->stored_plan_invalid = false;
     self->SetCountEntry();
     return true;
   };
@@ -185,9 +185,9 @@ QVTrnDefinition profiles_screen(CT284* self, int entry) {
               {.name = "lblCT284A2077", .caption = "% Bonif.", .left = 164, .top = 283, .width = 60}};
   // Every committed write of a profile (its header, its lines, its count or
   // its delete) hands the profile on.
-  d.after_trn = [self](QVTransaction&, const std::string& mode) {
+  d.after_trn = [self](QVTransaction&, Mode mode) {
     int code = self->code();
-    if (mode == "DLT") psumapor(code, self->av16sumpor, self->av24cuotas);
+    if (mode == Mode::remove) psumapor(code, self->av16sumpor, self->av24cuotas);
     pintc9a10(code, 0, "V");
   };
   d.grids.push_back({
@@ -284,7 +284,7 @@ void CT284::SetCountEntry() {
 }
 
 bool CT284::AfterAllLevels(int level) {
-  if (level != 226 || qv_mode == "DSP") return QVTransaction::AfterAllLevels(level);
+  if (level != 226 || qv_mode == Mode::display) return QVTransaction::AfterAllLevels(level);
   // An edit not written is dropped first: the sum counts the stored lines.
   if (!QVTransaction::AfterAllLevels(level)) return false;
   psumapor(code(), av16sumpor, av24cuotas);
@@ -302,7 +302,7 @@ bool CT284::AfterAllLevels(int level) {
   s.execute();
   s.closable();
   // The count is committed with the profile.
-  CommitFollows("UPD");
+  CommitFollows(Mode::update);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "testing/forms/formdriver.h"
 #include "screens/terms/modules.h"
 #include "screens/terms/wselmpag.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

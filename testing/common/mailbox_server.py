@@ -11,6 +11,7 @@ appended to <folder>/commands (a password as "PASS ***"). While
 a network that fails there (nothing is deleted: the session never quits).
 """
 import email.utils
+import os
 import pathlib
 import socket
 import socketserver
@@ -38,8 +39,10 @@ class Sink:
         stamp = email.utils.formatdate(localtime=False)
         data = f"Received: from client by mailbox.test; {stamp}\r\n".encode() + envelope.content
         with lock:
+            # Ids unique to this server: a later one may get the same port,
+            # and the client remembers the ids it received on a port.
             mailbox.append({"data": data, "seen": False, "deleted": False,
-                            "uid": f"m{len(mailbox) + 1}"})
+                            "uid": f"{os.getpid()}-m{len(mailbox) + 1}"})
         return "250 OK"
 
 

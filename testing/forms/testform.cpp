@@ -155,7 +155,7 @@ TestForm::TestForm() : QVForm("CTPRUEBA", "Prueba de formulario") {
 void TestForm::Activate() {
   if (qv_init_activate) {
     SetFKeys();
-    SaveMode("INS", "");
+    SaveMode(Mode::insert);
   }
   QVForm::Activate();
 }

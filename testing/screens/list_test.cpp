@@ -1,5 +1,6 @@
 // The steps and texts of the list tests (testing/screens/list_test.h).
 #include "testing/screens/list_test.h"
+#include "testing/forms/mode_codes.h"
 
 #include <sstream>
 

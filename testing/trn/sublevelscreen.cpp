@@ -64,7 +64,7 @@ QVTrnDefinition sublevel_screen() {
                .display = " Referencias "}};
   s.defaults = [](QVTransaction& t) { t.attr("A6Flag") = std::string("N"); };
   s.key_rule = [](QVTransaction& t) {
-    if (t.qv_mode == "INS" && t.number("A4Item") <= Decimal(0)) {
+    if (t.qv_mode == Mode::insert && t.number("A4Item") <= Decimal(0)) {
       qv_errmw("El Código debe ser Mayor que Cero");
       return false;
     }

@@ -34,13 +34,13 @@ void QVControl::LoadObj(int) {
 }
 
 bool QVControl::ValidObj() {
-  WriteObj("");
+  WriteObj(Mode::none);
   return rules.valid ? rules.valid() : true;
 }
 
-void QVControl::WriteObj(const std::string&) {}
+void QVControl::WriteObj(Mode) {}
 
-void QVControl::UpdObj(const std::string&) {
+void QVControl::UpdObj(Mode) {
   qv_ctrl_modif = false;
   if (form) form->qv_is_updated = false;
 }

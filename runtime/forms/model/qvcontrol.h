@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/forms/model/qvmode.h"
 #include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
@@ -112,8 +113,8 @@ class QVControl {
   virtual void LoadOld() {}
   virtual void LoadObj(int type);
   virtual bool ValidObj();
-  virtual void WriteObj(const std::string& mode);
-  virtual void UpdObj(const std::string& mode);
+  virtual void WriteObj(Mode mode);
+  virtual void UpdObj(Mode mode);
   virtual bool CheckTables() { return true; }
   virtual void SetTabOrder() { qv_ctrl_frmno = qvobjorder; }
   virtual bool CanActivate();

@@ -167,8 +167,8 @@ void QVForm::LoadObj(int type) {
     if (it == list.begin()) {
       c->LoadObj(type);
     } else if (it != list.end()) {
-      std::string mode = qv_mode;
-      qv_mode = "UPD";
+      Mode mode = qv_mode;
+      qv_mode = Mode::update;
       c->LoadObj(3);
       qv_mode = mode;
     } else if (c->qv_container_ctrl) {
@@ -331,21 +331,22 @@ bool QVForm::PreviousTab(int index) {
 
 // Modes and records.
 
-void QVForm::SetMode(const std::string& type, const std::string& level) {
+void QVForm::SetMode(ModeFrom from, bool first_level_key) {
   qv_mode_not_set = false;
-  if (qv_mode == "DSP") {
-    SaveMode("DSP", type);
+  if (qv_mode == Mode::display) {
+    SaveMode(Mode::display);
     return;
   }
-  if (!amode && level == "1") return;
-  std::string mode = (work_area_at_end() || type == "FOR") ? "INS" : "UPD";
-  SaveMode(mode, type == "FOR" ? "EOF" : type);
+  if (!amode && first_level_key) return;
+  bool new_record = from == ModeFrom::new_record;
+  Mode mode = (work_area_at_end() || new_record) ? Mode::insert : Mode::update;
+  SaveMode(mode, new_record || from == ModeFrom::end);
 }
 
-void QVForm::SaveMode(const std::string& mode, const std::string& type) {
+void QVForm::SaveMode(Mode mode, bool to_new_row) {
   QVToolBar& tb = qvtb_make();
-  if (qv_mode == "DSP") {
-    tb.qv_mode = "DSP";
+  if (qv_mode == Mode::display) {
+    tb.qv_mode = Mode::display;
     tb.RefreshMode();
     return;
   }
@@ -353,8 +354,7 @@ void QVForm::SaveMode(const std::string& mode, const std::string& type) {
   bool redraw = tb.qv_mode != mode;
   qv_mode = mode;
   tb.qv_mode = mode;
-  if (type == "EOF" && work_area_in_use() && !work_area_at_end() && mode == "INS")
-    work_area_go_new();
+  if (to_new_row && work_area_in_use() && !work_area_at_end() && mode == Mode::insert) work_area_go_new();
   tb.drawing_frozen = false;
   if (redraw) tb.RefreshMode();
 }
@@ -369,9 +369,9 @@ std::vector<QVControl*> QVForm::all_controls() const {
 }
 
 bool QVForm::CanExitRec(int level, const std::string& message, bool force) {
-  if (qv_mode == "DLT") return true;
-  std::string mode = qv_mode;
-  qv_mode = "UPD";
+  if (qv_mode == Mode::remove) return true;
+  Mode mode = qv_mode;
+  qv_mode = Mode::update;
   std::vector<int> levels{level};
   for (int sub : SubLevels(level)) levels.push_back(sub);
   bool asked = false;
@@ -397,14 +397,14 @@ void QVForm::UpdForm() {
 }
 
 void QVForm::ReloadAll() {
-  std::string mode = qv_mode;
+  Mode mode = qv_mode;
   int level = qv_curr_level;
-  qv_mode = "DSP";
+  qv_mode = Mode::display;
   qv_curr_level = qv_top_level;
   LoadObj(0);
   qv_mode = mode;
   qv_curr_level = level;
-  SetMode("", "");
+  SetMode();
 }
 
 bool QVForm::CheckTables() {

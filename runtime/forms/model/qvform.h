@@ -17,6 +17,7 @@
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvcontrol.h"
 #include "runtime/forms/model/qvmenubar.h"
+#include "runtime/forms/model/qvmode.h"
 #include "runtime/forms/model/qvtoolbar.h"
 
 namespace brevant {
@@ -45,9 +46,9 @@ class QVForm {
   bool released = false;
 
   // Form properties.
-  std::string qv_mode = "UPD";
+  Mode qv_mode = Mode::update;
   bool qv_mode_not_set = true;
-  std::string qv_atrn_mode = "UPD";
+  Mode qv_atrn_mode = Mode::update;
   int qv_refresh = 0;
   std::string qv_currentevent;
   bool qv_in_event = false;
@@ -172,8 +173,12 @@ class QVForm {
   bool PreviousTab(int index);
 
   // Modes and records.
-  virtual void SetMode(const std::string& type, const std::string& level);
-  void SaveMode(const std::string& mode, const std::string& type);
+  // The mode set again: `from` says how; `first_level_key` when the key of
+  // the first level is being read (a form without `amode` keeps its mode).
+  virtual void SetMode(ModeFrom from = ModeFrom::current, bool first_level_key = false);
+  // The mode set and shown; `to_new_row` with insert moves a work area in
+  // use to its new row.
+  void SaveMode(Mode mode, bool to_new_row = false);
   bool CanExitRec(int level, const std::string& message, bool force);
   void UpdForm();
   void ReloadAll();

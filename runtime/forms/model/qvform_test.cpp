@@ -7,6 +7,7 @@
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvfields.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/forms/testform.h"
 #include "runtime/support/qvmsg.h"
 
@@ -339,7 +340,7 @@ TEST_F(FormTest, CanExitRecInDeleteModeAsksNothing) {
   FormDriver d(form);
   d.open();
   d.type("5");
-  form.qv_mode = "DLT";
+  form.qv_mode = Mode::remove;
   EXPECT_TRUE(form.CanExitRec(TestForm::k_header, "¿Descarta modificaciones? (S/N)", false));
   EXPECT_TRUE(d.boxes().empty());
   EXPECT_FALSE(form.code->qv_field_saved);
@@ -504,7 +505,7 @@ TEST_F(FormTest, LoadObjLoadsTheCurrentLevelAndThoseBelowInUpdateMode) {
   struct Probe : CQVTextBox {
     using CQVTextBox::CQVTextBox;
     std::vector<std::pair<int, std::string>> loads;
-    void LoadObj(int type) override { loads.push_back({type, form->qv_mode}); }
+    void LoadObj(int type) override { loads.push_back({type, std::string(mode_code(form->qv_mode))}); }
   };
   QVForm form("CTCARGA");
   form.DeclareLevel(1, 0);
@@ -516,7 +517,7 @@ TEST_F(FormTest, LoadObjLoadsTheCurrentLevelAndThoseBelowInUpdateMode) {
   top.loads.clear();
   below.loads.clear();
   form.qv_curr_level = 1;
-  form.qv_mode = "INS";
+  form.qv_mode = Mode::insert;
   form.LoadObj(0);
   EXPECT_EQ(top.loads, (std::vector<std::pair<int, std::string>>{{0, "INS"}}));
   EXPECT_EQ(below.loads, (std::vector<std::pair<int, std::string>>{{3, "UPD"}}));
@@ -530,19 +531,19 @@ TEST_F(FormTest, LoadObjLoadsTheCurrentLevelAndThoseBelowInUpdateMode) {
 TEST_F(FormTest, ModesAndTheirDisplay) {
   set_qv_msgl("spa");
   QVForm form("CTMODOS");
-  form.SaveMode("INS", "");
+  form.SaveMode(Mode::insert);
   EXPECT_EQ(form.qv_mode, "INS");
   EXPECT_EQ(qvtb()->qvsb.panel1, " Insertar");
-  form.SetMode("FOR", "");
+  form.SetMode(ModeFrom::new_record);
   EXPECT_EQ(form.qv_mode, "INS");
-  form.SetMode("", "");
+  form.SetMode();
   EXPECT_EQ(qvtb()->qvsb.panel1, " Modificar");
   form.amode = false;
-  form.SaveMode("INS", "");
-  form.SetMode("", "1");  // the caller fixed the mode of the first level
+  form.SaveMode(Mode::insert);
+  form.SetMode(ModeFrom::current, true);  // the caller fixed the mode of the first level
   EXPECT_EQ(form.qv_mode, "INS");
-  form.qv_mode = "DSP";
-  form.SaveMode("INS", "");
+  form.qv_mode = Mode::display;
+  form.SaveMode(Mode::insert);
   EXPECT_EQ(form.qv_mode, "DSP");
   EXPECT_EQ(qvtb()->qvsb.panel1, " DSP");
   EXPECT_FALSE(form.qv_mode_not_set);

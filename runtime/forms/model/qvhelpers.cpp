@@ -23,19 +23,22 @@ void ReleaseReport() {
   }
 }
 
-std::string IdiomMode(const std::string& mode) {
+std::string IdiomMode(std::string_view code) {
   static const char* const k_words[4][3] = {
       {"Insertar", "Modificar", "Eliminar"},
       {"Inserir", "Atualizar", "Eliminar"},
       {"Inserimento", "Variazione", "Eliminazione"},
       {"Add", "Update", "Delete"},
   };
-  int column = mode == "INS" ? 0 : mode == "UPD" ? 1 : mode == "DLT" ? 2 : -1;
-  if (column < 0) return mode;
+  Mode mode = mode_from_code(code);
+  int column = mode == Mode::insert ? 0 : mode == Mode::update ? 1 : mode == Mode::remove ? 2 : -1;
+  if (column < 0) return std::string(code);
   std::string l = qv_msgl();
   int row = l == "spa" ? 0 : l == "por" ? 1 : l == "ita" ? 2 : 3;
   return k_words[row][column];
 }
+
+std::string IdiomMode(Mode mode) { return IdiomMode(mode_code(mode)); }
 
 QVValue NullFromQvType(const std::string& type_name, int width) {
   std::string t = qv_upper(type_name);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "runtime/forms/model/qvmode.h"
 #include "runtime/forms/model/qvvalue.h"
 
 namespace brevant {
@@ -16,7 +17,8 @@ class QVForm;
 // asks the program to quit and releases the status toolbar.
 void ReleaseReport();
 // The mode in the runtime's language; any other code unchanged.
-std::string IdiomMode(const std::string& mode);
+std::string IdiomMode(std::string_view code);
+std::string IdiomMode(Mode mode);
 
 // Empty values: by model type name ("DTIME", "DATE", "INT", "CHAR" with
 // `width` blanks; any other 0) and by type code ("C", "D", "T"; any other 0).

@@ -72,7 +72,7 @@ class QVMenuBar : public QVControl {
 
   void Init() override {}
   void LoadObj(int) override {}
-  void UpdObj(const std::string&) override {}
+  void UpdObj(Mode) override {}
   void SetTabOrder() override {}
   void SetFocus() override {}
   bool GotFocus() override { return false; }

@@ -10,6 +10,7 @@
 #include "runtime/forms/model/qvhelpers.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/forms/testform.h"
 #include "runtime/support/qvmsg.h"
 
@@ -113,7 +114,7 @@ TEST_F(MenuTest, StatusToolbarPanels) {
   EXPECT_TRUE(tb.visible);
   tb.RefreshMode();
   EXPECT_EQ(tb.qvsb.panel1, " ");
-  tb.qv_mode = "DSP";
+  tb.qv_mode = Mode::display;
   tb.RefreshMode();
   EXPECT_EQ(tb.qvsb.panel1, " DSP");
   tb.SetIconText("Procesando", "icono.ico");

@@ -154,7 +154,7 @@ void CQvSubFile::Visible_ASSIGN() {
 
 bool CQvSubFile::EmptyGrid() const {
   int rows = live_rows();
-  return rows == 0 || (rows == 1 && form && form->qv_mode == "INS");
+  return rows == 0 || (rows == 1 && form && form->qv_mode == Mode::insert);
 }
 
 void CQvSubFile::SizeLastCol() {

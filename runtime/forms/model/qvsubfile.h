@@ -243,7 +243,7 @@ class CQvSubFile : public QVControl {
   bool IsActive() override { return CanActivate(); }
   bool ValidObj() override { return true; }
   void LoadOld() override {}
-  void UpdObj(const std::string&) override {}
+  void UpdObj(Mode) override {}
   void SetTabOrder() override { qv_ctrl_frmno = qvobjorder; }
   bool GotFocus() override;
   bool LostFocus() override;

@@ -7,6 +7,7 @@
 
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvform.h"
+#include "testing/forms/mode_codes.h"
 
 namespace brevant {
 namespace {
@@ -307,7 +308,7 @@ TEST_F(Grid, EmptyGridCountsTheNewRecordsRowOnlyWhileInserting) {
   };
   for (const Case& c : cases) {
     GridForm f(c.rows);
-    f.qv_mode = c.mode;
+    f.qv_mode = mode_from_code(c.mode);
     f.grid->LoadSf(0);
     EXPECT_EQ(f.grid->EmptyGrid(), c.empty) << c.rows << " " << c.mode;
   }

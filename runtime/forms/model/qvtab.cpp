@@ -60,8 +60,8 @@ void CQVTabPage::RefreshPageGrids() {
   for (const auto& c : controls_) {
     auto* grid = dynamic_cast<CQvSubFile*>(c.get());
     if (!grid) continue;
-    std::string mode = form->qv_mode;
-    form->qv_mode = "UPD";
+    Mode mode = form->qv_mode;
+    form->qv_mode = Mode::update;
     grid->QVRefreshSf(false, true);
     form->qv_mode = mode;
   }
@@ -139,7 +139,7 @@ void CQVTab::LoadPageObjs(int type) {
   if (!form) return;
   std::vector<int> levels{form->qv_curr_level};
   form->LevelsToLoad(form->qv_curr_level, levels);
-  int first = form->qv_mode == "INS" ? 1 : ActivePage;
+  int first = form->qv_mode == Mode::insert ? 1 : ActivePage;
   for (int p = first; p <= qvpagecount; ++p) {
     CQVTabPage& page = QvPages(p);
     for (int i = 1; i <= page.count(); ++i) {
@@ -150,8 +150,8 @@ void CQVTab::LoadPageObjs(int type) {
       if (c->qv_level == form->qv_top_level || c->qv_level == form->qv_curr_level) {
         c->LoadObj(type);
       } else {
-        std::string mode = form->qv_mode;
-        form->qv_mode = "UPD";
+        Mode mode = form->qv_mode;
+        form->qv_mode = Mode::update;
         c->LoadObj(3);
         form->qv_mode = mode;
       }
@@ -238,7 +238,7 @@ bool CQVTab::InitLevel(int level) {
   return true;
 }
 
-void CQVTab::UpdObj(const std::string&) {
+void CQVTab::UpdObj(Mode) {
   qv_ctrl_modif = false;
   if (form) form->qv_is_updated = false;
 }

@@ -61,7 +61,7 @@ class CQVTabPage {
   void ActivateFirstGrid(int page);
   bool InitLevel(int level);
   // A refresh the form has pending reloads the grids of this page (and of
-  // no other page), with the mode "UPD" for the reload.
+  // no other page), with the mode update for the reload.
   void RefreshPageGrids();
 
  private:
@@ -118,7 +118,7 @@ class CQVTab : public QVControl {
   int ValidContainer(const std::string& mode, int page, int field, int valid_to) override;
   int CompleteLevel(int level, int page, int field);
   bool InitLevel(int level) override;
-  void UpdObj(const std::string& mode) override;
+  void UpdObj(Mode mode) override;
   bool CanActivate() override { return true; }
   bool IsActive() override { return true; }
   int active_page() const override { return ActivePage; }

@@ -13,6 +13,7 @@
 #include "runtime/forms/model/qvfields.h"
 #include "runtime/forms/model/qvsubfile.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 
 namespace brevant {
 namespace {
@@ -26,7 +27,7 @@ class TabForm : public QVForm {
   TabForm() : QVForm("CTTAB", "Páginas") {
     DeclareLevel(1, 0);
     qv_curr_level = 1;
-    qv_mode = "UPD";
+    qv_mode = Mode::update;
     field(Add<CQVTextBox>("before", std::string()));
     frame = &Add<CQVTab>("frame");
     frame->Width = 300;
@@ -275,7 +276,7 @@ class CountingGrid : public CQvSubFile {
   void LoadRec(int oper, int& err) override {
     if (oper == 1) {
       ++loads;
-      if (form) mode_seen = form->qv_mode;
+      if (form) mode_seen = mode_code(form->qv_mode);
     }
     err = 100;
   }
@@ -289,7 +290,7 @@ TEST_F(Tab, APendingRefreshReloadsTheGridsOfTheFirstPageTurnedTo) {
   on3.Init();
   FormDriver d(form);
   d.open();
-  form.qv_mode = "INS";
+  form.qv_mode = Mode::insert;
   form.qv_refresh = 1;
   form.frame->Activate(2);
   EXPECT_EQ(on2.loads, 1);

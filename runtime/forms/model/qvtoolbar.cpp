@@ -26,7 +26,7 @@ void QVToolBar::Init(int main_window_width) {
 }
 
 void QVToolBar::RefreshMode() {
-  qvsb.panel1 = " " + IdiomMode(qv_mode);
+  qvsb.panel1 = " " + (qv_mode ? IdiomMode(*qv_mode) : std::string());
   notify();
 }
 
@@ -59,7 +59,7 @@ QVDisplayControl::QVDisplayControl(std::string name, std::string base_class)
 }
 
 bool QVDisplayControl::ValidObj() {
-  WriteObj("");
+  WriteObj(Mode::none);
   return true;
 }
 

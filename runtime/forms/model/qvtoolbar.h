@@ -5,9 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/forms/model/qvcontrol.h"
+#include "runtime/forms/model/qvmode.h"
 
 namespace brevant {
 
@@ -23,7 +25,8 @@ struct cqvstatus {
 
 class QVToolBar {
  public:
-  std::string qv_mode;
+  // The mode shown; none before the first `SaveMode`.
+  std::optional<Mode> qv_mode;
   cqvstatus qvsb;
   bool visible = false;
   bool docked_bottom = true;
@@ -64,7 +67,7 @@ class QVDisplayControl : public QVControl {
   bool InitLevel(int) override { return true; }
   void LoadObj(int) override {}
   bool ValidObj() override;
-  void UpdObj(const std::string&) override {}
+  void UpdObj(Mode) override {}
   void SetTabOrder() override {}
   bool CanActivate() override { return false; }
   bool IsActive() override { return false; }

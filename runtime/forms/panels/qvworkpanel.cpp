@@ -325,11 +325,11 @@ void QVWorkPanel::build() {
                  {&add, "b8", "Agregar", then_focus([this] { RunAction("DoU13" + def_.event_tag); })}});
 
   actions["DoU12" + def_.event_tag] = [this] {
-    if (qv_mode == "DSP") return;
+    if (qv_mode == Mode::display) return;
     RunEvent("PANEL ID ON/OFF", [this] { PanelIdEvent(); });
   };
   actions["DoU13" + def_.event_tag] = [this] {
-    if (qv_mode == "DSP") return;
+    if (qv_mode == Mode::display) return;
     RunEvent("AGREGAR", [this] { AgregarEvent(); });
   };
 }
@@ -383,7 +383,7 @@ void QVWorkPanel::Activate() {
     qv_lastvld = title->qvobjorder - 1;
     LoadMenuBar();
     qv_curr_level = 2;
-    if (qv_mode != "DSP") add->Enabled = def_.agregar_button;
+    if (qv_mode != Mode::display) add->Enabled = def_.agregar_button;
     RunEvent("START", [this] { StartEvent(); });
     if (released) return;
     DoRefresh();
@@ -545,7 +545,7 @@ void QVWorkPanel::FormRefresh(bool, bool) {
 }
 
 void QVWorkPanel::DoRefresh() {
-  if (qv_mode == "DSP") return;
+  if (qv_mode == Mode::display) return;
   qv_refresh = 1;
   FormRefresh(true, false);
 }

@@ -216,7 +216,7 @@ class QVWorkPanel : public QVForm {
   void DoNext() override;
   void DoLast() override;
   void DoSelect() override { RestoreFocus(); }
-  void SetMode(const std::string&, const std::string&) override {}
+  void SetMode(ModeFrom, bool) override {}
   void EnterKey();
   // A list that placed further filters or fields below the pattern's grows
   // to hold them: the window ends below its lowest control.

@@ -114,12 +114,12 @@ bool qv_level_exists(Statement& existence) {
 
 // The row write.
 
-bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
+bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::string& module,
                       const std::function<void(Statement&)>& bind, QVLevelLock& lock) {
-  if (mode != "INS" && mode != "UPD" && mode != "DLT") return false;
+  if (!mode_writes(mode)) return false;
   // A row of key columns only has nothing to update.
-  if (mode == "UPD" && !statement) return true;
-  int r = mode == "INS" ? k_qv_ok : lock.verify();
+  if (mode == Mode::update && !statement) return true;
+  int r = mode == Mode::insert ? k_qv_ok : lock.verify();
   if (r != k_qv_ok) {
     // The row's check took the whole database's lock on a store without
     // row locks: it goes at once, with what the screen wrote before.
@@ -133,11 +133,11 @@ bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, co
     s.closable();
   }
   if (r == k_qv_ok) {
-    if (mode == "UPD") lock.written();
+    if (mode == Mode::update) lock.written();
     return true;
   }
   if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
-  else qv_errmw(mode == "INS" ? k_trn_exists_text : mode == "UPD" ? k_trn_update_failed_text : k_trn_delete_failed_text);
+  else qv_errmw(mode == Mode::insert ? k_trn_exists_text : mode == Mode::update ? k_trn_update_failed_text : k_trn_delete_failed_text);
   return false;
 }
 

@@ -13,7 +13,7 @@
 //   a lookup that found its row runs its `on_found` step at every level;
 // - a delete reads the row for update, runs the level's own check, the
 //   reference checks and the question (the level's own, else the standard
-//   one), in that order, and every refusal puts the mode back to "UPD";
+//   one), in that order, and every refusal puts the mode back to update;
 // - a delete is one unit: the row is checked unchanged before anything is
 //   written, and a refusal after the first write rolls the whole delete
 //   back, so no cascade is ever committed without its row;
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "runtime/data/statement.h"
+#include "runtime/forms/model/qvmode.h"
 #include "runtime/forms/model/qvvalue.h"
 #include "runtime/forms/trn/qvreadlock.h"
 #include "runtime/forms/trn/qvtrnstatements.h"
@@ -53,7 +54,7 @@ QVValue qv_trn_value(const Statement& s, int column);
 void qv_trn_set(Statement& s, int parm, const QVValue& value);
 
 // Whether a level's existence read, its key already bound, finds the row:
-// what decides between "UPD" and "INS" at every level.
+// what decides between update and insert at every level.
 bool qv_level_exists(Statement& existence);
 
 // A level's row read for update by its key, and checked unchanged before
@@ -109,12 +110,12 @@ class QVLevelLock {
 bool qv_level_read_held(QVTransaction& trn, QVLevelLock& lock, const std::vector<QVTrnAttr>& attrs,
                         const std::vector<int>& at, const QVTrnSubLevelDefinition* held_below = nullptr);
 
-// A row of a level written in mode "INS", "UPD" or "DLT" with the given
+// A row of a level written in mode insert, update or remove with the given
 // statement, its parameters set by `bind`. An update or a delete first asks
 // the level's lock whether the row is unchanged since its read, and an
 // update tells it that it went. A refused write shows its message and
 // answers false.
-bool qv_trn_write_row(const std::string& mode, const StatementDef* statement, const std::string& module,
+bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::string& module,
                       const std::function<void(Statement&)>& bind, QVLevelLock& lock);
 
 // What a level's lookups work on.
@@ -143,7 +144,7 @@ struct QVLevelDelete {
   QVReadForUpdate::Bind bind_key;          // the row's key as the first parameters
   size_t key_columns = 1;                  // how many parameters that key takes
   std::function<int()> lock_read;          // the row read for update
-  std::function<void()> back;              // the mode back to "UPD"
+  std::function<void()> back;              // the mode back to update
   std::function<void()> gone;              // the row went meanwhile: show what is stored
   std::function<void()> reload;            // the row as last read taken and shown
   std::function<bool()> before_delete;     // the level's own check, its own message; may be empty
@@ -163,7 +164,7 @@ struct QVLevelDelete {
 // deleted; the rows of the levels under it; the row itself. A delete of
 // more than its row first commits the writes waiting for their commit, so
 // that a refusal after its first write rolls back the delete alone, whole.
-// True when the row went (uncommitted); otherwise the mode is back to "UPD"
+// True when the row went (uncommitted); otherwise the mode is back to update
 // after the refusal's message, and nothing of the delete is kept.
 bool qv_level_delete(const QVLevelDelete& level);
 

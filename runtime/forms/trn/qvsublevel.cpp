@@ -46,9 +46,9 @@ void QVSubKey::type_text(const std::string& text) {
 }
 
 bool QVSubKey::ValidObj() {
-  if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
+  if (trn_.qv_mode != Mode::display && !number_typed_ok()) return false;
   WriteObj(trn_.qv_mode);
-  if (trn_.qv_mode == "DSP") return true;
+  if (trn_.qv_mode == Mode::display) return true;
   // Passed over untouched while the level is neither current nor entered.
   if (!sub_.current() && !sub_.qvinlvl) return true;
   if (!field_.lookup.before_range && !trn_.in_range(field_)) return false;
@@ -95,9 +95,9 @@ const QVTrnField* QVSubLevel::field_of(const std::string& control) const {
   return nullptr;
 }
 
-void QVSubLevel::save_mode(const std::string& mode) {
+void QVSubLevel::save_mode(Mode mode) {
   mode_ = mode;
-  if (current()) trn_.SaveMode(mode, "");
+  if (current()) trn_.SaveMode(mode);
 }
 
 void QVSubLevel::bind_key(Statement& s, int first_parm) const {
@@ -191,10 +191,10 @@ int QVSubLevel::lock_read() {
 }
 
 void QVSubLevel::SetMode() {
-  if (trn_.qv_mode == "DSP") return;
+  if (trn_.qv_mode == Mode::display) return;
   Statement exists(*def_.existence, trn_.definition().module, 0);
   bind_key(exists, 1);
-  save_mode(qv_level_exists(exists) ? "UPD" : "INS");
+  save_mode(qv_level_exists(exists) ? Mode::update : Mode::insert);
 }
 
 void QVSubLevel::restore_key() {
@@ -213,7 +213,7 @@ void QVSubLevel::hold_key() {
 }
 
 bool QVSubLevel::ValidKey() {
-  if (trn_.qv_mode == "DSP") return true;
+  if (trn_.qv_mode == Mode::display) return true;
   // A held level reads its own record, whatever the key field shows.
   hold_key();
   std::vector<QVValue> typed = own_key();
@@ -230,14 +230,14 @@ bool QVSubLevel::ValidKey() {
       restore_key();
       return true;
     }
-    save_mode("UPD");
+    save_mode(Mode::update);
     take_lock_row();
     loaded();
   } else if (r == k_qv_no_data) {
     // A new record with the typed key: what the record shown before held
     // unsaved is dropped.
     NewRecord(typed);
-    save_mode("INS");
+    save_mode(Mode::insert);
     if (def_.defaults) def_.defaults(trn_);
   } else {
     return false;  // the data layer has shown its error
@@ -272,18 +272,18 @@ void QVSubLevel::PutKey(const std::vector<QVValue>& own) {
 
 // Writing.
 
-bool QVSubLevel::write_to_tbl(const std::string& mode) {
+bool QVSubLevel::write_to_tbl(Mode mode) {
   const auto& attrs = def_.attrs;
-  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  const StatementDef* statement = mode == Mode::insert ? def_.insert : mode == Mode::update ? def_.update : def_.remove;
   auto bind = [&](Statement& s) {
-    if (mode == "INS") {
+    if (mode == Mode::insert) {
       if (at_[0] > 0) qv_trn_bind(s, at_[0], attrs.front(), trn_.key());
       for (size_t i = 1; i < attrs.size(); ++i)
         if (at_[i] > 0) qv_trn_bind(s, at_[i], attrs[i], trn_.a[attrs[i].var]);
       return;
     }
     int parm = 1;
-    if (mode == "UPD")
+    if (mode == Mode::update)
       for (size_t i = 1 + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], trn_.a[attrs[i].var]);
     bind_key(s, parm);
@@ -292,14 +292,14 @@ bool QVSubLevel::write_to_tbl(const std::string& mode) {
 }
 
 bool QVSubLevel::WriteLevel() {
-  if (trn_.qv_mode == "DSP" || !qvinlvl) return true;
-  if (mode_ != "INS" && mode_ != "UPD") return true;
+  if (trn_.qv_mode == Mode::display || !qvinlvl) return true;
+  if (mode_ != Mode::insert && mode_ != Mode::update) return true;
   // A key a list or an event put there is read and locked first.
   if (!EnsureKeyValidated()) return false;
   for (QVControl* c : fields) c->WriteObj(mode_);
   if (def_.after_confirm && !def_.after_confirm(trn_)) return false;
   const int pending_before = trn_.qv_after_trn;
-  const std::string mode = mode_;
+  const Mode mode = mode_;
   if (!write_to_tbl(mode)) {
     // Only this write's mark goes: an earlier write still awaits its commit.
     trn_.qv_after_trn = pending_before;
@@ -309,11 +309,11 @@ bool QVSubLevel::WriteLevel() {
   }
   trn_.qv_after_trn = 1;
   trn_.qv_atrn_mode = mode;
-  qv_level_insert = mode == "INS";
+  qv_level_insert = mode == Mode::insert;
   stored_ = true;
   keep_base();
   qvinlvl = false;
-  if (mode == "INS") save_mode("UPD");
+  if (mode == Mode::insert) save_mode(Mode::update);
   for (QVControl* c : key_fields) c->qv_field_saved = true;
   for (QVControl* c : fields) {
     c->LoadOld();
@@ -374,7 +374,7 @@ void QVSubLevel::Arrive(QVControl& arriving) {
   }
   // Every inserted record is followed by a new blank one.
   NewRecord({});
-  save_mode("INS");
+  save_mode(Mode::insert);
   Show();
   trn_.qv_lastvld = arriving.qvobjorder - 1;
 }
@@ -382,7 +382,7 @@ void QVSubLevel::Arrive(QVControl& arriving) {
 bool QVSubLevel::AfterLevel() { return true; }
 
 void QVSubLevel::Confirm() {
-  if (trn_.qv_mode == "DSP") return;
+  if (trn_.qv_mode == Mode::display) return;
   int target = write_field->qvobjorder + 1;
   int r = trn_.ValidObj2(trn_.qv_lastvld, target, target);
   if (r >= 0) {
@@ -400,7 +400,7 @@ void QVSubLevel::Confirm() {
 
 // Moves.
 
-int QVSubLevel::MV(int op) {
+int QVSubLevel::MV(Move op) {
   Statement s(*def_.navigation, trn_.definition().module, 0);
   qv_trn_bind(s, 1, def_.attrs.front(), trn_.key());
   const std::vector<QVValue> here = own_key();
@@ -409,7 +409,7 @@ int QVSubLevel::MV(int op) {
     // for it or the next, the blank key otherwise.
     for (int i = 1; i <= def_.key_columns; ++i) {
       const QVTrnAttr& at = def_.attrs[static_cast<size_t>(i)];
-      qv_trn_bind(s, i + 1, at, op == 5 ? here[static_cast<size_t>(i - 1)] : at.initial);
+      qv_trn_bind(s, i + 1, at, op == Move::from_key ? here[static_cast<size_t>(i - 1)] : at.initial);
     }
   }
   auto row_key = [&] {
@@ -429,13 +429,13 @@ int QVSubLevel::MV(int op) {
   for (int f = s.fetch_first(); f == k_qv_ok; f = s.fetch_next()) {
     std::vector<QVValue> k = row_key();
     int c = compare(k, here);
-    if (op == 2 && c <= 0) continue;
-    if (op == 5 && c < 0) continue;
+    if (op == Move::next && c <= 0) continue;
+    if (op == Move::from_key && c < 0) continue;
     // Previous: the last key below the shown one.
-    if (op == 3 && c >= 0) break;
+    if (op == Move::previous && c >= 0) break;
     taken = row();
     found = true;
-    if (op == 1 || op == 2 || op == 5) break;
+    if (op == Move::first || op == Move::next || op == Move::from_key) break;
   }
   s.closable();
   if (!found) return k_qv_no_data;
@@ -445,7 +445,7 @@ int QVSubLevel::MV(int op) {
 
 void QVSubLevel::Load(int type) {
   hold_key();
-  int r = MV(def_.held_key || type != 3 ? 5 : 1);
+  int r = MV(def_.held_key || type != 3 ? Move::from_key : Move::first);
   // Held: only its own record, never the next one of the header's.
   if (r == 0 && def_.held_key) {
     for (int i = 1; i <= def_.key_columns && r == 0; ++i) {
@@ -459,17 +459,17 @@ void QVSubLevel::Load(int type) {
   qv_level_insert = false;
   if (r == 0) {
     take(nav_row_);
-    mode_ = "UPD";
+    mode_ = Mode::update;
     loaded();
   } else {
     NewRecord({});
-    mode_ = "INS";
+    mode_ = Mode::insert;
   }
-  if (current()) trn_.SaveMode(mode_, "");
+  if (current()) trn_.SaveMode(mode_);
   Show();
 }
 
-bool QVSubLevel::Move(int op) {
+bool QVSubLevel::move_to(Move op) {
   first_key()->SetFocus();
   // Held on one record, the level has nowhere to move.
   if (def_.held_key) return false;
@@ -487,7 +487,7 @@ bool QVSubLevel::Move(int op) {
   qvinlvl = false;
   qv_level_insert = false;
   take(nav_row_);
-  save_mode("UPD");
+  save_mode(Mode::update);
   loaded();
   Show();
   trn_.qv_lastvld = first_key()->qvobjorder - 1;
@@ -495,7 +495,7 @@ bool QVSubLevel::Move(int op) {
 }
 
 void QVSubLevel::Select() {
-  if (trn_.qv_mode == "DSP" || !def_.select) {
+  if (trn_.qv_mode == Mode::display || !def_.select) {
     first_key()->SetFocus();
     return;
   }
@@ -509,7 +509,7 @@ void QVSubLevel::Select() {
     for (size_t i = 0; i < chosen.size() && i < static_cast<size_t>(def_.key_columns); ++i)
       trn_.a[def_.attrs[i + 1].var] = chosen[i];
     bool shows = true;
-    if (MV(5) == 0) {
+    if (MV(Move::from_key) == 0) {
       take(nav_row_);
       shows = def_.show_rule(trn_);
     }
@@ -523,13 +523,13 @@ void QVSubLevel::Select() {
   PutKey(chosen);
   // The record at or after the key chosen is shown; its key is read and
   // locked when it is validated, before any write.
-  if (MV(5) == 0) {
+  if (MV(Move::from_key) == 0) {
     take(nav_row_);
-    save_mode("UPD");
+    save_mode(Mode::update);
     loaded();
   } else {
     NewRecord(chosen);
-    save_mode("INS");
+    save_mode(Mode::insert);
   }
   Show();
   qvinlvl = true;
@@ -541,8 +541,8 @@ void QVSubLevel::Select() {
 // Deleting.
 
 bool QVSubLevel::Delete() {
-  if (trn_.qv_mode == "DSP" || mode_ == "INS") return false;
-  save_mode("DLT");
+  if (trn_.qv_mode == Mode::display || mode_ == Mode::insert) return false;
+  save_mode(Mode::remove);
   std::vector<const StatementDef*> remove_alls;
   for (CQvSubTrn* g : grids) remove_alls.push_back(g->definition().remove_all);
   if (!qv_level_delete({.trn = trn_,
@@ -554,7 +554,7 @@ bool QVSubLevel::Delete() {
                         .bind_key = [this](Statement& s) { bind_key(s, 1); },
                         .key_columns = 1 + static_cast<size_t>(def_.key_columns),
                         .lock_read = [this] { return lock_read(); },
-                        .back = [this] { save_mode("UPD"); },
+                        .back = [this] { save_mode(Mode::update); },
                         .gone = [this] { Load(2); },
                         .reload =
                             [this] {
@@ -572,7 +572,7 @@ bool QVSubLevel::Delete() {
     return false;
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
-  trn_.qv_atrn_mode = "DLT";
+  trn_.qv_atrn_mode = Mode::remove;
   for (QVControl* c : key_fields) c->qv_field_saved = true;
   for (QVControl* c : fields) c->qv_field_saved = true;
   // The record that followed the deleted one, or a new blank one.

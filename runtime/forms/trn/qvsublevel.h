@@ -45,9 +45,9 @@ class QVSubLevel {
   // The level's marks.
   bool qvinlvl = false;          // entered since its last write
   bool qv_level_insert = false;  // the last write inserted: a new record follows
-  // The mode of the level ("INS", "UPD", "DLT"); the form shows it while the
+  // The mode of the level (insert, update, remove); the form shows it while the
   // level is current.
-  const std::string& mode() const { return mode_; }
+  Mode mode() const { return mode_; }
   // The record shown is stored (loaded, or written in this transaction).
   bool stored() const { return stored_; }
   bool current() const;
@@ -83,10 +83,9 @@ class QVSubLevel {
   void Load(int type);
   // Shows every value of the level in its field, and its grids' rows.
   void Show();
-  // The navigation within the header's record: 1 first, 2 next, 3 previous,
-  // 4 last, 5 at or after the key; 0 found, k_qv_no_data none.
-  int MV(int op);
-  bool Move(int op);
+  // The navigation within the header's record; 0 found, k_qv_no_data none.
+  int MV(Move op);
+  bool move_to(Move op);
   void Select();
   bool Delete();
   void Confirm();
@@ -101,11 +100,11 @@ class QVSubLevel {
   QVControl* first_key() const;
 
  private:
-  void save_mode(const std::string& mode);
+  void save_mode(Mode mode);
   // Puts the held key, when there is one, into the level's key.
   void hold_key();
   int lock_read();
-  bool write_to_tbl(const std::string& mode);
+  bool write_to_tbl(Mode mode);
   void take(const std::map<std::string, QVValue>& row);
   void take_lock_row();
   void bind_key(Statement& s, int first_parm) const;
@@ -119,7 +118,7 @@ class QVSubLevel {
   const QVTrnSubLevelDefinition& def_;
   // Each attribute's column in the level's whole-row reads and insert.
   std::vector<int> at_;
-  std::string mode_ = "INS";
+  Mode mode_ = Mode::insert;
   bool stored_ = false;
   std::optional<std::vector<QVValue>> validated_;
   bool relock_ = false;

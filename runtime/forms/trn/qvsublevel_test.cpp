@@ -17,6 +17,7 @@
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/trn/sublevelscreen.h"
 #include "runtime/support/qvmsg.h"
 
@@ -366,8 +367,8 @@ TEST_P(SubLevel, AHeldItemIsTheOnlyOneTheLevelShows) {
   QVTrnDefinition def = sublevel_screen();
   def.sublevels.front().held_key = std::vector<QVValue>{std::string("A"), Decimal(20)};
   std::vector<std::string> steps;
-  def.sublevels.front().grids.front().after_write = [&steps](CQvSubTrn& row, const std::string& mode) {
-    steps.push_back(mode + " " + row.number("A7Line").to_string(0));
+  def.sublevels.front().grids.front().after_write = [&steps](CQvSubTrn& row, Mode mode) {
+    steps.push_back(std::string(mode_code(mode)) + " " + row.number("A7Line").to_string(0));
   };
   QVTransaction screen(def);
   FormDriver d(screen);

@@ -290,8 +290,8 @@ void CQvSubTrn::LoadObj(int type) {
 }
 
 void CQvSubTrn::QVRefreshSf() {
-  std::string mode = trn_.qv_mode;
-  trn_.qv_mode = "UPD";
+  Mode mode = trn_.qv_mode;
+  trn_.qv_mode = Mode::update;
   LoadSf(0);
   trn_.qv_mode = mode;
   SaveKey();
@@ -308,7 +308,7 @@ void CQvSubTrn::LoadGridRows() {
 void CQvSubTrn::CalcSfMode() {
   if (!qv_all_loaded) return;
   qv_in_last_row = on_insert_row();
-  trn_.SaveMode(qv_in_last_row ? "INS" : "UPD", "SubFile");
+  trn_.SaveMode(qv_in_last_row ? Mode::insert : Mode::update);
 }
 
 void CQvSubTrn::SetMode() {
@@ -319,10 +319,10 @@ void CQvSubTrn::SetMode() {
   qv_in_last_row = on_insert_row();
   Statement exists(*def_.existence, trn_.definition().module, 0);
   bind_key(exists, 1);
-  trn_.SaveMode(qv_level_exists(exists) ? "UPD" : "INS", "SubFile");
+  trn_.SaveMode(qv_level_exists(exists) ? Mode::update : Mode::insert);
 }
 
-void CQvSubTrn::UpdObj(const std::string&) {
+void CQvSubTrn::UpdObj(Mode) {
   qvinlvl = false;
   qv_field_saved = true;
 }
@@ -351,7 +351,7 @@ bool CQvSubTrn::BeforeRowColChange(bool row_change) {
   } else {
     // Leaving an unfinished new row drops what was typed.
     qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
-    if (trn_.qv_mode == "INS") ClearRow();
+    if (trn_.qv_mode == Mode::insert) ClearRow();
   }
   qv_can_changerow = false;
   BeforeRowChange();
@@ -388,7 +388,7 @@ QVValue CQvSubTrn::column_value(int column) const {
 }
 
 bool CQvSubTrn::takes_text() const {
-  if (!Enabled || trn_.qv_mode == "DSP" || !table || table->eof() || ColumnCount() == 0) return false;
+  if (!Enabled || trn_.qv_mode == Mode::display || !table || table->eof() || ColumnCount() == 0) return false;
   return !def_.columns[static_cast<size_t>(ActiveColumn - 1)].output;
 }
 
@@ -633,7 +633,7 @@ bool CQvSubTrn::GotFocus() {
 // Validation and writes.
 
 bool CQvSubTrn::ValidCell(int column) {
-  if (trn_.qv_mode == "DSP") return true;
+  if (trn_.qv_mode == Mode::display) return true;
   // A cell still showing a text its column can't take (no number, no date).
   if (no_number_ && no_number_->row == ActiveRow() && no_number_->column == column) {
     qv_errmw(no_number_->message);
@@ -682,11 +682,11 @@ bool CQvSubTrn::sf_goto() {
     table->go_position(found);
     AfterRowColChange1();
     for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
-    trn_.SaveMode("UPD", "SubFile");
+    trn_.SaveMode(Mode::update);
     return true;
   }
   for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = typed[static_cast<size_t>(i - 1)];
-  trn_.SaveMode("INS", "SubFile");
+  trn_.SaveMode(Mode::insert);
   return false;
 }
 
@@ -750,9 +750,9 @@ bool CQvSubTrn::valid_key() {
     return false;
   if (r == k_qv_ok) {
     take_lock_row();
-    trn_.SaveMode("UPD", "SubFile");
+    trn_.SaveMode(Mode::update);
   } else if (r == k_qv_no_data) {
-    trn_.SaveMode("INS", "SubFile");
+    trn_.SaveMode(Mode::insert);
     blank_non_key();
     if (def_.defaults) def_.defaults(*this);
   } else {
@@ -776,13 +776,13 @@ bool CQvSubTrn::write_row() {
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
   trn_.qv_after_trn = 1;
   bool was_insert_row = on_insert_row();
-  std::string mode = trn_.qv_mode;
+  Mode mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return false;
   if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_intchngfired = false;
-  if (mode == "INS") {
+  if (mode == Mode::insert) {
     if (was_insert_row) {
       // Every inserted row is followed by a new insert row.
       AppendRow();
@@ -814,11 +814,11 @@ bool CQvSubTrn::write_row() {
   return true;
 }
 
-bool CQvSubTrn::write_to_tbl(const std::string& mode) {
+bool CQvSubTrn::write_to_tbl(Mode mode) {
   const auto& attrs = def_.attrs;
-  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  const StatementDef* statement = mode == Mode::insert ? def_.insert : mode == Mode::update ? def_.update : def_.remove;
   auto bind = [&](Statement& s) {
-    if (mode == "INS") {
+    if (mode == Mode::insert) {
       std::vector<QVValue> above = parent_key();
       for (size_t k = 0; k < above.size(); ++k)
         if (at_[k] > 0) qv_trn_bind(s, at_[k], attrs[k], above[k]);
@@ -828,7 +828,7 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
     }
     int parm = 1;
     // A kept column is no part of the update.
-    if (mode == "UPD")
+    if (mode == Mode::update)
       for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         if (!attrs[i].kept) qv_trn_bind(s, parm++, attrs[i], a[attrs[i].var]);
     bind_key(s, parm);
@@ -839,7 +839,7 @@ bool CQvSubTrn::write_to_tbl(const std::string& mode) {
 // Actions.
 
 void CQvSubTrn::Prompt() {
-  if (trn_.qv_mode == "DSP" || !table || table->eof()) return;
+  if (trn_.qv_mode == Mode::display || !table || table->eof()) return;
   const QVTrnGridColumn& gc = def_.columns[static_cast<size_t>(ActiveColumn - 1)];
   if ((!gc.prompt && !gc.row_prompt) || gc.output) return;
   InteractiveChange();
@@ -875,7 +875,7 @@ void CQvSubTrn::Prompt() {
 }
 
 void CQvSubTrn::ConfirmRow() {
-  if (trn_.qv_mode == "DSP") return;
+  if (trn_.qv_mode == Mode::display) return;
   qv_lastkey = qvkey::k_tab;
   if (!GridValidObj(ColumnCount() + 1)) {
     notify_move();
@@ -888,17 +888,17 @@ void CQvSubTrn::ConfirmRow() {
 }
 
 void CQvSubTrn::DeleteRow() {
-  if (trn_.qv_mode == "DSP" || !table) return;
+  if (trn_.qv_mode == Mode::display || !table) return;
   auto back_to_grid = [this] {
     if (form) form->focus_control(*this);
     notify_move();
   };
-  if (trn_.qv_mode == "INS" || on_insert_row() || table->eof()) {
+  if (trn_.qv_mode == Mode::insert || on_insert_row() || table->eof()) {
     back_to_grid();
     return;
   }
   RestoreKey();
-  trn_.SaveMode("DLT", "");
+  trn_.SaveMode(Mode::remove);
   auto reload = [this] {
     take_lock_row();
     SaveTemp();
@@ -915,11 +915,11 @@ void CQvSubTrn::DeleteRow() {
                                         .bind_key = [this](Statement& s) { bind_key(s, 1); },
                                         .key_columns = first_own() + static_cast<size_t>(def_.key_columns),
                                         .lock_read = [this] { return lock_read(); },
-                                        .back = [this] { trn_.SaveMode("UPD", ""); },
+                                        .back = [this] { trn_.SaveMode(Mode::update); },
                                         .gone =
                                             [this] {
                                               // The grid shows what is stored.
-                                              trn_.SaveMode("UPD", "");
+                                              trn_.SaveMode(Mode::update);
                                               QVRefreshSf();
                                             },
                                         .reload = reload,
@@ -933,7 +933,7 @@ void CQvSubTrn::DeleteRow() {
   }
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
-  if (def_.after_write) def_.after_write(*this, "DLT");
+  if (def_.after_write) def_.after_write(*this, Mode::remove);
   SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_lastvld1 = 0;
@@ -943,7 +943,7 @@ void CQvSubTrn::DeleteRow() {
 }
 
 bool CQvSubTrn::AfterLevel() {
-  if (trn_.qv_mode != "DSP") {
+  if (trn_.qv_mode != Mode::display) {
     // An edit not written is dropped: the row shows what is stored.
     if (qv_rec_modif && table && !table->eof()) {
       if (on_insert_row())

@@ -62,7 +62,7 @@ class CQvSubTrn : public CQvSubFile {
   void RestoreKey() override;
   void LoadObj(int type) override;
   void LoadGridRows() override;
-  void UpdObj(const std::string& mode) override;
+  void UpdObj(Mode mode) override;
   bool BeforeRowColChange(bool row_change) override;
   void AfterRowColChange() override;
   void AfterRowColChange1();
@@ -123,7 +123,7 @@ class CQvSubTrn : public CQvSubFile {
   void store(const std::string& var, const QVValue& value);
   bool valid_key();
   bool write_row();
-  bool write_to_tbl(const std::string& mode);
+  bool write_to_tbl(Mode mode);
   bool sf_goto();
   int lock_read();
   void bind_key(Statement& s, int first_parm);

@@ -144,7 +144,7 @@ void QVTransaction::Activate() {
     InitLevels(def_.level);
     if (def_.display_only) {
       // Only the key, Close and the moves stay usable.
-      qv_mode = "DSP";
+      qv_mode = Mode::display;
       for (QVControl* c : fields) c->Enabled = false;
       for (QVControl* c : {static_cast<QVControl*>(confirm), static_cast<QVControl*>(delete_button),
                            static_cast<QVControl*>(help_button)})
@@ -154,9 +154,9 @@ void QVTransaction::Activate() {
       // The caller's mode: no record is loaded; the given key stands ready.
       amode = false;
       new_record(key());
-      SaveMode(def_.entry_mode, "");
+      SaveMode(*def_.entry_mode);
       ShowRecord();
-      if (def_.entry_mode == "DLT") {
+      if (def_.entry_mode == Mode::remove) {
         DeleteAtOpening();
         return;
       }
@@ -168,11 +168,11 @@ void QVTransaction::Activate() {
     }
     // The record at or after the given key (or of that key alone), or a
     // new one with that key.
-    if ((!def_.opens_on_key || key_exists()) && MV(5) == 0) {
-      show_stored(Stored::found);  // a screen looking only stays in "DSP"
+    if ((!def_.opens_on_key || key_exists()) && MV(Move::from_key) == 0) {
+      show_stored(Stored::found);  // a screen looking only stays in display
     } else {
       new_record(key());
-      SaveMode(qv_mode == "DSP" ? "DSP" : "INS", "");
+      SaveMode(qv_mode == Mode::display ? Mode::display : Mode::insert);
       ShowRecord();
     }
     QVForm::Activate();
@@ -183,7 +183,7 @@ void QVTransaction::Activate() {
 }
 
 void QVTransaction::PanelIdEvent() {
-  if (qv_mode == "DSP") return;
+  if (qv_mode == Mode::display) return;
   program_field->Visible = !program_field->Visible;
 }
 
@@ -362,18 +362,18 @@ bool qv_lookup_missing(const QVTrnLookup& l, const QVValue& v) {
   return true;
 }
 
-void QVTransaction::SetMode(const std::string&, const std::string&) {
+void QVTransaction::SetMode(ModeFrom, bool) {
   qv_mode_not_set = false;
-  if (qv_mode == "DSP") return;
+  if (qv_mode == Mode::display) return;
   if (QVSubLevel* s = current_sublevel()) {
     s->SetMode();
     return;
   }
   if (fixed_mode()) {
-    SaveMode(def_.entry_mode, "EOF");
+    SaveMode(*def_.entry_mode, true);
     return;
   }
-  SaveMode(key_exists() ? "UPD" : "INS", "");
+  SaveMode(key_exists() ? Mode::update : Mode::insert);
 }
 
 bool QVTransaction::key_exists() {
@@ -387,9 +387,9 @@ int QVTransaction::lock_read() {
 }
 
 bool QVTransaction::ValidKey() {
-  if (qv_mode == "DSP") {
+  if (qv_mode == Mode::display) {
     // Looking only: the record at or after the typed key, without a lock.
-    if (MV(5) == 0) MV(6);
+    if (MV(Move::from_key) == 0) take_found();
     ShowRecord();
     return true;
   }
@@ -403,14 +403,14 @@ bool QVTransaction::ValidKey() {
   if (r == k_qv_ok && !HeldRecordRead()) return false;
   if (fixed_mode() && r != k_qv_locked) {
     // The caller's mode decides what a key may do.
-    const std::string& mode = def_.entry_mode;
-    if (r == k_qv_ok && mode == "INS") {
+    Mode mode = *def_.entry_mode;
+    if (r == k_qv_ok && mode == Mode::insert) {
       take_row(lock_.row());
       ShowRecord();
       qv_errmw(k_trn_exists_text);
       return false;
     }
-    if (r == k_qv_no_data && mode != "INS") {
+    if (r == k_qv_no_data && mode != Mode::insert) {
       qv_errmw(k_trn_not_found_text);
       return false;
     }
@@ -418,7 +418,7 @@ bool QVTransaction::ValidKey() {
       key_field->qv_field_saved = true;
       new_record(typed);
       ShowRecord();
-    } else if (mode == "UPD") {
+    } else if (mode == Mode::update) {
       key_field->qv_field_saved = true;
       if (CanExitRec(def_.level, k_trn_discard_text, false))
         show_stored(Stored::locked, true);
@@ -448,7 +448,7 @@ bool QVTransaction::ValidKey() {
       return true;
     }
     new_record(typed);
-    SetMode("EOF", "1");
+    SetMode(ModeFrom::end, true);
     ShowRecord();
   } else {
     return false;  // the data layer has shown its error
@@ -459,10 +459,10 @@ bool QVTransaction::ValidKey() {
 
 void QVTransaction::show_stored(Stored from, bool keep_mode) {
   if (from == Stored::found)
-    MV(6);
+    take_found();
   else
     take_row(lock_.row());
-  if (!keep_mode) SaveMode("UPD", "");
+  if (!keep_mode) SaveMode(Mode::update);
   if (def_.on_load) def_.on_load(*this);
   ShowRecord();
 }
@@ -483,15 +483,15 @@ bool QVTransaction::HeldRecordRead() {
 // The level write and commits.
 
 bool QVTransaction::WriteLevel() {
-  if (qv_mode == "DSP" || !qvinlvl) return true;
+  if (qv_mode == Mode::display || !qvinlvl) return true;
   for (QVControl* c : fields) c->WriteObj(qv_mode);
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
   // A mode other than the three writes nothing.
-  if (qv_mode != "INS" && qv_mode != "UPD" && qv_mode != "DLT") {
+  if (!mode_writes(qv_mode)) {
     UpdForm();
     return true;
   }
-  qv_level_insert = qv_insert = qv_mode == "INS";
+  qv_level_insert = qv_insert = qv_mode == Mode::insert;
   qv_after_trn = 1;
   qv_atrn_mode = qv_mode;
   // A header followed by its grid rows or sub-levels is committed with them:
@@ -511,16 +511,16 @@ bool QVTransaction::WriteLevel() {
   return true;
 }
 
-bool QVTransaction::WriteToTbl(const std::string& mode) {
+bool QVTransaction::WriteToTbl(Mode mode) {
   const auto& attrs = def_.attrs;
-  const StatementDef* statement = mode == "INS" ? def_.insert : mode == "UPD" ? def_.update : def_.remove;
+  const StatementDef* statement = mode == Mode::insert ? def_.insert : mode == Mode::update ? def_.update : def_.remove;
   auto bind = [&](Statement& s) {
-    if (mode == "INS") {
+    if (mode == Mode::insert) {
       for (size_t i = 0; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);
       return;
     }
     int parm = 0;
-    if (mode == "UPD")
+    if (mode == Mode::update)
       for (size_t i = static_cast<size_t>(def_.key_columns); i < attrs.size(); ++i)
         if (!attrs[i].kept) qv_trn_bind(s, ++parm, attrs[i], a[attrs[i].var]);
     bind_header_key(s, parm + 1);
@@ -539,7 +539,7 @@ bool QVTransaction::commit() {
   return r == k_qv_ok;
 }
 
-void QVTransaction::CommitFollows(const std::string& mode) {
+void QVTransaction::CommitFollows(Mode mode) {
   if (qv_after_trn != 0) return;
   qv_after_trn = 1;
   qv_atrn_mode = mode;
@@ -547,11 +547,11 @@ void QVTransaction::CommitFollows(const std::string& mode) {
 
 void QVTransaction::NothingToWrite() {
   qv_after_trn = 1;
-  qv_atrn_mode = "UPD";
-  qv_mode = "-";  // a mode that writes nothing; the commit sets "UPD" back
+  qv_atrn_mode = Mode::update;
+  qv_mode = Mode::none;  // writes nothing; the commit sets update back
 }
 
-void QVTransaction::CommitWritten(const std::string& mode) {
+void QVTransaction::CommitWritten(Mode mode) {
   qv_atrn_mode = mode;
   commit();
   qv_after_trn = 0;
@@ -573,9 +573,9 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
   if (qv_after_trn != 0) {
     commit_write();
     if (released) return;
-    if (qv_atrn_mode != "DLT") SaveMode(qv_atrn_mode, "");
+    if (qv_atrn_mode != Mode::remove) SaveMode(qv_atrn_mode);
     // Working in the caller's mode, a committed update or delete ends the screen.
-    if (fixed_mode() && (qv_atrn_mode == "UPD" || qv_atrn_mode == "DLT")) {
+    if (fixed_mode() && (qv_atrn_mode == Mode::update || qv_atrn_mode == Mode::remove)) {
       qv_exit_gotfocus = true;
       ReleaseAll();
       return;
@@ -591,7 +591,7 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
     } else {
       // Every inserted record is followed by a new empty one.
       new_record(NewRecordKey());
-      SaveMode("INS", "");
+      SaveMode(Mode::insert);
       ShowRecord();
     }
     ValidateFrom(arriving);
@@ -686,9 +686,9 @@ bool QVTransaction::EnterHeader(QVControl& arriving) {
   if (qv_after_trn != 0) {
     commit_write();
     if (released) return false;
-    if (qv_atrn_mode != "DLT") SaveMode(qv_atrn_mode, "");
+    if (qv_atrn_mode != Mode::remove) SaveMode(qv_atrn_mode);
   }
-  if (!qv_level_insert) SetMode("EOF", "1");
+  if (!qv_level_insert) SetMode(ModeFrom::end, true);
   // The header is validated again from its key.
   ValidateFrom(*key_field);
   return true;
@@ -696,14 +696,15 @@ bool QVTransaction::EnterHeader(QVControl& arriving) {
 
 // Moves.
 
-int QVTransaction::MV(int op) {
+int QVTransaction::take_found() {
+  lock_.forget();  // shown from the navigation: no read to compare with
+  if (nav_found_) a = nav_row_;
+  return nav_found_ ? 0 : k_qv_no_data;
+}
+
+int QVTransaction::MV(Move op) {
   const QVTrnAttr& key_attr = this->key_attr();
   const int key_col = def_.key_columns;
-  if (op == 6) {
-    lock_.forget();  // shown from the navigation: no read to compare with
-    if (nav_found_) a = nav_row_;
-    return nav_found_ ? 0 : k_qv_no_data;
-  }
   if (!nav_) nav_.emplace(*def_.navigation, def_.module, 0);
   Statement& s = *nav_;
   auto keyval = [&](const QVValue& v) { return qv_trim_text(v); };
@@ -720,18 +721,18 @@ int QVTransaction::MV(int op) {
   QVValue current = keyval(key());
   bool found = false;
   std::map<std::string, QVValue> taken;
-  QVValue from = op == 1 || op == 3 || op == 4 ? key_attr.initial : current;
+  QVValue from = op == Move::first || op == Move::previous || op == Move::last ? key_attr.initial : current;
   // The fixed part of a two-column key, then where the moves start.
   for (int i = 0; i + 1 < key_col; ++i) qv_trn_bind(s, i + 1, def_.attrs[static_cast<size_t>(i)], a[def_.attrs[static_cast<size_t>(i)].var]);
   qv_trn_bind(s, key_col, key_attr, from);
   for (int r = s.fetch_first(); r == k_qv_ok; r = s.fetch_next()) {
     QVValue k = qv_trn_column(s, key_col, key_attr);
-    if (op == 2 && !less(current, k)) continue;
+    if (op == Move::next && !less(current, k)) continue;
     // Previous: the last key below the current one, read forward.
-    if (op == 3 && !less(k, current)) break;
+    if (op == Move::previous && !less(k, current)) break;
     taken = row();
     found = true;
-    if (op == 1 || op == 2 || op == 5) break;
+    if (op == Move::first || op == Move::next || op == Move::from_key) break;
   }
   s.closable();
   if (found) {
@@ -742,10 +743,10 @@ int QVTransaction::MV(int op) {
   return k_qv_no_data;
 }
 
-bool QVTransaction::move(int op) {
+bool QVTransaction::move(Move op) {
   // At a sub-level the moves run within the header's record; at a grid
   // level they do nothing.
-  if (QVSubLevel* s = current_sublevel()) return s->Move(op);
+  if (QVSubLevel* s = current_sublevel()) return s->move_to(op);
   if (current_grid()) return false;
   key_field->SetFocus();
   if (!CanExitRec(def_.level, k_trn_discard_text, false)) return false;
@@ -754,20 +755,20 @@ bool QVTransaction::move(int op) {
   return true;
 }
 
-void QVTransaction::DoFirst() { move(1); }
-void QVTransaction::DoNext() { move(2); }
-void QVTransaction::DoPrevious() { move(3); }
-void QVTransaction::DoLast() { move(4); }
+void QVTransaction::DoFirst() { move(Move::first); }
+void QVTransaction::DoNext() { move(Move::next); }
+void QVTransaction::DoPrevious() { move(Move::previous); }
+void QVTransaction::DoLast() { move(Move::last); }
 void QVTransaction::DoSelect() {
   if (QVSubLevel* s = current_sublevel()) {
     s->Select();
     return;
   }
   if (current_grid()) return;
-  if (def_.select && qv_mode != "DSP") {
+  if (def_.select && qv_mode != Mode::display) {
     QVValue chosen = select_key();
     // The chosen record is shown when it exists.
-    if (MV(5) == 0 && qv_equal_trimmed(nav_row_[key_attr().var], chosen) &&
+    if (MV(Move::from_key) == 0 && qv_equal_trimmed(nav_row_[key_attr().var], chosen) &&
         CanExitRec(def_.level, k_trn_discard_text, false))
       show_stored(Stored::found);
   }
@@ -787,9 +788,9 @@ QVValue QVTransaction::select_key() {
 
 bool QVTransaction::ShowSelected() {
   bool shown = false;
-  if (qv_mode != "DSP" && def_.select) {
+  if (qv_mode != Mode::display && def_.select) {
     select_key();
-    if (MV(5) == 0) {
+    if (MV(Move::from_key) == 0) {
       show_stored(Stored::found);
       shown = true;
     }
@@ -799,7 +800,7 @@ bool QVTransaction::ShowSelected() {
 }
 
 void QVTransaction::DoPrompt() {
-  if (qv_mode == "DSP") return;
+  if (qv_mode == Mode::display) return;
   QVControl* at = focused();
   if (!at) return;
   if (auto* g = dynamic_cast<CQvSubTrn*>(at)) {
@@ -857,7 +858,7 @@ void QVTransaction::DoDelete() {
   }
   if (fixed_mode()) {
     // Only a screen opened to delete deletes; whatever comes of it, it closes.
-    if (def_.entry_mode == "DLT" && qv_mode != "DSP") {
+    if (def_.entry_mode == Mode::remove && qv_mode != Mode::display) {
       delete_record();
       close();
     } else if (!released) {
@@ -877,15 +878,15 @@ void QVTransaction::DeleteAtOpening() {
     close();
     return;
   }
-  show_stored(Stored::locked, true);  // the mode stays "DLT"
+  show_stored(Stored::locked, true);  // the mode stays remove
   delete_record();
   close();
 }
 
 bool QVTransaction::delete_record() {
-  if (qv_mode == "DSP") return false;
-  if (qv_mode == "INS") return false;
-  SaveMode("DLT", "");
+  if (qv_mode == Mode::display) return false;
+  if (qv_mode == Mode::insert) return false;
+  SaveMode(Mode::remove);
   // The rows of the grid and single-record levels that go with the record.
   std::vector<const StatementDef*> remove_alls;
   for (const QVTrnGridDefinition& g : def_.grids) remove_alls.push_back(g.remove_all);
@@ -899,8 +900,8 @@ bool QVTransaction::delete_record() {
                         .bind_key = [this](Statement& s) { bind_header_key(s, 1); },
                         .key_columns = static_cast<size_t>(def_.key_columns),
                         .lock_read = [this] { return lock_read(); },
-                        .back = [this] { SaveMode("UPD", ""); },
-                        .gone = [this] { SetMode("EOF", "1"); },
+                        .back = [this] { SaveMode(Mode::update); },
+                        .gone = [this] { SetMode(ModeFrom::end, true); },
                         .reload =
                             [this] {
                               take_row(lock_.row());
@@ -913,20 +914,20 @@ bool QVTransaction::delete_record() {
     return false;
   UpdForm();
   qv_after_trn = 1;
-  qv_atrn_mode = "DLT";
+  qv_atrn_mode = Mode::remove;
   commit_write();
   if (released) return true;
   // The record that followed the deleted one; a screen held on its key, or
   // one past the last record, shows the blank record of a new one instead:
   // nothing of another record stays on screen or goes into the next write.
-  if (MV(5) == 0)
-    MV(6);
+  if (MV(Move::from_key) == 0)
+    take_found();
   else
     new_record(NewRecordKey());
   hold_key();
-  SetMode("EOF", "1");
-  if (qv_mode == "INS") new_record(key());
-  if (qv_mode == "UPD" && def_.on_load) def_.on_load(*this);
+  SetMode(ModeFrom::end, true);
+  if (qv_mode == Mode::insert) new_record(key());
+  if (qv_mode == Mode::update && def_.on_load) def_.on_load(*this);
   ShowRecord();
   return true;
 }

@@ -54,7 +54,7 @@ class QVTrnBound : public Base, public QVTrnBoundField {
       : Base(std::move(name), std::forward<BaseArgs>(base_args)...), QVTrnBoundField(std::move(v)), trn_(trn) {}
   bool GotFocus() override;
   // Written as left, unless the field says otherwise.
-  void WriteObj(const std::string&) override { this->LoadLocalVar(); }
+  void WriteObj(Mode) override { this->LoadLocalVar(); }
   int KeyPress(int key) override;
   bool ValidObj() override;
 
@@ -117,7 +117,7 @@ class QVTrnCheckBox : public QVTrnBound<CQvCheckBox> {
  public:
   QVTrnCheckBox(std::string name, QVTransaction& trn, std::string var, const std::vector<std::string>& values);
   void Show(const QVValue& value) override;
-  void WriteObj(const std::string& mode) override;
+  void WriteObj(Mode mode) override;
   void LoadLocalVar() override;
 };
 
@@ -214,7 +214,9 @@ class QVTransaction : public QVForm {
   void ResetFKeys() override;
   void LoadMenuBar() override;
   std::vector<std::pair<std::string, std::string>> MenuEvents() const override;
-  void SetMode(const std::string& type, const std::string& level) override;
+  // The mode from the existence read of the current level (or the caller's
+  // fixed mode); how the base form would set it does not apply here.
+  void SetMode(ModeFrom from = ModeFrom::current, bool first_level_key = false) override;
   void DoFirst() override;
   void DoPrevious() override;
   void DoNext() override;
@@ -248,7 +250,7 @@ class QVTransaction : public QVForm {
   // user-cancel flag and false.
   bool HeldRecordRead();
   bool WriteLevel();
-  bool WriteToTbl(const std::string& mode);
+  bool WriteToTbl(Mode mode);
   // The commit point of a field taking the focus.
   void CommitPoint(QVControl& arriving);
   // A field of the level taking the focus: the header entered from a grid,
@@ -261,9 +263,12 @@ class QVTransaction : public QVForm {
   bool FieldValid(QVControl& field);
   // Loads the level (the pattern's types 0 to 4).
   void LoadLevel(int type);
-  // The navigation: 1 first, 2 next, 3 previous, 4 last, 5 at or after the
-  // key, 6 copy. 0 moved, 101 no such row.
-  int MV(int op);
+  // The navigation: 0 when a row was found (kept for `take_found`),
+  // k_qv_no_data when there is no such row.
+  int MV(Move op);
+  // The row the last navigation found copied into the attributes; 0, or
+  // k_qv_no_data when it found none.
+  int take_found();
   // Shows every attribute in its field.
   void ShowRecord();
   // Shows its attribute in a field bound to one (false for any other
@@ -285,8 +290,8 @@ class QVTransaction : public QVForm {
   // two-column key kept).
   void new_record(const QVValue& key_value);
   // The screen works in its caller's mode.
-  bool fixed_mode() const { return !def_.entry_mode.empty(); }
-  // The delete a screen opened in "DLT" runs as it opens.
+  bool fixed_mode() const { return def_.entry_mode.has_value(); }
+  // The delete a screen opened in remove mode runs as it opens.
   void DeleteAtOpening();
   // Whether a row read for update is held by this screen since the last commit.
   bool holds_lock() const { return lock_held_; }
@@ -307,14 +312,14 @@ class QVTransaction : public QVForm {
   // the record, a row the pattern does not write): the next commit point
   // commits it and goes on as after a write in `mode`. A commit due
   // already keeps its own mode.
-  void CommitFollows(const std::string& mode);
+  void CommitFollows(Mode mode);
   // The level's write under way (from its `after_confirm`) finds nothing
   // to write in a stored record (one of its key alone): nothing is
-  // written, only the commit follows, and the record stays in "UPD".
+  // written, only the commit follows, and the record stays in update.
   void NothingToWrite();
   // What the screen wrote itself in `mode` (a delete of its own), committed
   // at once: no commit is left due.
-  void CommitWritten(const std::string& mode);
+  void CommitWritten(Mode mode);
   // A header field taking the focus from a grid level: the grid's level is
   // ended, pending writes committed and the header's mode read again.
   // False keeps the focus where it was.
@@ -380,14 +385,14 @@ class QVTransaction : public QVForm {
   // Where a stored record to show was read: the moves' last find (without
   // a lock) or the key's read for update.
   enum class Stored { found, locked };
-  // A stored record shown: its row taken, the mode set to "UPD" (unless
+  // A stored record shown: its row taken, the mode set to update (unless
   // `keep_mode`, for a screen in its caller's mode), the screen's load step
   // run over it, then every level shown.
   void show_stored(Stored from, bool keep_mode = false);
   // A key the user typed over a record that stays on screen goes back to
   // the record's own key.
   void restore_key();
-  bool move(int op);
+  bool move(Move op);
   int lock_read();
   // Whether the header's key on screen has its row (read without a lock).
   bool key_exists();

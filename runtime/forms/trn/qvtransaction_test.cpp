@@ -14,6 +14,7 @@
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 
 namespace brevant {
 namespace {
@@ -369,7 +370,7 @@ TEST_P(TransactionActions, TheUserPanelShowsWhoWorksWhere) {
 TEST_P(TransactionActions, TheStepAfterEachCommitGetsTheWritesMode) {
   QVTrnDefinition def = small_screen(true);
   std::vector<std::string> after;
-  def.after_trn = [&after](QVTransaction&, const std::string& mode) { after.push_back(mode); };
+  def.after_trn = [&after](QVTransaction&, Mode mode) { after.emplace_back(mode_code(mode)); };
   {
     QVTransaction screen(def);
     FormDriver d(screen);

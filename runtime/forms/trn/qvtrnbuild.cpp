@@ -105,7 +105,7 @@ QVControl& QVTransaction::make_field(const QVTrnField& f, const QVTrnAttr& at, i
     combo.SetValue(at.initial);
     if (f.click_validates)
       combo.rules.click = [this, &combo] {
-        if (qv_mode != "INS" && qv_mode != "UPD") return;
+        if (qv_mode != Mode::insert && qv_mode != Mode::update) return;
         // Passed, it counts as validated; refused, it is validated again
         // when it is left, even after an earlier choice that passed.
         if (combo.ValidObj())

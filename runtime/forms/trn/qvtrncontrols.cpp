@@ -46,7 +46,7 @@ QVTrnText::QVTrnText(std::string name, QVTransaction& trn, std::string v, QVValu
 
 bool QVTransaction::FieldGotFocus(QVControl& field, const std::string& var, const std::function<bool()>& base) {
   if (!EnterHeader(field)) return false;
-  if (fixed_mode() && !released) SetMode("", "");
+  if (fixed_mode() && !released) SetMode();
   // Named before the arrival, which may pass the focus on to a field that
   // names itself; a refused arrival names the one before again.
   std::string before = qv_cursor;
@@ -61,7 +61,7 @@ bool QVTransaction::FieldGotFocus(QVControl& field, const std::string& var, cons
 
 bool QVTransaction::FieldValid(QVControl& field) {
   field.WriteObj(qv_mode);
-  if (qv_mode == "DSP" || !entered(field.qv_level)) return true;
+  if (qv_mode == Mode::display || !entered(field.qv_level)) return true;
   return field.rules.valid ? field.rules.valid() : true;
 }
 
@@ -93,14 +93,14 @@ void QVTrnText::type_text(const std::string& t) {
 }
 
 bool QVTrnText::ValidObj() {
-  if (trn_.qv_mode != "DSP" && !number_typed_ok()) return false;
+  if (trn_.qv_mode != Mode::display && !number_typed_ok()) return false;
   return QVTrnBound::ValidObj();
 }
 
 // Looking only, leaving the key shows the record at or after it.
 bool QVTrnKey::LostFocus() {
   bool left = QVTrnText::LostFocus();
-  if (left && trn_.qv_mode == "DSP" && !trn_.released) trn_.ValidKey();
+  if (left && trn_.qv_mode == Mode::display && !trn_.released) trn_.ValidKey();
   return left;
 }
 
@@ -135,7 +135,7 @@ void QVTrnCheckBox::Show(const QVValue& value) {
 
 // A stored value of neither state stays until the box is clicked or left,
 // so that the field's rule sees it.
-void QVTrnCheckBox::WriteObj(const std::string&) {
+void QVTrnCheckBox::WriteObj(Mode) {
   if (ValToText(trn_.a[var]) < 2) trn_.a[var] = GetValue();
 }
 void QVTrnCheckBox::LoadLocalVar() { trn_.a[var] = GetValue(); }

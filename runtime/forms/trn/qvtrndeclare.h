@@ -245,9 +245,9 @@ struct QVTrnGridDefinition {
   std::function<void(CQvSubTrn&)> defaults;
   // After a row's last column: false keeps the row unwritten.
   std::function<bool(CQvSubTrn&)> after_confirm;
-  // After each good write of a row ("INS", "UPD") and each row deleted
-  // ("DLT"), the row's values still current: the screen's follow-up step.
-  std::function<void(CQvSubTrn&, const std::string& mode)> after_write;
+  // After each good write of a row (insert, update) and each row deleted
+  // (remove), the row's values still current: the screen's follow-up step.
+  std::function<void(CQvSubTrn&, Mode mode)> after_write;
 };
 
 // Rows of another table that go with a deleted record. Every such row is
@@ -343,7 +343,7 @@ struct QVTrnSubLevelDefinition {
   // the record shown before.
   std::function<bool(QVTransaction&)> show_rule;
   // After each good write, before its commit, with its mode.
-  std::function<void(QVTransaction&, const std::string& mode)> after_write;
+  std::function<void(QVTransaction&, Mode mode)> after_write;
   // The level's selection list (Select at this level): its own key by
   // reference. The record at or after the key handed back is shown.
   std::function<void(std::vector<QVValue>& key)> select;
@@ -438,27 +438,27 @@ struct QVTrnDefinition {
   bool new_key_drops_changes = false;
   // The screen's own selection list (Select): the key by reference.
   std::function<void(QVValue&)> select;
-  // Opened only to look: "DSP".
+  // Opened only to look (`Mode::display`).
   bool display_only = false;
   // Loading a stored record (not a new one): the screen's checks of the
   // values read; runs in update mode only.
   std::function<void(QVTransaction&)> on_load;
-  // A screen that works in the one mode its caller gives ("INS", "UPD",
-  // "DLT", or any other text, which writes nothing); empty: the key decides
-  // between "INS" and "UPD". ("DSP" is `display_only`.) In a given mode the
-  // screen opens without a record, a key only loads what the mode can use,
-  // a committed update or delete closes the screen, and "DLT" deletes the
-  // record of the given key as the screen opens.
-  std::string entry_mode;
+  // A screen that works in the one mode its caller gives (insert, update,
+  // remove, or `Mode::none`, which writes nothing); none given: the key
+  // decides between insert and update. (Display is `display_only`.) In a
+  // given mode the screen opens without a record, a key only loads what the
+  // mode can use, a committed update or delete closes the screen, and remove
+  // deletes the record of the given key as the screen opens.
+  std::optional<Mode> entry_mode;
   // Before the header's write: false keeps the record unwritten (the rule
   // shows its own message).
   std::function<bool(QVTransaction&)> after_confirm;
   // After each good write of the header, before its commit, with the mode
   // it was written in (a new record's follow-up steps).
-  std::function<void(QVTransaction&, const std::string& mode)> after_write;
+  std::function<void(QVTransaction&, Mode mode)> after_write;
   // After each commit of a write (insert, update, delete, grid rows), with
   // the mode the write was made in; it may close the screen.
-  std::function<void(QVTransaction&, const std::string& mode)> after_trn;
+  std::function<void(QVTransaction&, Mode mode)> after_trn;
   // The screen's own actions beside the pattern's: their buttons in tab
   // order as declared, their menu entries in the order of their numbers.
   std::vector<QVTrnAction> actions;

@@ -17,6 +17,7 @@
 #include "runtime/forms/trn/qvtransaction.h"
 #include "testing/forms/formdriver.h"
 #include "runtime/support/qvdates.h"
+#include "testing/forms/mode_codes.h"
 
 namespace brevant {
 namespace {

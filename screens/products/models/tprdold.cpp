@@ -158,11 +158,11 @@ QVTrnDefinition models_screen(const Decimal& code, bool bare_row) {
             }
             // A product its caller has not stored yet is left to the caller:
             // no mode of the three, so nothing is written for it.
-            if (t.qv_mode == "INS" && !bare_row) t.SaveMode("NEW", "");
+            if (t.qv_mode == Mode::insert && !bare_row) t.SaveMode(Mode::none);
             return true;
           },
       // Every commit is followed by the close.
-      .after_trn = [](QVTransaction& t, const std::string&) { t.QueryUnload(); },
+      .after_trn = [](QVTransaction& t, Mode) { t.QueryUnload(); },
       .grids = {models_grid(), factory_codes_grid()},
   };
   return d;

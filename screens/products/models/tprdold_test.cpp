@@ -18,6 +18,7 @@
 #include "testing/forms/formdriver.h"
 #include "screens/models/wselanio.h"
 #include "screens/models/wselmode.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {

@@ -173,7 +173,7 @@ QVTrnGridDefinition dated_prices_grid(CT408* self) {
       // Each written or deleted dated price makes the price in force anew,
       // which commits.
       .after_write =
-          [self](CQvSubTrn& g, const std::string&) {
+          [self](CQvSubTrn& g, Mode) {
             pfixpriz(list_of(*self), product_of(*self));
             self->o2280preci = g.number("a2280preci");
           },
@@ -235,7 +235,7 @@ QVTrnDefinition prices_screen(CT408* self, const Decimal& code) {
       // A record shown by a move shows its names, refusing nothing.
       .on_load = [](QVTransaction& t) { list_chain(t, false); },
       // The product never enters a list here.
-      .after_confirm = [](QVTransaction& t) { return t.qv_mode == "UPD"; },
+      .after_confirm = [](QVTransaction& t) { return t.qv_mode == Mode::update; },
       .grids = {dated_prices_grid(self)},
   };
   return d;
@@ -273,7 +273,7 @@ void CT408::Activate() {
   bool first = qv_init_activate;
   QVTransaction::Activate();
   // A product in no list still shows its name.
-  if (first && !released && qv_mode == "INS") list_chain(*this, false);
+  if (first && !released && qv_mode == Mode::insert) list_chain(*this, false);
 }
 
 void CT408::DoDelete() {
@@ -287,16 +287,16 @@ void CT408::DoDelete() {
 }
 
 void CT408::DeleteFromList() {
-  if (qv_mode == "INS") return;
+  if (qv_mode == Mode::insert) return;
   const long list = list_of(*this);
   const Decimal product = product_of(*this);
-  SaveMode("DLT", "");
+  SaveMode(Mode::remove);
   Statement lock(*definition().lock_read, k_module, 0);
   bind_header_key(lock, 1);
   int r = lock.fetch_first();
   lock.closable();
   if (r != k_qv_ok) {
-    SaveMode("UPD", "");
+    SaveMode(Mode::update);
     qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_not_found_text);
     return;
   }
@@ -304,7 +304,7 @@ void CT408::DeleteFromList() {
   bool yes = false;
   qv_confw(k_prices_delete_question, yes);
   if (!yes) {
-    SaveMode("UPD", "");
+    SaveMode(Mode::update);
     return;
   }
   // Every dated price is listed before the first goes: each removal's price
@@ -327,9 +327,9 @@ void CT408::DeleteFromList() {
                                   Buttons::RetryCancel, Answer::Retry);
       if (a != Answer::Retry) {
         qv_errmw(k_prices_given_up_text);
-        SaveMode("UPD", "");
-        if (MV(5) == 0) {
-          MV(6);
+        SaveMode(Mode::update);
+        if (MV(Move::from_key) == 0) {
+          take_found();
           ShowMoved();
         }
         return;
@@ -346,21 +346,21 @@ void CT408::DeleteFromList() {
   bind_header_key(remove, 1);
   remove.execute();
   remove.closable();
-  CommitWritten("DLT");
+  CommitWritten(Mode::remove);
   // The next list of the product, or none.
-  if (MV(5) == 0) {
-    MV(6);
+  if (MV(Move::from_key) == 0) {
+    take_found();
     ShowMoved();
   } else {
     new_record(Decimal(0));
-    SetMode("EOF", "1");
+    SetMode(ModeFrom::end, true);
     list_chain(*this, false);
     ShowRecord();
   }
 }
 
 void CT408::ShowMoved() {
-  SaveMode("UPD", "");
+  SaveMode(Mode::update);
   list_chain(*this, false);
   ShowRecord();
 }

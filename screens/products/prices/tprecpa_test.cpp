@@ -19,6 +19,7 @@
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "testing/forms/formdriver.h"
 #include "screens/products/modules.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/products/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "testing/screens/list_test.h"
