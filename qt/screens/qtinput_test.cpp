@@ -7,6 +7,7 @@
 // and closes alone on Esc.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -256,12 +257,26 @@ TEST_F(QtInput, ScreenFromTheMainMenuHasTheKeyboardAndEscClosesItAlone) {
     SCOPED_TRACE(round);
     QWidget* focused = nullptr;
     bool window_shown = false;
-    QTimer::singleShot(150, [&] {
+    // The screen runs modal inside the key press: looked at once its window
+    // has been up for 150 ms (however long a loaded machine takes to open
+    // it; 10 s at the most). The timer is the round's own, so nothing is
+    // left to fire into a later round or test.
+    QElapsedTimer waited, shown_for;
+    waited.start();
+    QTimer look;
+    look.setInterval(25);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (window.isVisible() && !shown_for.isValid()) shown_for.start();
+      const bool settled = shown_for.isValid() && shown_for.elapsed() >= 150;
+      if (!settled && waited.elapsed() < 10000) return;
+      look.stop();
       focused = QApplication::focusWidget();
       window_shown = window.isVisible();
       if (focused) QTest::keyClick(focused, Qt::Key_Escape);
     });
+    look.start();
     QTest::keyClick(menu_view.tree(), Qt::Key_Return);
+    look.stop();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->objectName(), "CT395A65");
     EXPECT_TRUE(window_shown);
