@@ -249,7 +249,8 @@ TEST_P(ClassificationLists, ColourListAddsAColour) {
     auto& screen = dynamic_cast<CT135&>(form);
     FormDriver d(screen);
     d.open();
-    modes.push_back(std::string(mode_code(screen.qv_mode)) + " " + std::to_string(static_cast<long>(screen.number("a262colrco").to_integer())));
+    modes.push_back(std::string(mode_code(screen.qv_mode)) + " " +
+                    std::to_string(static_cast<long>(screen.number("a262colrco").to_integer())));
     d.run("type blanco; tab; type blan; tab; type 255; tab; type 255; tab; type 255; tab");
   });
   long code = 0;

@@ -66,7 +66,8 @@ QVTrnDefinition folder_types_screen(const std::string& type, Mode mode) {
       // worked on. Looking only, the screen starts on it and its key can't
       // be typed, but the moves show the other types under their own codes.
       .held_key = writes && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
-      .start_key = mode == Mode::display && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
+      .start_key =
+          mode == Mode::display && !qv_trim(type).empty() ? std::optional<QVValue>(qv_rtrim(type)) : std::nullopt,
       .key_read_only = mode == Mode::display && !qv_trim(type).empty(),
       .select = qv_list_prompt(wselctipo),
       .display_only = mode == Mode::display,

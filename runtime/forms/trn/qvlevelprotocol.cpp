@@ -136,8 +136,12 @@ bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::strin
     if (mode == Mode::update) lock.written();
     return true;
   }
-  if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
-  else qv_errmw(mode == Mode::insert ? k_trn_exists_text : mode == Mode::update ? k_trn_update_failed_text : k_trn_delete_failed_text);
+  if (r == k_qv_locked)
+    qv_errmw(k_trn_locked_text);
+  else if (mode == Mode::insert)
+    qv_errmw(k_trn_exists_text);
+  else
+    qv_errmw(mode == Mode::update ? k_trn_update_failed_text : k_trn_delete_failed_text);
   return false;
 }
 
