@@ -274,7 +274,7 @@ void QVSubLevel::PutKey(const std::vector<QVValue>& own) {
 
 bool QVSubLevel::write_to_tbl(Mode mode) {
   const auto& attrs = def_.attrs;
-  const StatementDef* statement = mode == Mode::insert ? def_.insert : mode == Mode::update ? def_.update : def_.remove;
+  const StatementDef* statement = qv_trn_write_statement(def_, mode);
   auto bind = [&](Statement& s) {
     if (mode == Mode::insert) {
       if (at_[0] > 0) qv_trn_bind(s, at_[0], attrs.front(), trn_.key());

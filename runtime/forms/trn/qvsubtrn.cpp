@@ -816,7 +816,7 @@ bool CQvSubTrn::write_row() {
 
 bool CQvSubTrn::write_to_tbl(Mode mode) {
   const auto& attrs = def_.attrs;
-  const StatementDef* statement = mode == Mode::insert ? def_.insert : mode == Mode::update ? def_.update : def_.remove;
+  const StatementDef* statement = qv_trn_write_statement(def_, mode);
   auto bind = [&](Statement& s) {
     if (mode == Mode::insert) {
       std::vector<QVValue> above = parent_key();

@@ -513,7 +513,7 @@ bool QVTransaction::WriteLevel() {
 
 bool QVTransaction::WriteToTbl(Mode mode) {
   const auto& attrs = def_.attrs;
-  const StatementDef* statement = mode == Mode::insert ? def_.insert : mode == Mode::update ? def_.update : def_.remove;
+  const StatementDef* statement = qv_trn_write_statement(def_, mode);
   auto bind = [&](Statement& s) {
     if (mode == Mode::insert) {
       for (size_t i = 0; i < attrs.size(); ++i) qv_trn_bind(s, static_cast<int>(i) + 1, attrs[i], a[attrs[i].var]);

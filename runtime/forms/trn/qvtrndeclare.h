@@ -266,6 +266,13 @@ struct QVTrnCascade {
 // grid's own lock read and delete. `header_keys`: the header's key columns.
 QVTrnCascade qv_trn_grid_cascade(const QVTrnGridDefinition& grid, const char* rows_id, int header_keys = 1);
 
+// The statement a level (header, sub-level or grid) writes its row with in
+// `mode`: its insert, its update, or its delete for any other mode.
+template <class Level>
+const StatementDef* qv_trn_write_statement(const Level& level, Mode mode) {
+  return mode == Mode::insert ? level.insert : mode == Mode::update ? level.update : level.remove;
+}
+
 // A single-record level under the header (runtime/forms/qvsublevel.h).
 // The ids of a sub-level's standard statements, made from its column table.
 struct QVTrnSubLevelStatementIds {
