@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "testing/forms/mode_codes.h"
+#include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 
 #include "currency/screen/tpmoned.h"
@@ -66,15 +67,6 @@ class QtScreens : public ::testing::Test {
     QVApplication::get().reset();
     set_operator(previous_);
   }
-  QtFormView* show(QtMainWindow& window, QVTransaction& screen, int width, int height) {
-    window.resize(width, height);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
-    QTest::qWait(50);
-    return view;
-  }
   std::unique_ptr<TestDatabase> db_;
   std::shared_ptr<Operator> previous_;
 };
@@ -87,7 +79,7 @@ TEST_F(QtScreens, CurrencyInsertedThroughWidgetsWithAScreenshot) {
 
     CT395 screen(0);
     QtMainWindow window;
-    QtFormView* view = show(window, screen, 560, 460);
+    QtFormView* view = show_screen(window, screen, 560, 460);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(screen.qv_mode, "UPD");  // on the lowest currency
     EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT395A496"))->text().trimmed(), "PESO URUGUAYO");
@@ -145,7 +137,7 @@ TEST_F(QtScreens, GridRowsTypedThroughTheCellEditorAreWritten) {
     def.height = 360;
     QVTransaction screen(def);
     QtMainWindow window;
-    QtFormView* view = show(window, screen, 560, 460);
+    QtFormView* view = show_screen(window, screen, 560, 460);
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT998A1"));
     QTest::keyClick(view->widget("CT998A1"), Qt::Key_A, Qt::ControlModifier);
@@ -192,7 +184,7 @@ TEST_F(QtScreens, ASubLevelAndItsGridWorkThroughTheirWidgets) {
     create_sublevel_tables(*db_);
     QVTransaction screen(sublevel_screen());
     QtMainWindow window;
-    QtFormView* view = show(window, screen, 600, 520);
+    QtFormView* view = show_screen(window, screen, 600, 520);
     ASSERT_NE(view, nullptr);
     QTest::keyClick(view->widget("CT997A1"), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(view->widget("CT997A1"), "1");
@@ -288,7 +280,7 @@ TEST_F(QtScreens, AGridOnATabPageStandsInItsPage) {
     grid.LoadSf(0);
     frame.Init();
     QtMainWindow window;
-    QtFormView* view = show(window, screen, 560, 460);
+    QtFormView* view = show_screen(window, screen, 560, 460);
     ASSERT_NE(view, nullptr);
     auto* tabs = view->findChild<QtTabView*>("frame");
     auto* grid_view = view->findChild<QtGridView*>("gridp2");
@@ -318,7 +310,7 @@ TEST_F(QtScreens, AModelWithItsYearsAndTheUserPanel) {
     });
     CT330 screen(" ");
     QtMainWindow window;
-    QtFormView* view = show(window, screen, 820, 600);
+    QtFormView* view = show_screen(window, screen, 820, 600);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT330A704"))->text(), "HONDA MOTOR");
     EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT330V19"))->text(), "ANA");
@@ -367,7 +359,7 @@ TEST_F(QtScreens, FieldKindsMirrorTheirWidgets) {
     };
     QVTransaction screen(def);
     QtMainWindow window;
-    QtFormView* view = show(window, screen, 560, 460);
+    QtFormView* view = show_screen(window, screen, 560, 460);
     ASSERT_NE(view, nullptr);
     auto* amount = static_cast<QLineEdit*>(view->widget("CT994A2"));
     EXPECT_EQ(amount->text(), "1 234 567");
@@ -464,7 +456,7 @@ TEST_F(QtScreens, HelpAsksTheDesktopForTheTopicsPage) {
     def.fields[1].help_topic = 328788;
     QVTransaction screen(def);
     QtMainWindow window;
-    QtFormView* view = show(window, screen, 560, 460);
+    QtFormView* view = show_screen(window, screen, 560, 460);
     ASSERT_NE(view, nullptr);
     QTest::keyClicks(view->widget("CT998A1"), "1");
     QTest::keyClick(view->widget("CT998A1"), Qt::Key_Tab);

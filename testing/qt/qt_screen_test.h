@@ -25,6 +25,19 @@
 
 namespace brevant {
 
+// The screen shown in `window` at the given size, its widgets attached;
+// null when the window does not come up. The window goes before the
+// screen does.
+inline QtFormView* show_screen(QtMainWindow& window, QVTransaction& screen, int width, int height) {
+  window.resize(width, height);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
+  QtFormView* view = window.show_form(screen);
+  attach_transaction(*view, screen);
+  QTest::qWait(50);
+  return view;
+}
+
 class QtScreenTest : public ::testing::Test {
  protected:
   // The Qt operator's boxes, or the operator a test records and answers.
@@ -54,18 +67,6 @@ class QtScreenTest : public ::testing::Test {
   static void type(QWidget* w, const char* text) {
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w, text);
-  }
-  // The screen shown in `window` at the given size, its widgets attached;
-  // null when the window does not come up. The window goes before the
-  // screen does.
-  static QtFormView* show_screen(QtMainWindow& window, QVTransaction& screen, int width, int height) {
-    window.resize(width, height);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) return nullptr;
-    QtFormView* view = window.show_form(screen);
-    attach_transaction(*view, screen);
-    QTest::qWait(50);
-    return view;
   }
   // What another workstation reads: the first column of the first row.
   std::string stored(const std::string& sql) {
