@@ -108,13 +108,19 @@ PgParameters pg_parameters(const std::string& cs) {
   const char* const pqopt_names[2] = {"pqopt", nullptr};
   if (std::string pqopt = attribute(cs, dsn, pqopt_names); !pqopt.empty()) {
     char* error = nullptr;
-    if (PQconninfoOption* opts = PQconninfoParse(pqopt.c_str(), &error)) {
-      for (PQconninfoOption* o = opts; o->keyword; ++o)
-        if (o->val) out.emplace_back(o->keyword, o->val);
-      PQconninfoFree(opts);
-    }
-    if (error) PQfreemem(error);
+    PQconninfoOption* opts = PQconninfoParse(pqopt.c_str(), &error);
     std::fill(pqopt.begin(), pqopt.end(), '\0');
+    if (error) PQfreemem(error);
+    // Options that can't be read may have asked for TLS: without them the
+    // login would go out on weaker terms than the string wants, so nothing
+    // is asked and the driver's own error stands.
+    if (!opts) {
+      for (auto& [k, v] : out) std::fill(v.begin(), v.end(), '\0');
+      return {};
+    }
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+      if (o->val) out.emplace_back(o->keyword, o->val);
+    PQconninfoFree(opts);
   }
   if (out.empty()) out.emplace_back("dbname", "");  // libpq's defaults, as the driver's
   return out;

@@ -16,7 +16,7 @@ namespace brevant {
 // the data source it names in odbc.ini (the string's win), the TLS ones
 // first, then host, port, database, user and password, then every option of
 // `pqopt`, which win over the ones before. Empty when the string names no
-// PostgreSQL driver.
+// PostgreSQL driver, or when its `pqopt` is not in libpq's syntax.
 using PgParameters = std::vector<std::pair<std::string, std::string>>;
 PgParameters pg_parameters(const std::string& cs);
 

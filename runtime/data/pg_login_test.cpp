@@ -188,6 +188,20 @@ TEST(PgLogin, AStrangerNeverGetsThePasswordWhenTlsIsAsked) {
   std::filesystem::remove(root);
 }
 
+// Options libpq can't read (a path with a blank left unquoted) may have
+// asked for TLS: nothing is asked of the server then, not even without TLS.
+TEST(PgLogin, UnreadableOptionsAskNothing) {
+  FakePgServer stranger(FakePgServer::AsksClearText);
+  const std::string cs = "Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(stranger.port()) +
+                         ";Database=brevant;UID=u;PWD=la-clave;"
+                         "pqopt={sslmode=require sslrootcert=/srv/Tienda Central/root.crt}";
+  EXPECT_TRUE(pg_parameters(cs).empty());
+  const PgLoginAnswer a = pg_login_answer(pg_parameters(cs));
+  EXPECT_EQ(a.kind, PgLoginAnswer::NoAnswer);
+  EXPECT_EQ(stranger.connections(), 0);
+  EXPECT_EQ(stranger.received().find("la-clave"), std::string::npos);
+}
+
 // A server that answers a byte at a time is given up within the connect
 // time-out, for the whole attempt: it is still sending when the check ends.
 TEST(PgLogin, AnAnswerByteByByteIsGivenUp) {
