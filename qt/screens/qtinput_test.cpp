@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "testing/forms/mode_codes.h"
 #include "testing/qt/qt_test_environment.h"
 
@@ -255,7 +257,9 @@ TEST_F(QtInput, ScreenFromTheMainMenuHasTheKeyboardAndEscClosesItAlone) {
   menu_view.tree()->setFocus();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    QWidget* focused = nullptr;
+    // What had the focus, kept by its name: the screen's widgets are gone
+    // once Esc has closed it.
+    std::unique_ptr<QObject> focused;
     bool window_shown = false;
     // The screen runs modal inside the key press: looked at once its window
     // has been up for 150 ms (however long a loaded machine takes to open
@@ -270,9 +274,12 @@ TEST_F(QtInput, ScreenFromTheMainMenuHasTheKeyboardAndEscClosesItAlone) {
       const bool settled = shown_for.isValid() && shown_for.elapsed() >= 150;
       if (!settled && waited.elapsed() < 10000) return;
       look.stop();
-      focused = QApplication::focusWidget();
       window_shown = window.isVisible();
-      if (focused) QTest::keyClick(focused, Qt::Key_Escape);
+      if (QWidget* has_focus = QApplication::focusWidget()) {
+        focused = std::make_unique<QObject>();
+        focused->setObjectName(has_focus->objectName());
+        QTest::keyClick(has_focus, Qt::Key_Escape);
+      }
     });
     look.start();
     QTest::keyClick(menu_view.tree(), Qt::Key_Return);
