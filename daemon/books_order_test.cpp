@@ -1111,29 +1111,43 @@ TEST_P(Books, HalfNotesAddUpToTheirInvoiceWhateverTheLineKinds) {
 
 // Notes of 0.5 and 0.75 x 7.77 (exempt) confirmed while their invoice of
 // 1.25 x 7.77 (9.7125) is not queued yet pay its total to the cent, 3.89
-// and 5.82: once it comes, no instalment is paid past its amount and it
-// owes what they still owe, nothing.
+// and 5.82: once it comes, at once or half in 30 days, no instalment is paid
+// past its amount and it owes what they still owe, nothing.
 TEST_P(Books, NotesBeforeTheirInvoicePayNoInstalmentPastItsAmount) {
-  head("NC", 9201, "09:00:00");
-  line("NC", 9201, 1, 1003, "0.5", "7.77", "0", k_sample_cash_profile, 9101);
-  head("NC", 9202, "09:00:01");
-  line("NC", 9202, 1, 1003, "0.75", "7.77", "0", k_sample_cash_profile, 9101);
-  run_daemon();
-  ASSERT_EQ(queue_status("NC", 9201), 2);
-  ASSERT_EQ(queue_status("NC", 9202), 2);
-  EXPECT_EQ(rows("SELECT DocuTotal FROM DOCUME WHERE DocuTip LIKE 'NC%' ORDER BY DocuNro", "d"),
-            (Rows{{"3.89"}, {"5.82"}}));
-  head("FC", 9101, "09:01:00");
-  line("FC", 9101, 1, 1003, "1.25", "7.77", "0");
-  run_daemon();
-  ASSERT_EQ(queue_status("FC", 9101), 2);
-  EXPECT_EQ(rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", 9101) +
-                     " GROUP BY DocuFchVto, VencTipo HAVING ROUND(SUM(DocuMonto) - SUM(DocuPagado), 2) < 0",
-                 "ts"),
-            Rows{});
-  EXPECT_EQ(owed(9101), "0");
-  expect_pending_follows_instalments(9101, "notes before their invoice");
-  expect_entries_balance("notes before their invoice");
+  struct Case {
+    const char* what;
+    long profile;  // the invoice's
+  };
+  const Case cases[] = {{"invoice paid at once", k_sample_cash_profile}, {"invoice half in 30 days", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
+      exec(std::string("DELETE FROM ") + table);
+    head("NC", 9201, "09:00:00");
+    line("NC", 9201, 1, 1003, "0.5", "7.77", "0", k_sample_cash_profile, 9101);
+    head("NC", 9202, "09:00:01");
+    line("NC", 9202, 1, 1003, "0.75", "7.77", "0", k_sample_cash_profile, 9101);
+    run_daemon();
+    ASSERT_EQ(queue_status("NC", 9201), 2);
+    ASSERT_EQ(queue_status("NC", 9202), 2);
+    EXPECT_EQ(rows("SELECT DocuTotal FROM DOCUME WHERE DocuTip LIKE 'NC%' ORDER BY DocuNro", "d"),
+              (Rows{{"3.89"}, {"5.82"}}));
+    head("FC", 9101, "09:01:00");
+    line("FC", 9101, 1, 1003, "1.25", "7.77", "0", c.profile);
+    run_daemon();
+    ASSERT_EQ(queue_status("FC", 9101), 2);
+    EXPECT_EQ(rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", 9101) +
+                       " GROUP BY DocuFchVto, VencTipo HAVING ROUND(SUM(DocuMonto) - SUM(DocuPagado), 2) < 0",
+                   "ts"),
+              Rows{});
+    EXPECT_EQ(rows("SELECT DocuAsoNro, SUM(DocuPagado) FROM VENCIM WHERE DocuAsoTip LIKE 'NC%' GROUP BY DocuAsoNro "
+                   "ORDER BY DocuAsoNro",
+                   "id"),
+              (Rows{{"9201", "3.89"}, {"9202", "5.82"}}));
+    EXPECT_EQ(owed(9101), "0");
+    expect_pending_follows_instalments(9101, c.what);
+    expect_entries_balance(c.what);
+  }
 }
 
 // Tickets (TI and TICKET) get no document of their own and are confirmed

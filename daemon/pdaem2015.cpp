@@ -915,7 +915,9 @@ void DocumentConfirmation::write_document() {
         if (invoice) {
           // What its instalments still owe, as a recomputation would find
           // it: the rows its lines planned, less what was paid on them
-          // before (by a credit note whose invoice was not queued yet).
+          // before (by a credit note whose invoice was not queued yet),
+          // those payments fitted to its instalments.
+          if (paid_before > Decimal()) pkfitpaid(doc_type, doc_number, unit.instalments());
           pending = round_to_currency_step(planned_cents - paid_before, currency_step);
           status = status_of_pending(pending);
         }
