@@ -1184,6 +1184,33 @@ TEST_P(Books, TicketLineOfAnUnknownProductIsSaid) {
   }
 }
 
+// A sale of branch 5 in a cash session of branch 3 stamps branch 5 (its
+// sales depot's), and that is the SUCU row the confirmation holds while it
+// works; the session's branch stays free (PostgreSQL: SQLite has no row
+// locks).
+TEST_P(Books, TheBranchRowLockedIsTheOneStamped) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "no row locks";
+  head("FC", 9101, "09:00:00");
+  exec("UPDATE KVENTA SET kvensucu = 5, ksescod = 'S20260309077' WHERE kvennro = 9101");
+  line("FC", 9101, 1, 1002, "1", "10", "10");
+  exec("UPDATE SUCU SET SucuTime = NULL");
+  qv_commit();
+  bool locked_5 = false, free_3 = false, seen = false;
+  set_confirmation_checkpoint([&](const std::string& point) {
+    if (point != "audit" || seen) return;
+    seen = true;
+    RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    ASSERT_TRUE(other.connected()) << other.last_error();
+    locked_5 = !other.exec("SELECT SucuTime FROM SUCU WHERE SucuCod = 5 FOR UPDATE NOWAIT");
+    free_3 = other.exec("SELECT SucuTime FROM SUCU WHERE SucuCod = 3 FOR UPDATE NOWAIT");
+  });
+  EXPECT_EQ(confirm("FC", 9101), 0);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(locked_5);
+  EXPECT_TRUE(free_3);
+  EXPECT_EQ(rows("SELECT SucuCod FROM SUCU WHERE SucuTime IS NOT NULL", "i"), (Rows{{"5"}}));
+}
+
 BREVANT_ALL_BACKENDS(Books);
 
 }  // namespace
