@@ -2,6 +2,7 @@
 // its payment profile into instalment rows of VENCIM, dated by the profile's
 // plan type, with an optional down-payment row and monthly interest; a credit
 // note against another document writes the same split as payment rows on it.
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -247,14 +248,16 @@ struct Owing {
 
 // The credited document's instalments in due order (then by class), with
 // what each still owes; the unit's rows written first, so the note's
-// earlier lines are counted.
-std::vector<Owing> owing_instalments(Procedure& p, InstalmentFold* fold, const std::string& type, long number) {
+// earlier lines are counted. A row `aside` takes (when given) is left out.
+std::vector<Owing> owing_instalments(Procedure& p, InstalmentFold* fold, const std::string& type, long number,
+                                     const std::function<bool(Statement&)>& aside = nullptr) {
   if (fold) fold->write();
   std::vector<Owing> owing;
   std::map<std::pair<Date, std::string>, size_t> at;
   Statement rows = p.statement(k_owed_rows);
   rows.set(1, type).set(2, number);
   p.for_each(rows, [&](Statement& r) {
+    if (aside && aside(r)) return Row::Next;
     const std::string cls = r.s(2);
     auto [it, fresh] = at.try_emplace({r.date(1), qv_rtrim(cls)}, owing.size());
     if (fresh) owing.push_back({r.date(1), cls, r.i(7), Decimal(), Decimal()});
@@ -470,7 +473,6 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
 
 void pkfitpaid(const std::string& doc_type, long doc_number, InstalmentFold* fold) {
   Procedure p("PKPLANIF", {.commits = false, .cancellable = false});
-  if (fold) fold->write();
   // The document's own instalments by due date and class, with what other
   // payments than the notes' took; the notes' payment rows, by note.
   struct NoteRow {
@@ -478,35 +480,20 @@ void pkfitpaid(const std::string& doc_type, long doc_number, InstalmentFold* fol
     std::string instalment_class;
     Decimal paid;
   };
-  std::vector<Owing> owing;
-  std::map<std::pair<Date, std::string>, size_t> at;
   std::vector<std::pair<std::string, long>> notes;
   std::map<std::pair<std::string, long>, std::vector<NoteRow>> rows_of;
-  Statement rows = p.statement(k_owed_rows);
-  rows.set(1, doc_type).set(2, doc_number);
-  p.for_each(rows, [&](Statement& r) {
-    const std::string cls = r.s(2), aso_type = r.s(3);
-    const long aso_number = r.i(4);
-    const bool own = qv_rtrim(aso_type) == qv_rtrim(doc_type) && aso_number == doc_number;
-    const bool note = !own && aso_type.rfind("NC", 0) == 0 && r.d(5).is_zero() && r.d(6) > Decimal();
-    if (note) {
-      const std::pair<std::string, long> key{aso_type, aso_number};
-      auto [it, fresh] = rows_of.try_emplace(key);
-      if (fresh) notes.push_back(key);
-      it->second.push_back({r.date(1), cls, r.d(6)});
-      return Row::Next;
-    }
-    auto [it, fresh] = at.try_emplace({r.date(1), qv_rtrim(cls)}, owing.size());
-    if (fresh) owing.push_back({r.date(1), cls, r.i(7), Decimal(), Decimal()});
-    Owing& o = owing[it->second];
-    if (own) {
-      o.instalment_class = cls;
-      o.profile = r.i(7);
-    }
-    o.owed += r.d(5);
-    o.paid += r.d(6);
-    return Row::Next;
+  std::vector<Owing> owing = owing_instalments(p, fold, doc_type, doc_number, [&](Statement& r) {
+    const std::string aso_type = r.s(3);
+    const std::pair<std::string, long> key{aso_type, r.i(4)};
+    const bool own = qv_rtrim(aso_type) == qv_rtrim(doc_type) && key.second == doc_number;
+    if (own || aso_type.rfind("NC", 0) != 0 || !r.d(5).is_zero() || r.d(6) <= Decimal()) return false;
+    auto [it, fresh] = rows_of.try_emplace(key);
+    if (fresh) notes.push_back(key);
+    it->second.push_back({r.date(1), r.s(2), r.d(6)});
+    return true;
   });
+  std::map<std::pair<Date, std::string>, size_t> at;
+  for (size_t i = 0; i < owing.size(); ++i) at[{owing[i].due, qv_rtrim(owing[i].instalment_class)}] = i;
   if (notes.empty()) return;
   // Nothing to do while every instalment the notes paid on owes that much.
   bool overpaid = false;
