@@ -202,6 +202,10 @@ SaleLineAmounts sale_line_amounts(SaleLineKind kind, const Decimal& price, const
                                   const Decimal& vat_rate);
 // What a line whose net is `net` adds to its tax code's base.
 Decimal sale_line_base(SaleLineKind kind, const Decimal& net);
+// What the rounding of `amounts` amounts to the cent explains: half a cent
+// each. The one tolerance of the sales entry against its document and of a
+// credit note against what its invoice has left.
+Decimal half_cents(long amounts);
 // DOCULI.DLinIndFac of a direct line: not billable, 6 for a price above 0,
 // else 7. Product lines keep 0.
 inline bool is_direct_line_indicator(long indicator) { return indicator == 6 || indicator == 7; }

@@ -3,6 +3,14 @@
 // their cost of sales in the day's cost-of-sales entry (or one line for the
 // whole document), then the customer line, the tax lines by tax code and the
 // rounding line; finally the document keeps the entry's number.
+//
+// Inside the daemon's confirmation the entry can refuse the document (10,
+// by qv_refuse_unit): when its lines miss the document's total by more than
+// their rounding explains, when it does not balance in national currency or
+// dollars by more, or when a product line has no account to post its
+// revenue on. A direct line without one (its product gives none and no
+// earlier line carried one) is posted on account 0, where the journal line
+// writes its "Null A:" record and no monthly balance.
 #include "accounting/accounting.h"
 
 #include <algorithm>
@@ -422,9 +430,6 @@ void SalesEntry::folder_rules() {
   }
 }
 
-// Half a cent for each of `lines` amounts rounded to the cent.
-Decimal half_cents(int lines) { return Decimal(lines) * Decimal(5) / Decimal(1000); }
-
 bool line_by_line(const std::string& type, long brulo) {
   if (begins(type, "F")) return true;
   if (begins(type, "NC") && !begins(type, "NCRF")) return true;
@@ -664,7 +669,9 @@ std::string SalesEntry::disagreeing_line(bool taxes) const {
     const int code = static_cast<int>(l.code);
     const bool coded = code >= 1 && code <= 20;
     std::string lacks;
-    if (!l.has_account) {
+    if (!l.has_account && l.kind == SaleLineKind::Direct) {
+      continue;  // posted on account 0, with its "Null A:" record
+    } else if (!l.has_account) {
       lacks = l.product_found ? "sin cuenta de ventas" : "no esta en PRODUC";
     } else if (!taxes || l.kind == SaleLineKind::Direct) {
       continue;  // a direct line is untaxed in both
@@ -804,6 +811,8 @@ Decimal sale_line_factor(const Decimal& bonus, const Decimal& discount) {
   return (one - bonus / hundred) * (one - discount / hundred);
 }
 
+Decimal half_cents(long amounts) { return Decimal(static_cast<int>(amounts)) * Decimal(5) / Decimal(1000); }
+
 Decimal sale_line_base(SaleLineKind kind, const Decimal& net) {
   return kind == SaleLineKind::Direct ? Decimal() : net;
 }
@@ -812,7 +821,7 @@ SaleLineAmounts sale_line_amounts(SaleLineKind kind, const Decimal& price, const
                                   const Decimal& bonus, const Decimal& discount, const Decimal& surcharge,
                                   const Decimal& vat_rate) {
   const Decimal hundred(100), one(1);
-  const Decimal net = price * (one - bonus / hundred) * (one - discount / hundred) * quantity;
+  const Decimal net = price * sale_line_factor(bonus, discount) * quantity;
   if (kind == SaleLineKind::Direct) return {net * (one + surcharge / hundred), Decimal(), Decimal()};
   return {net, net * vat_rate / hundred, sale_line_base(kind, net)};
 }

@@ -921,37 +921,294 @@ TEST_P(Books, NoteOverTwoInvoicesTotalsWhatItPays) {
   expect_entries_balance("note over two invoices");
 }
 
-// An entry that would tax a line otherwise than its document did, or has
-// no account to post a line's revenue on (a direct line naming a product
-// PRODUC lacks, alone on its invoice), is refused 10, the refusal naming
-// the line, its product and what it lacks.
+// An entry that would tax a line otherwise than its document did is
+// refused 10, the refusal naming the line, its product and what it lacks.
 TEST_P(Books, EntryRefusalNamesTheLine) {
   struct Case {
     const char* what;
     long product;
-    bool direct;
     const char* audit;  // after "Error Demonio POS: 10 FC ... 9101 "
   };
   const Case cases[] = {
-      {"exempt product sold at 22 %", 1003, false, "linea 1, producto 1003: IVA 0 %, no 22 %"},
-      {"product of 10 % sold at 22 %", 1002, false, "linea 1, producto 1002: IVA 10 %, no 22 %"},
-      {"direct line of a product PRODUC lacks", 9999, true, "linea 1, producto 9999: no esta en PRODUC"},
+      {"exempt product sold at 22 %", 1003, "linea 1, producto 1003: IVA 0 %, no 22 %"},
+      {"product of 10 % sold at 22 %", 1002, "linea 1, producto 1002: IVA 10 %, no 22 %"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST", "AUDITO"})
       exec(std::string("DELETE FROM ") + table);
     head("FC", 9101, "09:00:00");
-    if (c.direct)
-      direct("FC", 9101, 1, c.product, "1", "100");
-    else
-      line("FC", 9101, 1, c.product, "1", "100", "22");
+    line("FC", 9101, 1, c.product, "1", "100", "22");
     run_daemon();
     EXPECT_EQ(queue_status("FC", 9101), -6);
     EXPECT_EQ(one("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE 'Error%'", 's'),
               "Error Demonio POS: 10 " + fit_width("FC", 7) + "    9101 " + c.audit);
     EXPECT_EQ(traces("FC", 9101), 0);
   }
+}
+
+// A direct line whose product gives no sales account (product 0, NULL or one
+// PRODUC lacks), alone on its invoice, is confirmed: its revenue goes on
+// account 0 with a "Null A:" record and no monthly balance, the entry still
+// balances and the invoice owes its total. After a product line it takes the
+// account that line carried and needs no such record.
+TEST_P(Books, DirectLineWithoutSalesAccountIsPostedOnAccountZero) {
+  struct Case {
+    const char* what;
+    const char* product;  // as the till wrote it
+    bool after_product_line;
+  };
+  const Case cases[] = {
+      {"product 0", "0", false},           {"NULL product", "NULL", false},
+      {"product PRODUC lacks", "99999", false}, {"product 0 after a product line", "0", true},
+      {"NULL product after a product line", "NULL", true},
+      {"product PRODUC lacks after a product line", "99999", true},
+  };
+  long number = 9100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST", "COSAME",
+                              "CABAST", "AUDITO"})
+      exec(std::string("DELETE FROM ") + table);
+    head("FC", ++number, "09:00:00");
+    int n = 0;
+    if (c.after_product_line) line("FC", number, ++n, 1001, "1", "10", "22");
+    direct("FC", number, ++n, 0, "1", "100");
+    exec("UPDATE KVENTA1 SET Cod_prod = " + std::string(c.product) + " WHERE kvenflag = 'R'");
+    run_daemon();
+    EXPECT_EQ(queue_status("FC", number), 2);
+    EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Error%'"), 0);
+    const std::string total = c.after_product_line ? "112.2" : "100";
+    EXPECT_EQ(one("SELECT DocuTotal FROM DOCUME WHERE " + doc("FC", number), 'd'), total);
+    EXPECT_EQ(owed(number), total);
+    expect_pending_follows_instalments(number, c.what);
+    EXPECT_EQ(posted_on(1201, "FC", number), total);
+    EXPECT_EQ(count("LINAST WHERE Cod_imputa = 0"), c.after_product_line ? 0 : 1);
+    EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Null A:%I:   0.00%'"), c.after_product_line ? 0 : 1);
+    EXPECT_EQ(count("COSAME WHERE Cod_imputa = 0"), 0);
+    EXPECT_EQ(rows("SELECT Nro_asient FROM LINAST GROUP BY Nro_asient HAVING "
+                   "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0",
+                   "i"),
+              Rows{});
+    EXPECT_EQ(balance(), total);
+    exec("UPDATE DEUDOR SET DeudAdeuda = 0 WHERE Nro_deudor = 500");
+  }
+}
+
+// An invoice confirmed as rounding only (one direct line of 0.05 of product
+// 1003) is known by its queue row: a note can credit what it sold, and is
+// refused 13 beyond it, with nothing written.
+TEST_P(Books, NoteAgainstARoundingOnlyInvoiceCreditsOnlyWhatItSold) {
+  struct Case {
+    const char* what;
+    long product;
+    const char* quantity;
+    const char* price;
+    bool direct_line;
+    long error;
+  };
+  const Case cases[] = {
+      {"a product the invoice did not sell", 1001, "1", "100", false, k_error_credits_too_much},
+      {"more of its direct line than it sold", 1003, "2", "0.05", true, k_error_credits_too_much},
+      {"its own direct line", 1003, "1", "0.05", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST", "AUDITO"})
+      exec(std::string("DELETE FROM ") + table);
+    head("FC", 9103, "09:00:00");
+    direct("FC", 9103, 1, 1003, "1", "0.05");
+    ASSERT_EQ(confirm("FC", 9103), 0);
+    ASSERT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Solo Redondeo: FC%9103%'"), 1);
+    const std::string stock_before = stock(1001);
+    head("NC", 9201, "09:01:00");
+    if (c.direct_line)
+      direct("NC", 9201, 1, c.product, c.quantity, c.price, 9103);
+    else
+      line("NC", 9201, 1, c.product, c.quantity, c.price, "22", k_sample_cash_profile, 9103);
+    EXPECT_EQ(confirm("NC", 9201), c.error);
+    EXPECT_EQ(stock(1001), stock_before);
+    if (c.error != 0) {
+      EXPECT_EQ(traces("NC", 9201), 0);
+    } else {
+      EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Solo Redondeo: NC%9201%'"), 1);
+      EXPECT_EQ(count("DOCUME WHERE " + doc("NC", 9201)), 0);
+    }
+  }
+}
+
+// A document whose line is in DOCULI already is confirmed all the same: its
+// row, its entry and its queue status 2 stand, one audit record says the
+// line was there, and the daemon marks nothing refused.
+TEST_P(Books, DocumentWhoseLineWasThereStaysConfirmed) {
+  long number = 9100;
+  for (UnitWrites writes : {UnitWrites::Folded, UnitWrites::OneRow}) {
+    SCOPED_TRACE(writes == UnitWrites::Folded ? "folded" : "one row at a time");
+    writes_ = writes;
+    head("FC", ++number, "09:00:00");
+    line("FC", number, 1, 1001, "1", "10", "22");
+    line("FC", number, 2, 1001, "1", "20", "22");
+    // As the line writer would have written it.
+    exec("INSERT INTO DOCULI (DocuTip, DocuNro, DocuNroLin, Cod_prod, DocuCantid, DocuNetoLi, Por_iva, Precio, "
+         "DLinList) VALUES ('FC     ', " + std::to_string(number) + ", 2, 1001, 1, 20, 22, 20, 1)");
+    run_daemon();
+    EXPECT_EQ(queue_status("FC", number), 2);
+    EXPECT_EQ(count("DOCUME WHERE " + doc("FC", number)), 1);
+    EXPECT_NE(one("SELECT DocuNAsie FROM DOCUME WHERE " + doc("FC", number)), "0");
+    const std::string key = "FC%" + std::to_string(number) + "%";
+    EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Linea ya escrita en DOCULI: " + key + "'"), 1);
+    EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Confirma: " + key + "'"), 1);
+    EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:%'"), 0);
+  }
+}
+
+// An invoice of 1 x 12.50 less 5 % at 22 % (14.49, VAT 2.61; with two such
+// lines 28.98, VAT 5.23) returned by two notes of half, whatever its lines'
+// kinds ("E" plans no due dates): the
+// notes' totals and VAT add up to the invoice's, each note's total is its
+// net plus its VAT, and the invoice owes nothing.
+TEST_P(Books, HalfNotesAddUpToTheirInvoiceWhateverTheLineKinds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> kinds;
+    Rows notes;  // each note's DocuTotal, DocuIva
+  };
+  const Case cases[] = {
+      {"a V line", {"V"}, {{"7.24", "1.31"}, {"7.25", "1.3"}}},
+      {"an E line", {"E"}, {{"7.24", "1.31"}, {"7.25", "1.3"}}},
+      {"an E and a V line", {"E", "V"}, {{"14.49", "2.61"}, {"14.49", "2.62"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
+      exec(std::string("DELETE FROM ") + table);
+    exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
+    head("FC", 9101, "09:00:00");
+    int n = 0;
+    for (const std::string& kind : c.kinds)
+      line("FC", 9101, ++n, 1001, "1", "12.50", "22", k_sample_cash_profile, 0, "0", kind);
+    for (long note = 9201; note <= 9202; ++note) {
+      head("NC", note, "09:01:00");
+      n = 0;
+      for (const std::string& kind : c.kinds)
+        line("NC", note, ++n, 1001, "0.5", "12.50", "22", k_sample_cash_profile, 9101, "0", kind);
+    }
+    exec("UPDATE KVENTA1 SET kvenbonili = 5");
+    ASSERT_EQ(confirm("FC", 9101), 0);
+    ASSERT_EQ(confirm("NC", 9201), 0);
+    ASSERT_EQ(confirm("NC", 9202), 0);
+    EXPECT_EQ(rows("SELECT DocuTotal, DocuIva FROM DOCUME WHERE DocuTip LIKE 'NC%' ORDER BY DocuNro", "dd"), c.notes);
+    EXPECT_EQ(one("SELECT SUM(DocuTotal) FROM DOCUME WHERE DocuTip LIKE 'NC%'", 'd'),
+              one("SELECT DocuTotal FROM DOCUME WHERE " + doc("FC", 9101), 'd'));
+    EXPECT_EQ(one("SELECT SUM(DocuIva) FROM DOCUME WHERE DocuTip LIKE 'NC%'", 'd'),
+              one("SELECT DocuIva FROM DOCUME WHERE " + doc("FC", 9101), 'd'));
+    EXPECT_EQ(count("DOCUME WHERE DocuTip LIKE 'NC%' AND ROUND(DocuNeto + DocuIva - DocuTotal, 2) <> 0"), 0);
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", 9101), 'd'), "0");
+    EXPECT_EQ(count("VENCIM WHERE " + doc("FC", 9101)) == 0 ? "0" : owed(9101), "0");
+    expect_entries_balance(c.what);
+  }
+}
+
+// Notes of 0.5 and 0.75 x 7.77 (exempt) confirmed while their invoice of
+// 1.25 x 7.77 (9.7125) is not queued yet pay its total to the cent, 3.89
+// and 5.82: once it comes, at once or half in 30 days, no instalment is paid
+// past its amount and it owes what they still owe, nothing.
+TEST_P(Books, NotesBeforeTheirInvoicePayNoInstalmentPastItsAmount) {
+  struct Case {
+    const char* what;
+    long profile;  // the invoice's
+  };
+  const Case cases[] = {{"invoice paid at once", k_sample_cash_profile}, {"invoice half in 30 days", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
+      exec(std::string("DELETE FROM ") + table);
+    head("NC", 9201, "09:00:00");
+    line("NC", 9201, 1, 1003, "0.5", "7.77", "0", k_sample_cash_profile, 9101);
+    head("NC", 9202, "09:00:01");
+    line("NC", 9202, 1, 1003, "0.75", "7.77", "0", k_sample_cash_profile, 9101);
+    run_daemon();
+    ASSERT_EQ(queue_status("NC", 9201), 2);
+    ASSERT_EQ(queue_status("NC", 9202), 2);
+    EXPECT_EQ(rows("SELECT DocuTotal FROM DOCUME WHERE DocuTip LIKE 'NC%' ORDER BY DocuNro", "d"),
+              (Rows{{"3.89"}, {"5.82"}}));
+    head("FC", 9101, "09:01:00");
+    line("FC", 9101, 1, 1003, "1.25", "7.77", "0", c.profile);
+    run_daemon();
+    ASSERT_EQ(queue_status("FC", 9101), 2);
+    EXPECT_EQ(rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", 9101) +
+                       " GROUP BY DocuFchVto, VencTipo HAVING ROUND(SUM(DocuMonto) - SUM(DocuPagado), 2) < 0",
+                   "ts"),
+              Rows{});
+    EXPECT_EQ(rows("SELECT DocuAsoNro, SUM(DocuPagado) FROM VENCIM WHERE DocuAsoTip LIKE 'NC%' GROUP BY DocuAsoNro "
+                   "ORDER BY DocuAsoNro",
+                   "id"),
+              (Rows{{"9201", "3.89"}, {"9202", "5.82"}}));
+    EXPECT_EQ(owed(9101), "0");
+    expect_pending_follows_instalments(9101, c.what);
+    expect_entries_balance(c.what);
+  }
+}
+
+// Tickets (TI and TICKET) get no document of their own and are confirmed
+// whatever customer they name; a line whose product PRODUC lacks (or a NULL
+// product) moves no stock and is said on the status line and in the audit,
+// while the ticket's other lines move theirs.
+TEST_P(Books, TicketLineOfAnUnknownProductIsSaid) {
+  struct Case {
+    const char* type;
+    const char* product;
+  };
+  const Case cases[] = {{"TI", "9999"}, {"TICKET", "9999"}, {"TI", "NULL"}, {"TICKET", "NULL"}};
+  long number = 9300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " product " + c.product);
+    exec("DELETE FROM AUDITO");
+    exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
+    head(c.type, ++number, "09:00:00", 1, 99999);  // a customer DEUDOR lacks
+    line(c.type, number, 1, 1001, "2", "10", "22");
+    line(c.type, number, 2, 1002, "1", "10", "22");
+    exec("UPDATE KVENTA1 SET Cod_prod = " + std::string(c.product) + " WHERE kvennro = " + std::to_string(number) +
+         " AND kvennrolin = 2");
+    auto said = std::make_shared<StopsAtFirstPause>(clock_);
+    OperatorScope scope(said, clock_);
+    run_daemon();
+    EXPECT_EQ(queue_status(c.type, number), 2);
+    EXPECT_EQ(stock(1001), "48");
+    const std::string text = fit_width(c.type, 7) + qv_rjust(number, 8) + " linea 2: producto " +
+                             (std::string(c.product) == "NULL" ? "0" : c.product) +
+                             " no esta en PRODUC, sin stock";
+    EXPECT_EQ(count("AUDITO WHERE AudiTexto = '" + text + "'"), 1);
+    EXPECT_EQ(said->saying(text), 1);
+    EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Error%'"), 0);
+  }
+}
+
+// A sale of branch 5 in a cash session of branch 3 stamps branch 5 (its
+// sales depot's), and that is the SUCU row the confirmation holds while it
+// works; the session's branch stays free (PostgreSQL: SQLite has no row
+// locks).
+TEST_P(Books, TheBranchRowLockedIsTheOneStamped) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "no row locks";
+  head("FC", 9101, "09:00:00");
+  exec("UPDATE KVENTA SET kvensucu = 5, ksescod = 'S20260309077' WHERE kvennro = 9101");
+  line("FC", 9101, 1, 1002, "1", "10", "10");
+  exec("UPDATE SUCU SET SucuTime = NULL");
+  qv_commit();
+  bool locked_5 = false, free_3 = false, seen = false;
+  set_confirmation_checkpoint([&](const std::string& point) {
+    if (point != "audit" || seen) return;
+    seen = true;
+    RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    ASSERT_TRUE(other.connected()) << other.last_error();
+    locked_5 = !other.exec("SELECT SucuTime FROM SUCU WHERE SucuCod = 5 FOR UPDATE NOWAIT");
+    free_3 = other.exec("SELECT SucuTime FROM SUCU WHERE SucuCod = 3 FOR UPDATE NOWAIT");
+  });
+  EXPECT_EQ(confirm("FC", 9101), 0);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(locked_5);
+  EXPECT_TRUE(free_3);
+  EXPECT_EQ(rows("SELECT SucuCod FROM SUCU WHERE SucuTime IS NOT NULL", "i"), (Rows{{"5"}}));
 }
 
 BREVANT_ALL_BACKENDS(Books);

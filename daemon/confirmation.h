@@ -11,6 +11,7 @@
 
 #include "accounting/accounting.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/data/statement.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/decimal.h"
 
@@ -23,9 +24,12 @@ namespace brevant {
 // steps inside are held and made once at its end, so a stop before that
 // leaves nothing of it. `error` comes back 0 (confirmed, or no such queue
 // row), 1 (branch 0), 2 ("TICK" ticket paid without payment rows), 3 (already
-// in DOCUME), a refusal number below, k_awaits_invoice, or a value the line
-// writer left (the document is confirmed all the same). The refusals commit
-// their audit record and write nothing else.
+// in DOCUME), a refusal number below, k_awaits_invoice, or
+// k_error_line_not_written (the document is confirmed all the same, with the
+// line that was there; the status line and the audit say so). Refusals 2 and
+// 3 commit their audit record; the others write nothing here (inside the
+// daemon's cycle 5 to 13 throw, and the cycle rolls the document back and
+// audits the refusal). A refused document writes nothing else.
 // How the document's unit writes (see confirmation_unit.cpp): Folded keeps
 // the rows its steps write until it writes each once; OneRow writes every row
 // as it comes, the way the folds are checked against.
@@ -37,8 +41,12 @@ void pdaem2015(const std::string& doc_type, long doc_number, long& error, UnitWr
 // note is refused before anything is written when its books could not agree
 // with it (6 to 9, 11), a credit note also by its invoice (12, 13); 5 and 10
 // are found while it is written and roll back its work (only inside the
-// daemon's cycle, which undoes the document).
-inline constexpr long k_error_line_not_written = 4;    // the line writer found no queue line, or a duplicate
+// daemon's cycle, which undoes the document). Tickets meet 1 to 3 and 11; a
+// ticket line whose product PRODUC lacks moves no stock and is said on the
+// status line and in the audit.
+// Not a refusal: the line writer found the line there already (or its queue
+// line gone); the document is confirmed and its queue row is 2.
+inline constexpr long k_error_line_not_written = 4;
 inline constexpr long k_error_refused_value = 5;       // the database refused a value (wider than its column)
 inline constexpr long k_error_unknown_currency = 6;    // currency NULL or not in MONEDA
 inline constexpr long k_error_unknown_customer = 7;    // customer NULL or not in DEUDOR
@@ -82,6 +90,33 @@ struct LineParams {
 // The line the last row of such an insert writes, as DOCULI keeps it.
 class BulkRows;
 SalesLine kept_line(const BulkRows& rows, const LineParams& at);
+
+// A DOCULI row as the confirmation writes it: a product line's by the line
+// writer, a direct line's by the confirmation itself (no rate, bonus,
+// discount, surcharge, costs or payment; its billing indicator 6 or 7).
+struct DocumentLineRow {
+  std::string type;
+  long number = 0, line = 0;
+  Decimal product;
+  long depot = 0;
+  Decimal quantity, net, rate, price;
+  long order = 0, doctor = 0, waiter = 0, table = 0;
+  Date date;
+  long seller = 0, list = 0, indicator = 0;
+  std::string criterion;
+  Decimal bonus, discount, gross;
+  long plazo = 0;
+  Decimal surcharge, cost_mn, cost_mo, cost_us, paid;
+};
+// The one insert of DOCULI rows, under the statement id `id`; its
+// parameters take a DocumentLineRow by document_line_values(), and
+// k_document_line says where they hold what the sales entry reads.
+StatementDef document_line_insert(const char* id);
+void document_line_values(BulkRows& rows, const DocumentLineRow& row);
+void document_line_values(Statement& ins, const DocumentLineRow& row);
+inline constexpr LineParams k_document_line = {.number = 3, .product = 4, .list = 16, .rate = 8, .plazo = 23,
+                                               .bonus = 20, .discount = 21, .price = 9, .quantity = 6, .net = 7,
+                                               .cost_mn = 25, .cost_mo = 26, .cost_us = 27};
 
 // The line writer for lines already read, writing them together: each
 // add() makes the DOCULI row that pidoculi makes of the line, with the

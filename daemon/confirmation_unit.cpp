@@ -67,21 +67,8 @@ namespace brevant {
 
 namespace {
 
-const StatementDef P074310 = {
-    "P074310",
-    "INSERT INTO DOCULI (DocuTip, DocuNro, DocuNroLin, Cod_prod, Cod_deposi, DocuCantid, DocuNetoLi, Por_iva, "
-    "Precio, DocuORDEN, MediCod, MozoCod, MesaCod, LogFecha, DLinVend, DLinList, DLinIndFac, LogCantida, "
-    "LogCriteri, DocuCantBl, DocuBoniLi, DocuDescLi, DocuBrutoL, PrPrFlag, DLinPlazo, DLinCapita, DLinRecarg, "
-    "DLinFami, DLinPacien, DLinMinuta, DocuCantFa, Precio2, LogCosMN, LogCosMO, LogCosUS, DLinDevoPr, "
-    "DLinDevoRe, DLinPagoHo) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "0, 0, 0, 0, ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
-    {},
-    {b_char(7), b_long(7), b_int(3), b_dec(15, 0), b_int(3), b_dec(12, 4), b_dec(10, 2), b_dec(14, 5), b_int(6),
-     b_int(6), b_int(6), b_int(6), b_date(), b_int(3), b_int(6), b_int(4), b_dec(11, 3), b_char(4)}};
-// What the sales entry reads of a direct line, in P074310 (the rest is 0).
-constexpr LineParams k_direct_line = {.number = 3, .product = 4, .list = 15, .rate = 0, .plazo = 0, .bonus = 0,
-                                      .discount = 0, .price = 8, .quantity = 6, .net = 7, .cost_mn = 0,
-                                      .cost_mo = 0, .cost_us = 0};
+// The DOCULI row of a direct line.
+const StatementDef P074310 = document_line_insert("P074310");
 
 }  // namespace
 
@@ -130,7 +117,7 @@ void ConfirmationUnit::add_direct_line(const std::function<void(BulkRows&)>& val
     direct_lines_.insert();  // a duplicate line is noted and passed over
     return;
   }
-  kept_lines_.push_back(kept_line(direct_lines_, k_direct_line));
+  kept_lines_.push_back(kept_line(direct_lines_, k_document_line));
   kept_lines_.back().kind = SaleLineKind::Direct;
 }
 

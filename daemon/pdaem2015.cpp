@@ -7,9 +7,12 @@
 // The steps are DocumentConfirmation's: checks(), post_lines(),
 // write_document() and finish(), run in one unit of work by
 // confirm_in_one_unit(). Its guard commits the unit once, on whichever
-// return ends the steps (a refusal commits its audit record so); a fault
-// that throws leaves the unit uncommitted, for the caller to roll back. No
-// step commits by itself.
+// return ends the steps: a document confirmed, or refused by the checks that
+// return (1 to 3, with their audit records, and the refusals of the books
+// outside the daemon's cycle, which write nothing). Inside the cycle the
+// refusals 5 to 13 throw (qv_refuse_unit): the unit is left uncommitted, the
+// cycle rolls it back and writes the refusal's audit record after. No step
+// commits by itself.
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -18,6 +21,7 @@
 #include "costing/costing.h"
 #include "currency/procedures/currency.h"
 #include "daemon/confirmation.h"
+#include "daemon/confirmation_rules.h"
 #include "daemon/confirmation_unit.h"
 #include "daemon/session/session.h"
 #include "receivables/receivables.h"
@@ -133,10 +137,10 @@ const StatementDef P074315 = {
     "UNION ALL SELECT 2, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
     "(K.Nro_deudor IS NULL OR NOT EXISTS (SELECT 1 FROM DEUDOR D WHERE D.Nro_deudor = K.Nro_deudor)) "
     "UNION ALL SELECT 3, COUNT(*) FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 ON T1.Cod_prod = T2.Cod_prod "
-    "WHERE T1.kventip = ? AND T1.kvennro = ? AND T1.kvenflag IN ('V', 'C', 'M', 'E', 'K', 'F', '0') "
+    "WHERE T1.kventip = ? AND T1.kvennro = ? AND T1.kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " "
     "AND T2.Cod_prod IS NULL "
     "UNION ALL SELECT 4, COUNT(*) FROM KVENTA1 WHERE kventip = ? AND kvennro = ? AND "
-    "kvenflag IN ('V', 'C', 'M', 'E', 'K', 'F', '0') AND kPor_iva IS NULL ORDER BY 1",
+    "kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " AND kPor_iva IS NULL ORDER BY 1",
     {b_short(1), b_long(9)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     4};
@@ -161,7 +165,8 @@ const StatementDef P074316 = {
 // invoice the note's own row names, with what their amounts are made of;
 // and, for a note whose queued lines are gone (or one another program
 // wrote), its VAT and total (kind 3) and its lines' quantities (kind 4) when
-// its row names the invoice.
+// its row names the invoice; and, for an invoice without DOCUME row (one
+// confirmed as rounding only), what it sold by its own queued lines (kind 5).
 const StatementDef P074317 = {
     "P074317",
     "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ' FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? "
@@ -177,10 +182,14 @@ const StatementDef P074317 = {
     "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ' FROM DOCUME N, DOCULI L WHERE "
     "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip LIKE 'NC%' AND L.DocuTip = N.DocuTip AND "
     "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
-    "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro)",
+    "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro) "
+    "UNION ALL SELECT 5, I.Cod_prod, I.kvencantid, I.kvenprecio, I.kvenbonili, I.kvendtolin, I.kPor_iva, "
+    "I.kvenreclin, I.kvenflag FROM KVENTA1 I WHERE I.kventip = ? AND I.kvennro = ? AND NOT EXISTS "
+    "(SELECT 1 FROM DOCUME D WHERE D.DocuTip = ? AND D.DocuNro = ?)",
     {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
      b_char(1)},
-    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
+    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7),
+     b_char(7), b_long(7)},
     10};
 
 // The first product line that names no product of PRODUC: its till line
@@ -189,7 +198,7 @@ const StatementDef P074318 = {
     "P074318",
     "SELECT FIRST 1 T1.kvennrolin, T1.Cod_prod FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 "
     "ON T1.Cod_prod = T2.Cod_prod WHERE T1.kventip = ? AND T1.kvennro = ? AND "
-    "T1.kvenflag IN ('V', 'C', 'M', 'E', 'K', 'F', '0') AND T2.Cod_prod IS NULL ORDER BY T1.kvennrolin",
+    "T1.kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " AND T2.Cod_prod IS NULL ORDER BY T1.kvennrolin",
     {b_short(4), b_dec(15, 0)},
     {b_char(7), b_long(7)}};
 
@@ -318,14 +327,9 @@ QueueLine read_queue_line(const Statement& l) {
   return line;
 }
 
-bool is_product_kind(const std::string& kind) {
-  static const std::string kinds = "VCMEKF0";
-  return kind.size() == 1 && kinds.find(kind[0]) != std::string::npos;
-}
-
-// The amounts of a queued line, unrounded, by its kind ("R" a direct line).
+// The amounts of a queued line, unrounded, by its kind.
 SaleLineAmounts amounts_of(const QueueLine& l) {
-  return sale_line_amounts(l.kind == "R" ? SaleLineKind::Direct : SaleLineKind::Product, l.price, l.quantity,
+  return sale_line_amounts(is_direct_kind(l.kind) ? SaleLineKind::Direct : SaleLineKind::Product, l.price, l.quantity,
                            l.bonus, l.discount, l.surcharge, l.vat_rate);
 }
 
@@ -343,15 +347,14 @@ struct Credit {
 
 // The invoices ("FC...") a credit note's lines name, each once, in the
 // order of its lines.
-using DocumentKey = std::pair<std::string, long>;
 bool credits_invoice(const QueueLine& l) {
-  return (l.kind == "R" || is_product_kind(l.kind)) && begins(l.affected_type, "FC") && l.affected_number != 0;
+  return is_processed_kind(l.kind) && begins(l.affected_type, "FC") && l.affected_number != 0;
 }
 std::vector<DocumentKey> credited_invoices(const std::vector<QueueLine>& lines) {
   std::vector<DocumentKey> invoices;
   for (const QueueLine& l : lines) {
     if (!credits_invoice(l)) continue;
-    DocumentKey key{fit_width(l.affected_type, 7), l.affected_number};
+    const DocumentKey key = key_of(l.affected_type, l.affected_number);
     if (std::find(invoices.begin(), invoices.end(), key) == invoices.end()) invoices.push_back(key);
   }
   return invoices;
@@ -363,30 +366,43 @@ Decimal credited_amount(const QueueLine& l) {
   return a.net + a.vat;
 }
 
-// A credit note's invoices ("FC..."), each as its lines name it: each must
-// be confirmed, or the note waits behind it while it is queued and is
-// refused when it was refused; a confirmed one must have left what the note
-// credits, by product (when it has lines) and in amount. The amount left is
-// the invoice's total less what every note confirmed against it credited,
-// unrounded, as their lines give it; only what the rounding of the
-// invoice's total and of each credited line cannot explain (half a cent
-// each) refuses, so a note for what is left is always taken. An invoice
-// that was never queued is credited as it comes. Gives 0 (take the note),
-// k_awaits_invoice (with the invoice in `awaited`) or a refusal number (with
-// its reason); `before` gets what the earlier notes credited on each
-// confirmed invoice.
-// Running sums of what a credit note's lines credit on one invoice, and of
-// the VAT in it: exact, and as paid and booked at cents.
+// Running sums of what the credit notes' lines credit on one invoice, exact
+// and at cents: what they pay (the lines that plan due dates), what they
+// book as total and what as VAT (every line). Each note takes the cents that
+// bring each sum to its rounded value, so the notes of an invoice pay and
+// book its total and VAT to the cent, in any order.
 struct CreditedSoFar {
-  Decimal exact, cents, vat_exact, vat_cents;
+  Decimal exact, cents, total_exact, total_cents, vat_exact, vat_cents;
 };
+// The cents that bring `exact` + `amount` to its rounded value.
+Decimal next_cents(Decimal& exact, Decimal& cents, const Decimal& amount) {
+  exact += amount;
+  const Decimal step = exact.round_cents() - cents;
+  cents += step;
+  return step;
+}
 
+// A credit note's invoices ("FC..."), each as its lines name it: each must
+// be confirmed (into DOCUME, or as rounding only: queue status 2 without a
+// DOCUME row), or the note waits behind it while it is queued and is refused
+// when it was refused; a confirmed one must have left what the note credits,
+// by product (when it has lines: the DOCULI rows, or a rounding-only
+// invoice's queued lines) and in amount. The amount left is the invoice's
+// total less what every note confirmed against it credited, unrounded, as
+// their lines give it; only what the rounding of the invoice's total and of
+// each credited line cannot explain (half a cent each) refuses, so a note
+// for what is left is always taken. An invoice that was never queued is
+// credited as it comes. Gives 0 (take the note), k_awaits_invoice (with the
+// invoice in `awaited`) or a refusal number (with its reason); `before` gets
+// the running sums of the notes confirmed earlier on each invoice, also one
+// not confirmed yet, so an invoice queued after its notes has them pay its
+// total to the cent.
 long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, std::string& reason,
                              std::pair<std::string, long>& awaited, std::map<DocumentKey, CreditedSoFar>& before) {
   std::map<DocumentKey, Credit> credits;
   for (const QueueLine& l : lines) {
     if (!credits_invoice(l)) continue;
-    Credit& c = credits[{fit_width(l.affected_type, 7), l.affected_number}];
+    Credit& c = credits[key_of(l.affected_type, l.affected_number)];
     c.quantities[l.product.to_integer()] += l.quantity;
     c.amount += credited_amount(l);
     ++c.lines;
@@ -395,21 +411,23 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
   for (const DocumentKey& invoice : credited_invoices(lines)) {
     const Credit& credit = credits[invoice];
     const auto& [type, number] = invoice;
-    bool confirmed = false;
-    long queued_status = 2;
+    bool in_docume = false, queued = false;
+    long queued_status = 0;
     Decimal total;
     Statement state = p.statement(P074316);
     state.set(1, type).set(2, number).set(3, type).set(4, number);
     p.for_each(state, [&](Statement& r) {
       if (r.i(1) == 1) {
-        confirmed = true;
+        in_docume = true;
         total = r.d(3);
       } else {
+        queued = true;
         queued_status = r.i(2);
       }
       return Row::Next;
     });
-    if (!confirmed) {
+    const bool rounding_only = !in_docume && queued && queued_status == 2;
+    if (!in_docume && !rounding_only && queued) {
       if (queued_status == -6) {
         reason = "su factura " + shown_document(type, number) + " fue rechazada";
         return k_error_invoice_refused;
@@ -423,17 +441,17 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     }
     std::map<long long, Decimal> left;
     bool has_lines = false;
-    Decimal credited, credited_vat;
+    Decimal credited, credited_paid, credited_vat, sold;
     long rounded = credit.lines + 1;  // the invoice's total is rounded too
-    Statement sold = p.statement(P074317);
-    for (int i = 0; i < 4; ++i) sold.set(2 * i + 1, type).set(2 * i + 2, number);
-    p.for_each(sold, [&](Statement& r) {
+    Statement rows = p.statement(P074317);
+    for (int i = 0; i < 6; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
+    p.for_each(rows, [&](Statement& r) {
       const long kind = r.i(1);
       const long long product = r.d(2).to_integer();
       if (kind == 1) {
         has_lines = true;
         left[product] += r.d(3);
-      } else if (kind == 2) {
+      } else if (kind == 2 || kind == 5) {
         QueueLine l;
         l.product = r.d(2);
         l.quantity = r.d(3);
@@ -443,13 +461,22 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         l.vat_rate = r.d(7);
         l.surcharge = r.d(8);
         l.kind = r.s(9);
-        if (l.kind != "R" && !is_product_kind(l.kind)) return Row::Next;
+        if (!is_processed_kind(l.kind)) return Row::Next;
+        if (kind == 5) {
+          // What a rounding-only invoice sold: its queued lines.
+          has_lines = true;
+          left[product] += l.quantity;
+          sold += credited_amount(l);
+          return Row::Next;
+        }
         left[product] -= l.quantity;
         credited += credited_amount(l);
+        if (plans_due_dates(l.kind)) credited_paid += credited_amount(l);
         credited_vat += amounts_of(l).vat;
         ++rounded;
       } else if (kind == 3) {
         credited += r.d(4);
+        credited_paid += r.d(4);
         credited_vat += r.d(3);
         ++rounded;
       } else if (kind == 4) {
@@ -457,6 +484,10 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
       }
       return Row::Next;
     });
+    before[invoice] = {credited_paid, credited_paid.round_cents(), credited, credited.round_cents(), credited_vat,
+                       credited_vat.round_cents()};
+    if (!queued) continue;  // never queued: nothing to hold the note to
+    if (rounding_only) total = sold.round_cents();
     // An invoice written without lines (by another program) has no
     // quantities to hold the note to, only its amount.
     for (const auto& [product, quantity] : credit.quantities) {
@@ -466,9 +497,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         return k_error_credits_too_much;
       }
     }
-    before[invoice] = {credited, credited.round_cents(), credited_vat, credited_vat.round_cents()};
-    const Decimal explained = Decimal(rounded) * Decimal(5) / Decimal(1000);
-    if (credited + credit.amount > total + explained) {
+    if (credited + credit.amount > total + half_cents(rounded)) {
       reason = "excede lo que queda de " + shown_document(type, number) + " (importe)";
       return k_error_credits_too_much;
     }
@@ -662,9 +691,20 @@ bool DocumentConfirmation::checks() {
       return false;
     }
   }
+  // The branch whose time stamp the confirmation writes at its end (the
+  // sales depot's branch, else the session's) is the row it locks now.
+  stamp_branch = session_branch;
+  {
+    Statement s = p.statement(P07438);
+    s.set(1, q.branch);
+    p.first_row(s, [&](Statement& row) {
+      stamp_branch = row.i(1);
+      depot = row.i(4);
+    });
+  }
   {
     Statement s = p.statement(P07436);
-    s.set(1, session_branch);
+    s.set(1, stamp_branch);
     p.first_row(s, [](Statement&) {});
   }
 
@@ -705,16 +745,6 @@ bool DocumentConfirmation::checks() {
   }
   sale_type = ticket ? doc_type : q.sale_type;
   sale_number = ticket ? doc_number : q.sale_number;
-
-  stamp_branch = session_branch;
-  {
-    Statement s = p.statement(P07438);
-    s.set(1, q.branch);
-    p.first_row(s, [&](Statement& row) {
-      stamp_branch = row.i(1);
-      depot = row.i(4);
-    });
-  }
   return true;
 }
 
@@ -761,8 +791,8 @@ bool DocumentConfirmation::post_lines() {
   unit.lock_stock(stock_keys);
   for (const QueueLine& l : queue_lines) {
     const std::string& kind = l.kind;
-    const bool direct = kind == "R";
-    if (!direct && !is_product_kind(kind)) continue;
+    if (!is_processed_kind(kind)) continue;
+    const bool direct = is_direct_kind(kind);
 
     const Decimal quantity = l.quantity, price = l.price;
     const Decimal product = l.product;
@@ -781,10 +811,11 @@ bool DocumentConfirmation::post_lines() {
     if (direct) {
       amount = net;
       unit.add_direct_line([&](BulkRows& ins) {
-        ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, product).set(5, depot);
-        ins.set(6, quantity).set(7, amount).set(8, price).set(9, profile).set(10, l.doctor);
-        ins.set(11, l.waiter).set(12, l.table).set(13, doc_date).set(14, l.usual).set(15, l.list);
-        ins.set(16, price > Decimal() ? 6L : 7L).set(17, quantity).set(18, criterion);
+        document_line_values(
+            ins, {.type = doc_type, .number = doc_number, .line = doc_line, .product = product, .depot = depot,
+                  .quantity = quantity, .net = amount, .price = price, .order = profile, .doctor = l.doctor,
+                  .waiter = l.waiter, .table = l.table, .date = doc_date, .seller = l.usual, .list = l.list,
+                  .indicator = price > Decimal() ? 6L : 7L, .criterion = criterion});
       });
       net_total += amount;
       if (credit_note) {
@@ -820,30 +851,27 @@ bool DocumentConfirmation::post_lines() {
         affected_type = std::string(7, ' ');
         affected_number = 0;
       }
-      if (kind == "E") continue;
       amount = net + vat;
       down_payment = l.paid_at_till.abs();
     }
+    const bool plans = plans_due_dates(kind);
     Decimal planned;
     if (credit_note && credits_invoice(l)) {
-      CreditedSoFar& so_far = credited_so_far[{fit_width(l.affected_type, 7), l.affected_number}];
-      so_far.exact += amount;
-      planned = so_far.exact.round_cents() - so_far.cents;
-      so_far.cents += planned;
-      // The note's total is what it pays, and its VAT the cents that
-      // bring the invoice's credited VAT to its rounded value: all the
-      // notes of an invoice book its total and its VAT to the cent.
+      CreditedSoFar& so_far = credited_so_far[key_of(l.affected_type, l.affected_number)];
+      // What the note pays (its lines with due dates), and what it books:
+      // its total and its VAT the cents that bring the invoice's credited
+      // total and VAT to their rounded values, every line counted, so all
+      // the notes of an invoice book its total and its VAT to the cent.
+      if (plans) planned = next_cents(so_far.exact, so_far.cents, amount);
       const Decimal line_vat = direct ? Decimal() : vat;
-      so_far.vat_exact += line_vat;
-      const Decimal vat_cents = so_far.vat_exact.round_cents() - so_far.vat_cents;
-      so_far.vat_cents += vat_cents;
+      const Decimal booked = next_cents(so_far.total_exact, so_far.total_cents, amount);
+      const Decimal vat_cents = next_cents(so_far.vat_exact, so_far.vat_cents, line_vat);
       books_vat += vat_cents - line_vat;
-      books_net += (planned - amount) - (vat_cents - line_vat);
-    } else {
-      planned_exact += amount;
-      planned = planned_exact.round_cents() - planned_cents;
-      planned_cents += planned;
+      books_net += (booked - amount) - (vat_cents - line_vat);
+    } else if (plans) {
+      planned = next_cents(planned_exact, planned_cents, amount);
     }
+    if (!plans) continue;
     pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
              down_payment, Decimal(), q.customer, unit.instalments());
   }
@@ -851,6 +879,14 @@ bool DocumentConfirmation::post_lines() {
   // rows read them; the stock and the entry go in with the rest at the
   // unit's commit.
   if (!unit.write_lines()) error = k_error_line_not_written;
+  if (error == k_error_line_not_written) {
+    // Not a refusal: the document is confirmed with the line that was
+    // there already, and the line writer's error goes back to the caller.
+    const std::string said =
+        "Linea ya escrita en DOCULI: " + doc_type + " " + qv_rjust(doc_number, 7) + " se confirma igual";
+    qv_msgw(said);
+    paudit(static_cast<int>(session_user), said);
+  }
   net_total += books_net;
   vat_total += books_vat;
   return true;
@@ -879,7 +915,9 @@ void DocumentConfirmation::write_document() {
         if (invoice) {
           // What its instalments still owe, as a recomputation would find
           // it: the rows its lines planned, less what was paid on them
-          // before (by a credit note whose invoice was not queued yet).
+          // before (by a credit note whose invoice was not queued yet),
+          // those payments fitted to its instalments.
+          if (paid_before > Decimal()) pkfitpaid(doc_type, doc_number, unit.instalments());
           pending = round_to_currency_step(planned_cents - paid_before, currency_step);
           status = status_of_pending(pending);
         }

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "daemon/confirmation.h"
+#include "daemon/confirmation_rules.h"
 #include "daemon/confirmation_unit.h"
 #include "daemon/cycle.h"
 #include "daemon/registration.h"
@@ -63,8 +64,7 @@ const StatementDef P08494 = {"P08494",
 // pass takes them; the status line says how many and from when.
 const StatementDef P08495 = {"P08495",
                              "SELECT COUNT(kventip), MIN(kvenTimeSt) FROM KVENTA WHERE kvenstatus = 0 AND "
-                             "kvenTimeSt >= ? AND kvenTimeSt < ? AND (kventip LIKE 'FC%' OR kventip LIKE 'TI%' OR "
-                             "kventip LIKE 'NC%')",
+                             "kvenTimeSt >= ? AND kvenTimeSt < ? AND " BREVANT_HANDLED_TYPES_SQL,
                              {b_long(9), b_datetime()},
                              {b_datetime(), b_datetime()},
                              1};
@@ -154,10 +154,6 @@ std::string fault_text(const DataUnitError& e) {
 std::string shown_key(const std::string& type, long number) {
   return fit_width(qv_visible(type), 7) + qv_rjust(number, 8);
 }
-
-// A document as the queue and the credit notes' lines name it.
-using DocumentKey = std::pair<std::string, long>;
-DocumentKey key_of(const std::string& type, long number) { return {qv_rtrim(type), number}; }
 
 // `awaited` comes back with the invoice a deferred credit note waits for
 // (an empty type when it waits for a held row).
@@ -385,9 +381,9 @@ bool watch_daemons(Run& run, const DateTime& pass_start, std::string& doing) {
   return true;
 }
 
-// The pass's queue, read first, so a document rolled back or a connection
-// made anew leaves the list as it was; the rows no scan can take are
-// counted on the status line.
+// The pass's queue, read first, so a document rolled back leaves the list
+// as it was (a connection made anew ends the pass: the next one reads the
+// queue again); the rows no scan can take are counted on the status line.
 std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& scan_start, std::string& doing) {
   const DateTime floor =
       one_shot(run.mode) || run.day_given ? run.oneshot_floor : pass_start.add_seconds(-k_lookback);
@@ -398,8 +394,7 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
   queue.set(1, scan_start);
   run.p.for_each(queue, [&](Statement& r) {
     std::string type = r.s(3);
-    std::string prefix = type.substr(0, 2);
-    if (prefix != "FC" && prefix != "TI" && prefix != "NC") return Row::Next;
+    if (!is_handled_type(type)) return Row::Next;
     DateTime stamp = r.dt(2);
     if (one_shot(run.mode) && run.day_given && stamp > run.end_of_day) return Row::Next;
     pending.push_back({type, r.i(4), stamp});
@@ -477,7 +472,9 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       work.insert(work.begin(), w->second.begin(), w->second.end());
       waiting.erase(w);
     }
-    if (outcome == Outcome::Confirmed && error == 0) {
+    // Confirmed is confirmed: a line the line writer found there already
+    // was said by the confirmation, and the queue row stays 2.
+    if (outcome == Outcome::Confirmed && (error == 0 || error == k_error_line_not_written)) {
       // One taken by its key stands outside the scan: it moves no start.
       if (d.by_key) continue;
       // A credit note taken after its invoice may be stamped before it.

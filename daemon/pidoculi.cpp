@@ -22,24 +22,7 @@ const StatementDef k_line = {
      b_short(4), b_long(9), b_int(6), b_int(6), b_int(6), b_dec(12, 2), b_dec(13, 4), b_dec(13, 4), b_dec(13, 4)},
     {b_char(7), b_long(7), b_short(4)}};
 
-const StatementDef k_insert = {
-    "PIDOCULI3",
-    "INSERT INTO DOCULI (DocuTip, DocuNro, DocuNroLin, Cod_prod, Cod_deposi, DocuCantid, DocuNetoLi, Por_iva, "
-    "Precio, DocuORDEN, MediCod, MozoCod, MesaCod, LogFecha, DLinVend, DLinList, DLinIndFac, LogCantida, "
-    "LogCriteri, DocuCantBl, DocuBoniLi, DocuDescLi, DocuBrutoL, PrPrFlag, DLinPlazo, DLinCapita, DLinRecarg, "
-    "DLinFami, DLinPacien, DLinMinuta, DocuCantFa, Precio2, LogCosMN, LogCosMO, LogCosUS, DLinDevoPr, "
-    "DLinDevoRe, DLinPagoHo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?, ' ', "
-    "?, 0, ?, 0, 0, 0, 0, 0, ?, ?, ?, 0, 0, ?)",
-    {},
-    {b_char(7),    b_long(7),    b_int(3),     b_dec(15, 0), b_int(3),     b_dec(12, 4), b_dec(10, 2),
-     b_dec(5, 2),  b_dec(14, 5), b_int(6),     b_int(6),     b_int(6),     b_int(6),     b_date(),
-     b_int(3),     b_int(6),     b_dec(11, 3), b_char(4),    b_dec(6, 2),  b_dec(6, 2),  b_dec(12, 2),
-     b_short(4),   b_dec(7, 3),  b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(12, 2)}};
-
-// What the sales entry reads of a line, in k_insert (Precio2 is 0).
-constexpr LineParams k_insert_line = {.number = 3, .product = 4, .list = 16, .rate = 8, .plazo = 22, .bonus = 19,
-                                      .discount = 20, .price = 9, .quantity = 6, .net = 7, .cost_mn = 24,
-                                      .cost_mo = 25, .cost_us = 26};
+const StatementDef k_insert = document_line_insert("PIDOCULI3");
 
 // The product's unit costs as the stock posting left them; 0 for a missing
 // product.
@@ -56,20 +39,29 @@ struct Costs {
   Decimal mn, mo, us;
 };
 
-// The DOCULI values of a queued line.
-template <class Insert>
-void line_values(Insert& ins, const std::string& doc_type, long doc_number, const QueuedLine& l, long doc_line,
-                 long depot, const Date& doc_date, const Costs& costs) {
+// The DOCULI row of a queued line.
+DocumentLineRow line_row(const std::string& doc_type, long doc_number, const QueuedLine& l, long doc_line,
+                         long depot, const Date& doc_date, const Costs& costs) {
   std::string criterion(4, ' ');
   pgetcrit(criterion);
   const Decimal net = sale_line_amounts(SaleLineKind::Product, l.price, l.quantity, l.bonus, l.discount,
                                         l.surcharge, l.vat_rate)
                           .net;
-  ins.set(1, doc_type).set(2, doc_number).set(3, doc_line).set(4, l.product).set(5, depot).set(6, l.quantity);
-  ins.set(7, net).set(8, l.vat_rate).set(9, l.price).set(10, l.term).set(11, l.doctor).set(12, l.waiter);
-  ins.set(13, l.table).set(14, doc_date).set(15, l.usual).set(16, l.list).set(17, l.quantity).set(18, criterion);
-  ins.set(19, l.bonus).set(20, l.discount).set(21, l.price * l.quantity).set(22, l.term).set(23, l.surcharge);
-  ins.set(24, costs.mn).set(25, costs.mo).set(26, costs.us).set(27, l.paid_at_till);
+  return {.type = doc_type, .number = doc_number, .line = doc_line, .product = l.product, .depot = depot,
+          .quantity = l.quantity, .net = net, .rate = l.vat_rate, .price = l.price, .order = l.term,
+          .doctor = l.doctor, .waiter = l.waiter, .table = l.table, .date = doc_date, .seller = l.usual,
+          .list = l.list, .indicator = 0, .criterion = criterion, .bonus = l.bonus, .discount = l.discount,
+          .gross = l.price * l.quantity, .plazo = l.term, .surcharge = l.surcharge, .cost_mn = costs.mn,
+          .cost_mo = costs.mo, .cost_us = costs.us, .paid = l.paid_at_till};
+}
+
+template <class Insert>
+void set_line(Insert& ins, const DocumentLineRow& r) {
+  ins.set(1, r.type).set(2, r.number).set(3, r.line).set(4, r.product).set(5, r.depot).set(6, r.quantity);
+  ins.set(7, r.net).set(8, r.rate).set(9, r.price).set(10, r.order).set(11, r.doctor).set(12, r.waiter);
+  ins.set(13, r.table).set(14, r.date).set(15, r.seller).set(16, r.list).set(17, r.indicator).set(18, r.quantity);
+  ins.set(19, r.criterion).set(20, r.bonus).set(21, r.discount).set(22, r.gross).set(23, r.plazo);
+  ins.set(24, r.surcharge).set(25, r.cost_mn).set(26, r.cost_mo).set(27, r.cost_us).set(28, r.paid);
 }
 
 }  // namespace
@@ -87,11 +79,29 @@ void pidoculi(const std::string& doc_type, long doc_number, long till_line, long
     // The costs as the line's stock posting wrote them.
     const Costs costs{l.d(15), l.d(16), l.d(17)};
     Statement ins = p.statement(k_insert);
-    line_values(ins, doc_type, doc_number, queued, doc_line, depot, doc_date, costs);
+    document_line_values(ins, line_row(doc_type, doc_number, queued, doc_line, depot, doc_date, costs));
     if (p.insert(ins) == k_qv_duplicate) error = k_line_not_written;
   });
   if (!found) error = k_line_not_written;
 }
+
+StatementDef document_line_insert(const char* id) {
+  return {id,
+          "INSERT INTO DOCULI (DocuTip, DocuNro, DocuNroLin, Cod_prod, Cod_deposi, DocuCantid, DocuNetoLi, Por_iva, "
+          "Precio, DocuORDEN, MediCod, MozoCod, MesaCod, LogFecha, DLinVend, DLinList, DLinIndFac, LogCantida, "
+          "LogCriteri, DocuCantBl, DocuBoniLi, DocuDescLi, DocuBrutoL, PrPrFlag, DLinPlazo, DLinCapita, DLinRecarg, "
+          "DLinFami, DLinPacien, DLinMinuta, DocuCantFa, Precio2, LogCosMN, LogCosMO, LogCosUS, DLinDevoPr, "
+          "DLinDevoRe, DLinPagoHo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ' ', "
+          "?, 0, ?, 0, 0, 0, 0, 0, ?, ?, ?, 0, 0, ?)",
+          {},
+          {b_char(7),    b_long(7),    b_int(3),     b_dec(15, 0), b_int(3),     b_dec(12, 4), b_dec(10, 2),
+           b_dec(5, 2),  b_dec(14, 5), b_int(6),     b_int(6),     b_int(6),     b_int(6),     b_date(),
+           b_int(3),     b_int(6),     b_int(4),     b_dec(11, 3), b_char(4),    b_dec(6, 2),  b_dec(6, 2),
+           b_dec(12, 2), b_short(4),   b_dec(7, 3),  b_dec(13, 4), b_dec(13, 4), b_dec(13, 4), b_dec(12, 2)}};
+}
+
+void document_line_values(BulkRows& rows, const DocumentLineRow& row) { set_line(rows, row); }
+void document_line_values(Statement& ins, const DocumentLineRow& row) { set_line(ins, row); }
 
 SalesLine kept_line(const BulkRows& rows, const LineParams& at) {
   auto number = [&](int parm) { return parm == 0 ? Decimal() : rows.kept_number(parm); };
@@ -115,8 +125,8 @@ SalesLine DocumentLines::add(const std::string& doc_type, long doc_number, const
     read.set(1, line.product);
     p.first_row(read, [&](Statement& r) { costs = {r.d(1), r.d(2), r.d(3)}; });
   }
-  line_values(rows_->row(), doc_type, doc_number, line, doc_line, depot, doc_date, costs);
-  return kept_line(*rows_, k_insert_line);
+  document_line_values(rows_->row(), line_row(doc_type, doc_number, line, doc_line, depot, doc_date, costs));
+  return kept_line(*rows_, k_document_line);
 }
 
 bool DocumentLines::write() { return rows_->insert() != k_qv_duplicate; }

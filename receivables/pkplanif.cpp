@@ -2,6 +2,7 @@
 // its payment profile into instalment rows of VENCIM, dated by the profile's
 // plan type, with an optional down-payment row and monthly interest; a credit
 // note against another document writes the same split as payment rows on it.
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -97,6 +98,13 @@ const StatementDef k_owed_rows = {
     {b_date(), b_char(3), b_char(7), b_long(7), b_dec(12, 2), b_dec(12, 2), b_int(3)},
     {b_char(7), b_long(7)},
     10};
+
+const StatementDef k_delete_row = {
+    "P200114",
+    "DELETE FROM VENCIM WHERE DocuTip = ? AND DocuNro = ? AND DocuFchVto = ? AND DocuAsoTip = ? "
+    "AND DocuAsoNro = ? AND VencTipo = ?",
+    {},
+    {b_char(7), b_long(7), b_date(), b_char(7), b_long(7), b_char(3)}};
 
 // The keys of a document's rows, for the fold's write.
 const StatementDef k_document_rows = {
@@ -240,14 +248,16 @@ struct Owing {
 
 // The credited document's instalments in due order (then by class), with
 // what each still owes; the unit's rows written first, so the note's
-// earlier lines are counted.
-std::vector<Owing> owing_instalments(Procedure& p, InstalmentFold* fold, const std::string& type, long number) {
+// earlier lines are counted. A row `aside` takes (when given) is left out.
+std::vector<Owing> owing_instalments(Procedure& p, InstalmentFold* fold, const std::string& type, long number,
+                                     const std::function<bool(Statement&)>& aside = nullptr) {
   if (fold) fold->write();
   std::vector<Owing> owing;
   std::map<std::pair<Date, std::string>, size_t> at;
   Statement rows = p.statement(k_owed_rows);
   rows.set(1, type).set(2, number);
   p.for_each(rows, [&](Statement& r) {
+    if (aside && aside(r)) return Row::Next;
     const std::string cls = r.s(2);
     auto [it, fresh] = at.try_emplace({r.date(1), qv_rtrim(cls)}, owing.size());
     if (fresh) owing.push_back({r.date(1), cls, r.i(7), Decimal(), Decimal()});
@@ -458,6 +468,66 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
     }
     plan_row(p, f, {affected_type, affected_number, due, doc_type, doc_number, instalment_class},
              credit_note ? zero : value, credit_note ? value : zero, profile, k_insert_row);
+  }
+}
+
+void pkfitpaid(const std::string& doc_type, long doc_number, InstalmentFold* fold) {
+  Procedure p("PKPLANIF", {.commits = false, .cancellable = false});
+  // The document's own instalments by due date and class, with what other
+  // payments than the notes' took; the notes' payment rows, by note.
+  struct NoteRow {
+    Date due;
+    std::string instalment_class;
+    Decimal paid;
+  };
+  std::vector<std::pair<std::string, long>> notes;
+  std::map<std::pair<std::string, long>, std::vector<NoteRow>> rows_of;
+  std::vector<Owing> owing = owing_instalments(p, fold, doc_type, doc_number, [&](Statement& r) {
+    const std::string aso_type = r.s(3);
+    const std::pair<std::string, long> key{aso_type, r.i(4)};
+    const bool own = qv_rtrim(aso_type) == qv_rtrim(doc_type) && key.second == doc_number;
+    if (own || aso_type.rfind("NC", 0) != 0 || !r.d(5).is_zero() || r.d(6) <= Decimal()) return false;
+    auto [it, fresh] = rows_of.try_emplace(key);
+    if (fresh) notes.push_back(key);
+    it->second.push_back({r.date(1), r.s(2), r.d(6)});
+    return true;
+  });
+  std::map<std::pair<Date, std::string>, size_t> at;
+  for (size_t i = 0; i < owing.size(); ++i) at[{owing[i].due, qv_rtrim(owing[i].instalment_class)}] = i;
+  if (notes.empty()) return;
+  // Nothing to do while every instalment the notes paid on owes that much.
+  bool overpaid = false;
+  std::map<std::pair<Date, std::string>, Decimal> paid_at;
+  for (const auto& [note, list] : rows_of)
+    for (const NoteRow& n : list) paid_at[{n.due, qv_rtrim(n.instalment_class)}] += n.paid;
+  for (const auto& [due_class, paid] : paid_at) {
+    auto it = at.find(due_class);
+    if (it == at.end() || owing[it->second].owed - owing[it->second].paid < paid) overpaid = true;
+  }
+  std::vector<Owing*> own;
+  for (Owing& o : owing)
+    if (o.owed > Decimal()) own.push_back(&o);
+  if (!overpaid || own.empty()) return;
+  const Decimal zero;
+  for (const auto& note : notes) {
+    Decimal left;
+    for (const NoteRow& n : rows_of[note]) {
+      left += n.paid;
+      Statement del = p.statement(k_delete_row);
+      del.set(1, doc_type).set(2, doc_number).set(3, n.due).set(4, note.first).set(5, note.second);
+      del.set(6, n.instalment_class).execute();
+    }
+    for (size_t i = 0; i < own.size() && left > zero; ++i) {
+      Owing& o = *own[i];
+      const Decimal still = o.owed - o.paid;
+      // What none owes goes on the last instalment.
+      const Decimal pay = i + 1 == own.size() ? left : still < left ? still : left;
+      if (pay <= zero) continue;
+      plan_row(p, nullptr, {doc_type, doc_number, o.due, note.first, note.second, o.instalment_class}, zero, pay,
+               o.profile, k_insert_row);
+      o.paid += pay;
+      left -= pay;
+    }
   }
 }
 

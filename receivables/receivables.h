@@ -38,6 +38,13 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
               std::string& instalment_class, const Date& doc_date, std::string& affected_type,
               long& affected_number, const Decimal& down_payment, const Decimal& annual_rate,
               long client, InstalmentFold* fold = nullptr);
+// A document planned after credit notes already paid on it (their payment
+// rows stand on their own due dates): when any of its instalments (due date
+// and class) is paid past its amount, each note's payment rows are fitted to
+// its instalments again as the planner's credit-note mode fills them, in due
+// order up to what each still owes, what none owes on the last one. What
+// each note paid in all is unchanged. The fold is written first. No commit.
+void pkfitpaid(const std::string& doc_type, long doc_number, InstalmentFold* fold = nullptr);
 // The instalment rows planned in one unit of work (commits held), folded: the
 // amounts that fall on one row are added up and each row is written once by
 // write(), the new rows together in one insert, a row that was there already
