@@ -1059,6 +1059,102 @@ TEST(ConnectRefused, PasswordsInAnyStringAreMasked) {
   for (const char* v : {"BREVANT_SETTINGS", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
 }
 
+// Every connect refused for a setting, whichever setting holds the
+// connection (BREVANT_CONNECT, a whole string in BREVANT_DSN, a data source
+// of odbc.ini with BREVANT_PWD): every program ends at once with 8 naming
+// what to mend, and the password given is in no line it writes, whole or in
+// pieces.
+TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
+  const char* pg = std::getenv("BREVANT_TEST_PG");
+  if (!pg) BREVANT_NEEDS("BREVANT_TEST_PG is not set: the PostgreSQL test server is missing");
+  const std::string port = odbc_attribute(pg, "Port");
+  const std::string role = "brevant_pw_" + brevant::testing::unique_suffix();
+  brevant::testing::RawConnection admin(pg, "", true);
+  ASSERT_TRUE(admin.connected()) << admin.last_error();
+  ASSERT_TRUE(admin.exec("CREATE ROLE " + role + " LOGIN PASSWORD 'la-buena' IN ROLE brevant_password_login"))
+      << admin.last_error();
+  const std::string secret = "Caja#7;{x}=y";
+  // A client certificate libpq can't read, whoever runs the test: a folder.
+  const std::filesystem::path cert = scratch("client") += ".crt";
+  std::filesystem::create_directories(cert);
+  const std::string server = "Server=127.0.0.1;Port=" + port + ";Database=brevant;UID=" + role;
+  const std::string ini_server = "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" + port +
+                                 "\nDatabase=brevant\nUsername=" + role + "\n";
+  struct Case {
+    const char* refusal;
+    std::string string;  // BREVANT_CONNECT, and BREVANT_DSN
+    std::string ini;     // the data source's lines, the password in BREVANT_PWD
+    bool password;       // BREVANT_PWD for the data source
+    const char* said;    // in the string's refusal
+    const char* said_ini;
+  };
+  const std::string pwd = ";PWD=" + odbc_quoted(secret);
+  const Case cases[] = {
+      {"wrong password", "Driver=PostgreSQL;" + server + pwd, ini_server, true, "[28P01]", "[28P01]"},
+      {"TLS refused",
+       "Driver=PostgreSQL;" + server + ";SSLMode=verify-full;pqopt={sslrootcert=/nonexistent/root.crt}" + pwd,
+       ini_server + "SSLmode=verify-full\npqopt=sslrootcert=/nonexistent/root.crt\n", true, "conexión cifrada (TLS)",
+       "conexión cifrada (TLS)"},
+      {"unreadable string", "Driver=PostgreSQL;" + server + ";PWD=x;Zq9;y", ini_server + "PWD=x;Zq9;y\n", false,
+       "no puede usarse como está", "llámela Password"},
+      {"missing SQLite file", "Driver=SQLite3;Database=/nonexistent/x.db" + pwd,
+       "Driver=SQLite3\nDatabase=/nonexistent/x.db\n", true, "No existe el archivo SQLite /nonexistent/x.db",
+       "No existe el archivo SQLite /nonexistent/x.db"},
+      {"missing password", "Driver=PostgreSQL;" + server, ini_server, false, "pide una contraseña",
+       "pide una contraseña"},
+      {"unreadable client certificate",
+       "Driver=PostgreSQL;" + server + ";SSLMode=require;pqopt={sslcert=" + cert.string() + "}" + pwd,
+       ini_server + "SSLmode=require\npqopt=sslcert=" + cert.string() + "\n", true, "(sslcert) es una carpeta",
+       "(sslcert) es una carpeta"},
+      {"mistyped key", "Driver=PostgreSQL;" + server + ";Databse=brevant_restored" + pwd,
+       ini_server + "Databse=brevant_restored\n", true, "Databse: ¿Database?", "Databse: ¿Database?"},
+  };
+  std::string sources;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    sources += "[brevant_refused_" + std::to_string(i) + "]\n" + cases[i].ini;
+  const std::filesystem::path ini = scratch("odbc") += ".ini";
+  std::ofstream(ini) << sources;
+  const std::string before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.refusal);
+    for (const char* setting : {"BREVANT_CONNECT", "BREVANT_DSN", "odbc.ini"}) {
+      SCOPED_TRACE(setting);
+      unsetenv("BREVANT_CONNECT");
+      unsetenv("BREVANT_PWD");
+      const bool ini_source = std::string(setting) == "odbc.ini";
+      if (ini_source) {
+        setenv("BREVANT_DSN", ("brevant_refused_" + std::to_string(i)).c_str(), 1);
+        if (c.password) setenv("BREVANT_PWD", secret.c_str(), 1);
+      } else {
+        setenv("BREVANT_DSN", "qor", 1);
+        setenv(setting, c.string.c_str(), 1);
+      }
+      for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                          {BREVANT_DB, "requeue FC 1"}}) {
+        SCOPED_TRACE(program);
+        Outcome r = run(program, args);
+        EXPECT_EQ(r.code, k_exit_connect) << r.output;
+        EXPECT_NE(r.output.find(ini_source ? c.said_ini : c.said), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Sin conexión al servidor"), std::string::npos) << r.output;
+        for (const char* piece : {"Caja#7", "{x}", "Zq9", "brevant_restored"})
+          EXPECT_EQ(r.output.find(piece), std::string::npos) << piece << ": " << r.output;
+        EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;  // none of libpq's own
+      }
+    }
+  }
+  EXPECT_TRUE(admin.exec("DROP ROLE " + role)) << admin.last_error();
+  std::filesystem::remove(ini);
+  std::filesystem::remove_all(cert);
+  if (before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before.c_str(), 1);
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_PWD", "BREVANT_RECONNECT_SECONDS", "DAEMON"})
+    unsetenv(v);
+}
+
 namespace {
 
 // A PostgreSQL server of the test's own that takes logins over TLS only
