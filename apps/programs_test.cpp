@@ -1158,11 +1158,13 @@ TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
 namespace {
 
 // A PostgreSQL server of the test's own that takes logins over TLS only
-// (pg_hba hostssl, trusted), with a certificate of its own, and a root
-// certificate that did not sign it. Empty port when it could not start.
+// (pg_hba hostssl, trusted; with `passwords`, the role brevant_tls_pw
+// gives one, SCRAM-SHA-256: "la-buena"), with a certificate of its own, and
+// a root certificate that did not sign it. Empty port when it could not
+// start.
 class TlsOnlyServer {
  public:
-  TlsOnlyServer() {
+  explicit TlsOnlyServer(bool passwords = false) {
     const char* bin = std::getenv("PG_BIN");
     if (!bin) return;
     char templ[] = "/tmp/brevant-tls.XXXXXX";
@@ -1177,8 +1179,9 @@ class TlsOnlyServer {
                          "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=brevant-other -keyout " + d +
                          "/other.key -out " + d + "/other.crt >/dev/null 2>&1 && chmod 600 " + d + "/db/server.key" +
                          (::geteuid() == 0 ? " && chown postgres " + d + "/db/server.key " + d + "/db/server.crt" : "") +
-                         " && chmod 644 " + d + "/other.crt && printf 'local all all trust\\nhostssl all all 127.0.0.1/32 "
-                         "trust\\n' >" + d + "/db/pg_hba.conf";
+                         " && chmod 644 " + d + "/other.crt && printf 'local all all trust\\n" +
+                         (passwords ? "hostssl all brevant_tls_pw 127.0.0.1/32 scram-sha-256\\n" : "") +
+                         "hostssl all all 127.0.0.1/32 trust\\n' >" + d + "/db/pg_hba.conf";
     if (std::system(script.c_str()) != 0) return;
     for (int attempt = 0; attempt < 8 && port_ == 0; ++attempt) {
       const int port = 20000 + static_cast<int>(std::hash<std::string>{}(dir_ + std::to_string(attempt)) % 20000);
@@ -1188,6 +1191,11 @@ class TlsOnlyServer {
       if (std::system(start.c_str()) == 0) port_ = port;
     }
     bin_ = bin;
+    if (port_ && passwords &&
+        std::system((as_pg + "'" + bin_ + "/psql' -q -h " + d + " -p " + std::to_string(port_) +
+                     " -U postgres -c \"CREATE ROLE brevant_tls_pw LOGIN PASSWORD 'la-buena'\" postgres >/dev/null 2>&1")
+                        .c_str()) != 0)
+      port_ = 0;
   }
   ~TlsOnlyServer() {
     if (dir_.empty()) return;
@@ -1206,6 +1214,57 @@ class TlsOnlyServer {
 };
 
 }  // namespace
+
+// Under SSLMode=prefer (and allow) what the server said over TLS is said:
+// libpq's second try without TLS would hide a wrong password, or none
+// given, behind the refusal of a server that takes only TLS. A client
+// certificate libpq can't read, once the server took TLS, is said as such.
+// Each ends with 8 at once, and no line shows the password or a warning of
+// libpq's own.
+TEST(ConnectRefused, TheAnswerOverTlsIsTheOneSaid) {
+  if (!std::getenv("PG_BIN")) BREVANT_NEEDS("PG_BIN is not set: the PostgreSQL server binaries are missing");
+  TlsOnlyServer server(true);
+  ASSERT_NE(server.port(), 0) << "the TLS-only server did not start";
+  const std::filesystem::path cert = scratch("client") += ".crt";
+  std::filesystem::create_directories(cert);
+  const std::string base = "Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(server.port()) +
+                           ";Database=postgres;";
+  const std::string wrong = "PWD=" + odbc_quoted("Caja#7;{x}=y");
+  struct Case {
+    std::string connect;
+    const char* said;
+  };
+  const Case cases[] = {
+      {base + "UID=brevant_tls_pw;SSLMode=prefer;" + wrong, "[28P01]"},
+      {base + "UID=brevant_tls_pw;SSLMode=allow;" + wrong, "[28P01]"},
+      {base + "UID=brevant_tls_pw;SSLMode=require;" + wrong, "[28P01]"},
+      {base + "UID=brevant_tls_pw;SSLMode=prefer", "pide una contraseña"},
+      {base + "UID=postgres;SSLMode=require;pqopt={sslcert=" + cert.string() + "}", "(sslcert) es una carpeta"},
+      {base + "UID=postgres;SSLMode=prefer;pqopt={sslcert=" + cert.string() + "}", "(sslcert) es una carpeta"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect);
+    setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+    for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                        {BREVANT_DB, "sample"}}) {
+      SCOPED_TRACE(program);
+      Outcome r = run(program, args);
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("solo admite conexiones cifradas"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("Caja#7"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
+    }
+  }
+  // The right password over TLS is taken (the database has no tables).
+  setenv("BREVANT_CONNECT", (base + "UID=brevant_tls_pw;SSLMode=prefer;PWD=la-buena").c_str(), 1);
+  Outcome taken = run(BREVANT_DB, "sample");
+  EXPECT_EQ(taken.code, 1) << taken.output;
+  std::filesystem::remove_all(cert);
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
+}
 
 // A server that takes only encrypted logins, with the string the README
 // writes (no SSLMode: the driver's disable) and with SSLMode=disable: every
