@@ -139,19 +139,9 @@ TEST(ConnectionString, PasswordsAreMaskedWhole) {
       {"Driver=X;Database={a;PWD=b};UID=u", "Driver=X;Database={a;PWD=b};UID=u"},
       {"DSN=qor", "DSN=qor"},
       {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(odbc_masked(c.given), c.shown) << c.given;
-}
-
-// A password written so that the string's parts can't be told apart, or
-// under a key no driver reads, is shown nowhere: the masking reads the
-// string as the connect does.
-TEST(ConnectionString, NoSpellingShowsAPassword) {
-  struct Case {
-    const char* given;
-    const char* shown;
-  };
-  const Case cases[] = {
+      // A password written so that the parts can't be told apart, or under
+      // a key no driver reads, is shown nowhere: the string is read as the
+      // connect reads it.
       {"Driver=SQLite3;Database=/nonexist/x.db;PWD=Zq9secret", "Driver=SQLite3;Database=/nonexist/x.db;PWD=***"},
       {"Driver=X;PWD=x;Zq9secret;y;UID=u", "Driver=…;PWD=***;UID=…;<2 partes sin CLAVE=valor>"},
       {"Driver=X;UID=u;Zq9secret", "Driver=…;UID=…;<1 parte sin CLAVE=valor>"},
@@ -162,11 +152,7 @@ TEST(ConnectionString, NoSpellingShowsAPassword) {
       {"Driver=X;PWD={Zq9secret}x;UID=u", "Driver=…;PWD=***;UID=…"},
       {"Driver=X;Password=Zq9secret;CA=REQUIRE", "Driver=X;Password=***;CA=REQUIRE"},
   };
-  for (const Case& c : cases) {
-    const std::string shown = odbc_masked(c.given);
-    EXPECT_EQ(shown, c.shown) << c.given;
-    EXPECT_EQ(shown.find("Zq9"), std::string::npos) << shown;
-  }
+  for (const Case& c : cases) EXPECT_EQ(odbc_masked(c.given), c.shown) << c.given;
 }
 
 // Every connection string the system builds carries the user and password
