@@ -312,7 +312,7 @@ PgLoginAnswer answer_of(const PgParameters& p, Clock::time_point deadline, bool&
       answer.detail = fault;
     } else if (a.tls_begun || attempt(tls_probe(p), deadline, true).tls_up) {
       answer.kind = PgLoginAnswer::TlsFailed;
-      answer.detail = last_line(a.message);
+      answer.detail = "libpq: " + last_line(a.message);  // the library's own words
     }
     return answer;
   }
