@@ -1003,6 +1003,7 @@ TEST(ConnectRefused, EveryProgramReadsAFailedConnectionAsTheDaemonDoes) {
       EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
       EXPECT_EQ(r.output.find("Invalid connection handle"), std::string::npos) << r.output;
       EXPECT_EQ(r.output.find("??"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("; ?"), std::string::npos) << r.output;  // a tab of the driver's words is a blank
       EXPECT_EQ(r.output.find("DeclinedSecret1"), std::string::npos) << r.output;
       if (c.dsn == "brevant_badpg") {
         EXPECT_NE(r.output.find("odbcinst.ini"), std::string::npos) << r.output;
@@ -1289,6 +1290,11 @@ TEST(ConnectRefused, AServerThatTakesOnlyTlsIsNamed) {
       EXPECT_EQ(r.code, k_exit_connect) << r.output;
       EXPECT_NE(r.output.find("SSLMode=require"), std::string::npos) << r.output;
       EXPECT_EQ(r.output.find("revise BREVANT_UID y BREVANT_PWD"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;  // none of libpq's own (its probe)
+      // The mode given is said as given, none as the driver's default.
+      EXPECT_NE(r.output.find(cs == base ? "no da SSLMode: el controlador usa disable" : "(SSLMode disable)"),
+                std::string::npos)
+          << r.output;
     }
   }
   // TLS asked for: the login is taken (the database has no tables).
