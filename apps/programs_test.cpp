@@ -1003,6 +1003,7 @@ TEST(ConnectRefused, EveryProgramReadsAFailedConnectionAsTheDaemonDoes) {
       EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
       EXPECT_EQ(r.output.find("Invalid connection handle"), std::string::npos) << r.output;
       EXPECT_EQ(r.output.find("??"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("; ?"), std::string::npos) << r.output;  // a tab of the driver's words is a blank
       EXPECT_EQ(r.output.find("DeclinedSecret1"), std::string::npos) << r.output;
       if (c.dsn == "brevant_badpg") {
         EXPECT_NE(r.output.find("odbcinst.ini"), std::string::npos) << r.output;
@@ -1059,14 +1060,112 @@ TEST(ConnectRefused, PasswordsInAnyStringAreMasked) {
   for (const char* v : {"BREVANT_SETTINGS", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
 }
 
+// Every connect refused for a setting, whichever setting holds the
+// connection (BREVANT_CONNECT, a whole string in BREVANT_DSN, a data source
+// of odbc.ini with BREVANT_PWD): every program ends at once with 8 naming
+// what to mend, and the password given is in no line it writes, whole or in
+// pieces.
+TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
+  const char* pg = std::getenv("BREVANT_TEST_PG");
+  if (!pg) BREVANT_NEEDS("BREVANT_TEST_PG is not set: the PostgreSQL test server is missing");
+  const std::string port = odbc_attribute(pg, "Port");
+  const std::string role = "brevant_pw_" + brevant::testing::unique_suffix();
+  brevant::testing::RawConnection admin(pg, "", true);
+  ASSERT_TRUE(admin.connected()) << admin.last_error();
+  ASSERT_TRUE(admin.exec("CREATE ROLE " + role + " LOGIN PASSWORD 'la-buena' IN ROLE brevant_password_login"))
+      << admin.last_error();
+  const std::string secret = "Caja#7;{x}=y";
+  // A client certificate libpq can't read, whoever runs the test: a folder.
+  const std::filesystem::path cert = scratch("client") += ".crt";
+  std::filesystem::create_directories(cert);
+  const std::string server = "Server=127.0.0.1;Port=" + port + ";Database=brevant;UID=" + role;
+  const std::string ini_server = "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" + port +
+                                 "\nDatabase=brevant\nUsername=" + role + "\n";
+  struct Case {
+    const char* refusal;
+    std::string string;  // BREVANT_CONNECT, and BREVANT_DSN
+    std::string ini;     // the data source's lines, the password in BREVANT_PWD
+    bool password;       // BREVANT_PWD for the data source
+    const char* said;    // in the string's refusal
+    const char* said_ini;
+  };
+  const std::string pwd = ";PWD=" + odbc_quoted(secret);
+  const Case cases[] = {
+      {"wrong password", "Driver=PostgreSQL;" + server + pwd, ini_server, true, "[28P01]", "[28P01]"},
+      {"TLS refused",
+       "Driver=PostgreSQL;" + server + ";SSLMode=verify-full;pqopt={sslrootcert=/nonexistent/root.crt}" + pwd,
+       ini_server + "SSLmode=verify-full\npqopt=sslrootcert=/nonexistent/root.crt\n", true, "conexión cifrada (TLS)",
+       "conexión cifrada (TLS)"},
+      {"unreadable string", "Driver=PostgreSQL;" + server + ";PWD=x;Zq9;y", ini_server + "PWD=x;Zq9;y\n", false,
+       "no puede usarse como está", "llámela Password"},
+      {"missing SQLite file", "Driver=SQLite3;Database=/nonexistent/x.db" + pwd,
+       "Driver=SQLite3\nDatabase=/nonexistent/x.db\n", true, "No existe el archivo SQLite /nonexistent/x.db",
+       "No existe el archivo SQLite /nonexistent/x.db"},
+      {"missing password", "Driver=PostgreSQL;" + server, ini_server, false, "pide una contraseña",
+       "pide una contraseña"},
+      {"unreadable client certificate",
+       "Driver=PostgreSQL;" + server + ";SSLMode=require;pqopt={sslcert=" + cert.string() + "}" + pwd,
+       ini_server + "SSLmode=require\npqopt=sslcert=" + cert.string() + "\n", true, "(sslcert) es una carpeta",
+       "(sslcert) es una carpeta"},
+      {"mistyped key", "Driver=PostgreSQL;" + server + ";Databse=brevant_restored" + pwd,
+       ini_server + "Databse=brevant_restored\n", true, "Databse: ¿Database?", "Databse: ¿Database?"},
+  };
+  std::string sources;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    sources += "[brevant_refused_" + std::to_string(i) + "]\n" + cases[i].ini;
+  const std::filesystem::path ini = scratch("odbc") += ".ini";
+  std::ofstream(ini) << sources;
+  const std::string before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.refusal);
+    for (const char* setting : {"BREVANT_CONNECT", "BREVANT_DSN", "odbc.ini"}) {
+      SCOPED_TRACE(setting);
+      unsetenv("BREVANT_CONNECT");
+      unsetenv("BREVANT_PWD");
+      const bool ini_source = std::string(setting) == "odbc.ini";
+      if (ini_source) {
+        setenv("BREVANT_DSN", ("brevant_refused_" + std::to_string(i)).c_str(), 1);
+        if (c.password) setenv("BREVANT_PWD", secret.c_str(), 1);
+      } else {
+        setenv("BREVANT_DSN", "qor", 1);
+        setenv(setting, c.string.c_str(), 1);
+      }
+      for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                          {BREVANT_DB, "requeue FC 1"}}) {
+        SCOPED_TRACE(program);
+        Outcome r = run(program, args);
+        EXPECT_EQ(r.code, k_exit_connect) << r.output;
+        EXPECT_NE(r.output.find(ini_source ? c.said_ini : c.said), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Sin conexión al servidor"), std::string::npos) << r.output;
+        for (const char* piece : {"Caja#7", "{x}", "Zq9", "brevant_restored"})
+          EXPECT_EQ(r.output.find(piece), std::string::npos) << piece << ": " << r.output;
+        EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;  // none of libpq's own
+      }
+    }
+  }
+  EXPECT_TRUE(admin.exec("DROP ROLE " + role)) << admin.last_error();
+  std::filesystem::remove(ini);
+  std::filesystem::remove_all(cert);
+  if (before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before.c_str(), 1);
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_PWD", "BREVANT_RECONNECT_SECONDS", "DAEMON"})
+    unsetenv(v);
+}
+
 namespace {
 
 // A PostgreSQL server of the test's own that takes logins over TLS only
-// (pg_hba hostssl, trusted), with a certificate of its own, and a root
-// certificate that did not sign it. Empty port when it could not start.
+// (pg_hba hostssl, trusted; with `passwords`, the role brevant_tls_pw
+// gives one, SCRAM-SHA-256: "la-buena"), with a certificate of its own, and
+// a root certificate that did not sign it. Empty port when it could not
+// start.
 class TlsOnlyServer {
  public:
-  TlsOnlyServer() {
+  explicit TlsOnlyServer(bool passwords = false) {
     const char* bin = std::getenv("PG_BIN");
     if (!bin) return;
     char templ[] = "/tmp/brevant-tls.XXXXXX";
@@ -1081,8 +1180,9 @@ class TlsOnlyServer {
                          "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=brevant-other -keyout " + d +
                          "/other.key -out " + d + "/other.crt >/dev/null 2>&1 && chmod 600 " + d + "/db/server.key" +
                          (::geteuid() == 0 ? " && chown postgres " + d + "/db/server.key " + d + "/db/server.crt" : "") +
-                         " && chmod 644 " + d + "/other.crt && printf 'local all all trust\\nhostssl all all 127.0.0.1/32 "
-                         "trust\\n' >" + d + "/db/pg_hba.conf";
+                         " && chmod 644 " + d + "/other.crt && printf 'local all all trust\\n" +
+                         (passwords ? "hostssl all brevant_tls_pw 127.0.0.1/32 scram-sha-256\\n" : "") +
+                         "hostssl all all 127.0.0.1/32 trust\\n' >" + d + "/db/pg_hba.conf";
     if (std::system(script.c_str()) != 0) return;
     for (int attempt = 0; attempt < 8 && port_ == 0; ++attempt) {
       const int port = 20000 + static_cast<int>(std::hash<std::string>{}(dir_ + std::to_string(attempt)) % 20000);
@@ -1092,6 +1192,11 @@ class TlsOnlyServer {
       if (std::system(start.c_str()) == 0) port_ = port;
     }
     bin_ = bin;
+    if (port_ && passwords &&
+        std::system((as_pg + "'" + bin_ + "/psql' -q -h " + d + " -p " + std::to_string(port_) +
+                     " -U postgres -c \"CREATE ROLE brevant_tls_pw LOGIN PASSWORD 'la-buena'\" postgres >/dev/null 2>&1")
+                        .c_str()) != 0)
+      port_ = 0;
   }
   ~TlsOnlyServer() {
     if (dir_.empty()) return;
@@ -1110,6 +1215,57 @@ class TlsOnlyServer {
 };
 
 }  // namespace
+
+// Under SSLMode=prefer (and allow) what the server said over TLS is said:
+// libpq's second try without TLS would hide a wrong password, or none
+// given, behind the refusal of a server that takes only TLS. A client
+// certificate libpq can't read, once the server took TLS, is said as such.
+// Each ends with 8 at once, and no line shows the password or a warning of
+// libpq's own.
+TEST(ConnectRefused, TheAnswerOverTlsIsTheOneSaid) {
+  if (!std::getenv("PG_BIN")) BREVANT_NEEDS("PG_BIN is not set: the PostgreSQL server binaries are missing");
+  TlsOnlyServer server(true);
+  ASSERT_NE(server.port(), 0) << "the TLS-only server did not start";
+  const std::filesystem::path cert = scratch("client") += ".crt";
+  std::filesystem::create_directories(cert);
+  const std::string base = "Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(server.port()) +
+                           ";Database=postgres;";
+  const std::string wrong = "PWD=" + odbc_quoted("Caja#7;{x}=y");
+  struct Case {
+    std::string connect;
+    const char* said;
+  };
+  const Case cases[] = {
+      {base + "UID=brevant_tls_pw;SSLMode=prefer;" + wrong, "[28P01]"},
+      {base + "UID=brevant_tls_pw;SSLMode=allow;" + wrong, "[28P01]"},
+      {base + "UID=brevant_tls_pw;SSLMode=require;" + wrong, "[28P01]"},
+      {base + "UID=brevant_tls_pw;SSLMode=prefer", "pide una contraseña"},
+      {base + "UID=postgres;SSLMode=require;pqopt={sslcert=" + cert.string() + "}", "(sslcert) es una carpeta"},
+      {base + "UID=postgres;SSLMode=prefer;pqopt={sslcert=" + cert.string() + "}", "(sslcert) es una carpeta"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect);
+    setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+    for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                        {BREVANT_DB, "sample"}}) {
+      SCOPED_TRACE(program);
+      Outcome r = run(program, args);
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("solo admite conexiones cifradas"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("Caja#7"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
+    }
+  }
+  // The right password over TLS is taken (the database has no tables).
+  setenv("BREVANT_CONNECT", (base + "UID=brevant_tls_pw;SSLMode=prefer;PWD=la-buena").c_str(), 1);
+  Outcome taken = run(BREVANT_DB, "sample");
+  EXPECT_EQ(taken.code, 1) << taken.output;
+  std::filesystem::remove_all(cert);
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
+}
 
 // A server that takes only encrypted logins, with the string the README
 // writes (no SSLMode: the driver's disable) and with SSLMode=disable: every
@@ -1134,6 +1290,11 @@ TEST(ConnectRefused, AServerThatTakesOnlyTlsIsNamed) {
       EXPECT_EQ(r.code, k_exit_connect) << r.output;
       EXPECT_NE(r.output.find("SSLMode=require"), std::string::npos) << r.output;
       EXPECT_EQ(r.output.find("revise BREVANT_UID y BREVANT_PWD"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;  // none of libpq's own (its probe)
+      // The mode given is said as given, none as the driver's default.
+      EXPECT_NE(r.output.find(cs == base ? "no da SSLMode: el controlador usa disable" : "(SSLMode disable)"),
+                std::string::npos)
+          << r.output;
     }
   }
   // TLS asked for: the login is taken (the database has no tables).

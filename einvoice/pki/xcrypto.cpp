@@ -103,8 +103,10 @@ std::string xCryptoUtils::FindCertificate(const std::string& file, const std::st
   } else {
     std::optional<std::string> substituted = xencripta(password);
     if (!substituted) {
-      return empty_after("No pudo leerse la tabla de sustitución de contraseñas '" +
-                         setting("BREVANT_PASSWORD_TABLE", "") + "'");
+      // The setting is a secret: the message names it, never its value.
+      return empty_after(
+          "No pudo leerse la tabla de sustitución de contraseñas que nombra BREVANT_PASSWORD_TABLE (256 bytes en "
+          "hexadecimal): revise ese archivo");
     }
     _tit = *substituted;
   }

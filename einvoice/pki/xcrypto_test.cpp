@@ -178,7 +178,10 @@ TEST(SigningCertificate, TypedPasswordGoesThroughTheInstallationTable) {
     set_setting("BREVANT_PASSWORD_TABLE", (dir + "/short").c_str());
     EXPECT_EQ(xCrypCreate(base + ".pem", "clave"), "");
     ASSERT_EQ(scene.op->boxes.size(), 1u);
-    EXPECT_EQ(scene.op->boxes[0], "No pudo leerse la tabla de sustitución de contraseñas '" + dir + "/short'");
+    EXPECT_EQ(scene.op->boxes[0],
+              "No pudo leerse la tabla de sustitución de contraseñas que nombra BREVANT_PASSWORD_TABLE (256 bytes "
+              "en hexadecimal): revise ese archivo");
+    EXPECT_EQ(scene.op->boxes[0].find(dir), std::string::npos);  // a secret setting's value
   }
 }
 

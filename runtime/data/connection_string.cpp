@@ -5,6 +5,8 @@
 #include "runtime/data/connection_string.h"
 
 #include <libpq-fe.h>
+#include <algorithm>
+#include <cctype>
 #include <odbcinst.h>
 #include <sqlext.h>
 
@@ -15,113 +17,106 @@
 namespace brevant {
 namespace data_internal {
 
-std::vector<OdbcPart> odbc_parts(const std::string& cs) {
-  std::vector<OdbcPart> out;
-  size_t at = 0;
-  while (at < cs.size()) {
-    OdbcPart p;
-    p.begin = at;
-    const size_t eq = cs.find_first_of("=;", at);
-    if (eq == std::string::npos || cs[eq] == ';') {  // a part without a value
-      p.end = eq == std::string::npos ? cs.size() : eq;
-      p.key = qv_trim(cs.substr(at, p.end - at));
-      at = p.end + 1;
-      out.push_back(std::move(p));
-      continue;
-    }
-    p.has_value = true;
-    p.key = qv_trim(cs.substr(at, eq - at));
-    size_t v = eq + 1;
-    while (v < cs.size() && (cs[v] == ' ' || cs[v] == '\t')) ++v;
-    size_t end;
-    if (v < cs.size() && cs[v] == '{') {
-      // In braces up to the brace that closes them ("}}" is a brace inside);
-      // without one, the value runs to the end of the string.
-      for (end = v + 1; end < cs.size(); ++end) {
-        if (cs[end] != '}') {
-          p.value += cs[end];
-        } else if (end + 1 < cs.size() && cs[end + 1] == '}') {
-          p.value += '}';
-          ++end;
-        } else {
-          break;
-        }
-      }
-      end = end < cs.size() ? cs.find(';', end) : std::string::npos;
-    } else {
-      end = cs.find(';', v);
-      p.value = qv_trim(cs.substr(v, end == std::string::npos ? std::string::npos : end - v));
-    }
-    p.end = end == std::string::npos ? cs.size() : end;
-    p.eq = eq;
-    out.push_back(std::move(p));
-    at = out.back().end + 1;
-  }
-  return out;
-}
-
 namespace {
 
 bool same_key(const std::string& a, const std::string& b) { return qv_ascii_upper(a) == qv_ascii_upper(b); }
 
-// The keys the PostgreSQL driver knows: the spelling written here, the one
-// it reads in odbc.ini, and its other names in a string (its short forms
-// among them). `braces`: the driver (or the driver manager) takes the value
-// out of braces; for the others a brace is part of the value.
+// The keys the drivers read: the spelling written here, the one the
+// PostgreSQL driver reads in odbc.ini (SQLite's reads the first there too),
+// and another name in a string (a short form of psqlODBC's), as their
+// documentation lists them, the driver manager's own among them. `braces`:
+// the driver (or the driver manager) takes the value out of braces; for the
+// others a brace is part of the value. `readers`: who reads the key.
 enum class Form { Any, SslMode, Ports };
+enum Reader : unsigned { k_pg = 1, k_lite = 2, k_manager = 4 };
 struct KnownKey {
   const char* key;
   const char* ini;
   const char* other;
   bool braces;
   Form form;
+  unsigned readers;
 };
+#define BREVANT_PG(key, abbr) {key, key, abbr, false, Form::Any, k_pg}
+#define BREVANT_LITE(key) {key, key, nullptr, false, Form::Any, k_lite}
 constexpr KnownKey k_keys[] = {
-    {"DSN", "DSN", nullptr, true, Form::Any},
-    {"Driver", "Driver", nullptr, true, Form::Any},
-    {"FILEDSN", "FILEDSN", nullptr, true, Form::Any},
-    {"Server", "Servername", nullptr, false, Form::Any},
-    {"Port", "Port", nullptr, false, Form::Ports},
-    {"Database", "Database", nullptr, false, Form::Any},
-    {"UID", "Username", nullptr, false, Form::Any},
-    {"PWD", "Password", nullptr, true, Form::Any},
-    {"SSLMode", "SSLmode", "CA", false, Form::SslMode},
-    {"pqopt", "pqopt", "D5", true, Form::Any},
-    {"ConnSettings", "ConnSettings", "A6", true, Form::Any},
-    {"CommLog", "CommLog", "B3", false, Form::Any},
-    {"Debug", "Debug", "B2", false, Form::Any},
-    {"Protocol", "Protocol", "A1", false, Form::Any},
-    {"ReadOnly", "ReadOnly", "A0", false, Form::Any},
-    {"Fetch", "Fetch", "A7", false, Form::Any},
-    {"Socket", "Socket", "A8", false, Form::Any},
-    {"UnknownSizes", "UnknownSizes", "A9", false, Form::Any},
-    {"FakeOidIndex", "FakeOidIndex", "A2", false, Form::Any},
-    {"ShowOidColumn", "ShowOidColumn", "A3", false, Form::Any},
-    {"RowVersioning", "RowVersioning", "A4", false, Form::Any},
-    {"ShowSystemTables", "ShowSystemTables", "A5", false, Form::Any},
-    {"Optimizer", "Optimizer", "B4", false, Form::Any},
-    {"Ksqo", "Ksqo", "B5", false, Form::Any},
-    {"UseDeclareFetch", "UseDeclareFetch", "B6", false, Form::Any},
-    {"TextAsLongVarchar", "TextAsLongVarchar", "B7", false, Form::Any},
-    {"UnknownsAsLongVarchar", "UnknownsAsLongVarchar", "B8", false, Form::Any},
-    {"BoolsAsChar", "BoolsAsChar", "B9", false, Form::Any},
-    {"MaxVarcharSize", "MaxVarcharSize", "B0", false, Form::Any},
-    {"MaxLongVarcharSize", "MaxLongVarcharSize", "B1", false, Form::Any},
-    {"Parse", "Parse", "C0", false, Form::Any},
-    {"ExtraSysTablePrefixes", "ExtraSysTablePrefixes", "C2", false, Form::Any},
-    {"UpdatableCursors", "UpdatableCursors", "C4", false, Form::Any},
-    {"LFConversion", "LFConversion", "C5", false, Form::Any},
-    {"TrueIsMinus1", "TrueIsMinus1", "C6", false, Form::Any},
-    {"ByteaAsLongVarBinary", "ByteaAsLongVarBinary", "C7", false, Form::Any},
-    {"UseServerSidePrepare", "UseServerSidePrepare", "C8", false, Form::Any},
-    {"LowerCaseIdentifier", "LowerCaseIdentifier", "C9", false, Form::Any},
-    {"KeepaliveTime", "KeepaliveTime", "D1", false, Form::Any},
-    {"KeepaliveInterval", "KeepaliveInterval", "D2", false, Form::Any},
-    {"NumericAs", "NumericAs", "D6", false, Form::Any},
-    {"OptionalErrors", "OptionalErrors", "D7", false, Form::Any},
-    {"BatchSize", "BatchSize", "D8", false, Form::Any},
-    {"IgnoreTimeout", "IgnoreTimeout", "D9", false, Form::Any},
+    {"DSN", "DSN", nullptr, true, Form::Any, k_manager},
+    {"Driver", "Driver", nullptr, true, Form::Any, k_manager},
+    {"FILEDSN", "FILEDSN", nullptr, true, Form::Any, k_manager},
+    {"Description", "Description", nullptr, false, Form::Any, k_manager},
+    {"Trace", "Trace", nullptr, false, Form::Any, k_manager},
+    {"TraceFile", "TraceFile", nullptr, false, Form::Any, k_manager | k_lite},
+    {"Server", "Servername", nullptr, false, Form::Any, k_pg},
+    {"Port", "Port", nullptr, false, Form::Ports, k_pg},
+    {"Database", "Database", nullptr, false, Form::Any, k_pg | k_lite},
+    {"UID", "Username", nullptr, false, Form::Any, k_pg},
+    {"PWD", "Password", nullptr, true, Form::Any, k_pg | k_lite},
+    {"SSLMode", "SSLmode", "CA", false, Form::SslMode, k_pg},
+    {"pqopt", "pqopt", "D5", true, Form::Any, k_pg},
+    {"ConnSettings", "ConnSettings", "A6", true, Form::Any, k_pg},
+    BREVANT_PG("CommLog", "B3"),
+    BREVANT_PG("Debug", "B2"),
+    BREVANT_PG("Protocol", "A1"),
+    BREVANT_PG("ReadOnly", "A0"),
+    BREVANT_PG("Fetch", "A7"),
+    BREVANT_PG("Socket", "A8"),
+    BREVANT_PG("UnknownSizes", "A9"),
+    BREVANT_PG("FakeOidIndex", "A2"),
+    BREVANT_PG("ShowOidColumn", "A3"),
+    BREVANT_PG("RowVersioning", "A4"),
+    BREVANT_PG("ShowSystemTables", "A5"),
+    BREVANT_PG("Optimizer", "B4"),
+    BREVANT_PG("Ksqo", "B5"),
+    BREVANT_PG("UseDeclareFetch", "B6"),
+    BREVANT_PG("TextAsLongVarchar", "B7"),
+    BREVANT_PG("UnknownsAsLongVarchar", "B8"),
+    BREVANT_PG("BoolsAsChar", "B9"),
+    BREVANT_PG("MaxVarcharSize", "B0"),
+    BREVANT_PG("MaxLongVarcharSize", "B1"),
+    BREVANT_PG("Parse", "C0"),
+    BREVANT_PG("CancelAsFreeStmt", "C1"),
+    BREVANT_PG("ExtraSysTablePrefixes", "C2"),
+    BREVANT_PG("DisallowPremature", "C3"),
+    BREVANT_PG("UpdatableCursors", "C4"),
+    BREVANT_PG("LFConversion", "C5"),
+    BREVANT_PG("TrueIsMinus1", "C6"),
+    BREVANT_PG("ByteaAsLongVarBinary", "C7"),
+    BREVANT_PG("UseServerSidePrepare", "C8"),
+    BREVANT_PG("LowerCaseIdentifier", "C9"),
+    BREVANT_PG("GssAuthUseGSS", "D0"),
+    BREVANT_PG("KeepaliveTime", "D1"),
+    BREVANT_PG("KeepaliveInterval", "D2"),
+    BREVANT_PG("XaOpt", "D4"),
+    BREVANT_PG("NumericAs", "D6"),
+    BREVANT_PG("OptionalErrors", "D7"),
+    BREVANT_PG("BatchSize", "D8"),
+    BREVANT_PG("IgnoreTimeout", "D9"),
+    BREVANT_PG("UniqueIndex", nullptr),
+    BREVANT_PG("Lie", nullptr),
+    BREVANT_PG("BI", nullptr),  // the type int8 columns are reported as
+    BREVANT_PG("AB", nullptr),  // extra options
+    BREVANT_PG("CX", nullptr),  // the options abbreviated in one value
+    BREVANT_PG("Logdir", nullptr),
+    BREVANT_PG("TranslationName", nullptr),
+    BREVANT_PG("TranslationDLL", nullptr),
+    BREVANT_PG("TranslationOption", nullptr),
+    BREVANT_LITE("Timeout"),
+    BREVANT_LITE("StepAPI"),
+    BREVANT_LITE("NoTXN"),
+    BREVANT_LITE("NoWCHAR"),
+    BREVANT_LITE("NoCreat"),
+    BREVANT_LITE("LongNames"),
+    BREVANT_LITE("ShortNames"),
+    BREVANT_LITE("SyncPragma"),
+    BREVANT_LITE("FKSupport"),
+    BREVANT_LITE("JournalMode"),
+    BREVANT_LITE("OEMCP"),
+    BREVANT_LITE("BigInt"),
+    BREVANT_LITE("JDConv"),
+    BREVANT_LITE("LoadExt"),
 };
+#undef BREVANT_PG
+#undef BREVANT_LITE
 
 // The known key a name is one of the spellings of; null for another key.
 const KnownKey* known_key(const std::string& name) {
@@ -136,17 +131,80 @@ std::string key_identity(const ConnAttribute& a) { return qv_ascii_upper(a.raw ?
 bool is_blank(char ch) { return ch == ' ' || ch == '\t'; }
 bool blank_edged(const std::string& v) { return !v.empty() && (is_blank(v.front()) || is_blank(v.back())); }
 
+// Whether a key as written could be one at all: letters, digits, "_", "-"
+// and ".", blanks around them aside. Anything else (a brace, a "#") is the
+// piece of a value that lost its key, a password's perhaps: never shown.
+bool key_like(const std::string& written) {
+  const std::string k = qv_trim(written, " \t");
+  if (k.empty()) return false;
+  for (unsigned char ch : k)
+    if (!std::isalnum(ch) && ch != '_' && ch != '-' && ch != '.' && ch != ' ') return false;
+  return true;
+}
+
+// The edits that make one key of the other, in any case.
+size_t distance(const std::string& a, const std::string& b) {
+  const std::string x = qv_ascii_upper(a), y = qv_ascii_upper(b);
+  std::vector<size_t> row(y.size() + 1);
+  for (size_t j = 0; j <= y.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= x.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= y.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[y.size()];
+}
+
+// Which drivers a store's connection is read by: PostgreSQL's, SQLite's,
+// another (whose keys are not known here), or none told. A key is known
+// when either driver reads it (the other passes it over); the key meant is
+// looked for among those of the driver reached.
+unsigned readers_of(const std::string& driver) {
+  const std::string d = qv_ascii_upper(driver);
+  if (d.empty()) return k_pg | k_lite | k_manager;
+  if (d.find("POSTGRES") != std::string::npos || d.find("PSQLODBC") != std::string::npos) return k_pg | k_manager;
+  if (d.find("SQLITE") != std::string::npos) return k_lite | k_manager;
+  return 0;
+}
+
+// The name a reader reads a known key by in odbc.ini.
+const char* ini_name(const KnownKey& k, unsigned readers) { return readers & k_pg ? k.ini : k.key; }
+
+// A key the readers don't read, named with the one of theirs it is nearest
+// to, if one is near ("Databse: ¿Database?").
+std::string unknown_key(const std::string& name, unsigned readers, bool in_ini) {
+  const std::string shown = qv_visible(qv_trim(name, " \t"));
+  const size_t limit = shown.size() >= 6 ? 2 : 1;
+  const char* best = nullptr;
+  size_t best_distance = limit + 1;
+  for (const KnownKey& k : k_keys) {
+    if (!(k.readers & readers)) continue;
+    for (const char* candidate : {k.key, k.ini}) {
+      const size_t d = distance(shown, candidate);
+      if (d < best_distance && d < shown.size()) {
+        best_distance = d;
+        best = in_ini ? ini_name(k, readers) : k.key;
+      }
+    }
+  }
+  return best ? shown + ": ¿" + best + "?" : shown;
+}
+
 // Whether a value read this way is one the driver takes as written.
 std::string form_fault(const KnownKey& k, const std::string& written, const std::string& value) {
   if (k.form == Form::SslMode) {
     for (const char* m : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
       if (value == m) return "";
     return written + "=" + qv_visible(value) +
-           " is no mode the driver takes as written (disable, allow, prefer, require, verify-ca or verify-full, "
-           "in small letters, without blanks or braces)";
+           " no es un modo que el controlador tome como está escrito (disable, allow, prefer, require, verify-ca "
+           "o verify-full, en minúsculas, sin blancos ni llaves)";
   }
   if (k.form == Form::Ports && (value.empty() || value.find_first_not_of("0123456789,") != std::string::npos))
-    return written + "=" + qv_visible(value) + " is no port number";
+    return written + "=" + qv_visible(value) + " no es un número de puerto";
   return "";
 }
 
@@ -157,16 +215,24 @@ void note_fault(ConnReading& r, const std::string& kind, const std::string& faul
   }
 }
 
+// A fault in how the string's parts are told apart: a message then shows
+// its keys only.
+void note_unreadable(ConnReading& r, const std::string& fault) {
+  r.readable = false;
+  note_fault(r, "UNREADABLE", fault);
+}
+
 // Adds an attribute read under the name `written`, refusing a key given
 // twice under any of its names.
 void add_read(ConnReading& r, ConnAttribute a) {
+  r.written.push_back(a);
   for (const ConnAttribute& b : r.attributes)
     if (key_identity(b) == key_identity(a)) {
       if (r.repeated.empty()) r.repeated = a.written;
       note_fault(r, "REPEATED",
                  b.written == a.written || same_key(b.written, a.written)
                      ? qv_visible(a.written)
-                     : qv_visible(b.written) + " and " + qv_visible(a.written) + " (one key to the driver)");
+                     : qv_visible(b.written) + " y " + qv_visible(a.written) + " (una sola clave para el controlador)");
       return;
     }
   r.attributes.push_back(std::move(a));
@@ -174,13 +240,20 @@ void add_read(ConnReading& r, ConnAttribute a) {
 
 // The driver a store's connection names: the string's Driver, else that of
 // the data source it names; "" when neither tells (a file data source).
+std::string store_driver(SQLHENV env, const ConnAttributes& attributes) {
+  if (std::string d = attribute_value(attributes, "Driver"); !d.empty()) return d;
+  const std::string dsn = attribute_value(attributes, "DSN");
+  if (dsn.empty()) return "";
+  std::string d = data_source_driver(env, dsn);
+  return d.empty() && env == SQL_NULL_HENV ? odbc_ini_value(dsn, "Driver") : d;
+}
+
 std::string store_driver(SQLHENV env, const StoreSettings& st) {
-  if (st.dsn.find('=') != std::string::npos) {
-    if (std::string d = odbc_given(st.dsn, "Driver"); !d.empty()) return d;
-    const std::string dsn = odbc_given(st.dsn, "DSN");
-    return dsn.empty() ? "" : data_source_driver(env, dsn);
-  }
-  return st.file_dsn.empty() ? data_source_driver(env, st.dsn) : "";
+  ConnAttributes attributes;
+  if (st.dsn.find('=') != std::string::npos) attributes = read_connection_string(st.dsn).attributes;
+  else if (!st.file_dsn.empty()) return "";
+  else attributes.push_back(ConnAttribute{"DSN", "DSN", st.dsn});
+  return store_driver(env, attributes);
 }
 
 bool postgresql_driver(const std::string& driver) {
@@ -192,13 +265,6 @@ ConnAttribute known_attribute(const char* key, std::string value) {
   ConnAttribute a;
   a.key = a.written = key;
   a.value = std::move(value);
-  return a;
-}
-
-// An attribute of another driver's (SQLite's), written as it is.
-ConnAttribute raw_attribute(const char* key, const char* value) {
-  ConnAttribute a = known_attribute(key, value);
-  a.raw = true;
   return a;
 }
 
@@ -220,8 +286,9 @@ std::string pqopt_fault(const std::string& pqopt, const ConnAttributes& string, 
   PQconninfoOption* opts = PQconninfoParse(pqopt.c_str(), &error);
   if (error) PQfreemem(error);
   if (!opts)
-    return "pqopt is not in libpq's syntax (keyword=value separated by blanks, a value with blanks in single "
-           "quotes)";
+    return std::string("pqopt no está en la sintaxis de libpq (clave=valor separados por blancos, un valor con "
+                       "blancos entre comillas simples)") +
+           (pqopt.front() == '{' ? "; en odbc.ini se escribe sin llaves: pqopt = sslrootcert=…" : "");
   auto given = [&](const char* key) {
     return !attribute_value(string, key).empty() || !attribute_value(source, key).empty();
   };
@@ -233,12 +300,13 @@ std::string pqopt_fault(const std::string& pqopt, const ConnAttributes& string, 
   };
   static const Refused k_refused[] = {
       {"sslmode", "SSLMode", true, nullptr},
-      {"connect_timeout", "nothing: the programs give the driver a login time-out of 30 s", true, nullptr},
-      {"password", "PWD (or BREVANT_PWD)", false, "PWD"},
+      {"connect_timeout", "nada: los programas dan al controlador un tiempo de espera de 30 s para conectar", true,
+       nullptr},
+      {"password", "PWD (o BREVANT_PWD)", false, "PWD"},
       {"host", "Server", false, "Server"},
       {"port", "Port", false, "Port"},
       {"dbname", "Database", false, "Database"},
-      {"user", "UID (or BREVANT_UID)", false, "UID"},
+      {"user", "UID (o BREVANT_UID)", false, "UID"},
       {"keepalives_idle", "KeepaliveTime", false, "KeepaliveTime"},
       {"keepalives_interval", "KeepaliveInterval", false, "KeepaliveInterval"},
   };
@@ -247,7 +315,7 @@ std::string pqopt_fault(const std::string& pqopt, const ConnAttributes& string, 
     if (!o->val) continue;
     for (const Refused& r : k_refused)
       if (std::string(o->keyword) == r.option && (r.always || given(r.attribute))) {
-        fault = std::string("the driver refuses ") + r.option + " inside pqopt (it gives libpq its own): use " +
+        fault = std::string("el controlador no admite ") + r.option + " dentro de pqopt (se lo da él a libpq): use " +
                 r.instead;
         break;
       }
@@ -264,22 +332,26 @@ void add_login(ConnReading& r, const char* key, const char* setting, const std::
   const bool needs_braces = blank_edged(value) || value.find_first_of(";{}") != std::string::npos;
   if (needs_braces && !k->braces)
     note_fault(r, "UNREADABLE",
-               std::string(setting) + " holds a blank at an end, \";\" or a brace, which the driver can't take in " +
-                   key);
+               std::string(setting) + " tiene un blanco en un extremo, \";\" o una llave, que el controlador no "
+                                      "admite en " + key);
   r.attributes.push_back(known_attribute(key, value));
 }
+
+// The number of parts, said in words.
+std::string parts_said(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
 
 std::string odbc_given(const std::string& cs, const std::string& key) {
-  for (const OdbcPart& p : odbc_parts(cs))
-    if (p.has_value && same_key(p.key, key)) return p.value;
-  return "";
+  const ConnReading r = read_connection_string(cs);
+  return r.readable ? attribute_value(r.attributes, key) : "";
 }
 
 bool odbc_gives(const std::string& cs, const std::string& key) {
-  for (const OdbcPart& p : odbc_parts(cs))
-    if (p.has_value && same_key(p.key, key)) return true;
-  return false;
+  const ConnReading r = read_connection_string(cs);
+  return r.readable && gives_attribute(r.attributes, key);
 }
 
 std::string odbc_ini_value(const std::string& dsn, const std::string& key) {
@@ -308,10 +380,7 @@ bool reaches_sqlite(SQLHENV env, const StoreSettings& st) {
   return qv_ascii_upper(store_driver(env, st)).find("SQLITE") != std::string::npos;
 }
 
-bool reaches_postgresql(SQLHENV env, const StoreSettings& st) {
-  const std::string d = qv_ascii_upper(store_driver(env, st));
-  return d.find("POSTGRES") != std::string::npos || d.find("PSQLODBC") != std::string::npos;
-}
+bool reaches_postgresql(SQLHENV env, const StoreSettings& st) { return postgresql_driver(store_driver(env, st)); }
 
 ConnReading read_connection_string(const std::string& cs) {
   ConnReading r;
@@ -323,24 +392,27 @@ ConnReading read_connection_string(const std::string& cs) {
       continue;
     }
     const size_t eq = cs.find_first_of("=;", at);
-    if (eq == std::string::npos || cs[eq] == ';') {
-      const size_t end = eq == std::string::npos ? n : eq;
-      // The part is not shown: it may be a password that lost its key.
-      if (!qv_trim(cs.substr(at, end - at)).empty())
-        note_fault(r, "UNREADABLE",
-                   "a part after " + std::to_string(r.attributes.size()) +
-                       " attribute(s) has no \"=\" (an attribute is KEY=value)");
-      at = end + 1;
+    const bool has_value = eq != std::string::npos && cs[eq] == '=';
+    if (!has_value || !key_like(cs.substr(at, eq - at))) {
+      // A part without "=", or whose key is no key: it is not shown (it may
+      // be a password that lost its key). Its value runs to the next ";".
+      const size_t end = has_value ? cs.find(';', eq) : eq;
+      const size_t stop = end == std::string::npos ? n : end;
+      if (!qv_trim(cs.substr(at, stop - at), " \t").empty()) {
+        ++r.valueless;
+        note_unreadable(r, "la parte que sigue a " + parts_said(static_cast<int>(r.written.size()), "atributo", "atributos") +
+                               " no es CLAVE=valor (" + (has_value ? "no empieza por una clave" : "no tiene \"=\"") + ")");
+      }
+      at = stop + 1;
       continue;
     }
     ConnAttribute a;
     a.written = cs.substr(at, eq - at);
-    const KnownKey* k = known_key(a.written);
-    const std::string shown = qv_visible(qv_trim(a.written));
-    if (a.written.empty() || blank_edged(a.written))
-      note_fault(r, "UNREADABLE",
-                 "blanks around \"=\" in " + (shown.empty() ? std::string("an attribute") : shown) +
-                     " (the driver reads the key with its blanks, as another key)");
+    const std::string shown = qv_visible(qv_trim(a.written, " \t"));
+    const KnownKey* k = known_key(qv_trim(a.written, " \t"));
+    if (blank_edged(a.written))
+      note_unreadable(r, "hay blancos junto al \"=\" de " + shown +
+                             " (el controlador lee la clave con ellos, como otra)");
     size_t v = eq + 1, end;
     bool braced = false;
     if (v < n && cs[v] == '{') {
@@ -357,22 +429,28 @@ ConnReading read_connection_string(const std::string& cs) {
         }
       }
       if (e >= n) {
-        note_fault(r, "UNREADABLE", "the brace that opens the value of " + shown + " is never closed");
+        note_unreadable(r, "la llave que abre el valor de " + shown + " no se cierra");
+        a.value_begin = v;
+        a.value_end = n;
+        a.raw = !k;
+        a.key = k ? k->key : a.written;
+        r.written.push_back(std::move(a));
         break;
       }
       end = cs.find(';', e + 1);
       if (end == std::string::npos) end = n;
-      if (qv_trim(cs.substr(e + 1, end - e - 1)).size() > 0)
-        note_fault(r, "UNREADABLE", "the value of " + shown + " goes on after its closing brace");
+      if (!qv_trim(cs.substr(e + 1, end - e - 1), " \t").empty())
+        note_unreadable(r, "el valor de " + shown + " sigue tras la llave que lo cierra");
     } else {
       end = cs.find(';', v);
       if (end == std::string::npos) end = n;
       a.value = cs.substr(v, end - v);
       if (blank_edged(a.value))
-        note_fault(r, "UNREADABLE",
-                   "blanks around \"=\" in " + shown + " (the driver keeps them in the value: write " + shown +
-                       "=value, or the value in braces where the key takes them)");
+        note_unreadable(r, "hay blancos junto al \"=\" de " + shown + " (el controlador los deja en el valor: escriba " +
+                               shown + "=valor, o el valor entre llaves donde la clave las admite)");
     }
+    a.value_begin = v;
+    a.value_end = end;
     if (!k) {
       a.raw = true;
       a.key = a.written;
@@ -380,7 +458,7 @@ ConnReading read_connection_string(const std::string& cs) {
     } else {
       a.key = k->key;
       if (braced && !k->braces)
-        note_fault(r, "UNREADABLE", "the value of " + shown + " is in braces, which the driver keeps as part of it");
+        note_fault(r, "UNREADABLE", "el valor de " + shown + " va entre llaves, que el controlador deja como parte de él");
       else if (std::string f = form_fault(*k, shown, a.value); !f.empty())
         note_fault(r, "UNREADABLE", f);
     }
@@ -393,6 +471,7 @@ ConnReading read_connection_string(const std::string& cs) {
 ConnReading read_data_source(const std::string& dsn) {
   ConnReading r;
   if (dsn.empty()) return r;
+  const unsigned readers = readers_of(odbc_ini_value(dsn, "Driver"));
   std::vector<char> names(8192, '\0');
   const int len = SQLGetPrivateProfileString(dsn.c_str(), nullptr, "", names.data(), static_cast<int>(names.size()),
                                              "odbc.ini");
@@ -400,19 +479,24 @@ ConnReading read_data_source(const std::string& dsn) {
     const std::string name = names.data() + at;
     at += static_cast<int>(name.size()) + 1;
     const KnownKey* k = known_key(name);
-    if (!k) continue;
-    if (!same_key(name, k->ini)) {
+    if (!k) {
+      // A driver of another kind has keys not known here.
+      if (readers) note_fault(r, "UNKNOWN", unknown_key(name, readers, true));
+      continue;
+    }
+    if (!(k->readers & readers)) continue;  // the other driver's: not read here
+    if (!same_key(name, ini_name(*k, readers))) {
       // The driver reads only its own name of an attribute in odbc.ini.
       note_fault(r, "UNREADABLE",
-                 "odbc.ini's data source " + qv_visible(dsn) + " names " + qv_visible(name) +
-                     ", which the driver does not read there: name it " + k->ini);
+                 "odbc.ini nombra " + qv_visible(name) + ", que el controlador no lee ahí: llámela " +
+                     ini_name(*k, readers));
       continue;
     }
     ConnAttribute a;
     a.written = name;
     a.key = k->key;
     a.value = odbc_ini_value(dsn, name);
-    if (std::string f = form_fault(*k, name + " in odbc.ini", a.value); !f.empty() && !a.value.empty())
+    if (std::string f = form_fault(*k, name + " en odbc.ini", a.value); !f.empty() && !a.value.empty())
       note_fault(r, "UNREADABLE", f);
     add_read(r, std::move(a));
   }
@@ -462,13 +546,23 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
   if (st.dsn.find('=') != std::string::npos) r = read_connection_string(st.dsn);
   else if (!st.file_dsn.empty()) r.attributes.push_back(known_attribute("FILEDSN", st.file_dsn));
   else r.attributes.push_back(known_attribute("DSN", st.dsn));
+  // A key the driver does not read would be passed over without a word (a
+  // mistyped Database reaches the database named like the login).
+  const unsigned readers = readers_of(store_driver(env, r.attributes));
+  for (const ConnAttribute& a : r.written) {
+    if (readers && a.raw) {
+      note_fault(r, "UNKNOWN", unknown_key(a.written, readers, false));
+      break;
+    }
+  }
   add_login(r, "UID", "BREVANT_UID", st.uid);
   add_login(r, "PWD", "BREVANT_PWD", st.pwd);
   const std::string dsn = attribute_value(r.attributes, "DSN");
   const bool postgresql = names_postgresql(r.attributes) || reaches_postgresql(env, st);
   ConnReading source;
-  if (postgresql && !dsn.empty()) source = read_data_source(dsn);
-  if (!source.fault_kind.empty()) note_fault(r, source.fault_kind, source.fault);
+  if (!dsn.empty() && readers) source = read_data_source(dsn);
+  if (!source.fault_kind.empty())
+    note_fault(r, source.fault_kind, source.fault + " (en el origen de datos " + qv_visible(dsn) + " de odbc.ini)");
   // PostgreSQL: no rollback by the driver, whatever level the string or its
   // data source names: the driver's savepoints would collide with the
   // chained commits and with the savepoints set here where needed, and a
@@ -477,7 +571,7 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
   // replaced.
   set_attribute(r.attributes, "Protocol", "7.4-0");
   // SQLite: a locked database fails at once (the runtime retries).
-  if (!gives_attribute(r.attributes, "Timeout")) r.attributes.push_back(raw_attribute("Timeout", "1"));
+  if (!gives_attribute(r.attributes, "Timeout")) r.attributes.push_back(known_attribute("Timeout", "1"));
   if (postgresql) {
     std::string pqopt = attribute_value(r.attributes, "pqopt");
     if (pqopt.empty()) pqopt = attribute_value(source.attributes, "pqopt");
@@ -507,7 +601,7 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
   // too: its own NoCreat is then overridden, as the string's attributes win
   // over the data source's.
   if (!may_create && !gives_attribute(r.attributes, "NoCreat") && reaches_sqlite(env, st))
-    r.attributes.push_back(raw_attribute("NoCreat", "1"));
+    r.attributes.push_back(known_attribute("NoCreat", "1"));
   return r;
 }
 
@@ -516,10 +610,6 @@ std::string connection_string(SQLHENV env, const StoreSettings& st, bool may_cre
 }
 
 }  // namespace data_internal
-
-using data_internal::odbc_gives;
-using data_internal::odbc_parts;
-using data_internal::OdbcPart;
 
 std::string odbc_quoted(const std::string& v) {
   if (v.find_first_of(";{}=[](),?*!@ \t") == std::string::npos) return v;
@@ -533,7 +623,7 @@ std::string odbc_quoted(const std::string& v) {
 
 std::string odbc_add_login(std::string s, const std::string& uid, const std::string& pwd) {
   if (!s.empty() && s.back() != ';') s += ';';
-  const bool has_uid = odbc_gives(s, "UID"), has_pwd = odbc_gives(s, "PWD");
+  const bool has_uid = data_internal::odbc_gives(s, "UID"), has_pwd = data_internal::odbc_gives(s, "PWD");
   if (!uid.empty() && !has_uid) s += "UID=" + odbc_quoted(uid) + ";";
   if (!pwd.empty() && !has_pwd) s += "PWD=" + odbc_quoted(pwd) + ";";
   return s;
@@ -561,14 +651,31 @@ std::string pqopt_masked(const std::string& pqopt) {
 }  // namespace
 
 std::string odbc_masked(const std::string& cs) {
-  std::string out;
-  for (const OdbcPart& p : odbc_parts(cs)) {
-    const std::string key = qv_ascii_upper(p.key);
-    if (p.has_value && (key == "PWD" || key == "PASSWORD")) out += cs.substr(p.begin, p.eq + 1 - p.begin) + "***";
-    else if (p.has_value && (key == "PQOPT" || key == "D5") && qv_ascii_upper(p.value).find("PASSWORD") != std::string::npos)
-      out += cs.substr(p.begin, p.eq + 1 - p.begin) + "{" + pqopt_masked(p.value) + "}";
-    else out += cs.substr(p.begin, p.end - p.begin);
-    if (p.end < cs.size()) out += ';';
+  using data_internal::ConnAttribute;
+  const data_internal::ConnReading r = data_internal::read_connection_string(cs);
+  auto is_password = [](const ConnAttribute& a) { return !a.raw && a.key == "PWD"; };
+  if (!r.readable) {
+    // Its parts can't be told apart: a value may run into the next part, so
+    // only the keys are shown.
+    std::string out;
+    for (const ConnAttribute& a : r.written)
+      out += (out.empty() ? "" : ";") + qv_visible(qv_trim(a.written, " \t")) + "=" + (is_password(a) ? "***" : "…");
+    if (r.valueless > 0)
+      out += std::string(out.empty() ? "" : ";") + "<" + std::to_string(r.valueless) +
+             (r.valueless == 1 ? " parte" : " partes") + " sin CLAVE=valor>";
+    return out;
+  }
+  // Each value as it stands, but a password's, an unknown key's (a
+  // misspelt password's perhaps) and a password inside pqopt.
+  std::string out = cs;
+  for (auto a = r.written.rbegin(); a != r.written.rend(); ++a) {
+    std::string shown;
+    if (is_password(*a)) shown = "***";
+    else if (a->raw) shown = "…";
+    else if (a->key == "pqopt" && qv_ascii_upper(a->value).find("PASSWORD") != std::string::npos)
+      shown = "{" + pqopt_masked(a->value) + "}";
+    else continue;
+    out.replace(a->value_begin, a->value_end - a->value_begin, shown);
   }
   return out;
 }
@@ -590,9 +697,9 @@ std::string odbc_connection_text(const std::string& given, const std::string& ui
   std::fill(st.pwd.begin(), st.pwd.end(), '\0');
   // SQLite's lock wait stays the driver's own here: these connections don't
   // retry a locked database.
-  if (given.find('=') == std::string::npos ||
-      !data_internal::gives_attribute(data_internal::read_connection_string(given).attributes, "Timeout"))
-    std::erase_if(r.attributes, [](const data_internal::ConnAttribute& a) { return a.raw && a.written == "Timeout"; });
+  std::erase_if(r.attributes, [](const data_internal::ConnAttribute& a) {
+    return !a.raw && a.key == "Timeout" && a.value_begin == std::string::npos;  // the library's own
+  });
   std::string out;
   if (r.fault_kind.empty()) out = data_internal::written_connection_string(r.attributes);
   else fault = r.fault;

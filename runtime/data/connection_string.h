@@ -17,19 +17,10 @@ struct StoreSettings {
   int trn_int = 0, isolation = 0, prompt = 0;
 };
 
-// One attribute of a connection string as written: its key (blanks around
-// it cut), its value (a value in braces unquoted, "}}" a brace inside), and
-// where "key=value" begins and ends in the string (the ";" after it not
-// included). A part without "=" has no value.
-struct OdbcPart {
-  std::string key, value;
-  size_t begin = 0, end = 0, eq = 0;
-  bool has_value = false;
-};
-std::vector<OdbcPart> odbc_parts(const std::string& cs);
-// The value the string gives `key` (exact, any case), "" when it gives none.
+// The value the string gives `key` (any of its names, any case), "" when it
+// gives none or can't be read.
 std::string odbc_given(const std::string& cs, const std::string& key);
-// Whether the string gives `key` at all (exact, any case).
+// Whether the string gives `key` at all (any of its names, any case).
 bool odbc_gives(const std::string& cs, const std::string& key);
 // The attribute `key` of the data source `dsn` in odbc.ini, "" when none.
 std::string odbc_ini_value(const std::string& dsn, const std::string& key);
@@ -49,6 +40,9 @@ bool reaches_postgresql(SQLHENV env, const StoreSettings& st);
 struct ConnAttribute {
   std::string key, written, value;
   bool raw = false;
+  // Where the value stands in the string read, braces included; npos for an
+  // attribute the program added.
+  size_t value_begin = std::string::npos, value_end = std::string::npos;
 };
 using ConnAttributes = std::vector<ConnAttribute>;
 
@@ -57,16 +51,27 @@ using ConnAttributes = std::vector<ConnAttribute>;
 // kind of fault: "REPEATED" (a key given twice, under any of its names),
 // "UNREADABLE" (blanks around "=", a brace not closed, a value the driver
 // takes in another way than written), "PQOPT" (an option the driver refuses
-// inside pqopt). The reading goes on past a fault, so `attributes` holds
-// what could be read.
+// inside pqopt), "UNKNOWN" (a key the driver the store reaches does not
+// read: it would be passed over without a word). `fault` names keys, never
+// a value. The reading goes on past a fault, so `attributes` holds what
+// could be read.
 struct ConnReading {
   ConnAttributes attributes;
   std::string fault_kind, fault;
   std::string repeated;  // REPEATED: the second key as written
+  // Every attribute as written, in order, a key given twice included: what
+  // a message may show of the string.
+  ConnAttributes written;
+  // Whether the string's parts could be told apart at all (no blanks around
+  // "=", every brace closed, no text after one, every part KEY=value); when
+  // not, a message shows its keys only.
+  bool readable = true;
+  int valueless = 0;  // parts without "=", or without a key before it
 };
 ConnReading read_connection_string(const std::string& cs);
-// The attributes of the data source `dsn` of odbc.ini, under the names the
-// PostgreSQL driver reads there; a fault as above.
+// The attributes of the data source `dsn` of odbc.ini, under the names its
+// driver (PostgreSQL's or SQLite's) reads there; a fault as above, a key
+// that driver does not read there among them.
 ConnReading read_data_source(const std::string& dsn);
 // The string the driver is given: each key in its one spelling, values in
 // braces where the key takes them and the value needs them.

@@ -131,13 +131,26 @@ TEST(ConnectionString, PasswordsAreMaskedWhole) {
       {"PWD={a}}b;c}};UID=u", "PWD=***"},  // "}}" is a brace inside: no end
       {"PWD={a}};UID=x};UID=u", "PWD=***;UID=u"},
       {"Driver=X;pwd=plain;UID=u", "Driver=X;pwd=***;UID=u"},
-      {"Driver=X; Password = {x;y} ;UID=u", "Driver=X; Password =***;UID=u"},
-      {"Driver=X;PWD={open;rest;UID=u", "Driver=X;PWD=***"},
+      // Parts that can't be told apart: the keys only.
+      {"Driver=X; Password = {x;y} ;UID=u", "Driver=…;Password=***;UID=…;<1 parte sin CLAVE=valor>"},
+      {"Driver=X;PWD={open;rest;UID=u", "Driver=…;PWD=***"},
       {"Driver=X;;PWD=;", "Driver=X;;PWD=***;"},
       // A value of another attribute is shown whole, even with "PWD=" in it.
       {"Driver=X;Database={a;PWD=b};UID=u", "Driver=X;Database={a;PWD=b};UID=u"},
       {"DSN=qor", "DSN=qor"},
       {"", ""},
+      // A password written so that the parts can't be told apart, or under
+      // a key no driver reads, is shown nowhere: the string is read as the
+      // connect reads it.
+      {"Driver=SQLite3;Database=/nonexist/x.db;PWD=Zq9secret", "Driver=SQLite3;Database=/nonexist/x.db;PWD=***"},
+      {"Driver=X;PWD=x;Zq9secret;y;UID=u", "Driver=…;PWD=***;UID=…;<2 partes sin CLAVE=valor>"},
+      {"Driver=X;UID=u;Zq9secret", "Driver=…;UID=…;<1 parte sin CLAVE=valor>"},
+      {"Driver=X;Database={x;PWD=Zq9secret", "Driver=…;Database=…"},
+      {"Driver=X;PWD=Caja#7;{Zq9secret}=y", "Driver=…;PWD=***;<1 parte sin CLAVE=valor>"},
+      {"Driver=X;Pasword=Zq9secret;UID=u", "Driver=X;Pasword=…;UID=u"},
+      {"Driver=X;PWD=a;Password=Zq9secret", "Driver=X;PWD=***;Password=***"},
+      {"Driver=X;PWD={Zq9secret}x;UID=u", "Driver=…;PWD=***;UID=…"},
+      {"Driver=X;Password=Zq9secret;CA=REQUIRE", "Driver=X;Password=***;CA=REQUIRE"},
   };
   for (const Case& c : cases) EXPECT_EQ(odbc_masked(c.given), c.shown) << c.given;
 }

@@ -4,10 +4,13 @@
 #include "runtime/data/pg_login.h"
 
 #include <libpq-fe.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -65,7 +68,7 @@ std::string tls_setting_fault(const PgParameters& p) {
   const std::string mode = last_value(p, "sslmode");
   if (!mode.empty() && mode != "disable" && mode != "allow" && mode != "prefer" && mode != "require" &&
       mode != "verify-ca" && mode != "verify-full")
-    return "sslmode " + qv_visible(mode) + " is no mode of libpq";
+    return "sslmode " + qv_visible(mode) + " no es un modo de libpq";
   if (mode != "verify-ca" && mode != "verify-full") return "";
   std::string root = last_value(p, "sslrootcert");
   if (root.empty())
@@ -73,8 +76,60 @@ std::string tls_setting_fault(const PgParameters& p) {
   if (root.empty())
     if (const passwd* pw = ::getpwuid(::geteuid())) root = std::string(pw->pw_dir) + "/.postgresql/root.crt";
   if (root.empty() || ::access(root.c_str(), R_OK) != 0)
-    return "sslmode " + mode + " checks the server's certificate, but the root certificate " + qv_visible(root) +
-           " can't be read (give it in sslrootcert of pqopt)";
+    return "sslmode " + mode + " comprueba el certificado del servidor, pero el certificado raíz " + qv_visible(root) +
+           " no puede leerse (nómbrelo en sslrootcert de pqopt)";
+  return "";
+}
+
+// libpq's own file of a kind in the user's ~/.postgresql, where the
+// parameters name none.
+std::string own_file(const PgParameters& p, const char* keyword, const char* name) {
+  if (std::string v = last_value(p, keyword); !v.empty()) return v;
+  const passwd* pw = ::getpwuid(::geteuid());
+  return pw ? std::string(pw->pw_dir) + "/.postgresql/" + name : "";
+}
+
+// Why libpq can't read a file it is to read, in words; "" when it can, or
+// (`absent`) when it is not there.
+std::string unreadable(const std::string& path, std::string* absent) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      if (absent) *absent = "no existe";
+      return "";
+    }
+    return errno == EACCES ? "este usuario no puede llegar a él (una carpeta del camino sin permiso)"
+                           : "no puede leerse (errno " + std::to_string(errno) + ")";
+  }
+  if (S_ISDIR(st.st_mode)) return "es una carpeta";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0)
+    return errno == EACCES || errno == EPERM ? "este usuario no tiene permiso para leerlo"
+                                             : "no puede leerse (errno " + std::to_string(errno) + ")";
+  ::close(fd);
+  return "";
+}
+
+// A client certificate, its key or a root certificate that libpq would
+// take and can't read: TLS can't be set up, whoever answers. "" when none.
+std::string tls_file_fault(const PgParameters& p) {
+  const std::string cert = own_file(p, "sslcert", "postgresql.crt");
+  std::string absent;
+  if (!cert.empty()) {
+    if (std::string why = unreadable(cert, &absent); !why.empty())
+      return "el certificado del cliente " + qv_visible(cert) + " (sslcert) " + why;
+    const std::string key = own_file(p, "sslkey", "postgresql.key");
+    // A key of an OpenSSL engine ("engine:name") is no file.
+    if (absent.empty() && !key.empty() && key.find(':') == std::string::npos) {
+      std::string key_absent;
+      std::string why = unreadable(key, &key_absent);
+      if (!key_absent.empty()) why = "no existe, y el certificado " + qv_visible(cert) + " la necesita";
+      if (!why.empty()) return "la clave del certificado del cliente " + qv_visible(key) + " (sslkey) " + why;
+    }
+  }
+  const std::string root = own_file(p, "sslrootcert", "root.crt");
+  if (std::string why = root.empty() ? "" : unreadable(root, nullptr); !why.empty())
+    return "el certificado raíz " + qv_visible(root) + " (sslrootcert) " + why;
   return "";
 }
 
@@ -82,6 +137,16 @@ std::string tls_setting_fault(const PgParameters& p) {
 
 PgParameters pg_parameters(const std::string& cs) {
   return pg_parameters(data_internal::read_connection_string(cs).attributes);
+}
+
+bool pg_sslmode_given(const ConnAttributes& attributes) {
+  const ConnAttributes source = data_internal::read_data_source(attribute_value(attributes, "DSN")).attributes;
+  std::string pqopt = attribute_value(attributes, "pqopt");
+  if (pqopt.empty()) pqopt = attribute_value(source, "pqopt");
+  const bool given = !attribute_value(attributes, "SSLMode").empty() || !attribute_value(source, "SSLMode").empty() ||
+                     pqopt.find("sslmode") != std::string::npos;
+  std::fill(pqopt.begin(), pqopt.end(), '\0');
+  return given;
 }
 
 PgParameters pg_parameters(const ConnAttributes& attributes) {
@@ -128,6 +193,7 @@ struct Attempt {
   bool tls_stage = false;  // it gave up while TLS was being set up (declined, or a handshake failed)
   bool tls_begun = false;  // the server took TLS and its handshake was under way
   bool tls_up = false;     // TLS was up when the server answered, or (a probe) came up at all
+  bool needs_password = false;  // the server asked for a password and there was none to give
   std::string message;
 };
 
@@ -180,69 +246,120 @@ Attempt attempt(const PgParameters& p, std::chrono::steady_clock::time_point dea
     where = now;
   }
   a.failed = state == PGRES_POLLING_FAILED;
-  if (a.failed) a.message = PQerrorMessage(c);
+  if (a.failed) {
+    a.message = PQerrorMessage(c);
+    a.needs_password = PQconnectionNeedsPassword(c) != 0;
+  }
   PQfinish(c);
   return a;
 }
 
+// A path that never names a file: libpq finds nothing there and says
+// nothing (no password file, no certificate of the user's).
+const char* const k_no_file = "/dev/null/none";
+
 // The parameters of a probe of TLS: the same server, TLS without a check of
-// its certificate, and no password (none can be sent).
+// its certificate, no client certificate, and no password (none can be
+// sent: an empty one, no password file).
 PgParameters tls_probe(const PgParameters& p) {
   PgParameters out;
   out.emplace_back("sslmode", "require");
   for (const auto& [k, v] : p)
     if (k != "sslmode" && k != "password" && k != "channel_binding" && k.rfind("ssl", 0) != 0 && k != "passfile")
       out.emplace_back(k, v);
-  out.emplace_back("passfile", "/dev/null");
+  for (const char* k : {"passfile", "sslcert", "sslkey", "sslrootcert", "sslcrl"}) out.emplace_back(k, k_no_file);
+  out.emplace_back("password", "");
+  return out;
+}
+
+// The same parameters with another sslmode.
+PgParameters with_sslmode(const PgParameters& p, const char* mode) {
+  PgParameters out;
+  out.emplace_back("sslmode", mode);
+  for (const auto& [k, v] : p)
+    if (k != "sslmode") out.emplace_back(k, v);
   return out;
 }
 
 std::string last_line(const std::string& message) {
   std::string last = qv_trim(message, " \t\r\n");
   if (size_t nl = last.rfind('\n'); nl != std::string::npos) last = last.substr(nl + 1);
+  std::replace(last.begin(), last.end(), '\t', ' ');
   return qv_visible(last);
 }
 
 }  // namespace
 
-PgLoginAnswer pg_login_answer(const PgParameters& p) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The answer to one login through libpq, until `deadline`; `took` when the
+// server took it.
+PgLoginAnswer answer_of(const PgParameters& p, Clock::time_point deadline, bool& took) {
   PgLoginAnswer answer;
-  if (p.empty()) return answer;
-  if (std::string fault = tls_setting_fault(p); !fault.empty()) {
-    answer.kind = PgLoginAnswer::TlsFailed;
-    answer.detail = fault;
-    return answer;
-  }
-  long timeout = std::atol(last_value(p, "connect_timeout").c_str());
-  if (timeout <= 0) timeout = 10;
-  auto deadline = [timeout] { return std::chrono::steady_clock::now() + std::chrono::seconds(timeout); };
   const bool need_tls = tls_required(p);
-  const Attempt a = attempt(p, deadline(), false);
+  const Attempt a = attempt(p, deadline, false);
+  took = !a.failed;
   if (!a.failed) return answer;
   if (a.tls_stage || (a.tls_begun && !a.tls_up)) {
-    // TLS did not come up: a server that took it and failed its handshake
-    // (a certificate refused) is named; one that declines TLS is not told
-    // from a stranger, and is waited for.
-    if (a.tls_begun || attempt(tls_probe(p), deadline(), true).tls_up) {
+    // TLS did not come up: a file of its own that libpq can't read is said
+    // as such; a server that took TLS and failed its handshake (a
+    // certificate refused) is named; one that declines TLS is not told from
+    // a stranger, and is waited for.
+    if (std::string fault = tls_file_fault(p); !fault.empty()) {
       answer.kind = PgLoginAnswer::TlsFailed;
-      answer.detail = last_line(a.message);
+      answer.detail = fault;
+    } else if (a.tls_begun || attempt(tls_probe(p), deadline, true).tls_up) {
+      answer.kind = PgLoginAnswer::TlsFailed;
+      answer.detail = "libpq: " + last_line(a.message);  // the library's own words
     }
     return answer;
   }
+  // What a server says before TLS is up, where TLS is asked, is not its answer.
+  if (need_tls && !a.tls_up) return answer;
+  if (a.needs_password) {
+    answer.kind = PgLoginAnswer::NoPassword;
+    return answer;
+  }
   const std::string s = trailing_state(a.message);
-  if (s.empty() || (need_tls && !a.tls_up)) return answer;
+  if (s.empty()) return answer;
   answer.kind = PgLoginAnswer::Refused;
   answer.state = s;
   // A login refused without TLS by a server that takes one with it: the
   // server wants encryption.
   if (s == "28000" && !a.tls_up) {
-    const Attempt probe = attempt(tls_probe(p), deadline(), false);
+    const Attempt probe = attempt(tls_probe(p), deadline, false);
     if (probe.tls_up && !(probe.failed && trailing_state(probe.message) == "28000")) {
       answer.kind = PgLoginAnswer::TlsWanted;
       answer.state.clear();
     }
   }
   return answer;
+}
+
+}  // namespace
+
+PgLoginAnswer pg_login_answer(const PgParameters& p) {
+  if (p.empty()) return {};
+  if (std::string fault = tls_setting_fault(p); !fault.empty()) {
+    PgLoginAnswer answer;
+    answer.kind = PgLoginAnswer::TlsFailed;
+    answer.detail = fault;
+    return answer;
+  }
+  long timeout = std::atol(last_value(p, "connect_timeout").c_str());
+  if (timeout <= 0) timeout = 10;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout);
+  bool took = false;
+  if (last_value(p, "sslmode") == "prefer") {
+    // libpq tries TLS first and, refused there, once more without it: the
+    // second refusal would hide the first (a wrong password said over TLS
+    // to a server that takes only TLS). The answer over TLS is the one.
+    const PgLoginAnswer over_tls = answer_of(with_sslmode(p, "require"), deadline, took);
+    if (took || over_tls.kind != PgLoginAnswer::NoAnswer) return over_tls;
+  }
+  return answer_of(p, deadline, took);
 }
 
 }  // namespace brevant

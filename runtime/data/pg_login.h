@@ -23,6 +23,9 @@ namespace brevant {
 using PgParameters = std::vector<std::pair<std::string, std::string>>;
 PgParameters pg_parameters(const data_internal::ConnAttributes& attributes);
 PgParameters pg_parameters(const std::string& cs);
+// Whether the attributes, or their data source, or their pqopt give an
+// sslmode (none given is the driver's default, disable).
+bool pg_sslmode_given(const data_internal::ConnAttributes& attributes);
 
 // How a login ended.
 struct PgLoginAnswer {
@@ -31,6 +34,7 @@ struct PgLoginAnswer {
     Refused,    // the server refused it: `state` is its SQLSTATE
     TlsFailed,  // TLS could not be set up as the parameters ask (a certificate refused, none to check it with)
     TlsWanted,  // the server refused a login without TLS and takes one with it
+    NoPassword, // the server asked for a password and none was given
   } kind = NoAnswer;
   std::string state;   // Refused: 28P01, 28000, 3D000, 57P03, ...
   std::string detail;  // TlsFailed: what failed, without secrets
@@ -41,7 +45,9 @@ struct PgLoginAnswer {
 // and every host of a list. When the parameters ask for TLS (sslmode
 // require, verify-ca or verify-full, channel_binding=require), what a server
 // says before TLS is up is never taken as its answer, and libpq sends no
-// password before then.
+// password before then. Under sslmode prefer the answer given over TLS is
+// the one reported, not that of libpq's second try without it. A client
+// certificate or key that can't be read is a TLS fault.
 PgLoginAnswer pg_login_answer(const PgParameters& parameters);
 
 }  // namespace brevant

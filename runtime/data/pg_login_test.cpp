@@ -105,7 +105,8 @@ TEST(ConnectionString, KeysAreMatchedWhole) {
       {"Driver=X;PWD={uid=y;};UID=z", "UID", "z"},
       {"Driver=X;PWD={a}}uid=b};Database=d", "Database", "d"},
       {"Driver=X;MyPqopt={a=1};Database=d", "pqopt", ""},
-      {" Driver = X ; Database = {d;e} ", "database", "d;e"},
+      // Blanks around "=": the parts can't be told apart, nothing is taken.
+      {" Driver = X ; Database = {d;e} ", "database", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(odbc_attribute(c.cs, c.key), c.value) << c.cs;
   EXPECT_EQ(odbc_repeated_key("Driver=X;Server=a;server=b"), "server");
@@ -273,16 +274,16 @@ TEST(ConnectionString, ReadAsTheDriverReadsIt) {
       {"Driver=PostgreSQL;Server=h;SSLMode= require;PWD=s3cret", "UNREADABLE", "SSLMode"},
       {"Driver=PostgreSQL;Server=h;SSLMode={require};PWD=s3cret", "UNREADABLE", "SSLMode"},
       {"Driver=PostgreSQL;Server=h;sslmode=REQUIRE;PWD=s3cret", "UNREADABLE", "sslmode"},
-      {"Driver=PostgreSQL;Server=127.0.0.1;Servername=other;PWD=s3cret", "REPEATED", "Server and Servername"},
-      {"Driver=PostgreSQL;UID=a;Username=b;PWD=s3cret", "REPEATED", "UID and Username"},
-      {"Driver=PostgreSQL;PWD=s3cret;Password=other", "REPEATED", "PWD and Password"},
-      {"Driver=PostgreSQL;SSLMode=require;CA=disable;PWD=s3cret", "REPEATED", "SSLMode and CA"},
+      {"Driver=PostgreSQL;Server=127.0.0.1;Servername=other;PWD=s3cret", "REPEATED", "Server y Servername"},
+      {"Driver=PostgreSQL;UID=a;Username=b;PWD=s3cret", "REPEATED", "UID y Username"},
+      {"Driver=PostgreSQL;PWD=s3cret;Password=other", "REPEATED", "PWD y Password"},
+      {"Driver=PostgreSQL;SSLMode=require;CA=disable;PWD=s3cret", "REPEATED", "SSLMode y CA"},
       {"Driver=PostgreSQL;Server=h;server=i;PWD=s3cret", "REPEATED", "server"},
       {"Driver=PostgreSQL;PWD={s3cret;Server=h", "UNREADABLE", "PWD"},
       {"Driver=PostgreSQL;PWD={s3cret}x;Server=h", "UNREADABLE", "PWD"},
       {"Driver=PostgreSQL;Port=54 32;PWD=s3cret", "UNREADABLE", "Port"},
-      {"Driver=PostgreSQL;Server;PWD=s3cret", "UNREADABLE", "1 attribute(s) has no"},
-      {"Driver=PostgreSQL;UID=u;s3cret", "UNREADABLE", "2 attribute(s) has no"},
+      {"Driver=PostgreSQL;Server;PWD=s3cret", "UNREADABLE", "sigue a 1 atributo no es CLAVE=valor"},
+      {"Driver=PostgreSQL;UID=u;s3cret", "UNREADABLE", "sigue a 2 atributos no es CLAVE=valor"},
       {"Driver={PostgreSQL ANSI};PWD={s3 c;ret};pqopt={sslrootcert=/r.crt}", "", ""},
   };
   for (const Case& c : cases) {
@@ -302,6 +303,86 @@ TEST(ConnectionString, ReadAsTheDriverReadsIt) {
   EXPECT_EQ(value_of(pg_parameters("Driver=PostgreSQL;Server=h"), "sslmode"), "disable");
 }
 
+// A key the driver does not read would be passed over without a word (a
+// mistyped Database reaches the database named like the login): in a
+// string or in a data source of odbc.ini, it is refused naming the key and
+// the one meant where one is near, never its value. Every key the README's
+// examples, the drivers' own examples and the tests' server use is read.
+TEST(ConnectionString, EveryKeyKnownOrRefused) {
+  OdbcIni ini(
+      "[typo_pg_databse]\nDriver=PostgreSQL ANSI\nServername=h\nDatabse=brevant_restored\n"
+      "[typo_pg_servr]\nDriver=PostgreSQL ANSI\nServr=h\n"
+      "[typo_pg_sslmod]\nDriver=PostgreSQL ANSI\nServername=h\nSSLMod=require\n"
+      "[typo_lite_foo]\nDriver=SQLite3\nDatabase=a.db\nFoo=1\n"
+      "[qor]\nDriver = PostgreSQL ANSI\nServername = 127.0.0.1\nPort = 5432\nDatabase = brevant\n"
+      "[pg_template]\nDescription = PostgreSQL\nDriver = PostgreSQL ANSI\nTrace = No\n"
+      "TraceFile = /tmp/psqlodbc.log\nDatabase = template1\nServername = localhost\nUserName =\nPassword =\n"
+      "Port =\nReadOnly = Yes\nRowVersioning = No\nShowSystemTables = No\nShowOidColumn = No\n"
+      "FakeOidIndex = No\nConnSettings =\n"
+      "[lite_example]\nDescription=My SQLite test database\nDriver=SQLite3\nDatabase=/tmp/mytest.db\n"
+      "Timeout=2000\n");
+  struct Case {
+    const char* given;  // a string, or a data source's name
+    const char* named;  // "" read as it stands
+  };
+  const Case cases[] = {
+      {"Driver=PostgreSQL ANSI;Server=h;Databse=brevant_restored", "Databse: ¿Database?"},
+      {"Driver=PostgreSQL ANSI;Servr=h;Database=d", "Servr: ¿Server?"},
+      {"Driver=PostgreSQL ANSI;Server=h;SSLMod=require", "SSLMod: ¿SSLMode?"},
+      {"Driver=SQLite3;Database=a.db;Foo=1", "Foo"},
+      {"Driver=SQLite3;Database=a.db;Databse=b.db", "Databse: ¿Database?"},
+      {"typo_pg_databse", "Databse: ¿Database?"},
+      {"typo_pg_servr", "Servr: ¿Servername?"},
+      {"typo_pg_sslmod", "SSLMod: ¿SSLmode?"},
+      {"typo_lite_foo", "Foo"},
+      // Read as they stand.
+      {"Driver=SQLite3;Database=shop.db", ""},
+      {"Driver=SQLite3;Database=/var/lib/brevant/shop.db;Timeout=2000;StepAPI=0;NoTXN=0;SyncPragma=NORMAL;"
+       "LongNames=0;ShortNames=0;NoWCHAR=0;FKSupport=1;JournalMode=WAL;BigInt=0;JDConv=0;TraceFile=/tmp/t;"
+       "Description=x",
+       ""},
+      {"Driver=PostgreSQL ANSI;Server=127.0.0.1;Port=5432;Database=brevant", ""},
+      {"Driver=PostgreSQL ANSI;Server=db.shop.example;Port=5432;Database=brevant;SSLMode=verify-full;"
+       "pqopt={sslrootcert=/etc/brevant/root.crt}",
+       ""},
+      {"Driver=PostgreSQL ANSI;Server=db.shop.example;Port=5432;Database=brevant;SSLMode=verify-full;"
+       "pqopt={sslrootcert=/etc/brevant/root.crt keepalives=1 keepalives_idle=30}",
+       ""},
+      {"Driver=PostgreSQL;Server=127.0.0.1;Port=5432;Database=brevant;UID=postgres;PWD=", ""},
+      {"Driver=PostgreSQL;Servername=h;Username=u;Password=p;ReadOnly=0;B3=0;Debug=0;Fetch=100;Socket=4096;"
+       "UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;TextAsLongVarchar=1;BoolsAsChar=1;Parse=0;"
+       "UseDeclareFetch=0;ExtraSysTablePrefixes=dd_;LFConversion=0;UpdatableCursors=1;TrueIsMinus1=0;BI=0;"
+       "ByteaAsLongVarBinary=1;UseServerSidePrepare=1;LowerCaseIdentifier=0;KeepaliveTime=30;"
+       "KeepaliveInterval=10;NumericAs=-1;OptionalErrors=0;BatchSize=100;IgnoreTimeout=0;CX=1c305008b;AB=0;"
+       "Description=tienda;Trace=No;TraceFile=/tmp/t",
+       ""},
+      {"qor", ""},
+      {"pg_template", ""},
+      {"lite_example", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    data_internal::StoreSettings st;
+    st.dsn = c.given;
+    const data_internal::ConnReading r = data_internal::store_connection(SQL_NULL_HENV, st, false);
+    if (!*c.named) {
+      EXPECT_EQ(r.fault_kind, "") << r.fault;
+      continue;
+    }
+    EXPECT_EQ(r.fault_kind, "UNKNOWN") << r.fault;
+    EXPECT_NE(r.fault.find(c.named), std::string::npos) << r.fault;
+    for (const char* value : {"brevant_restored", "require", "=1", "=h", "=5"})
+      EXPECT_EQ(r.fault.find(value), std::string::npos) << r.fault;
+    if (std::string(c.given).find('=') == std::string::npos) {
+      EXPECT_NE(r.fault.find(std::string("origen de datos ") + c.given), std::string::npos) << r.fault;
+    }
+  }
+  // A driver whose keys are not known here is given its string as it is.
+  data_internal::StoreSettings other;
+  other.dsn = "Driver=Informix;Host=h;Srvr=s";
+  EXPECT_EQ(data_internal::store_connection(SQL_NULL_HENV, other, false).fault_kind, "");
+}
+
 // What pqopt may hold is what the driver takes there: an option it gives
 // libpq itself is refused at start, naming the attribute to use instead.
 TEST(ConnectionString, PqoptOptionsTheDriverRefuses) {
@@ -311,11 +392,11 @@ TEST(ConnectionString, PqoptOptionsTheDriverRefuses) {
   };
   const Case cases[] = {
       {"Driver=PostgreSQL;Server=h;pqopt={sslmode=require}", "SSLMode"},
-      {"Driver=PostgreSQL;Server=h;pqopt={connect_timeout=5}", "login time-out"},
+      {"Driver=PostgreSQL;Server=h;pqopt={connect_timeout=5}", "tiempo de espera"},
       {"Driver=PostgreSQL;Server=h;PWD=x;pqopt={password=y}", "PWD"},
       {"Driver=PostgreSQL;Server=h;pqopt={host=other}", "Server"},
       {"Driver=PostgreSQL;Server=h;pqopt={sslrootcert='/a b/r.crt' sslmode=verify-full}", "SSLMode"},
-      {"Driver=PostgreSQL;Server=h;pqopt={sslrootcert=/a b/r.crt}", "syntax"},
+      {"Driver=PostgreSQL;Server=h;pqopt={sslrootcert=/a b/r.crt}", "sintaxis"},
       {"Driver=PostgreSQL;pqopt={host=h hostaddr=127.0.0.1 keepalives=1}", ""},
       {"Driver=PostgreSQL;Server=h;pqopt={password=y}", ""},
       {"Driver=SQLite3;Database=x.db;pqopt={sslmode=require}", ""},

@@ -40,26 +40,56 @@ std::string connection_tried() {
   if (!connect || connect->empty()) {
     // A whole connection string in BREVANT_DSN is shown as one is shown.
     const std::string dsn = setting("BREVANT_DSN", "qor");
-    return "origen de datos " + (dsn.find('=') != std::string::npos ? odbc_masked(dsn) : qv_visible(dsn)) +
-           " (BREVANT_DSN)";
+    return dsn.find('=') != std::string::npos ? "BREVANT_DSN=" + odbc_masked(dsn)
+                                              : "origen de datos " + qv_visible(dsn) + " (BREVANT_DSN)";
   }
   // The string as given, but never a password in it.
   return "BREVANT_CONNECT=" + odbc_masked(*connect);
 }
 
-std::string connect_refusal_text(const std::string& state, const std::string& detail) {
-  const bool whole = !setting("BREVANT_CONNECT").value_or("").empty();
+namespace {
+
+// Where a connection came from, as a refusal names it: a whole string in
+// BREVANT_CONNECT or BREVANT_DSN (never shown here: connection_tried shows
+// it masked), or a data source of odbc.ini.
+struct ConnectionSource {
+  std::string where;  // "BREVANT_CONNECT", "el origen de datos qor (BREVANT_DSN) en odbc.ini"
+  std::string of;     // "de BREVANT_CONNECT", "del origen de datos qor (BREVANT_DSN) en odbc.ini"
+  std::string in_it;  // where to mend it
+  bool whole = false;
+};
+
+ConnectionSource connection_source() {
+  ConnectionSource s;
   const std::string dsn = setting("BREVANT_DSN", "qor");
-  const std::string where = whole ? "BREVANT_CONNECT" : "el origen de datos " + dsn + " (BREVANT_DSN) en odbc.ini";
-  const std::string in_it = whole ? "BREVANT_CONNECT" : "ese origen de datos de odbc.ini";
+  if (!setting("BREVANT_CONNECT").value_or("").empty() || dsn.find('=') != std::string::npos) {
+    s.whole = true;
+    s.where = s.in_it = setting("BREVANT_CONNECT").value_or("").empty() ? "BREVANT_DSN" : "BREVANT_CONNECT";
+    s.of = "de " + s.where;
+    return s;
+  }
+  s.where = "el origen de datos " + qv_visible(dsn) + " (BREVANT_DSN) en odbc.ini";
+  s.of = "del origen de datos " + qv_visible(dsn) + " (BREVANT_DSN) en odbc.ini";
+  s.in_it = "ese origen de datos de odbc.ini";
+  return s;
+}
+
+}  // namespace
+
+std::string connect_refusal_text(const std::string& state, const std::string& detail) {
+  const ConnectionSource src = connection_source();
+  const std::string& where = src.where;
+  const std::string& in_it = src.in_it;
+  const std::string dsn = qv_visible(setting("BREVANT_DSN", "qor"));
   if (state == "IM002" && detail.rfind("DRIVER ", 0) == 0)
     return "El controlador " + detail.substr(7) + " que nombra Driver en " + where +
            " no está registrado en odbcinst.ini [IM002]: revise Driver en " + in_it +
            " (odbcinst -q -d lista los registrados)";
   if (state == "IM002")
-    return whole ? "El controlador que nombra BREVANT_CONNECT no está registrado en odbcinst.ini [IM002]: revise "
-                   "Driver en BREVANT_CONNECT"
-                 : "No existe el origen de datos " + dsn + " en odbc.ini [IM002]: revise BREVANT_DSN (o dé BREVANT_CONNECT)";
+    return src.whole ? "El controlador que nombra " + where + " no está registrado en odbcinst.ini [IM002]: revise "
+                       "Driver en " + in_it + " (o DSN, si nombra un origen de datos de odbc.ini)"
+                     : "No existe el origen de datos " + dsn + " en odbc.ini [IM002]: revise BREVANT_DSN (o dé "
+                       "BREVANT_CONNECT)";
   if (state == "IM003")
     return "El administrador de controladores no puede cargar el controlador que nombra " + where + " [IM003] (" +
            detail + "): revise Driver en " + in_it + " y que ese controlador esté registrado en odbcinst.ini "
@@ -68,14 +98,19 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
     return "El servidor no tiene la base de datos que nombra " + where + " [3D000]: revise Database en " + in_it;
   if (state == "TLS")
     return "No se pudo establecer la conexión cifrada (TLS) que pide " + where + " (" + detail +
-           "): revise SSLMode en " + in_it + " y el certificado raíz (sslrootcert en pqopt)";
+           "): revise SSLMode en " + in_it + " y los certificados que nombra pqopt (sslrootcert, sslcert, sslkey)";
   if (state == "TLSWANTED")
-    return "El servidor rechaza la conexión sin cifrar (TLS) que pide " + where + " (SSLMode " +
-           (detail.empty() ? "disable" : detail) + ", el predeterminado del controlador cuando no se da): dé "
-           "SSLMode=require en " + in_it + " (o verify-full con el certificado raíz en sslrootcert de pqopt)";
+    return "El servidor solo admite conexiones cifradas (TLS) y la de " + where + " no lo pide (" +
+           (detail.empty() ? std::string("no da SSLMode: el controlador usa disable") : "SSLMode " + detail) +
+           "): dé SSLMode=require en " + in_it + " (o verify-full con el certificado raíz en sslrootcert de pqopt)";
+  if (state == "UNKNOWN")
+    return "La cadena de conexión " + src.of + " nombra una clave que el controlador no lee y pasaría por alto (" +
+           detail + "): corríjala o quítela";
   if (state == "UNREADABLE" || state == "PQOPT")
-    return "La cadena de conexión de " + where + " no puede usarse como está (" + detail +
+    return "La cadena de conexión " + src.of + " no puede usarse como está (" + detail +
            "): el controlador la leería de otro modo; corríjala";
+  if (state == "NOPASSWORD")
+    return "El servidor pide una contraseña y la conexión no da ninguna: dé BREVANT_PWD (o PWD en " + where + ")";
   if (state == "28000")
     return "El servidor rechazó el usuario o esta conexión [28000] (un usuario que no existe, o pg_hba.conf sin "
            "entrada para este equipo, usuario y base): revise BREVANT_UID y BREVANT_PWD (o UID en " + where +
@@ -93,7 +128,7 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
     return "Este usuario no puede abrir para leer y escribir el archivo SQLite " + qv_visible(detail) +
            ": el archivo debe ser del usuario del servicio (chown) o de un grupo suyo con permiso de escritura";
   if (state == "REPEATED")
-    return "La cadena de conexión de " + where + " da " + detail +
+    return "La cadena de conexión " + src.of + " da " + detail +
            " más de una vez (los controladores no coinciden en cuál vale): deje una sola";
   return "El servidor rechazó el usuario o la contraseña [" + state + "]: revise BREVANT_UID y BREVANT_PWD (o UID y "
          "PWD en " + where + ")";

@@ -806,10 +806,15 @@ void put_text(Param& p, const std::string& text) {
   p.ind = SQL_NTS;
 }
 
-// The driver's words on one line: each line break becomes "; ".
+// The driver's words on one line: each line break becomes "; ", a tab a
+// blank.
 std::string one_line(const std::string& message) {
   std::string out;
   for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == '\t') {
+      if (out.empty() || out.back() != ' ') out += ' ';
+      continue;
+    }
     if (message[i] != '\n' && message[i] != '\r') {
       out += message[i];
       continue;
@@ -889,8 +894,11 @@ Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttri
     if (k == "sslmode") mode = v;
     std::fill(v.begin(), v.end(), '\0');
   }
+  // The mode said is the one given; none given is the driver's own default.
+  if (!pg_sslmode_given(attributes)) mode.clear();
   if (answer.kind == PgLoginAnswer::TlsFailed) return {"TLS", answer.detail};
   if (answer.kind == PgLoginAnswer::TlsWanted) return {"TLSWANTED", mode};
+  if (answer.kind == PgLoginAnswer::NoPassword) return {"NOPASSWORD", ""};
   if (answer.kind == PgLoginAnswer::Refused && (answer.state.rfind("28", 0) == 0 || answer.state == "3D000"))
     return {answer.state, ""};
   return {};
@@ -989,7 +997,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     // is never handed to it.
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     wipe_reading();
-    g_connect_error = "the connection string can't be used as it stands: " + reading.fault;
+    g_connect_error = "la cadena de conexión no puede usarse como está: " + reading.fault;
     g_connect_embedded = false;
     g_connect_refusal = reading.fault_kind;
     g_connect_refusal_detail = reading.fault;
@@ -1013,7 +1021,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     wipe_reading();
     std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password
     if (!g_may_create && no_creat)
-      g_connect_error += " (no such SQLite database file: only \"brevant-db create\" makes a new one)";
+      g_connect_error += " (no existe ese archivo SQLite: solo \"brevant-db create\" crea uno nuevo)";
     return k_fail;
   }
   std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password

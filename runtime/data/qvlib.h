@@ -201,9 +201,13 @@ std::string odbc_quoted(const std::string& value);
 // The connection string with the user and the password added (quoted as
 // above, with a final ";") unless it names them already.
 std::string odbc_add_login(std::string connection_string, const std::string& uid, const std::string& pwd);
-// The connection string as a message may show it: the whole value of every
-// PWD or PASSWORD attribute replaced by "***", a value in braces taken to
-// its closing brace (";" and doubled "}" inside it included).
+// The connection string as a message may show it, read as the connect
+// reads it: the whole value of every PWD or Password attribute replaced by
+// "***" (a value in braces taken to its closing brace, ";" and doubled "}"
+// inside it included), a password inside pqopt by "***", the value of a key
+// no driver reads by "…". A string whose parts can't be told apart (blanks
+// around "=", a brace never closed, a part that is no KEY=value) is shown
+// by its keys only: "Driver=…;PWD=***;<1 parte sin CLAVE=valor>".
 std::string odbc_masked(const std::string& connection_string);
 // The connection string a connection of its own (the pass-through ones) is
 // given for `given` (a whole connection string, or a data source's name)
@@ -230,21 +234,25 @@ bool QV_DB_LastConnectEmbedded();
 // What that failed connect needs a person to mend, never a server to wait
 // for: IM002 (no such data source), IM003 (a driver the driver manager
 // can't load), 28000 or 28P01 (the server refused the user or the
-// password), 3D000 (no such database), TLS (TLS can't be set up as the
-// string asks: a certificate refused, no root certificate to check it),
-// TLSWANTED (the server takes only encrypted logins, the string asks none),
+// password), NOPASSWORD (the server asks for a password and none is
+// given), 3D000 (no such database), TLS (TLS can't be set up as the string
+// asks: a certificate refused, no root certificate to check it, a client
+// certificate or key that can't be read), TLSWANTED (the server takes only
+// encrypted logins, the string asks none),
 // NOFILE (no such SQLite file), NOACCESS (an SQLite file this user can't
 // open), NOFOLDER and FOLDERACCESS (the folder of an SQLite file to create
 // is missing, or this user can't write in it), REPEATED (the connection
 // string gives a key twice, under any of its names), UNREADABLE (the driver
 // would read it otherwise than it stands), PQOPT (an option the driver
-// refuses inside pqopt); "" otherwise.
+// refuses inside pqopt), UNKNOWN (a key the driver does not read, in the
+// string or in its data source); "" otherwise.
 std::string QV_DB_LastConnectRefusal();
 // What the refusal names: the driver manager's words (IM003), "DRIVER "
 // and the Driver of a data source that is there (IM002), what failed (TLS),
-// the sslmode asked (TLSWANTED), the file or folder with its owner and mode,
-// the key and what is wrong with it (REPEATED, UNREADABLE, PQOPT); "" for
-// the others. Never a secret.
+// the sslmode given ("" none: TLSWANTED), the file or folder with its owner
+// and mode, the key and what is wrong with it (REPEATED, UNREADABLE, PQOPT,
+// UNKNOWN, with the key meant where one is near); "" for the others. Never
+// a secret.
 std::string QV_DB_LastConnectRefusalDetail();
 
 }  // namespace brevant

@@ -63,6 +63,8 @@ std::string CQvActiveXSf::GetConnStr() const {
   const std::string connect = setting("BREVANT_CONNECT", "");
   if (!connect.empty()) return odbc_masked(connect);
   const DataStoreSettings s = data_store_settings();
+  // A whole connection string in BREVANT_DSN may hold a password too.
+  if (s.dsn.find('=') != std::string::npos) return odbc_masked(s.dsn);
   return "DSN=" + s.dsn + (s.uid.empty() ? "" : ";UID=" + s.uid);
 }
 
