@@ -501,6 +501,7 @@ std::string problem_below(const std::string& top) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
+    if (it->is_symlink(ec) || !it->is_directory(ec)) continue;
     struct stat st {};
     const std::string folder = it->path().string();
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
