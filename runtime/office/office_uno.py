@@ -190,9 +190,13 @@ class Office:
             raise Fail(E_HANDLE, "no document with handle %s" % handle)
         return d
 
-    def load(self, kind, path, delimiter=None):
+    def load(self, kind, path, delimiter=None, trusted="", refused=""):
         """An existing file is opened; a missing one becomes a new document
-        (from the template when one is set) that is saved under its name."""
+        (from the template when one is set) that is saved under its name.
+        `trusted` is the real path of the file the component found, when it
+        opened it, to be one whose macros may run (`refused` says why not
+        otherwise): the document's macros run only when that is the very
+        file read here."""
         factory = "private:factory/scalc" if kind == "calc" else "private:factory/swriter"
         args = dict(Hidden=True)
         # The file the document's content (and its macros) comes from, with
@@ -229,7 +233,12 @@ class Office:
             raise Fail(E_OPEN, "%s is not a %s document" % (path, "spreadsheet" if kind == "calc" else "text"))
         h = self.next_handle
         self.next_handle += 1
+        if not origin:
+            refused = "it was read from no file"
+        elif origin != trusted:
+            refused = refused or "it was not the file judged when it was opened"
         entry = {"doc": d, "kind": kind, "path": os.path.abspath(path) if path else "", "fresh": fresh, "origin": origin,
+                 "trusted": bool(origin) and origin == trusted, "refused": refused,
                  "readonly": bool(args.get("ReadOnly")), "visible": 0, "delimiter": delimiter or self.delimiter}
         if kind == "calc":
             controller = d.getCurrentController()
@@ -300,8 +309,8 @@ class Office:
             raise Fail(E_ARG, "unknown setting " + name)
         return []
 
-    def op_open(self, kind, path, delimiter=""):
-        return [self.load(kind, path, delimiter or None)]
+    def op_open(self, kind, path, delimiter="", trusted="", refused=""):
+        return [self.load(kind, path, delimiter or None, trusted, refused)]
 
     def op_close(self, h):
         e = self.doc(h)
@@ -537,40 +546,17 @@ class Office:
             raise Fail(E_PRINT, "cannot print: %s" % ex)
         return []
 
-    @staticmethod
-    def trusted(origin, folders):
-        """Whether the file lies in one of the folders (separated by ":"),
-        links resolved on both sides. Only an absolute folder without ".."
-        that is not the root counts (the programs refuse the others at
-        start); a file with more than one link is not judged by its folder,
-        as another name of it may lie anywhere."""
-        if not origin:
-            return False
-        try:
-            if os.stat(origin).st_nlink > 1:
-                return False
-        except OSError:
-            return False
-        for folder in folders.split(":"):
-            if not os.path.isabs(folder) or ".." in folder.split("/"):
-                continue
-            real = os.path.realpath(folder)
-            if real == "/":
-                continue
-            if os.path.isdir(real) and os.path.commonpath([origin, real]) == real:
-                return True
-        return False
-
-    def op_macro(self, h, location, name, trusted, *args):
+    def op_macro(self, h, location, name, *args):
         """Runs a Basic macro of the document or of the office's own
-        libraries. A document's macro runs only when the document came from
-        a trusted folder: LibreOffice's macro security is not asked when a
-        script is invoked through the provider, so the worker decides before
-        anything of the document is touched."""
+        libraries. A document's macro runs only when the document was read
+        from a trusted folder, as judged when it was opened: LibreOffice's
+        macro security is not asked when a script is invoked through the
+        provider, so the worker decides before anything of the document is
+        touched."""
         e = self.doc(h)
-        if location == "document" and not self.trusted(e["origin"], trusted):
-            raise Fail(E_UNTRUSTED, "the macros of %s do not run: it does not lie in a trusted folder (%s)" %
-                       (e["origin"] or e["path"] or "a new document", TRUSTED_SETTING))
+        if location == "document" and not e["trusted"]:
+            raise Fail(E_UNTRUSTED, "the macros of %s do not run: it does not lie in a trusted folder (%s): %s" %
+                       (e["origin"] or e["path"] or "a new document", TRUSTED_SETTING, e["refused"]))
         uri = "vnd.sun.star.script:%s?language=Basic&location=%s" % (name, location)
         library = name.split(".")[0]
         try:

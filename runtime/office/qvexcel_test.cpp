@@ -274,6 +274,8 @@ TEST(Spreadsheet, ADocumentsMacroRunsOnlyFromATrustedFolder) {
   fs::create_symlink(other, dir.path() / "confiable" / "enlace.fods");
   const std::string hard = macro_workbook(dir.path() / "otra" / "duro.fods");
   fs::create_hard_link(hard, dir.path() / "confiable" / "duro.fods");
+  const std::string open_to_all = macro_workbook(dir.path() / "confiable" / "abierto.fods");
+  fs::permissions(open_to_all, fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
   const std::string trusted = (dir.path() / "confiable").string();
   struct Case {
     const char* what;
@@ -294,6 +296,7 @@ TEST(Spreadsheet, ADocumentsMacroRunsOnlyFromATrustedFolder) {
        k_office_untrusted},
       {"a hard link in the trusted folder to a document outside it", trusted,
        (dir.path() / "confiable" / "duro.fods").string(), k_office_untrusted},
+      {"a document in the trusted folder that others can write", trusted, open_to_all, k_office_untrusted},
       {"the root trusts nothing", std::string("/"), inside, k_office_untrusted},
       {"a sibling through ..", trusted + "/../otra", other, k_office_untrusted},
   };

@@ -147,6 +147,7 @@ int OfficeProcess::start(std::string& text) {
   // ending the program.
   struct sigaction old{};
   if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+  template_.clear();  // a new worker has none
   dir_ = private_folder();
   if (dir_.empty()) {
     text = "no private folder for LibreOffice's profile";
@@ -275,7 +276,10 @@ int OfficeObject::request(const std::vector<std::string>& req, std::vector<std::
 }
 
 int OfficeObject::set_readonly(int value) { return request({"set", "readonly", std::to_string(value)}); }
-int OfficeObject::set_template(const std::string& file) { return request({"set", "template", file}); }
+int OfficeObject::set_template(const std::string& file) {
+  if (request({"set", "template", file}) == 0) OfficeProcess::instance().set_template_file(file);
+  return error;
+}
 // Only this process shows the messages; the last error stays as it was.
 int OfficeObject::set_displaymessages(int value) {
   displaymessages = value;
@@ -283,8 +287,16 @@ int OfficeObject::set_displaymessages(int value) {
 }
 
 int OfficeObject::open_document(const std::string& file, long& handle, const std::string& delimiter) {
+  // The file the worker reads the document from, as it chooses it: the file
+  // when it is there, else the template when one is set. Whether its macros
+  // may run is judged here and now; the worker holds to the verdict only
+  // when the file it reads is the one judged.
+  struct stat st {};
+  const std::string& source = ::stat(file.c_str(), &st) == 0 ? file : OfficeProcess::instance().template_file();
+  TrustedDocument trust;
+  if (!source.empty()) trust = trusted_document(source);
   std::vector<std::string> out;
-  if (request({"open", kind_, file, delimiter}, &out)) return error;
+  if (request({"open", kind_, file, delimiter, trust.real, trust.refused}, &out)) return error;
   handle = out.empty() ? 0 : std::atol(out[0].c_str());
   return 0;
 }
@@ -325,10 +337,10 @@ int OfficeObject::runmacro(long h, const std::string& macro, const std::vector<O
     name = name.substr(4);
     location = "application";
   }
-  // A document's macros run only from the trusted folders; the worker
-  // decides, before it touches the document's scripts.
-  std::vector<std::string> req = {"macro", std::to_string(h), location, name,
-                                  setting(k_office_trusted_setting, "")};
+  // A document's macros run only when it was read from a trusted folder
+  // (judged at its opening); the worker refuses the others before it
+  // touches the document's scripts.
+  std::vector<std::string> req = {"macro", std::to_string(h), location, name};
   for (const OfficeValue& v : arguments) {
     std::string text;
     std::string kind = kind_of(v, text);

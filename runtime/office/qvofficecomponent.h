@@ -10,12 +10,16 @@
 // after the program's process id; a start removes those of programs that
 // are gone.
 //
-// A document's macros run only when the document was read from a folder
-// that BREVANT_OFFICE_TRUSTED_DIRS lists (absolute folders without "..",
-// not the root, separated by ":", links resolved; none by default; the
-// programs refuse other entries at start) and has no other link (a hard
-// link's other name may lie anywhere); the office's own libraries' macros
-// ("app:") always run.
+// A document's macros run only when the document was read from a trusted
+// folder, judged when it is opened (trusted_document in
+// runtime/support/settings.h): its real path, every link resolved, lies in
+// a folder that BREVANT_OFFICE_TRUSTED_DIRS lists (absolute folders without
+// "..", not the root, separated by ":"; none by default; the programs
+// refuse other entries at start), every folder from there down to it and
+// the document itself are root's or the user's and closed to others, and it
+// has no other link (a hard link's other name may lie anywhere). A new
+// document from a template is judged by the template. The office's own
+// libraries' macros ("app:") always run.
 //
 // Handles: whole numbers from 1, one per open document, never reused within
 // a run; 0 is no document.
@@ -78,13 +82,17 @@ class OfficeProcess {
   bool running() const { return worker_ > 0; }
   // The folder of the run's private copies (shown and previewed documents).
   const std::string& private_dir() const { return dir_; }
+  // The template the worker was last given ("" none): a new document is
+  // read from it.
+  const std::string& template_file() const { return template_; }
+  void set_template_file(const std::string& file) { template_ = file; }
 
  private:
   OfficeProcess() = default;
   int start(std::string& text);
   bool read_line(std::string& line);
   int worker_ = -1, to_ = -1, from_ = -1;
-  std::string buffer_, dir_;
+  std::string buffer_, dir_, template_;
 };
 
 // What the spreadsheet and word-processor objects share: the last error,

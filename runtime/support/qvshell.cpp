@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -41,21 +42,29 @@ bool start(const Launch& l, pid_t& pid, const posix_spawn_file_actions_t* action
 
 }  // namespace
 
-// The secrets no started program inherits: these names, and every name
-// with a word (between "_" or other signs) that is or ends in one of
-// k_secret_words, any case ("DB_PASS", "APIKEY", "CI_JOB_TOKEN").
+// The secrets no started program inherits: these names; every name with a
+// word (between "_" or other signs) that is or ends in one of
+// k_secret_words ("DB_PASS", "APIKEY", "CI_JOB_TOKEN"); and every name
+// holding one of k_secret_parts anywhere ("GPG_PASSPHRASE",
+// "API_CREDENTIALS", "SECRETS_FILE"), in any case.
 constexpr std::string_view k_secret_names[] = {"BREVANT_CONNECT", "PGPASSFILE"};
 constexpr std::string_view k_secret_words[] = {"PASS", "PASSWD", "PASSWORD", "SECRET", "TOKEN", "KEY"};
+constexpr std::string_view k_secret_parts[] = {"PASSWORD", "PASSWD", "SECRET", "TOKEN", "PASSPHRASE", "CREDENTIAL"};
 // "PWD" only as a word after another ("ODBC_PWD"): alone, or as "OLDPWD",
 // it is the shell's folder.
 constexpr std::string_view k_pwd = "PWD";
 // Only for the system's own settings: too short to judge other names by.
 constexpr std::string_view k_setting_secret_endings[] = {"_IV"};
+// Never handed to a child, whatever it holds: a whole connection string
+// there carries the password (in the settings file it is a secret only then).
+constexpr std::string_view k_child_secret_names[] = {"BREVANT_DSN"};
 
 bool is_secret_setting(std::string_view name) {
   const std::string upper = qv_ascii_upper(std::string(name));
   for (std::string_view n : k_secret_names)
     if (upper == n) return true;
+  for (std::string_view part : k_secret_parts)
+    if (upper.find(part) != std::string::npos) return true;
   size_t at = 0;
   for (int word = 0; at <= upper.size(); ++word) {
     size_t end = at;
@@ -73,11 +82,62 @@ bool is_secret_setting(std::string_view name) {
   return false;
 }
 
+namespace {
+
+bool is_proxy_variable(const std::string& upper_name) { return ends_with(upper_name, "_PROXY"); }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// `value` with the password of every URL in it taken out ("scheme://user:pw@host"
+// becomes "scheme://user@host"); `found` tells whether there was any. A URL
+// runs from its "://" to a blank or the next URL, and its login to the last
+// "@" of that stretch, so a password holding "/" or "@" is still found. With
+// `bare`, the value may be a proxy's "user:pw@host:port" without a scheme.
+std::string without_url_passwords(const std::string& value, bool bare, bool& found) {
+  found = false;
+  std::vector<size_t> starts;  // where each login may begin
+  for (size_t at = value.find("://"); at != std::string::npos; at = value.find("://", at + 3)) starts.push_back(at + 3);
+  if (starts.empty() && bare) starts.push_back(0);
+  std::string out;
+  size_t copied = 0;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const size_t from = starts[i];
+    size_t to = i + 1 < starts.size() ? starts[i + 1] - 3 : value.size();
+    for (size_t k = from; k < to; ++k)
+      if (is_blank(value[k])) {
+        to = k;
+        break;
+      }
+    const size_t at_sign = value.rfind('@', to == 0 ? 0 : to - 1);
+    if (at_sign == std::string::npos || at_sign < from || at_sign >= to) continue;
+    const size_t colon = value.find(':', from);
+    if (colon == std::string::npos || colon >= at_sign) continue;
+    found = true;
+    out.append(value, copied, colon - copied);
+    copied = at_sign;
+  }
+  out.append(value, copied, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
 std::vector<std::string> environment_without_secrets() {
   std::vector<std::string> out;
   for (char** e = environ; e && *e; ++e) {
-    std::string_view entry(*e);
-    if (!is_secret_setting(entry.substr(0, entry.find('=')))) out.emplace_back(entry);
+    const std::string entry(*e);
+    const size_t eq = std::min(entry.find('='), entry.size());
+    const std::string name = entry.substr(0, eq), upper = qv_ascii_upper(name);
+    if (is_secret_setting(name) ||
+        std::find(std::begin(k_child_secret_names), std::end(k_child_secret_names), upper) != std::end(k_child_secret_names))
+      continue;
+    // A URL with a password in it: a proxy is still reached, with its login
+    // name only (its server asks for the rest); anything else is left out.
+    bool found = false;
+    const bool proxy = is_proxy_variable(upper);
+    const std::string value = without_url_passwords(entry.substr(std::min(eq + 1, entry.size())), proxy, found);
+    if (!found) out.push_back(entry);
+    else if (proxy) out.push_back(name + "=" + value);
   }
   return out;
 }

@@ -14,12 +14,17 @@ namespace brevant {
 // them): the system's own BREVANT_CONNECT (it may carry a password) and its
 // BREVANT_ settings ending in _IV; PostgreSQL's PGPASSFILE, which libpq and
 // psqlODBC read; any name with a word (between "_" or other signs) that is
-// or ends in PASS, PASSWD, PASSWORD, SECRET, TOKEN or KEY, and any with PWD
-// as a word after another (in any case).
+// or ends in PASS, PASSWD, PASSWORD, SECRET, TOKEN or KEY, any with PWD as
+// a word after another, and any holding PASSWORD, PASSWD, SECRET, TOKEN,
+// PASSPHRASE or CREDENTIAL anywhere (in any case).
 bool is_secret_setting(std::string_view name);
 // This process's environment ("NAME=value") without the system's secrets:
 // the environment of every program the system starts, so that no helper,
-// viewer or office program inherits a password or a key.
+// viewer or office program inherits a password or a key. Left out besides:
+// BREVANT_DSN (it may hold a whole connection string), and every variable
+// whose value holds a URL with a password ("postgres://u:pw@db/x"), except
+// a proxy's (a name ending in _PROXY, any case), which is kept with the
+// password taken out of its URL ("http://u@proxy:3128").
 std::vector<std::string> environment_without_secrets();
 
 // Starts argv[0] (looked up in PATH) with the arguments as they are, in the

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -163,6 +165,86 @@ TEST_F(ShellTest, StartedProgramsGetNoSecrets) {
   setenv("PATH", path.c_str(), 1);
 }
 
+// What a started program is handed, variable by variable: every secret the
+// programs know, every name that says it holds one and every URL with a
+// password in it are left out; a proxy keeps its server and login name
+// without the password; the rest goes through unchanged.
+TEST_F(ShellTest, AChildGetsTheEnvironmentWithoutEverySecret) {
+  const fs::path bin = dir_ / "bin", out = dir_ / "env.txt";
+  fs::create_directories(bin);
+  std::ofstream(bin / "fake-program") << "#!/bin/sh\nenv > \"" << out.string() << ".tmp\"\nmv \"" << out.string()
+                                      << ".tmp\" \"" << out.string() << "\"\n";
+  fs::permissions(bin / "fake-program", fs::perms::owner_all);
+  const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  const std::string cwd = fs::current_path().string();
+  struct Case {
+    const char* name;
+    std::string value;
+    std::optional<std::string> handed;  // nullopt: left out
+  };
+  const Case cases[] = {
+      {"BREVANT_DSN", "Driver=PostgreSQL ANSI;Server=db;UID=ventas;PWD=clave-dsn", std::nullopt},
+      {"BREVANT_PWD", "clave-db", std::nullopt},
+      {"BREVANT_CONNECT", "Driver=SQLite3;Database=/srv/x.db", std::nullopt},
+      {"PGPASSWORD", "clave-postgres", std::nullopt},
+      {"MYSQL_PWD", "clave-mysql", std::nullopt},
+      {"AWS_SECRET_ACCESS_KEY", "clave-nube", std::nullopt},
+      {"PASSPHRASE", "frase-gpg", std::nullopt},
+      {"GPG_PASSPHRASE", "frase-gpg-2", std::nullopt},
+      {"API_CREDENTIALS", "usuario:clave-api", std::nullopt},
+      {"ldap_passwd", "clave-ldap", std::nullopt},
+      {"Vault_Secrets_File", "/run/secretos", std::nullopt},
+      {"npm_config__authToken", "token-npm", std::nullopt},
+      {"SIGNING_KEY", "clave-firma", std::nullopt},
+      {"DATABASE_URL", "postgres://ventas:clave-url@db.example:5432/brevant", std::nullopt},
+      {"CACHE_URL", "redis://:clave-cache@cache.example:6379/0", std::nullopt},
+      {"MIRRORS", "https://a.example/x https://ventas:clave-espejo@b.example/y", std::nullopt},
+      {"http_proxy", "http://ventas:clave-proxy@proxy.example:3128", "http://ventas@proxy.example:3128"},
+      {"HTTPS_PROXY", "http://ventas:cl@ve/1@proxy.example:3128/", "http://ventas@proxy.example:3128/"},
+      {"all_proxy", "ventas:clave-socks@proxy.example:1080", "ventas@proxy.example:1080"},
+      {"ftp_proxy", "http://ventas@proxy.example:3128", "http://ventas@proxy.example:3128"},
+      {"no_proxy", "localhost,127.0.0.1,.example", "localhost,127.0.0.1,.example"},
+      {"BREVANT_HELP_URL", "https://ayuda.example:8443/brevant?tema=ventas", "https://ayuda.example:8443/brevant?tema=ventas"},
+      {"GIT_REMOTE", "ssh://git@git.example:22/tienda.git", "ssh://git@git.example:22/tienda.git"},
+      {"BREVANT_UID", "ventas", "ventas"},
+      {"PATH", path, path},
+      {"LANG", "es_UY.UTF-8", "es_UY.UTF-8"},
+      {"HOME", dir_.string(), dir_.string()},
+      {"DISPLAY", ":0", ":0"},
+      {"PWD", cwd, cwd},
+      {"OLDPWD", "/srv", "/srv"},
+  };
+  std::vector<std::pair<std::string, std::optional<std::string>>> before;
+  for (const Case& c : cases) {
+    const char* was = std::getenv(c.name);
+    before.emplace_back(c.name, was ? std::optional<std::string>(was) : std::nullopt);
+    setenv(c.name, c.value.c_str(), 1);
+  }
+  int pid = 0;
+  ASSERT_TRUE(qv_spawn({"fake-program"}, pid));
+  waitpid(pid, nullptr, 0);
+  std::map<std::string, std::string> handed;
+  std::istringstream lines(slurp(out));
+  for (std::string line; std::getline(lines, line);)
+    if (size_t eq = line.find('='); eq != std::string::npos) handed[line.substr(0, eq)] = line.substr(eq + 1);
+  ASSERT_FALSE(handed.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto it = handed.find(c.name);
+    if (!c.handed) {
+      EXPECT_EQ(it, handed.end());
+    } else {
+      ASSERT_NE(it, handed.end());
+      EXPECT_EQ(it->second, *c.handed);
+    }
+  }
+  const std::string all = slurp(out);
+  for (const char* secret : {"clave", "frase", "token-npm", "secretos"}) EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+  for (const auto& [name, value] : before)
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+}
+
 TEST(SecretSettings, AreKnownByName) {
   struct Case {
     const char* name;
@@ -185,6 +267,10 @@ TEST(SecretSettings, AreKnownByName) {
       {"db_passwd_file", true},        {"MY-SECRET.TXT", true},         {"BREVANT_PASSWORD_TABLE", true},
       {"PASSPORT_NO", false},          {"KEYS_DIR", false},             {"SSH_AUTH_SOCK", false},
       {"BREVANT_PASWORD", false},      {"LS_COLORS", false},
+      // A secret's word anywhere inside the name.
+      {"GPG_PASSPHRASE", true},        {"API_CREDENTIALS", true},       {"SECRETS_DIR", true},
+      {"MYTOKENS", true},              {"PASSWORDLESS", true},          {"AWS_SECRET_ACCESS_KEY", true},
+      {"MYSQL_PWD", true},             {"PASSPORT", false},             {"CREDIT_LIMIT", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_secret_setting(c.name), c.secret) << c.name;
 }

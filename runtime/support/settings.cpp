@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -102,16 +102,16 @@ std::string owner_said() {
   return "belongs neither to the user running the program (uid " + std::to_string(::geteuid()) + ") nor to root";
 }
 
-// Why `folder` can't hold `entry` (whose lstat is `entry_st`) for a file of
-// settings reached as `said`, "" when it can: it must be root's or the
-// user's, and closed to other writers, who could move the entry away and
-// put another in its place. A folder others may write but that has the
-// sticky bit lets none of them rename or remove an entry that is not
-// theirs, so it holds safely the entries that are root's or the user's
-// (as /tmp does).
+// Why `folder` can't hold `entry` (whose lstat is `entry_st`) on the way to
+// the `noun` reached as `said` ("the settings file /etc/x"), "" when it can:
+// it must be root's or the user's, and closed to other writers, who could
+// move the entry away and put another in its place. A folder others may
+// write but that has the sticky bit lets none of them rename or remove an
+// entry that is not theirs, so it holds safely the entries that are root's
+// or the user's (as /tmp does).
 std::string folder_problem(const std::string& folder, const struct stat& st, const std::string& entry,
-                           const struct stat& entry_st, const std::string& said) {
-  const std::string what = "the folder " + folder + " of the settings file " + said + " (mode " +
+                           const struct stat& entry_st, const std::string& noun, const std::string& said) {
+  const std::string what = "the folder " + folder + " of the " + noun + " " + said + " (mode " +
                            mode_text(st.st_mode) + ", owner uid " + std::to_string(st.st_uid) + ")";
   if (!trusted_owner(st.st_uid)) return what + " " + owner_said() + ": chown root " + folder;
   if (!(st.st_mode & (S_IWGRP | S_IWOTH))) return "";
@@ -121,29 +121,52 @@ std::string folder_problem(const std::string& folder, const struct stat& st, con
     // entry is what has to go elsewhere.
     return what + " is shared (others may write in it; only an entry's owner may move it) and its entry " + entry +
            " (owner uid " + std::to_string(entry_st.st_uid) + ") " + owner_said() +
-           ", who could put another file in its place: keep the settings file out of " + entry;
+           ", who could put another file in its place: keep the " + noun + " out of " + entry;
   }
   return what + " can be written by its group or by others, who could put another file in its place: chmod go-w " +
          folder;
+}
+
+// Why `folder` (`of` says what it is to the one reading) can't hold
+// documents whose macros run, "" when it can: a trusted folder, and every
+// folder in it, is root's or the user's and nobody else may write in it,
+// shared or not: a document anyone else put there would run its macros.
+std::string holder_problem(const std::string& folder, const struct stat& st, const std::string& of) {
+  const std::string what = "the folder " + folder + of + " (mode " + mode_text(st.st_mode) + ", owner uid " +
+                           std::to_string(st.st_uid) + ")";
+  if (!trusted_owner(st.st_uid)) return what + " " + owner_said() + ", who may put any document in it: chown root " + folder;
+  if (!(st.st_mode & (S_IWGRP | S_IWOTH))) return "";
+  if (st.st_mode & S_ISVTX)
+    return what + " is shared: others may put their documents in it (a shared folder is not to be closed): trust a "
+                  "folder of your own";
+  return what + " can be written by its group or by others, who may put any document in it: chmod go-w " + folder;
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-// The path of the settings file walked name by name from "/", as the
-// kernel does, following each link: every folder met must be safe for the
-// entry it holds, every link is root's or the user's (as the file must be),
-// through every link followed.
+// `path` is `top` or lies below it (both real paths).
+bool lies_within(const std::string& path, const std::string& top) {
+  return path == top || (path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/');
+}
+
+// A path walked name by name from "/", as the kernel does, following each
+// link: every folder met must be safe for the entry it holds, every link is
+// root's or the user's, through every link followed. The settings file,
+// the trusted folders and the documents whose macros run are all reached
+// so; at and below the folders of `strict` (real paths: trusted folders)
+// no folder may be shared either.
 struct PathWalk {
   std::string refused;       // why the path is not trusted, "" when it is
   int missing = 0;           // errno of a name that could not be looked at, 0 none
   bool through_link = false; // a link was followed before that
   std::string missing_at;    // that name
+  std::string real;          // the path with every link resolved, when found
   struct stat st {};         // the file's own (not followed), when found
 };
 
-PathWalk walk_settings_path(const std::string& path) {
+PathWalk walk_path(const std::string& path, const std::string& noun, const std::vector<std::string>& strict = {}) {
   PathWalk out;
   std::string p = path;
   if (p.empty() || p[0] != '/') {
@@ -189,11 +212,15 @@ PathWalk walk_settings_path(const std::string& path) {
       out.missing_at = entry;
       return out;
     }
-    out.refused = folder_problem(folder, folder_st, entry, st, rest(entry));
+    const bool within = std::any_of(strict.begin(), strict.end(), [&](const std::string& top) {
+      return lies_within(folder, top);
+    });
+    out.refused = within ? holder_problem(folder, folder_st, " of the " + noun + " " + rest(entry))
+                         : folder_problem(folder, folder_st, entry, st, noun, rest(entry));
     if (!out.refused.empty()) return out;
     if (S_ISLNK(st.st_mode)) {
       if (!trusted_owner(st.st_uid)) {
-        out.refused = "the link " + entry + " on the way to the settings file " + path + " (owner uid " +
+        out.refused = "the link " + entry + " on the way to the " + noun + " " + path + " (owner uid " +
                       std::to_string(st.st_uid) + ") " + owner_said() + ": chown -h root " + entry;
         return out;
       }
@@ -212,6 +239,7 @@ PathWalk walk_settings_path(const std::string& path) {
     }
     if (todo.empty()) {
       out.st = st;
+      out.real = entry;
       return out;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -250,7 +278,7 @@ struct FileSettings {
     const std::string cannot_read = "the settings file " + path + " can't be read by the user running the program (uid " +
                                     std::to_string(::geteuid()) + "): ";
     const std::string read_advice = "; make it readable by that user's group (chgrp) or name another in BREVANT_SETTINGS";
-    const PathWalk walk = walk_settings_path(path);
+    const PathWalk walk = walk_path(path, "settings file");
     if (walk.missing) {
       if (named) unreadable = path;
       // A default file that is not there is no file; one that is there but
@@ -449,59 +477,120 @@ long setting_number(const std::string& name, long fallback, long minimum) {
   return n;
 }
 
+namespace {
+
+constexpr const char* k_trusted_setting = "BREVANT_OFFICE_TRUSTED_DIRS";
+
+// The entries of BREVANT_OFFICE_TRUSTED_DIRS, separated by ":".
+std::vector<std::string> trusted_entries() {
+  std::vector<std::string> out;
+  const std::string list = setting(k_trusted_setting, "");
+  for (size_t from = 0; from <= list.size();) {
+    const size_t colon = std::min(list.find(':', from), list.size());
+    if (colon > from) out.push_back(list.substr(from, colon - from));
+    from = colon + 1;
+  }
+  return out;
+}
+
+// The first folder below `top` (a real path; links are not followed, and
+// one to a folder elsewhere trusts nothing) that can't hold documents whose
+// macros run, "" when there is none.
+std::string problem_below(const std::string& top) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(top, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    if (it->is_symlink(ec) || !it->is_directory(ec)) continue;
+    struct stat st {};
+    const std::string folder = it->path().string();
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (std::string p = holder_problem(folder, st, " in it"); !p.empty()) return p;
+  }
+  return "";
+}
+
+// One entry of BREVANT_OFFICE_TRUSTED_DIRS judged: its real path when it is
+// a folder to trust, else "" and, when the programs are to refuse it, why.
+// A folder that is not there trusts nothing and is no fault (a document
+// is judged again when it is opened). `whole`: every folder below it too.
+struct TrustedFolder {
+  std::string real, problem;
+};
+
+TrustedFolder judge_trusted_folder(const std::string& entry, bool whole) {
+  const std::string listed = "the setting " + std::string(k_trusted_setting) + " lists \"" + qv_visible(entry) + "\"";
+  std::string folder;
+  for (size_t at = 0; at <= entry.size();) {
+    const size_t slash = std::min(entry.find('/', at), entry.size());
+    const std::string part = entry.substr(at, slash - at);
+    at = slash + 1;
+    if (part == "..") {
+      folder.clear();
+      break;
+    }
+    if (!part.empty() && part != ".") folder += "/" + part;
+  }
+  if (entry.front() != '/' || folder.empty())
+    return {"", listed + ", which is no trusted folder: an absolute folder without \"..\", not /"};
+  // The folders above it as the settings file's: root's or the user's,
+  // closed to others unless shared as /tmp is; it and those in it closed.
+  const PathWalk walk = walk_path(folder, "trusted folder");
+  if (walk.missing || (walk.refused.empty() && !S_ISDIR(walk.st.st_mode))) return {};
+  std::string problem = walk.refused;
+  if (problem.empty()) problem = holder_problem(walk.real, walk.st, "");
+  if (problem.empty() && whole) problem = problem_below(walk.real);
+  if (!problem.empty()) return {"", listed + ": " + problem};
+  return {walk.real, ""};
+}
+
+}  // namespace
+
 std::vector<std::string> trusted_folders_problems() {
   std::vector<std::string> out;
-  const std::string name = "BREVANT_OFFICE_TRUSTED_DIRS";
-  std::string list = setting(name, "");
-  for (size_t from = 0; from <= list.size();) {
-    size_t colon = std::min(list.find(':', from), list.size());
-    std::string entry = list.substr(from, colon - from);
-    from = colon + 1;
-    if (entry.empty()) continue;
-    bool parent = false, any = false;
-    for (size_t at = 0; at <= entry.size();) {
-      size_t slash = std::min(entry.find('/', at), entry.size());
-      std::string part = entry.substr(at, slash - at);
-      at = slash + 1;
-      parent = parent || part == "..";
-      any = any || (!part.empty() && part != ".");
-    }
-    if (entry.front() != '/' || parent || !any) {
-      out.push_back("the setting " + name + " lists \"" + qv_visible(entry) +
-                    "\", which is no trusted folder: an absolute folder without \"..\", not /");
-      continue;
-    }
-    // The macros of a document put in a trusted folder run: a folder others
-    // may write in is trusted only as a root's sticky one that holds nothing
-    // but root's and the user's (others can't replace those).
-    struct stat st {};
-    if (::stat(entry.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !(st.st_mode & (S_IWGRP | S_IWOTH))) continue;
-    const std::string said = "the setting " + name + " lists \"" + qv_visible(entry) + "\", a folder (mode " +
-                             mode_text(st.st_mode) + ", owner uid " + std::to_string(st.st_uid) +
-                             ") others can write in, where a document of anyone's would run its macros";
-    if (!(st.st_mode & S_ISVTX) || !trusted_owner(st.st_uid)) {
-      out.push_back(said + ": chmod go-w " + qv_visible(entry) + ", or name a folder of your own");
-      continue;
-    }
-    std::string foreign;
-    if (DIR* d = ::opendir(entry.c_str())) {
-      while (const dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        struct stat est {};
-        if (n == "." || n == "..") continue;
-        if (::fstatat(::dirfd(d), e->d_name, &est, AT_SYMLINK_NOFOLLOW) != 0 || !trusted_owner(est.st_uid)) {
-          foreign = n;
-          break;
-        }
-      }
-      ::closedir(d);
-    } else {
-      foreign = ".";
-    }
-    if (!foreign.empty())
-      out.push_back(said + ", holding " + qv_visible(foreign) +
-                    " of another user: name a folder of your own (a shared folder is not to be closed)");
+  for (const std::string& entry : trusted_entries())
+    if (TrustedFolder t = judge_trusted_folder(entry, true); !t.problem.empty()) out.push_back(t.problem);
+  return out;
+}
+
+TrustedDocument trusted_document(const std::string& path) {
+  TrustedDocument out;
+  std::vector<std::string> tops;
+  std::string refused_folders;
+  for (const std::string& entry : trusted_entries()) {
+    TrustedFolder t = judge_trusted_folder(entry, false);
+    if (!t.real.empty()) tops.push_back(t.real);
+    else if (!t.problem.empty()) refused_folders += "; " + t.problem;
   }
+  const PathWalk walk = walk_path(path, "document", tops);
+  if (walk.missing) {
+    out.refused = "it can't be reached: " + walk.missing_at + ": " + std::strerror(walk.missing);
+    return out;
+  }
+  if (!walk.refused.empty()) {
+    out.refused = walk.refused;
+    return out;
+  }
+  if (!std::any_of(tops.begin(), tops.end(), [&](const std::string& top) { return lies_within(walk.real, top); })) {
+    out.refused = "it lies, links resolved, in " + walk.real + ", in no folder " + k_trusted_setting + " trusts" +
+                  refused_folders;
+    return out;
+  }
+  const struct stat& st = walk.st;
+  const std::string what = "the document " + walk.real + " (mode " + mode_text(st.st_mode) + ", owner uid " +
+                           std::to_string(st.st_uid) + ")";
+  if (!S_ISREG(st.st_mode))
+    out.refused = what + " is not a regular file";
+  else if (!trusted_owner(st.st_uid))
+    out.refused = what + " " + owner_said() + ", who may have put any macros in it: chown root " + walk.real;
+  else if (st.st_mode & (S_IWGRP | S_IWOTH))
+    out.refused = what + " can be written by its group or by others, who may put any macros in it: chmod go-w " +
+                  walk.real;
+  else if (st.st_nlink > 1)
+    out.refused = what + " has " + std::to_string(st.st_nlink) +
+                  " names (hard links), and another of them may lie anywhere";
+  else
+    out.real = walk.real;
   return out;
 }
 

@@ -37,10 +37,26 @@ long query_timeout_seconds();
 // well. Programs check this at start.
 std::vector<std::string> settings_problems();
 // Each entry of BREVANT_OFFICE_TRUSTED_DIRS that is no folder to trust: one
-// that is not absolute, holds "..", or is the root; or a folder that others
-// can write in, unless it is a sticky folder of root's (or the user's) that
-// holds only root's and the user's entries. Part of settings_problems().
+// that is not absolute, holds "..", or is the root; or a folder reached
+// through a folder or a link that is another user's, or that others can
+// write in (a sticky folder of root's or the user's holding it is allowed,
+// as for the settings file); or a folder that is itself, or holds a folder
+// that is, neither root's nor the user's, or that its group or others can
+// write in, shared or not. A folder that is not there is none of these.
+// Part of settings_problems().
 std::vector<std::string> trusted_folders_problems();
+// Whether the macros of the document at `path` may run, judged when it is
+// opened: its real path (every link resolved) lies in a folder
+// BREVANT_OFFICE_TRUSTED_DIRS lists that is one to trust (as above, but for
+// the folders below it), every folder on the way to it is safe as for the
+// settings file, those from the trusted folder down are root's or the
+// user's and closed to others, and the document itself is a regular file
+// of root's or the user's, closed to others, with no other name (a hard
+// link). `real` is that path when they may, else "" and `refused` says why.
+struct TrustedDocument {
+  std::string real, refused;
+};
+TrustedDocument trusted_document(const std::string& path);
 // Why the settings file is not used at all, "" when it is (as ssh treats
 // its files): walked name by name from "/", through every link, a folder
 // on the way belongs neither to the user running the program nor to root,

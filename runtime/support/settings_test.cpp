@@ -391,8 +391,8 @@ TEST(SettingsFile, EveryFolderUpToTheRootIsChecked) {
 // A root's sticky folder that everyone writes in (as /tmp is) holds safely
 // what is root's or the user's: nobody else can move those. What another
 // user has there is refused, and the advice is to keep the file out of it,
-// never to close the shared folder. A trusted office folder is held to the
-// same: shared, it may hold only the user's and root's.
+// never to close the shared folder. A trusted office folder may lie in such
+// a folder, but is never one: anyone could put a document there.
 TEST(SettingsFile, ASharedStickyFolderHoldsTheUsersOwnEntries) {
   with_own_folders({{"/tmp", "1777"}}, [] {
     const std::filesystem::path mine = "/tmp/tienda", theirs = "/tmp/ajeno", open = "/tmp/abierta";
@@ -429,8 +429,8 @@ TEST(SettingsFile, ASharedStickyFolderHoldsTheUsersOwnEntries) {
       }
     }
     // Trusted office folders: a shared one holding another user's entry
-    // (/tmp holds /tmp/ajeno), a shared one that is not sticky, and one
-    // made sticky that holds only the user's.
+    // (/tmp holds /tmp/ajeno), a shared one that is not sticky, one made
+    // sticky that holds only the user's, and a private one in /tmp.
     const std::filesystem::path shared_own = "/tmp/plantillas";
     std::filesystem::create_directories(shared_own / "macros");
     ::chmod(shared_own.c_str(), 01777);
@@ -438,9 +438,9 @@ TEST(SettingsFile, ASharedStickyFolderHoldsTheUsersOwnEntries) {
       const char* value;
       const char* refused;  // "" when trusted
     } trusted[] = {
-        {"/tmp", "holding ajeno of another user"},
+        {"/tmp", "the folder /tmp (mode 1777, owner uid 0) is shared"},
         {"/tmp/abierta", "chmod go-w /tmp/abierta"},
-        {"/tmp/plantillas", ""},
+        {"/tmp/plantillas", "the folder /tmp/plantillas (mode 1777, owner uid 0) is shared"},
         {"/tmp/tienda", ""},
     };
     for (const Trusted& t : trusted) {
@@ -496,6 +496,124 @@ TEST(SettingsFile, AnUnreadableOrDanglingDefaultFileIsRefused) {
       EXPECT_EQ(settings_check("test"), k_exit_settings_file);
     });
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A trusted office folder is trusted whole, and a document by what it is
+// when it is opened. Built in folders of the test's own (root's /srv and a
+// shared /tmp) with a second user (uid 4242) owning what an attacker would:
+// each layout is refused at start or its document refused at open, and the
+// sound one (root's /srv/brevant/plantillas, 0755, holding the user's
+// documents) is accepted. Links are resolved before the folder is judged.
+TEST(TrustedFolders, AreTrustedWholeAndTheirDocumentsWhenOpened) {
+  with_own_folders({{"/srv", "0755"}, {"/tmp", "1777"}}, [] {
+    namespace fs = std::filesystem;
+    constexpr uid_t other = 4242;
+    auto folder = [](const fs::path& d, mode_t mode, uid_t owner = 0) {
+      fs::create_directories(d);
+      ASSERT_EQ(::chmod(d.c_str(), mode), 0);
+      ASSERT_EQ(::chown(d.c_str(), owner, owner), 0);
+    };
+    auto document = [](const fs::path& f, mode_t mode = 0644, uid_t owner = 0) {
+      std::ofstream(f) << "documento";
+      ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+      ASSERT_EQ(::chown(f.c_str(), owner, owner), 0);
+    };
+    const fs::path sound = "/srv/brevant/plantillas";
+    folder("/srv/brevant", 0755);
+    folder(sound, 0755);
+    folder(sound / "ventas", 0750);
+    document(sound / "informe.odt");
+    document(sound / "ventas" / "cierre.ods", 0600);
+    document(sound / "ajeno.odt", 0644, other);
+    document(sound / "abierto.odt", 0666);
+    folder("/srv/fuera", 0755);
+    document("/srv/fuera/doc.odt");
+    fs::create_symlink("/srv/fuera/doc.odt", sound / "enlace.odt");
+    fs::create_symlink(sound / "informe.odt", "/srv/fuera/atajo.odt");
+    ASSERT_EQ(::link("/srv/fuera/doc.odt", (sound / "duro.odt").c_str()), 0);
+    folder("/srv/ajena", 0755, other);
+    document("/srv/ajena/doc.odt");
+    folder("/srv/td/ok/pub", 0755);
+    ::chmod("/srv/td/ok/pub", 0777);
+    document("/srv/td/ok/bien.odt");
+    document("/srv/td/ok/pub/evil.odt", 0644, other);
+    folder("/srv/td2/other", 0755, other);
+    folder("/srv/td2/other/sub", 0755);
+    document("/srv/td2/other/sub/doc.odt");
+    folder("/tmp/mias", 0755);
+    document("/tmp/mias/doc.odt");
+    folder("/tmp/compartida", 01777);
+    document("/tmp/compartida/doc.odt");
+    struct Case {
+      const char* what;
+      const char* setting;
+      const char* document;
+      const char* at_start;  // what the refusal at start says, "" none
+      const char* at_open;   // what the document's refusal says, "" when its macros run
+    } cases[] = {
+        {"the sound layout", "/srv/brevant/plantillas", "/srv/brevant/plantillas/informe.odt", "", ""},
+        {"a private folder below it", "/srv/brevant/plantillas/", "/srv/brevant/plantillas/ventas/cierre.ods", "",
+         ""},
+        {"a link into it", "/srv/brevant/plantillas", "/srv/fuera/atajo.odt", "", ""},
+        {"a shared root folder above it", "/tmp/mias", "/tmp/mias/doc.odt", "", ""},
+        {"another user's folder", "/srv/ajena", "/srv/ajena/doc.odt",
+         "the folder /srv/ajena (mode 0755, owner uid 4242) belongs neither",
+         "the folder /srv/ajena of the document /srv/ajena/doc.odt (mode 0755, owner uid 4242) belongs neither"},
+        {"a subfolder others can write", "/srv/td", "/srv/td/ok/pub/evil.odt",
+         "the folder /srv/td/ok/pub in it (mode 0777, owner uid 0) can be written by its group or by others",
+         "the folder /srv/td/ok/pub of the document /srv/td/ok/pub/evil.odt (mode 0777"},
+        {"another user's parent", "/srv/td2/other/sub", "/srv/td2/other/sub/doc.odt",
+         "the folder /srv/td2/other of the trusted folder /srv/td2/other/sub (mode 0755, owner uid 4242) belongs "
+         "neither",
+         "the folder /srv/td2/other of the document /srv/td2/other/sub/doc.odt (mode 0755, owner uid 4242)"},
+        {"a shared folder itself", "/tmp/compartida", "/tmp/compartida/doc.odt",
+         "the folder /tmp/compartida (mode 1777, owner uid 0) is shared", "in no folder"},
+        {"a link out of the folder", "/srv/brevant/plantillas", "/srv/brevant/plantillas/enlace.odt", "",
+         "it lies, links resolved, in /srv/fuera/doc.odt, in no folder BREVANT_OFFICE_TRUSTED_DIRS trusts"},
+        {"a hard link to a document elsewhere", "/srv/brevant/plantillas", "/srv/brevant/plantillas/duro.odt", "",
+         "has 2 names (hard links)"},
+        {"a document of another user", "/srv/brevant/plantillas", "/srv/brevant/plantillas/ajeno.odt", "",
+         "the document /srv/brevant/plantillas/ajeno.odt (mode 0644, owner uid 4242) belongs neither"},
+        {"a document others can write", "/srv/brevant/plantillas", "/srv/brevant/plantillas/abierto.odt", "",
+         "(mode 0666, owner uid 0) can be written by its group or by others"},
+        {"a document outside", "/srv/brevant/plantillas", "/srv/fuera/doc.odt", "", "in no folder"},
+        {"a folder that is not there", "/srv/nada", "/srv/brevant/plantillas/informe.odt", "", "in no folder"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Env env("BREVANT_OFFICE_TRUSTED_DIRS", c.setting);
+      const auto problems = trusted_folders_problems();
+      if (*c.at_start) {
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(std::string("lists \"") + c.setting + "\": " + c.at_start), std::string::npos)
+            << problems[0];
+        EXPECT_EQ(settings_check("test"), k_exit_bad_settings);
+      } else {
+        EXPECT_TRUE(problems.empty()) << problems.front();
+      }
+      const TrustedDocument judged = trusted_document(c.document);
+      if (*c.at_open) {
+        EXPECT_EQ(judged.real, "");
+        EXPECT_NE(judged.refused.find(c.at_open), std::string::npos) << judged.refused;
+      } else {
+        EXPECT_EQ(judged.refused, "");
+        EXPECT_EQ(judged.real, fs::canonical(c.document).string());
+      }
+    }
+    // Judged when opened: a folder made writable after the start, or a
+    // document given to another user, is refused from then on.
+    Env env("BREVANT_OFFICE_TRUSTED_DIRS", sound.c_str());
+    ASSERT_EQ(trusted_document(sound / "ventas" / "cierre.ods").refused, "");
+    ::chmod((sound / "ventas").c_str(), 0770);
+    EXPECT_NE(trusted_document(sound / "ventas" / "cierre.ods").refused.find("chmod go-w " + (sound / "ventas").string()),
+              std::string::npos);
+    ::chown((sound / "informe.odt").c_str(), other, other);
+    EXPECT_NE(trusted_document(sound / "informe.odt").refused.find("owner uid 4242"), std::string::npos);
+  });
 }
 
 }  // namespace
