@@ -533,6 +533,7 @@ std::string extension_of(GMimeObject* part) {
       {"application/pdf", "pdf"},   {"text/html", "html"},        {"text/plain", "txt"},   {"text/csv", "csv"},
       {"text/xml", "xml"},          {"application/xml", "xml"},   {"image/jpeg", "jpg"},   {"image/png", "png"},
       {"image/gif", "gif"},         {"application/zip", "zip"},   {"message/rfc822", "eml"},
+      {"text/calendar", "ics"},     {"text/vcard", "vcf"},        {"text/x-vcard", "vcf"},
       {"application/octet-stream", "bin"}};
   GMimeContentType* type = g_mime_object_get_content_type(part);
   if (!type) return "bin";

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -25,6 +26,7 @@
 
 #include "runtime/support/qvmail.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 #include "testing/common/scripted_operator.h"
 
 extern char** environ;
@@ -172,6 +174,22 @@ with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
     return n;
   }
   std::string commands() const { return read_file(dir_ / "commands"); }
+  // Another client of the IMAP mailbox flags the message of a unique id
+  // deleted and expunges it.
+  void another_client_expunges(int uid) {
+    const char* script = R"py(
+import imaplib, ssl, sys
+m = imaplib.IMAP4_SSL("127.0.0.1", int(sys.argv[1]), ssl_context=ssl.create_default_context(cafile=sys.argv[2]))
+m.login("caja", "s3creta")
+m.select("INBOX")
+m.uid("STORE", sys.argv[3], "+FLAGS", "(\\Deleted)")
+m.expunge()
+m.logout()
+)py";
+    ASSERT_EQ(run({"/usr/bin/python3", "-c", script, std::to_string(imap_), (dir_ / "cert.pem").string(),
+                   std::to_string(uid)}),
+              0);
+  }
 
   fs::path dir_;
   pid_t server_ = 0;
@@ -477,6 +495,236 @@ TEST_F(ReceivedMail, AMessageIsKeptWholeOrStaysOnTheServer) {
     EXPECT_EQ(count(), 3);
     qvMLogout();
   }
+}
+
+// Of an alternative only the HTML rendering of the text the message keeps
+// (or that same text again) stands for it: an invitation, a card or a text
+// that differs beside it is saved like any part.
+TEST_F(ReceivedMail, AnAlternativeIsKeptWhole) {
+  const std::string head = "From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\n"
+                           "Content-Type: multipart/alternative; boundary=\"a1\"\nSubject: ";
+  auto part = [](const std::string& type, const std::string& body) {
+    return "--a1\nContent-Type: " + type + "\n\n" + body + "\n";
+  };
+  struct Case {
+    std::string subject, body, text;
+    std::map<std::string, std::string> saved;  // name: what it begins with
+  } cases[] = {
+      {"Invitacion",
+       part("text/plain; charset=utf-8", "Reunión el lunes.") + part("text/html", "<p>Reunión el lunes.</p>") +
+           part("text/calendar; method=REQUEST", "BEGIN:VCALENDAR"),
+       "Reunión el lunes.", {{"adjunto-1.ics", "BEGIN:VCALENDAR"}}},
+      {"Tarjeta",
+       part("text/plain", "Mis datos.") + part("text/x-vcard", "BEGIN:VCARD") + part("text/plain", "Otro texto."),
+       "Mis datos.", {{"adjunto-1.vcf", "BEGIN:VCARD"}, {"adjunto-2.txt", "Otro texto."}}},
+      {"Igual", part("text/plain", "Lo mismo.") + part("text/plain", "Lo mismo.") + part("text/html", "<b>Lo mismo.</b>"),
+       "Lo mismo.", {}},
+  };
+  for (const Case& c : cases) send_text(head + c.subject + "\n\n" + c.body + "--a1--\n");
+  struct Protocol {
+    const char* scheme;
+    int port;
+  } protocols[] = {{"imaps", imap_}, {"pop3s", pop3_}};
+  for (const Protocol& p : protocols) {
+    SCOPED_TRACE(p.scheme);
+    ASSERT_EQ(qvMLoginPOP3(url(p.scheme, p.port), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.subject);
+      fs::remove_all(dir_ / "files");
+      fs::create_directories(dir_ / "files");
+      Received r = receive();
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
+      EXPECT_EQ(r.subject, c.subject);
+      EXPECT_EQ(r.text.substr(0, c.text.size()), c.text);
+      std::set<std::string> names;
+      for (const auto& [name, begins] : c.saved) {
+        names.insert(name);
+        EXPECT_EQ(read_file(dir_ / "files" / name).substr(0, begins.size()), begins) << name;
+      }
+      EXPECT_EQ(saved(), names);
+    }
+    qvMLogout();
+  }
+  // Every one received whole: read on IMAP, deleted from POP3.
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0), 0);
+  EXPECT_EQ(count(), 0);
+}
+
+// A part whose transfer encoding does not decode whole (base64 outside its
+// alphabet or decoding to nothing, quoted-printable with a broken escape),
+// the message's text among them, leaves the message on the server with
+// nothing of it saved, its good parts before it included; one that
+// decodes (line breaks and blanks in base64, soft line breaks) is saved.
+TEST_F(ReceivedMail, APartThatDoesNotDecodeLeavesTheMessageOnTheServer) {
+  const std::string head = "From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\n"
+                           "Content-Type: multipart/mixed; boundary=\"d1\"\nSubject: ";
+  const std::string good = "--d1\nContent-Type: text/csv; name=\"primero.csv\"\n\n1001;3\n";
+  auto part = [](const std::string& type, const std::string& encoding, const std::string& body) {
+    return "--d1\nContent-Type: " + type + "\nContent-Transfer-Encoding: " + encoding + "\n\n" + body + "\n";
+  };
+  struct Case {
+    std::string subject, parts, why;
+    std::string saved, content;  // when it decodes
+  } cases[] = {
+      {"Fuera del alfabeto", good + part("application/pdf; name=\"b64bad.pdf\"", "base64", "!!!***%%%==="),
+       "alfabeto", "", ""},
+      {"Solo relleno", good + part("application/pdf; name=\"vacio.pdf\"", "base64", "===="), "no da nada", "", ""},
+      {"Cortado", good + part("application/pdf; name=\"corto.pdf\"", "base64", "JVBERi0xL"), "cortado", "", ""},
+      {"Texto roto", part("text/plain", "base64", "SG9sYQ==\n$$$$") + good, "alfabeto", "", ""},
+      {"Escape roto", good + part("text/csv; name=\"qp.csv\"", "quoted-printable", "precio =ZZ 10"), "escape roto", "",
+       ""},
+      {"Base64 bien", part("application/pdf; name=\"bien.pdf\"", "base64", "JVBE Ri0x\nLjQK\n"), "", "bien.pdf",
+       "%PDF-1.4\n"},
+      {"QP bien", part("text/csv; name=\"qp-bien.csv\"", "quoted-printable", "uno=\ndos =3D tres=\ncuatro=3d"), "",
+       "qp-bien.csv", "unodos = trescuatro="},
+  };
+  for (const Case& c : cases) send_text(head + c.subject + "\n\n" + c.parts + "--d1--\n");
+  struct Protocol {
+    const char* scheme;
+    int port;
+  } protocols[] = {{"imaps", imap_}, {"pop3s", pop3_}};
+  for (const Protocol& p : protocols) {
+    SCOPED_TRACE(p.scheme);
+    ASSERT_EQ(qvMLoginPOP3(url(p.scheme, p.port), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.subject);
+      fs::remove_all(dir_ / "files");
+      fs::create_directories(dir_ / "files");
+      Received r = receive();
+      EXPECT_EQ(r.subject, c.subject);
+      if (c.why.empty()) {
+        ASSERT_EQ(r.rc, 0) << qvMErrorText();
+        EXPECT_EQ(read_file(dir_ / "files" / c.saved), c.content);
+        continue;
+      }
+      EXPECT_EQ(r.rc, 29);
+      EXPECT_NE(qvMErrorText().find(c.why), std::string::npos) << qvMErrorText();
+      EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
+      EXPECT_TRUE(fs::is_empty(dir_ / "files"));
+    }
+    qvMLogout();
+    // The five not received are still there (POP3: not deleted; IMAP: unread).
+    ASSERT_EQ(qvMLoginPOP3(url(p.scheme, p.port), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
+    EXPECT_EQ(count(), 5);
+    qvMLogout();
+  }
+}
+
+// The bytes of an ASCII text in UTF-16 or UTF-32, little or big end first.
+std::string wide(const std::string& text, int width, bool big) {
+  std::string out;
+  for (char c : text)
+    for (int i = 0; i < width; ++i) out += (big ? i == width - 1 : i == 0) ? c : '\0';
+  return out;
+}
+
+std::string percent(const std::string& bytes) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) out += std::string("%") + hex[b >> 4] + hex[b & 15];
+  return out;
+}
+
+// A name is decoded to UTF-8 first, whatever its charset and however it is
+// written (an encoded word, RFC 2231, in pieces), and then cleaned as every
+// name is: a NUL of a two- or four-byte charset stands for "_", a folder
+// part is dropped, the extension stays; a name that does not decode in its
+// charset gets one made from the part's type, never a cut one.
+TEST_F(ReceivedMail, NamesInAnyCharsetAreDecodedThenCleaned) {
+  struct Case {
+    std::string header, saved;
+  } cases[] = {
+      {"filename=\"=?UTF-16LE?B?" + qv_base64(wide(std::string("x\0y.txt", 7), 2, false)) + "?=\"", "x_y.txt"},
+      {"filename=\"=?UTF-16BE?B?" + qv_base64(wide(std::string("p\0q.txt", 7), 2, true)) + "?=\"", "p_q.txt"},
+      {"filename=\"=?UTF-32LE?B?" + qv_base64(wide(std::string("r\0s.txt", 7), 4, false)) + "?=\"", "r_s.txt"},
+      {"filename=\"=?UTF-32BE?B?" + qv_base64(wide(std::string("t\0u.txt", 7), 4, true)) + "?=\"", "t_u.txt"},
+      {"filename=\"=?UTF-16LE?B?" + qv_base64(wide("../../etc/perfil.txt", 2, false)) + "?=\"", "perfil.txt"},
+      {"filename*=UTF-16BE''" + percent(wide("dir/sub.txt", 2, true)), "sub.txt"},
+      {"filename*=UTF-32LE'es'" + percent(wide(std::string("v\0w.txt", 7), 4, false)), "v_w.txt"},
+      {"filename*0*=UTF-16BE''" + percent(wide(std::string("pi\0", 3), 2, true)) + ";\n filename*1*=" +
+           percent(wide("ezas.txt", 2, true)),
+       "pi_ezas.txt"},
+      {"filename=\"=?ISO-8859-1?Q?a=F1o.txt?=\"", "año.txt"},
+      {"filename=\"=?x-desconocido?B?" + qv_base64("nombre.txt") + "?=\"", "adjunto-1.pdf"},
+      {"filename=\"=?UTF-16LE?B?" + qv_base64("abc") + "?=\"", "adjunto-2.pdf"},  // an odd byte left over
+  };
+  std::string message = "From: ventas@example.com\nTo: caja@example.com\nSubject: Juegos\nMIME-Version: 1.0\n"
+                        "Content-Type: multipart/mixed; boundary=\"w1\"\n\n--w1\nContent-Type: text/plain\n\nTexto.\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    message += "--w1\nContent-Type: application/pdf\nContent-Disposition: attachment; " + cases[i].header +
+               "\n\nparte " + std::to_string(i) + "\n";
+  send_text(message + "--w1--\n");
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  ASSERT_EQ(receive().rc, 0) << qvMErrorText();
+  std::set<std::string> expected;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].saved);
+    expected.insert(cases[i].saved);
+    EXPECT_EQ(read_file(dir_ / "files" / cases[i].saved), "parte " + std::to_string(i));
+  }
+  EXPECT_EQ(saved(), expected);
+}
+
+// IMAP by unique id: a message another client expunges between the search
+// and a fetch shifts no other (the right ones are fetched and set unread
+// again), whether it was one received already or one still to come; a
+// folder whose UIDVALIDITY changed under the session fetches nothing more
+// and leaves every message there.
+TEST_F(ReceivedMail, ImapMessagesAreTakenByTheirUniqueIds) {
+  struct Case {
+    const char* what;
+    int expunged;  // the unique id another client removes after the first receive
+    std::vector<std::string> subjects;
+  } cases[] = {
+      {"a received one", 1, {"Uno", "Dos", "Tres"}},
+      {"one still to come", 2, {"Uno", "Tres"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (const char* subject : {"Uno", "Dos", "Tres"}) send_parts(subject, {{std::string(subject) + ".csv", subject}});
+    ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+    ASSERT_EQ(qvMChangeFolder("INBOX", 1, 0), 0);  // received ones set unread again
+    ASSERT_EQ(count(), 3);
+    std::vector<std::string> got;
+    for (Received r = receive(); r.rc != 21; r = receive()) {
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
+      got.push_back(r.subject);
+      EXPECT_EQ(read_file(dir_ / "files" / (r.subject + ".csv")), r.subject);
+      if (got.size() == 1) another_client_expunges(c.expunged);
+    }
+    EXPECT_EQ(got, c.subjects);
+    qvMLogout();
+    // Each one set unread again by its own id: those left are all unread.
+    ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+    EXPECT_EQ(count(), 2);
+    qvMLogout();
+    std::string said = commands();
+    EXPECT_NE(said.find("UID SEARCH UNSEEN"), std::string::npos) << said;
+    EXPECT_NE(said.find("UID FETCH 3 BODY[]"), std::string::npos) << said;
+    EXPECT_NE(said.find("UID STORE 3 -FLAGS"), std::string::npos) << said;
+  }
+
+  TearDown();
+  SetUp();
+  send_parts("Uno", {{"uno.csv", "1"}});
+  send_parts("Dos", {{"dos.csv", "2"}});
+  ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+  ASSERT_EQ(receive().rc, 0) << qvMErrorText();
+  std::ofstream(dir_ / "uidvalidity") << "7\n";
+  Received changed = receive();
+  EXPECT_EQ(changed.rc, 29);
+  EXPECT_NE(qvMErrorText().find("UIDVALIDITY"), std::string::npos) << qvMErrorText();
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(receive().rc, 21);
+  EXPECT_EQ(saved(), std::set<std::string>{"uno.csv"});
+  qvMLogout();
+  ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+  EXPECT_EQ(count(), 1);  // the second one still unread
+  Received again = receive();
+  ASSERT_EQ(again.rc, 0) << qvMErrorText();
+  EXPECT_EQ(again.subject, "Dos");
 }
 
 // An IMAP message stays unread when it is not kept, or when the session

@@ -152,14 +152,14 @@ class Imap(socketserver.BaseRequestHandler):
             with lock:
                 msgs = live()
             if cmd == "CAPABILITY":
-                io.send(f"* CAPABILITY IMAP4rev1\r\n{tag} OK\r\n")
+                io.send(f"* CAPABILITY IMAP4rev1\r\n{tag} OK done\r\n")
             elif cmd == "LOGIN":
                 parts = arg.split(" ")
                 given = [p.strip('"') for p in parts]
                 authed = given == [user, password]
-                io.send(f"{tag} OK\r\n" if authed else f"{tag} NO denied\r\n")
+                io.send(f"{tag} OK done\r\n" if authed else f"{tag} NO denied\r\n")
             elif cmd == "LOGOUT":
-                io.send(f"* BYE\r\n{tag} OK\r\n")
+                io.send(f"* BYE\r\n{tag} OK done\r\n")
                 return
             elif not authed:
                 io.send(f"{tag} NO not logged in\r\n")
@@ -169,7 +169,7 @@ class Imap(socketserver.BaseRequestHandler):
                     io.send(f"{tag} NO no such folder\r\n")
                     continue
                 if cmd == "STATUS":
-                    io.send(f"* STATUS {name} (UIDVALIDITY {uidvalidity()})\r\n{tag} OK\r\n")
+                    io.send(f"* STATUS {name} (UIDVALIDITY {uidvalidity()})\r\n{tag} OK done\r\n")
                     continue
                 selected = name
                 io.send(f"* {len(msgs)} EXISTS\r\n* FLAGS (\\Seen \\Deleted)\r\n"
@@ -180,14 +180,14 @@ class Imap(socketserver.BaseRequestHandler):
                 unseen = "UNSEEN" in arg.upper()
                 found = [str(m["imap_uid"] if by_uid else i + 1)
                          for i, m in enumerate(msgs) if not (unseen and m["seen"])]
-                io.send(f"* SEARCH {' '.join(found)}\r\n{tag} OK\r\n")
+                io.send(f"* SEARCH {' '.join(found)}\r\n{tag} OK done\r\n")
             elif cmd == "FETCH":
                 number, _, what = arg.partition(" ")
                 at = self.find(msgs, number, by_uid)
                 if at is None:
                     # By unique id a message no longer there is no error:
                     # the answer holds nothing.
-                    io.send(f"{tag} OK\r\n" if by_uid else f"{tag} NO no such message\r\n")
+                    io.send(f"{tag} OK done\r\n" if by_uid else f"{tag} NO no such message\r\n")
                     continue
                 m = msgs[at]
                 data = m["data"]
@@ -196,7 +196,7 @@ class Imap(socketserver.BaseRequestHandler):
                         m["seen"] = True
                 uid = f"UID {m['imap_uid']} " if by_uid else ""
                 io.send(f"* {at + 1} FETCH ({uid}BODY[] {{{len(data)}}}\r\n".encode() + data + b")\r\n" +
-                        f"{tag} OK\r\n".encode())
+                        f"{tag} OK done\r\n".encode())
             elif cmd == "STORE" and (folder / "refuse-store").exists():
                 io.send(f"{tag} NO refused\r\n")
             elif cmd == "STORE":
@@ -207,7 +207,7 @@ class Imap(socketserver.BaseRequestHandler):
                         for flag, key in (("\\SEEN", "seen"), ("\\DELETED", "flagged")):
                             if flag in change.upper():
                                 msgs[at][key] = not change.startswith("-")
-                io.send(f"{tag} OK\r\n")
+                io.send(f"{tag} OK done\r\n")
             elif cmd == "EXPUNGE":
                 gone = []
                 with lock:
@@ -215,9 +215,9 @@ class Imap(socketserver.BaseRequestHandler):
                         if msgs[i]["flagged"]:
                             msgs[i]["deleted"] = True
                             gone.append(i + 1)
-                io.send("".join(f"* {n} EXPUNGE\r\n" for n in gone) + f"{tag} OK\r\n")
+                io.send("".join(f"* {n} EXPUNGE\r\n" for n in gone) + f"{tag} OK done\r\n")
             elif cmd == "NOOP":
-                io.send(f"{tag} OK\r\n")
+                io.send(f"{tag} OK done\r\n")
             else:
                 io.send(f"{tag} BAD unknown\r\n")
 
