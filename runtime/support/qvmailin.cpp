@@ -329,7 +329,7 @@ std::optional<std::string> utf8_from(const std::string& bytes, std::string chars
 
 // Decoded text of an escape: a control character in it (a NUL of any
 // charset among them) stands for "_", so that it never cuts the name.
-std::string escape_text(std::string text) {
+std::string controls_as_underscores(std::string text) {
   for (char& c : text)
     if (control_byte(static_cast<unsigned char>(c))) c = '_';
   return text;
@@ -391,7 +391,7 @@ std::optional<std::string> without_encoded_words(const std::string& value) {
       return std::nullopt;
     std::optional<std::string> text = utf8_from(bytes, charset);
     if (!text) return std::nullopt;
-    out += escape_text(*text);
+    out += controls_as_underscores(*text);
     gap.clear();
     after_word = true;
     i = close + 2;
@@ -501,7 +501,7 @@ GivenName header_parameter(const std::string& raw, const std::string& key) {
     }
   }
   std::optional<std::string> text = utf8_from(bytes, charset);
-  if (text) g.text = escape_text(*text);
+  if (text) g.text = controls_as_underscores(*text);
   return g;
 }
 

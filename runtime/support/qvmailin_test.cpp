@@ -77,6 +77,19 @@ struct Env {
   }
 };
 
+struct Received {
+  int rc;
+  std::string from, to, cc, subject, text, sent, received;
+};
+
+Received receive() {
+  Received r;
+  std::string attachments = "unchanged";
+  r.rc = qvMReceive(r.from, r.to, r.cc, r.subject, r.text, attachments, r.sent, r.received);
+  EXPECT_EQ(attachments, "unchanged");
+  return r;
+}
+
 class ReceivedMail : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,6 +187,24 @@ with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
     return n;
   }
   std::string commands() const { return read_file(dir_ / "commands"); }
+  // Receives the one message waiting over POP3: its i-th attachment, "parte
+  // i", saved under names[i], and nothing else saved.
+  void expect_parts_saved_as(const std::vector<std::string>& names) {
+    ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+    ASSERT_EQ(receive().rc, 0) << qvMErrorText();
+    for (size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      EXPECT_EQ(read_file(dir_ / "files" / names[i]), "parte " + std::to_string(i));
+    }
+    EXPECT_EQ(saved(), std::set<std::string>(names.begin(), names.end()));
+  }
+  // The loopback mailbox over IMAP and over POP3: scheme and port.
+  std::vector<std::pair<std::string, int>> both_protocols() const { return {{"imaps", imap_}, {"pop3s", pop3_}}; }
+  // The attachment folder emptied, for the next message's parts.
+  void empty_files() const {
+    fs::remove_all(dir_ / "files");
+    fs::create_directories(dir_ / "files");
+  }
   // Another client of the IMAP mailbox flags the message of a unique id
   // deleted and expunges it.
   void another_client_expunges(int uid) {
@@ -196,19 +227,6 @@ m.logout()
   int smtp_ = 0, pop3_ = 0, imap_ = 0, plain_pop3_ = 0;
   Env env_;
 };
-
-struct Received {
-  int rc;
-  std::string from, to, cc, subject, text, sent, received;
-};
-
-Received receive() {
-  Received r;
-  std::string attachments = "unchanged";
-  r.rc = qvMReceive(r.from, r.to, r.cc, r.subject, r.text, attachments, r.sent, r.received);
-  EXPECT_EQ(attachments, "unchanged");
-  return r;
-}
 
 TEST_F(ReceivedMail, ASentMessageComesBackThroughImapAndPop3WithItsAttachments) {
   send_two();
@@ -497,44 +515,77 @@ TEST_F(ReceivedMail, AMessageIsKeptWholeOrStaysOnTheServer) {
   }
 }
 
-// Of an alternative only the HTML rendering of the text the message keeps
-// (or that same text again) stands for it: an invitation, a card or a text
-// that differs beside it is saved like any part.
-TEST_F(ReceivedMail, AnAlternativeIsKeptWhole) {
-  const std::string head = "From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\n"
-                           "Content-Type: multipart/alternative; boundary=\"a1\"\nSubject: ";
-  auto part = [](const std::string& type, const std::string& body) {
-    return "--a1\nContent-Type: " + type + "\n\n" + body + "\n";
-  };
+// One part of a multipart whose boundary is "p1".
+std::string mime_part(const std::string& type, const std::string& body, const std::string& encoding = "") {
+  return "--p1\nContent-Type: " + type + "\n" +
+         (encoding.empty() ? "" : "Content-Transfer-Encoding: " + encoding + "\n") + "\n" + body + "\n";
+}
+
+// A message is kept whole or stays on the server. Of an alternative only
+// the HTML rendering of the text the message keeps (or that same text
+// again) stands for it: an invitation, a card or a text that differs
+// beside it is saved like any part. A part whose transfer encoding does not
+// decode whole (base64 outside its alphabet, decoding to nothing or cut
+// short, quoted-printable with a broken escape), the message's text among
+// them, leaves the message there with nothing of it saved, its good parts
+// included; one that decodes (blanks and line breaks in base64, soft line
+// breaks) is saved. Over IMAP (marking read) and POP3 (deleting).
+TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
+  const std::string good = mime_part("text/csv; name=\"primero.csv\"", "1001;3");
   struct Case {
-    std::string subject, body, text;
-    std::map<std::string, std::string> saved;  // name: what it begins with
+    std::string subject, multipart, parts;
+    std::string text;                          // received: the text it begins with
+    std::map<std::string, std::string> saved;  // received: name, what it begins with
+    std::string why;                           // left on the server: why, said
   } cases[] = {
-      {"Invitacion",
-       part("text/plain; charset=utf-8", "Reunión el lunes.") + part("text/html", "<p>Reunión el lunes.</p>") +
-           part("text/calendar; method=REQUEST", "BEGIN:VCALENDAR"),
-       "Reunión el lunes.", {{"adjunto-1.ics", "BEGIN:VCALENDAR"}}},
-      {"Tarjeta",
-       part("text/plain", "Mis datos.") + part("text/x-vcard", "BEGIN:VCARD") + part("text/plain", "Otro texto."),
-       "Mis datos.", {{"adjunto-1.vcf", "BEGIN:VCARD"}, {"adjunto-2.txt", "Otro texto."}}},
-      {"Igual", part("text/plain", "Lo mismo.") + part("text/plain", "Lo mismo.") + part("text/html", "<b>Lo mismo.</b>"),
-       "Lo mismo.", {}},
+      {"Invitacion", "alternative",
+       mime_part("text/plain; charset=utf-8", "Reunión el lunes.") + mime_part("text/html", "<p>Reunión el lunes.</p>") +
+           mime_part("text/calendar; method=REQUEST", "BEGIN:VCALENDAR"),
+       "Reunión el lunes.", {{"adjunto-1.ics", "BEGIN:VCALENDAR"}}, ""},
+      {"Tarjeta", "alternative",
+       mime_part("text/plain", "Mis datos.") + mime_part("text/x-vcard", "BEGIN:VCARD") +
+           mime_part("text/plain", "Otro texto."),
+       "Mis datos.", {{"adjunto-1.vcf", "BEGIN:VCARD"}, {"adjunto-2.txt", "Otro texto."}}, ""},
+      {"Igual", "alternative",
+       mime_part("text/plain", "Lo mismo.") + mime_part("text/plain", "Lo mismo.") +
+           mime_part("text/html", "<b>Lo mismo.</b>"),
+       "Lo mismo.", {}, ""},
+      {"Fuera del alfabeto", "mixed", good + mime_part("application/pdf; name=\"b64bad.pdf\"", "!!!***%%%===", "base64"),
+       "", {}, "alfabeto"},
+      {"Solo relleno", "mixed", good + mime_part("application/pdf; name=\"vacio.pdf\"", "====", "base64"), "", {},
+       "no da nada"},
+      {"Cortado", "mixed", good + mime_part("application/pdf; name=\"corto.pdf\"", "JVBERi0xL", "base64"), "", {},
+       "cortado"},
+      {"Texto roto", "mixed", mime_part("text/plain", "SG9sYQ==\n$$$$", "base64") + good, "", {}, "alfabeto"},
+      {"Escape roto", "mixed", good + mime_part("text/csv; name=\"qp.csv\"", "precio =ZZ 10", "quoted-printable"), "",
+       {}, "escape roto"},
+      {"Bien codificado", "mixed",
+       mime_part("text/plain", "SG9s\n YQ==", "base64") + mime_part("application/pdf; name=\"bien.pdf\"", "JVBE Ri0x\nLjQK\n", "base64") +
+           mime_part("text/csv; name=\"qp.csv\"", "uno=\ndos =3D tres=\ncuatro=3d", "quoted-printable"),
+       "Hola", {{"bien.pdf", "%PDF-1.4\n"}, {"qp.csv", "unodos = trescuatro="}}, ""},
   };
-  for (const Case& c : cases) send_text(head + c.subject + "\n\n" + c.body + "--a1--\n");
-  struct Protocol {
-    const char* scheme;
-    int port;
-  } protocols[] = {{"imaps", imap_}, {"pop3s", pop3_}};
-  for (const Protocol& p : protocols) {
-    SCOPED_TRACE(p.scheme);
-    ASSERT_EQ(qvMLoginPOP3(url(p.scheme, p.port), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  int left = 0;
+  for (const Case& c : cases) {
+    send_text("From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + c.subject +
+              "\nContent-Type: multipart/" + c.multipart + "; boundary=\"p1\"\n\n" + c.parts + "--p1--\n");
+    left += c.why.empty() ? 0 : 1;
+  }
+  for (const auto& [scheme, port] : both_protocols()) {
+    SCOPED_TRACE(scheme);
+    ASSERT_EQ(qvMLoginPOP3(url(scheme.c_str(), port), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
     for (const Case& c : cases) {
       SCOPED_TRACE(c.subject);
-      fs::remove_all(dir_ / "files");
-      fs::create_directories(dir_ / "files");
+      empty_files();
       Received r = receive();
-      ASSERT_EQ(r.rc, 0) << qvMErrorText();
       EXPECT_EQ(r.subject, c.subject);
+      if (!c.why.empty()) {
+        EXPECT_EQ(r.rc, 29);
+        EXPECT_NE(qvMErrorText().find(c.why), std::string::npos) << qvMErrorText();
+        EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
+        EXPECT_TRUE(fs::is_empty(dir_ / "files"));
+        continue;
+      }
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
       EXPECT_EQ(r.text.substr(0, c.text.size()), c.text);
       std::set<std::string> names;
       for (const auto& [name, begins] : c.saved) {
@@ -544,68 +595,9 @@ TEST_F(ReceivedMail, AnAlternativeIsKeptWhole) {
       EXPECT_EQ(saved(), names);
     }
     qvMLogout();
-  }
-  // Every one received whole: read on IMAP, deleted from POP3.
-  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0), 0);
-  EXPECT_EQ(count(), 0);
-}
-
-// A part whose transfer encoding does not decode whole (base64 outside its
-// alphabet or decoding to nothing, quoted-printable with a broken escape),
-// the message's text among them, leaves the message on the server with
-// nothing of it saved, its good parts before it included; one that
-// decodes (line breaks and blanks in base64, soft line breaks) is saved.
-TEST_F(ReceivedMail, APartThatDoesNotDecodeLeavesTheMessageOnTheServer) {
-  const std::string head = "From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\n"
-                           "Content-Type: multipart/mixed; boundary=\"d1\"\nSubject: ";
-  const std::string good = "--d1\nContent-Type: text/csv; name=\"primero.csv\"\n\n1001;3\n";
-  auto part = [](const std::string& type, const std::string& encoding, const std::string& body) {
-    return "--d1\nContent-Type: " + type + "\nContent-Transfer-Encoding: " + encoding + "\n\n" + body + "\n";
-  };
-  struct Case {
-    std::string subject, parts, why;
-    std::string saved, content;  // when it decodes
-  } cases[] = {
-      {"Fuera del alfabeto", good + part("application/pdf; name=\"b64bad.pdf\"", "base64", "!!!***%%%==="),
-       "alfabeto", "", ""},
-      {"Solo relleno", good + part("application/pdf; name=\"vacio.pdf\"", "base64", "===="), "no da nada", "", ""},
-      {"Cortado", good + part("application/pdf; name=\"corto.pdf\"", "base64", "JVBERi0xL"), "cortado", "", ""},
-      {"Texto roto", part("text/plain", "base64", "SG9sYQ==\n$$$$") + good, "alfabeto", "", ""},
-      {"Escape roto", good + part("text/csv; name=\"qp.csv\"", "quoted-printable", "precio =ZZ 10"), "escape roto", "",
-       ""},
-      {"Base64 bien", part("application/pdf; name=\"bien.pdf\"", "base64", "JVBE Ri0x\nLjQK\n"), "", "bien.pdf",
-       "%PDF-1.4\n"},
-      {"QP bien", part("text/csv; name=\"qp-bien.csv\"", "quoted-printable", "uno=\ndos =3D tres=\ncuatro=3d"), "",
-       "qp-bien.csv", "unodos = trescuatro="},
-  };
-  for (const Case& c : cases) send_text(head + c.subject + "\n\n" + c.parts + "--d1--\n");
-  struct Protocol {
-    const char* scheme;
-    int port;
-  } protocols[] = {{"imaps", imap_}, {"pop3s", pop3_}};
-  for (const Protocol& p : protocols) {
-    SCOPED_TRACE(p.scheme);
-    ASSERT_EQ(qvMLoginPOP3(url(p.scheme, p.port), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.subject);
-      fs::remove_all(dir_ / "files");
-      fs::create_directories(dir_ / "files");
-      Received r = receive();
-      EXPECT_EQ(r.subject, c.subject);
-      if (c.why.empty()) {
-        ASSERT_EQ(r.rc, 0) << qvMErrorText();
-        EXPECT_EQ(read_file(dir_ / "files" / c.saved), c.content);
-        continue;
-      }
-      EXPECT_EQ(r.rc, 29);
-      EXPECT_NE(qvMErrorText().find(c.why), std::string::npos) << qvMErrorText();
-      EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
-      EXPECT_TRUE(fs::is_empty(dir_ / "files"));
-    }
-    qvMLogout();
-    // The five not received are still there (POP3: not deleted; IMAP: unread).
-    ASSERT_EQ(qvMLoginPOP3(url(p.scheme, p.port), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
-    EXPECT_EQ(count(), 5);
+    // Those not received are still there (POP3: not deleted; IMAP: unread).
+    ASSERT_EQ(qvMLoginPOP3(url(scheme.c_str(), port), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
+    EXPECT_EQ(count(), left);
     qvMLogout();
   }
 }
@@ -654,15 +646,9 @@ TEST_F(ReceivedMail, NamesInAnyCharsetAreDecodedThenCleaned) {
     message += "--w1\nContent-Type: application/pdf\nContent-Disposition: attachment; " + cases[i].header +
                "\n\nparte " + std::to_string(i) + "\n";
   send_text(message + "--w1--\n");
-  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
-  ASSERT_EQ(receive().rc, 0) << qvMErrorText();
-  std::set<std::string> expected;
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].saved);
-    expected.insert(cases[i].saved);
-    EXPECT_EQ(read_file(dir_ / "files" / cases[i].saved), "parte " + std::to_string(i));
-  }
-  EXPECT_EQ(saved(), expected);
+  std::vector<std::string> names;
+  for (const Case& c : cases) names.push_back(c.saved);
+  expect_parts_saved_as(names);
 }
 
 // IMAP by unique id: a message another client expunges between the search
@@ -767,16 +753,12 @@ TEST_F(ReceivedMail, AttachmentNamesAreMadeSafe) {
   std::vector<std::pair<std::string, std::string>> parts;
   for (size_t i = 0; i < std::size(cases); ++i) parts.emplace_back(cases[i].given, "parte " + std::to_string(i));
   send_parts("Nombres", parts);
-  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
-  ASSERT_EQ(receive().rc, 0) << qvMErrorText();
-  std::set<std::string> expected;
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].saved);
-    expected.insert(cases[i].saved);
-    EXPECT_LE(cases[i].saved.size(), 255u);
-    EXPECT_EQ(read_file(dir_ / "files" / cases[i].saved), "parte " + std::to_string(i));
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    EXPECT_LE(c.saved.size(), 255u) << c.saved;
+    names.push_back(c.saved);
   }
-  EXPECT_EQ(saved(), expected);
+  expect_parts_saved_as(names);
   EXPECT_FALSE(fs::exists(dir_ / "x"));
 }
 
