@@ -15,8 +15,8 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -156,7 +156,8 @@ int uid_validity(Mailbox& b, std::string& validity) {
   validity.clear();
   size_t at = out.find("UIDVALIDITY ");
   if (at != std::string::npos)
-    for (size_t i = at + 12; i < out.size() && std::isdigit(static_cast<unsigned char>(out[i])); ++i) validity += out[i];
+    for (size_t i = at + 12; i < out.size() && std::isdigit(static_cast<unsigned char>(out[i])); ++i)
+      validity += out[i];
   return 0;
 }
 
@@ -449,8 +450,10 @@ std::string percent_decoded(const std::string& text) {
 
 // A parameter of the header decoded to UTF-8, in whichever form the sender
 // wrote it: plain, with encoded words, extended ("key*=charset'lang'%XX")
-// or in numbered pieces ("key*0*=", "key*1=" …). `given` false when the
-// header has none; the text empty, `given` true, when it does not decode.
+// or in numbered pieces ("key*0*=", "key*1=" …). `given`: the header has
+// it; `escaped`: in a form GMime's own reading could cut (an encoded word,
+// RFC 2231), decoded here into `text`, which is empty when its charset does
+// not decode it.
 struct GivenName {
   bool given = false, escaped = false;
   std::optional<std::string> text;
@@ -467,8 +470,9 @@ GivenName header_parameter(const std::string& raw, const std::string& key) {
       std::string n = name.substr(key.size() + 1);
       bool encoded = !n.empty() && n.back() == '*';
       if (encoded) n.pop_back();
-      if (!n.empty() && n.size() < 5 && std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c); }))
-        pieces.emplace(std::stoi(n), std::make_pair(encoded, value));
+      bool number = !n.empty() && n.size() < 5 &&
+                    std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c); });
+      if (number) pieces.emplace(std::stoi(n), std::make_pair(encoded, value));
     }
   }
   g.given = plain || extended || !pieces.empty();

@@ -539,7 +539,8 @@ TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
     std::string why;                           // left on the server: why, said
   } cases[] = {
       {"Invitacion", "alternative",
-       mime_part("text/plain; charset=utf-8", "Reunión el lunes.") + mime_part("text/html", "<p>Reunión el lunes.</p>") +
+       mime_part("text/plain; charset=utf-8", "Reunión el lunes.") +
+           mime_part("text/html", "<p>Reunión el lunes.</p>") +
            mime_part("text/calendar; method=REQUEST", "BEGIN:VCALENDAR"),
        "Reunión el lunes.", {{"adjunto-1.ics", "BEGIN:VCALENDAR"}}, ""},
       {"Tarjeta", "alternative",
@@ -550,8 +551,8 @@ TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
        mime_part("text/plain", "Lo mismo.") + mime_part("text/plain", "Lo mismo.") +
            mime_part("text/html", "<b>Lo mismo.</b>"),
        "Lo mismo.", {}, ""},
-      {"Fuera del alfabeto", "mixed", good + mime_part("application/pdf; name=\"b64bad.pdf\"", "!!!***%%%===", "base64"),
-       "", {}, "alfabeto"},
+      {"Fuera del alfabeto", "mixed",
+       good + mime_part("application/pdf; name=\"b64bad.pdf\"", "!!!***%%%===", "base64"), "", {}, "alfabeto"},
       {"Solo relleno", "mixed", good + mime_part("application/pdf; name=\"vacio.pdf\"", "====", "base64"), "", {},
        "no da nada"},
       {"Cortado", "mixed", good + mime_part("application/pdf; name=\"corto.pdf\"", "JVBERi0xL", "base64"), "", {},
@@ -560,7 +561,8 @@ TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
       {"Escape roto", "mixed", good + mime_part("text/csv; name=\"qp.csv\"", "precio =ZZ 10", "quoted-printable"), "",
        {}, "escape roto"},
       {"Bien codificado", "mixed",
-       mime_part("text/plain", "SG9s\n YQ==", "base64") + mime_part("application/pdf; name=\"bien.pdf\"", "JVBE Ri0x\nLjQK\n", "base64") +
+       mime_part("text/plain", "SG9s\n YQ==", "base64") +
+           mime_part("application/pdf; name=\"bien.pdf\"", "JVBE Ri0x\nLjQK\n", "base64") +
            mime_part("text/csv; name=\"qp.csv\"", "uno=\ndos =3D tres=\ncuatro=3d", "quoted-printable"),
        "Hola", {{"bien.pdf", "%PDF-1.4\n"}, {"qp.csv", "unodos = trescuatro="}}, ""},
   };
