@@ -13,8 +13,10 @@
 #include <cstring>
 #include <cctype>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -44,7 +46,10 @@ struct Mailbox {
   std::string user, password, folder = "INBOX";
   bool new_only = true, remove = true, skip_read = true, mark_read = true;
   int timeout = 30;
-  std::deque<std::string> pending;  // POP3 numbers or IMAP sequence numbers
+  // POP3 numbers, or IMAP unique ids (which another client's expunge does
+  // not shift) valid while the folder's UIDVALIDITY stays `uidvalidity`.
+  std::deque<std::string> pending;
+  std::string uidvalidity;
   std::vector<std::pair<std::string, std::string>> uids;  // POP3: number, id
   std::set<std::string> received_ids;  // server, user and id; across logins of the run
   std::unique_ptr<CURL, void (*)(CURL*)> curl{nullptr, curl_easy_cleanup};
@@ -80,9 +85,23 @@ MailEditor& editor() {
   return e;
 }
 
-size_t collect(char* data, size_t size, size_t n, void* out) {
-  static_cast<std::string*>(out)->append(data, size * n);
-  return size * n;
+// Where libcurl's write callback puts an answer, and what it could not
+// take: nothing may unwind through libcurl's frames, so an exception is
+// kept here and thrown again once the transfer has returned.
+struct Sink {
+  std::string* out;
+  std::exception_ptr error;
+};
+
+size_t collect(char* data, size_t size, size_t n, void* sink) noexcept {
+  auto* s = static_cast<Sink*>(sink);
+  try {
+    s->out->append(data, size * n);
+    return size * n;
+  } catch (...) {
+    s->error = std::current_exception();
+    return 0;  // ends the transfer
+  }
 }
 
 // One request on the session's connection: the URL's path and an optional
@@ -94,10 +113,14 @@ CURLcode request(Mailbox& b, const std::string& path, const std::string& command
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.empty() ? nullptr : command.c_str());
   // A command answered by one line (POP3's DELE) waits for no list.
   curl_easy_setopt(c, CURLOPT_NOBODY, one_line ? 1L : 0L);
+  Sink sink{&out, nullptr};
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   out.clear();
-  return curl_easy_perform(c);
+  CURLcode rc = curl_easy_perform(c);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+  if (sink.error) std::rethrow_exception(sink.error);
+  return rc;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -124,18 +147,36 @@ std::string url_escaped(const std::string& s) {
   return out;
 }
 
+// The open IMAP folder's UIDVALIDITY, as the server gives it now: its
+// unique ids name the same messages only while it stays the same.
+int uid_validity(Mailbox& b, std::string& validity) {
+  std::string out;
+  CURLcode rc = request(b, "/" + url_escaped(b.folder), "STATUS " + b.folder + " (UIDVALIDITY)", out);
+  if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
+  validity.clear();
+  size_t at = out.find("UIDVALIDITY ");
+  if (at != std::string::npos)
+    for (size_t i = at + 12; i < out.size() && std::isdigit(static_cast<unsigned char>(out[i])); ++i)
+      validity += out[i];
+  return 0;
+}
+
 // The messages to receive in the open folder.
 int list_pending(Mailbox& b) {
   std::string out;
   std::deque<std::string> pending;
   if (b.imap) {
-    CURLcode rc = request(b, "/" + url_escaped(b.folder), b.skip_read ? "SEARCH UNSEEN" : "SEARCH ALL", out);
+    CURLcode rc = request(b, "/" + url_escaped(b.folder), b.skip_read ? "UID SEARCH UNSEEN" : "UID SEARCH ALL", out);
     if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
     for (const std::string& l : lines(out)) {
       if (l.rfind("* SEARCH", 0) != 0) continue;
       std::istringstream words(l.substr(8));
-      for (std::string n; words >> n;) pending.push_back(n);
+      for (std::string n; words >> n;)
+        if (std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c); })) pending.push_back(n);
     }
+    std::string validity;
+    if (int v = uid_validity(b, validity); v != 0) return v;
+    b.uidvalidity = validity;
   } else {
     CURLcode rc = request(b, "/", "UIDL", out);
     if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
@@ -267,6 +308,34 @@ std::string clean_name(std::string name) {
 
 bool control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
+// Bytes of a charset as UTF-8; nothing when they don't decode in it (a
+// charset unknown here, a sequence the charset does not have). UTF-8 and
+// ASCII pass as they are: a malformed byte is the cleaning's to mend.
+std::optional<std::string> utf8_from(const std::string& bytes, std::string charset) {
+  std::transform(charset.begin(), charset.end(), charset.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (charset.empty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii" || charset == "ascii")
+    return bytes;
+  gsize written = 0;
+  GError* error = nullptr;
+  gchar* out = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", charset.c_str(), nullptr,
+                         &written, &error);
+  if (!out) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  std::string text(out, written);
+  g_free(out);
+  return text;
+}
+
+// Decoded text of an escape: a control character in it (a NUL of any
+// charset among them) stands for "_", so that it never cuts the name.
+std::string controls_as_underscores(std::string text) {
+  for (char& c : text)
+    if (control_byte(static_cast<unsigned char>(c))) c = '_';
+  return text;
+}
+
 // An encoded word's text ("=?charset?B?…?=" or "?Q?") in the charset's
 // bytes; false when it does not decode.
 bool encoded_word_bytes(char encoding, const std::string& text, std::string& bytes) {
@@ -294,53 +363,156 @@ bool encoded_word_bytes(char encoding, const std::string& text, std::string& byt
   return true;
 }
 
-// A raw header value in which no escape decodes to a control character (a
-// NUL would cut the name there and hide the rest): a percent escape in an
-// extended parameter's value ("filename*=UTF-8''a%00b") and a byte of an
-// encoded word that would decode to one stand for "_" instead.
-std::string without_control_escapes(const std::string& raw) {
-  std::string out;
-  bool extended = false;  // in the value of a "name*=" parameter
-  for (size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == ';') extended = false;
-    else if (c == '=' && i > 0 && raw[i - 1] == '*') extended = true;
-    if (extended && c == '%' && i + 2 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(raw[i + 2])) &&
-        control_byte(static_cast<unsigned char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16)))) {
-      out += "%5F";
-      i += 2;
-      continue;
-    }
-    if (c == '=' && i + 1 < raw.size() && raw[i + 1] == '?') {
-      size_t q1 = raw.find('?', i + 2);
-      size_t close = q1 == std::string::npos || q1 + 2 >= raw.size() || raw[q1 + 2] != '?'
-                         ? std::string::npos
-                         : raw.find("?=", q1 + 3);
-      std::string charset = q1 == std::string::npos ? "" : raw.substr(i + 2, q1 - i - 2), bytes;
-      std::transform(charset.begin(), charset.end(), charset.begin(), [](unsigned char ch) { return std::tolower(ch); });
-      // Charsets of two or four bytes a character hold NULs of their own.
-      bool single = charset.rfind("utf-16", 0) != 0 && charset.rfind("utf-32", 0) != 0 &&
-                    charset.rfind("ucs", 0) != 0;
-      if (close != std::string::npos && single &&
-          encoded_word_bytes(static_cast<char>(std::toupper(static_cast<unsigned char>(raw[q1 + 1]))),
-                             raw.substr(q1 + 3, close - q1 - 3), bytes) &&
-          std::any_of(bytes.begin(), bytes.end(), [](char b) { return control_byte(static_cast<unsigned char>(b)); })) {
-        for (char& b : bytes)
-          if (control_byte(static_cast<unsigned char>(b))) b = '_';
-        out += raw.substr(i, q1 - i) + "?B?" + qv_base64(bytes) + "?=";
-        i = close + 1;
+// A value with its encoded words decoded to UTF-8 (blanks between two
+// words dropped); nothing when one does not decode.
+std::optional<std::string> without_encoded_words(const std::string& value) {
+  std::string out, gap;
+  bool after_word = false;
+  for (size_t i = 0; i < value.size();) {
+    size_t q1 = value.compare(i, 2, "=?") == 0 ? value.find('?', i + 2) : std::string::npos;
+    size_t close = q1 == std::string::npos || q1 + 2 >= value.size() || value[q1 + 2] != '?'
+                       ? std::string::npos
+                       : value.find("?=", q1 + 3);
+    if (close == std::string::npos) {
+      char c = value[i++];
+      if (after_word && (c == ' ' || c == '\t')) {
+        gap += c;
         continue;
       }
+      out += gap;
+      out += c;
+      gap.clear();
+      after_word = false;
+      continue;
     }
-    out += c;
+    std::string charset = value.substr(i + 2, q1 - i - 2), bytes;
+    charset = charset.substr(0, charset.find('*'));  // a language after "*"
+    if (!encoded_word_bytes(static_cast<char>(std::toupper(static_cast<unsigned char>(value[q1 + 1]))),
+                            value.substr(q1 + 3, close - q1 - 3), bytes))
+      return std::nullopt;
+    std::optional<std::string> text = utf8_from(bytes, charset);
+    if (!text) return std::nullopt;
+    out += controls_as_underscores(*text);
+    gap.clear();
+    after_word = true;
+    i = close + 2;
+  }
+  return out + gap;
+}
+
+// The parameters of a Content-Disposition or Content-Type header as
+// written (lower-case names, quoted values unquoted), folding undone.
+std::vector<std::pair<std::string, std::string>> header_parameters(const std::string& raw) {
+  std::string v;
+  for (char c : raw)
+    if (c != '\r' && c != '\n') v += c;
+  std::vector<std::pair<std::string, std::string>> out;
+  size_t i = v.find(';');
+  while (i != std::string::npos && i < v.size()) {
+    ++i;
+    size_t eq = v.find_first_of("=;", i);
+    if (eq == std::string::npos || v[eq] == ';') {
+      i = eq;
+      continue;
+    }
+    std::string name = qv_trim(v.substr(i, eq - i), k_blanks), value;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    i = v.find_first_not_of(k_blanks, eq + 1);
+    if (i != std::string::npos && v[i] == '"') {
+      for (++i; i < v.size() && v[i] != '"'; ++i) {
+        if (v[i] == '\\' && i + 1 < v.size()) ++i;
+        value += v[i];
+      }
+      i = v.find(';', i);
+    } else if (i != std::string::npos) {
+      size_t semi = v.find(';', i);
+      value = qv_trim(v.substr(i, semi == std::string::npos ? std::string::npos : semi - i), k_blanks);
+      i = semi;
+    }
+    out.emplace_back(name, value);
   }
   return out;
 }
 
+std::string percent_decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// A parameter of the header decoded to UTF-8, in whichever form the sender
+// wrote it: plain, with encoded words, extended ("key*=charset'lang'%XX")
+// or in numbered pieces ("key*0*=", "key*1=" …). `given`: the header has
+// it; `escaped`: in a form GMime's own reading could cut (an encoded word,
+// RFC 2231), decoded here into `text`, which is empty when its charset does
+// not decode it.
+struct GivenName {
+  bool given = false, escaped = false;
+  std::optional<std::string> text;
+};
+
+GivenName header_parameter(const std::string& raw, const std::string& key) {
+  GivenName g;
+  std::map<int, std::pair<bool, std::string>> pieces;  // number: encoded, value
+  std::optional<std::string> plain, extended;
+  for (const auto& [name, value] : header_parameters(raw)) {
+    if (name == key) plain = value;
+    else if (name == key + "*") extended = value;
+    else if (name.rfind(key + "*", 0) == 0) {
+      std::string n = name.substr(key.size() + 1);
+      bool encoded = !n.empty() && n.back() == '*';
+      if (encoded) n.pop_back();
+      bool number = !n.empty() && n.size() < 5 &&
+                    std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c); });
+      if (number) pieces.emplace(std::stoi(n), std::make_pair(encoded, value));
+    }
+  }
+  g.given = plain || extended || !pieces.empty();
+  if (!extended && pieces.empty()) {
+    if (!plain || plain->find("=?") == std::string::npos) return g;
+    g.escaped = true;
+    g.text = without_encoded_words(*plain);
+    return g;
+  }
+  g.escaped = true;
+  std::string charset, bytes;
+  auto take = [&](const std::string& value, bool first) {
+    std::string v = value;
+    size_t q1 = first ? v.find('\'') : std::string::npos;
+    size_t q2 = q1 == std::string::npos ? std::string::npos : v.find('\'', q1 + 1);
+    if (q2 != std::string::npos) {
+      charset = v.substr(0, q1);
+      v = v.substr(q2 + 1);
+    }
+    bytes += percent_decoded(v);
+  };
+  if (extended) {
+    take(*extended, true);
+  } else {
+    bool first = true;
+    for (const auto& [n, piece] : pieces) {
+      if (piece.first) take(piece.second, first);
+      else bytes += piece.second;
+      first = false;
+    }
+  }
+  std::optional<std::string> text = utf8_from(bytes, charset);
+  if (text) g.text = controls_as_underscores(*text);
+  return g;
+}
+
 // The name a part was given (Content-Disposition's filename, else
-// Content-Type's name), read again from its raw header where an escape in
-// it decodes to a control character. "" when it has none.
+// Content-Type's name), decoded to UTF-8 whatever its charset. "" when it
+// has none, or when the one it has does not decode: the part then gets a
+// name made from its type.
 std::string given_name(GMimeObject* part) {
   GMimeHeaderList* headers = g_mime_object_get_header_list(part);
   for (bool disposition : {true, false}) {
@@ -348,26 +520,13 @@ std::string given_name(GMimeObject* part) {
         headers ? g_mime_header_list_get_header(headers, disposition ? "Content-Disposition" : "Content-Type")
                 : nullptr;
     const char* raw = h ? g_mime_header_get_raw_value(h) : nullptr;
-    std::string cleaned = raw ? without_control_escapes(raw) : "";
-    std::optional<std::string> name;
-    auto take = [&](const char* value) {
-      if (value) name = value;
-    };
-    if (raw && cleaned != raw) {
-      if (disposition) {
-        GMimeContentDisposition* d = g_mime_content_disposition_parse(nullptr, cleaned.c_str());
-        if (d) take(g_mime_content_disposition_get_parameter(d, "filename"));
-        if (d) g_object_unref(d);
-      } else {
-        GMimeContentType* t = g_mime_content_type_parse(nullptr, cleaned.c_str());
-        if (t) take(g_mime_content_type_get_parameter(t, "name"));
-        if (t) g_object_unref(t);
-      }
-    } else {
-      take(disposition ? g_mime_object_get_content_disposition_parameter(part, "filename")
-                       : g_mime_object_get_content_type_parameter(part, "name"));
-    }
-    if (name) return *name;
+    GivenName g = header_parameter(raw ? raw : "", disposition ? "filename" : "name");
+    if (g.escaped) return g.text.value_or("");
+    // Written plainly: as GMime reads it (8-bit text in its fallback charsets).
+    const char* value = disposition ? g_mime_object_get_content_disposition_parameter(part, "filename")
+                                    : g_mime_object_get_content_type_parameter(part, "name");
+    if (value) return value;
+    if (g.given) return "";
   }
   return "";
 }
@@ -378,6 +537,7 @@ std::string extension_of(GMimeObject* part) {
       {"application/pdf", "pdf"},   {"text/html", "html"},        {"text/plain", "txt"},   {"text/csv", "csv"},
       {"text/xml", "xml"},          {"application/xml", "xml"},   {"image/jpeg", "jpg"},   {"image/png", "png"},
       {"image/gif", "gif"},         {"application/zip", "zip"},   {"message/rfc822", "eml"},
+      {"text/calendar", "ics"},     {"text/vcard", "vcf"},        {"text/x-vcard", "vcf"},
       {"application/octet-stream", "bin"}};
   GMimeContentType* type = g_mime_object_get_content_type(part);
   if (!type) return "bin";
@@ -425,7 +585,8 @@ struct Parsed {
   bool have_text = false;
   bool saved_all = true;
   std::string why;                // why a part could not be saved
-  std::string unreadable;         // why the structure can't be read to its end
+  std::string unreadable;         // why the message can't be read to its end
+  std::exception_ptr error;       // what the parser's warning callback could not take
   fs::path folder;
   size_t name_limit = 255;        // bytes of a name in the folder
   int nameless = 0;               // parts named from their type so far
@@ -495,20 +656,83 @@ void take_text(Parsed& p, GMimeObject* part) {
   p.have_text = true;
 }
 
-// A text of an alternative that is the message's text in another form (its
-// HTML): a text part shown inline, with no file name.
-bool other_form(GMimeObject* part) {
+// Of an alternative whose plain text is the message's text, a part that
+// stands for that text: its HTML rendering, or the same text again, shown
+// inline with no file name. Anything else it holds (an invitation, a card,
+// a text that differs, a document) is saved.
+bool stands_for_text(const Parsed& p, GMimeObject* part) {
   if (!GMIME_IS_TEXT_PART(part)) return false;
   GMimePart* leaf = GMIME_PART(part);
-  return !g_mime_part_is_attachment(leaf) && !g_mime_part_get_filename(leaf);
+  GMimeContentType* type = g_mime_object_get_content_type(part);
+  if (!type || g_mime_part_is_attachment(leaf) || g_mime_part_get_filename(leaf)) return false;
+  if (g_mime_content_type_is_type(type, "text", "html")) return true;
+  if (!g_mime_content_type_is_type(type, "text", "plain")) return false;
+  char* t = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
+  std::string other = t ? t : "";
+  g_free(t);
+  return qv_trim(other, " \t\r\n") == qv_trim(p.text, " \t\r\n");
+}
+
+// Whether a part's content, in its transfer encoding, decodes whole: base64
+// of its alphabet only (line breaks and blanks aside) that decodes to
+// something when it holds anything, quoted-printable whose every "=" is an
+// escape of two hex digits or ends its line. GMime's decoders pass over
+// what they can't read, so a broken body would be saved as less than it
+// was, or as nothing. "" when it decodes, else why not.
+std::string undecodable(GMimePart* leaf) {
+  GMimeDataWrapper* content = g_mime_part_get_content(leaf);
+  GMimeStream* stream = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
+  if (!stream) return "";
+  GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+  if (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE) return "";
+  std::string body;
+  g_mime_stream_reset(stream);
+  char buf[8192];
+  for (ssize_t n; (n = g_mime_stream_read(stream, buf, sizeof buf)) > 0;) body.append(buf, static_cast<size_t>(n));
+  g_mime_stream_reset(stream);
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
+    size_t digits = 0, other = 0;
+    for (char c : body) {
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/') ++digits;
+      else if (c == '=') ++other;
+      else if (!blank(c)) return "base64 con caracteres fuera de su alfabeto";
+    }
+    if (digits == 0 && other > 0) return "base64 que no da nada";
+    if (digits % 4 == 1) return "base64 cortado";
+    return "";
+  }
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != '=') continue;
+    if (i + 2 < body.size() && std::isxdigit(static_cast<unsigned char>(body[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(body[i + 2]))) {
+      i += 2;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < body.size() && (body[j] == ' ' || body[j] == '\t')) ++j;
+    if (j < body.size() && body[j] != '\r' && body[j] != '\n') return "quoted-printable con un escape roto";
+  }
+  return "";
+}
+
+// Whether the part decodes whole; when it doesn't, the message is not read.
+bool decodes(Parsed& p, GMimeObject* part) {
+  std::string why = undecodable(GMIME_PART(part));
+  if (why.empty()) return true;
+  GMimeContentType* type = g_mime_object_get_content_type(part);
+  char* mime = type ? g_mime_content_type_get_mime_type(type) : nullptr;
+  p.unreadable = "una parte " + std::string(mime ? mime : "") + " no se puede decodificar (" + why + ")";
+  g_free(mime);
+  return false;
 }
 
 // Every part of the message: the first plain text is its text, every other
 // part is saved, wherever it nests (a message inside it as its own ".eml",
-// an HTML-only text as a file). Of alternatives, the plain text is the
-// message's text and the other texts beside it are the same text in other
-// forms; anything else an alternative holds (a document in a part of its
-// own) is saved.
+// an HTML-only text as a file). Of an alternative, the plain text is the
+// message's text and its HTML rendering beside it is that same text;
+// anything else an alternative holds is saved. A part that does not decode
+// whole leaves the message unread.
 void walk(Parsed& p, GMimeObject* part, int depth = 0) {
   if (!p.saved_all || !p.unreadable.empty() || !part) return;
   if (GMIME_IS_MULTIPART(part)) {
@@ -523,12 +747,13 @@ void walk(Parsed& p, GMimeObject* part, int depth = 0) {
     if (!p.have_text && type && g_mime_content_type_is_type(type, "multipart", "alternative"))
       for (int i = 0; i < n && text_at < 0; ++i)
         if (GMimeObject* child = g_mime_multipart_get_part(multi, i); body_text(child)) {
+          if (!decodes(p, child)) return;
           take_text(p, child);
           text_at = i;
         }
     for (int i = 0; i < n; ++i) {
       GMimeObject* child = g_mime_multipart_get_part(multi, i);
-      if (text_at >= 0 && (i == text_at || other_form(child))) continue;
+      if (text_at >= 0 && (i == text_at || stands_for_text(p, child))) continue;
       walk(p, child, depth + 1);
     }
     return;
@@ -540,7 +765,7 @@ void walk(Parsed& p, GMimeObject* part, int depth = 0) {
     });
     return;
   }
-  if (!GMIME_IS_PART(part)) return;
+  if (!GMIME_IS_PART(part) || !decodes(p, part)) return;
   if (!p.have_text && body_text(part)) {
     take_text(p, part);
     return;
@@ -555,19 +780,26 @@ void walk(Parsed& p, GMimeObject* part, int depth = 0) {
 // What the parser met that leaves part of the message unread: a boundary
 // that never closes (the message cut short), a multipart with no parts or
 // no boundary, nesting past the parser's own limit, a part with neither
-// headers nor content. The first such finding is kept.
-void parser_warning(gint64, GMimeParserWarning code, const gchar*, gpointer data) {
-  auto* why = static_cast<std::string*>(data);
-  if (!why->empty()) return;
-  switch (code) {
-    case GMIME_WARN_TRUNCATED_MESSAGE: *why = "una parte no termina (falta el cierre de sus partes)"; break;
-    case GMIME_WARN_MALFORMED_MULTIPART: *why = "un grupo de partes no se cierra"; break;
-    case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY: *why = "un grupo de partes no tiene separador"; break;
-    case GMIME_CRIT_NESTING_OVERFLOW:
-      *why = "tiene más de " + std::to_string(k_max_nesting) + " niveles de partes";
-      break;
-    case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT: *why = "una parte no tiene encabezado ni contenido"; break;
-    default: break;
+// headers nor content. The first such finding is kept. Nothing may unwind
+// through GMime's frames: an exception is kept for after the parse.
+void parser_warning(gint64, GMimeParserWarning code, const gchar*, gpointer data) noexcept {
+  auto* p = static_cast<Parsed*>(data);
+  if (!p->unreadable.empty() || p->error) return;
+  try {
+    switch (code) {
+      case GMIME_WARN_TRUNCATED_MESSAGE: p->unreadable = "una parte no termina (falta el cierre de sus partes)"; break;
+      case GMIME_WARN_MALFORMED_MULTIPART: p->unreadable = "un grupo de partes no se cierra"; break;
+      case GMIME_CRIT_MULTIPART_WITHOUT_BOUNDARY: p->unreadable = "un grupo de partes no tiene separador"; break;
+      case GMIME_CRIT_NESTING_OVERFLOW:
+        p->unreadable = "tiene más de " + std::to_string(k_max_nesting) + " niveles de partes";
+        break;
+      case GMIME_CRIT_PART_WITHOUT_HEADERS_OR_CONTENT:
+        p->unreadable = "una parte no tiene encabezado ni contenido";
+        break;
+      default: break;
+    }
+  } catch (...) {
+    p->error = std::current_exception();
   }
 }
 
@@ -713,12 +945,31 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
     refused = "no se puede escribir en ella";
   if (!refused.empty())
     return fail(k_bad_folder, "La carpeta de adjuntos " + folder.string() + " no se usa: " + refused);
-  std::string number = b.pending.front(), raw;
-  CURLcode rc = b.imap ? request(b, "/" + url_escaped(b.folder) + "/;MAILINDEX=" + number, "", raw)
-                       : request(b, "/" + number, "", raw);
-  if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
-  b.pending.pop_front();
-  m.count = static_cast<int>(b.pending.size());
+  std::string number, raw;
+  for (;;) {
+    if (b.pending.empty()) return fail(k_no_more, "No hay más mensajes.");
+    number = b.pending.front();
+    if (b.imap) {
+      // Ids of another UIDVALIDITY may name other messages: none is fetched
+      // by them, every one stays on the server for the next login.
+      std::string now;
+      if (int v = uid_validity(b, now); v != 0) return v;
+      if (now != b.uidvalidity) {
+        b.pending.clear();
+        m.count = 0;
+        return fail(k_not_mime, "La carpeta " + b.folder + " cambió sus identificadores (UIDVALIDITY " +
+                                    b.uidvalidity + " a " + now +
+                                    "); sus mensajes quedan en el buzón para la próxima sesión.");
+      }
+    }
+    CURLcode rc = b.imap ? request(b, "/" + url_escaped(b.folder) + "/;UID=" + number, "", raw)
+                         : request(b, "/" + number, "", raw);
+    bool gone = b.imap && rc == CURLE_REMOTE_FILE_NOT_FOUND;  // expunged by another client since the search
+    if (rc != CURLE_OK && !gone) return fail(k_curl_base + rc, curl_easy_strerror(rc));
+    b.pending.pop_front();
+    m.count = static_cast<int>(b.pending.size());
+    if (!gone) break;
+  }
 
   // The message is taken apart and its attachments saved before the server
   // is told it was received; one that is not kept whole stays there as it
@@ -729,11 +980,15 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
   GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.data(), raw.size());
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   GMimeParserOptions* options = g_mime_parser_options_new();
-  g_mime_parser_options_set_warning_callback(options, parser_warning, &parsed.unreadable);
+  g_mime_parser_options_set_warning_callback(options, parser_warning, &parsed);
   GMimeMessage* message = g_mime_parser_construct_message(parser, options);
   g_mime_parser_options_free(options);
   g_object_unref(parser);
   g_object_unref(stream);
+  if (parsed.error) {
+    if (message) g_object_unref(message);
+    std::rethrow_exception(parsed.error);
+  }
   if (!message) {
     result = k_not_mime;
     why = "El mensaje no se pudo leer; queda en el buzón.";
@@ -768,7 +1023,7 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
     // the server does not set back would look received: it is not kept here
     // either, and the receive says so.
     if (!b.mark_read || result != 0) {
-      CURLcode store = request(b, "/" + url_escaped(b.folder), "STORE " + number + " -FLAGS (\\Seen)", ignored);
+      CURLcode store = request(b, "/" + url_escaped(b.folder), "UID STORE " + number + " -FLAGS (\\Seen)", ignored);
       if (store != CURLE_OK) {
         std::string unread = std::string("el servidor no lo dejó sin leer (") + curl_easy_strerror(store) + ")";
         if (result == 0) {

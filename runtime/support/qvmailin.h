@@ -28,7 +28,9 @@
 // that cannot be saved, 27 a folder the mailbox
 // does not have, 28 no desktop mail program for the edit window, 29 a message
 // that can't be read whole (not MIME, a boundary that never closes, more
-// than 100 levels of nested parts); 100 + libcurl's code.
+// than 100 levels of nested parts, a part whose transfer encoding does not
+// decode whole) or an IMAP folder whose UIDVALIDITY changed since its
+// search; 100 + libcurl's code.
 //
 // Attachments are saved into new files of the user's own (0600), or of the
 // attachment folder's group to read (0640) when BREVANT_MAIL_ATTACH_GROUP_READ
@@ -61,7 +63,9 @@ int qvMLoginMAPI(const std::string& profile = "", int skip_read = 1, int mark_re
 // new_messages 1: messages received earlier in the run (by the server's
 // message id) are passed over; delete_received 1: each message received is
 // deleted from a POP3 mailbox (at logout). On IMAP, the folder "INBOX" is
-// opened with its unread messages only and each one received marked read.
+// opened with its unread messages only and each one received marked read;
+// messages are taken by their unique ids, which another client's expunge
+// does not shift (one expunged is passed over).
 int qvMLoginPOP3(const std::string& server, const std::string& user, const std::string& password,
                  int new_messages = 1, int delete_received = 1, int timeout = 30);
 // The next message: addresses in the address format, several separated by
@@ -71,12 +75,15 @@ int qvMLoginPOP3(const std::string& server, const std::string& user, const std::
 // folder: attachments under their own names, a message inside it as
 // ".eml", a part with no name (an inline PDF, an HTML-only text) under a
 // name made from its type ("adjunto-1.pdf", "adjunto-2.html"), wherever it
-// nests; of alternatives, the plain text stands for the other texts beside
-// it, and anything else an alternative holds is saved. A name loses any
-// folder part, control characters, DEL, bidirectional and other format
-// characters, leading dots and dashes and every Unicode blank at either
-// end; an escape that decodes to a control character ("a%00b.txt" in an
-// RFC 2231 name) gives "_", never cutting the name; its stem is cut to fit the
+// nests; of an alternative, only the HTML rendering of the kept text (or
+// that text again) stands for it, and anything else it holds (an
+// invitation, a card, a text that differs) is saved. A name is decoded to
+// UTF-8 first, whatever its charset (one that does not decode it gives a
+// name made from the type); it then loses any folder part, control
+// characters, DEL, bidirectional and other format characters, leading dots
+// and dashes and every Unicode blank at either end; an escape that decodes
+// to a control character ("a%00b.txt" in an RFC 2231 name, the NUL of a
+// UTF-16 one) gives "_", never cutting the name; its stem is cut to fit the
 // file system's name limit with its extension kept; a name taken already
 // gets " (2)", " (3)" … before its extension. The attachments argument is
 // left as it was. 0, or 21 when none is left. Only a message taken apart

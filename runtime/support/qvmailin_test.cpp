@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -25,6 +26,7 @@
 
 #include "runtime/support/qvmail.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 #include "testing/common/scripted_operator.h"
 
 extern char** environ;
@@ -74,6 +76,19 @@ struct Env {
     reload_settings();
   }
 };
+
+struct Received {
+  int rc;
+  std::string from, to, cc, subject, text, sent, received;
+};
+
+Received receive() {
+  Received r;
+  std::string attachments = "unchanged";
+  r.rc = qvMReceive(r.from, r.to, r.cc, r.subject, r.text, attachments, r.sent, r.received);
+  EXPECT_EQ(attachments, "unchanged");
+  return r;
+}
 
 class ReceivedMail : public ::testing::Test {
  protected:
@@ -172,25 +187,46 @@ with smtplib.SMTP("127.0.0.1", int(sys.argv[1])) as s:
     return n;
   }
   std::string commands() const { return read_file(dir_ / "commands"); }
+  // Receives the one message waiting over POP3: its i-th attachment, "parte
+  // i", saved under names[i], and nothing else saved.
+  void expect_parts_saved_as(const std::vector<std::string>& names) {
+    ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+    ASSERT_EQ(receive().rc, 0) << qvMErrorText();
+    for (size_t i = 0; i < names.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      EXPECT_EQ(read_file(dir_ / "files" / names[i]), "parte " + std::to_string(i));
+    }
+    EXPECT_EQ(saved(), std::set<std::string>(names.begin(), names.end()));
+  }
+  // The loopback mailbox over IMAP and over POP3: scheme and port.
+  std::vector<std::pair<std::string, int>> both_protocols() const { return {{"imaps", imap_}, {"pop3s", pop3_}}; }
+  // The attachment folder emptied, for the next message's parts.
+  void empty_files() const {
+    fs::remove_all(dir_ / "files");
+    fs::create_directories(dir_ / "files");
+  }
+  // Another client of the IMAP mailbox flags the message of a unique id
+  // deleted and expunges it.
+  void another_client_expunges(int uid) {
+    const char* script = R"py(
+import imaplib, ssl, sys
+m = imaplib.IMAP4_SSL("127.0.0.1", int(sys.argv[1]), ssl_context=ssl.create_default_context(cafile=sys.argv[2]))
+m.login("caja", "s3creta")
+m.select("INBOX")
+m.uid("STORE", sys.argv[3], "+FLAGS", "(\\Deleted)")
+m.expunge()
+m.logout()
+)py";
+    ASSERT_EQ(run({"/usr/bin/python3", "-c", script, std::to_string(imap_), (dir_ / "cert.pem").string(),
+                   std::to_string(uid)}),
+              0);
+  }
 
   fs::path dir_;
   pid_t server_ = 0;
   int smtp_ = 0, pop3_ = 0, imap_ = 0, plain_pop3_ = 0;
   Env env_;
 };
-
-struct Received {
-  int rc;
-  std::string from, to, cc, subject, text, sent, received;
-};
-
-Received receive() {
-  Received r;
-  std::string attachments = "unchanged";
-  r.rc = qvMReceive(r.from, r.to, r.cc, r.subject, r.text, attachments, r.sent, r.received);
-  EXPECT_EQ(attachments, "unchanged");
-  return r;
-}
 
 TEST_F(ReceivedMail, ASentMessageComesBackThroughImapAndPop3WithItsAttachments) {
   send_two();
@@ -479,6 +515,206 @@ TEST_F(ReceivedMail, AMessageIsKeptWholeOrStaysOnTheServer) {
   }
 }
 
+// One part of a multipart whose boundary is "p1".
+std::string mime_part(const std::string& type, const std::string& body, const std::string& encoding = "") {
+  return "--p1\nContent-Type: " + type + "\n" +
+         (encoding.empty() ? "" : "Content-Transfer-Encoding: " + encoding + "\n") + "\n" + body + "\n";
+}
+
+// A message is kept whole or stays on the server. Of an alternative only
+// the HTML rendering of the text the message keeps (or that same text
+// again) stands for it: an invitation, a card or a text that differs
+// beside it is saved like any part. A part whose transfer encoding does not
+// decode whole (base64 outside its alphabet, decoding to nothing or cut
+// short, quoted-printable with a broken escape), the message's text among
+// them, leaves the message there with nothing of it saved, its good parts
+// included; one that decodes (blanks and line breaks in base64, soft line
+// breaks) is saved. Over IMAP (marking read) and POP3 (deleting).
+TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
+  const std::string good = mime_part("text/csv; name=\"primero.csv\"", "1001;3");
+  struct Case {
+    std::string subject, multipart, parts;
+    std::string text;                          // received: the text it begins with
+    std::map<std::string, std::string> saved;  // received: name, what it begins with
+    std::string why;                           // left on the server: why, said
+  } cases[] = {
+      {"Invitacion", "alternative",
+       mime_part("text/plain; charset=utf-8", "Reunión el lunes.") +
+           mime_part("text/html", "<p>Reunión el lunes.</p>") +
+           mime_part("text/calendar; method=REQUEST", "BEGIN:VCALENDAR"),
+       "Reunión el lunes.", {{"adjunto-1.ics", "BEGIN:VCALENDAR"}}, ""},
+      {"Tarjeta", "alternative",
+       mime_part("text/plain", "Mis datos.") + mime_part("text/x-vcard", "BEGIN:VCARD") +
+           mime_part("text/plain", "Otro texto."),
+       "Mis datos.", {{"adjunto-1.vcf", "BEGIN:VCARD"}, {"adjunto-2.txt", "Otro texto."}}, ""},
+      {"Igual", "alternative",
+       mime_part("text/plain", "Lo mismo.") + mime_part("text/plain", "Lo mismo.") +
+           mime_part("text/html", "<b>Lo mismo.</b>"),
+       "Lo mismo.", {}, ""},
+      {"Fuera del alfabeto", "mixed",
+       good + mime_part("application/pdf; name=\"b64bad.pdf\"", "!!!***%%%===", "base64"), "", {}, "alfabeto"},
+      {"Solo relleno", "mixed", good + mime_part("application/pdf; name=\"vacio.pdf\"", "====", "base64"), "", {},
+       "no da nada"},
+      {"Cortado", "mixed", good + mime_part("application/pdf; name=\"corto.pdf\"", "JVBERi0xL", "base64"), "", {},
+       "cortado"},
+      {"Texto roto", "mixed", mime_part("text/plain", "SG9sYQ==\n$$$$", "base64") + good, "", {}, "alfabeto"},
+      {"Escape roto", "mixed", good + mime_part("text/csv; name=\"qp.csv\"", "precio =ZZ 10", "quoted-printable"), "",
+       {}, "escape roto"},
+      {"Bien codificado", "mixed",
+       mime_part("text/plain", "SG9s\n YQ==", "base64") +
+           mime_part("application/pdf; name=\"bien.pdf\"", "JVBE Ri0x\nLjQK\n", "base64") +
+           mime_part("text/csv; name=\"qp.csv\"", "uno=\ndos =3D tres=\ncuatro=3d", "quoted-printable"),
+       "Hola", {{"bien.pdf", "%PDF-1.4\n"}, {"qp.csv", "unodos = trescuatro="}}, ""},
+  };
+  int left = 0;
+  for (const Case& c : cases) {
+    send_text("From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + c.subject +
+              "\nContent-Type: multipart/" + c.multipart + "; boundary=\"p1\"\n\n" + c.parts + "--p1--\n");
+    left += c.why.empty() ? 0 : 1;
+  }
+  for (const auto& [scheme, port] : both_protocols()) {
+    SCOPED_TRACE(scheme);
+    ASSERT_EQ(qvMLoginPOP3(url(scheme.c_str(), port), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.subject);
+      empty_files();
+      Received r = receive();
+      EXPECT_EQ(r.subject, c.subject);
+      if (!c.why.empty()) {
+        EXPECT_EQ(r.rc, 29);
+        EXPECT_NE(qvMErrorText().find(c.why), std::string::npos) << qvMErrorText();
+        EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
+        EXPECT_TRUE(fs::is_empty(dir_ / "files"));
+        continue;
+      }
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
+      EXPECT_EQ(r.text.substr(0, c.text.size()), c.text);
+      std::set<std::string> names;
+      for (const auto& [name, begins] : c.saved) {
+        names.insert(name);
+        EXPECT_EQ(read_file(dir_ / "files" / name).substr(0, begins.size()), begins) << name;
+      }
+      EXPECT_EQ(saved(), names);
+    }
+    qvMLogout();
+    // Those not received are still there (POP3: not deleted; IMAP: unread).
+    ASSERT_EQ(qvMLoginPOP3(url(scheme.c_str(), port), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
+    EXPECT_EQ(count(), left);
+    qvMLogout();
+  }
+}
+
+// The bytes of an ASCII text in UTF-16 or UTF-32, little or big end first.
+std::string wide(const std::string& text, int width, bool big) {
+  std::string out;
+  for (char c : text)
+    for (int i = 0; i < width; ++i) out += (big ? i == width - 1 : i == 0) ? c : '\0';
+  return out;
+}
+
+std::string percent(const std::string& bytes) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char b : bytes) out += std::string("%") + hex[b >> 4] + hex[b & 15];
+  return out;
+}
+
+// A name is decoded to UTF-8 first, whatever its charset and however it is
+// written (an encoded word, RFC 2231, in pieces), and then cleaned as every
+// name is: a NUL of a two- or four-byte charset stands for "_", a folder
+// part is dropped, the extension stays; a name that does not decode in its
+// charset gets one made from the part's type, never a cut one.
+TEST_F(ReceivedMail, NamesInAnyCharsetAreDecodedThenCleaned) {
+  struct Case {
+    std::string header, saved;
+  } cases[] = {
+      {"filename=\"=?UTF-16LE?B?" + qv_base64(wide(std::string("x\0y.txt", 7), 2, false)) + "?=\"", "x_y.txt"},
+      {"filename=\"=?UTF-16BE?B?" + qv_base64(wide(std::string("p\0q.txt", 7), 2, true)) + "?=\"", "p_q.txt"},
+      {"filename=\"=?UTF-32LE?B?" + qv_base64(wide(std::string("r\0s.txt", 7), 4, false)) + "?=\"", "r_s.txt"},
+      {"filename=\"=?UTF-32BE?B?" + qv_base64(wide(std::string("t\0u.txt", 7), 4, true)) + "?=\"", "t_u.txt"},
+      {"filename=\"=?UTF-16LE?B?" + qv_base64(wide("../../etc/perfil.txt", 2, false)) + "?=\"", "perfil.txt"},
+      {"filename*=UTF-16BE''" + percent(wide("dir/sub.txt", 2, true)), "sub.txt"},
+      {"filename*=UTF-32LE'es'" + percent(wide(std::string("v\0w.txt", 7), 4, false)), "v_w.txt"},
+      {"filename*0*=UTF-16BE''" + percent(wide(std::string("pi\0", 3), 2, true)) + ";\n filename*1*=" +
+           percent(wide("ezas.txt", 2, true)),
+       "pi_ezas.txt"},
+      {"filename=\"=?ISO-8859-1?Q?a=F1o.txt?=\"", "año.txt"},
+      {"filename=\"=?x-desconocido?B?" + qv_base64("nombre.txt") + "?=\"", "adjunto-1.pdf"},
+      {"filename=\"=?UTF-16LE?B?" + qv_base64("abc") + "?=\"", "adjunto-2.pdf"},  // an odd byte left over
+  };
+  std::string message = "From: ventas@example.com\nTo: caja@example.com\nSubject: Juegos\nMIME-Version: 1.0\n"
+                        "Content-Type: multipart/mixed; boundary=\"w1\"\n\n--w1\nContent-Type: text/plain\n\nTexto.\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    message += "--w1\nContent-Type: application/pdf\nContent-Disposition: attachment; " + cases[i].header +
+               "\n\nparte " + std::to_string(i) + "\n";
+  send_text(message + "--w1--\n");
+  std::vector<std::string> names;
+  for (const Case& c : cases) names.push_back(c.saved);
+  expect_parts_saved_as(names);
+}
+
+// IMAP by unique id: a message another client expunges between the search
+// and a fetch shifts no other (the right ones are fetched and set unread
+// again), whether it was one received already or one still to come; a
+// folder whose UIDVALIDITY changed under the session fetches nothing more
+// and leaves every message there.
+TEST_F(ReceivedMail, ImapMessagesAreTakenByTheirUniqueIds) {
+  struct Case {
+    const char* what;
+    int expunged;  // the unique id another client removes after the first receive
+    std::vector<std::string> subjects;
+  } cases[] = {
+      {"a received one", 1, {"Uno", "Dos", "Tres"}},
+      {"one still to come", 2, {"Uno", "Tres"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (const char* subject : {"Uno", "Dos", "Tres"}) send_parts(subject, {{std::string(subject) + ".csv", subject}});
+    ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+    ASSERT_EQ(qvMChangeFolder("INBOX", 1, 0), 0);  // received ones set unread again
+    ASSERT_EQ(count(), 3);
+    std::vector<std::string> got;
+    for (Received r = receive(); r.rc != 21; r = receive()) {
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
+      got.push_back(r.subject);
+      EXPECT_EQ(read_file(dir_ / "files" / (r.subject + ".csv")), r.subject);
+      if (got.size() == 1) another_client_expunges(c.expunged);
+    }
+    EXPECT_EQ(got, c.subjects);
+    qvMLogout();
+    // Each one set unread again by its own id: those left are all unread.
+    ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+    EXPECT_EQ(count(), 2);
+    qvMLogout();
+    std::string said = commands();
+    EXPECT_NE(said.find("UID SEARCH UNSEEN"), std::string::npos) << said;
+    EXPECT_NE(said.find("UID FETCH 3 BODY[]"), std::string::npos) << said;
+    EXPECT_NE(said.find("UID STORE 3 -FLAGS"), std::string::npos) << said;
+  }
+
+  TearDown();
+  SetUp();
+  send_parts("Uno", {{"uno.csv", "1"}});
+  send_parts("Dos", {{"dos.csv", "2"}});
+  ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+  ASSERT_EQ(receive().rc, 0) << qvMErrorText();
+  std::ofstream(dir_ / "uidvalidity") << "7\n";
+  Received changed = receive();
+  EXPECT_EQ(changed.rc, 29);
+  EXPECT_NE(qvMErrorText().find("UIDVALIDITY"), std::string::npos) << qvMErrorText();
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(receive().rc, 21);
+  EXPECT_EQ(saved(), std::set<std::string>{"uno.csv"});
+  qvMLogout();
+  ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+  EXPECT_EQ(count(), 1);  // the second one still unread
+  Received again = receive();
+  ASSERT_EQ(again.rc, 0) << qvMErrorText();
+  EXPECT_EQ(again.subject, "Dos");
+}
+
 // An IMAP message stays unread when it is not kept, or when the session
 // asks not to mark it; a server that does not take that STORE leaves it
 // looking read, so the receive is an error and nothing of it is kept.
@@ -519,16 +755,12 @@ TEST_F(ReceivedMail, AttachmentNamesAreMadeSafe) {
   std::vector<std::pair<std::string, std::string>> parts;
   for (size_t i = 0; i < std::size(cases); ++i) parts.emplace_back(cases[i].given, "parte " + std::to_string(i));
   send_parts("Nombres", parts);
-  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
-  ASSERT_EQ(receive().rc, 0) << qvMErrorText();
-  std::set<std::string> expected;
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].saved);
-    expected.insert(cases[i].saved);
-    EXPECT_LE(cases[i].saved.size(), 255u);
-    EXPECT_EQ(read_file(dir_ / "files" / cases[i].saved), "parte " + std::to_string(i));
+  std::vector<std::string> names;
+  for (const Case& c : cases) {
+    EXPECT_LE(c.saved.size(), 255u) << c.saved;
+    names.push_back(c.saved);
   }
-  EXPECT_EQ(saved(), expected);
+  expect_parts_saved_as(names);
   EXPECT_FALSE(fs::exists(dir_ / "x"));
 }
 

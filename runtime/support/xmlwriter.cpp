@@ -215,23 +215,23 @@ int XmlBeginElement(const std::string& name) {
 }
 
 int XmlEndElement() {
-  if (qv_xmllevel <= 0) return 2;
   if (!qv_xmloutputstarted) return 1;
+  if (qv_xmllevel <= 0) return 2;
   --qv_xmllevel;
   qv_xmlwrt->writeendelement();
   return 0;
 }
 
 int XmlValue(const std::string& name, const std::string& value) {
-  if (qv_xmllevel <= 0) return 2;
   if (!qv_xmloutputstarted) return 1;
+  if (qv_xmllevel <= 0) return 2;
   qv_xmlwrt->writeelement(name, value);
   return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }
 
 int XmlText(const std::string& text) {
-  if (qv_xmllevel <= 0) return 2;
   if (!qv_xmloutputstarted) return 1;
+  if (qv_xmllevel <= 0) return 2;
   qv_xmlwrt->writetext(text);
   return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }
@@ -239,15 +239,18 @@ int XmlText(const std::string& text) {
 int XmlRaw(const std::string& text) { return XmlText(text); }
 
 int XmlAtt(const std::string& name, const std::string& value) {
-  if (qv_xmllevel <= 0) return 2;
   if (!qv_xmloutputstarted) return 1;
+  if (qv_xmllevel <= 0) return 2;
   qv_xmlwrt->writeattribute(name, value);
   return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }
 
-void LoadAndCloseXML(QVHttpClient& client, QVXMLWriter& writer) {
+int LoadAndCloseXML(QVHttpClient& client, QVXMLWriter& writer) {
   writer.close();
+  // A text with writes left out is no request to send.
+  if (writer.outputerror() != 0) return writer.outputerror();
   client.requestbody += writer.resultingstring();
+  return 0;
 }
 
 }  // namespace brevant

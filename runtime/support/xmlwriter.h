@@ -81,13 +81,15 @@ class QVXMLWriter {
 };
 
 // The runtime's XML writer facade: one writer for the program, one output
-// file at a time. Each answers 0 when done, 1 when the output is not
-// started (for XmlStart: already started) and 2 when no element is open or
-// the writer refused what it was given (a text XML can't carry, a name
-// that is no XML name, an attribute after content or given twice, a file
-// that can't be written); a call out of order writes nothing. XmlEnd writes
-// the file only when the writer refused nothing since XmlStart: 2, and no
-// file, when it did or the file can't be written.
+// file at a time. Every call answers 0 when done; 1 when no output is
+// started (for XmlStart: one is started already), whatever else it was
+// given; and 2 when, on a started output, it is refused: no element open
+// for it, a text XML can't carry, a name that is no XML name, an attribute
+// after content or given twice, a file that can't be written. A call that
+// does not answer 0 writes nothing. XmlEnd writes the file only when the
+// writer refused nothing since XmlStart: 2 when it did or the file can't be
+// written, and then nothing is written at the name: a file that stood there
+// stays as it was, and where none stood none is made.
 extern std::unique_ptr<QVXMLWriter> qv_xmlwrt;  // made by the first XmlStart
 extern bool qv_xmloutputstarted;
 extern int qv_xmllevel;  // the elements begun and not yet ended
@@ -109,7 +111,9 @@ int XmlRaw(const std::string& text);
 // An attribute of the element just opened (none written in it yet, and
 // not one it has already).
 int XmlAtt(const std::string& name, const std::string& value);
-// Closes `writer` and adds what it wrote to the client's request body.
-void LoadAndCloseXML(QVHttpClient& client, QVXMLWriter& writer);
+// Closes `writer` and adds what it wrote to the client's request body: 0.
+// When the writer refused a write since it was opened, the body is left as
+// it was and the answer is that first refusal's code (QVXMLWriter::k_…).
+int LoadAndCloseXML(QVHttpClient& client, QVXMLWriter& writer);
 
 }  // namespace brevant

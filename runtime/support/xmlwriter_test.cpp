@@ -170,12 +170,12 @@ TEST_F(XmlFacade, WritesTheFileOfItsFirstStart) {
 }
 
 TEST_F(XmlFacade, AnswersCallsOutOfOrder) {
-  // Not started: an end before any element gives 2, the level being 0.
-  EXPECT_EQ(XmlEndElement(), 2);
-  EXPECT_EQ(XmlValue("a", "b"), 2);
-  EXPECT_EQ(XmlText("t"), 2);
-  EXPECT_EQ(XmlRaw("t"), 2);
-  EXPECT_EQ(XmlAtt("a", "b"), 2);
+  // Not started: 1 for every call, whatever the level.
+  EXPECT_EQ(XmlEndElement(), 1);
+  EXPECT_EQ(XmlValue("a", "b"), 1);
+  EXPECT_EQ(XmlText("t"), 1);
+  EXPECT_EQ(XmlRaw("t"), 1);
+  EXPECT_EQ(XmlAtt("a", "b"), 1);
   EXPECT_EQ(XmlBeginElement("a"), 1);
   EXPECT_EQ(XmlEnd(), 1);  // closed all the same
   // Started, with no element open yet.
@@ -199,6 +199,62 @@ TEST_F(XmlFacade, AnswersCallsOutOfOrder) {
   // A file that can't be written is not started on.
   EXPECT_EQ(XmlStart((dir_ / "no-such-folder" / "x.xml").string()), 2);
   EXPECT_FALSE(qv_xmloutputstarted);
+}
+
+// With no output started every call answers 1, also with what a started
+// output would refuse, and nothing reaches the writer: before the first
+// start, after an end, and after a start that was refused. On a started
+// output each of them answers 2 where no element is open for it.
+TEST_F(XmlFacade, EveryCallAnswersOneWithNoOutputStarted) {
+  struct Call {
+    const char* what;
+    std::function<int()> call;
+    bool needs_element;  // refused (2) on a started output with none open
+  } calls[] = {
+      {"XmlBeginElement", [] { return XmlBeginElement("a"); }, false},
+      {"XmlBeginElement refused", [] { return XmlBeginElement("a b"); }, false},
+      {"XmlEndElement", [] { return XmlEndElement(); }, true},
+      {"XmlValue", [] { return XmlValue("v", "x"); }, true},
+      {"XmlValue refused", [] { return XmlValue("v", "\x01"); }, true},
+      {"XmlText", [] { return XmlText("t"); }, true},
+      {"XmlText refused", [] { return XmlText("\x02"); }, true},
+      {"XmlRaw", [] { return XmlRaw("t"); }, true},
+      {"XmlAtt", [] { return XmlAtt("a", "b"); }, true},
+      {"XmlAtt refused", [] { return XmlAtt("a=", "b"); }, true},
+      {"XmlEnd", [] { return XmlEnd(); }, false},
+  };
+  const fs::path file = dir_ / "cerrado.xml";
+  struct Closed {
+    const char* how;
+    std::function<void()> close;
+  } states[] = {
+      {"never started", [] {}},
+      {"ended", [&] {
+         ASSERT_EQ(XmlStart(file.string()), 0);
+         ASSERT_EQ(XmlBeginElement("r"), 0);
+         ASSERT_EQ(XmlEnd(), 0);
+       }},
+      {"start refused", [&] { ASSERT_EQ(XmlStart((dir_ / "no-such-folder" / "x.xml").string()), 2); }},
+  };
+  for (const Closed& s : states) {
+    SCOPED_TRACE(s.how);
+    s.close();
+    for (const Call& c : calls) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(c.call(), 1);
+      EXPECT_EQ(qv_xmllevel, 0);
+      EXPECT_FALSE(qv_xmloutputstarted);
+    }
+  }
+  EXPECT_EQ(read_file(file), "<r></r>");  // nothing after its end
+  // Started, no element open.
+  ASSERT_EQ(XmlStart(file.string()), 0);
+  for (const Call& c : calls) {
+    if (!c.needs_element) continue;
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), 2);
+    EXPECT_EQ(qv_xmllevel, 0);
+  }
 }
 
 // The facade's writes answer 2 for what the writer refuses, each on its
@@ -299,6 +355,44 @@ TEST_F(XmlFacade, LoadAndCloseXmlAddsTheTextToTheRequestBody) {
   w.writeelement("rut", "211003420017");
   LoadAndCloseXML(client, w);
   EXPECT_EQ(client.requestbody, "<?xml version=\"1.0\"?><consulta><rut>211003420017</rut></consulta>");
+}
+
+// A writer that refused a write since it was opened adds nothing to the
+// body and answers that first refusal's code, whatever came after it.
+TEST_F(XmlFacade, LoadAndCloseXmlAnswersTheRefusalItMet) {
+  using W = QVXMLWriter;
+  struct Case {
+    const char* what;
+    std::function<void(W&)> refused;
+    int code;
+  } cases[] = {
+      {"a text XML can't carry", [](W& w) { w.writeelement("rut", "21\x01"); }, W::k_text},
+      {"a name that is no XML name", [](W& w) { w.writestartelement("1rut"); }, W::k_name},
+      {"an attribute after content",
+       [](W& w) {
+         w.writetext("x");
+         w.writeattribute("tipo", "1");
+       },
+       W::k_attribute},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVHttpClient client;
+    client.requestbody = "<?xml version=\"1.0\"?>";
+    W w;
+    w.opentostring();
+    w.writestartelement("consulta");
+    c.refused(w);
+    w.writeelement("despues", "bien");
+    EXPECT_EQ(LoadAndCloseXML(client, w), c.code);
+    EXPECT_EQ(client.requestbody, "<?xml version=\"1.0\"?>");
+  }
+  QVHttpClient client;
+  W w;
+  w.opentostring();
+  w.writeelement("rut", "1");
+  EXPECT_EQ(LoadAndCloseXML(client, w), 0);
+  EXPECT_EQ(client.requestbody, "<rut>1</rut>");
 }
 
 }  // namespace

@@ -9,7 +9,12 @@ SMTP, POP3, IMAP and plain POP3 (no TLS offered) ports on one line. Each POP3 an
 appended to <folder>/commands (a password as "PASS ***"). While
 <folder>/drop-at-dele exists, a POP3 DELE ends the connection unanswered, as
 a network that fails there (nothing is deleted: the session never quits).
-While <folder>/refuse-store exists, an IMAP STORE is answered NO.
+While <folder>/refuse-store exists, an IMAP STORE is answered NO. IMAP
+speaks by sequence number and by unique id (UID SEARCH, UID FETCH, UID
+STORE), flags messages \\Deleted and expunges them (another client may, between
+a session's search and its fetch), and gives the folder's UIDVALIDITY in
+SELECT and STATUS: the number in <folder>/uidvalidity, else 1, read at each
+command so that a test can change it under a session.
 """
 import email.utils
 import os
@@ -42,8 +47,8 @@ class Sink:
         with lock:
             # Ids unique to this server: a later one may get the same port,
             # and the client remembers the ids it received on a port.
-            mailbox.append({"data": data, "seen": False, "deleted": False,
-                            "uid": f"{os.getpid()}-m{len(mailbox) + 1}"})
+            mailbox.append({"data": data, "seen": False, "deleted": False, "flagged": False,
+                            "uid": f"{os.getpid()}-m{len(mailbox) + 1}", "imap_uid": len(mailbox) + 1})
         return "250 OK"
 
 
@@ -122,6 +127,11 @@ class Pop3(socketserver.BaseRequestHandler):
                 io.send("-ERR unknown\r\n")
 
 
+def uidvalidity():
+    f = folder / "uidvalidity"
+    return f.read_text().strip() if f.exists() else "1"
+
+
 class Imap(socketserver.BaseRequestHandler):
     def handle(self):
         io = Lines(self.request)
@@ -135,55 +145,90 @@ class Imap(socketserver.BaseRequestHandler):
             cmd, _, arg = rest.partition(" ")
             cmd = cmd.upper()
             note(f"{cmd} ***" if cmd == "LOGIN" else rest)
+            by_uid = cmd == "UID"
+            if by_uid:
+                cmd, _, arg = arg.partition(" ")
+                cmd = cmd.upper()
             with lock:
                 msgs = live()
             if cmd == "CAPABILITY":
-                io.send(f"* CAPABILITY IMAP4rev1\r\n{tag} OK\r\n")
+                io.send(f"* CAPABILITY IMAP4rev1\r\n{tag} OK done\r\n")
             elif cmd == "LOGIN":
                 parts = arg.split(" ")
                 given = [p.strip('"') for p in parts]
                 authed = given == [user, password]
-                io.send(f"{tag} OK\r\n" if authed else f"{tag} NO denied\r\n")
+                io.send(f"{tag} OK done\r\n" if authed else f"{tag} NO denied\r\n")
             elif cmd == "LOGOUT":
-                io.send(f"* BYE\r\n{tag} OK\r\n")
+                io.send(f"* BYE\r\n{tag} OK done\r\n")
                 return
             elif not authed:
                 io.send(f"{tag} NO not logged in\r\n")
-            elif cmd in ("SELECT", "EXAMINE"):
-                name = arg.strip('"')
+            elif cmd in ("SELECT", "EXAMINE", "STATUS"):
+                name = arg.split(" ")[0].strip('"')
                 if name.upper() != "INBOX":
                     io.send(f"{tag} NO no such folder\r\n")
                     continue
+                if cmd == "STATUS":
+                    io.send(f"* STATUS {name} (UIDVALIDITY {uidvalidity()})\r\n{tag} OK done\r\n")
+                    continue
                 selected = name
-                io.send(f"* {len(msgs)} EXISTS\r\n* FLAGS (\\Seen)\r\n{tag} OK [READ-WRITE]\r\n")
+                io.send(f"* {len(msgs)} EXISTS\r\n* FLAGS (\\Seen \\Deleted)\r\n"
+                        f"* OK [UIDVALIDITY {uidvalidity()}]\r\n{tag} OK [READ-WRITE]\r\n")
             elif selected is None:
                 io.send(f"{tag} BAD no folder\r\n")
             elif cmd == "SEARCH":
                 unseen = "UNSEEN" in arg.upper()
-                found = [str(i + 1) for i, m in enumerate(msgs) if not (unseen and m["seen"])]
-                io.send(f"* SEARCH {' '.join(found)}\r\n{tag} OK\r\n")
+                found = [str(m["imap_uid"] if by_uid else i + 1)
+                         for i, m in enumerate(msgs) if not (unseen and m["seen"])]
+                io.send(f"* SEARCH {' '.join(found)}\r\n{tag} OK done\r\n")
             elif cmd == "FETCH":
                 number, _, what = arg.partition(" ")
-                if not number.isdigit() or not 0 < int(number) <= len(msgs):
-                    io.send(f"{tag} NO no such message\r\n")
+                at = self.find(msgs, number, by_uid)
+                if at is None:
+                    # By unique id a message no longer there is no error:
+                    # the answer holds nothing.
+                    io.send(f"{tag} OK done\r\n" if by_uid else f"{tag} NO no such message\r\n")
                     continue
-                m = msgs[int(number) - 1]
+                m = msgs[at]
                 data = m["data"]
                 if "PEEK" not in what.upper():
-                    m["seen"] = True
-                io.send(f"* {number} FETCH (BODY[] {{{len(data)}}}\r\n".encode() + data + b")\r\n" +
-                        f"{tag} OK\r\n".encode())
+                    with lock:
+                        m["seen"] = True
+                uid = f"UID {m['imap_uid']} " if by_uid else ""
+                io.send(f"* {at + 1} FETCH ({uid}BODY[] {{{len(data)}}}\r\n".encode() + data + b")\r\n" +
+                        f"{tag} OK done\r\n".encode())
             elif cmd == "STORE" and (folder / "refuse-store").exists():
                 io.send(f"{tag} NO refused\r\n")
             elif cmd == "STORE":
                 number, _, change = arg.partition(" ")
-                if number.isdigit() and 0 < int(number) <= len(msgs) and "\\SEEN" in change.upper():
-                    msgs[int(number) - 1]["seen"] = not change.startswith("-")
-                io.send(f"{tag} OK\r\n")
+                at = self.find(msgs, number, by_uid)
+                if at is not None:
+                    with lock:
+                        for flag, key in (("\\SEEN", "seen"), ("\\DELETED", "flagged")):
+                            if flag in change.upper():
+                                msgs[at][key] = not change.startswith("-")
+                io.send(f"{tag} OK done\r\n")
+            elif cmd == "EXPUNGE":
+                gone = []
+                with lock:
+                    for i in reversed(range(len(msgs))):
+                        if msgs[i]["flagged"]:
+                            msgs[i]["deleted"] = True
+                            gone.append(i + 1)
+                io.send("".join(f"* {n} EXPUNGE\r\n" for n in gone) + f"{tag} OK done\r\n")
             elif cmd == "NOOP":
-                io.send(f"{tag} OK\r\n")
+                io.send(f"{tag} OK done\r\n")
             else:
                 io.send(f"{tag} BAD unknown\r\n")
+
+    @staticmethod
+    def find(msgs, number, by_uid):
+        """The index in msgs of a sequence number or unique id, or None."""
+        if not number.isdigit():
+            return None
+        if by_uid:
+            return next((i for i, m in enumerate(msgs) if m["imap_uid"] == int(number)), None)
+        return int(number) - 1 if 0 < int(number) <= len(msgs) else None
 
 
 class TlsServer(socketserver.ThreadingTCPServer):
