@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "daemon/session/session.h"
+#include "library/export.h"
 #include "qt/library/qtbrowse.h"
 #include "qt/periphery/qtcalendar.h"
 #include "qt/library/qtchart.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
   // A data error hook that a program sets may name an open form's handler.
   qv_forms_take_error_hook();
   qv_install_grid_export();
+  xkernel::install_table_file_reader();
   register_suite_modules();
 
   QtMainWindow window;

@@ -237,6 +237,47 @@ TEST_P(Programs, StaleRegistrationIsTakenOver) {
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'DEMONIO01' AND WkstUsua = 0"), 1);
 }
 
+// The console loads the saved values of the working folder's QV_posky.DAT
+// at its start, as the window does, with the window's status lines: none
+// for the values it takes, one for a line that is no NAME=value, one for a
+// file it can't read; the run goes on either way, and no setting of the
+// programs comes from the file.
+TEST_P(Programs, TheConsoleLoadsTheSavedValuesFileAtItsStart) {
+  const std::filesystem::path dir = scratch("posky");
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  struct Back {
+    std::filesystem::path to, dir;
+    ~Back() {
+      std::filesystem::current_path(to);
+      std::filesystem::remove_all(dir);
+    }
+  } restore{back, dir};
+  const std::string bad_line = "QV_posky.DAT, línea 4: no es NOMBRE=valor; se pasa por alto";
+  const std::string unreadable =
+      "No se puede leer QV_posky.DAT (no es un archivo común): el Demonio sigue sin sus valores";
+  std::ofstream("QV_posky.DAT") << "BREVANT_WORKSTATION=OTRO\n# nota\n\nroto\n";
+  Outcome r = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find(bad_line), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("OTRO"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("No se puede leer"), std::string::npos) << r.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'DEMONIO01'"), 1);
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'OTRO'"), 0);
+  // A file that can't be read: a folder under its name.
+  std::filesystem::remove("QV_posky.DAT");
+  std::filesystem::create_directory("QV_posky.DAT");
+  r = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find(unreadable), std::string::npos) << r.output;
+  // Without the file nothing is said of it.
+  std::filesystem::remove("QV_posky.DAT");
+  r = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.output.find("QV_posky.DAT"), std::string::npos) << r.output;
+}
+
 // Every way a daemon ends lets the next start run: a stop signal (SIGTERM,
 // or SIGHUP when its terminal or session goes) runs the leaving steps and
 // gives the workstation back; kill -9 leaves it registered, and the next

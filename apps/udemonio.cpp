@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "daemon/confirmation.h"
 #include "daemon/cycle.h"
@@ -134,6 +136,9 @@ int main(int argc, char** argv) {
     set_operator(std::make_shared<ConsoleOperator>());
     // Keys and Ctrl+C come from a terminal; a service has none.
     if (::isatty(STDIN_FILENO)) op().status("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C");
+    // The saved values, as the window loads them at its start.
+    static std::map<std::string, std::string> variables;
+    for (const std::string& line : load_saved_values(k_saved_values_file, variables)) op().status(line);
     return run(true);
   }
   if (!has_display()) {

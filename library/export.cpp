@@ -20,6 +20,7 @@
 #include "library/resultdef.h"
 #include "library/text.h"
 #include "library/wexpxls.h"
+#include "runtime/forms/periphery/qvoffice.h"
 #include "runtime/office/qvexcel.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
@@ -678,16 +679,24 @@ bool write_result_workbook(const std::string& path, const std::string& sheet, st
 }
 
 std::string toExcel(const std::string& sheet, const std::string&) {
-  qv_msgw("Enviando información a Microsoft Excel...");
+  const std::string refused = "Imposible abrir aplicación LibreOffice Calc";
+  qv_msgw("Intentando abrir LibreOffice Calc...");
   std::string path = create_private_file("libro", "xlsx");
-  std::string error = path.empty() ? "no temporary file" : "";
-  bool ok = !path.empty() && write_result_workbook(path, sheet, error);
+  if (path.empty()) {
+    // No workbook to hand to Calc: the status line keeps its message.
+    clear_pivot_tables();
+    op().message_box(refused, "QOR", Icon::Information, Buttons::Ok, Answer::Ok);
+    return "";
+  }
+  qv_msgw("Enviando información a LibreOffice Calc...");
+  std::string error;
+  bool ok = write_result_workbook(path, sheet, error);
   // Tables are built for one export only.
   clear_pivot_tables();
   qv_msgw("");
   std::error_code ec;
-  if (path.empty() || !std::filesystem::exists(path, ec)) {
-    op().message_box("Imposible abrir aplicación Microsoft Excel", "QOR", Icon::Information, Buttons::Ok, Answer::Ok);
+  if (!std::filesystem::exists(path, ec)) {
+    op().message_box(refused, "QOR", Icon::Information, Buttons::Ok, Answer::Ok);
     return "";
   }
   if (!ok) {
@@ -862,5 +871,29 @@ std::string xshow() {
 }
 
 void xquit() { oleapp().reset(); }
+
+void install_table_file_reader() {
+  qv_set_table_file_reader([](const std::string& path) -> std::optional<QVWorkTable> {
+    std::optional<ResultCursor> rows = read_dbf(path);
+    if (!rows) return std::nullopt;
+    std::vector<QVWorkTable::Field> fields;
+    for (const CursorColumn& c : rows->columns()) fields.push_back({c.name, c.type, c.width, c.decimals});
+    QVWorkTable table(std::move(fields));
+    for (size_t r = 0; r < rows->row_count(); ++r) {
+      table.append();
+      const std::vector<Value>& row = rows->row(r);
+      for (size_t i = 0; i < row.size(); ++i) {
+        const Value& v = row[i];
+        QVValue cell = v.is_number()     ? QVValue(v.number())
+                       : v.is_date()     ? QVValue(v.date())
+                       : v.is_datetime() ? QVValue(v.datetime())
+                       : v.is_logical()  ? QVValue(v.logical())
+                                         : QVValue(v.text());
+        table.set(static_cast<int>(i), cell);
+      }
+    }
+    return table;
+  });
+}
 
 }  // namespace brevant::xkernel

@@ -43,11 +43,20 @@ bool xexport(const std::string& file, const std::string& format = "", const std:
 // open) and handed to the workbook opener;
 // the sheet is named `sheet` when that is a valid sheet name. Pivot tables
 // defined for the result are built once, on sheets before the data sheet,
-// and then forgotten. The file's name, "" when it could not be written.
+// and then forgotten. The status line says "Intentando abrir LibreOffice
+// Calc...", then "Enviando información a LibreOffice Calc..." while the
+// workbook is written, and is cleared at the end; where no workbook can be
+// made, the box "Imposible abrir aplicación LibreOffice Calc" (the status
+// line then keeps its first message). The file's name, "" when it could not
+// be written.
 std::string toExcel(const std::string& sheet = "", const std::string& fields = "");
 // Writes that layout to a file of the caller's choosing; false, with the
 // first writing error in `error`, when any part of it failed.
 bool write_result_workbook(const std::string& path, const std::string& sheet, std::string& error);
+
+// Lets the table export QVXlsCre read a table file: a dBASE file's fields
+// and its rows not marked deleted.
+void install_table_file_reader();
 
 // What opens a finished workbook for the user (default: the desktop's
 // program for its type). Gives back the previous one.

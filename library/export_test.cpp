@@ -335,6 +335,34 @@ TEST_F(Export, AWorkbookThatFailedPartWaySaysSo) {
   EXPECT_FALSE(write_result_workbook(at("no/such/p.xlsx"), "", error));
 }
 
+// The status line says which program the workbook is for while it is
+// made, and is cleared at the end; where no workbook can be made the box
+// says so and the status line keeps its first message.
+TEST_F(Export, TheLiveWorkbooksStatusLinesNameLibreOfficeCalc) {
+  auto op = std::make_shared<ScriptedOperator>();
+  OperatorScope scope(op);
+  sample();
+  EXPECT_FALSE(toExcel("VENTAS").empty());
+  EXPECT_EQ(op->statuses(), (std::vector<std::string>{"Intentando abrir LibreOffice Calc...",
+                                                      "Enviando información a LibreOffice Calc...", ""}));
+  EXPECT_TRUE(op->boxes().empty());
+  // Every name the workbook could take is taken.
+  const std::string dir = getTempDir();
+  ASSERT_FALSE(dir.empty());
+  for (int i = 1; i <= 100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "-libro-%03d.xlsx", i);
+    WriteFileFromString(dir + getprogramname() + name, "");
+  }
+  const size_t opened = opened_.size();
+  EXPECT_EQ(toExcel("VENTAS"), "");
+  EXPECT_EQ(op->statuses().back(), "Intentando abrir LibreOffice Calc...");
+  ASSERT_EQ(op->boxes().size(), 1u);
+  EXPECT_EQ(op->boxes()[0].text, "Imposible abrir aplicación LibreOffice Calc");
+  EXPECT_EQ(op->boxes()[0].title, "QOR");
+  EXPECT_EQ(opened_.size(), opened);  // nothing handed to the desktop
+}
+
 // Without an office to build the pilot tables (none on the path), the pivot
 // sheets hold each table laid out as values. An office an earlier case of
 // this process started would still build them: it is ended first, and none

@@ -145,23 +145,29 @@ bool fromexcel(const std::string& file) {
     return true;
   }
   ResultCursor* cursor = micursor_for_update();
-  // Every row up to the last that holds anything in a read column.
-  size_t last = 0;
-  for (size_t r = 1; r < sheet.size(); ++r)
-    for (const Column& col : columns)
-      if (!trim_blanks(at(sheet, r, col.source)).empty()) last = r;
-  for (size_t r = 1; r <= last; ++r) {
+  // Rows from the second on, up to the first whose cells are all empty,
+  // zero or blank once read into their columns: that row ends the import,
+  // even when rows with values follow it. A sheet has no last row: every
+  // row before that one is read.
+  for (size_t r = 1; r < sheet.size(); ++r) {
     std::vector<Value> row;
+    bool any = false;
     for (const Column& col : columns) {
       const std::string& cell = at(sheet, r, col.source);
       if (col.type == 'N') {
-        row.push_back(Value(number_of(cell).value_or(Decimal(0))));
+        const Decimal n = number_of(cell).value_or(Decimal(0));
+        any = any || !n.is_zero();
+        row.push_back(Value(n));
       } else if (col.type == 'D') {
-        row.push_back(Value(date_of(cell)));
+        const Date d = date_of(cell);
+        any = any || !d.empty();
+        row.push_back(Value(d));
       } else {
+        any = any || !trim_blanks(cell).empty();
         row.push_back(Value(cell));
       }
     }
+    if (!any) break;
     cursor->append(std::move(row));
   }
   cursor->go_top();

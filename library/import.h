@@ -11,8 +11,10 @@ namespace brevant::xkernel {
 // Reads the file into a new micursor: one column per non-empty heading of
 // row 1 (at most 256), named by xvalatt and cut to 10 characters (a name met
 // twice gets a number at its end); typed by row 2: a number gives N(14,4), a
-// date D(8), anything else C as wide as that cell and at least 30. Every row
-// from row 2 to the last that holds a value becomes a cursor row; a text
+// date D(8), anything else C as wide as that cell and at least 30. Rows from
+// row 2 become cursor rows up to the first whose cells are all empty, zero
+// or blank once read into their columns, which ends the import even when
+// rows with values follow; a sheet of any length is read to that row. A text
 // column keeps the cell's text as written. Values between double quotes may
 // hold tabs and line ends. False, after an error box, when the file cannot
 // be read; micursor is then left as it was.

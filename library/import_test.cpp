@@ -54,18 +54,50 @@ TEST_F(Import, HeadingsNameTheColumnsAndTheSecondRowTypesThem) {
   EXPECT_EQ(xvalue("descripci_"), Value("uno"));  // column 3 has no heading and is skipped
 }
 
-TEST_F(Import, EveryRowIsImportedAndTextColumnsKeepTheNumbersText) {
+TEST_F(Import, RowsUpToTheFirstEmptyOneAreImportedAndTextColumnsKeepTheNumbersText) {
   ASSERT_TRUE(fromexcel(file("Nota\tCant\n"
                              "\t1\n"
                              "12.5\t0\n"
-                             "0\t0\n"  // a row of zeros is data
-                             "\t\n"    // an empty row between rows with values
+                             "0\t0\n"  // a text "0" is a value: the row is data
                              "\"con\ttab\"\t3\n"
                              "\n\n")));  // trailing empty lines are no rows
-  ASSERT_EQ(micursor()->row_count(), 5u);
+  ASSERT_EQ(micursor()->row_count(), 4u);
   std::vector<std::string> notes;
   for (xgoTop(); !xeof(); xskip()) notes.push_back(xvalue("nota").text() + "/" + plain_text(xvalue("cant")));
-  EXPECT_EQ(notes, (std::vector<std::string>{"/1", "12.5/0", "0/0", "/0", "con\ttab/3"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"/1", "12.5/0", "0/0", "con\ttab/3"}));
+}
+
+// The first row whose cells are all empty, zero or blank once read into
+// their columns ends the import, even when rows with values follow.
+TEST_F(Import, TheFirstRowWithoutAValueEndsTheImport) {
+  const std::string heading = "Nota\tCant\tAlta\n" "a\t1\t01/02/2024\n";
+  const struct {
+    const char* what;
+    const char* row;
+  } cases[] = {
+      {"empty cells", "\t\t\n"},
+      {"a zero, blanks and no date", "   \t0\t\n"},
+      {"a number that is no number, a date that is no date", "\tabc\t31/02/2024\n"},
+      {"a line with no cells", "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fromexcel(file(heading + "b\t2\t\n" + c.row + "c\t3\t03/02/2024\n")));
+    std::vector<std::string> notes;
+    for (xgoTop(); !xeof(); xskip()) notes.push_back(xvalue("nota").text());
+    EXPECT_EQ(notes, (std::vector<std::string>{"a", "b"}));
+  }
+}
+
+// A sheet longer than the old format's 65,536 rows is read whole.
+TEST_F(Import, ASheetOf70000RowsIsReadWhole) {
+  std::string text = "Codigo\tNombre\n";
+  for (int r = 1; r <= 70000; ++r) text += std::to_string(r) + "\tfila " + std::to_string(r) + "\n";
+  ASSERT_TRUE(fromexcel(file(text)));
+  ASSERT_EQ(micursor()->row_count(), 70000u);
+  EXPECT_EQ(micursor()->row(65535)[1], Value("fila 65536"));
+  EXPECT_EQ(micursor()->row(69999)[0], Value(Decimal(70000)));
+  EXPECT_EQ(micursor()->row(69999)[1], Value("fila 70000"));
 }
 
 TEST_F(Import, DuplicateNamesAreNumberedAndCodePage1252IsRead) {

@@ -566,10 +566,13 @@ TEST(SampleLists, ShowTheSampleRowsAndRowsWithNullNames) {
   const Case cases[] = {
       {"wselmone", "INSERT INTO MONEDA (Cod_moneda) VALUES (9)", 4},
       {"wselfami", "INSERT INTO FAMILI (Cod_famili) VALUES (2)", 2},
-      // A product without a name and never marked as dropped; its
-      // alternative code is blank, as the product screen stores none.
-      {"wselprd2", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
-      {"wselprd3", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt) VALUES (1009, 1, 1, ' ')", 4},
+      // A product without a name and not withdrawn; its alternative code
+      // and withdrawal flag are blank, as the product screen stores them (a
+      // product without the flag is listed by none of the lists).
+      {"wselprd2", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt, DSTK_BAJA_) "
+                   "VALUES (1009, 1, 1, ' ', ' ')", 4},
+      {"wselprd3", "INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdCodAlt, DSTK_BAJA_) "
+                   "VALUES (1009, 1, 1, ' ', ' ')", 4},
       {"wselplaz", "INSERT INTO PERFIL (PlazCod) VALUES (9)", 3},
       {"wselrubro", "INSERT INTO RUBROS (Cod_rubro) VALUES (9101)", 13},
   };

@@ -39,7 +39,8 @@ std::string attribute_string(const std::string& com, const std::string& ven, con
 // (query columns as `product_list_definition` of wselprd2 takes them) from
 // the products with their family, subfamily and measure, the list's own
 // `conditions` first, then the name prefix, the five attribute parameters,
-// the family twice and the withdrawn products left out.
+// the family twice and the withdrawn products left out (a product without
+// the withdrawal flag, as other programs may leave one, is left out too).
 std::string product_rows_sql(const std::string& conditions, const std::string& order);
 // An ORDER BY that puts the rows whose `column` is null first, as blank
 // ones, on every server.

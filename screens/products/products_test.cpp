@@ -381,12 +381,12 @@ TEST_P(ProductLists, SupplierListsShowTheirCriteria) {
   EXPECT_FALSE(list.find("ccw1442v28")->Enabled);
 }
 
-// Rows other programs of the suite wrote leave the withdrawal flag, the
-// alternative and the assigned code null: such a product is listed as one
-// holding blanks.
-TEST_P(ProductLists, NullFlagsAndCodesListAsBlanks) {
+// Rows other programs of the suite wrote may leave the alternative and the
+// assigned code null: such a product is listed as one holding blanks. One
+// they left without the withdrawal flag is listed by none of the lists.
+TEST_P(ProductLists, NullCodesListAsBlanksAndANullWithdrawalFlagIsNotListed) {
   db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdCodAlt, Cod_famili, SFamCod, DSTK_COD_P, DSTK_BAJA_, "
-            "DSTK_PROVE) VALUES (15, 'TUERCA', NULL, 1, 1, NULL, NULL, 5)");
+            "DSTK_PROVE) VALUES (15, 'TUERCA', NULL, 1, 1, NULL, ' ', 5)");
   db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdCodAlt, Cod_famili, SFamCod, DSTK_BAJA_, DSTK_PROVE) "
             "VALUES (16, 'ARANDELA', 'AR016', 1, 1, NULL, 5)");
   auto rows = [](ProductList& list) {
@@ -397,21 +397,27 @@ TEST_P(ProductLists, NullFlagsAndCodesListAsBlanks) {
   ProductCriteria c = criteria("   ", 0, "", "");
   {
     CW1428 list(c);
-    EXPECT_EQ(rows(list), "10,15,16,20,30,50,60 / AB100,,AR016,ZX200,AB050,CC500,ABCDEFGHIJKLMNO");
+    EXPECT_EQ(rows(list), "10,15,20,30,50,60 / AB100,,ZX200,AB050,CC500,ABCDEFGHIJKLMNO");
   }
   {
     CW1429 list(c);
-    EXPECT_EQ(rows(list), "15,30,10,60,16,50,20 / ,AB050,AB100,ABCDEFGHIJKLMNO,AR016,CC500,ZX200");
+    EXPECT_EQ(rows(list), "15,30,10,60,50,20 / ,AB050,AB100,ABCDEFGHIJKLMNO,CC500,ZX200");
+  }
+  {
+    // The alternative code typed exactly, the name too: still not listed.
+    ProductCriteria exact = criteria("   ", 0, "AR016", "ARANDELA");
+    CW1429 list(exact);
+    EXPECT_EQ(rows(list), " / ");
   }
   {
     c.supplier = Decimal(5);
     CW1442 list(c);
-    EXPECT_EQ(rows(list), "15,16 / ,AR016");
+    EXPECT_EQ(rows(list), "15 / ");
   }
   {
     c.supplier = Decimal(0);
     CW1441 list(c);
-    EXPECT_EQ(rows(list), "15,16,20,30,50,60,10 / ,AR016,ZX200,AB050,CC500,ABCDEFGHIJKLMNO,AB100");
+    EXPECT_EQ(rows(list), "15,20,30,50,60,10 / ,ZX200,AB050,CC500,ABCDEFGHIJKLMNO,AB100");
   }
 }
 

@@ -16,7 +16,7 @@ const StatementDef W14292 = {
     "AND (SUBFAM.VenActua = 'S' OR ? <> 'V') AND (SUBFAM.ComActua = 'S' OR ? <> 'C') "
     "AND (SUBFAM.CstActua = 'S' OR ? <> 'T') AND (SUBFAM.PdxActua = 'S' OR ? <> 'P') "
     "AND (SUBFAM.StkActua = 'S' OR ? <> 'S') AND (PRODUC.Cod_famili = ? OR ? = 0) "
-    "AND NVL(PRODUC.DSTK_BAJA_, 'N') <> 'S' ORDER BY CASE WHEN PRODUC.ProdCodAlt IS NULL THEN 0 ELSE 1 END, PRODUC.ProdCodAlt",
+    "AND PRODUC.DSTK_BAJA_ <> 'S' ORDER BY CASE WHEN PRODUC.ProdCodAlt IS NULL THEN 0 ELSE 1 END, PRODUC.ProdCodAlt",
     {b_long(9), b_short(4), b_short(4), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1),
      b_char(30), b_char(30), b_char(16), b_char(10), b_char(40), b_char(15), b_dec(15, 0)},
     {b_char(15), b_char(40), b_char(1), b_char(1), b_char(1), b_char(1), b_char(1), b_short(3),

@@ -157,9 +157,31 @@ void QVWorkTable::reorder_current() {
 
 namespace {
 using OpenKey = std::pair<const void*, std::string>;
-std::map<OpenKey, std::weak_ptr<QVWorkTable>>& open_tables() {
-  static std::map<OpenKey, std::weak_ptr<QVWorkTable>> tables;
+struct OpenTable {
+  std::weak_ptr<QVWorkTable> table;
+  unsigned long used = 0;  // when it was last opened or adopted
+};
+std::map<OpenKey, OpenTable>& open_tables() {
+  static std::map<OpenKey, OpenTable> tables;
   return tables;
+}
+unsigned long next_use() {
+  static unsigned long uses = 0;
+  return ++uses;
+}
+// The open table used last among those the key test accepts.
+template <class Accept>
+std::shared_ptr<QVWorkTable> last_used(Accept accept) {
+  std::shared_ptr<QVWorkTable> found;
+  unsigned long when = 0;
+  for (const auto& [key, entry] : open_tables()) {
+    if (entry.used <= when || !accept(key)) continue;
+    if (auto open = entry.table.lock()) {
+      found = std::move(open);
+      when = entry.used;
+    }
+  }
+  return found;
 }
 }  // namespace
 
@@ -168,12 +190,23 @@ std::shared_ptr<QVWorkTable> qv_open_work_table(const std::string& alias,
   auto& tables = open_tables();
   // Tables closed since are forgotten, so a window opened later where a
   // closed one stood starts with none.
-  std::erase_if(tables, [](const auto& entry) { return entry.second.expired(); });
-  OpenKey key{session, qv_upper(alias)};
-  if (auto open = tables[key].lock()) return open;
+  std::erase_if(tables, [](const auto& entry) { return entry.second.table.expired(); });
+  OpenTable& entry = tables[OpenKey{session, qv_upper(alias)}];
+  entry.used = next_use();
+  if (auto open = entry.table.lock()) return open;
   auto table = std::make_shared<QVWorkTable>(std::move(fields));
-  tables[key] = table;
+  entry.table = table;
   return table;
+}
+
+std::shared_ptr<QVWorkTable> qv_find_work_table(const std::string& alias) {
+  const std::string name = qv_upper(qv_trim(alias));
+  if (name.empty()) return nullptr;
+  return last_used([&](const OpenKey& key) { return key.second == name; });
+}
+
+std::shared_ptr<QVWorkTable> qv_current_work_table() {
+  return last_used([](const OpenKey&) { return true; });
 }
 
 std::string qv_work_table_name() {

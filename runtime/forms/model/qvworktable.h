@@ -82,6 +82,12 @@ class QVWorkTable {
 std::shared_ptr<QVWorkTable> qv_open_work_table(const std::string& alias,
                                                 std::vector<QVWorkTable::Field> fields,
                                                 const void* session = nullptr);
+// The work table open under an alias (in any case), of the window that
+// opened or adopted it last; null when none is open under it.
+std::shared_ptr<QVWorkTable> qv_find_work_table(const std::string& alias);
+// The current work table: the open one opened or adopted last; null when
+// none is open.
+std::shared_ptr<QVWorkTable> qv_current_work_table();
 // A unique work-table name: "QV" followed by six characters.
 std::string qv_work_table_name();
 

@@ -147,4 +147,27 @@ TEST(WorkTable, AnAliasAdoptsTheTableWhileItIsOpen) {
   EXPECT_EQ(other, qv_open_work_table(alias, {{"d", 'C', 1}}, &window));
 }
 
+
+// An alias finds the open table of the window that opened or adopted it
+// last; the current table is the open one opened or adopted last; a table
+// closed since is found by neither.
+TEST(WorkTable, TheTableOpenUnderAnAliasAndTheCurrentOne) {
+  const std::string alias = qv_work_table_name();
+  int first_window = 0, second_window = 0;
+  auto first = qv_open_work_table(alias, {{"a", 'C', 1}}, &first_window);
+  auto second = qv_open_work_table(alias, {{"a", 'C', 1}}, &second_window);
+  auto other = qv_open_work_table(qv_work_table_name(), {{"a", 'C', 1}});
+  EXPECT_EQ(qv_find_work_table(" " + alias + " "), second);
+  EXPECT_EQ(qv_current_work_table(), other);
+  qv_open_work_table(alias, {}, &first_window);  // the first window's adopted again
+  EXPECT_EQ(qv_find_work_table(alias), first);
+  EXPECT_EQ(qv_current_work_table(), first);
+  first.reset();
+  EXPECT_EQ(qv_find_work_table(alias), second);
+  EXPECT_EQ(qv_current_work_table(), other);  // the one used last before it
+  second.reset();
+  EXPECT_EQ(qv_find_work_table(alias), nullptr);
+  EXPECT_EQ(qv_find_work_table(""), nullptr);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include "runtime/forms/periphery/qvoffice.h"
 
 #include <chrono>
+#include <filesystem>
+#include <utility>
 
 #include "runtime/support/operator.h"
 #include "runtime/support/text.h"
@@ -40,10 +42,9 @@ QvExcel::Cell cell_of(const QVValue& v) {
   return {'e', ""};
 }
 
-}  // namespace
-
-bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
-              int visible, QVWorkTable& table) {
+// The heading row, then the live rows from position `from` to the end.
+bool export_rows(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
+                 int visible, const QVWorkTable& table, int from) {
   if (row < 1) row = 1;
   if (column < 1) column = 1;
   std::string file = qv_workbook_name(workbook);
@@ -60,7 +61,7 @@ bool QVXlsCre(const std::string& workbook, int row, int column, const std::vecto
   bool ok = x.putrow(h, r, column, heading) == 0 &&
             x.bold(h, r, column, 1, static_cast<int>(fields.size()), true) == 0;
   ++r;
-  for (int p = 1; ok && p <= table.live_count(); ++p, ++r) {
+  for (int p = std::max(from, 1); ok && p <= table.live_count(); ++p, ++r) {
     std::vector<QvExcel::Cell> cells;
     for (size_t i = 0; i < fields.size(); ++i) cells.push_back(cell_of(table.cell(p, static_cast<int>(i))));
     ok = x.putrow(h, r, column, cells) == 0;
@@ -77,6 +78,24 @@ bool QVXlsCre(const std::string& workbook, int row, int column, const std::vecto
   return true;
 }
 
+QVTableFileReader& table_file_reader() {
+  static QVTableFileReader reader;
+  return reader;
+}
+
+// A table file's name: ".dbf" follows a file name without a dot.
+std::string table_file_name(const std::string& name) {
+  const std::string n = qv_trim(name);
+  return std::filesystem::path(n).filename().string().find('.') == std::string::npos ? n + ".dbf" : n;
+}
+
+}  // namespace
+
+bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
+              int visible, QVWorkTable& table) {
+  return export_rows(workbook, row, column, titles, visible, table, 1);
+}
+
 bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
               int visible, const CQvSubFile& grid) {
   if (!grid.table) {
@@ -84,6 +103,51 @@ bool QVXlsCre(const std::string& workbook, int row, int column, const std::vecto
     return false;
   }
   return QVXlsCre(workbook, row, column, titles, visible, *grid.table);
+}
+
+bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
+              int visible, const std::string& table_name, const std::string& alias) {
+  if (!qv_trim(alias).empty()) {
+    if (auto open = qv_find_work_table(alias)) return export_rows(workbook, row, column, titles, visible, *open, 1);
+    // No table under the alias: the current one, from its current row.
+    auto current = qv_current_work_table();
+    if (!current) {
+      say("No hay una tabla abierta para exportar");
+      return false;
+    }
+    const int from = current->eof() ? current->live_count() + 1 : current->position();
+    return export_rows(workbook, row, column, titles, visible, *current, from);
+  }
+  if (qv_trim(table_name).empty()) {
+    const std::string subfile = qv_trim(CQvSubFile::qvsubf());
+    if (subfile.empty()) {
+      say("Subfile variable does not exist");
+      return false;
+    }
+    auto open = qv_find_work_table(subfile);
+    if (!open) {
+      say("Subfile does not exist");
+      return false;
+    }
+    return export_rows(workbook, row, column, titles, visible, *open, 1);
+  }
+  const std::string file = table_file_name(table_name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    say("File does not exist");
+    return false;
+  }
+  std::optional<QVWorkTable> table;
+  if (table_file_reader()) table = table_file_reader()(file);
+  if (!table) {
+    say("No es una tabla dBASE: " + file);
+    return false;
+  }
+  return export_rows(workbook, row, column, titles, visible, *table, 1);
+}
+
+QVTableFileReader qv_set_table_file_reader(QVTableFileReader reader) {
+  return std::exchange(table_file_reader(), std::move(reader));
 }
 
 void qv_install_grid_export() {

@@ -4,6 +4,8 @@
 // sheet that opens active, and keeps its other sheets.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,21 @@ bool QVXlsCre(const std::string& workbook, int row, int column, const std::vecto
 // The grid's rows; "Subfile does not exist" when the grid has no work table.
 bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
               int visible, const CQvSubFile& grid);
+
+// The table the caller names: with an alias, the work table open under it,
+// else the current work table from its current row; with neither alias nor
+// table name, the grid work table `qvsubf` names ("Subfile variable does
+// not exist" while no grid has set it, "Subfile does not exist" when its
+// table is closed); with a table name, that dBASE file (".dbf" added to a
+// file name without a dot; "File does not exist").
+bool QVXlsCre(const std::string& workbook, int row, int column, const std::vector<std::string>& titles,
+              int visible, const std::string& table_name, const std::string& alias = "");
+
+// What reads a table file for QVXlsCre: its fields and rows, nullopt when
+// the file is no table. The general library installs its dBASE reader
+// (xkernel::install_table_file_reader); gives back the previous one.
+using QVTableFileReader = std::function<std::optional<QVWorkTable>(const std::string& path)>;
+QVTableFileReader qv_set_table_file_reader(QVTableFileReader reader);
 
 // Makes QVXlsCre the grids' ToExcel.
 void qv_install_grid_export();
