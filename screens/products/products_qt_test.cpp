@@ -20,6 +20,7 @@
 #include "runtime/data/statement.h"
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/panels/qvworkpanel.h"
+#include "runtime/support/qvmsg.h"
 #include "testing/products/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wfiltro.h"
@@ -194,6 +195,21 @@ TEST_F(QtProducts, TheBottomButtonsGiveTheFocusBackToTheField) {
   }
   EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT403A333"))->text().trimmed(), "40");
   set_modal_runner(nullptr);
+}
+
+// The window's title is the one the selection's START gives it, and so is
+// that of the boxes it shows.
+TEST_F(QtProducts, TheMasterSelectionIsTitledByItsStart) {
+  CW1434 panel(Decimal(7), 1);
+  QtMainWindow window;
+  window.resize(640, 480);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QtFormView* view = window.show_form(panel);
+  attach_grids(*view);
+  QTest::qWait(20);
+  EXPECT_EQ(window.windowTitle().toStdString(), "Seleccionar producto de maestro");
+  EXPECT_EQ(active_window_title(), "Seleccionar producto de maestro");
 }
 
 TEST_F(QtProducts, ScreenshotsOfTheMasterTools) {

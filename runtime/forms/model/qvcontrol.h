@@ -87,6 +87,9 @@ class QVControl {
   // False: the focus walks pass the control (Tab never lands on it), yet a
   // click still reaches it (a page's picture button).
   bool TabStop = true;
+  // A button that closes its form (Salir): the focus leaves a field for it
+  // as it does on Esc, the field's text that no value reads from dropped.
+  bool closes_form = false;
   bool has_readonly = false;  // the kind of control has a read-only state
   std::string Caption;
   // The help topic the control sets when it takes the focus; 0 its form's.
@@ -119,6 +122,10 @@ class QVControl {
   virtual void SetTabOrder() { qv_ctrl_frmno = qvobjorder; }
   virtual bool CanActivate();
   virtual bool IsActive();
+  // The form passes over the control now (its no-access condition, or its
+  // When rule, state or size refuses entry): it takes no focus, by the
+  // mouse either, and no typing, so that nothing shows that is not taken.
+  bool passed_over() { return qv_noacc_cond || !CanActivate(); }
   virtual void QVSetFocus();
   virtual void QVGotFocus();
   virtual void QVLostFocus() {}

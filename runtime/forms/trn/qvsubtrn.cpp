@@ -971,13 +971,26 @@ void CQvSubTrn::DeleteRow() {
 
 bool CQvSubTrn::AfterLevel() {
   if (trn_.qv_mode != Mode::display) {
-    // An edit not written is dropped: the row shows what is stored.
     if (qv_rec_modif && table && !table->eof()) {
+      // A row edited and not written: leaving the level asks first, as a
+      // header asks before its unsaved values go. No keeps the row and
+      // every value as they stand, and the focus in the cell it was in;
+      // closing the screen drops the edit without a question.
+      if (!trn_.closing()) {
+        qv_field_saved = false;
+        if (!trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
+          if (!trn_.released) SetFocus();
+          return false;
+        }
+      }
+      // Dropped: the row shows what is stored.
       if (on_insert_row())
         ClearRow();
       else
         restore_row();
     }
+    // Nothing of the level stays unsaved.
+    qv_field_saved = true;
     ClearOutCtrls();
     qv_lastvld1 = 0;
     qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
