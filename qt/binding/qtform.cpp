@@ -234,6 +234,8 @@ std::vector<QtWidgetKinds::Kind> QtWidgetKinds::runtime_kinds() {
           view.syncing_ = true;
           tb->type_text(edit->text().toStdString());
           view.syncing_ = false;
+          // A field the form passes over took nothing: it shows what it holds.
+          if (tb->passed_over()) view.refresh(*tb);
         });
         // The text highlighted, as the model's field reports it.
         QObject::connect(edit, &QLineEdit::selectionChanged, &view, [tb, edit] {

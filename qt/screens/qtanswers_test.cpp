@@ -8,10 +8,12 @@
 // screen while its status grid holds a date that is none.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "screens/creditors/tacreed.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
 
@@ -41,6 +44,20 @@ class QtAnswers : public QtScreenTest {
   static void click_cell(QtGridView& grid, int row, int column) {
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(row, column)).center());
     QTest::qWait(20);
+  }
+  // The boxes shown after the first `shown`.
+  std::vector<std::string> boxes_since(size_t shown) const {
+    std::vector<std::string> all = boxes();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(shown, all.size())), all.end());
+  }
+  // Each character a key of its own, as a keyboard sends it.
+  static void keys(QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(w, &release);
+    }
   }
   static std::string cell(QtGridView& grid, int row, int column) {
     return grid.model()->index(row, column).data().toString().trimmed().toStdString();
@@ -79,9 +96,9 @@ TEST_F(QtMapAnswers, TheQuestionOnLeavingAGridRowKeepsItOnNoAndDropsItOnYes) {
   };
   const Case cases[] = {
       {"destination, No", 2, "7", true, Answer::No, "7", "7 90"},
-      {"percentage not left, No", 4, "33", false, Answer::No, "33", "5 33"},
+      {"percentage not left, No", 4, "33", false, Answer::No, "33.00", "5 33"},
       {"destination, Sí", 2, "7", true, Answer::Yes, "5", "5 90"},
-      {"percentage not left, Sí", 4, "33", false, Answer::Yes, "90", "5 90"},
+      {"percentage not left, Sí", 4, "33", false, Answer::Yes, "90.00", "5 90"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,8 +120,7 @@ TEST_F(QtMapAnswers, TheQuestionOnLeavingAGridRowKeepsItOnNoAndDropsItOnYes) {
       const int active_column = sizes->grid().ActiveColumn;
       answer(c.answer);
       click(*view, "CT311A859");
-      std::vector<std::string> shown(boxes().begin() + static_cast<long>(before), boxes().end());
-      EXPECT_EQ(shown, std::vector<std::string>{k_discard});
+      EXPECT_EQ(boxes_since(before), std::vector<std::string>{k_discard});
       EXPECT_EQ(cell(*sizes, 0, c.column), c.shown);
       if (c.answer == Answer::No) {
         // Where the change was: the grid, its row and cell.
@@ -118,8 +134,7 @@ TEST_F(QtMapAnswers, TheQuestionOnLeavingAGridRowKeepsItOnNoAndDropsItOnYes) {
       }
       click(*view, "cCT311B4");
       EXPECT_TRUE(screen.released);
-      std::vector<std::string> after(boxes().begin() + static_cast<long>(before), boxes().end());
-      EXPECT_EQ(after, std::vector<std::string>{k_discard});
+      EXPECT_EQ(boxes_since(before), std::vector<std::string>{k_discard});
     }
     EXPECT_EQ(stored("SELECT CAST(TalleNro2 AS INTEGER) || ' ' || CAST(TallePct AS INTEGER) FROM MAPTAL "
                      "WHERE MapaCod = 200 AND TalleNro1 = 1"),
@@ -152,7 +167,7 @@ TEST_F(QtMapAnswers, CapitalsAsTypedAreOneLetterForEachLetter) {
       field(*view, "CT311A857", std::to_string(c.code).c_str());
       QLineEdit* description = line(*view, "CT311A859");
       ASSERT_EQ(QApplication::focusWidget(), description) << first_box();
-      QTest::keyClicks(description, QString::fromUtf8(c.typed));
+      keys(description, QString::fromUtf8(c.typed));
       EXPECT_EQ(description->text().toStdString(), c.shown);
       EXPECT_EQ(description->cursorPosition(), description->text().size());
       click(*view, "cCT311B3");
