@@ -46,7 +46,7 @@ void QVControl::UpdObj(Mode) {
 }
 
 // A field whose When rule refuses is passed over like a disabled one.
-bool QVControl::CanActivate() const { return QVIsActive(*this) && (!rules.when || rules.when()); }
+bool QVControl::CanActivate() { return QVIsActive(*this) && (!rules.when || rules.when()); }
 bool QVControl::IsActive() { return TabStop && CanActivate(); }
 
 void QVControl::QVSetFocus() {

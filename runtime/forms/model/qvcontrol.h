@@ -120,12 +120,12 @@ class QVControl {
   virtual void UpdObj(Mode mode);
   virtual bool CheckTables() { return true; }
   virtual void SetTabOrder() { qv_ctrl_frmno = qvobjorder; }
-  virtual bool CanActivate() const;
+  virtual bool CanActivate();
   virtual bool IsActive();
-  // The form passes over the control now (its no-access condition, or its
-  // When rule, state or size refuses entry): it takes no focus, by the
-  // mouse either, and no typing, so that nothing shows that is not taken.
-  bool passed_over() const { return qv_noacc_cond || !CanActivate(); }
+  // Its rule passes the control over now (its no-access condition holds,
+  // or its When rule refuses): it takes no focus, by the mouse either, and
+  // no typing, so that nothing shows that is not taken.
+  bool passed_over() const { return qv_noacc_cond || (rules.when && !rules.when()); }
   virtual void QVSetFocus();
   virtual void QVGotFocus();
   virtual void QVLostFocus() {}

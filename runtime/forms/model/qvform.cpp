@@ -682,7 +682,7 @@ void QVForm::KeyPress(int key) {
 
 void QVForm::ClickControl(QVControl& control) {
   if (released) return;
-  if (control.passed_over()) {
+  if (!control.CanActivate() || control.passed_over()) {
     const bool passed = (control.has_readonly && control.ReadOnly) || control.qv_noacc_cond;
     if (passed && control.Enabled && control.Visible && focused_ != &control) ClickPassedField(control);
     return;

@@ -55,7 +55,7 @@ class QVMenuBar : public QVControl {
   void Clear();
   void Set(const std::string& setting);
   bool IsActive() override { return true; }
-  bool CanActivate() const override { return true; }
+  bool CanActivate() override { return true; }
   void AddPad(const std::string& id, const std::string& pad_name, const std::string& popup,
               const std::string& caption, bool enabled, const std::string& shortcut);
   void AddBar(const std::string& id, const std::string& popup, int number,

@@ -626,7 +626,7 @@ void CQvSubFile::NextColumn() {
   notify_move();
 }
 
-bool CQvSubFile::CanActivate() const { return Enabled && Visible && Width > 0; }
+bool CQvSubFile::CanActivate() { return Enabled && Visible && Width > 0; }
 
 bool CQvSubFile::GotFocus() {
   qvsubf() = qv_sfalias;

@@ -242,7 +242,7 @@ class CQvSubFile : public QVControl {
   int KeyPress(int key) override;
 
   // Protocol.
-  bool CanActivate() const override;
+  bool CanActivate() override;
   bool IsActive() override { return CanActivate(); }
   bool ValidObj() override { return true; }
   void LoadOld() override {}

@@ -119,7 +119,7 @@ class CQVTab : public QVControl {
   int CompleteLevel(int level, int page, int field);
   bool InitLevel(int level) override;
   void UpdObj(Mode mode) override;
-  bool CanActivate() const override { return true; }
+  bool CanActivate() override { return true; }
   bool IsActive() override { return true; }
   int active_page() const override { return ActivePage; }
   bool is_grid_or_frame() const override { return true; }

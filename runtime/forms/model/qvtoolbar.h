@@ -69,7 +69,7 @@ class QVDisplayControl : public QVControl {
   bool ValidObj() override;
   void UpdObj(Mode) override {}
   void SetTabOrder() override {}
-  bool CanActivate() const override { return false; }
+  bool CanActivate() override { return false; }
   bool IsActive() override { return false; }
   void SetFocus() override {}
   void LoadLocalVar() override {}

@@ -334,10 +334,12 @@ bool CQvSubTrn::BeforeRowColChange(bool row_change) {
       // Nothing of the edit is written: the row shows again what is stored.
       restore_row();
       qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+      qv_field_saved = true;
     }
   } else {
     // Leaving an unfinished new row drops what was typed.
     qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+    qv_field_saved = true;
     if (trn_.qv_mode == Mode::insert) ClearRow();
   }
   qv_can_changerow = false;
@@ -972,16 +974,13 @@ void CQvSubTrn::DeleteRow() {
 bool CQvSubTrn::AfterLevel() {
   if (trn_.qv_mode != Mode::display) {
     if (qv_rec_modif && table && !table->eof()) {
-      // A row edited and not written: leaving the level asks first, as a
-      // header asks before its unsaved values go. No keeps the row and
-      // every value as they stand, and the focus in the cell it was in;
-      // closing the screen drops the edit without a question.
-      if (!trn_.closing()) {
-        qv_field_saved = false;
-        if (!trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
-          if (!trn_.released) SetFocus();
-          return false;
-        }
+      // A row the user changed and that is not written: leaving the level
+      // asks first, as a header asks before its unsaved values go. No
+      // keeps the row and every value as they stand, and the focus in the
+      // cell it was in; closing the screen drops the edit without a question.
+      if (!qv_field_saved && !trn_.closing() && !trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
+        if (!trn_.released) SetFocus();
+        return false;
       }
       // Dropped: the row shows what is stored.
       if (on_insert_row())
