@@ -566,8 +566,10 @@ void QtFormView::keyboard_to_model() {
     if (!at) return;  // a widget of the model's own (a grid's editor) keeps it
   }
   if (at == focused) return;
-  if (focused && form_.on_focus)
-    form_.on_focus(*focused);
+  if (QWidget* w = focused ? widget(*focused) : nullptr)
+    w->setFocus(Qt::OtherFocusReason);
+  else if (focused && form_.on_focus)
+    form_.on_focus(*focused);  // a grid: its own view takes the keyboard
   else
     has->clearFocus();
 }

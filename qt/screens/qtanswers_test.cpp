@@ -219,8 +219,9 @@ TEST_F(QtAnswers, AClickOnAFieldPassedOverTakesNeitherTheFocusNorTyping) {
 }
 
 // Creditor 58 on its status grid with "31/02/24 10:30" typed into a new
-// row's date: Tab refuses it with the notice; Salir, Esc (back to the key,
-// then out) and the window's close box leave the screen, the row dropped.
+// row's date: Tab refuses it with the notice; Salir, Esc (back to the
+// header, then out) and the window's close box leave the screen, the row
+// dropped, whether the screen was opened on the creditor or it was typed.
 TEST_F(QtAnswers, ABadDateInTheStatusGridDoesNotHoldTheScreenOpen) {
   for (const char* sql : {
            "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
@@ -241,14 +242,18 @@ TEST_F(QtAnswers, ABadDateInTheStatusGridDoesNotHoldTheScreenOpen) {
   struct Case {
     const char* name;
     Leave leave;
+    long opened_on;  // the screen opened on creditor 58, or on no code (58 typed)
   };
-  for (const Case& c : {Case{"Salir", Leave::salir}, Case{"Esc", Leave::esc}, Case{"close box", Leave::close_box}}) {
+  const Case cases[] = {{"Salir", Leave::salir, 0},         {"Esc", Leave::esc, 0},
+                        {"close box", Leave::close_box, 0}, {"Salir, opened on 58", Leave::salir, 58},
+                        {"Esc, opened on 58", Leave::esc, 58}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CT5 screen(0);
+    CT5 screen(c.opened_on);
     QtMainWindow window;
     QtFormView* view = show_screen(window, screen, 830, 600);
     ASSERT_NE(view, nullptr);
-    field(*view, "CT5A143", "58");
+    if (c.opened_on == 0) field(*view, "CT5A143", "58");
     click(*view, "cCT5B3");  // the creditor confirmed: on to its status grid
     auto* grid = view->findChild<QtGridView*>("CT5S110");
     ASSERT_NE(grid, nullptr);
@@ -258,7 +263,8 @@ TEST_F(QtAnswers, ABadDateInTheStatusGridDoesNotHoldTheScreenOpen) {
     QTest::keyClick(editor, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), editor);  // refused: the focus stays
     const auto& statuses = static_cast<ScriptedOperator&>(*operator_).statuses();
-    EXPECT_FALSE(statuses.empty() || statuses.back() != "Invalid DateTime");
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(), "Invalid DateTime");
     EXPECT_EQ(grid->grid().ActiveColumn, 1);
     switch (c.leave) {
       case Leave::salir: click(*view, "cCT5B4"); break;
