@@ -223,21 +223,7 @@ TEST_F(QtAnswers, AClickOnAFieldPassedOverTakesNeitherTheFocusNorTyping) {
 // header, then out) and the window's close box leave the screen, the row
 // dropped, whether the screen was opened on the creditor or it was typed.
 TEST_F(QtAnswers, ABadDateInTheStatusGridDoesNotHoldTheScreenOpen) {
-  for (const char* sql : {
-           "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
-           "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (10, 'MONTEVIDEO')",
-           "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')",
-           "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')",
-           "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (3, 'FERRETERIA')",
-           "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (0, 'CONTADO')",
-           "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211101, 'PROVEEDORES PLAZA')",
-           "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)",
-           "INSERT INTO CUESTT (CueSCod, CueSDet) VALUES (1, 'AL DIA')",
-           "INSERT INTO ACREED (Nro_acreed, Nom_acreed, AcreRzSoc, Ruc_acreed, Cod_ramo, Cod_pais, Cod_dep, "
-           "Cod_loc, ZonaCod, PlazCod, Cod_imputa) VALUES (58, 'CINCUENTA Y OCHO', 'RAZON', '211234560019', 3, 1, "
-           "10, 0, '    ', 0, 1)",
-       })
-    db_->exec(sql);
+  add_creditor_lookups(true);
   enum class Leave { salir, esc, close_box };
   struct Case {
     const char* name;

@@ -197,21 +197,6 @@ TEST_F(QtProducts, TheBottomButtonsGiveTheFocusBackToTheField) {
   set_modal_runner(nullptr);
 }
 
-// The window's title is the one the selection's START gives it, and so is
-// that of the boxes it shows.
-TEST_F(QtProducts, TheMasterSelectionIsTitledByItsStart) {
-  CW1434 panel(Decimal(7), 1);
-  QtMainWindow window;
-  window.resize(640, 480);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QtFormView* view = window.show_form(panel);
-  attach_grids(*view);
-  QTest::qWait(20);
-  EXPECT_EQ(window.windowTitle().toStdString(), "Seleccionar producto de maestro");
-  EXPECT_EQ(active_window_title(), "Seleccionar producto de maestro");
-}
-
 TEST_F(QtProducts, ScreenshotsOfTheMasterTools) {
   db_->exec("INSERT INTO PRODUC (Cod_prod, Des_prod, ProdMastCo, ProdComent, DSTK_BAJA_) VALUES "
             "(101, 'NARANJA 500 ML', 7, 'ENVASE RETORNABLE', ' ')");
@@ -226,6 +211,9 @@ TEST_F(QtProducts, ScreenshotsOfTheMasterTools) {
     QtFormView* view = window.show_form(panel);
     attach_grids(*view);
     QTest::qWait(50);
+    // Titled as its START titles it, the window and the boxes it shows.
+    EXPECT_EQ(window.windowTitle().toStdString(), "Seleccionar producto de maestro");
+    EXPECT_EQ(active_window_title(), "Seleccionar producto de maestro");
     save_screenshot(window, "wselprdmast.png");
   }
   CW573 dialog{Decimal(7)};
