@@ -87,8 +87,8 @@ class QVControl {
   // False: the focus walks pass the control (Tab never lands on it), yet a
   // click still reaches it (a page's picture button).
   bool TabStop = true;
-  // A button that closes its form (Salir): the focus leaves a field for it
-  // as it does on Esc, the field's text that no value reads from dropped.
+  // A button that closes its form (Salir): a click closes as Esc does, so a
+  // grid cell's text that reads as no value does not keep the focus.
   bool closes_form = false;
   bool has_readonly = false;  // the kind of control has a read-only state
   std::string Caption;

@@ -974,11 +974,14 @@ void CQvSubTrn::DeleteRow() {
 bool CQvSubTrn::AfterLevel() {
   if (trn_.qv_mode != Mode::display) {
     if (qv_rec_modif && table && !table->eof()) {
-      // A row the user changed and that is not written: leaving the level
-      // asks first, as a header asks before its unsaved values go. No
-      // keeps the row and every value as they stand, and the focus in the
-      // cell it was in; closing the screen drops the edit without a question.
-      if (!qv_field_saved && !trn_.closing() && !trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
+      // A row whose values the user changed and that is not written:
+      // leaving the level asks first, as a header asks before its unsaved
+      // values go (a key typed alone, as the header's, is no such change).
+      // No keeps the row and every value as they stand, and the focus in
+      // the cell it was in; closing the screen drops the edit without a
+      // question.
+      const bool edited = qv_ctrl_modif && !qv_field_saved;
+      if (edited && !trn_.closing() && !trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
         if (!trn_.released) SetFocus();
         return false;
       }
