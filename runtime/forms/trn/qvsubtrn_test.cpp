@@ -178,8 +178,8 @@ TEST_P(GridLevel, RowMovesUndoOrDropUnfinishedEditsAndWriteChangedRows) {
 
 // A row changed and not written when the focus leaves the grid for the
 // header: "¿Descarta modificaciones?" first. No keeps the row as typed and
-// the focus in the grid, where the row can be finished; Sí drops it.
-// Closing the screen drops it without a question.
+// the focus in the grid, where the row can be finished; Sí drops it. A key
+// typed alone asks nothing; closing the screen drops the row unasked.
 TEST_P(GridLevel, LeavingTheGridAsksBeforeAnUnwrittenRowIsDropped) {
   struct Case {
     const char* what;
@@ -202,6 +202,8 @@ TEST_P(GridLevel, LeavingTheGridAsksBeforeAnUnwrittenRowIsDropped) {
        "10 DIEZ 1.50, 20 VEINTE 2.00, 40 X 1.00", "tab; tab; esc", "10 DIEZ 1.50, 20 VEINTE 2.00, 40 X 1.00"},
       {"a new row, Sí", 3, "type 40; tab; type x", "esc", {Answer::Yes}, "CT998A1", "10 DIEZ 1.50, 20 VEINTE 2.00, _",
        "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
+      {"a key typed alone, as on the header, is no change", 3, "type 40", "esc", {}, "CT998A1",
+       "10 DIEZ 1.50, 20 VEINTE 2.00, _", "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
       {"closing", 1, "tab; type otro", "click cCT998B4", {}, "", "", "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
   };
   for (const Case& c : cases) {
