@@ -36,6 +36,7 @@
 #include "runtime/forms/model/qvlistbox.h"
 #include "runtime/forms/model/qvtab.h"
 #include "runtime/forms/model/qvtoolbar.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -221,15 +222,20 @@ std::vector<QtWidgetKinds::Kind> QtWidgetKinds::runtime_kinds() {
         auto* edit = new QLineEdit(parent);
         qt_validate_by_model(*edit, [tb](const std::string& text) { return tb->accepts(text); });
         QObject::connect(edit, &QLineEdit::textEdited, &view, [&view, tb, edit](const QString& text) {
-          // A field in capitals shows them as they are typed.
-          if (tb->capitals() && text.toUpper() != text) {
+          // A field in capitals shows them as they are typed, as the model
+          // takes them: letter for letter (a letter whose capital is two,
+          // "ß", stays one), so the caret and the width in characters hold.
+          QString upper = tb->capitals() ? qs(qv_upper(text.toStdString())) : text;
+          if (upper != text) {
             int cursor = edit->cursorPosition();
-            edit->setText(text.toUpper());
+            edit->setText(upper);
             edit->setCursorPosition(cursor);
           }
           view.syncing_ = true;
           tb->type_text(edit->text().toStdString());
           view.syncing_ = false;
+          // A field the form passes over took nothing: it shows what it holds.
+          if (tb->passed_over()) view.refresh(*tb);
         });
         // The text highlighted, as the model's field reports it.
         QObject::connect(edit, &QLineEdit::selectionChanged, &view, [tb, edit] {
@@ -545,6 +551,29 @@ void QtFormView::refresh(QVControl& c) {
   if (k.refresh) k.refresh(*this, c, w);
 }
 
+void QtFormView::keyboard_to_model() {
+  // Qt gives a clicked widget the keyboard before the click reaches the
+  // model; where the model kept or sent the focus elsewhere (a field passed
+  // over, a refusal), the keyboard follows the model, so that nothing is
+  // typed into a field that is not entered.
+  if (form_.released) return;
+  QVControl* focused = form_.focused();
+  QWidget* has = QApplication::focusWidget();
+  if (!has || !isAncestorOf(has)) return;
+  QVControl* at = control_of(has);
+  if (!at) {
+    for (QWidget* w = has->parentWidget(); w && !at && w != this; w = w->parentWidget()) at = control_of(w);
+    if (!at) return;  // a widget of the model's own (a grid's editor) keeps it
+  }
+  if (at == focused) return;
+  if (QWidget* w = focused ? widget(*focused) : nullptr)
+    w->setFocus(Qt::OtherFocusReason);
+  else if (focused && form_.on_focus)
+    form_.on_focus(*focused);  // a grid: its own view takes the keyboard
+  else
+    has->clearFocus();
+}
+
 bool QtFormView::eventFilter(QObject* watched, QEvent* event) {
   QVControl* c = control_of(watched);
   switch (event->type()) {
@@ -586,9 +615,11 @@ bool QtFormView::eventFilter(QObject* watched, QEvent* event) {
       bool pressable = dynamic_cast<CQVCommandButton*>(c) || dynamic_cast<CQvCheckBox*>(c);
       if (pressable) {
         form_.ClickControl(*c);
+        keyboard_to_model();
         return true;
       }
       if (form_.focused() != c) form_.ClickControl(*c);
+      keyboard_to_model();
       // The click goes on to the widget (caret, list) only where the focus landed.
       return form_.focused() != c;
     }

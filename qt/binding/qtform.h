@@ -45,6 +45,9 @@ class QtFormView : public QWidget {
   QWidget* build(QVControl& control, QWidget* parent);
   void bind_timer(CQVTimer& timer);
   QVControl* control_of(QObject* watched) const;
+  // The keyboard back on the widget of the control that has the model's
+  // focus, after a click Qt gave it to another.
+  void keyboard_to_model();
 
   QVForm& form_;
   friend struct QtWidgetKinds;  // the widget makers, which mirror typing

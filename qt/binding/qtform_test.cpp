@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "type 5; tab; type DUPLICADO; tab", "type 5; click A105Tipo",
                       "type 5; tab; backtab; tab", "type 5; tab; type Ana; tab; click A104Activo; tab; tab; tab",
                       "type 5; tab; type Ana; tab; tab; tab; enter", "click A103Saldo; key F4; tab",
-                      "type 5; answer no; esc", "type 5; answer yes; esc"));
+                      "type 5; answer no; esc", "type 5; answer yes; esc",
+                      // The quantity's rule passes it over while "Activo" is not ticked.
+                      "type 5; tab; type Ana; tab; click A106Cantidad"));
 
 TEST_F(QtFormTest, MenuBarIsRebuiltAfterActivationAndCloseReachesTheForm) {
   TestForm form;

@@ -3,6 +3,7 @@
 #include "qt/binding/qtmainwindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFont>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -73,7 +74,21 @@ QtFormView* QtMainWindow::show_form(QVForm& form) {
   raise();
   activateWindow();
   QVApplication::get().activate(form);
+  // Its first activation (START) may give the form its title.
+  if (!form.released) setWindowTitle(QString::fromStdString(form.Caption));
   return v;
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+  // The close box closes the form in front as the user does by Esc; the
+  // window goes with its last form, and stays while that form stays open.
+  QVForm* front = QVApplication::get().active;
+  if (front && view(*front)) {
+    event->ignore();
+    front->CloseBox();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 QtFormView* QtMainWindow::view(const QVForm& form) const {
@@ -91,9 +106,9 @@ void QtMainWindow::form_released(QVForm& form) {
   if (QVForm* next = QVApplication::get().active) {
     if (QtFormView* nv = view(*next)) {
       stack_->setCurrentWidget(nv);
+      QVApplication::get().activate(*next);
       // The form shown again gives the window its title back.
       setWindowTitle(QString::fromStdString(next->Caption));
-      QVApplication::get().activate(*next);
       // The keyboard goes back to where the form had its focus.
       if (QVControl* focused = next->focused(); focused && next->on_focus) next->on_focus(*focused);
     }

@@ -28,6 +28,9 @@ class QtMainWindow : public QMainWindow {
   void refresh_status();
   void rebuild_menu();
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void form_released(QVForm& form);
 

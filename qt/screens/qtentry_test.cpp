@@ -129,20 +129,10 @@ TEST_F(QtEntry, AClickInAStoredRowEditsTheProfilesPercentages) {
 }
 
 TEST_F(QtEntry, AClickInAStoredRowEditsACreditorsStatus) {
+  add_creditor_lookups(true);
   for (const char* sql : {
-           "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
-           "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (10, 'MONTEVIDEO')",
-           "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')",
-           "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')",
-           "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (3, 'FERRETERIA')",
-           "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (0, 'CONTADO')",
-           "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211101, 'PROVEEDORES PLAZA')",
-           "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)",
            "INSERT INTO CUESTT (CueSCod, CueSDet) VALUES (1, 'AL DIA')",
            "INSERT INTO CUESTT (CueSCod, CueSDet) VALUES (2, 'MOROSO')",
-           "INSERT INTO ACREED (Nro_acreed, Nom_acreed, AcreRzSoc, Ruc_acreed, Cod_ramo, Cod_pais, Cod_dep, "
-           "Cod_loc, ZonaCod, PlazCod, Cod_imputa) VALUES (58, 'CINCUENTA Y OCHO', 'RAZON', '211234560019', 3, 1, "
-           "10, 0, '    ', 0, 1)",
            "INSERT INTO ACRSTT (Nro_acreed, ProvFeStat, CueSCod) VALUES (58, '2024-03-01 10:30:00', 1)",
        })
     db_->exec(sql);

@@ -393,6 +393,7 @@ TEST_P(Tmapa, EscGoesFromGridToGridAndThenToTheCode) {
     const char* lands;  // "" the screen closed
     int page;           // the grid's page shown afterwards; 0 not looked at
     const char* sizes;  // another session's count of map 10's sizes and the destination of size 3
+    bool asks = false;  // leaving the grid asks first ("Sí": the row is dropped)
   };
   const Case cases[] = {
       {"the size grid to the variants", "cCT311S33", "", 1, "cCT311S41", 2, "2/"},
@@ -403,7 +404,7 @@ TEST_P(Tmapa, EscGoesFromGridToGridAndThenToTheCode) {
       {"a size row written, committed at the code", "cCT311S33", "type 3; tab; type 1; tab; type 20; tab", 3,
        "CT311A857", 0, "3/1"},
       {"a size row left before its percentage is not written", "cCT311S33", "type 3; tab; type 1; tab", 3,
-       "CT311A857", 0, "2/"},
+       "CT311A857", 0, "2/", true},
       {"the header closes", "CT311A857", "", 1, "", 0, "2/"},
   };
   for (const Case& c : cases) {
@@ -415,8 +416,10 @@ TEST_P(Tmapa, EscGoesFromGridToGridAndThenToTheCode) {
       if (std::string(c.from) != "CT311A857") d.click(c.from);
       ASSERT_EQ(d.focused(), c.from);
       if (*c.script) d.run(c.script);
+      if (c.asks) d.answer(Answer::Yes);
       for (int i = 0; i < c.escs; ++i) d.esc();
-      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_EQ(d.boxes(), c.asks ? std::vector<std::string>{"¿Descarta modificaciones? (S/N)"}
+                                  : std::vector<std::string>{});
       EXPECT_EQ(screen.released, !*c.lands);
       if (*c.lands) {
         EXPECT_EQ(d.focused(), c.lands);

@@ -36,18 +36,8 @@ class QtCreditors : public QtScreenTest {
   void SetUp() override {
     QtScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* sql : {
-             "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
-             "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (10, 'MONTEVIDEO')",
-             "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')",
-             "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')",
-             "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (3, 'FERRETERIA')",
-             "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (0, 'CONTADO')",
-             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211101, 'PROVEEDORES PLAZA')",
-             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)",
-             "INSERT INTO CUESTT (CueSCod, CueSDet) VALUES (5, 'MOROSO')",
-         })
-      db_->exec(sql);
+    add_creditor_lookups();
+    db_->exec("INSERT INTO CUESTT (CueSCod, CueSDet) VALUES (5, 'MOROSO')");
   }
 };
 

@@ -20,6 +20,7 @@
 #include "runtime/data/statement.h"
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/panels/qvworkpanel.h"
+#include "runtime/support/qvmsg.h"
 #include "testing/products/zero_code_rows.h"
 #include "screens/products/tprdnew.h"
 #include "screens/products/wfiltro.h"
@@ -210,6 +211,9 @@ TEST_F(QtProducts, ScreenshotsOfTheMasterTools) {
     QtFormView* view = window.show_form(panel);
     attach_grids(*view);
     QTest::qWait(50);
+    // Titled as its START titles it, the window and the boxes it shows.
+    EXPECT_EQ(window.windowTitle().toStdString(), "Seleccionar producto de maestro");
+    EXPECT_EQ(active_window_title(), "Seleccionar producto de maestro");
     save_screenshot(window, "wselprdmast.png");
   }
   CW573 dialog{Decimal(7)};

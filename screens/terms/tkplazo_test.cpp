@@ -358,6 +358,7 @@ TEST_P(Tkplazo, ThirdPartyDocumentsTakeTheCountAsTypedAndFallDueAtOnce) {
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   d.run("type 60; tab; type 50; tab");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Ya existe el registro"}));
+  d.answer(Answer::Yes);  // the line refused is dropped
   screen.grids.front()->AfterLevel();
   d.recorder().shown.clear();
   d.esc();

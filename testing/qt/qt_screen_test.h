@@ -89,6 +89,26 @@ class QtScreenTest : public ::testing::Test {
     return out;
   }
   std::string first_box() const { return boxes().empty() ? "" : boxes().front(); }
+  // What a creditor's lookups read: country 1, department 10, locality 0,
+  // the blank zone, line of business 3, profile 0, imputation 1 and its
+  // account; with `creditor_58`, creditor 58 over them.
+  void add_creditor_lookups(bool creditor_58 = false) {
+    for (const char* sql : {
+             "INSERT INTO PAISES (Cod_pais, Des_pais) VALUES (1, 'URUGUAY')",
+             "INSERT INTO DEPART (Cod_dep, Des_dep) VALUES (10, 'MONTEVIDEO')",
+             "INSERT INTO LOCALI (Cod_loc, Des_loc) VALUES (0, 'SIN LOCALIDAD')",
+             "INSERT INTO ZONAS (ZonaCod, ZonaDesc) VALUES ('    ', 'SIN ZONA')",
+             "INSERT INTO RAMOS (Cod_ramo, Des_ramo) VALUES (3, 'FERRETERIA')",
+             "INSERT INTO PERFIL (PlazCod, PlazDesc) VALUES (0, 'CONTADO')",
+             "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211101, 'PROVEEDORES PLAZA')",
+             "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (1, 211101)",
+         })
+      db_->exec(sql);
+    if (creditor_58)
+      db_->exec("INSERT INTO ACREED (Nro_acreed, Nom_acreed, AcreRzSoc, Ruc_acreed, Cod_ramo, Cod_pais, Cod_dep, "
+                "Cod_loc, ZonaCod, PlazCod, Cod_imputa) VALUES (58, 'CINCUENTA Y OCHO', 'RAZON', '211234560019', "
+                "3, 1, 10, 0, '    ', 0, 1)");
+  }
   // What another workstation reads: the first column of the first row.
   std::string stored(const std::string& sql) {
     testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);

@@ -82,6 +82,8 @@ void QVApplication::activate(QVForm& form) {
   active = &form;
   set_active_window_title(form.Caption);
   form.Activate();
+  // The first activation (START) may give the form its title.
+  if (!form.released && active == &form) set_active_window_title(form.Caption);
   form.AfterActivate();
   if (on_form_activated) on_form_activated(form);
 }

@@ -87,6 +87,9 @@ class QVControl {
   // False: the focus walks pass the control (Tab never lands on it), yet a
   // click still reaches it (a page's picture button).
   bool TabStop = true;
+  // A button that closes its form (Salir): a click closes as Esc does, so a
+  // grid cell's text that reads as no value does not keep the focus.
+  bool closes_form = false;
   bool has_readonly = false;  // the kind of control has a read-only state
   std::string Caption;
   // The help topic the control sets when it takes the focus; 0 its form's.
@@ -119,6 +122,10 @@ class QVControl {
   virtual void SetTabOrder() { qv_ctrl_frmno = qvobjorder; }
   virtual bool CanActivate();
   virtual bool IsActive();
+  // Its rule passes the control over now (its no-access condition holds,
+  // or its When rule refuses): it takes no focus, by the mouse either, and
+  // no typing, so that nothing shows that is not taken.
+  bool passed_over() const { return qv_noacc_cond || (rules.when && !rules.when()); }
   virtual void QVSetFocus();
   virtual void QVGotFocus();
   virtual void QVLostFocus() {}

@@ -58,6 +58,12 @@ void QVField::mark_changed() {
   if (form) form->qv_is_updated = true;
 }
 
+bool QVField::refuses_entry() {
+  if (!form || !passed_over()) return false;
+  changed();
+  return true;
+}
+
 // Text box.
 
 CQVTextBox::CQVTextBox(std::string name, QVValue value)
@@ -158,6 +164,7 @@ bool CQVTextBox::accepts(const std::string& t) const {
 }
 
 void CQVTextBox::type_text(const std::string& t) {
+  if (refuses_entry()) return;
   if (qv_type_code(Value) == 'N' && !accepts(t)) {
     // A digit past the mask: the field keeps and shows what it held. (A
     // text given whole is cut at the width, below.)
@@ -289,6 +296,7 @@ void CQVTextBoxDT::InteractiveChange() {
 }
 
 void CQVTextBoxDT::type_text(const std::string& t) {
+  if (refuses_entry()) return;
   Text = t;
   Value = DT_CTOT(Text, std::get<DateTime>(Value), date_width, time_width);
   changed();
@@ -343,6 +351,7 @@ void CQVEditBox::LoadObj(int) {
 }
 
 void CQVEditBox::type_text(const std::string& t) {
+  if (refuses_entry()) return;
   Value = t;
   changed();
   InteractiveChange();
@@ -513,7 +522,7 @@ void CQvComboBox::GetSelected() {
 }
 
 void CQvComboBox::pick(int index) {
-  if (index < 1 || index > ListCount()) return;
+  if (index < 1 || index > ListCount() || refuses_entry()) return;
   ListIndex = index;
   Text = items[static_cast<size_t>(index - 1)];
   changed();
@@ -589,7 +598,7 @@ void CQvRadioButton::InteractiveChange() {
 }
 
 void CQvRadioButton::pick(int index) {
-  if (index < 1 || index > qv_data_items) return;
+  if (index < 1 || index > qv_data_items || refuses_entry()) return;
   selected = index;
   changed();
   InteractiveChange();

@@ -35,6 +35,9 @@ class QVField : public QVControl {
   int KeyPress(int key) override;
   // Sets the change flags of a field whose value changed interactively.
   void mark_changed();
+  // True, the field showing again what it holds, while its form passes it
+  // over: what reaches it then (typing, a pick) is no entry of the user's.
+  bool refuses_entry();
 };
 
 class CQVTextBox : public QVField {

@@ -682,13 +682,24 @@ void QVForm::KeyPress(int key) {
 
 void QVForm::ClickControl(QVControl& control) {
   if (released) return;
-  if (!control.CanActivate() || control.qv_noacc_cond) {
+  if (!control.CanActivate() || control.passed_over()) {
     const bool passed = (control.has_readonly && control.ReadOnly) || control.qv_noacc_cond;
     if (passed && control.Enabled && control.Visible && focused_ != &control) ClickPassedField(control);
     return;
   }
+  // A click on the form's close button closes as Esc does.
+  const bool closing = control.closes_form;
+  if (closing) qv_usercancel = true;
   if (focused_ != &control) focus_control(control);
   if (focused_ == &control) control.Click();
+  if (closing && !released) qv_usercancel = false;
+}
+
+void QVForm::CloseBox() {
+  if (released) return;
+  qv_usercancel = true;
+  QueryUnload();
+  if (!released) qv_usercancel = false;
 }
 
 void QVForm::app_help_topic(const QVControl& control) {

@@ -233,6 +233,10 @@ class QVForm {
   void Prompt() { DoPrompt(); }
   // Esc on the form; the base closes it.
   virtual void DoEscape() { QueryUnload(); }
+  // The window's close box: the form is closed as the user closes it by
+  // Esc (`qv_usercancel` while it closes), so that a field's text that no
+  // value reads from does not hold it open.
+  void CloseBox();
   // Further actions by name ("DoU122"), run by menu bars and keys.
   std::map<std::string, std::function<void()>> actions;
   // Runs the action a menu bar or key names; false when it names none.

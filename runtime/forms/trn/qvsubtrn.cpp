@@ -334,10 +334,12 @@ bool CQvSubTrn::BeforeRowColChange(bool row_change) {
       // Nothing of the edit is written: the row shows again what is stored.
       restore_row();
       qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+      qv_field_saved = true;
     }
   } else {
     // Leaving an unfinished new row drops what was typed.
     qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+    qv_field_saved = true;
     if (trn_.qv_mode == Mode::insert) ClearRow();
   }
   qv_can_changerow = false;
@@ -971,13 +973,26 @@ void CQvSubTrn::DeleteRow() {
 
 bool CQvSubTrn::AfterLevel() {
   if (trn_.qv_mode != Mode::display) {
-    // An edit not written is dropped: the row shows what is stored.
     if (qv_rec_modif && table && !table->eof()) {
+      // A row whose values the user changed and that is not written:
+      // leaving the level asks first, as a header asks before its unsaved
+      // values go (a key typed alone, as the header's, is no such change).
+      // No keeps the row and every value as they stand, and the focus in
+      // the cell it was in; closing the screen drops the edit without a
+      // question.
+      const bool edited = qv_ctrl_modif && !qv_field_saved;
+      if (edited && !trn_.closing() && !trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
+        if (!trn_.released) SetFocus();
+        return false;
+      }
+      // Dropped: the row shows what is stored.
       if (on_insert_row())
         ClearRow();
       else
         restore_row();
     }
+    // Nothing of the level stays unsaved.
+    qv_field_saved = true;
     ClearOutCtrls();
     qv_lastvld1 = 0;
     qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;

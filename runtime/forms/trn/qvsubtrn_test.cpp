@@ -176,6 +176,63 @@ TEST_P(GridLevel, RowMovesUndoOrDropUnfinishedEditsAndWriteChangedRows) {
   }
 }
 
+// A row changed and not written when the focus leaves the grid for the
+// header: "¿Descarta modificaciones?" first. No keeps the row as typed and
+// the focus in the grid, where the row can be finished; Sí drops it. A key
+// typed alone asks nothing; closing the screen drops the row unasked.
+TEST_P(GridLevel, LeavingTheGridAsksBeforeAnUnwrittenRowIsDropped) {
+  struct Case {
+    const char* what;
+    int start_row;       // 1-based
+    const char* script;  // typed in the grid
+    const char* leave;   // "esc", or "click cCT998B4" (Salir)
+    std::vector<Answer> answers;
+    const char* focused;  // after leaving; "" the screen closed
+    const char* shown;    // the grid then
+    const char* then;     // typed afterwards, before the screen closes
+    const char* stored;
+  };
+  const std::vector<std::string> asked{"¿Descarta modificaciones? (S/N)"};
+  const Case cases[] = {
+      {"a stored row, No", 1, "tab; type otro", "esc", {Answer::No}, "cCT998S9", "10 OTRO 1.50, 20 VEINTE 2.00, _",
+       "tab; tab; esc", "10 OTRO 1.50, 20 VEINTE 2.00"},
+      {"a stored row, Sí", 1, "tab; type otro", "esc", {Answer::Yes}, "CT998A1", "10 DIEZ 1.50, 20 VEINTE 2.00, _",
+       "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
+      {"a new row, No", 3, "type 40; tab; type x", "esc", {Answer::No}, "cCT998S9",
+       "10 DIEZ 1.50, 20 VEINTE 2.00, 40 X 1.00", "tab; tab; esc", "10 DIEZ 1.50, 20 VEINTE 2.00, 40 X 1.00"},
+      {"a new row, Sí", 3, "type 40; tab; type x", "esc", {Answer::Yes}, "CT998A1", "10 DIEZ 1.50, 20 VEINTE 2.00, _",
+       "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
+      {"a key typed alone, as on the header, is no change", 3, "type 40", "esc", {}, "CT998A1",
+       "10 DIEZ 1.50, 20 VEINTE 2.00, _", "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
+      {"closing", 1, "tab; type otro", "click cCT998B4", {}, "", "", "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("UPDATE QVT_LIN SET Descr = 'DIEZ' WHERE Code = 1 AND Line = 10");
+    db_->exec("DELETE FROM QVT_LIN WHERE Code = 1 AND Line = 40");
+    QVApplication::get().reset();
+    QVTransaction screen(lines_screen());
+    FormDriver d(screen);
+    into_grid(d, screen, 1);
+    CQvSubTrn& g = *screen.grids.front();
+    down(screen, c.start_row - 1);
+    d.run(c.script);
+    for (Answer a : c.answers) d.answer(a);
+    d.run(c.leave);
+    EXPECT_EQ(d.boxes(), c.answers.empty() ? std::vector<std::string>{} : asked);
+    EXPECT_EQ(screen.released, !*c.focused);
+    if (*c.focused) {
+      EXPECT_EQ(d.focused(), c.focused);
+      EXPECT_EQ(shown(g), c.shown);
+      if (*c.then) d.run(c.then);
+      d.run("click cCT998B4");
+      EXPECT_TRUE(screen.released);
+    }
+    EXPECT_EQ(d.boxes(), c.answers.empty() ? std::vector<std::string>{} : asked);
+    EXPECT_EQ(stored(1), c.stored);
+  }
+}
+
 TEST_P(GridLevel, AKeyTypedOnTheInsertRowThatExistsGoesToItsRow) {
   QVTransaction screen(lines_screen());
   FormDriver d(screen);

@@ -985,7 +985,10 @@ void QVTransaction::ReleaseAll() {
 
 void QVTransaction::close() {
   if (released) return;
-  if (!AfterLevel2(qv_curr_level, -1)) return;
+  closing_ = true;
+  bool ended = AfterLevel2(qv_curr_level, -1);
+  closing_ = false;
+  if (!ended) return;
   // A pending write is committed; a record only read for update is let go
   // too, so that no lock outlives the screen.
   if (qv_after_trn != 0) {

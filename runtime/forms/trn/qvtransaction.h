@@ -318,6 +318,9 @@ class QVTransaction : public QVForm {
   // What the screen wrote itself in `mode` (a delete of its own), committed
   // at once: no commit is left due.
   void CommitWritten(Mode mode);
+  // The screen is being closed: its levels are ended without a question,
+  // what was not written dropped.
+  bool closing() const { return closing_; }
   // A header field taking the focus from a grid level: the grid's level is
   // ended, pending writes committed and the header's mode read again.
   // False keeps the focus where it was.
@@ -408,6 +411,7 @@ class QVTransaction : public QVForm {
   std::map<std::string, QVValue> nav_row_;
   bool nav_found_ = false;
   bool lock_held_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace brevant

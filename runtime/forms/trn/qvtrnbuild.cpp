@@ -331,6 +331,7 @@ void QVTransaction::build() {
   // The Close button closes from any level (Esc at a grid level only goes
   // back to the header).
   close_button = button(&Add<CQVCommandButton>("c" + obj + "B4"), "Salir", 80, [this] { close(); });
+  close_button->closes_form = true;
   delete_button = button(&Add<CQVCommandButton>("c" + obj + "B5"), "Eliminar", 110, [this] { DoDelete(); });
   help_button = button(&Add<CQVCommandButton>("c" + obj + "B6"), "Ayuda", 140, [this] { DoHelp(); });
   select_button = button(&Add<CQVCommandButton>("c" + obj + "B9"), "Selección", 170, [this] { DoSelect(); });

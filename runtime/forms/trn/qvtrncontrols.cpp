@@ -79,6 +79,7 @@ void QVTrnText::type_text(const std::string& t) {
     changed();
     return;
   }
+  if (refuses_entry()) return;
   CQVTextBox::type_text(upper ? qv_upper(t) : t);
   trn_.mark_entered(qv_level);
 }
@@ -148,6 +149,7 @@ void QVTrnEdit::Show(const QVValue& value) { Value = qv_text(value); }
 void QVTrnEdit::LoadLocalVar() { trn_.a[var] = Value; }
 
 void QVTrnEdit::type_text(const std::string& t) {
+  if (refuses_entry()) return;
   CQVEditBox::type_text(qv_long_text(t, MaxLength));
   trn_.mark_entered(qv_level);
 }
