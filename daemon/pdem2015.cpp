@@ -595,28 +595,31 @@ std::string held_thing(const HeldRow& held) {
                                   : "una fila de " + table + " reservada por otro";
 }
 
-// The steps in which the end of a pass waits for a held row: each a few
-// seconds, so a longer wait is said on the status line.
+// The steps in which a document waits for a held row: each a few seconds,
+// so a longer wait is said on the status line.
 constexpr double k_wait_step_seconds = 3;
 
-// A document deferred by a held row, tried again at the end of the pass:
-// it may wait for its row the whole BREVANT_LOCK_WAIT_SECONDS (nothing else
-// waits behind it now), in steps, the document rolled back and begun again
-// after each. A wait past its first step is said with the table, the
-// document and when the wait ends, and so is the row let go.
-Outcome confirm_waiting(const CycleSteps& steps, const Queued& d, long& error, std::string& reason,
-                        DocumentKey& awaited, HeldRow& held) {
-  const long whole = lock_wait_seconds();
+// A document that may wait `whole` seconds for a held row: its first look
+// (BREVANT_LOCK_TRY_SECONDS), or, deferred by a held row, its try at the
+// end of the pass (BREVANT_LOCK_WAIT_SECONDS: nothing else waits behind it
+// now). The wait is made in steps, the document rolled back and begun again
+// after each; a wait past its first step is said with the table, the
+// document and when the wait ends, and so is the row let go. A row held
+// past it is said with `said_seconds` (see LockWaitBound).
+Outcome confirm_waiting(const CycleSteps& steps, const Queued& d, long whole, long said_seconds, long& error,
+                        std::string& reason, DocumentKey& awaited, HeldRow& held) {
   const auto began = std::chrono::steady_clock::now();
   auto waited = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
   std::string said;
   for (;;) {
     Outcome outcome;
     {
-      LockWaitBound bound(std::min(k_wait_step_seconds, std::max(whole - waited(), 0.0)), whole);
+      LockWaitBound bound(std::min(k_wait_step_seconds, std::max(whole - waited(), 0.0)), said_seconds);
       outcome = confirm_one(steps, d.type, d.number, error, reason, awaited, held);
     }
-    const bool again = outcome == Outcome::Deferred && held.held && !stop_requested() && waited() < whole;
+    // What is left must be worth a step: a lock met at the very end of the
+    // wait is not tried again for a moment's rest.
+    const bool again = outcome == Outcome::Deferred && held.held && !stop_requested() && whole - waited() > 0.25;
     if (!again) {
       if (!said.empty() && !(outcome == Outcome::Deferred && held.held))
         qv_msgw("El Demonio dejó de esperar " + said + " tras " + std::to_string(std::lround(waited())) +
@@ -690,10 +693,10 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
     HeldRow held;
     Outcome outcome;
     if (at_end) {
-      outcome = confirm_waiting(run.steps, d, error, reason, awaited, held);
+      const long whole = lock_wait_seconds();
+      outcome = confirm_waiting(run.steps, d, whole, whole, error, reason, awaited, held);
     } else {
-      LockWaitBound bound(static_cast<double>(look), 0);
-      outcome = confirm_one(run.steps, d.type, d.number, error, reason, awaited, held);
+      outcome = confirm_waiting(run.steps, d, look, 0, error, reason, awaited, held);
     }
     if (outcome == Outcome::Deferred && held.held) {
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): " + later);
