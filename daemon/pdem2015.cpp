@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <optional>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
@@ -286,11 +285,7 @@ bool reconnect(const std::string& doing, const DataUnitError& lost) {
 
 }  // namespace
 
-bool outside_document(const std::string& step, const std::function<void()>& work, bool brief) {
-  // A brief step waits its short look and says the wait it made.
-  const long look = std::min(lock_try_seconds(), lock_wait_seconds());
-  std::optional<LockWaitBound> bound;
-  if (brief) bound.emplace(static_cast<double>(look), look);
+bool outside_document(const std::string& step, const std::function<void()>& work) {
   try {
     FaultScope scope(FaultScope::Document);
     work();
@@ -356,6 +351,18 @@ struct Run {
   DateTime oneshot_floor;
 };
 
+// A document's first look at a held row: BREVANT_LOCK_TRY_SECONDS, never
+// more than the whole lock wait.
+long first_look_seconds() { return std::min(lock_try_seconds(), lock_wait_seconds()); }
+
+// While it lives, the cycle's own steps outside a document (the heartbeat,
+// the alarms and escalations, a refusal's marking) wait for a held row only
+// as long as a document's first look, and say the wait they made: nothing
+// of theirs holds up a document.
+struct BriefSteps : LockWaitBound {
+  BriefSteps() : LockWaitBound(static_cast<double>(first_look_seconds()), first_look_seconds()) {}
+};
+
 // One queued document a pass takes.
 struct Queued {
   std::string type;
@@ -371,6 +378,7 @@ struct Queued {
 // next pass still lets the late siblings be said. False when the heartbeat
 // was refused (another daemon holds the registration).
 bool watch_daemons(Run& run, const DateTime& pass_start, std::string& doing) {
+  const BriefSteps brief;
   struct Late {
     int user;
     std::string name;
@@ -395,31 +403,25 @@ bool watch_daemons(Run& run, const DateTime& pass_start, std::string& doing) {
   });
   bool refused = false;
   if (beats) {
-    outside_document(
-        doing,
-        [&] {
-          long abort = 0;
-          pdaemts(666, abort);
-          refused = abort == -1;
-        },
-        true);
+    outside_document(doing, [&] {
+      long abort = 0;
+      pdaemts(666, abort);
+      refused = abort == -1;
+    });
   }
   if (refused) return false;
   for (const Late& l : late) {
     const std::string message = late_daemon_message(l.user, l.name, l.delay);
     qv_msgw(message);
     doing = "al avisar el atraso del demonio " + std::to_string(l.user);
-    outside_document(
-        doing,
-        [&] {
-          long code = 1;
-          if (l.code <= 9990) {
-            if (l.code % 10 == 6) pevento("DEMONIO", l.user, "", 0, 666, message, "");
-            code = l.code + 1;
-          }
-          pdaemts_escalation(l.user, code);
-        },
-        true);
+    outside_document(doing, [&] {
+      long code = 1;
+      if (l.code <= 9990) {
+        if (l.code % 10 == 6) pevento("DEMONIO", l.user, "", 0, 666, message, "");
+        code = l.code + 1;
+      }
+      pdaemts_escalation(l.user, code);
+    });
     qv_idle();
     op().poll_key(2);
     qv_msgw("");
@@ -662,7 +664,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
   std::vector<Queued> deferred;
   HeldNames held_names(run.p);
   bool at_end = false;
-  const long look = std::min(lock_try_seconds(), lock_wait_seconds());
+  const long look = first_look_seconds();
   for (;;) {
     if (work.empty()) {
       if (at_end || deferred.empty()) break;
@@ -746,13 +748,11 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       qv_msgw(text);
     }
     // Left pending when its row is held: the next pass refuses it again.
-    outside_document(
-        "al marcar rechazado " + shown_key(d.type, d.number),
-        [&] {
-          pkfixstat(d.type, d.number, -6, text);
-          paudit(666, text);
-        },
-        true);
+    const BriefSteps brief;
+    outside_document("al marcar rechazado " + shown_key(d.type, d.number), [&] {
+      pkfixstat(d.type, d.number, -6, text);
+      paudit(666, text);
+    });
   }
   return false;
 }
