@@ -170,10 +170,11 @@ void server_lock_wait() {
   if (hconn_default < 0) return;
   const bool waits = g_fault_level == FaultScope::Document && !stop_requested();
   if (waits) watch_stop_during_waits();
-  // At least a millisecond: 0 would bring back the short wait with its
-  // savepoints.
-  QV_DB_SetServerLockWait(hconn_default,
-                          waits ? std::max(std::lround(std::max(lock_bound_seconds(), 0.0) * 1000), 1L) : 0);
+  // Under a LockWaitBound (the daemon's documents, which are rolled back
+  // whole at a lock) at least a millisecond: 0 brings back the short wait
+  // with its savepoints, which a unit that goes on past a held row needs.
+  const long ms = std::lround(std::max(lock_bound_seconds(), 0.0) * 1000);
+  QV_DB_SetServerLockWait(hconn_default, waits ? (g_bound_seconds >= 0 ? std::max(ms, 1L) : ms) : 0);
 }
 
 bool g_answers_in_use = false;
