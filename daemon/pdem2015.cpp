@@ -157,6 +157,12 @@ bool sunday_window(const DateTime& t) {
 // work rolled back, `error` says why) or deferred (rolled back, left queued
 // for a later pass because a row stayed locked past the bound).
 enum class Outcome { Confirmed, Refused, Deferred };
+// A row another connection held past the wait in force: the table of the
+// statement that waited for it.
+struct HeldRow {
+  bool held = false;
+  std::string table;
+};
 
 // The reason of a fault as the status line and the audit record give it:
 // one line, as it may be shown.
@@ -179,13 +185,6 @@ std::string shown_key(const std::string& type, long number) {
 // A document as the queue and the credit notes' lines name it.
 using DocumentKey = std::pair<std::string, long>;
 DocumentKey key_of(const std::string& type, long number) { return {qv_rtrim(type), number}; }
-
-// A row another connection held past the wait in force: the table of the
-// statement that waited for it.
-struct HeldRow {
-  bool held = false;
-  std::string table;
-};
 
 // `awaited` comes back with the invoice a deferred credit note waits for
 // (an empty type when it waits for a held row, which `held` then names).
