@@ -260,10 +260,11 @@ TEST_P(Books, CreditNoteBeforeOrAfterItsInvoiceGivesTheSameBooks) {
       {"note after its invoice", "09:02:00", false, {"FC9101", "NC9201", "FC9102"}},
       {"note stamped before its invoice (a till's clock ahead)", "09:00:00", false,
        {"NC9201", "FC9101", "NC9201", "FC9102"}},
-      // The invoice is deferred by the held row; the note behind it waits
-      // and both are taken by the next pass.
+      // The invoice is deferred by the held row; the note and the other
+      // sale of its customer wait with it untried, and the end of the pass
+      // takes the three in their order once the row is free.
       {"invoice deferred by a held customer row", "09:02:00", true,
-       {"FC9101", "NC9201", "FC9102", "FC9101", "NC9201"}},
+       {"FC9101", "FC9101", "NC9201", "FC9102"}},
   };
   const bool sqlite = GetParam() == Backend::SQLite;
   setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);

@@ -68,10 +68,12 @@ bool with_reconnect(const std::string& doing, const std::function<void()>& step)
 // A step of the daemon outside any document (the heartbeat, a late
 // sibling's alarm and escalation, a refusal's marking, the start's lock of
 // its USUARI row, the leaving steps): a row another connection holds past
-// BREVANT_LOCK_WAIT_SECONDS (on SQLite the database's write lock) leaves the
-// step, said on the status line as "El paso <step> queda para la próxima
-// pasada (...)"; false then. The daemon never ends for it. A lost connection
-// goes to the caller; any other fault stops the daemon naming the step.
+// the lock wait in force (BREVANT_LOCK_WAIT_SECONDS; the cycle's own steps,
+// which a document would wait behind, BREVANT_LOCK_TRY_SECONDS; on SQLite
+// the database's write lock) leaves the step, said on the status line as
+// "El paso <step> queda para la próxima pasada (...)"; false then. The
+// daemon never ends for it. A lost connection goes to the caller; any other
+// fault stops the daemon naming the step.
 bool outside_document(const std::string& step, const std::function<void()>& work);
 
 // After a new connection: the LOGIN row of this daemon's workstation must

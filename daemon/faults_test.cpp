@@ -108,14 +108,28 @@ class Faults : public ::testing::TestWithParam<Backend> {
     queue_sample_invoice(doc, lines, k_now.add_seconds(-seconds_ago));
     qv_commit();
   }
+  // The invoice `doc` sold to a customer of its own, `customer`: a copy of
+  // the sample's.
+  void own_customer(long doc, long customer) {
+    const std::string n = std::to_string(customer);
+    if (number("SELECT COUNT(*) FROM DEUDOR WHERE Nro_deudor = " + n) == 0)
+      db_->exec("INSERT INTO DEUDOR (Nro_deudor, Nom_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li, "
+                "DeudCapInt, Cod_imputa, Cod_lista, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo) SELECT " +
+                n + ", Nom_deudor, 0, DeudWindow, DeudWindMN, Deu_ult_li, DeudCapInt, Cod_imputa, Cod_lista, "
+                    "HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo FROM DEUDOR WHERE Nro_deudor = " +
+                std::to_string(k_sample_customer));
+    db_->exec("UPDATE KVENTA SET Nro_deudor = " + n + " WHERE kvennro = " + std::to_string(doc));
+  }
   void one_run() {
     std::string mode = "FUGAZ";
     Date day;
     pdem2015(mode, day, steps_);
   }
-  long statuses_saying(const std::string& part) const {
+  // The status lines holding `part`, from the line `from` on.
+  long statuses_saying(const std::string& part, size_t from = 0) const {
     const auto& s = operator_->statuses();
-    return std::count_if(s.begin(), s.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    return std::count_if(s.begin() + static_cast<long>(std::min(from, s.size())), s.end(),
+                         [&](const std::string& t) { return t.find(part) != std::string::npos; });
   }
 
   std::unique_ptr<TestDatabase> db_;
@@ -198,21 +212,30 @@ TEST_P(Faults, AValueReadingLikeALostLinkIsTheDocumentsOwnFault) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(7052)), 1);
 }
 
-// A row another connection holds past the lock bound: that document is
-// rolled back and left queued, the rest is confirmed, and once the row is
-// free the next pass confirms it.
+// A row another connection holds as the daemon comes to a document: that
+// document is rolled back and left for the end of the pass, the other
+// customers' documents are confirmed meanwhile, and the end of the pass
+// confirms it once the row is free. On SQLite the till holds the whole
+// database (its write lock): every later document waits with the first,
+// untried, and the end of the pass takes them in their order.
 TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
   setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
   invoice(7101, 600);
   invoice(7102, 500);
   invoice(7103, 400);
-  // A till takes the row just as the daemon comes to it (on SQLite the
-  // whole database: its write lock), and lets it go after the bound.
+  own_customer(7102, 702);
+  own_customer(7103, 703);
+  // A till takes the row just as the daemon comes to it, and lets it go
+  // once the daemon has gone on (on SQLite, when it comes back to it).
   const bool sqlite = GetParam() == Backend::SQLite;
   std::unique_ptr<RawConnection> holder;
   bool taken = false;
   long pending_while_others_done = -1;
   before_confirm_ = [&](long doc) {
+    if (doc == 7101 && taken && sqlite && holder) {
+      holder->exec("ROLLBACK");
+      holder.reset();
+    }
     if (doc == 7101 && !taken) {
       taken = true;
       holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
@@ -220,20 +243,27 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
       ASSERT_TRUE(holder->exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7101"))
           << holder->last_error();
     }
-    if (doc == 7102) {
-      if (sqlite) holder->exec("ROLLBACK");
-      holder.reset();
-    }
+    if (doc == 7102 && holder) holder.reset();
     if (doc == 7103) pending_while_others_done = status_of(7101);
   };
   one_run();
-  EXPECT_EQ(pending_while_others_done, 0);
-  EXPECT_EQ(order_, (std::vector<long>{7101, 7102, 7103, 7101}));
+  if (sqlite) {
+    EXPECT_EQ(order_, (std::vector<long>{7101, 7101, 7102, 7103}));
+    EXPECT_EQ(statuses_saying("FC         7102 en espera (con FC         7101, P07433 fila reservada por otro): se "
+                              "deja para el final de la pasada"),
+              1);
+  } else {
+    EXPECT_EQ(pending_while_others_done, 0);
+    EXPECT_EQ(order_, (std::vector<long>{7101, 7102, 7103, 7101}));
+  }
   for (long d : {7101L, 7102L, 7103L}) {
     EXPECT_EQ(status_of(d), 2) << d;
     EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
   }
   EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro"), 1);
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro): se deja para el final de la "
+                            "pasada"),
+            1);
 }
 
 // A stop request while the document waits for a held row does not wait out
@@ -290,88 +320,178 @@ TEST_P(Faults, StopRequestEndsAWaitForAHeldRow) {
   EXPECT_EQ(status_of(7162), 0);
 }
 
-// On PostgreSQL a held customer row is waited for on the server, up to the
-// lock wait, whatever the document's place in the pass (here the second):
-// let go within the wait, the document is confirmed in that pass; held past
-// it, the document is deferred, the status line saying so, and the same
-// pass goes on and confirms it after the rest. Either way the server shows
-// the daemon's read waiting. A statement limit shorter than the lock wait
-// (as the shipped defaults are) does not cut the wait short.
-TEST_P(Faults, HeldCustomerRowIsWaitedForWhateverTheDocumentsPlace) {
+// On PostgreSQL a held row defers only the documents that name it. The one
+// that meets it waits only BREVANT_LOCK_TRY_SECONDS (the server shows its
+// statement waiting) and is left for the end of the pass; the later ones
+// naming what it names (its customer, a product of it when the row is a
+// product's) wait with it untried, in their order; every other customer's
+// document is confirmed while the row is held. At the end of the pass the
+// deferred ones are taken again in their order, each waiting up to
+// BREVANT_LOCK_WAIT_SECONDS, never cut short by a shorter statement limit: a
+// row let go during that wait is said, and one held past it leaves its
+// document for the next pass with those naming it, each said once. Every
+// document is confirmed once.
+TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
   if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
+  enum class LetGo { AfterTheOthers, DuringTheEndsWait, AtTheNextPass };
   struct Case {
     const char* what;
+    const char* hold;  // the holder's write; {} is the held document
+    bool by_product;   // another customer's document selling the held product waits too
+    LetGo let_go;
     const char* wait_seconds;
     const char* limit_seconds;  // the statement limit, from the session's start
-    bool let_go_within;  // the holder lets go once the daemon waits
-  } cases[] = {{"let go within the wait", "120", "120", true},
-               {"held past the wait", "2", "120", false},
-               {"held past a wait longer than the statement limit", "2", "1", false}};
+  } cases[] = {
+      {"held customer row", "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false,
+       LetGo::AfterTheOthers, "300", "120"},
+      {"held product row", "UPDATE PRODUC SET Cod_famili = Cod_famili WHERE Cod_prod = 1002", true,
+       LetGo::AfterTheOthers, "300", "120"},
+      {"held queue row", "UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = {}", false,
+       LetGo::AfterTheOthers, "300", "120"},
+      {"customer row let go while the end of the pass waits, past a shorter statement limit",
+       "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false, LetGo::DuringTheEndsWait, "30",
+       "1"},
+      {"customer row held past the wait", "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false,
+       LetGo::AtTheNextPass, "1", "120"},
+  };
   long doc = 7600;
+  long customer = 7700;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     setenv("BREVANT_LOCK_WAIT_SECONDS", c.wait_seconds, 1);
     setenv("BREVANT_QUERY_TIMEOUT_SECONDS", c.limit_seconds, 1);
     db_->reconnect();
     const std::string daemon_session = std::to_string(number("SELECT pg_backend_pid()"));
-    const long first = ++doc, held = ++doc, last = ++doc;
-    invoice(first, 600);
-    invoice(held, 500);
-    invoice(last, 400);
+    // Another customer's, the held one (the sample's customer, both
+    // products), another customer's, the held customer's next, another
+    // customer's with both products, another customer's.
+    const long d1 = ++doc, held = ++doc, d3 = ++doc, next = ++doc, d5 = ++doc, d6 = ++doc;
+    invoice(d1, 600);
+    invoice(held, 590, 2);
+    invoice(d3, 580);
+    invoice(next, 570);
+    invoice(d5, 560, 2);
+    invoice(d6, 550);
+    for (long d : {d1, d3, d5, d6}) own_customer(d, ++customer);
+    std::string hold = c.hold;
+    if (hold.find("{}") != std::string::npos) hold.replace(hold.find("{}"), 2, std::to_string(held));
     order_.clear();
+    const size_t lines_before = operator_->statuses().size();
+    auto said = [&](const std::string& part) { return statuses_saying(part, lines_before); };
     std::unique_ptr<RawConnection> holder;
-    std::thread watcher;
+    std::thread letting_go;
     std::atomic<bool> waited{false};
-    bool taken = false;
+    int held_tries = 0;
+    long others_while_held = -1, waiting_while_held = -1;
+    auto count_while_held = [&] {
+      others_while_held = 0;
+      waiting_while_held = 0;
+      for (long d : {d1, d3, d5, d6}) others_while_held += status_of(d) == 2;
+      for (long d : {held, next}) waiting_while_held += status_of(d) == 0;
+    };
     before_confirm_ = [&](long d) {
-      if (d == held && !taken) {
-        taken = true;
+      if (d == held && ++held_tries == 1) {
         holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
-        ASSERT_TRUE(holder->exec("UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = " +
-                                 std::to_string(k_sample_customer)))
-            << holder->last_error();
-        watcher = std::thread([&] {
+        ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
+        ASSERT_TRUE(holder->exec(hold)) << holder->last_error();
+        // The server shows the daemon's statement waiting for the row.
+        letting_go = std::thread([&] {
           RawConnection watch(db_->connect_string(), db_->session_setup(), true);
-          for (int i = 0; i < 300 && !waited; ++i) {
+          for (int i = 0; i < 100 && !waited; ++i) {
             if (watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
                             daemon_session) == "1")
               waited = true;
             else
               std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
-          if (c.let_go_within) holder->exec("ROLLBACK");
         });
+        return;
       }
-      if (d == last && holder) {
-        if (watcher.joinable()) watcher.join();
+      if (!holder) return;
+      const bool at_the_end = d == held && held_tries == 2;
+      if (c.let_go == LetGo::AfterTheOthers && d == d6) {
+        count_while_held();
+        if (letting_go.joinable()) letting_go.join();
+        holder.reset();
+      } else if (c.let_go == LetGo::DuringTheEndsWait && at_the_end) {
+        count_while_held();
+        if (letting_go.joinable()) letting_go.join();
+        // Let go a few seconds into the wait.
+        letting_go = std::thread([&] {
+          std::this_thread::sleep_for(std::chrono::seconds(5));
+          holder->exec("ROLLBACK");
+        });
+      } else if (c.let_go == LetGo::AtTheNextPass && d == held && held_tries == 3) {
+        count_while_held();
+        if (letting_go.joinable()) letting_go.join();
         holder.reset();
       }
     };
     one_run();
-    if (watcher.joinable()) watcher.join();
+    if (letting_go.joinable()) letting_go.join();
     holder.reset();
+    before_confirm_ = nullptr;
     EXPECT_TRUE(waited);
-    const std::string deferred = "FC     " + qv_rjust(held, 8) + " en espera (";
-    long said = 0;
-    for (const std::string& line : operator_->statuses())
-      if (line.find(deferred) != std::string::npos) {
-        ++said;
-        EXPECT_NE(line.find("fila reservada por otro más de 2 segundos): queda pendiente"), std::string::npos)
-            << line;
-      }
-    EXPECT_EQ(statuses_saying("Conexión perdida"), 0);
-    if (c.let_go_within) {
-      EXPECT_EQ(order_, (std::vector<long>{first, held, last}));
-      EXPECT_EQ(said, 0);
-    } else {
-      EXPECT_EQ(order_, (std::vector<long>{first, held, last, held}));
-      EXPECT_EQ(said, 1);
+    EXPECT_EQ(others_while_held, (c.let_go == LetGo::AfterTheOthers ? 3 : 4) - (c.by_product ? 1 : 0));
+    EXPECT_EQ(waiting_while_held, 2);
+    // The documents as they were tried, each try of one waiting in steps
+    // counted once.
+    std::vector<long> tried;
+    for (long d : order_)
+      if (tried.empty() || tried.back() != d || c.let_go == LetGo::AtTheNextPass) tried.push_back(d);
+    if (c.by_product)
+      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d6, held, next, d5}));
+    else if (c.let_go == LetGo::AtTheNextPass)
+      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d5, d6, held, held, next}));
+    else
+      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d5, d6, held, next}));
+    auto shown = [](long d) { return "FC     " + qv_rjust(d, 8); };
+    const long at_next_pass = c.let_go == LetGo::AtTheNextPass ? 1 : 0;
+    // The held document's line at the first look, and the one of each
+    // document deferred with it.
+    long first_look = 0;
+    for (size_t i = lines_before; i < operator_->statuses().size(); ++i) {
+      const std::string& line = operator_->statuses()[i];
+      const std::string end = " fila reservada por otro): se deja para el final de la pasada";
+      if (line.rfind("Comprobante " + shown(held) + " en espera (P", 0) == 0 && line.size() > end.size() &&
+          line.compare(line.size() - end.size(), end.size(), end) == 0)
+        ++first_look;
     }
-    for (long d : {first, held, last}) {
+    EXPECT_EQ(first_look, 1);
+    EXPECT_EQ(said(shown(held) + " en espera (P"), 1 + at_next_pass);
+    EXPECT_EQ(said(shown(next) + " en espera (con " + shown(held) + ", P"), 1 + at_next_pass);
+    EXPECT_EQ(said(shown(d5) + " en espera (con " + shown(held) + ", P"), c.by_product ? 1 : 0);
+    EXPECT_EQ(said("El Demonio espera una fila de DEUDOR reservada por otro para " + shown(held) + ", hasta las "),
+              c.let_go == LetGo::DuringTheEndsWait ? 1 : 0);
+    EXPECT_EQ(said("El Demonio dejó de esperar una fila de DEUDOR reservada por otro tras "),
+              c.let_go == LetGo::DuringTheEndsWait ? 1 : 0);
+    EXPECT_EQ(said(" fila reservada por otro más de 1 segundos): queda pendiente"), 2 * at_next_pass);
+    EXPECT_EQ(said("Conexión perdida"), 0);
+    for (long d : {d1, held, d3, next, d5, d6}) {
       EXPECT_EQ(status_of(d), 2) << d;
       EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
     }
   }
+}
+
+// The daemon's user table locked whole by another session while passes
+// run: the heartbeat tries as briefly as a document does and is left for
+// the next pass, and every document is confirmed meanwhile.
+TEST_P(Faults, ALockedUserTableHoldsUpNoDocument) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no table lock of its own";
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "30", 1);
+  invoice(7801, 600);
+  invoice(7802, 500);
+  own_customer(7802, 7802);
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("LOCK TABLE USUARI IN EXCLUSIVE MODE")) << holder.last_error();
+  one_run();
+  holder.exec("ROLLBACK");
+  EXPECT_EQ(order_, (std::vector<long>{7801, 7802}));
+  for (long d : {7801L, 7802L}) EXPECT_EQ(status_of(d), 2) << d;
+  EXPECT_GE(statuses_saying("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada (P09012 "
+                            "fila reservada por otro más de 2 segundos)"),
+            1);
 }
 
 // Rows the scan can never take are said once per pass.

@@ -2,6 +2,7 @@
 // heartbeat, watches the two sibling daemons, hands the pending queued
 // documents to the confirmation, then pauses, rests, activates the night's
 // prices or steps away from the data store on Sunday daytimes.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -38,11 +39,12 @@ const StatementDef P08492 = {
     {},
     10};
 // Pending rows by time stamp; the lower bound keeps the scan to recent rows.
+// The customer tells which documents wait with one deferred by a held row.
 const StatementDef P08493 = {
     "P08493",
-    "SELECT kvenstatus, kvenTimeSt, kventip, kvennro FROM KVENTA "
+    "SELECT kvenstatus, kvenTimeSt, kventip, kvennro, Nro_deudor FROM KVENTA "
     "WHERE kvenTimeSt >= ? AND kvenstatus = 0 ORDER BY kvenTimeSt",
-    {b_long(5), b_datetime(), b_char(7), b_long(7)},
+    {b_long(5), b_datetime(), b_char(7), b_long(7), b_long(6)},
     {b_datetime()},
     10};
 
@@ -78,6 +80,25 @@ const StatementDef P08496 = {"P08496",
                              "THEN 1 ELSE 0 END FROM KVENTA WHERE kventip = ? AND kvennro = ? AND kvenstatus = 0",
                              {b_char(7), b_long(7), b_short(1)},
                              {b_datetime(), b_char(7), b_long(7)}};
+
+// The products a queued document's lines name and the invoices a credit
+// note's lines credit: read only in a pass where a held row deferred a
+// document, to know which later ones wait with it.
+const StatementDef P08497 = {"P08497",
+                             "SELECT Cod_prod, kvenasotip, kvenasonro FROM KVENTA1 WHERE kventip = ? AND kvennro = ?",
+                             {b_dec(15, 0), b_char(7), b_long(7)},
+                             {b_char(7), b_long(7)},
+                             10};
+
+// Whether a product's row, or one of its depot rows, is held by another:
+// locked for a moment, for a document that met a held row of the stock.
+const StatementDef P08498 = {"P08498", "SELECT FIRST 1 Cod_prod FROM PRODUC WHERE Cod_prod = ? FOR UPDATE OF Stk_prod",
+                             {b_dec(15, 0)},
+                             {b_dec(15, 0)}};
+const StatementDef P08499 = {"P08499", "SELECT Cod_prod FROM STKDEP WHERE Cod_prod = ? FOR UPDATE OF Stk_deposi",
+                             {b_dec(15, 0)},
+                             {b_dec(15, 0)},
+                             10};
 
 constexpr long long k_lookback = 28800;          // 8 hours
 constexpr long long k_oneshot_lookback = 57600;  // 16 hours
@@ -136,6 +157,12 @@ bool sunday_window(const DateTime& t) {
 // work rolled back, `error` says why) or deferred (rolled back, left queued
 // for a later pass because a row stayed locked past the bound).
 enum class Outcome { Confirmed, Refused, Deferred };
+// A row another connection held past the wait in force: the table of the
+// statement that waited for it.
+struct HeldRow {
+  bool held = false;
+  std::string table;
+};
 
 // The reason of a fault as the status line and the audit record give it:
 // one line, as it may be shown.
@@ -156,10 +183,11 @@ std::string shown_key(const std::string& type, long number) {
 }
 
 // `awaited` comes back with the invoice a deferred credit note waits for
-// (an empty type when it waits for a held row).
+// (an empty type when it waits for a held row, which `held` then names).
 Outcome confirm_one(const CycleSteps& steps, const std::string& type, long number, long& error,
-                    std::string& reason, DocumentKey& awaited) {
+                    std::string& reason, DocumentKey& awaited, HeldRow& held) {
   awaited = {};
+  held = {};
   try {
     FaultScope scope(FaultScope::Document);
     if (steps.confirm) steps.confirm(type, number, error);
@@ -178,6 +206,7 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
     }
     if (e.fault == DataFault::Lock) {
       if (const auto* waits = dynamic_cast<const AwaitsDocument*>(&e)) awaited = key_of(waits->type, waits->number);
+      held = {e.held_row, e.table};
       return Outcome::Deferred;
     }
     error = e.error_number != 0 ? e.error_number : k_error_refused_value;
@@ -317,12 +346,25 @@ struct Run {
   DateTime oneshot_floor;
 };
 
+// A document's first look at a held row: BREVANT_LOCK_TRY_SECONDS, never
+// more than the whole lock wait.
+long first_look_seconds() { return std::min(lock_try_seconds(), lock_wait_seconds()); }
+
+// While it lives, the cycle's own steps outside a document (the heartbeat,
+// the alarms and escalations, a refusal's marking) wait for a held row only
+// as long as a document's first look, and say the wait they made: nothing
+// of theirs holds up a document.
+struct BriefSteps : LockWaitBound {
+  BriefSteps() : LockWaitBound(static_cast<double>(first_look_seconds()), first_look_seconds()) {}
+};
+
 // One queued document a pass takes.
 struct Queued {
   std::string type;
   long number;
   DateTime stamp;
   bool by_key = false;  // taken by its key for a credit note waiting for it
+  long customer = 0;
 };
 
 // The daemon watch: this daemon's heartbeat, then each late sibling's alarm
@@ -331,6 +373,7 @@ struct Queued {
 // next pass still lets the late siblings be said. False when the heartbeat
 // was refused (another daemon holds the registration).
 bool watch_daemons(Run& run, const DateTime& pass_start, std::string& doing) {
+  const BriefSteps brief;
   struct Late {
     int user;
     std::string name;
@@ -397,7 +440,7 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
     if (!is_handled_type(type)) return Row::Next;
     DateTime stamp = r.dt(2);
     if (one_shot(run.mode) && run.day_given && stamp > run.end_of_day) return Row::Next;
-    pending.push_back({type, r.i(4), stamp});
+    pending.push_back({type, r.i(4), stamp, false, r.i(5)});
     return Row::Next;
   });
   doing = "al contar la cola";
@@ -421,9 +464,181 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
   return pending;
 }
 
-// The confirmation loop over the pass's documents. `first_confirmed` and
-// `last_confirmed` come back with the span of the stamps confirmed; true
-// when a stop request ended the pass.
+// A document deferred by a held row, as a later one deferred with it names
+// it on the status line.
+struct HeldBy {
+  std::string document;  // its key as shown
+  std::string reason;    // the statement and the held row
+};
+
+// What the documents a held row deferred name, so that a later document of
+// the pass that names the same is deferred with them without trying: their
+// customers (a customer's documents keep their order), their own queue rows
+// and the invoices their credit notes credit (a note stays after its
+// invoice and after the invoice's earlier notes), the products of one that
+// met a held row of the stock, and on SQLite, whose lock is the whole
+// database's, every document.
+class HeldNames {
+ public:
+  explicit HeldNames(Procedure& p) : p_(p) {}
+  bool empty() const { return !all_ && customers_.empty() && documents_.empty() && products_.empty(); }
+  void clear() {
+    all_.reset();
+    customers_.clear();
+    products_.clear();
+    documents_.clear();
+  }
+  // The document `d` met a row held in `table`.
+  void add(Queued& d, const HeldBy& by, const std::string& table, bool whole_database) {
+    if (whole_database && !all_) all_ = by;
+    if (!whole_database && stock_table(table)) {
+      // A product's row and its depot rows tell which of the document's
+      // products is held; any other table of the stock, all of them.
+      const StatementDef* probe = table == "PRODUC" ? &P08498 : table == "STKDEP" ? &P08499 : nullptr;
+      for (long long product : names_of(d).products)
+        if (!probe || product_held(*probe, product)) products_.emplace(product, by);
+    }
+    add_with(d, by);
+  }
+  // The document `d`, deferred with another, names what it names too.
+  void add_with(Queued& d, const HeldBy& by) {
+    if (d.customer != 0) customers_.emplace(d.customer, by);
+    documents_.emplace(key_of(d.type, d.number), by);
+    if (note(d))
+      for (const DocumentKey& invoice : names_of(d).invoices) documents_.emplace(invoice, by);
+  }
+  // The deferred document `d` waits with, or null. Reads `d`'s lines only
+  // when a held product or a deferred invoice could be among them.
+  const HeldBy* match(Queued& d) {
+    if (all_) return &*all_;
+    if (auto c = customers_.find(d.customer); d.customer != 0 && c != customers_.end()) return &c->second;
+    if (auto k = documents_.find(key_of(d.type, d.number)); k != documents_.end()) return &k->second;
+    const bool by_invoice = note(d) && !documents_.empty();
+    if (products_.empty() && !by_invoice) return nullptr;
+    const Names& n = names_of(d);
+    for (long long product : n.products)
+      if (auto f = products_.find(product); f != products_.end()) return &f->second;
+    if (by_invoice)
+      for (const DocumentKey& invoice : n.invoices)
+        if (auto f = documents_.find(invoice); f != documents_.end()) return &f->second;
+    return nullptr;
+  }
+
+ private:
+  struct Names {
+    std::vector<long long> products;
+    std::vector<DocumentKey> invoices;
+  };
+  static bool note(const Queued& d) { return d.type.rfind("NC", 0) == 0; }
+  // The tables a stock posting locks and writes: a row held there is a
+  // product's, which the other documents selling it would meet too.
+  static bool stock_table(const std::string& table) {
+    static const std::set<std::string> stock = {"PRODUC", "STKDEP", "STKLOT", "LOTDEP", "LOTES", "STKMOV", "COSAME"};
+    return stock.count(table) > 0;
+  }
+  // Whether the row `probe` locks for `product` is held by another now,
+  // tried without a wait in a transaction of its own, rolled back.
+  bool product_held(const StatementDef& probe, long long product) {
+    bool held = false;
+    {
+      LockWaitBound bound(0, 0);
+      try {
+        FaultScope scope(FaultScope::Document);
+        Statement s = p_.statement(probe);
+        s.set(1, Decimal(product));
+        p_.first_row(s, [](Statement&) {});
+      } catch (const DataUnitError& e) {
+        if (e.fault == DataFault::Connection) throw;
+        held = e.fault == DataFault::Lock;
+      }
+    }
+    qv_rollback();
+    return held;
+  }
+  const Names& names_of(const Queued& d) {
+    const DocumentKey key = key_of(d.type, d.number);
+    auto known = names_.find(key);
+    if (known != names_.end()) return known->second;
+    Names& n = names_[key];
+    Statement lines = p_.statement(P08497);
+    lines.set(1, fit_width(d.type, 7)).set(2, d.number);
+    p_.for_each(lines, [&](Statement& r) {
+      n.products.push_back(static_cast<long long>(r.d(1).to_integer()));
+      const std::string invoice = qv_rtrim(r.s(2));
+      if (!invoice.empty()) n.invoices.push_back({invoice, r.i(3)});
+      return Row::Next;
+    });
+    return n;
+  }
+  Procedure& p_;
+  std::optional<HeldBy> all_;
+  std::map<long, HeldBy> customers_;
+  std::map<long long, HeldBy> products_;
+  std::map<DocumentKey, HeldBy> documents_;
+  std::map<DocumentKey, Names> names_;
+};
+
+// Whether the connected database holds its lock whole (SQLite's write lock).
+bool lock_is_whole_database() {
+  int kind = 0;
+  return QV_DB_GetDBMS(hconn_default, kind) && kind == k_dbms_sqlite;
+}
+
+// What a held row is, as the status line says it.
+std::string held_thing(const HeldRow& held) {
+  const std::string table = held.table.empty() ? "la base de datos" : held.table;
+  return lock_is_whole_database() ? "la base de datos, que otra conexión tiene para escribir (" + table + ")"
+                                  : "una fila de " + table + " reservada por otro";
+}
+
+// The steps in which a document waits for a held row: each a few seconds,
+// so a longer wait is said on the status line.
+constexpr double k_wait_step_seconds = 3;
+
+// A document that may wait `whole` seconds for a held row: its first look
+// (BREVANT_LOCK_TRY_SECONDS), or, deferred by a held row, its try at the
+// end of the pass (BREVANT_LOCK_WAIT_SECONDS: nothing else waits behind it
+// now). The wait is made in steps, the document rolled back and begun again
+// after each; a wait past its first step is said with the table, the
+// document and when the wait ends, and so is the row let go. A row held
+// past it is said with `said_seconds` (see LockWaitBound).
+Outcome confirm_waiting(const CycleSteps& steps, const Queued& d, long whole, long said_seconds, long& error,
+                        std::string& reason, DocumentKey& awaited, HeldRow& held) {
+  const auto began = std::chrono::steady_clock::now();
+  auto waited = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
+  std::string said;
+  for (;;) {
+    Outcome outcome;
+    {
+      LockWaitBound bound(std::min(k_wait_step_seconds, std::max(whole - waited(), 0.0)), said_seconds);
+      outcome = confirm_one(steps, d.type, d.number, error, reason, awaited, held);
+    }
+    // What is left must be worth a step: a lock met at the very end of the
+    // wait is not tried again for a moment's rest.
+    const bool again = outcome == Outcome::Deferred && held.held && !stop_requested() && whole - waited() > 0.25;
+    if (!again) {
+      if (!said.empty() && !(outcome == Outcome::Deferred && held.held))
+        qv_msgw("El Demonio dejó de esperar " + said + " tras " + std::to_string(std::lround(waited())) +
+                " segundos: sigue con " + shown_key(d.type, d.number));
+      return outcome;
+    }
+    if (said.empty()) {
+      said = held_thing(held);
+      qv_msgw("El Demonio espera " + said + " para " + shown_key(d.type, d.number) + ", hasta las " +
+              hhmmss(clock().now().add_seconds(static_cast<long long>(std::ceil(whole - waited())))));
+    }
+  }
+}
+
+// The confirmation loop over the pass's documents. A document that meets a
+// row another connection holds waits for it only BREVANT_LOCK_TRY_SECONDS:
+// it is rolled back and left for the end of the pass, and the later
+// documents that name what it names wait with it untried. Once the list is
+// done, those are tried again in their order, each waiting up to
+// BREVANT_LOCK_WAIT_SECONDS; one still held is left for the next pass, and
+// so are the later ones naming it. `first_confirmed` and `last_confirmed`
+// come back with the span of the stamps confirmed; true when a stop request
+// ended the pass.
 bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime& scan_start,
                    DateTime& first_confirmed, DateTime& last_confirmed, std::string& doing) {
   // Each document's commit begins the next one's transaction, and the
@@ -438,16 +653,53 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
   // taken once by its key.
   std::set<DocumentKey> in_pass;
   for (const Queued& d : pending) in_pass.insert(key_of(d.type, d.number));
-  while (!work.empty()) {
-    const Queued d = work.front();
+  // The documents a held row deferred to the end of the pass, in their
+  // order, and what they name; at the end, what the ones left name.
+  std::vector<Queued> deferred;
+  HeldNames held_names(run.p);
+  bool at_end = false;
+  const long look = first_look_seconds();
+  for (;;) {
+    if (work.empty()) {
+      if (at_end || deferred.empty()) break;
+      at_end = true;
+      work.assign(deferred.begin(), deferred.end());
+      deferred.clear();
+      held_names.clear();
+    }
+    Queued d = work.front();
     work.pop_front();
     // A stop request ends the pass after the document being confirmed.
     if (stop_requested()) return true;
     doing = "al confirmar " + shown_key(d.type, d.number);
+    const char* const later = at_end ? "queda pendiente" : "se deja para el final de la pasada";
+    if (!held_names.empty()) {
+      if (const HeldBy* by = held_names.match(d)) {
+        const HeldBy with = *by;
+        held_names.add_with(d, with);
+        qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (con " + with.document + ", " +
+                with.reason + "): " + later);
+        if (!at_end) deferred.push_back(d);
+        continue;
+      }
+    }
     long error = 0;
     std::string reason;
     DocumentKey awaited;
-    const Outcome outcome = confirm_one(run.steps, d.type, d.number, error, reason, awaited);
+    HeldRow held;
+    Outcome outcome;
+    if (at_end) {
+      const long whole = lock_wait_seconds();
+      outcome = confirm_waiting(run.steps, d, whole, whole, error, reason, awaited, held);
+    } else {
+      outcome = confirm_waiting(run.steps, d, look, 0, error, reason, awaited, held);
+    }
+    if (outcome == Outcome::Deferred && held.held) {
+      qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): " + later);
+      held_names.add(d, {shown_key(d.type, d.number), reason}, held.table, lock_is_whole_database());
+      if (!at_end) deferred.push_back(d);
+      continue;
+    }
     if (outcome == Outcome::Deferred) {
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
       if (awaited.first.empty()) continue;
@@ -492,6 +744,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       qv_msgw(text);
     }
     // Left pending when its row is held: the next pass refuses it again.
+    const BriefSteps brief;
     outside_document("al marcar rechazado " + shown_key(d.type, d.number), [&] {
       pkfixstat(d.type, d.number, -6, text);
       paudit(666, text);

@@ -239,6 +239,43 @@ TEST_P(Drivers, LockRetryIsBoundedAndEndsAsAnError) {
   unsetenv("BREVANT_LOCK_WAIT_SECONDS");
 }
 
+// Inside a document's unit a shorter bound of the lock wait holds: the row
+// still held then is handed to the unit as a held row, naming the table of
+// the statement that waited and the wait it says (none at a first look),
+// and the unit is rolled back, not the program.
+TEST_P(Drivers, AShorterLockBoundHandsTheHeldTableToTheUnit) {
+  ASSERT_EQ(insert(1, "HELD"), 0);
+  ASSERT_EQ(qv_commit(), 0);
+  RawConnection other(db_->connect_string(), db_->session_setup(), GetParam() == Backend::SQLite);
+  if (GetParam() == Backend::SQLite) {
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE")) << other.last_error();
+  }
+  ASSERT_TRUE(other.exec("UPDATE qvt_item SET qty = 5 WHERE code = 1")) << other.last_error();
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "60", 1);
+  struct Case {
+    long said_seconds;
+    const char* reason;
+  } cases[] = {{0, "fila reservada por otro"}, {1, "fila reservada por otro más de 1 segundos"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    try {
+      LockWaitBound bound(1, c.said_seconds);
+      FaultScope scope(FaultScope::Document);
+      Statement upd(k_upd, "TEST", 1);
+      upd.set(1, 1).set(2, 1L).execute();
+      ADD_FAILURE() << "a row held past the bound must not end as success";
+    } catch (const DataUnitError& e) {
+      EXPECT_EQ(e.fault, DataFault::Lock);
+      EXPECT_TRUE(e.held_row);
+      EXPECT_EQ(e.table, "QVT_ITEM");
+      EXPECT_EQ(e.reason, c.reason);
+    }
+    qv_rollback();
+  }
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  if (GetParam() == Backend::SQLite) other.exec("ROLLBACK");
+}
+
 TEST_P(Drivers, EmptyValuesAndNulls) {
   Statement ins(k_ins, "TEST");
   ins.set(1, 7L).set(2, "").set(3, 0).set(4, Decimal()).set(5, Date()).set(6, DateTime(Date::min_date(), 13, 45, 0));

@@ -1,8 +1,10 @@
 // Result mapping, the data call, the fatal stop and the statement wrappers.
 #include "runtime/data/qvdatapr.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <cstdio>
 #include <thread>
@@ -76,11 +78,18 @@ std::string error_line(long native, const std::string& text) {
 }
 
 // Hands the fault to the open scope that takes it; returns when none does.
-void hand_to_scope(DataFault fault, const std::string& reason) {
+// `held_row`: a lock past the wait in force, said with the table it waited on.
+void hand_to_scope(DataFault fault, const std::string& reason, bool held_row = false) {
   const FaultScope::Level level = FaultScope::current();
   const bool taken = (fault == DataFault::Connection && level >= FaultScope::Connection) ||
                      (fault != DataFault::Connection && level == FaultScope::Document);
-  if (taken) throw DataUnitError(fault, 0, g_current_statement, reason);
+  if (!taken) return;
+  DataUnitError e(fault, 0, g_current_statement, reason);
+  if (held_row) {
+    e.held_row = true;
+    e.table = QV_DB_FailedTable(hconn_default);
+  }
+  throw e;
 }
 
 // SQLite's result codes for a value the engine refuses: a constraint (a
@@ -120,10 +129,20 @@ DataFault qv_fault_of(int kind, const std::string& state_in, long native, const 
 namespace {
 const char* const k_stop_while_held = "detención pedida con una fila reservada por otro";
 
-long lock_bound_seconds() { return lock_wait_seconds(); }
+// A LockWaitBound in force: its seconds (-1 none) and the wait its lock text names.
+double g_bound_seconds = -1;
+long g_bound_said = 0;
 
-std::string held_row_text(long bound) {
-  return "fila reservada por otro más de " + std::to_string(bound) + " segundos";
+double lock_bound_seconds() {
+  const double whole = static_cast<double>(lock_wait_seconds());
+  return g_bound_seconds >= 0 ? std::min(g_bound_seconds, whole) : whole;
+}
+
+// The text of a row held past the wait in force.
+std::string held_row_text() {
+  const long said = g_bound_seconds >= 0 ? g_bound_said : lock_wait_seconds();
+  if (said <= 0) return "fila reservada por otro";
+  return "fila reservada por otro más de " + std::to_string(said) + " segundos";
 }
 
 // Inside a document's unit of work, which is rolled back and left queued at a
@@ -151,7 +170,11 @@ void server_lock_wait() {
   if (hconn_default < 0) return;
   const bool waits = g_fault_level == FaultScope::Document && !stop_requested();
   if (waits) watch_stop_during_waits();
-  QV_DB_SetServerLockWait(hconn_default, waits ? std::max(lock_bound_seconds(), 0L) * 1000 : 0);
+  // Under a LockWaitBound (the daemon's documents, which are rolled back
+  // whole at a lock) at least a millisecond: 0 brings back the short wait
+  // with its savepoints, which a unit that goes on past a held row needs.
+  const long ms = std::lround(std::max(lock_bound_seconds(), 0.0) * 1000);
+  QV_DB_SetServerLockWait(hconn_default, waits ? (g_bound_seconds >= 0 ? std::max(ms, 1L) : ms) : 0);
 }
 
 bool g_answers_in_use = false;
@@ -172,6 +195,18 @@ FaultScope::~FaultScope() {
   server_lock_wait();
 }
 FaultScope::Level FaultScope::current() { return g_fault_level; }
+
+LockWaitBound::LockWaitBound(double seconds, long said_seconds)
+    : before_seconds_(g_bound_seconds), before_said_(g_bound_said) {
+  g_bound_seconds = std::max(seconds, 0.0);
+  g_bound_said = said_seconds;
+  server_lock_wait();
+}
+LockWaitBound::~LockWaitBound() {
+  g_bound_seconds = before_seconds_;
+  g_bound_said = before_said_;
+  server_lock_wait();
+}
 
 ChainedCommits::ChainedCommits() : connection_(hconn_default) {
   if (connection_ >= 0) QV_DB_ChainCommits(connection_, true);
@@ -394,9 +429,9 @@ int qv_odbc_mrc(int libcode, int connection, const std::string& mask, const std:
         fault = DataFault::Lock;
         reason = k_stop_while_held;
       } else if (fault == DataFault::Lock) {
-        reason = held_row_text(lock_bound_seconds());  // the server waited out the bound
+        reason = held_row_text();  // the server waited out the bound
       }
-      hand_to_scope(fault, reason);
+      hand_to_scope(fault, reason, fault == DataFault::Lock && reason != k_stop_while_held);
       qv_csabn(error_line(qv_dbe, qv_trim(qv_dbt)), fault == DataFault::Server ? k_exit_server_fault : 1);
     }
     case 3:
@@ -449,13 +484,13 @@ int qv_data_call(const std::function<int()>& call, int lock_action, int connecti
   while (qv_eop != 0) {
     result = qv_odbc_mrc(call(), connection, "", "", 4, lock_action);
     if (qv_eop == 1) {
-      if (bound < 0) bound = static_cast<double>(lock_bound_seconds());
+      if (bound < 0) bound = lock_bound_seconds();
       // A stop request does not wait out the bound: the document waiting
       // for the row is left for the next run.
       if (stop_requested()) hand_to_scope(DataFault::Lock, k_stop_while_held);
       const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
       if (waited >= bound) {
-        hand_to_scope(DataFault::Lock, held_row_text(static_cast<long>(bound)));
+        hand_to_scope(DataFault::Lock, held_row_text(), true);
         qv_csabn(error_line(qv_dbe, qv_dbt));
       }
       // Real time: the other connection lives outside the program's clock.

@@ -71,9 +71,9 @@ QvMapped qv_map_error(int kind, long native, const std::string& state, const std
 
 // The data call: makes `call` and repeats it while the mapping says so (a
 // locked row with lock action 1), pausing between attempts. The repeats are
-// bounded by the setting BREVANT_LOCK_WAIT_SECONDS (default 300); at the bound
-// the program stops with the lock's error, since callers with lock action 1
-// take any return as success.
+// bounded by the lock wait in force (BREVANT_LOCK_WAIT_SECONDS, default 300,
+// or a shorter LockWaitBound); at the bound the program stops with the
+// lock's error, since callers with lock action 1 take any return as success.
 int qv_data_call(const std::function<int()>& call, int lock_action = 1,
                  int connection = k_default_connection);
 
@@ -111,6 +111,29 @@ struct DataUnitError : std::runtime_error {
   long error_number;      // the program's own refusal number; 0 for a server's refusal
   std::string statement;  // the statement id of the failed call, when there was one
   std::string reason;     // the driver's text, or the program's
+  // A row held by another past the lock wait in force: the table of the
+  // statement that waited for it, in capitals ("" when its text names none).
+  bool held_row = false;
+  std::string table;
+};
+
+// While it lives, a row another connection holds is waited for up to
+// `seconds` (never more than BREVANT_LOCK_WAIT_SECONDS), on the server
+// within a Document scope as by the data call's retry: the daemon's first
+// look at a document, its steps outside a document, and a long wait made in
+// steps. A row still held then is said "fila reservada por otro más de N
+// segundos" with N `said_seconds`, or "fila reservada por otro" when that
+// is 0 (a first look). Bounds nest; the innermost one counts.
+class LockWaitBound {
+ public:
+  LockWaitBound(double seconds, long said_seconds);
+  ~LockWaitBound();
+  LockWaitBound(const LockWaitBound&) = delete;
+  LockWaitBound& operator=(const LockWaitBound&) = delete;
+
+ private:
+  double before_seconds_;
+  long before_said_;
 };
 
 // Which faults are handed to the caller as DataUnitError while the scope is

@@ -91,6 +91,9 @@ struct Conn {
   std::vector<held_writes::Row> held_image_rows;
   long query_timeout = 0;  // seconds a statement may take on the server; 0 none
   ErrorInfo error;
+  // The table of the last write (or lock read) that failed: what a row held
+  // by another belongs to.
+  std::string failed_table;
   std::unordered_map<std::string, int> ids;
   // Statements with an open cursor; few at a time, so a plain list.
   struct CursorList {
@@ -171,6 +174,7 @@ struct Stmt {
   std::shared_ptr<const std::vector<std::string>> names;  // a lookup's words, as its answers keep
   bool is_query = false;
   bool writes = false;  // a write or a read for update
+  std::string write_table;  // the table a write changes or a lock read locks, in capitals
   int fetch_size = 0;
   std::vector<Column> cols;
   std::vector<Param> params;
@@ -417,6 +421,16 @@ held_writes::ParamValue binding_of(const Param& p) {
   return b;
 }
 
+// The table a write changes (its first for a lock read or a delete), in
+// capitals; "" when its text doesn't say.
+std::string table_written(const std::string& sql, bool lock_read) {
+  const std::vector<std::string> w = statement_words(sql);
+  if (!lock_read && w.size() >= 3 && w[0] == "INSERT" && w[1] == "INTO") return w[2];
+  if (!lock_read && w.size() >= 2 && w[0] == "UPDATE") return w[1];
+  const std::vector<std::string> read = tables_read(sql);
+  return read.empty() ? "" : read.front();
+}
+
 int prepare(Stmt* s) {
   Conn* c = conn_of(s->conn);
   if (!c) return k_fail;
@@ -431,11 +445,13 @@ int prepare(Stmt* s) {
   c->answers.drop_owner(s);  // prepared anew, it may read its columns otherwise
   s->tables.clear();
   s->all_words.clear();
+  s->write_table.clear();
   s->changed = {};
   if (s->is_query && !s->writes) {
     s->tables = tables_read(s->sql);
   } else {
     s->changed = changed_columns(s->sql);
+    s->write_table = table_written(s->sql, s->is_query);
     for (std::string& w : statement_words(s->sql))
       if (std::find(s->all_words.begin(), s->all_words.end(), w) == s->all_words.end())
         s->all_words.push_back(std::move(w));
@@ -576,6 +592,7 @@ int run(int handle, Stmt* s) {
     c->open_cursors.erase(handle);
   }
   forget_rows(s);
+  c->failed_table = s->write_table;  // kept only when it fails
   if (int rc = enter_held(c, s); rc != 0) return rc;
   if (s->writes) {
     int rc = begin_write(c);
@@ -1100,6 +1117,11 @@ int QV_DB_ExecAtConnect(int handle, const std::string& sql) {
   return 0;
 }
 
+std::string QV_DB_FailedTable(int handle) {
+  const Conn* c = conn_of(handle);
+  return c ? c->failed_table : "";
+}
+
 int QV_DB_CancelLockWait() {
   std::lock_guard<std::mutex> lock(g_waiting_mutex);
   if (g_waiting != SQL_NULL_HSTMT) SQLCancel(g_waiting);
@@ -1234,6 +1256,7 @@ static int commit_now(Conn* c);
 int QV_DB_ConnCommit(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
+  c->failed_table.clear();
   const int rc = commit_now(c);
   if (rc == 0) c->wrote = false;
   return rc;

@@ -58,6 +58,7 @@ struct NumberRange {
 constexpr long k_seconds_as_ms = INT_MAX / 1000;
 constexpr NumberRange k_ranges[] = {
     {"BREVANT_LOCK_WAIT_SECONDS", 0, k_seconds_as_ms},
+    {"BREVANT_LOCK_TRY_SECONDS", 0, 60},
     {"BREVANT_LOCK_TIMEOUT_MS", 1, INT_MAX},
     {"BREVANT_QUERY_TIMEOUT_SECONDS", 0, k_seconds_as_ms},
     {"BREVANT_RECONNECT_SECONDS", 0, INT_MAX},
@@ -595,6 +596,7 @@ TrustedDocument trusted_document(const std::string& path) {
 }
 
 long lock_wait_seconds() { return setting_number("BREVANT_LOCK_WAIT_SECONDS", 300); }
+long lock_try_seconds() { return setting_number("BREVANT_LOCK_TRY_SECONDS", 2); }
 long query_timeout_seconds() { return setting_number("BREVANT_QUERY_TIMEOUT_SECONDS", 120); }
 
 std::vector<std::string> settings_problems() {

@@ -28,6 +28,9 @@ long setting_number(const std::string& name, long fallback, long minimum = 0);
 // once: how long a held row is waited for (BREVANT_LOCK_WAIT_SECONDS, 300)
 // and how long a statement may run (BREVANT_QUERY_TIMEOUT_SECONDS, 120).
 long lock_wait_seconds();
+// How long the daemon's first look at a document, and each of its steps
+// outside a document, waits for a held row (BREVANT_LOCK_TRY_SECONDS, 2).
+long lock_try_seconds();
 long query_timeout_seconds();
 // Every problem with the settings the programs read as numbers, a settings
 // file named by BREVANT_SETTINGS that can't be read, each line of the

@@ -102,6 +102,7 @@ TEST(Settings, EveryNumberHasARange) {
     long least, most;
   } cases[] = {
       {"BREVANT_LOCK_WAIT_SECONDS", 0, 2147483},      // milliseconds of the server's lock_timeout
+      {"BREVANT_LOCK_TRY_SECONDS", 0, 60},
       {"BREVANT_LOCK_TIMEOUT_MS", 1, 2147483647},
       {"BREVANT_QUERY_TIMEOUT_SECONDS", 0, 2147483},  // statement_timeout, tcp_user_timeout
       {"BREVANT_RECONNECT_SECONDS", 0, 2147483647},
