@@ -655,17 +655,21 @@ TEST_P(Programs, ReleaseAfterAKillOrARestoreSendsToTheNextStart) {
   } cases[] = {{"kill -9", true}, {"a restore", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The daemon's USUARI row, with a beat long past, as a shop has it; the
+    // daemon's beats make it fresh.
+    const DateTime at = c.killed ? DateTime(Date(2020, 1, 1), 8, 0, 0) : brevant::clock().now().add_seconds(-120);
+    db_->exec("DELETE FROM USUARI WHERE UsuaCod = 666");
+    db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon) VALUES (666, 'DEMONIO', '" +
+              qv_date_to_str(at.date) + "', " + std::to_string(at.seconds_of_day() * 10) + ")");
     if (c.killed) {
       Background daemon("CAJA01");
       ASSERT_TRUE(eventually([&] {
-        return registered("CAJA01") == 1 && watched("SELECT COUNT(*) FROM USUARI WHERE UsuaCod = 666") == 1;
-      })) << daemon.output();
-      EXPECT_EQ(daemon.stop(SIGKILL), 128 + SIGKILL) << daemon.output();
+        return registered("CAJA01") == 1 &&
+               watched("SELECT COUNT(*) FROM USUARI WHERE UsuaCod = 666 AND UsuaPwdFec <> '" +
+                       qv_date_to_str(at.date) + "'") == 1;
+      })) << daemon.errors();
+      EXPECT_EQ(daemon.stop(SIGKILL), 128 + SIGKILL) << daemon.errors();
     } else {
-      const DateTime at = brevant::clock().now().add_seconds(-120);
-      db_->exec("DELETE FROM USUARI WHERE UsuaCod = 666");
-      db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon) VALUES (666, 'DEMONIO', '" +
-                qv_date_to_str(at.date) + "', " + std::to_string(at.seconds_of_day() * 10) + ")");
       db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA01', 666)");
     }
     ASSERT_EQ(registered("CAJA01"), 1);
