@@ -621,6 +621,29 @@ TEST_P(Programs, ReleaseBesideALiveDaemonAndFaultsOfTheStore) {
   }
 }
 
+// A one-shot run's TIMESTART is a day and a time: a day alone, a day that
+// is none or a text are refused with 2 before anything, saying the form.
+TEST_P(Programs, TimestartIsADayAndATime) {
+  struct Case {
+    const char* value;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"11/03/2026 09:00:00", 0, ""},
+      {"11/03/2026", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss), it gives no time"},
+      {"32/03/2026 09:00:00", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"32/03/2026"},
+      {"ayer", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"ayer\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    setenv("TIMESTART", c.value, 1);
+    Outcome r = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("El Demonio es Convocado") != std::string::npos, c.code == 0) << r.output;
+  }
+}
+
 // A start refused beside a live daemon names the workstation registered
 // under 666; one beside a daemon that holds the registration but has not
 // written its row says so, never a blank workstation.
