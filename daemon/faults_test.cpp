@@ -674,12 +674,11 @@ TEST_P(Faults, TheDaemonWaitsWithNoTransactionOpen) {
                                                      "El Demonio Descansa . . .: idle"}));
 }
 
-// A workstation named with a letter of two bytes that fills its width in
-// characters (one byte past it) is measured in characters: the daemon
-// starts, registers, confirms, audits and gives the workstation back under
-// the same name.
+// A workstation named with a letter of two bytes past its width is cut in
+// characters: the daemon starts, registers, confirms, audits and gives the
+// workstation back under the same name.
 TEST_P(Faults, WorkstationNamesAreCutInCharacters) {
-  setenv("BREVANT_WORKSTATION", "SUCURSAL-Ñ", 1);
+  setenv("BREVANT_WORKSTATION", "SUCURSAL-Ñ1", 1);
   invoice(7651, 600);
   invoice(7652, 500);
   db_->exec("UPDATE KVENTA SET Nro_deudor = 424242 WHERE kvennro = 7651");
