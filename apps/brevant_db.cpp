@@ -194,24 +194,28 @@ int change_row(const RowChange& c, const std::string& key, long number, const st
 }
 
 // A registration is given back only when no daemon holds it: a live
-// daemon's hold (its session's lock, its lock file) refuses the release,
-// and so does a heartbeat within the watch's bound, since a daemon making
-// its connection anew holds nothing for a while. A workstation that holds
-// no registration is said so (1) whatever runs.
+// daemon's hold (its session's lock, its lock on the file) refuses the
+// release, and so does a heartbeat within the watch's bound, since a daemon
+// making its connection anew holds nothing for a while. Each refusal says
+// what it found. A workstation that holds no registration is said so (1)
+// whatever runs.
 int release_registration(const std::string& key) {
   using brevant::RegistrationHold;
-  auto refuse = [&](const std::string& why) {
-    std::printf("the workstation %s is not given back: a daemon runs on this database (%s); stop that daemon, "
-                "which gives its workstation back as it leaves\n",
-                key.c_str(), why.c_str());
-    return brevant::k_exit_refused;
-  };
   const int code = change_row(k_release, key, -1, "the workstation " + key, [&] {
-    if (brevant::take_registration_hold(0, [] { return true; }) == RegistrationHold::HeldElsewhere)
-      return refuse("it holds the daemon's registration");
-    if (brevant::daemon_heartbeat_late_minutes() == 0)
-      return refuse("its heartbeat in USUARI 666 is less than 30 minutes old, though it holds no registration "
-                    "now: it may be making its connection anew");
+    if (brevant::take_registration_hold(0, [] { return true; }) == RegistrationHold::HeldElsewhere) {
+      std::printf("the workstation %s is not given back: a daemon runs on this database (it holds the daemon's "
+                  "registration); stop that daemon, which gives its workstation back as it leaves\n",
+                  key.c_str());
+      return brevant::k_exit_refused;
+    }
+    if (brevant::daemon_heartbeat_late_minutes() == 0) {
+      std::printf("the workstation %s is not given back: no daemon holds the registration, but the daemon's "
+                  "heartbeat in USUARI 666 is less than 30 minutes old, so one may be making its connection anew; "
+                  "if no daemon runs (one killed, a restored database), start the daemon: its first start takes "
+                  "the registration over\n",
+                  key.c_str());
+      return brevant::k_exit_refused;
+    }
     return 0;
   });
   brevant::release_registration_hold();

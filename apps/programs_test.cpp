@@ -66,6 +66,89 @@ Outcome run(const std::string& program, const std::string& args, bool keys = fal
 
 std::filesystem::path scratch(const std::string& name) { return brevant::testing::scratch_path(name); }
 
+// A folder of the user nobody's (uid and gid 65534) under /tmp, which that
+// user may reach whoever's the checkout is, with a copy of the run's ODBC
+// set-up beside it; removed with everything in it.
+class NobodysFolder {
+ public:
+  NobodysFolder() {
+    char templ[] = "/tmp/brevant-nobody.XXXXXX";
+    if (!::mkdtemp(templ)) return;
+    top_ = templ;
+    ::chmod(top_.c_str(), 0755);
+    std::filesystem::create_directory(odbc());
+    const char* ini = std::getenv("ODBCSYSINI");
+    std::error_code ec;
+    if (ini) std::filesystem::copy_file(std::string(ini) + "/odbcinst.ini", odbc() / "odbcinst.ini", ec);
+    std::ofstream(odbc() / "odbc.ini").flush();
+    ::chmod(odbc().c_str(), 0755);
+    for (const char* f : {"odbcinst.ini", "odbc.ini"}) ::chmod((odbc() / f).c_str(), 0644);
+    std::filesystem::create_directory(data());
+    if (::chown(data().c_str(), 65534, 65534) != 0) top_.clear();
+  }
+  ~NobodysFolder() {
+    std::error_code ec;
+    if (!top_.empty()) std::filesystem::remove_all(top_, ec);
+  }
+  bool made() const { return !top_.empty(); }
+  std::filesystem::path odbc() const { return top_ / "odbc"; }
+  std::filesystem::path data() const { return top_ / "data"; }  // nobody's, 0755
+
+ private:
+  std::filesystem::path top_;
+};
+
+// Runs `program` with `args` as the user nobody (no other group), from /,
+// on the ODBC set-up of `folder`: the program's file is opened first and run
+// through that handle, so a build in a checkout only its owner can enter
+// still serves. `keys` gives it a stream of keys, as run() does.
+Outcome run_as_nobody(const NobodysFolder& folder, const std::string& program, const std::vector<std::string>& args,
+                      bool keys = false) {
+  Outcome r{-1, ""};
+  int out[2];
+  if (::pipe(out) != 0) return r;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    const int exe = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (keys) {
+      int k[2];
+      if (::pipe(k) == 0 && ::fork() == 0) {
+        ::dup2(k[1], 1);
+        ::close(k[0]);
+        ::close(k[1]);
+        ::close(out[1]);
+        ::execlp("yes", "yes", ".", static_cast<char*>(nullptr));
+        std::_Exit(127);
+      }
+      ::close(k[1]);
+      in = k[0];
+    }
+    ::dup2(in, 0);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    setenv("ODBCSYSINI", folder.odbc().c_str(), 1);
+    setenv("ODBCINI", (folder.odbc() / "odbc.ini").c_str(), 1);
+    const gid_t none[1] = {65534};
+    if (exe < 0 || ::chdir("/") != 0 || ::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+      std::_Exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::fexecve(exe, argv.data(), environ);
+    std::_Exit(127);
+  }
+  ::close(out[1]);
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
 
 // A daemon running as a service manager runs it: a continuous run in a
 // session of its own (setsid), a stream of keys on its input so each wait
@@ -579,6 +662,98 @@ TEST_P(Programs, ReleaseBesideALiveDaemonAndFaultsOfTheStore) {
   }
 }
 
+// A one-shot run's TIMESTART is a day and a time: a day alone, a day that
+// is none or a text are refused with 2 before anything, saying the form.
+TEST_P(Programs, TimestartIsADayAndATime) {
+  struct Case {
+    const char* value;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"11/03/2026 09:00:00", 0, ""},
+      {"11/03/2026", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss), it gives no time"},
+      {"32/03/2026 09:00:00", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"32/03/2026"},
+      {"ayer", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"ayer\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    setenv("TIMESTART", c.value, 1);
+    Outcome r = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("El Demonio es Convocado") != std::string::npos, c.code == 0) << r.output;
+  }
+}
+
+// A start refused beside a live daemon names the workstation registered
+// under 666; one beside a daemon that holds the registration but has not
+// written its row says so, never a blank workstation.
+TEST_P(Programs, ARefusedStartNamesTheWorkstationThatHoldsTheRegistration) {
+  struct Case {
+    const char* row;  // the holding daemon's LOGIN row, "" none yet
+    std::string said;
+  } cases[] = {{"CAJA7", "El demonio ha sido detectado en Puesto CAJA7"},
+               {"", "El demonio ha sido detectado (tiene tomado el registro del demonio pero aún no escribió su "
+                    "Puesto en LOGIN)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    db_->exec("DELETE FROM LOGIN WHERE WkstUsua = 666");
+    if (*c.row) db_->exec(std::string("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('") + c.row + "', 666)");
+    brevant::testing::LiveDaemonHold live(*db_);
+    Outcome r = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(r.code, k_exit_refused) << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("detectado en Puesto  "), std::string::npos) << r.output;
+    EXPECT_EQ(registered("DEMONIO01"), 0);
+  }
+}
+
+// After kill -9 and after a restore (the dump's LOGIN row and fresh
+// heartbeat, no lock held) release gives nothing back and says that no
+// daemon holds the registration and that the next start takes it over;
+// that start does.
+TEST_P(Programs, ReleaseAfterAKillOrARestoreSendsToTheNextStart) {
+  struct Case {
+    const char* what;
+    bool killed;  // a daemon killed with kill -9, else the rows a dump carries
+  } cases[] = {{"kill -9", true}, {"a restore", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The daemon's USUARI row, with a beat long past, as a shop has it; the
+    // daemon's beats make it fresh.
+    const DateTime at = c.killed ? DateTime(Date(2020, 1, 1), 8, 0, 0) : brevant::clock().now().add_seconds(-120);
+    db_->exec("DELETE FROM USUARI WHERE UsuaCod = 666");
+    db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon) VALUES (666, 'DEMONIO', '" +
+              qv_date_to_str(at.date) + "', " + std::to_string(at.seconds_of_day() * 10) + ")");
+    if (c.killed) {
+      Background daemon("CAJA01");
+      ASSERT_TRUE(eventually([&] {
+        return registered("CAJA01") == 1 &&
+               watched("SELECT COUNT(*) FROM USUARI WHERE UsuaCod = 666 AND UsuaPwdFec <> '" +
+                       qv_date_to_str(at.date) + "'") == 1;
+      })) << daemon.errors();
+      EXPECT_EQ(daemon.stop(SIGKILL), 128 + SIGKILL) << daemon.errors();
+    } else {
+      db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA01', 666)");
+    }
+    ASSERT_EQ(registered("CAJA01"), 1);
+    Outcome release = run(BREVANT_DB, "release CAJA01");
+    EXPECT_EQ(release.code, k_exit_refused) << release.output;
+    EXPECT_NE(release.output.find("no daemon holds the registration"), std::string::npos) << release.output;
+    EXPECT_NE(release.output.find("its first start takes the registration over"), std::string::npos)
+        << release.output;
+    EXPECT_EQ(release.output.find("a daemon runs on this database"), std::string::npos) << release.output;
+    EXPECT_EQ(registered("CAJA01"), 1);
+
+    Outcome start = run(BREVANT_UDEMONIO, "--console", true);
+    EXPECT_EQ(start.code, 0) << start.output;
+    EXPECT_NE(start.output.find("El demonio registrado en el Puesto CAJA01     ya no corre"), std::string::npos)
+        << start.output;
+    EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0) << start.output;
+    db_->exec("DELETE FROM LOGIN WHERE LogiWkSt = 'CAJA01'");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Programs, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
@@ -848,18 +1023,155 @@ TEST(SQLitePaths, AMissingOrForeignFileStopsAtOnce) {
     for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
     return;
   }
-  // Root's file, 0600, opened by a program of the user nobody.
-  std::ofstream(missing).put('\0');
-  ASSERT_EQ(::chmod(missing.c_str(), 0600), 0);
-  Outcome r = run("/usr/bin/setpriv", std::string("--reuid=65534 --regid=65534 --clear-groups '") + BREVANT_UDEMONIO +
-                                          "' --console");
+  // Root's file, 0600, in a folder of nobody's, opened by a program of the
+  // user nobody.
+  NobodysFolder nobodys;
+  ASSERT_TRUE(nobodys.made());
+  const std::filesystem::path foreign = nobodys.data() / missing.filename();
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + foreign.string() + ";").c_str(), 1);
+  std::ofstream(foreign).put('\0');
+  ASSERT_EQ(::chmod(foreign.c_str(), 0600), 0);
+  Outcome r = run_as_nobody(nobodys, BREVANT_UDEMONIO, {"--console"});
   EXPECT_EQ(r.code, k_exit_connect) << r.output;
-  EXPECT_NE(r.output.find("no puede abrir para leer y escribir el archivo SQLite " + missing.string() +
+  EXPECT_NE(r.output.find("no puede abrir para leer y escribir el archivo SQLite " + foreign.string() +
                           " (owner uid 0, mode 0600; this program runs as uid 65534)"),
             std::string::npos)
       << r.output;
-  std::filesystem::remove(missing);
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+}
+
+// An SQLite file, its -wal or -shm, or its folder that the service user
+// can't write stops every program before its first write with the
+// connect's setting code, naming the file or folder, its owner and mode and
+// the user the program runs as (never "no tables", never the driver's
+// "readonly database"); a -wal and -shm an earlier run left at another mode
+// take the file's again, and the files a run makes beside the database are
+// the file's owner's with its mode. Only a file that opened for writing is
+// said to have no tables.
+TEST(SQLitePaths, AFileOrFolderTheUserCantWriteIsNamedBeforeAnyWrite) {
+  if (::geteuid() != 0) {
+    if (brevant::testing::in_ci()) ADD_FAILURE() << "another user's program needs root (CI runs the tests as root)";
+    return;
+  }
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  std::string schema = db.connect_string().substr(db.connect_string().find("Database=") + 9);
+  schema = schema.substr(0, schema.find(';'));
+  NobodysFolder nobodys;
+  ASSERT_TRUE(nobodys.made());
+  constexpr uid_t k_nobody = 65534;
+  struct Beside {
+    const char* ext;
+    uid_t owner;
+    mode_t mode;
+  };
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t file_owner;
+    mode_t file_mode;
+    std::vector<Beside> beside;  // planted before the run
+    bool tables;
+    int code;
+    std::string said;  // after the file's or folder's path
+  } cases[] = {
+      {"a folder of mode 0550", 0550, k_nobody, 0600, {}, true, k_exit_connect,
+       " (owner uid 65534, mode 0550; this program runs as uid 65534) del archivo SQLite que nombra BREVANT_CONNECT "
+       "(SQLite escribe allí, junto al archivo, su diario y su WAL)"},
+      {"a file of mode 0400", 0750, k_nobody, 0400, {}, true, k_exit_connect,
+       " (owner uid 65534, mode 0400; this program runs as uid 65534) es de este usuario pero no tiene permiso de "
+       "escritura: dé permiso de escritura (chmod u+w)"},
+      {"a file of another owner", 0750, 0, 0644, {}, true, k_exit_connect,
+       " (owner uid 0, mode 0644; this program runs as uid 65534): el archivo debe ser del usuario del servicio "
+       "(chown)"},
+      {"a -wal of root's", 0750, k_nobody, 0600, {{"-wal", 0, 0600}}, true, k_exit_connect,
+       "-wal (owner uid 0, mode 0600; this program runs as uid 65534): el archivo debe ser del usuario del servicio "
+       "(chown)"},
+      {"a -wal and -shm left at 0400, the file 0600 since", 0750, k_nobody, 0600,
+       {{"-wal", k_nobody, 0400}, {"-shm", k_nobody, 0400}}, true, 0, ""},
+      {"a writable file without tables", 0750, k_nobody, 0600, {}, false, k_exit_no_tables,
+       "no tiene las tablas del sistema (KVENTA"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = nobodys.data() / ("shop" + std::to_string(++n));
+    const std::filesystem::path file = folder / "shop.db";
+    std::filesystem::create_directory(folder);
+    if (c.tables) std::filesystem::copy_file(schema, file);
+    else std::ofstream(file).flush();
+    ASSERT_EQ(::chown(folder.c_str(), k_nobody, k_nobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), c.file_owner, c.file_owner), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
+    for (const Beside& b : c.beside) {
+      const std::string aux = file.string() + b.ext;
+      std::ofstream(aux).flush();
+      ASSERT_EQ(::chown(aux.c_str(), b.owner, b.owner), 0);
+      ASSERT_EQ(::chmod(aux.c_str(), b.mode), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + file.string() + ";").c_str(), 1);
+    const std::string named = (c.folder_mode == 0550 ? folder : file).string();
+    struct Program {
+      const char* path;
+      std::vector<std::string> args;
+    };
+    std::vector<Program> programs = {{BREVANT_UDEMONIO, {"--console"}}};
+    if (c.code == k_exit_connect) programs.insert(programs.end(), {{BREVANT_DB, {"sample"}}, {BREVANT_REFUND, {"FC", "1"}}});
+    for (const Program& p : programs) {
+      SCOPED_TRACE(p.path);
+      Outcome r = run_as_nobody(nobodys, p.path, p.args, true);
+      EXPECT_EQ(r.code, c.code) << r.output;
+      if (!c.said.empty()) {
+        EXPECT_NE(r.output.find(c.code == k_exit_connect ? named + c.said : c.said), std::string::npos) << r.output;
+      }
+      EXPECT_EQ(r.output.find("readonly database"), std::string::npos) << r.output;
+      EXPECT_EQ(c.code == k_exit_no_tables, r.output.find("no tiene las tablas") != std::string::npos) << r.output;
+    }
+    // A refused run made nothing beside the database; whatever a run that
+    // went ahead left there is the file's owner's, with its mode.
+    ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
+    for (const char* ext : {"-wal", "-shm"}) {
+      SCOPED_TRACE(ext);
+      const bool planted = std::any_of(c.beside.begin(), c.beside.end(),
+                                       [&](const Beside& b) { return std::string(b.ext) == ext; });
+      struct stat st {};
+      const bool there = ::stat((file.string() + ext).c_str(), &st) == 0;
+      if (c.code == k_exit_connect) {
+        EXPECT_EQ(there, planted);
+      } else if (there) {
+        EXPECT_EQ(st.st_uid, c.file_owner);
+        EXPECT_EQ(st.st_mode & 07777, c.file_mode);
+      }
+    }
+  }
+  // A run as root beside a run as the service user: the -wal and -shm root's
+  // connection makes are the file owner's, with its mode, and the service
+  // user's daemon runs beside that connection.
+  const std::filesystem::path folder = nobodys.data() / "shared";
+  const std::filesystem::path file = folder / "shop.db";
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(schema, file);
+  for (const auto& f : {folder, file}) ASSERT_EQ(::chown(f.c_str(), k_nobody, k_nobody), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  {
+    brevant::testing::RawConnection root(("Driver=SQLite3;Database=" + file.string() + ";"), "", true);
+    EXPECT_EQ(root.query("SELECT COUNT(*) FROM LOGIN"), "0");
+    setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + file.string() + ";").c_str(), 1);
+    Outcome r = run_as_nobody(nobodys, BREVANT_UDEMONIO, {"--console"}, true);
+    EXPECT_EQ(r.code, 0) << r.output;
+    for (const char* ext : {"-wal", "-shm"}) {
+      SCOPED_TRACE(ext);
+      struct stat st {};
+      ASSERT_EQ(::stat((file.string() + ext).c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, k_nobody);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+  }
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
 }
 
 // The daemon's hold on an SQLite database is a lock on the database file
@@ -983,8 +1295,9 @@ TEST(SQLitePaths, TheSchemaCommandMakesAFileNobodyElseReads) {
   // file to root's group.
   if (::geteuid() == 0) {
     setenv("BREVANT_DB_GROUP", "root", 1);
-    Outcome foreign = run("/usr/bin/setpriv", std::string("--reuid=65534 --regid=65534 --clear-groups '") +
-                                                  BREVANT_DB + "' create");
+    NobodysFolder nobodys;
+    ASSERT_TRUE(nobodys.made());
+    Outcome foreign = run_as_nobody(nobodys, BREVANT_DB, {"create"});
     EXPECT_EQ(foreign.code, 2) << foreign.output;
     EXPECT_NE(foreign.output.find("BREVANT_DB_GROUP names the group root, which the user running the command (uid "
                                   "65534) is not in"),
@@ -1212,7 +1525,10 @@ class TlsOnlyServer {
     char templ[] = "/tmp/brevant-tls.XXXXXX";
     if (!::mkdtemp(templ)) return;
     dir_ = templ;
-    const std::string as_pg = ::geteuid() == 0 ? "runuser -u postgres -- " : "";
+    bin_ = bin;
+    // The tools run as postgres from /, a folder that user may enter (the
+    // checkout's may be closed to it).
+    const std::string as_pg = as_postgres();
     const std::string d = "'" + dir_ + "'";
     std::string script = (::geteuid() == 0 ? "chown postgres " + d + " && " : std::string()) + as_pg + "'" + bin +
                          "/initdb' -D " + d + "/db -U postgres --auth=trust -E UTF8 --locale=C >/dev/null 2>&1 && " +
@@ -1232,25 +1548,24 @@ class TlsOnlyServer {
                                 " -c listen_addresses=127.0.0.1 -c ssl=on -c fsync=off\" start >/dev/null 2>&1";
       if (std::system(start.c_str()) == 0) port_ = port;
     }
-    bin_ = bin;
     if (port_ && passwords &&
         std::system((as_pg + "'" + bin_ + "/psql' -q -h " + d + " -p " + std::to_string(port_) +
                      " -U postgres -c \"CREATE ROLE brevant_tls_pw LOGIN PASSWORD 'la-buena'\" postgres >/dev/null 2>&1")
                         .c_str()) != 0)
       port_ = 0;
   }
+  // Stopped whether its start was seen to succeed or not (a start that
+  // timed out may still come up).
   ~TlsOnlyServer() {
     if (dir_.empty()) return;
-    if (port_)
-      std::system(((::geteuid() == 0 ? "runuser -u postgres -- '" : "'") + bin_ + "/pg_ctl' -D '" + dir_ +
-                   "/db' -m immediate stop >/dev/null 2>&1")
-                      .c_str());
+    std::system((as_postgres() + "'" + bin_ + "/pg_ctl' -D '" + dir_ + "/db' -m immediate stop >/dev/null 2>&1").c_str());
     std::filesystem::remove_all(dir_);
   }
   int port() const { return port_; }
   std::string other_root() const { return dir_ + "/other.crt"; }
 
  private:
+  static std::string as_postgres() { return ::geteuid() == 0 ? "cd / && runuser -u postgres -- " : ""; }
   std::string dir_, bin_;
   int port_ = 0;
 };

@@ -80,16 +80,21 @@ int run(bool connect_here) {
 }
 
 // A one-shot run starts its scan of the queue at TIMESTART: when given, it
-// must be a day and a time, else the scan would start anywhere.
+// must be a day and a time, else the scan would start anywhere (a day alone
+// would start it at a midnight nobody chose).
 bool timestart_usable() {
   using namespace brevant;
   const char* mode = std::getenv("DAEMON");
   const char* ts = std::getenv("TIMESTART");
   if (!mode || std::strncmp(mode, "FUGAZ", 5) != 0 || !ts || qv_trim(ts).empty()) return true;
+  const std::string text = qv_trim(ts);
+  const size_t blank = text.find(' ');
+  const bool timed = blank != std::string::npos && text.find(':', blank) != std::string::npos;
   const DateTime start = qvdtctot(ts);
-  if (!start.empty() && !start.date.is_min()) return true;
-  std::fprintf(stderr, "udemonio: TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"%s\"\n",
-               qv_visible(ts).c_str());
+  const bool day = !start.empty() && !start.date.is_min();
+  if (day && timed) return true;
+  std::fprintf(stderr, "udemonio: TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss)%s: \"%s\"\n",
+               day ? ", it gives no time (for the day's start: 00:00:00)" : "", qv_visible(ts).c_str());
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -951,33 +952,53 @@ std::string script(const std::string& line) {
 // A private PostgreSQL server for a test that stops or restarts it, named
 // by BREVANT_TEST_PG while it lives; stopped and removed, and the main one
 // named again, on every way out of the test. `port` is 0 when it could not
-// be started (`started` says why).
+// be started (`started` says why: the tools' words and the server's log).
 struct PrivateServer {
   explicit PrivateServer(const char* bin) : main_server(std::getenv("BREVANT_TEST_PG")) {
+    cluster = "PG_BIN=" + std::string(bin) + "; ";
     // Its port is drawn at random: one another server on the machine holds
-    // is drawn again.
-    char data[256] = {0};
+    // is drawn again. Its answer is a line of its own; what the tools say
+    // is kept apart and shown only when the start failed.
+    static const std::string k_answer = "brevant-private-server ";
     for (int attempt = 0; attempt < 5 && port == 0; ++attempt) {
-      started = script("if pg_start >/dev/null; then echo \"$PG_DATA $PG_PORT\"; else rm -rf \"$PG_DATA\"; fi");
-      if (std::sscanf(started.c_str(), "%255s %d", data, &port) != 2) port = 0;
+      started = script("log=$(mktemp) && if pg_start >/dev/null 2>\"$log\"; then echo \"" + k_answer +
+                       "$PG_PORT $PG_DATA\"; else cat \"$log\"; fi; rm -f \"$log\"");
+      std::istringstream lines(started);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(k_answer, 0) != 0) continue;
+        const size_t blank = line.find(' ', k_answer.size());
+        if (blank == std::string::npos) continue;
+        pg_data = line.substr(blank + 1);
+        port = std::atoi(line.substr(k_answer.size(), blank - k_answer.size()).c_str());
+      }
+      // A server whose answer could not be read is stopped before the next try.
+      if (port <= 0) {
+        port = 0;
+        stop();
+      }
     }
     if (port == 0) return;
-    pg_data = data;
-    cluster = "PG_DATA=" + pg_data + "; PG_BIN=" + bin + "; ";
     setenv("BREVANT_TEST_PG",
            ("Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(port) + ";Database=brevant;UID=postgres;PWD=")
                .c_str(),
            1);
   }
   ~PrivateServer() {
-    if (port != 0) script(cluster + "pg_stop; sleep 0.2; rm -rf " + pg_data);
+    stop();
     setenv("BREVANT_TEST_PG", main_server.c_str(), 1);
     unsetenv("BREVANT_WORKSTATION");
     unsetenv("BREVANT_RECONNECT_SECONDS");
   }
+  // Stops the server and removes its folder, when there is one.
+  void stop() {
+    if (pg_data.empty()) return;
+    script(cluster + "PG_DATA=\"" + pg_data + "\"; pg_stop");
+    pg_data.clear();
+  }
   // Runs pg_ctl on it with `args`; true when it succeeded.
   bool ctl(const std::string& args) const {
-    return script(cluster + "pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -w -t 60 " + args + " >/dev/null && echo ok")
+    return script(cluster + "PG_DATA=\"" + pg_data + "\"; pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -w -t 60 " + args +
+                  " >/dev/null && echo ok")
                .find("ok") != std::string::npos;
   }
   // Starts it again after a stop, on its own port and socket folder.

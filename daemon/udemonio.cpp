@@ -1,8 +1,10 @@
 // The daemon's main panel run: single-instance test, registration, the
 // cycle again and again, and the leaving steps.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
+#include <thread>
 
 #include "daemon/cycle.h"
 #include "daemon/registration.h"
@@ -191,6 +193,13 @@ int run_daemon(const CycleSteps& steps) {
       return;
     }
     other = registration();
+    // A daemon that took the hold but has not yet written its row (it
+    // waits for the daemon's USUARI row, or is in its first moments) is
+    // given the same patience to name its workstation.
+    for (int i = 0; hold == RegistrationHold::HeldElsewhere && other.empty() && i < k_hold_patience_seconds * 10; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      other = registration();
+    }
   });
   if (!tested || stopped) {  // stopped while the server was away or the row held
     qv_rollback();
@@ -207,8 +216,10 @@ int run_daemon(const CycleSteps& steps) {
       qv_msgw("Si ese demonio ya no corre, devuelva el puesto: brevant-db release '" + qv_rtrim(other) +
               "' (pone WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" + fit_width(other, 10) + "')");
     }
-    op().message_box("El demonio ha sido detectado en Puesto " + fit_width(other, 10), "Demonio", Icon::Stop,
-                     Buttons::Ok, Answer::Ok);
+    op().message_box(other.empty() ? std::string("El demonio ha sido detectado (tiene tomado el registro del demonio "
+                                                 "pero aún no escribió su Puesto en LOGIN)")
+                                   : "El demonio ha sido detectado en Puesto " + fit_width(other, 10),
+                     "Demonio", Icon::Stop, Buttons::Ok, Answer::Ok);
     return 1;
   }
   const bool stale = !other.empty();

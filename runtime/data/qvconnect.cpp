@@ -120,13 +120,18 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
            ": créela, o revise Database en " + in_it;
   if (state == "FOLDERACCESS")
     return "Este usuario no puede crear archivos en la carpeta " + qv_visible(detail) +
-           " del archivo SQLite que nombra " + where + ": dé permiso de escritura o revise Database en " + in_it;
+           " del archivo SQLite que nombra " + where +
+           " (SQLite escribe allí, junto al archivo, su diario y su WAL): dé permiso de escritura al usuario del "
+           "servicio o revise Database en " + in_it;
   if (state == "NOFILE")
     return "No existe el archivo SQLite " + qv_visible(detail) + " que nombra " + where +
            ": revise Database en " + in_it + " (solo \"brevant-db create\" crea uno nuevo)";
   if (state == "NOACCESS")
     return "Este usuario no puede abrir para leer y escribir el archivo SQLite " + qv_visible(detail) +
            ": el archivo debe ser del usuario del servicio (chown) o de un grupo suyo con permiso de escritura";
+  if (state == "READONLY")
+    return "El archivo SQLite " + qv_visible(detail) +
+           " es de este usuario pero no tiene permiso de escritura: dé permiso de escritura (chmod u+w)";
   if (state == "REPEATED")
     return "La cadena de conexión " + src.of + " da " + detail +
            " más de una vez (los controladores no coinciden en cuál vale): deje una sola";

@@ -12,6 +12,10 @@
 #include <map>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
@@ -535,6 +539,10 @@ void qv_csabn(const std::string& message, int exit_code) {
   qvconnected = false;
   if (fatal_handler()) fatal_handler()(shown);
   std::fflush(stdout);
+#if defined(__SANITIZE_ADDRESS__)
+  // _Exit skips the leak check a sanitized build makes at exit: made here.
+  __lsan_do_leak_check();
+#endif
   std::_Exit(exit_code);
 }
 

@@ -854,36 +854,74 @@ std::string owner_and_mode(const struct stat& st) {
   return "owner uid " + std::to_string(st.st_uid) + ", mode " + mode;
 }
 
-// An SQLite file that is missing (only the schema command makes one) or
-// that this user can't open for reading and writing.
-Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create) {
-  std::string file = data_internal::attribute_value(attributes, "Database");
-  if (file.empty())
-    if (const std::string dsn = data_internal::attribute_value(attributes, "DSN"); !dsn.empty())
-      file = data_internal::odbc_ini_value(dsn, "Database");
-  if (file.empty()) return {};
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) {
-    if (errno == ENOENT && !may_create) return {"NOFILE", file};
-    // The schema command makes the file in a folder that must be there and
-    // be this user's to write in.
-    const size_t slash = file.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-    struct stat fs {};
-    if (::stat(folder.c_str(), &fs) != 0 || !S_ISDIR(fs.st_mode)) return {"NOFOLDER", folder};
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-      return {"FOLDERACCESS", folder + " (" + owner_and_mode(fs) + "; this program runs as uid " +
-                                  std::to_string(::geteuid()) + ")"};
-    return {};
-  }
+std::string runs_as() { return "this program runs as uid " + std::to_string(::geteuid()); }
+
+// What keeps this user from writing the SQLite file `file` (stat `st`):
+// NOACCESS for a file of another owner (the chown advice), READONLY for the
+// user's own file without the write permission; "" when it can be written.
+Refusal unwritable_sqlite_file(const std::string& file, const struct stat& st) {
   const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd >= 0) {
     ::close(fd);
     return {};
   }
   if (errno != EACCES && errno != EPERM && errno != EROFS) return {};
-  return {"NOACCESS", file + " (" + owner_and_mode(st) + "; this program runs as uid " + std::to_string(::geteuid()) +
-                          ")"};
+  const std::string detail = file + " (" + owner_and_mode(st) + "; " + runs_as() + ")";
+  return {st.st_uid == ::geteuid() ? "READONLY" : "NOACCESS", detail};
+}
+
+// SQLite makes its -wal and -shm files with the database file's owner and
+// mode; ones an earlier run left otherwise (the file's mode changed since,
+// root's from a run as root) are set to them again where this user may.
+void align_beside(const std::string& aux, const struct stat& db) {
+  struct stat st {};
+  if (::lstat(aux.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::geteuid() == 0 && (st.st_uid != db.st_uid || st.st_gid != db.st_gid)) {
+    if (::chown(aux.c_str(), db.st_uid, db.st_gid) != 0) return;
+    st.st_uid = db.st_uid;
+  }
+  if (st.st_uid == ::geteuid() && st.st_uid == db.st_uid && (st.st_mode & 07777) != (db.st_mode & 0666))
+    (void)::chmod(aux.c_str(), db.st_mode & 0666);
+}
+
+// An SQLite file that is missing (only the schema command makes one), or
+// one this user could open only to read: the file itself, its -wal or -shm,
+// or its folder, where SQLite makes those files. Told before the driver
+// opens it, since SQLite then opens it read-only and only the first write
+// would fail. `before_open`: a "file:" URI names its own mode (mode=ro
+// asks for a read-only open), so it is left to the driver.
+Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create, bool before_open = false) {
+  std::string file = data_internal::attribute_value(attributes, "Database");
+  if (file.empty())
+    if (const std::string dsn = data_internal::attribute_value(attributes, "DSN"); !dsn.empty())
+      file = data_internal::odbc_ini_value(dsn, "Database");
+  if (file.empty() || (before_open && file.rfind("file:", 0) == 0)) return {};
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  auto folder_refusal = [&folder]() -> Refusal {
+    struct stat fs {};
+    if (::stat(folder.c_str(), &fs) != 0 || !S_ISDIR(fs.st_mode)) return {"NOFOLDER", folder};
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+      return {"FOLDERACCESS", folder + " (" + owner_and_mode(fs) + "; " + runs_as() + ")"};
+    return {};
+  };
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT && !may_create) return {"NOFILE", file};
+    // The schema command makes the file in a folder that must be there and
+    // be this user's to write in.
+    return folder_refusal();
+  }
+  if (!S_ISREG(st.st_mode)) return {};
+  if (Refusal r = unwritable_sqlite_file(file, st); !r.state.empty()) return r;
+  for (const char* ext : {"-wal", "-shm"}) {
+    const std::string aux = file + ext;
+    align_beside(aux, st);
+    struct stat as {};
+    if (::stat(aux.c_str(), &as) != 0) continue;
+    if (Refusal r = unwritable_sqlite_file(aux, as); !r.state.empty()) return r;
+  }
+  return folder_refusal();
 }
 
 Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttributes& attributes, bool sqlite,
@@ -1019,6 +1057,22 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     g_connect_refusal = reading.fault_kind;
     g_connect_refusal_detail = reading.fault;
     return k_fail;
+  }
+  // An SQLite file this user can't write is told before the driver opens
+  // it (read-only, failing only at the first write).
+  if (reaches_sqlite(g_env, *st)) {
+    if (Refusal refusal = sqlite_refusal(reading.attributes, g_may_create, true); !refusal.state.empty()) {
+      SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+      wipe_reading();
+      g_connect_error = refusal.state == "NOFILE"
+                            ? "no such SQLite database file " + refusal.detail +
+                                  ": only \"brevant-db create\" makes a new one"
+                            : "the SQLite database can't be written by this user: " + refusal.detail;
+      g_connect_embedded = true;
+      g_connect_refusal = refusal.state;
+      g_connect_refusal_detail = refusal.detail;
+      return k_fail;
+    }
   }
   std::string cs = data_internal::written_connection_string(reading.attributes);
   SQLCHAR out[1024];

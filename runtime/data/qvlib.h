@@ -243,9 +243,11 @@ bool QV_DB_LastConnectEmbedded();
 // asks: a certificate refused, no root certificate to check it, a client
 // certificate or key that can't be read), TLSWANTED (the server takes only
 // encrypted logins, the string asks none),
-// NOFILE (no such SQLite file), NOACCESS (an SQLite file this user can't
-// open), NOFOLDER and FOLDERACCESS (the folder of an SQLite file to create
-// is missing, or this user can't write in it), REPEATED (the connection
+// NOFILE (no such SQLite file), NOACCESS (an SQLite file, or its -wal or
+// -shm, of another owner that this user can't open to write), READONLY (one
+// of this user's own without the write permission), NOFOLDER and
+// FOLDERACCESS (the folder of the SQLite file is missing, or this user can't
+// make files in it, as SQLite does beside the file), REPEATED (the connection
 // string gives a key twice, under any of its names), UNREADABLE (the driver
 // would read it otherwise than it stands), PQOPT (an option the driver
 // refuses inside pqopt), UNKNOWN (a key the driver does not read, in the

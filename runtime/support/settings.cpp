@@ -28,6 +28,8 @@ namespace {
 
 // A settings line's name and value lose every space, tab and line end.
 constexpr std::string_view k_blanks = " \t\r\n";
+// The width of a workstation name: LOGIN.LogiWkSt, the key of its row.
+constexpr size_t k_workstation_width = 10;
 
 // The names the programs read, beside the numeric ones of k_ranges and the
 // mail profiles' fields; a name of the settings file that is none of them is
@@ -260,6 +262,7 @@ struct FileSettings {
   std::mutex mutex;
   bool loaded = false;
   std::string unreadable;              // the named file that could not be read
+  std::string unreadable_why;          // why, with what to do
   std::string refused;                 // why the file is not used (its mode or owner)
   std::vector<std::string> errors;     // lines that are no setting
   std::vector<std::string> warnings;   // names that are no setting of the programs
@@ -268,6 +271,7 @@ struct FileSettings {
   void load() {
     values.clear();
     unreadable.clear();
+    unreadable_why.clear();
     refused.clear();
     errors.clear();
     warnings.clear();
@@ -281,7 +285,14 @@ struct FileSettings {
     const std::string read_advice = "; make it readable by that user's group (chgrp) or name another in BREVANT_SETTINGS";
     const PathWalk walk = walk_path(path, "settings file");
     if (walk.missing) {
-      if (named) unreadable = path;
+      if (named) {
+        unreadable = path;
+        unreadable_why = walk.missing == ENOENT && walk.through_link
+                             ? "it is a link to " + walk.missing_at + ", which is not there: mend the link"
+                         : walk.missing == ENOENT ? walk.missing_at + ": " + std::strerror(ENOENT) +
+                                                        ": write it, or mend BREVANT_SETTINGS"
+                                                  : walk.missing_at + ": " + std::strerror(walk.missing) + read_advice;
+      }
       // A default file that is not there is no file; one that is there but
       // can't be reached, or a link to nothing, is never skipped.
       else if (walk.missing != ENOENT)
@@ -298,8 +309,12 @@ struct FileSettings {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       const int error = errno;
-      if (named) unreadable = path;
-      else refused = cannot_read + std::strerror(error) + read_advice;
+      if (named) {
+        unreadable = path;
+        unreadable_why = std::string(std::strerror(error)) + read_advice;
+      } else {
+        refused = cannot_read + std::strerror(error) + read_advice;
+      }
       return;
     }
     struct stat st {};
@@ -327,6 +342,7 @@ struct FileSettings {
     if (empty_device) return;
     if (!read_ok) {
       unreadable = path;
+      unreadable_why = std::strerror(errno);
       return;
     }
     // A byte-order mark that an editor saved in front of the first name is
@@ -603,7 +619,8 @@ std::vector<std::string> settings_problems() {
   std::vector<std::string> out;
   with_file_settings([&](const FileSettings& f) {
     if (!f.unreadable.empty())
-      out.push_back("the settings file " + f.unreadable + " named by BREVANT_SETTINGS can't be read");
+      out.push_back("the settings file " + f.unreadable + " named by BREVANT_SETTINGS can't be read by the user "
+                    "running the program (uid " + std::to_string(::geteuid()) + "): " + f.unreadable_why);
     out.insert(out.end(), f.errors.begin(), f.errors.end());
   });
   std::vector<std::string> names;
@@ -620,6 +637,11 @@ std::vector<std::string> settings_problems() {
   // lines: a text the database takes, without control characters.
   if (auto station = setting("BREVANT_WORKSTATION"); station && !qv_plain_text(*station))
     out.push_back("the setting BREVANT_WORKSTATION is not plain text (UTF-8 without control characters)");
+  else if (station && qv_char_count(*station) > k_workstation_width)
+    out.push_back("the setting BREVANT_WORKSTATION is " + std::to_string(qv_char_count(*station)) +
+                  " characters long, longer than the " + std::to_string(k_workstation_width) +
+                  " of its column (LOGIN.LogiWkSt): give a name of up to " + std::to_string(k_workstation_width) +
+                  " characters");
   for (const std::string& p : trusted_folders_problems()) out.push_back(p);
   return out;
 }

@@ -141,18 +141,27 @@ TEST(Settings, EveryNumberHasARange) {
 }
 
 // The workstation's name keys rows and is shown: a text the database takes,
-// letters of any length, no control characters.
+// letters of any kind up to the 10 characters of its column (counted in
+// characters, not bytes), no control characters.
 TEST(Settings, TheWorkstationNameIsPlainText) {
   struct Case {
     const char* value;
     bool good;
-  } cases[] = {{"SUCURSAL-Ñ1", true}, {"CAJA7", true}, {"CAJA\x1b[2J", false}, {"CAJA\xD1", false}};
+    const char* said;  // of a refused one, beside the setting's name
+  } cases[] = {{"SUCURSAL-Ñ", true, ""},
+               {"CAJA7", true, ""},
+               {"CAJA\x1b[2J", false, "not plain text"},
+               {"CAJA\xD1", false, "not plain text"},
+               {"SUCURSAL-Ñ1", false, "11 characters long, longer than the 10 of its column (LOGIN.LogiWkSt)"},
+               {"CAJA-PRINCIPAL-01", false, "17 characters long, longer than the 10 of its column"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Env env("BREVANT_WORKSTATION", c.value);
     EXPECT_EQ(settings_problems().empty(), c.good);
     if (!c.good) {
       EXPECT_TRUE(mentions(settings_problems(), "BREVANT_WORKSTATION"));
+      EXPECT_TRUE(mentions(settings_problems(), c.said)) << settings_problems().front();
+      EXPECT_EQ(settings_check("test"), k_exit_bad_settings);
     }
   }
 }
@@ -495,6 +504,44 @@ TEST(SettingsFile, AnUnreadableOrDanglingDefaultFileIsRefused) {
       reload_settings();
       EXPECT_NE(settings_file_refused().find(c.said), std::string::npos) << settings_file_refused();
       EXPECT_EQ(settings_check("test"), k_exit_settings_file);
+    });
+  }
+}
+
+// A file BREVANT_SETTINGS names that can't be read says why, as the
+// default file's refusal does: not there, a link to nothing, or not the
+// user's to read (with the chgrp advice). Run with an /etc of its own.
+TEST(SettingsFile, ANamedFileThatCantBeReadSaysWhy) {
+  struct Case {
+    const char* what;
+    const char* named;
+    const char* said;
+  } cases[] = {
+      {"missing", "/etc/brevant/otro.conf",
+       "the settings file /etc/brevant/otro.conf named by BREVANT_SETTINGS can't be read by the user running the "
+       "program (uid 0): /etc/brevant/otro.conf: No such file or directory"},
+      {"dangling", "/etc/brevant/enlace.conf", "it is a link to /etc/brevant/gone.conf, which is not there"},
+      {"unreadable", "/etc/brevant/ajeno.conf",
+       "can't be read by the user running the program (uid 65534): Permission denied; make it readable by that "
+       "user's group (chgrp)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    with_own_folders({{"/etc", "0755"}}, [&] {
+      ::mkdir("/etc/brevant", 0755);
+      ::symlink("/etc/brevant/gone.conf", "/etc/brevant/enlace.conf");
+      std::ofstream("/etc/brevant/ajeno.conf") << "BREVANT_RECONNECT_SECONDS = 20\n";
+      ::chmod("/etc/brevant/ajeno.conf", 0600);
+      if (std::string(c.what) == "unreadable") {
+        ASSERT_EQ(::setgid(65534), 0);
+        ASSERT_EQ(::setuid(65534), 0);
+      }
+      setenv("BREVANT_SETTINGS", c.named, 1);
+      reload_settings();
+      EXPECT_TRUE(mentions(settings_problems(), c.said))
+          << (settings_problems().empty() ? "" : settings_problems().front());
+      EXPECT_EQ(settings_check("test"), k_exit_bad_settings);
+      unsetenv("BREVANT_SETTINGS");
     });
   }
 }

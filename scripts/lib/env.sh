@@ -33,12 +33,18 @@ PG_DATA=""
 PG_PORT=""
 PG_BIN=""
 
-pg_as() {  # run a PostgreSQL tool as the postgres user when we are root
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+# pg_as TOOL ARGS...: runs a PostgreSQL tool as the postgres user when we
+# are root, from / (a folder that user may enter: the checkout's may be
+# closed to it, and the tools then warn on standard error); every path given
+# to the tools is whole.
+pg_as() {
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
 # pg_start: initdb + start on a free private port, socket in the data folder.
 # Sets PG_DATA, PG_PORT and BREVANT_TEST_PG (an ODBC connection string).
+# A failed start says why on standard error (the tool's words, the server's
+# log) and stops and removes whatever it had made.
 pg_start() {
   PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
   [ -x "$PG_BIN/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; return 1; }
@@ -46,7 +52,7 @@ pg_start() {
   [ "$(id -u)" -eq 0 ] && chown postgres: "$PG_DATA"
   chmod 700 "$PG_DATA"
   pg_as "$PG_BIN/initdb" -D "$PG_DATA/db" -U postgres --auth=trust -E UTF8 --locale=C >"$PG_DATA/initdb.log" 2>&1 \
-    || { cat "$PG_DATA/initdb.log" >&2; return 1; }
+    || { cat "$PG_DATA/initdb.log" >&2; pg_stop; return 1; }
   # Every login is trusted but those of the group brevant_password_login,
   # which give a password (the tests of a login the server refuses).
   { echo "host all +brevant_password_login 127.0.0.1/32 scram-sha-256"; cat "$PG_DATA/db/pg_hba.conf"; } \
@@ -61,12 +67,19 @@ pg_start() {
       && break
     if [ -n "${PGPORT_TEST:-}" ] || [ "$try" -eq 8 ] || ! grep -q "Address already in use" "$PG_DATA/server.log"; then
       cat "$PG_DATA/server.log" >&2
+      pg_stop
       return 1
     fi
     : >"$PG_DATA/server.log"
   done
-  pg_as "$PG_BIN/createdb" -h 127.0.0.1 -p "$PG_PORT" -U postgres brevant
-  pg_as "$PG_BIN/psql" -q -h 127.0.0.1 -p "$PG_PORT" -U postgres -c "CREATE ROLE brevant_password_login NOLOGIN" brevant
+  if ! pg_as "$PG_BIN/createdb" -h 127.0.0.1 -p "$PG_PORT" -U postgres brevant ||
+    ! pg_as "$PG_BIN/psql" -q -h 127.0.0.1 -p "$PG_PORT" -U postgres \
+      -c "CREATE ROLE brevant_password_login NOLOGIN" brevant; then
+    echo "--- the server's log ($PG_DATA/server.log):" >&2
+    cat "$PG_DATA/server.log" >&2
+    pg_stop
+    return 1
+  fi
   export BREVANT_TEST_PG="Driver=PostgreSQL;Server=127.0.0.1;Port=$PG_PORT;Database=brevant;UID=postgres;PWD="
   export PG_PORT PG_DATA PG_BIN
 }
