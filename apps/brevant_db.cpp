@@ -195,8 +195,10 @@ int change_row(const RowChange& c, const std::string& key, long number, const st
 
 // A registration is given back only when no daemon holds it: a live
 // daemon's hold (its session's lock, its lock on the file) refuses the
-// release, and so does a heartbeat within the watch's bound, since a daemon
-// making its connection anew holds nothing for a while. Each refusal says
+// release, and so does a heartbeat less than 30 minutes old by the clock
+// (just after midnight too, where the watch's own rule looks at no beat of
+// yesterday), since a daemon making its connection anew holds nothing for a
+// while. Each refusal says
 // what it found. A workstation that holds no registration is said so (1)
 // whatever runs.
 int release_registration(const std::string& key) {
@@ -208,7 +210,7 @@ int release_registration(const std::string& key) {
                   key.c_str());
       return brevant::k_exit_refused;
     }
-    if (brevant::daemon_heartbeat_late_minutes() == 0) {
+    if (const auto age = brevant::daemon_heartbeat_age_minutes(); age && *age < 30) {
       std::printf("the workstation %s is not given back: no daemon holds the registration, but the daemon's "
                   "heartbeat in USUARI 666 is less than 30 minutes old, so one may be making its connection anew; "
                   "if no daemon runs (one killed, a restored database), start the daemon: its first start takes "

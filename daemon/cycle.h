@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ void keep_registration_row();
 // The daemon's heartbeat (its USUARI 666 row) as the daemons' watch reads
 // it: minutes late past the watch's bound, 0 within it, -1 with no beat.
 double daemon_heartbeat_late_minutes();
+// How long ago the daemon's heartbeat was written, in minutes, by the clock
+// alone (a beat of yesterday evening is hours old just after midnight, where
+// the watch's own rule waits until 00:30); none with no beat.
+std::optional<double> daemon_heartbeat_age_minutes();
 
 // The program's exit codes.
 inline constexpr int k_exit_ok = 0;

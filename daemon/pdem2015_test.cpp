@@ -261,6 +261,33 @@ TEST_P(Cycle, LateRowStampedBeforeTheStartTimeIsStillConfirmed) {
   EXPECT_EQ(status_of("FCB", 2), 2);
 }
 
+// The heartbeat's age by the clock, which the release of a registration
+// goes by: just after midnight a beat of yesterday evening is hours old,
+// though the watch's own rule looks at it only after 00:30.
+TEST_P(Cycle, HeartbeatAgeCountsAcrossMidnight) {
+  EXPECT_FALSE(daemon_heartbeat_age_minutes().has_value());  // no beat written yet
+  clock_->set(DateTime(Date(2026, 3, 12), 0, 5, 0));
+  struct Case {
+    const char* day;
+    long tenths;
+    double age, late;
+  } cases[] = {
+      {"2026-03-11", 22 * 36000 + 5 * 600, 120, 0},  // yesterday 22:05: two hours old, not late for the watch
+      {"2026-03-11", 23 * 36000 + 50 * 600, 15, 0},  // yesterday 23:50
+      {"2026-03-12", 1 * 600, 4, 0},                 // today 00:01
+      {"2026-03-09", 0, 3 * 1440 + 5, 3 * 1440 + 5},   // three days back, at midnight
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.day) + " " + std::to_string(c.tenths));
+    db_->exec(std::string("UPDATE USUARI SET UsuaPwdFec = '") + c.day + "', Escalon = " + std::to_string(c.tenths) +
+              " WHERE UsuaCod = 666");
+    const auto age = daemon_heartbeat_age_minutes();
+    ASSERT_TRUE(age.has_value());
+    EXPECT_NEAR(*age, c.age, 1e-4);
+    EXPECT_NEAR(daemon_heartbeat_late_minutes(), c.late, 1e-4);
+  }
+}
+
 TEST_P(Cycle, HeartbeatWatchAndEscalation) {
   db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon, EscaCod) VALUES (667, 'CAJAS', '2026-03-08', 0, 6)");
   db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon, EscaCod) VALUES (668, 'STOCK', '2026-03-11', 360000, 9991)");

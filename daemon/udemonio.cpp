@@ -85,16 +85,39 @@ bool lock_daemon_row(Procedure& p) {
 
 }  // namespace
 
-double daemon_heartbeat_late_minutes() {
+namespace {
+
+// The daemon's last beat (its USUARI 666 row): the day and the tenths of a
+// second since midnight, or false with no beat written.
+bool read_heartbeat(Date& day, double& tenths) {
   Statement s(W04310, "WDEMONIO");
-  double late = -1;
-  if (s.fetch_first() == 0 && !s.date(1).empty() && !s.date(1).is_min()) {
-    const DateTime now = clock().now();
-    late = daemon_delay_minutes(s.date(1), s.d(2).to_double(), now.date,
-                                now.seconds_of_day() * 10.0 + now.millisecond / 100);
+  const bool found = s.fetch_first() == 0 && !s.date(1).empty() && !s.date(1).is_min();
+  if (found) {
+    day = s.date(1);
+    tenths = s.d(2).to_double();
   }
   s.closable();
-  return late;
+  return found;
+}
+
+double now_tenths(const DateTime& now) { return now.seconds_of_day() * 10.0 + now.millisecond / 100; }
+
+}  // namespace
+
+double daemon_heartbeat_late_minutes() {
+  Date day;
+  double tenths = 0;
+  if (!read_heartbeat(day, tenths)) return -1;
+  const DateTime now = clock().now();
+  return daemon_delay_minutes(day, tenths, now.date, now_tenths(now));
+}
+
+std::optional<double> daemon_heartbeat_age_minutes() {
+  Date day;
+  double tenths = 0;
+  if (!read_heartbeat(day, tenths)) return std::nullopt;
+  const DateTime now = clock().now();
+  return (now.date.days() - day.days()) * 1440.0 + (now_tenths(now) - tenths) / 600.0;
 }
 
 void keep_registration_row() {
