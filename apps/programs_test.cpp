@@ -45,6 +45,17 @@ using brevant::testing::Tables;
 
 namespace {
 
+// A value in libpq's keyword syntax (inside pqopt): in single quotes, a
+// quote and a backslash escaped, so a path with blanks reads whole.
+std::string libpq_quoted(const std::string& value) {
+  std::string out = "'";
+  for (char ch : value) {
+    if (ch == '\'' || ch == '\\') out += '\\';
+    out += ch;
+  }
+  return out + "'";
+}
+
 struct Outcome {
   int code;
   std::string output;  // standard output and error
@@ -1458,8 +1469,8 @@ TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
       {"missing password", "Driver=PostgreSQL;" + server, ini_server, false, "pide una contraseña",
        "pide una contraseña"},
       {"unreadable client certificate",
-       "Driver=PostgreSQL;" + server + ";SSLMode=require;pqopt={sslcert=" + cert.string() + "}" + pwd,
-       ini_server + "SSLmode=require\npqopt=sslcert=" + cert.string() + "\n", true, "(sslcert) es una carpeta",
+       "Driver=PostgreSQL;" + server + ";SSLMode=require;pqopt={sslcert=" + libpq_quoted(cert.string()) + "}" + pwd,
+       ini_server + "SSLmode=require\npqopt=sslcert=" + libpq_quoted(cert.string()) + "\n", true, "(sslcert) es una carpeta",
        "(sslcert) es una carpeta"},
       {"mistyped key", "Driver=PostgreSQL;" + server + ";Databse=brevant_restored" + pwd,
        ini_server + "Databse=brevant_restored\n", true, "Databse: ¿Database?", "Databse: ¿Database?"},
@@ -1596,8 +1607,8 @@ TEST(ConnectRefused, TheAnswerOverTlsIsTheOneSaid) {
       {base + "UID=brevant_tls_pw;SSLMode=allow;" + wrong, "[28P01]"},
       {base + "UID=brevant_tls_pw;SSLMode=require;" + wrong, "[28P01]"},
       {base + "UID=brevant_tls_pw;SSLMode=prefer", "pide una contraseña"},
-      {base + "UID=postgres;SSLMode=require;pqopt={sslcert=" + cert.string() + "}", "(sslcert) es una carpeta"},
-      {base + "UID=postgres;SSLMode=prefer;pqopt={sslcert=" + cert.string() + "}", "(sslcert) es una carpeta"},
+      {base + "UID=postgres;SSLMode=require;pqopt={sslcert=" + libpq_quoted(cert.string()) + "}", "(sslcert) es una carpeta"},
+      {base + "UID=postgres;SSLMode=prefer;pqopt={sslcert=" + libpq_quoted(cert.string()) + "}", "(sslcert) es una carpeta"},
   };
   setenv("DAEMON", "FUGAZ", 1);
   setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
