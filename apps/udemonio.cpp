@@ -86,11 +86,12 @@ bool timestart_usable() {
   using namespace brevant;
   const char* mode = std::getenv("DAEMON");
   const char* ts = std::getenv("TIMESTART");
-  if (!mode || std::strncmp(mode, "FUGAZ", 5) != 0 || !ts || qv_trim(ts).empty()) return true;
+  if (!mode || std::strncmp(mode, "FUGAZ", 5) != 0 || !ts) return true;
   const std::string text = qv_trim(ts);
+  if (text.empty()) return true;
   const size_t blank = text.find(' ');
   const bool timed = blank != std::string::npos && text.find(':', blank) != std::string::npos;
-  const DateTime start = qvdtctot(ts);
+  const DateTime start = qvdtctot(text);
   const bool day = !start.empty() && !start.date.is_min();
   if (day && timed) return true;
   std::fprintf(stderr, "udemonio: TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss)%s: \"%s\"\n",
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     // Keys and Ctrl+C come from a terminal; a service has none.
     if (::isatty(STDIN_FILENO)) op().status("Para detener el Demonio: 6 tres veces seguidas, o Ctrl+C");
     // The saved values, as the window loads them at its start.
-    static std::map<std::string, std::string> variables;
+    std::map<std::string, std::string> variables;
     for (const std::string& line : load_saved_values(k_saved_values_file, variables)) op().status(line);
     return run(true);
   }

@@ -679,26 +679,24 @@ bool write_result_workbook(const std::string& path, const std::string& sheet, st
 }
 
 std::string toExcel(const std::string& sheet, const std::string&) {
-  const std::string refused = "Imposible abrir aplicación LibreOffice Calc";
+  // No workbook to hand to Calc: the box, and the pivot tables, built for
+  // one export only, forgotten all the same.
+  auto refuse = [] {
+    clear_pivot_tables();
+    op().message_box("Imposible abrir aplicación LibreOffice Calc", "QOR", Icon::Information, Buttons::Ok,
+                     Answer::Ok);
+    return std::string();
+  };
   qv_msgw("Intentando abrir LibreOffice Calc...");
   std::string path = create_private_file("libro", "xlsx");
-  if (path.empty()) {
-    // No workbook to hand to Calc: the status line keeps its message.
-    clear_pivot_tables();
-    op().message_box(refused, "QOR", Icon::Information, Buttons::Ok, Answer::Ok);
-    return "";
-  }
+  if (path.empty()) return refuse();  // the status line keeps its message
   qv_msgw("Enviando información a LibreOffice Calc...");
   std::string error;
   bool ok = write_result_workbook(path, sheet, error);
-  // Tables are built for one export only.
-  clear_pivot_tables();
   qv_msgw("");
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    op().message_box(refused, "QOR", Icon::Information, Buttons::Ok, Answer::Ok);
-    return "";
-  }
+  if (!std::filesystem::exists(path, ec)) return refuse();
+  clear_pivot_tables();
   if (!ok) {
     op().message_box("El libro quedó incompleto: " + error, "QOR", Icon::Exclamation, Buttons::Ok, Answer::Ok);
   }

@@ -47,8 +47,8 @@ bool xexport(const std::string& file, const std::string& format = "", const std:
 // Calc...", then "Enviando información a LibreOffice Calc..." while the
 // workbook is written, and is cleared at the end; where no workbook can be
 // made, the box "Imposible abrir aplicación LibreOffice Calc" (the status
-// line then keeps its first message). The file's name, "" when it could not
-// be written.
+// line keeps its first message when no file could be made at all). The
+// file's name, "" when it could not be written.
 std::string toExcel(const std::string& sheet = "", const std::string& fields = "");
 // Writes that layout to a file of the caller's choosing; false, with the
 // first writing error in `error`, when any part of it failed.

@@ -662,9 +662,7 @@ void QVForm::KeyPress(int key) {
     return;
   }
   if (key == qvkey::k_esc) {
-    qv_usercancel = true;
-    DoEscape();
-    if (!released) qv_usercancel = false;
+    as_user_closing([this] { DoEscape(); });
     return;
   }
   QVControl* c = focused_;
@@ -682,23 +680,28 @@ void QVForm::KeyPress(int key) {
 
 void QVForm::ClickControl(QVControl& control) {
   if (released) return;
-  if (!control.CanActivate() || control.passed_over()) {
+  if (!control.CanActivate() || control.qv_noacc_cond) {
     const bool passed = (control.has_readonly && control.ReadOnly) || control.qv_noacc_cond;
     if (passed && control.Enabled && control.Visible && focused_ != &control) ClickPassedField(control);
     return;
   }
+  auto click = [&] {
+    if (focused_ != &control) focus_control(control);
+    if (focused_ == &control) control.Click();
+  };
   // A click on the form's close button closes as Esc does.
-  const bool closing = control.closes_form;
-  if (closing) qv_usercancel = true;
-  if (focused_ != &control) focus_control(control);
-  if (focused_ == &control) control.Click();
-  if (closing && !released) qv_usercancel = false;
+  if (control.closes_form) as_user_closing(click);
+  else click();
 }
 
 void QVForm::CloseBox() {
   if (released) return;
+  as_user_closing([this] { QueryUnload(); });
+}
+
+void QVForm::as_user_closing(const std::function<void()>& step) {
   qv_usercancel = true;
-  QueryUnload();
+  step();
   if (!released) qv_usercancel = false;
 }
 

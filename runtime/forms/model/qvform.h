@@ -301,6 +301,10 @@ class QVForm {
   void app_help_topic(const QVControl& control);
 
  private:
+  // Runs a step the user closes the form by (Esc, the close button, the
+  // close box) with `qv_usercancel` set while it runs, cleared after it
+  // when the form stays open.
+  void as_user_closing(const std::function<void()>& step);
   std::vector<std::unique_ptr<QVControl>> controls_;
   std::map<int, int> parent_;                 // SubLvl_s<L>
   std::map<int, std::vector<int>> children_;  // SubLvl<L>_<i>
