@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <odbcinst.h>
 #include <sqlext.h>
 
@@ -631,8 +632,9 @@ std::string odbc_add_login(std::string s, const std::string& uid, const std::str
 
 namespace {
 
-// libpq's options with the password's value masked; all of them masked when
-// they can't be read.
+// libpq's options with the passwords' values masked (password, and
+// sslpassword, the client key's passphrase); all of them masked when they
+// can't be read.
 std::string pqopt_masked(const std::string& pqopt) {
   char* error = nullptr;
   PQconninfoOption* opts = PQconninfoParse(pqopt.c_str(), &error);
@@ -642,7 +644,8 @@ std::string pqopt_masked(const std::string& pqopt) {
   for (PQconninfoOption* o = opts; o->keyword; ++o) {
     if (!o->val) continue;
     if (!out.empty()) out += ' ';
-    out += std::string(o->keyword) + "=" + (std::string(o->keyword) == "password" ? "***" : o->val);
+    const std::string_view keyword = o->keyword;
+    out += std::string(keyword) + "=" + (keyword.ends_with("password") ? "***" : o->val);
   }
   PQconninfoFree(opts);
   return out;

@@ -61,6 +61,15 @@ std::string trailing_state(std::string message) {
   return state;
 }
 
+// The file of a kind libpq takes: the parameter, else its environment
+// variable (PGSSLCERT for sslcert, …), else the user's ~/.postgresql/NAME.
+std::string own_file(const PgParameters& p, const char* keyword, const char* name) {
+  if (std::string v = last_value(p, keyword); !v.empty()) return v;
+  if (const char* e = std::getenv(("PG" + qv_ascii_upper(keyword)).c_str()); e && *e) return e;
+  const passwd* pw = ::getpwuid(::geteuid());
+  return pw ? std::string(pw->pw_dir) + "/.postgresql/" + name : "";
+}
+
 // A TLS setting that can't work before anything is sent: a mode libpq does
 // not know, or a server certificate to verify with no root certificate to
 // verify it with. "" when none.
@@ -70,24 +79,13 @@ std::string tls_setting_fault(const PgParameters& p) {
       mode != "verify-ca" && mode != "verify-full")
     return "sslmode " + qv_visible(mode) + " no es un modo de libpq";
   if (mode != "verify-ca" && mode != "verify-full") return "";
-  std::string root = last_value(p, "sslrootcert");
-  if (root.empty())
-    if (const char* e = std::getenv("PGSSLROOTCERT")) root = e;
-  if (root.empty())
-    if (const passwd* pw = ::getpwuid(::geteuid())) root = std::string(pw->pw_dir) + "/.postgresql/root.crt";
+  const std::string root = own_file(p, "sslrootcert", "root.crt");
   if (root.empty() || ::access(root.c_str(), R_OK) != 0)
     return "sslmode " + mode + " comprueba el certificado del servidor, pero el certificado raíz " + qv_visible(root) +
            " no puede leerse (nómbrelo en sslrootcert de pqopt)";
   return "";
 }
 
-// libpq's own file of a kind in the user's ~/.postgresql, where the
-// parameters name none.
-std::string own_file(const PgParameters& p, const char* keyword, const char* name) {
-  if (std::string v = last_value(p, keyword); !v.empty()) return v;
-  const passwd* pw = ::getpwuid(::geteuid());
-  return pw ? std::string(pw->pw_dir) + "/.postgresql/" + name : "";
-}
 
 // Why libpq can't read a file it is to read, in words; "" when it can, or
 // (`absent`) when it is not there.
@@ -127,8 +125,11 @@ std::string tls_file_fault(const PgParameters& p) {
       if (!why.empty()) return "la clave del certificado del cliente " + qv_visible(key) + " (sslkey) " + why;
     }
   }
+  // libpq passes over a root certificate it can't even stat (the verifying
+  // modes are told above); one it finds and can't read stops TLS.
   const std::string root = own_file(p, "sslrootcert", "root.crt");
-  if (std::string why = root.empty() ? "" : unreadable(root, nullptr); !why.empty())
+  struct stat st {};
+  if (std::string why = root.empty() || ::stat(root.c_str(), &st) != 0 ? "" : unreadable(root, nullptr); !why.empty())
     return "el certificado raíz " + qv_visible(root) + " (sslrootcert) " + why;
   return "";
 }
@@ -140,13 +141,10 @@ PgParameters pg_parameters(const std::string& cs) {
 }
 
 bool pg_sslmode_given(const ConnAttributes& attributes) {
+  // pqopt never holds an sslmode: the reader refuses one there.
+  if (!attribute_value(attributes, "SSLMode").empty()) return true;
   const ConnAttributes source = data_internal::read_data_source(attribute_value(attributes, "DSN")).attributes;
-  std::string pqopt = attribute_value(attributes, "pqopt");
-  if (pqopt.empty()) pqopt = attribute_value(source, "pqopt");
-  const bool given = !attribute_value(attributes, "SSLMode").empty() || !attribute_value(source, "SSLMode").empty() ||
-                     pqopt.find("sslmode") != std::string::npos;
-  std::fill(pqopt.begin(), pqopt.end(), '\0');
-  return given;
+  return !attribute_value(source, "SSLMode").empty();
 }
 
 PgParameters pg_parameters(const ConnAttributes& attributes) {

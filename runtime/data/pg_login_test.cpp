@@ -420,11 +420,15 @@ TEST(ConnectionString, PqoptOptionsTheDriverRefuses) {
 }
 
 // Wherever a string is shown, a password is masked: PWD's, Password's and
-// the one inside pqopt.
+// the ones inside pqopt (the login's, and the client key's passphrase).
 TEST(ConnectionString, PqoptPasswordIsMasked) {
-  const std::string shown = odbc_masked("Driver=PostgreSQL;pqopt={sslrootcert=/r.crt password=PqSecret2};UID=u");
-  EXPECT_EQ(shown.find("PqSecret2"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("sslrootcert=/r.crt"), std::string::npos) << shown;
+  for (const char* secret : {"password=PqSecret2", "sslpassword=PqSecret2"}) {
+    SCOPED_TRACE(secret);
+    const std::string shown =
+        odbc_masked(std::string("Driver=PostgreSQL;pqopt={sslrootcert=/r.crt ") + secret + "};UID=u");
+    EXPECT_EQ(shown.find("PqSecret2"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("sslrootcert=/r.crt"), std::string::npos) << shown;
+  }
   EXPECT_EQ(odbc_masked("Driver=X;D5={password='a b'};UID=u").find("a b"), std::string::npos);
 }
 

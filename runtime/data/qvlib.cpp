@@ -859,12 +859,11 @@ std::string runs_as() { return "this program runs as uid " + std::to_string(::ge
 // What keeps this user from writing the SQLite file `file` (stat `st`):
 // NOACCESS for a file of another owner (the chown advice), READONLY for the
 // user's own file without the write permission; "" when it can be written.
+// Asked of the kernel without opening the file: closing a descriptor of it
+// would drop every POSIX lock this process holds on it (SQLite's own, where
+// another connection of the process has it open).
 Refusal unwritable_sqlite_file(const std::string& file, const struct stat& st) {
-  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd >= 0) {
-    ::close(fd);
-    return {};
-  }
+  if (::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) == 0) return {};
   if (errno != EACCES && errno != EPERM && errno != EROFS) return {};
   const std::string detail = file + " (" + owner_and_mode(st) + "; " + runs_as() + ")";
   return {st.st_uid == ::geteuid() ? "READONLY" : "NOACCESS", detail};
@@ -873,15 +872,21 @@ Refusal unwritable_sqlite_file(const std::string& file, const struct stat& st) {
 // SQLite makes its -wal and -shm files with the database file's owner and
 // mode; ones an earlier run left otherwise (the file's mode changed since,
 // root's from a run as root) are set to them again where this user may.
+// The file is taken by an O_PATH descriptor opened without following a
+// link, and changed through it: the folder's owner can't swap a link to
+// another file in between, and closing such a descriptor drops no lock.
 void align_beside(const std::string& aux, const struct stat& db) {
+  const int fd = ::open(aux.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
   struct stat st {};
-  if (::lstat(aux.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (::geteuid() == 0 && (st.st_uid != db.st_uid || st.st_gid != db.st_gid)) {
-    if (::chown(aux.c_str(), db.st_uid, db.st_gid) != 0) return;
-    st.st_uid = db.st_uid;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+    bool mine = st.st_uid == ::geteuid();
+    if (::geteuid() == 0 && (st.st_uid != db.st_uid || st.st_gid != db.st_gid))
+      mine = ::fchownat(fd, "", db.st_uid, db.st_gid, AT_EMPTY_PATH) == 0;
+    if (mine && db.st_uid == ::geteuid() && (st.st_mode & 07777) != (db.st_mode & 0666))
+      (void)::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), db.st_mode & 0666);
   }
-  if (st.st_uid == ::geteuid() && st.st_uid == db.st_uid && (st.st_mode & 07777) != (db.st_mode & 0666))
-    (void)::chmod(aux.c_str(), db.st_mode & 0666);
+  ::close(fd);
 }
 
 // An SQLite file that is missing (only the schema command makes one), or
