@@ -86,6 +86,8 @@ void keep_registration_row();
 // The daemon's heartbeat (its USUARI 666 row) as the daemons' watch reads
 // it: minutes late past the watch's bound, 0 within it, -1 with no beat.
 double daemon_heartbeat_late_minutes();
+// How long a daemon's heartbeat may stand before the watch calls it late.
+inline constexpr int k_daemon_watch_minutes = 30;
 // How long ago the daemon's heartbeat was written, in minutes, by the clock
 // alone (a beat of yesterday evening is hours old just after midnight, where
 // the watch's own rule waits until 00:30); none with no beat.

@@ -325,10 +325,11 @@ std::string late_daemon_message(int user, const std::string& name, double minute
 }
 
 double daemon_delay_minutes(const Date& beat_date, double beat_tenths, const Date& today, double now_tenths) {
+  constexpr double bound = k_daemon_watch_minutes * 600.0;  // in tenths of a second
   long days = today.days() - beat_date.days();
   if (days > 1) return days * 1440.0 + now_tenths / 600.0;
-  if (days == 1) return now_tenths > 18000 ? (864000.0 - beat_tenths + now_tenths) / 600.0 : 0;
-  if (days == 0 && now_tenths - beat_tenths > 18000) return (now_tenths - beat_tenths) / 600.0;
+  if (days == 1) return now_tenths > bound ? (864000.0 - beat_tenths + now_tenths) / 600.0 : 0;
+  if (days == 0 && now_tenths - beat_tenths > bound) return (now_tenths - beat_tenths) / 600.0;
   return 0;
 }
 

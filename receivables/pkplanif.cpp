@@ -492,9 +492,9 @@ void pkfitpaid(const std::string& doc_type, long doc_number, InstalmentFold* fol
     it->second.push_back({r.date(1), r.s(2), r.d(6)});
     return true;
   });
+  if (notes.empty()) return;
   std::map<std::pair<Date, std::string>, size_t> at;
   for (size_t i = 0; i < owing.size(); ++i) at[{owing[i].due, qv_rtrim(owing[i].instalment_class)}] = i;
-  if (notes.empty()) return;
   // Nothing to do while every instalment the notes paid on owes that much.
   bool overpaid = false;
   std::map<std::pair<Date, std::string>, Decimal> paid_at;

@@ -1065,7 +1065,8 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   }
   // An SQLite file this user can't write is told before the driver opens
   // it (read-only, failing only at the first write).
-  if (reaches_sqlite(g_env, *st)) {
+  const bool sqlite = reaches_sqlite(g_env, *st);
+  if (sqlite) {
     if (Refusal refusal = sqlite_refusal(reading.attributes, g_may_create, true); !refusal.state.empty()) {
       SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
       wipe_reading();
@@ -1089,7 +1090,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = one_line(e.message) + (e.state.empty() ? "" : " SQLState:" + e.state);
-    g_connect_embedded = reaches_sqlite(g_env, *st);
+    g_connect_embedded = sqlite;
     Refusal refusal = configuration_refusal(e, reading.attributes, g_connect_embedded, g_may_create);
     g_connect_refusal = refusal.state;
     g_connect_refusal_detail = refusal.detail;

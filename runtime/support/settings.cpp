@@ -320,6 +320,7 @@ struct FileSettings {
     struct stat st {};
     std::string text;
     bool read_ok = ::fstat(fd, &st) == 0;
+    int read_error = read_ok ? 0 : errno;  // kept past the close, which may set errno
     // The file opened is the one whose path was checked.
     if (read_ok && (st.st_dev != walk.st.st_dev || st.st_ino != walk.st.st_ino)) {
       ::close(fd);
@@ -333,6 +334,7 @@ struct FileSettings {
       for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
         if (n < 0) {
           read_ok = false;
+          read_error = errno;
           break;
         }
         text.append(buf, static_cast<size_t>(n));
@@ -342,7 +344,7 @@ struct FileSettings {
     if (empty_device) return;
     if (!read_ok) {
       unreadable = path;
-      unreadable_why = std::strerror(errno);
+      unreadable_why = std::strerror(read_error);
       return;
     }
     // A byte-order mark that an editor saved in front of the first name is
