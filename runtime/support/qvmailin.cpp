@@ -147,26 +147,52 @@ std::string url_escaped(const std::string& s) {
   return out;
 }
 
-// The open IMAP folder's UIDVALIDITY, as the server gives it now: its
-// unique ids name the same messages only while it stays the same.
-int uid_validity(Mailbox& b, std::string& validity) {
+// The open IMAP folder's UIDVALIDITY, as the server gives it now (empty
+// when its answer holds none): its unique ids name the same messages only
+// while it stays the same.
+CURLcode uid_validity(Mailbox& b, std::string& validity) {
   std::string out;
-  CURLcode rc = request(b, "/" + url_escaped(b.folder), "STATUS " + b.folder + " (UIDVALIDITY)", out);
-  if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
   validity.clear();
+  CURLcode rc = request(b, "/" + url_escaped(b.folder), "STATUS " + b.folder + " (UIDVALIDITY)", out);
+  if (rc != CURLE_OK) return rc;
   size_t at = out.find("UIDVALIDITY ");
   if (at != std::string::npos)
     for (size_t i = at + 12; i < out.size() && std::isdigit(static_cast<unsigned char>(out[i])); ++i)
       validity += out[i];
-  return 0;
+  return CURLE_OK;
+}
+
+// 0 while the open folder's unique ids still name the messages its search
+// found; else the receive's error, `why` saying it. Ids of another
+// UIDVALIDITY (or of none given) may name other messages: nothing more is
+// fetched or marked by them, every one stays on the server.
+int ids_unchanged(Mailbox& b, std::string& why) {
+  std::string now;
+  if (CURLcode rc = uid_validity(b, now); rc != CURLE_OK) {
+    why = curl_easy_strerror(rc);
+    return k_curl_base + rc;
+  }
+  if (!now.empty() && now == b.uidvalidity) return 0;
+  b.pending.clear();
+  QvMailApp().count = 0;
+  why = now.empty() ? "La carpeta " + b.folder + " no dio su UIDVALIDITY"
+                    : "La carpeta " + b.folder + " cambió sus identificadores (UIDVALIDITY " + b.uidvalidity + " a " +
+                          now + ")";
+  return k_not_mime;
 }
 
 // The messages to receive in the open folder.
 int list_pending(Mailbox& b) {
   std::string out;
   std::deque<std::string> pending;
+  std::string validity;  // kept with the ids once they are all read
   if (b.imap) {
-    CURLcode rc = request(b, "/" + url_escaped(b.folder), b.skip_read ? "UID SEARCH UNSEEN" : "UID SEARCH ALL", out);
+    // Read before the search: a change after it is caught at the first
+    // fetch, and no ids are kept with a value newer than they are.
+    CURLcode rc = uid_validity(b, validity);
+    if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
+    if (validity.empty()) return fail(k_not_mime, "La carpeta " + b.folder + " no dio su UIDVALIDITY.");
+    rc = request(b, "/" + url_escaped(b.folder), b.skip_read ? "UID SEARCH UNSEEN" : "UID SEARCH ALL", out);
     if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
     for (const std::string& l : lines(out)) {
       if (l.rfind("* SEARCH", 0) != 0) continue;
@@ -174,9 +200,6 @@ int list_pending(Mailbox& b) {
       for (std::string n; words >> n;)
         if (std::all_of(n.begin(), n.end(), [](unsigned char c) { return std::isdigit(c); })) pending.push_back(n);
     }
-    std::string validity;
-    if (int v = uid_validity(b, validity); v != 0) return v;
-    b.uidvalidity = validity;
   } else {
     CURLcode rc = request(b, "/", "UIDL", out);
     if (rc != CURLE_OK) return fail(k_curl_base + rc, curl_easy_strerror(rc));
@@ -191,6 +214,7 @@ int list_pending(Mailbox& b) {
     }
   }
   b.pending = std::move(pending);
+  if (b.imap) b.uidvalidity = validity;
   QvMailApp().count = static_cast<int>(b.pending.size());
   return fail(0, "");
 }
@@ -336,6 +360,21 @@ std::string controls_as_underscores(std::string text) {
   return text;
 }
 
+// `text` with each `escape` followed by two hex digits as that byte.
+std::string hex_unescaped(const std::string& text, char escape) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == escape && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // An encoded word's text ("=?charset?B?…?=" or "?Q?") in the charset's
 // bytes; false when it does not decode.
 bool encoded_word_bytes(char encoding, const std::string& text, std::string& bytes) {
@@ -349,17 +388,9 @@ bool encoded_word_bytes(char encoding, const std::string& text, std::string& byt
     return true;
   }
   if (encoding != 'Q') return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '_') {
-      bytes += ' ';
-    } else if (text[i] == '=' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-               std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      bytes += text[i];
-    }
-  }
+  std::string spaced = text;  // "_" stands for a blank ("=5F" for itself)
+  std::replace(spaced.begin(), spaced.end(), '_', ' ');
+  bytes = hex_unescaped(spaced, '=');
   return true;
 }
 
@@ -434,19 +465,7 @@ std::vector<std::pair<std::string, std::string>> header_parameters(const std::st
   return out;
 }
 
-std::string percent_decoded(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+std::string percent_decoded(const std::string& text) { return hex_unescaped(text, '%'); }
 
 // A parameter of the header decoded to UTF-8, in whichever form the sender
 // wrote it: plain, with encoded words, extended ("key*=charset'lang'%XX")
@@ -950,17 +969,9 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
     if (b.pending.empty()) return fail(k_no_more, "No hay más mensajes.");
     number = b.pending.front();
     if (b.imap) {
-      // Ids of another UIDVALIDITY may name other messages: none is fetched
-      // by them, every one stays on the server for the next login.
-      std::string now;
-      if (int v = uid_validity(b, now); v != 0) return v;
-      if (now != b.uidvalidity) {
-        b.pending.clear();
-        m.count = 0;
-        return fail(k_not_mime, "La carpeta " + b.folder + " cambió sus identificadores (UIDVALIDITY " +
-                                    b.uidvalidity + " a " + now +
-                                    "); sus mensajes quedan en el buzón para la próxima sesión.");
-      }
+      std::string why;
+      if (int v = ids_unchanged(b, why); v != 0)
+        return fail(v, v == k_not_mime ? why + "; sus mensajes quedan en el buzón para la próxima sesión." : why);
     }
     CURLcode rc = b.imap ? request(b, "/" + url_escaped(b.folder) + "/;UID=" + number, "", raw)
                          : request(b, "/" + number, "", raw);
@@ -1022,9 +1033,21 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
     // Reading marked it read: a message not kept is left unread again. One
     // the server does not set back would look received: it is not kept here
     // either, and the receive says so.
+    // A folder whose ids changed since the search is not marked by them.
     if (!b.mark_read || result != 0) {
-      CURLcode store = request(b, "/" + url_escaped(b.folder), "UID STORE " + number + " -FLAGS (\\Seen)", ignored);
-      if (store != CURLE_OK) {
+      std::string changed;
+      if (int v = ids_unchanged(b, changed); v != 0) {
+        std::string unread = v == k_not_mime ? changed + "; no se deja sin leer por ellos."
+                                             : "No se pudo dejar sin leer (" + changed + ").";
+        if (result == 0) {
+          result = v;
+          why = "El mensaje no se guarda. " + unread;
+        } else {
+          why += " " + unread;
+        }
+      } else if (CURLcode store = request(b, "/" + url_escaped(b.folder), "UID STORE " + number + " -FLAGS (\\Seen)",
+                                          ignored);
+                 store != CURLE_OK) {
         std::string unread = std::string("el servidor no lo dejó sin leer (") + curl_easy_strerror(store) + ")";
         if (result == 0) {
           result = k_curl_base + store;

@@ -713,6 +713,27 @@ TEST_F(ReceivedMail, ImapMessagesAreTakenByTheirUniqueIds) {
   Received again = receive();
   ASSERT_EQ(again.rc, 0) << qvMErrorText();
   EXPECT_EQ(again.subject, "Dos");
+  qvMLogout();
+
+  // A change between a fetch and the STORE that sets it unread again: no
+  // message is marked by the old ids, nothing of this one is kept.
+  TearDown();
+  SetUp();
+  send_parts("Uno", {{"uno.csv", "1"}});
+  send_parts("Dos", {{"dos.csv", "2"}});
+  ASSERT_EQ(qvMLoginPOP3(url("imaps", imap_), "caja", "s3creta"), 0) << qvMErrorText();
+  ASSERT_EQ(qvMChangeFolder("INBOX", 1, 0), 0);
+  std::ofstream(dir_ / "uidvalidity-at-fetch") << "8\n";
+  Received late = receive();
+  EXPECT_EQ(late.rc, 29);
+  EXPECT_NE(qvMErrorText().find("UIDVALIDITY 1 a 8"), std::string::npos) << qvMErrorText();
+  EXPECT_TRUE(saved().empty());
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(receive().rc, 21);
+  qvMLogout();
+  std::string said = commands();
+  EXPECT_NE(said.find("UID FETCH 1 BODY[]"), std::string::npos) << said;
+  EXPECT_EQ(said.find("UID STORE"), std::string::npos) << said;
 }
 
 // An IMAP message stays unread when it is not kept, or when the session

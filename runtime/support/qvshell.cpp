@@ -44,11 +44,11 @@ bool start(const Launch& l, pid_t& pid, const posix_spawn_file_actions_t* action
 
 // The secrets no started program inherits: these names; every name with a
 // word (between "_" or other signs) that is or ends in one of
-// k_secret_words ("DB_PASS", "APIKEY", "CI_JOB_TOKEN"); and every name
-// holding one of k_secret_parts anywhere ("GPG_PASSPHRASE",
+// k_secret_words ("DB_PASS", "APIKEY"); and every name holding one of
+// k_secret_parts anywhere ("CI_JOB_TOKEN", "GPG_PASSPHRASE",
 // "API_CREDENTIALS", "SECRETS_FILE"), in any case.
 constexpr std::string_view k_secret_names[] = {"BREVANT_CONNECT", "PGPASSFILE"};
-constexpr std::string_view k_secret_words[] = {"PASS", "PASSWD", "PASSWORD", "SECRET", "TOKEN", "KEY"};
+constexpr std::string_view k_secret_words[] = {"PASS", "KEY"};
 constexpr std::string_view k_secret_parts[] = {"PASSWORD", "PASSWD", "SECRET", "TOKEN", "PASSPHRASE", "CREDENTIAL"};
 // "PWD" only as a word after another ("ODBC_PWD"): alone, or as "OLDPWD",
 // it is the shell's folder.
@@ -89,10 +89,12 @@ bool is_proxy_variable(const std::string& upper_name) { return ends_with(upper_n
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // `value` with the password of every URL in it taken out ("scheme://user:pw@host"
-// becomes "scheme://user@host"); `found` tells whether there was any. A URL
-// runs from its "://" to a blank or the next URL, and its login to the last
-// "@" of that stretch, so a password holding "/" or "@" is still found. With
-// `bare`, the value may be a proxy's "user:pw@host:port" without a scheme.
+// becomes "scheme://user@host"); `found` tells whether there was any. As
+// curl reads a URL, its authority runs from its "://" to the first "/", "?"
+// or "#" (or a blank, or the next URL), and its login to the last "@" in
+// there, so a password holding "@" is still found and an "@" of the path is
+// no login. With `bare`, the value may be a proxy's "user:pw@host:port"
+// without a scheme.
 std::string without_url_passwords(const std::string& value, bool bare, bool& found) {
   found = false;
   std::vector<size_t> starts;  // where each login may begin
@@ -104,7 +106,7 @@ std::string without_url_passwords(const std::string& value, bool bare, bool& fou
     const size_t from = starts[i];
     size_t to = i + 1 < starts.size() ? starts[i + 1] - 3 : value.size();
     for (size_t k = from; k < to; ++k)
-      if (is_blank(value[k])) {
+      if (is_blank(value[k]) || value[k] == '/' || value[k] == '?' || value[k] == '#') {
         to = k;
         break;
       }

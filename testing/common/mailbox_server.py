@@ -14,7 +14,9 @@ speaks by sequence number and by unique id (UID SEARCH, UID FETCH, UID
 STORE), flags messages \\Deleted and expunges them (another client may, between
 a session's search and its fetch), and gives the folder's UIDVALIDITY in
 SELECT and STATUS: the number in <folder>/uidvalidity, else 1, read at each
-command so that a test can change it under a session.
+command so that a test can change it under a session; a FETCH moves
+<folder>/uidvalidity-at-fetch, when there is one, into <folder>/uidvalidity
+(a change between a fetch and the STORE after it).
 """
 import email.utils
 import os
@@ -191,6 +193,8 @@ class Imap(socketserver.BaseRequestHandler):
                     continue
                 m = msgs[at]
                 data = m["data"]
+                if (folder / "uidvalidity-at-fetch").exists():
+                    os.replace(folder / "uidvalidity-at-fetch", folder / "uidvalidity")
                 if "PEEK" not in what.upper():
                     with lock:
                         m["seen"] = True
