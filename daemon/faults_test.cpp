@@ -475,6 +475,56 @@ TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
   }
 }
 
+// A row every document meets, of a table no document is named by (the
+// branch's row each confirmation locks): each document, of a customer of
+// its own, meets it at its first look and is left for the end of the pass;
+// there the first waits the whole BREVANT_LOCK_WAIT_SECONDS, a short first
+// step and then the rest in one, and once it is still held the others are
+// left for the next pass untried, each said once, so the pass ends after
+// one whole wait. The next pass, the row free, confirms each once.
+TEST_P(Faults, ARowEveryDocumentMeetsEndsThePassAfterOneWait) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "7", 1);
+  const long first = 7801, second = 7802, third = 7803, fourth = 7804;
+  invoice(first, 600);
+  invoice(second, 590);
+  invoice(third, 580);
+  invoice(fourth, 570);
+  own_customer(second, 7811);
+  own_customer(third, 7812);
+  own_customer(fourth, 7813);
+  auto holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
+  ASSERT_TRUE(holder->exec("UPDATE SUCU SET SucuNom = SucuNom WHERE SucuCod = " + std::to_string(k_sample_branch)))
+      << holder->last_error();
+  one_run();
+  // The first looks, then the first document's wait: one short step and
+  // the rest of it.
+  EXPECT_EQ(order_, (std::vector<long>{first, second, third, fourth, first, first}));
+  auto shown = [](long d) { return "FC     " + qv_rjust(d, 8); };
+  EXPECT_EQ(statuses_saying("El Demonio espera una fila de SUCU reservada por otro para " + shown(first)), 1);
+  EXPECT_EQ(statuses_saying("El Demonio espera una fila de SUCU"), 1);
+  EXPECT_EQ(statuses_saying(shown(first) + " en espera (P"), 2);
+  // The first's, and the three left with it.
+  EXPECT_EQ(statuses_saying(" fila reservada por otro más de 7 segundos): queda pendiente"), 4);
+  for (long d : {second, third, fourth}) {
+    EXPECT_EQ(statuses_saying(shown(d) + " en espera (P"), 1) << d;
+    EXPECT_EQ(statuses_saying(shown(d) + " en espera (con " + shown(first) + ", P"), 1) << d;
+  }
+  for (long d : {first, second, third, fourth}) {
+    EXPECT_EQ(status_of(d), 0) << d;
+    EXPECT_EQ(traces_of(d), 0) << d;
+  }
+  holder.reset();
+  order_.clear();
+  one_run();
+  EXPECT_EQ(order_, (std::vector<long>{first, second, third, fourth}));
+  for (long d : {first, second, third, fourth}) {
+    EXPECT_EQ(status_of(d), 2) << d;
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
+  }
+}
+
 // The daemon's user table locked whole by another session while passes
 // run: the heartbeat tries as briefly as a document does and is left for
 // the next pass, and every document is confirmed meanwhile.

@@ -508,6 +508,13 @@ class HeldNames {
     if (note(d))
       for (const DocumentKey& invoice : names_of(d).invoices) documents_.emplace(invoice, by);
   }
+  // Whether a row held in `table` is one of those named above: a
+  // customer's, a queue row, an invoice's or the stock's. A row of any other
+  // table (a branch's, the balances) may be one every document meets.
+  static bool names_table(const std::string& table) {
+    static const std::set<std::string> named = {"DEUDOR", "KVENTA", "KVENTA1", "DOCUME", "VENCIM"};
+    return named.count(table) > 0 || stock_table(table);
+  }
   // The deferred document `d` waits with, or null. Reads `d`'s lines only
   // when a held product or a deferred invoice could be among them.
   const HeldBy* match(Queued& d) {
@@ -534,7 +541,7 @@ class HeldNames {
   // The tables a stock posting locks and writes: a row held there is a
   // product's, which the other documents selling it would meet too.
   static bool stock_table(const std::string& table) {
-    static const std::set<std::string> stock = {"PRODUC", "STKDEP", "STKLOT", "LOTDEP", "LOTES", "STKMOV", "COSAME"};
+    static const std::set<std::string> stock = {"PRODUC", "STKDEP", "STKLOT", "LOTDEP", "LOTES", "STKMOV"};
     return stock.count(table) > 0;
   }
   // Whether the row `probe` locks for `product` is held by another now,
@@ -599,10 +606,11 @@ constexpr double k_wait_step_seconds = 3;
 // A document that may wait `whole` seconds for a held row: its first look
 // (BREVANT_LOCK_TRY_SECONDS), or, deferred by a held row, its try at the
 // end of the pass (BREVANT_LOCK_WAIT_SECONDS: nothing else waits behind it
-// now). The wait is made in steps, the document rolled back and begun again
-// after each; a wait past its first step is said with the table, the
-// document and when the wait ends, and so is the row let go. A row held
-// past it is said with `said_seconds` (see LockWaitBound).
+// now). A first short step, the document rolled back and begun again after
+// it, then the rest of the wait in one; a wait past its first step is said
+// with the table, the document and when the wait ends, and so is the row
+// let go. A row held past it is said with `said_seconds` (see
+// LockWaitBound).
 Outcome confirm_waiting(const CycleSteps& steps, const Queued& d, long whole, long said_seconds, long& error,
                         std::string& reason, DocumentKey& awaited, HeldRow& held) {
   const auto began = std::chrono::steady_clock::now();
@@ -611,7 +619,10 @@ Outcome confirm_waiting(const CycleSteps& steps, const Queued& d, long whole, lo
   for (;;) {
     Outcome outcome;
     {
-      LockWaitBound bound(std::min(k_wait_step_seconds, std::max(whole - waited(), 0.0)), said_seconds);
+      // The first step is short, so a longer wait is said; once said, the
+      // rest of the wait is one step, the document not begun again.
+      LockWaitBound bound(std::min(said.empty() ? k_wait_step_seconds : whole, std::max(whole - waited(), 0.0)),
+                          said_seconds);
       outcome = confirm_one(steps, d.type, d.number, error, reason, awaited, held);
     }
     // What is left must be worth a step: a lock met at the very end of the
@@ -637,7 +648,8 @@ Outcome confirm_waiting(const CycleSteps& steps, const Queued& d, long whole, lo
 // documents that name what it names wait with it untried. Once the list is
 // done, those are tried again in their order, each waiting up to
 // BREVANT_LOCK_WAIT_SECONDS; one still held is left for the next pass, and
-// so are the later ones naming it. `first_confirmed` and `last_confirmed`
+// so are the later ones naming it (all of them, when its row is of a table
+// no document is named by). `first_confirmed` and `last_confirmed`
 // come back with the span of the stamps confirmed; true when a stop request
 // ended the pass.
 bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime& scan_start,
@@ -689,15 +701,15 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
     DocumentKey awaited;
     HeldRow held;
     Outcome outcome;
-    if (at_end) {
-      const long whole = lock_wait_seconds();
-      outcome = confirm_waiting(run.steps, d, whole, whole, error, reason, awaited, held);
-    } else {
-      outcome = confirm_waiting(run.steps, d, look, 0, error, reason, awaited, held);
-    }
+    const long whole = at_end ? lock_wait_seconds() : look;
+    outcome = confirm_waiting(run.steps, d, whole, at_end ? whole : 0, error, reason, awaited, held);
     if (outcome == Outcome::Deferred && held.held) {
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): " + later);
-      held_names.add(d, {shown_key(d.type, d.number), reason}, held.table, lock_is_whole_database());
+      // Held past its whole wait on a row no document is named by, the rest
+      // of the pass would each wait as long for it: they are left for the
+      // next pass untried, as the whole database's lock leaves them.
+      const bool everyone = lock_is_whole_database() || (at_end && !HeldNames::names_table(held.table));
+      held_names.add(d, {shown_key(d.type, d.number), reason}, held.table, everyone);
       if (!at_end) deferred.push_back(d);
       continue;
     }
