@@ -158,13 +158,18 @@ void ProductList::StartEvent() {
   tooltips[confirm->Name] = "Confirmar el Producto Seleccionado";
 }
 
+void open_product_screen_to_add(int switch_answer) {
+  if (switch_answer == 1 && qv_run_screen("tbrlprdnew", Decimal(0))) return;
+  qv_run_screen("tprdnew", Decimal(0));
+}
+
 void ProductList::AgregarEvent() {
   if (preference_ == "F" && criteria_.module == "VEN") {
     qv_errmw(k_forced_price_refusal);
     return;
   }
   grid->SaveGridPos();
-  qv_run_screen(switch_answer_ == 1 ? "tbrlprdnew" : "tprdnew", Decimal(0));
+  open_product_screen_to_add(switch_answer_);
   grid->RestoreGridPos();
   qv_refresh = 1;
 }

@@ -16,6 +16,11 @@ inline const char* k_forced_price_refusal = "No Permite Agregar Producto si Prec
 // How product codes show: nine digits, then two groups of three.
 inline const char* k_product_code_mask = "999999999 999 999";
 
+// "Agregar" of the product lists and of the router: with the installation
+// switch answering 1, the installation's own product screen "tbrlprdnew"
+// where one is registered; the system's product screen "tprdnew" otherwise.
+void open_product_screen_to_add(int switch_answer);
+
 // The criteria and answer that travel between the router and a list.
 struct ProductCriteria {
   Decimal code;                            // lowest product code
