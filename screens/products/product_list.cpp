@@ -35,7 +35,7 @@ std::string product_rows_sql(const std::string& conditions, const std::string& o
          "AND (SUBFAM.VenActua = 'S' OR ? <> 'V') AND (SUBFAM.ComActua = 'S' OR ? <> 'C') "
          "AND (SUBFAM.CstActua = 'S' OR ? <> 'T') AND (SUBFAM.PdxActua = 'S' OR ? <> 'P') "
          "AND (SUBFAM.StkActua = 'S' OR ? <> 'S') AND (PRODUC.Cod_famili = ? OR ? = 0) "
-         "AND PRODUC.DSTK_BAJA_ <> 'S' ORDER BY " + order;
+         "AND " + k_product_not_withdrawn + " ORDER BY " + order;
 }
 
 std::string product_nulls_first(const std::string& column) {
