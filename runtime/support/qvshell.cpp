@@ -326,8 +326,9 @@ Answered exit_status_within(const std::vector<std::string>& argv, int seconds, i
 }
 
 // How long the desktop's opener is given to say it has no program for a
-// file; one still running past it has opened the file.
-constexpr int k_opener_answer_seconds = 10;
+// file (it says so at once); one still running past it has opened the file
+// and runs its program in the foreground, which the caller does not wait for.
+constexpr int k_opener_answer_seconds = 5;
 // xdg-open's answers: no method to open the file (3), the desktop's own
 // opener failed, as it does for a type it has no program for (4).
 constexpr int k_no_method = 3, k_opener_failed = 4;
