@@ -261,7 +261,7 @@ class OpenWithTest : public ShellTest {
     }
     bin_ = dir_ / "bin";
     fs::create_directories(bin_);
-    script("xdg-open", "case \"$1\" in *.zzq) exit 3;; *.zzg) exit 4;; esac\nprintf '%s\\n' \"$1\" >> \"" +
+    script("xdg-open", "case \"$1\" in *.zzq) exit 3;; *.zzg) exit 4;; *.lento) sleep 6; exit 3;; esac\nprintf '%s\\n' \"$1\" >> \"" +
                            (dir_ / "desktop.log").string() + "\"\n");
     script("visor-falso", "printf '%s|' \"$@\" >> \"" + (dir_ / "visor.log").string() + "\"\necho >> \"" +
                               (dir_ / "visor.log").string() + "\"\n");
@@ -401,6 +401,13 @@ TEST_F(OpenWithTest, ShellDocOffersTheChoiceOnlyWhenNothingOpensTheFile) {
   ShellDoc((dir_ / "ultima.zzq").string());
   EXPECT_EQ(lines("visor.log", viewer_runs + 1).size(), viewer_runs + 1);
   EXPECT_EQ(lines("desktop.log", desktop_opens).size(), desktop_opens);
+}
+
+// An opener still at work when its answer is due runs the file's program in
+// the foreground: the file is open, and nothing is offered.
+TEST_F(OpenWithTest, AnOpenerStillAtWorkHasOpenedTheFile) {
+  ShellDoc((dir_ / "informe.lento").string());
+  EXPECT_TRUE(asked_.empty());
 }
 
 // Without a dialog (no window to show it) nothing is chosen and nothing runs.
