@@ -83,8 +83,8 @@ bool xSubfile(const GridExport& grid, const std::string& format = "");
 // A column name from a heading: letters A-Z, digits and "_" upper-cased,
 // anything else "_", "X" in front when it does not begin with a letter.
 std::string xvalatt(const std::string& text);
-// The name trimmed, in capitals, with "." and the extension appended unless
-// it already ends with them.
+// The name trimmed, keeping its case, with "." and the extension in capitals
+// appended unless it already ends with them (in any case).
 std::string xgetFullName(const std::string& name, const std::string& extension);
 
 // The file dialog for xgetFile: given the types list, gives the chosen full

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "qt/periphery/qtopenwith.h"
 #include "runtime/forms/model/qvcontrol.h"
 
 namespace brevant {
@@ -205,6 +206,7 @@ void install_qt_popups() {
     QtCalculatorDialog dialog(calc);
     dialog.exec();
   });
+  set_open_with_dialog(run_qt_open_with);
 }
 
 }  // namespace brevant

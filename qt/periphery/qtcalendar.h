@@ -55,7 +55,8 @@ class QtCalculatorDialog : public QDialog {
 };
 
 // Makes the calendar and calculator of date and number fields open as these
-// windows, modally.
+// windows, modally, and ShellDoc's choice of a program as the Open With
+// dialog (qtopenwith.h).
 void install_qt_popups();
 
 }  // namespace brevant

@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QMainWindow>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTest>
 #include <QPainter>
@@ -33,6 +34,7 @@
 #include "qt/periphery/qtfrmtoolbar.h"
 #include "qt/binding/qtform.h"
 #include "qt/periphery/qtmainmenu.h"
+#include "qt/periphery/qtopenwith.h"
 #include "qt/periphery/qtreport.h"
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvfields.h"
@@ -707,7 +709,8 @@ void answer_next(std::function<void(D&)> work) {
   auto* timer = new QTimer;
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [timer, work] {
-    if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+    // dynamic_cast: the system's own dialogs carry no Q_OBJECT.
+    if (auto* d = dynamic_cast<D*>(QApplication::activeModalWidget())) {
       timer->stop();
       timer->deleteLater();
       work(*d);
@@ -784,6 +787,78 @@ TEST(CommonDialogs, AnswersAndCancels) {
   answer_next<QFontDialog>([](QFontDialog& d) { d.reject(); });
   EXPECT_EQ(QVSELFON(name, size, style, status), 0);
   EXPECT_TRUE(name.empty() && size.empty() && style.empty());
+}
+
+// The Open With dialog: a program clicked or a command typed is the answer,
+// "Abrir" only with one of them, Cancelar and Esc answer nothing; the
+// popups' installation makes ShellDoc use it.
+TEST(OpenWithWindow, AProgramOrACommandOrNothing) {
+  const std::vector<DesktopProgram> programs = {{"a.desktop", "Anotador", "anotar %U"},
+                                                {"v.desktop", "Visor", "visor --ver %f"}};
+  struct Case {
+    const char* what;
+    std::function<void(QtOpenWithDialog&)> work;
+    std::optional<std::string> answer;
+  };
+  const Case cases[] = {
+      {"a program clicked and Abrir",
+       [&](QtOpenWithDialog& d) {
+         save_screenshot(d, "open-with.png");
+         QListWidgetItem* item = d.programs->item(1);
+         QTest::mouseClick(d.programs->viewport(), Qt::LeftButton, {}, d.programs->visualItemRect(item).center());
+         QTest::mouseClick(d.open_button, Qt::LeftButton);
+       },
+       "visor --ver %f"},
+      {"a double click",
+       [](QtOpenWithDialog& d) {
+         QListWidgetItem* item = d.programs->item(0);
+         const QPoint at = d.programs->visualItemRect(item).center();
+         QTest::mouseClick(d.programs->viewport(), Qt::LeftButton, {}, at);
+         QTest::mouseDClick(d.programs->viewport(), Qt::LeftButton, {}, at);
+       },
+       "anotar %U"},
+      {"a command typed over a program",
+       [](QtOpenWithDialog& d) {
+         d.programs->setCurrentRow(0);
+         QTest::keyClicks(d.command, "  mi-visor --grande ");
+         QTest::mouseClick(d.open_button, Qt::LeftButton);
+       },
+       "mi-visor --grande"},
+      {"Esc", [](QtOpenWithDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, std::nullopt},
+      {"Cancelar after a choice",
+       [](QtOpenWithDialog& d) {
+         d.programs->setCurrentRow(1);
+         for (QPushButton* b : d.findChildren<QPushButton*>())
+           if (b->text() == "Cancelar") QTest::mouseClick(b, Qt::LeftButton);
+       },
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    answer_next<QtOpenWithDialog>(c.work);
+    EXPECT_EQ(run_qt_open_with("/tmp/nota.zzq", programs), c.answer);
+  }
+  // With no program to choose, "Abrir" waits for a command.
+  QtOpenWithDialog empty("/tmp/nota.zzq", {});
+  EXPECT_FALSE(empty.open_button->isEnabled());
+  QTest::keyClicks(empty.command, " ");
+  EXPECT_FALSE(empty.open_button->isEnabled());
+  QTest::keyClicks(empty.command, "visor");
+  EXPECT_TRUE(empty.open_button->isEnabled());
+  EXPECT_EQ(empty.choice(), "visor");
+
+  set_open_with_dialog(nullptr);
+  install_qt_popups();
+  const OpenWithDialog installed = set_open_with_dialog(nullptr);
+  set_calendar_runner(nullptr);
+  set_calculator_runner(nullptr);
+  ASSERT_TRUE(installed);
+  answer_next<QtOpenWithDialog>([](QtOpenWithDialog& d) {
+    EXPECT_EQ(d.windowTitle(), "Abrir con");
+    EXPECT_EQ(d.programs->count(), 2);
+    d.reject();
+  });
+  EXPECT_EQ(installed("/tmp/nota.zzq", programs), std::nullopt);
 }
 
 }  // namespace

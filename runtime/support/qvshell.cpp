@@ -1,15 +1,24 @@
-// Shell helpers over posix_spawn and the desktop's xdg-open and lp.
+// Shell helpers over posix_spawn and the desktop's xdg-open and lp, and
+// the desktop's application entries for the Open With choice.
 #include "runtime/support/qvshell.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <utility>
 
 #include "runtime/support/text.h"
 
@@ -244,7 +253,257 @@ int Shell(const std::string& file, int modal) {
 void OpenDocument(const std::string& file) { qv_spawn_detached({"xdg-open", file}); }
 void ExploreFolder(const std::string& folder) { qv_spawn_detached({"xdg-open", folder}); }
 void PrintDocument(const std::string& file) { qv_spawn_detached({"lp", "--", file}); }
-void ShellDoc(const std::string& file) { qv_spawn_detached({"xdg-open", file}); }
+namespace {
+
+OpenWithDialog& open_with_dialog() {
+  static OpenWithDialog dialog;
+  return dialog;
+}
+
+enum class Answered { Status, NotStarted, Signalled, StillRunning };
+
+// Starts `argv` and waits up to `seconds` for its exit status. Past that the
+// program goes on by itself (a desktop's opener may run the application in
+// the foreground) and nothing is left to reap: a watcher process of its own,
+// left to init, waits for it and passes its status back through a pipe.
+Answered exit_status_within(const std::vector<std::string>& argv, int seconds, int& status) {
+  const Launch launch(argv);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return Answered::NotStarted;
+  const pid_t middle = fork();
+  if (middle < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return Answered::NotStarted;
+  }
+  if (middle == 0) {
+    if (fork() != 0) _exit(0);
+    signal(SIGPIPE, SIG_IGN);  // the caller may have stopped listening
+    pid_t p = 0;
+    if (!start(launch, p)) _exit(0);
+    const char started = 'S';
+    if (write(fds[1], &started, 1) != 1) _exit(0);
+    int st = 0;
+    while (waitpid(p, &st, 0) < 0)
+      if (errno != EINTR) _exit(0);
+    if (WIFEXITED(st)) {
+      const unsigned char code = static_cast<unsigned char>(WEXITSTATUS(st));
+      if (write(fds[1], &code, 1) != 1) _exit(0);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  // 'S' once started, then the exit status; the end of the pipe alone when
+  // it could not be started or ended by a signal.
+  unsigned char got[2];
+  size_t have = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (have < 2) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd pfd{fds[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&pfd, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = read(fds[0], got + have, 2 - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<size_t>(n);
+  }
+  const bool ended = have < 2 && [&] {
+    pollfd pfd{fds[0], POLLIN, 0};
+    char c;
+    return poll(&pfd, 1, 0) > 0 && read(fds[0], &c, 1) == 0;
+  }();
+  close(fds[0]);
+  if (have == 2) {
+    status = got[1];
+    return Answered::Status;
+  }
+  if (have == 0) return ended ? Answered::NotStarted : Answered::StillRunning;
+  return ended ? Answered::Signalled : Answered::StillRunning;
+}
+
+// How long the desktop's opener is given to say it has no program for a
+// file (it says so at once); one still running past it has opened the file
+// and runs its program in the foreground, which the caller does not wait for.
+constexpr int k_opener_answer_seconds = 5;
+// xdg-open's answers: no method to open the file (3), the desktop's own
+// opener failed, as it does for a type it has no program for (4).
+constexpr int k_no_method = 3, k_opener_failed = 4;
+
+// A key file's value with its escapes read (\s \n \t \r \\).
+std::string key_file_value(const std::string& raw) {
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 == raw.size()) {
+      out += raw[i];
+      continue;
+    }
+    const char c = raw[++i];
+    out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+// The keys of a desktop entry's [Desktop Entry] group, escapes read.
+std::map<std::string, std::string> desktop_entry_keys(const std::filesystem::path& file) {
+  std::map<std::string, std::string> keys;
+  std::ifstream in(file);
+  bool in_group = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      in_group = line == "[Desktop Entry]";
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (!in_group || eq == std::string::npos) continue;
+    const std::string key = qv_trim(line.substr(0, eq), " \t");
+    if (!keys.count(key)) keys[key] = key_file_value(qv_trim(line.substr(eq + 1), " \t"));
+  }
+  return keys;
+}
+
+bool is_program(const std::string& name) {
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// The data folders in their order: the user's, then the system's.
+std::vector<std::filesystem::path> data_folders() {
+  std::vector<std::filesystem::path> out;
+  const char* home = std::getenv("XDG_DATA_HOME");
+  const char* user = std::getenv("HOME");
+  if (home && *home == '/') out.emplace_back(home);
+  else if (user && *user) out.push_back(std::filesystem::path(user) / ".local/share");
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::stringstream list(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
+  for (std::string dir; std::getline(list, dir, ':');)
+    if (!dir.empty() && dir[0] == '/') out.emplace_back(dir);
+  return out;
+}
+
+}  // namespace
+
+std::vector<DesktopProgram> desktop_programs() {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::optional<DesktopProgram>> by_id;  // nullopt: hidden or left out
+  for (const fs::path& folder : data_folders()) {
+    const fs::path apps = folder / "applications";
+    std::error_code ec;
+    if (!fs::is_directory(apps, ec)) continue;
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(apps, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+      if (it->path().extension() == ".desktop" && it->is_regular_file(ec)) files.push_back(it->path());
+    for (const fs::path& file : files) {
+      std::string id = fs::relative(file, apps, ec).generic_string();
+      std::replace(id.begin(), id.end(), '/', '-');
+      if (by_id.count(id)) continue;
+      const auto keys = desktop_entry_keys(file);
+      auto value = [&](const char* key) {
+        auto it = keys.find(key);
+        return it == keys.end() ? std::string() : it->second;
+      };
+      const bool shown = value("Type") == "Application" && !value("Exec").empty() && value("Hidden") != "true" &&
+                         value("NoDisplay") != "true" && (value("TryExec").empty() || is_program(value("TryExec")));
+      if (!shown) {
+        by_id[id] = std::nullopt;
+        continue;
+      }
+      std::string name = value("Name[es]").empty() ? value("Name") : value("Name[es]");
+      by_id[id] = DesktopProgram{id, name.empty() ? id : name, value("Exec")};
+    }
+  }
+  std::vector<DesktopProgram> out;
+  for (auto& [id, program] : by_id)
+    if (program) out.push_back(std::move(*program));
+  std::stable_sort(out.begin(), out.end(), [](const DesktopProgram& a, const DesktopProgram& b) {
+    return qv_upper(a.name) < qv_upper(b.name);
+  });
+  return out;
+}
+
+std::vector<std::string> command_for_file(const std::string& exec, const std::string& file) {
+  // The arguments, each with whether it was quoted (field codes count only
+  // outside quotes).
+  std::vector<std::pair<std::string, bool>> words;
+  std::string word;
+  bool in_word = false, quoted = false, in_quotes = false;
+  for (size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (in_quotes) {
+      if (c == '"') in_quotes = false;
+      else if (c == '\\' && i + 1 < exec.size()) word += exec[++i];
+      else word += c;
+    } else if (c == ' ' || c == '\t' || c == '\n') {
+      if (in_word) words.emplace_back(word, quoted);
+      word.clear();
+      in_word = quoted = false;
+    } else if (c == '"') {
+      in_word = quoted = in_quotes = true;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_quotes) return {};
+  if (in_word) words.emplace_back(word, quoted);
+  std::vector<std::string> argv;
+  bool file_given = false;
+  for (const auto& [w, was_quoted] : words) {
+    if (was_quoted) {
+      argv.push_back(w);
+      continue;
+    }
+    std::string arg;
+    bool code_only = true;  // an argument that was field codes alone and gave nothing is dropped
+    for (size_t i = 0; i < w.size(); ++i) {
+      if (w[i] != '%' || i + 1 == w.size()) {
+        arg += w[i];
+        code_only = false;
+        continue;
+      }
+      const char code = w[++i];
+      if (code == 'f' || code == 'F' || code == 'u' || code == 'U') {
+        arg += file;
+        file_given = true;
+        code_only = false;
+      } else if (code == '%') {
+        arg += '%';
+        code_only = false;
+      }
+    }
+    if (!code_only) argv.push_back(arg);
+  }
+  if (argv.empty()) return {};
+  if (!file_given) argv.push_back(file);
+  return argv;
+}
+
+OpenWithDialog set_open_with_dialog(OpenWithDialog dialog) {
+  return std::exchange(open_with_dialog(), std::move(dialog));
+}
+
+void ShellDoc(const std::string& file) {
+  int status = 0;
+  const Answered answer = exit_status_within({"xdg-open", file}, k_opener_answer_seconds, status);
+  const bool no_program =
+      answer == Answered::NotStarted || (answer == Answered::Status && (status == k_no_method || status == k_opener_failed));
+  if (!no_program || !open_with_dialog()) return;
+  const std::optional<std::string> chosen = open_with_dialog()(file, desktop_programs());
+  if (!chosen) return;
+  const std::vector<std::string> argv = command_for_file(*chosen, file);
+  if (!argv.empty()) qv_spawn_detached(argv);
+}
 
 int QVCOPYFILE(const std::string& source, const std::string& target, int& qverror) {
   std::error_code ec;

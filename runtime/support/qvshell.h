@@ -4,6 +4,8 @@
 // files, and the four-byte packing of whole numbers.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +52,40 @@ int Shell(const std::string& file, int modal = 0);
 void OpenDocument(const std::string& file);
 void ExploreFolder(const std::string& folder);
 void PrintDocument(const std::string& file);
-// Opens the file with its application; the desktop's handler offers the
-// choice of one when none is associated.
+// Opens the file with its application. When the desktop has none for it
+// (xdg-open answers 3, no method for it, or 4, its opener failed, or is not
+// there), the Open With dialog offers the programs the desktop knows; the
+// file is opened with the one chosen, and nothing runs on a cancel.
 void ShellDoc(const std::string& file);
+
+// A program the desktop knows: an application entry (a ".desktop" file of a
+// data folder's "applications"), by its desktop id ("gedit.desktop",
+// "kde-okular.desktop" for kde/okular.desktop), name and command line.
+struct DesktopProgram {
+  std::string id;
+  std::string name;
+  std::string exec;  // its Exec, field codes and quotes as written
+};
+// The application entries of $XDG_DATA_HOME (else ~/.local/share) and then
+// of $XDG_DATA_DIRS (else /usr/local/share:/usr/share), by name; an id found
+// twice is the first folder's. Left out: an entry that is no Application,
+// has no Exec, is hidden (which hides its id in the later folders too) or
+// not shown (NoDisplay), and one whose TryExec program is not there.
+std::vector<DesktopProgram> desktop_programs();
+// The arguments that open `file` with a command line written as a desktop
+// entry's Exec (arguments split at blanks, quoted with "…" and backslash
+// escapes): %f, %F, %u and %U give the file, %% a "%", the other field codes
+// nothing; without a file code the file comes last. Empty for an empty
+// command or an unclosed quote.
+std::vector<std::string> command_for_file(const std::string& exec, const std::string& file);
+
+// The Open With dialog: given the file and the programs, it answers the
+// command line to open the file with (a program's Exec, or one the operator
+// typed), or nothing when cancelled. Without one installed (no window to
+// show it in) nothing is chosen. Gives back the one it replaces.
+using OpenWithDialog =
+    std::function<std::optional<std::string>(const std::string& file, const std::vector<DesktopProgram>& programs)>;
+OpenWithDialog set_open_with_dialog(OpenWithDialog dialog);
 
 // Copies source to target; 1, or 0 when the copy failed.
 int QVCOPYFILE(const std::string& source, const std::string& target, int& qverror);

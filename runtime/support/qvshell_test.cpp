@@ -247,6 +247,179 @@ TEST_F(ShellTest, AChildGetsTheEnvironmentWithoutEverySecret) {
     else unsetenv(name.c_str());
 }
 
+// The desktop of the Open With tests: private data and configuration
+// folders (nothing of the machine's is read or written), application entries
+// in them, a fake xdg-open that has no program for ".zzq" (3, no method) and
+// ".zzg" (4, its opener failed) and opens the rest, and a fake viewer that
+// writes down what it was given.
+class OpenWithTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"PATH", "HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME"}) {
+      const char* was = std::getenv(name);
+      saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+    }
+    bin_ = dir_ / "bin";
+    fs::create_directories(bin_);
+    script("xdg-open", "case \"$1\" in *.zzq) exit 3;; *.zzg) exit 4;; *.lento) sleep 6; exit 3;; esac\nprintf '%s\\n' \"$1\" >> \"" +
+                           (dir_ / "desktop.log").string() + "\"\n");
+    script("visor-falso", "printf '%s|' \"$@\" >> \"" + (dir_ / "visor.log").string() + "\"\necho >> \"" +
+                              (dir_ / "visor.log").string() + "\"\n");
+    setenv("PATH", (bin_.string() + ":" + saved_[0].second.value_or("/usr/bin:/bin")).c_str(), 1);
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data-home").c_str(), 1);
+    setenv("XDG_DATA_DIRS", ((dir_ / "data-a").string() + ":" + (dir_ / "data-b").string()).c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    entry("data-home", "visor.desktop", "Name=Visor falso\nName[es]=Visor de prueba\nExec=visor-falso --ver %f\n");
+    entry("data-a", "visor.desktop", "Name=Otro visor\nExec=otro\n");
+    entry("data-a", "oculto.desktop", "Name=Oculto\nExec=visor-falso\nNoDisplay=true\n");
+    entry("data-home", "borrado.desktop", "Name=Borrado\nExec=visor-falso\nHidden=true\n");
+    entry("data-b", "borrado.desktop", "Name=Borrado abajo\nExec=visor-falso\n");
+    entry("data-b", "enlace.desktop", "Name=Enlace\nType=Link\nURL=https://example.com\n", false);
+    entry("data-b", "sin-programa.desktop", "Name=Sin programa\nExec=no-existe-brevant\nTryExec=no-existe-brevant\n");
+    entry("data-b", "kde/okular.desktop", "Name=Anotador\nExec=visor-falso --anotar %U\nTryExec=visor-falso\n");
+    set_open_with_dialog([this](const std::string& file, const std::vector<DesktopProgram>& programs) {
+      asked_.push_back(file);
+      shown_ = programs;
+      return answer_;
+    });
+  }
+  void TearDown() override {
+    set_open_with_dialog(nullptr);
+    for (const auto& [name, value] : saved_)
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+  }
+  void script(const std::string& name, const std::string& body) {
+    std::ofstream(bin_ / name) << "#!/bin/sh\n" << body;
+    fs::permissions(bin_ / name, fs::perms::owner_all);
+  }
+  void entry(const std::string& folder, const std::string& name, const std::string& keys, bool application = true) {
+    const fs::path file = dir_ / folder / "applications" / name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "# prueba\n[Desktop Entry]\n" << (application ? "Type=Application\n" : "") << keys
+                        << "\n[Desktop Action Nueva]\nName=Nueva ventana\nExec=visor-falso --nueva\n";
+  }
+  // The lines a detached program has written once it has `count` of them (a
+  // bounded wait).
+  std::vector<std::string> lines(const std::string& log, size_t count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 500; ++i) {
+      out.clear();
+      std::istringstream in(slurp(dir_ / log));
+      for (std::string line; std::getline(in, line);) out.push_back(line);
+      if (out.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return out;
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  fs::path bin_;
+  std::optional<std::string> answer_;
+  std::vector<std::string> asked_;
+  std::vector<DesktopProgram> shown_;
+};
+
+TEST_F(OpenWithTest, TheDesktopsProgramsByName) {
+  const std::vector<DesktopProgram> programs = desktop_programs();
+  std::vector<std::string> seen;
+  for (const DesktopProgram& p : programs) seen.push_back(p.id + "=" + p.name + "=" + p.exec);
+  // The user's entry over the system's of the same id; the hidden one hides
+  // the later folder's too; not shown, no application, a missing TryExec
+  // left out; an entry in a subfolder known as "kde-okular.desktop".
+  EXPECT_EQ(seen, (std::vector<std::string>{"kde-okular.desktop=Anotador=visor-falso --anotar %U",
+                                            "visor.desktop=Visor de prueba=visor-falso --ver %f"}));
+}
+
+TEST(CommandForFile, ArgumentsAndFieldCodes) {
+  const std::string file = "/tmp/un informe; $(touch X).zzq";
+  struct Case {
+    const char* exec;
+    std::vector<std::string> argv;
+  };
+  const Case cases[] = {
+      {"visor --ver %f", {"visor", "--ver", file}},
+      {"visor %U --fin", {"visor", file, "--fin"}},
+      {"visor --archivo=%u", {"visor", "--archivo=" + file}},
+      {"visor", {"visor", file}},
+      {"visor --clase %c %i %k", {"visor", "--clase", file}},
+      {"visor 100%% %F", {"visor", "100%", file}},
+      {"\"/opt/mi visor/bin\" \"con \\\"comillas\\\" y \\\\\" %f", {"/opt/mi visor/bin", "con \"comillas\" y \\", file}},
+      {"  visor\t-a   -b  ", {"visor", "-a", "-b", file}},
+      {"\"%f\" visor", {"%f", "visor", file}},
+      {"visor \"sin cerrar", {}},
+      {"", {}},
+      {"%i %c", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(command_for_file(c.exec, file), c.argv) << c.exec;
+}
+
+// A file no program opens offers the choice: a program of the list or a
+// command typed opens it, a cancel runs nothing; a file the desktop opens
+// offers nothing.
+TEST_F(OpenWithTest, ShellDocOffersTheChoiceOnlyWhenNothingOpensTheFile) {
+  struct Case {
+    const char* what;
+    const char* name;                 // the file's name
+    std::optional<std::string> answer;  // the dialog's
+    bool offered;
+    const char* viewer;  // the viewer's arguments, "" for none
+  };
+  const Case cases[] = {
+      {"nothing opens it, a program chosen", "nota.zzq", "visor-falso --ver %f", true, "--ver|%|"},
+      {"the opener failed, a command typed", "otra nota.zzg", "visor-falso --propio", true, "--propio|%|"},
+      {"a cancel runs nothing", "tercera.zzq", std::nullopt, true, ""},
+      {"a command with an open quote runs nothing", "cuarta.zzq", "visor-falso \"--mal", true, ""},
+      {"the desktop opens it", "informe.txt", "visor-falso", false, ""},
+  };
+  size_t viewer_runs = 0, desktop_opens = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = (dir_ / c.name).string();
+    std::ofstream(file) << "texto";
+    asked_.clear();
+    shown_.clear();
+    answer_ = c.answer;
+    ShellDoc(file);
+    if (c.offered) {
+      EXPECT_EQ(asked_, std::vector<std::string>{file});
+      ASSERT_EQ(shown_.size(), 2u);
+      EXPECT_EQ(shown_[1].name, "Visor de prueba");
+    } else {
+      EXPECT_TRUE(asked_.empty());
+      EXPECT_EQ(lines("desktop.log", ++desktop_opens).back(), file);
+    }
+    if (*c.viewer) {
+      std::string expected = c.viewer;
+      expected.replace(expected.find('%'), 1, file);
+      EXPECT_EQ(lines("visor.log", ++viewer_runs).back(), expected);
+    }
+  }
+  // Nothing ran but what was chosen: the viewer once per choice, the
+  // desktop's opener only for the file it has a program for.
+  answer_ = "visor-falso --ultima";
+  ShellDoc((dir_ / "ultima.zzq").string());
+  EXPECT_EQ(lines("visor.log", viewer_runs + 1).size(), viewer_runs + 1);
+  EXPECT_EQ(lines("desktop.log", desktop_opens).size(), desktop_opens);
+}
+
+// An opener still at work when its answer is due runs the file's program in
+// the foreground: the file is open, and nothing is offered.
+TEST_F(OpenWithTest, AnOpenerStillAtWorkHasOpenedTheFile) {
+  ShellDoc((dir_ / "informe.lento").string());
+  EXPECT_TRUE(asked_.empty());
+}
+
+// Without a dialog (no window to show it) nothing is chosen and nothing runs.
+TEST_F(OpenWithTest, WithoutADialogNothingRuns) {
+  set_open_with_dialog(nullptr);
+  ShellDoc((dir_ / "nota.zzq").string());
+  answer_ = "visor-falso --despues";
+  set_open_with_dialog([this](const std::string&, const std::vector<DesktopProgram>&) { return answer_; });
+  ShellDoc((dir_ / "nota.zzq").string());
+  EXPECT_EQ(lines("visor.log", 1), std::vector<std::string>{"--despues|" + (dir_ / "nota.zzq").string() + "|"});
+}
+
 TEST(SecretSettings, AreKnownByName) {
   struct Case {
     const char* name;

@@ -35,7 +35,7 @@ std::string product_rows_sql(const std::string& conditions, const std::string& o
          "AND (SUBFAM.VenActua = 'S' OR ? <> 'V') AND (SUBFAM.ComActua = 'S' OR ? <> 'C') "
          "AND (SUBFAM.CstActua = 'S' OR ? <> 'T') AND (SUBFAM.PdxActua = 'S' OR ? <> 'P') "
          "AND (SUBFAM.StkActua = 'S' OR ? <> 'S') AND (PRODUC.Cod_famili = ? OR ? = 0) "
-         "AND PRODUC.DSTK_BAJA_ <> 'S' ORDER BY " + order;
+         "AND " + k_product_not_withdrawn + " ORDER BY " + order;
 }
 
 std::string product_nulls_first(const std::string& column) {
@@ -158,13 +158,18 @@ void ProductList::StartEvent() {
   tooltips[confirm->Name] = "Confirmar el Producto Seleccionado";
 }
 
+void open_product_screen_to_add(int switch_answer) {
+  if (switch_answer == 1 && qv_run_screen("tbrlprdnew", Decimal(0))) return;
+  qv_run_screen("tprdnew", Decimal(0));
+}
+
 void ProductList::AgregarEvent() {
   if (preference_ == "F" && criteria_.module == "VEN") {
     qv_errmw(k_forced_price_refusal);
     return;
   }
   grid->SaveGridPos();
-  qv_run_screen(switch_answer_ == 1 ? "tbrlprdnew" : "tprdnew", Decimal(0));
+  open_product_screen_to_add(switch_answer_);
   grid->RestoreGridPos();
   qv_refresh = 1;
 }

@@ -16,6 +16,11 @@ inline const char* k_forced_price_refusal = "No Permite Agregar Producto si Prec
 // How product codes show: nine digits, then two groups of three.
 inline const char* k_product_code_mask = "999999999 999 999";
 
+// "Agregar" of the product lists and of the router: with the installation
+// switch answering 1, the installation's own product screen "tbrlprdnew"
+// where one is registered; the system's product screen "tprdnew" otherwise.
+void open_product_screen_to_add(int switch_answer);
+
 // The criteria and answer that travel between the router and a list.
 struct ProductCriteria {
   Decimal code;                            // lowest product code
@@ -35,12 +40,17 @@ std::string attribute_for_module(const std::string& module);
 std::string attribute_string(const std::string& com, const std::string& ven, const std::string& stk,
                              const std::string& pdx, const std::string& cst);
 
+// The condition every product list puts on its rows: withdrawn products
+// (flag "S") left out, and one without the flag, as other programs may leave
+// one, left out too.
+inline const std::string k_product_not_withdrawn = "PRODUC.DSTK_BAJA_ <> 'S'";
+
 // The statement text of a product list: the columns of the list by code
 // (query columns as `product_list_definition` of wselprd2 takes them) from
 // the products with their family, subfamily and measure, the list's own
 // `conditions` first, then the name prefix, the five attribute parameters,
-// the family twice and the withdrawn products left out (a product without
-// the withdrawal flag, as other programs may leave one, is left out too).
+// the family twice and the withdrawn products left out
+// (k_product_not_withdrawn).
 std::string product_rows_sql(const std::string& conditions, const std::string& order);
 // An ORDER BY that puts the rows whose `column` is null first, as blank
 // ones, on every server.

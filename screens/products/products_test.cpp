@@ -203,6 +203,7 @@ struct AddCase {
   const char* module;
   const char* brulo;      // the installation switch
   const char* opened;     // the screen run, empty for none
+  bool installation_screen = true;  // "tbrlprdnew" registered
 };
 
 TEST_P(ProductLists, AddUnderForcedPrices) {
@@ -213,6 +214,8 @@ TEST_P(ProductLists, AddUnderForcedPrices) {
       {"a small f is not forced", "f", "VEN", "0", "tprdnew"},
       {"no preference row", "", "VEN", "0", "tprdnew"},
       {"the installation variant", "", "VEN", "1", "tbrlprdnew"},
+      {"the installation registers no screen of its own", "", "VEN", "1", "tprdnew", false},
+      {"the installation's screen, switch off", "", "COM", "0", "tprdnew", true},
   };
   for (const AddCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,6 +229,7 @@ TEST_P(ProductLists, AddUnderForcedPrices) {
         opened = m;
         product("70, 'TORNILLO NUEVO', 'AB070', 1, 1, ' ', ' '");
       });
+    if (!c.installation_screen) qv_register_screen("tbrlprdnew", nullptr);
     for (int which = 0; which < 2; ++which) {
       opened.clear();
       db_->exec("DELETE FROM PRODUC WHERE Cod_prod = 70");
@@ -530,6 +534,24 @@ TEST_P(ProductLists, AddOpensTheProductScreenAndTheListReloads) {
     EXPECT_FALSE(dialog.released);
     run_steps(d, dialog, "esc");
     EXPECT_EQ(dialog.code(), Decimal(123));
+  }
+  // Under the installation switch the system's product screen serves while
+  // no installation registers one of its own, and the installation's once
+  // one does: the dialog's "Agregar" is never silent.
+  setenv("BREVANT_SWITCH_BRULO", "1", 1);
+  int installation_screens = 0;
+  for (bool registered : {false, true}) {
+    SCOPED_TRACE(registered ? "the installation's screen registered" : "none registered");
+    if (registered) qv_register_screen("tbrlprdnew", [&](const QVValue&) { ++installation_screens; });
+    QVApplication::get().reset();
+    CW1440 dialog(Decimal(123), "COM");
+    FormDriver d(dialog);
+    d.open();
+    run_steps(d, dialog, "click ccw1440b8");
+    EXPECT_EQ(screens, 3);
+    EXPECT_EQ(installation_screens, registered ? 1 : 0);
+    EXPECT_TRUE(d.boxes().empty());
+    run_steps(d, dialog, "esc");
   }
 }
 

@@ -718,8 +718,6 @@ void register_tprdnew() {
       {.name = "tprdnew", .title = "Nuevo Producto", .run = run, .screen = [] {
          return std::make_unique<CT403>(Decimal(0));
        }});
-  // The installation's variant of the lists' "Agregar" opens the same screen.
-  qv_register_screen("tbrlprdnew", run);
 }
 
 }  // namespace brevant

@@ -81,8 +81,9 @@ class CT403 : public QVTransaction {
 // again; `code` comes back as it was given.
 void tprdnew(Decimal& code);
 
-// The module "tprdnew", which the product lists' "Agregar" opens, and the
-// variant "tbrlprdnew", which opens the same screen.
+// The module "tprdnew", which the product lists' "Agregar" opens (also
+// under the installation switch, when no installation registers its own
+// "tbrlprdnew").
 void register_tprdnew();
 
 }  // namespace brevant

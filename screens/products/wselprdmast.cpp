@@ -5,19 +5,22 @@
 #include "runtime/forms/model/qvapp.h"
 #include "runtime/forms/model/qvmenubar.h"
 #include "runtime/support/text.h"
+#include "screens/products/product_list.h"
 
 namespace brevant {
 namespace {
 
 const StatementDef k_w14343 = {"W14343", "SELECT MastCod, MastDes FROM MASTER WHERE MastCod = ? ORDER BY MastCod",
                                {b_dec(15, 0), b_char(15)}, {b_dec(15, 0)}};
-const StatementDef k_w14342 = {"W14342",
-                               "SELECT DSTK_BAJA_, ProdComent, ProdMastCo, Des_prod, Cod_prod FROM PRODUC "
-                               "WHERE (ProdMastCo = ?) AND (Des_prod like ?) AND (DSTK_BAJA_ <> 'S') "
-                               "ORDER BY ProdMastCo",
-                               {b_char(1), b_text(1000), b_dec(15, 0), b_char(40), b_dec(15, 0)},
-                               {b_dec(15, 0), b_char(40)},
-                               9};
+const StatementDef& w14342() {
+  static const std::string sql =
+      "SELECT DSTK_BAJA_, ProdComent, ProdMastCo, Des_prod, Cod_prod FROM PRODUC "
+      "WHERE (ProdMastCo = ?) AND (Des_prod like ?) AND (" + k_product_not_withdrawn + ") ORDER BY ProdMastCo";
+  static const StatementDef def = {"W14342", sql.c_str(),
+                                   {b_char(1), b_text(1000), b_dec(15, 0), b_char(40), b_dec(15, 0)},
+                                   {b_dec(15, 0), b_char(40)}, 9};
+  return def;
+}
 
 QVListDefinition panel_definition() {
   QVListDefinition d;
@@ -28,7 +31,7 @@ QVListDefinition panel_definition() {
   d.help_context = 263578;
   d.event_tag = "elPrd";
   d.program_field = "V18";
-  d.query = &k_w14342;
+  d.query = &w14342();
   d.attrs = {
       {.var = "a333cod_pr", .field = "sA333Cod_p", .type = 'N', .width = 15, .query_column = 5,
        .caption = " Producto ", .column_width = 120},

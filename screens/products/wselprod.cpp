@@ -134,7 +134,7 @@ void CW1440::AgregarEvent() {
     qv_errmw(k_forced_price_refusal);
     return;
   }
-  qv_run_screen(switch_answer_ == 1 ? "tbrlprdnew" : "tprdnew", Decimal(0));
+  open_product_screen_to_add(switch_answer_);
 }
 
 void CW1440::ElegirEvent() {
