@@ -368,8 +368,10 @@ struct FileSettings {
         continue;
       }
       const std::string name = qv_trim(line.substr(0, eq), k_blanks);
-      // A whole connection string in BREVANT_DSN may hold a password.
-      if (is_secret_setting(name) || (name == "BREVANT_DSN" && line.find('=', eq + 1) != std::string::npos))
+      // A whole connection string in BREVANT_DSN may hold a password, and
+      // any value may (a URL's, a connection string's).
+      if (is_secret_setting(name) || (name == "BREVANT_DSN" && line.find('=', eq + 1) != std::string::npos) ||
+          holds_secret_value(line.substr(eq + 1)))
         secret = true;
       if (!known_setting(name) && unknown.empty()) unknown = qv_visible(name);
       if (!known_setting(name))
