@@ -675,7 +675,8 @@ TEST(ConnectionString, FetchRefcursorsIsActedOn) {
                                "CREATE FUNCTION pg_temp.brevant_refcur() RETURNS refcursor LANGUAGE plpgsql AS "
                                "'DECLARE c refcursor := ''brevant_c''; BEGIN OPEN c FOR SELECT 42; RETURN c; END'"),
               0);
-    static const StatementDef call = {"TREFC1", "SELECT pg_temp.brevant_refcur()", {b_char(20)}, {}};
+    // The driver fetches a refcursor where the statement is a call.
+    static const StatementDef call = {"TREFC1", "{call pg_temp.brevant_refcur()}", {b_char(20)}, {}};
     Statement s(call, "TEST");
     ASSERT_EQ(s.fetch_first(), 0);
     EXPECT_EQ(qv_trim(s.s(1), " "), c.answer);
