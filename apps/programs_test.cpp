@@ -1395,6 +1395,13 @@ TEST(ConnectRefused, PasswordsInAnyStringAreMasked) {
       {"BREVANT_DSN", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;UID=u;PWD=DsnSecret2"},
       {"BREVANT_DSN", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;UID=u;pqopt={keepalives=1 password=PqSecret3}"},
       {"BREVANT_CONNECT", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;UID=u;pqopt={password=PqSecret3}"},
+      // A misspelt password key in pqopt, a part after a password without
+      // braces, a driver's log asked for: each refused, no piece shown.
+      {"BREVANT_CONNECT", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;UID=u;pqopt={passwd=PqSecret3}"},
+      {"BREVANT_DSN", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;UID=u;pqopt={keepalives=1 pass=PqSecret3}"},
+      {"BREVANT_CONNECT", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;UID=u;PWD=x;PqSecret3=y"},
+      {"BREVANT_CONNECT", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;UID=u;Pasword=x;PqSecret3=y"},
+      {"BREVANT_CONNECT", "Driver=PostgreSQL;Server=127.0.0.1;Port=1;UID=u;PWD=PqSecret3;CommLog=1"},
   };
   setenv("DAEMON", "FUGAZ", 1);
   setenv("BREVANT_RECONNECT_SECONDS", "0", 1);
@@ -1421,6 +1428,13 @@ TEST(ConnectRefused, PasswordsInAnyStringAreMasked) {
   EXPECT_EQ(r.code, 9) << r.output;
   EXPECT_NE(r.output.find("holds a secret"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("DsnSecret2"), std::string::npos) << r.output;
+  // A secret's line wrapped onto the next one: that line is named by its
+  // number, never shown.
+  std::ofstream(file) << "BREVANT_PWD =\nPqSecret3;{x}=y\n";
+  std::filesystem::permissions(file, std::filesystem::perms(0600));
+  r = run(BREVANT_DB, "sample");
+  EXPECT_EQ(r.output.find("PqSecret3"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("2"), std::string::npos) << r.output;
   std::filesystem::remove(file);
   for (const char* v : {"BREVANT_SETTINGS", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
 }

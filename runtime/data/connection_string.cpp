@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 #include <odbcinst.h>
 #include <sqlext.h>
@@ -23,12 +24,14 @@ namespace {
 bool same_key(const std::string& a, const std::string& b) { return qv_ascii_upper(a) == qv_ascii_upper(b); }
 
 // The keys the drivers read: the spelling written here, the one the
-// PostgreSQL driver reads in odbc.ini (SQLite's reads the first there too),
-// and another name in a string (a short form of psqlODBC's), as their
-// documentation lists them, the driver manager's own among them. `braces`:
-// the driver (or the driver manager) takes the value out of braces; for the
-// others a brace is part of the value. `readers`: who reads the key.
-enum class Form { Any, SslMode, Ports };
+// PostgreSQL driver reads in odbc.ini (SQLite's reads the first there too;
+// null where the driver reads none there), and another name in a string (a
+// short form of psqlODBC's), as the installed drivers read them (psqlODBC
+// 13.02's own table of keys), the driver manager's own among them.
+// `braces`: the driver (or the driver manager) takes the value out of
+// braces; for the others a brace is part of the value. `readers`: who reads
+// the key. `in_string`: read in a connection string (some only in odbc.ini).
+enum class Form { Any, SslMode, Ports, Trace };
 enum Reader : unsigned { k_pg = 1, k_lite = 2, k_manager = 4 };
 struct KnownKey {
   const char* key;
@@ -37,6 +40,7 @@ struct KnownKey {
   bool braces;
   Form form;
   unsigned readers;
+  bool in_string = true;
 };
 #define BREVANT_PG(key, abbr) {key, key, abbr, false, Form::Any, k_pg}
 #define BREVANT_LITE(key) {key, key, nullptr, false, Form::Any, k_lite}
@@ -49,25 +53,26 @@ constexpr KnownKey k_keys[] = {
     {"TraceFile", "TraceFile", nullptr, false, Form::Any, k_manager | k_lite},
     {"Server", "Servername", nullptr, false, Form::Any, k_pg},
     {"Port", "Port", nullptr, false, Form::Ports, k_pg},
-    {"Database", "Database", nullptr, false, Form::Any, k_pg | k_lite},
+    {"Database", "Database", "DX", false, Form::Any, k_pg | k_lite},
     {"UID", "Username", nullptr, false, Form::Any, k_pg},
     {"PWD", "Password", nullptr, true, Form::Any, k_pg | k_lite},
     {"SSLMode", "SSLmode", "CA", false, Form::SslMode, k_pg},
     {"pqopt", "pqopt", "D5", true, Form::Any, k_pg},
     {"ConnSettings", "ConnSettings", "A6", true, Form::Any, k_pg},
-    BREVANT_PG("CommLog", "B3"),
-    BREVANT_PG("Debug", "B2"),
+    // The driver's log of every message and its debug log, into the shared
+    // temporary folder, the connection string and its password among them.
+    {"CommLog", "CommLog", "B3", false, Form::Trace, k_pg},
+    {"Debug", "Debug", "B2", false, Form::Trace, k_pg},
+    // The options abbreviated in one value, the two logs among them.
+    {"CX", nullptr, nullptr, false, Form::Trace, k_pg},
     BREVANT_PG("Protocol", "A1"),
     BREVANT_PG("ReadOnly", "A0"),
     BREVANT_PG("Fetch", "A7"),
-    BREVANT_PG("Socket", "A8"),
     BREVANT_PG("UnknownSizes", "A9"),
     BREVANT_PG("FakeOidIndex", "A2"),
     BREVANT_PG("ShowOidColumn", "A3"),
     BREVANT_PG("RowVersioning", "A4"),
     BREVANT_PG("ShowSystemTables", "A5"),
-    BREVANT_PG("Optimizer", "B4"),
-    BREVANT_PG("Ksqo", "B5"),
     BREVANT_PG("UseDeclareFetch", "B6"),
     BREVANT_PG("TextAsLongVarchar", "B7"),
     BREVANT_PG("UnknownsAsLongVarchar", "B8"),
@@ -75,32 +80,27 @@ constexpr KnownKey k_keys[] = {
     BREVANT_PG("MaxVarcharSize", "B0"),
     BREVANT_PG("MaxLongVarcharSize", "B1"),
     BREVANT_PG("Parse", "C0"),
-    BREVANT_PG("CancelAsFreeStmt", "C1"),
     BREVANT_PG("ExtraSysTablePrefixes", "C2"),
-    BREVANT_PG("DisallowPremature", "C3"),
     BREVANT_PG("UpdatableCursors", "C4"),
     BREVANT_PG("LFConversion", "C5"),
     BREVANT_PG("TrueIsMinus1", "C6"),
     BREVANT_PG("ByteaAsLongVarBinary", "C7"),
     BREVANT_PG("UseServerSidePrepare", "C8"),
     BREVANT_PG("LowerCaseIdentifier", "C9"),
-    BREVANT_PG("GssAuthUseGSS", "D0"),
     BREVANT_PG("KeepaliveTime", "D1"),
     BREVANT_PG("KeepaliveInterval", "D2"),
-    BREVANT_PG("XaOpt", "D4"),
-    BREVANT_PG("NumericAs", "D6"),
+    {"NumericAs", "D6", "D6", false, Form::Any, k_pg},  // odbc.ini names it by its short form
     BREVANT_PG("OptionalErrors", "D7"),
     BREVANT_PG("BatchSize", "D8"),
     BREVANT_PG("IgnoreTimeout", "D9"),
-    BREVANT_PG("UniqueIndex", nullptr),
+    BREVANT_PG("FetchRefcursors", "DA"),
     BREVANT_PG("Lie", nullptr),
     BREVANT_PG("BI", nullptr),  // the type int8 columns are reported as
     BREVANT_PG("AB", nullptr),  // extra options
-    BREVANT_PG("CX", nullptr),  // the options abbreviated in one value
-    BREVANT_PG("Logdir", nullptr),
-    BREVANT_PG("TranslationName", nullptr),
-    BREVANT_PG("TranslationDLL", nullptr),
-    BREVANT_PG("TranslationOption", nullptr),
+    // Read only in odbc.ini (and odbcinst.ini), never in a string.
+    {"UniqueIndex", "UniqueIndex", nullptr, false, Form::Any, k_pg, false},
+    {"TranslationDLL", "TranslationDLL", nullptr, false, Form::Any, k_pg, false},
+    {"TranslationOption", "TranslationOption", nullptr, false, Form::Any, k_pg, false},
     BREVANT_LITE("Timeout"),
     BREVANT_LITE("StepAPI"),
     BREVANT_LITE("NoTXN"),
@@ -122,8 +122,15 @@ constexpr KnownKey k_keys[] = {
 // The known key a name is one of the spellings of; null for another key.
 const KnownKey* known_key(const std::string& name) {
   for (const KnownKey& k : k_keys)
-    if (same_key(name, k.key) || same_key(name, k.ini) || (k.other && same_key(name, k.other))) return &k;
+    if (same_key(name, k.key) || (k.ini && same_key(name, k.ini)) || (k.other && same_key(name, k.other))) return &k;
   return nullptr;
+}
+
+// The known key a name of a connection string is, among those a string can
+// give: null for one the drivers read only in odbc.ini.
+const KnownKey* string_key(const std::string& name) {
+  const KnownKey* k = known_key(name);
+  return k && k->in_string ? k : nullptr;
 }
 
 // The one spelling of a key for comparing: the known key's, else its own.
@@ -175,18 +182,39 @@ unsigned readers_of(const std::string& driver) {
 // The name a reader reads a known key by in odbc.ini.
 const char* ini_name(const KnownKey& k, unsigned readers) { return readers & k_pg ? k.ini : k.key; }
 
+// Whether `name` is near `candidate` by the nearness a misspelt key is told
+// by: within one edit (two for a name of six characters or more), and
+// fewer than the name has.
+bool near_key(const std::string& name, const std::string& candidate, size_t& d) {
+  const size_t limit = name.size() >= 6 ? 2 : 1;
+  d = distance(name, candidate);
+  return d <= limit && d < name.size();
+}
+
+// Whether a key's name is a password's, or near one: the drivers' PWD and
+// Password, libpq's password and sslpassword, by the nearness a misspelt
+// key is told by, and any name holding PASS or PW ("passwd", "pass",
+// "pword"). What such a key gives is a password wherever a string is shown.
+bool password_like(const std::string& name) {
+  const std::string u = qv_ascii_upper(qv_trim(name, " \t"));
+  if (u.find("PASS") != std::string::npos || u.find("PW") != std::string::npos) return true;
+  size_t d = 0;
+  for (const char* p : {"PWD", "PASSWORD", "SSLPASSWORD"})
+    if (near_key(u, p, d)) return true;
+  return false;
+}
+
 // A key the readers don't read, named with the one of theirs it is nearest
 // to, if one is near ("Databse: ¿Database?").
 std::string unknown_key(const std::string& name, unsigned readers, bool in_ini) {
   const std::string shown = qv_visible(qv_trim(name, " \t"));
-  const size_t limit = shown.size() >= 6 ? 2 : 1;
   const char* best = nullptr;
-  size_t best_distance = limit + 1;
+  size_t best_distance = SIZE_MAX;
   for (const KnownKey& k : k_keys) {
-    if (!(k.readers & readers)) continue;
+    if (!(k.readers & readers) || (in_ini ? !ini_name(k, readers) : !k.in_string)) continue;
     for (const char* candidate : {k.key, k.ini}) {
-      const size_t d = distance(shown, candidate);
-      if (d < best_distance && d < shown.size()) {
+      size_t d = 0;
+      if (candidate && near_key(shown, candidate, d) && d < best_distance) {
         best_distance = d;
         best = in_ini ? ini_name(k, readers) : k.key;
       }
@@ -207,6 +235,20 @@ std::string form_fault(const KnownKey& k, const std::string& written, const std:
   if (k.form == Form::Ports && (value.empty() || value.find_first_not_of("0123456789,") != std::string::npos))
     return written + "=" + qv_visible(value) + " no es un número de puerto";
   return "";
+}
+
+// A key that would switch the driver's logs on: they write every connection
+// string, its password included, into the shared temporary folder, readable
+// by others. Off (0) is taken; anything else, and CX (whose bits hold
+// them), is refused.
+std::string trace_fault(const KnownKey& k, const std::string& written, const std::string& value) {
+  if (k.form != Form::Trace) return "";
+  const bool cx = std::string(k.key) == "CX";
+  if (!cx && value.find_first_not_of('0') == std::string::npos) return "";
+  return (cx ? written + " abrevia opciones del controlador, entre ellas su registro,"
+             : written + "=" + qv_visible(value) + " enciende el registro del controlador,") +
+         " que escribe la cadena de conexión con su contraseña en la carpeta temporal compartida, legible por otros "
+         "usuarios";
 }
 
 void note_fault(ConnReading& r, const std::string& kind, const std::string& fault) {
@@ -387,6 +429,10 @@ ConnReading read_connection_string(const std::string& cs) {
   ConnReading r;
   size_t at = 0;
   const size_t n = cs.size();
+  // The key of a password just read without braces: a part after it that
+  // is no key the driver reads may be a piece of it (a password holding
+  // ";"), never shown.
+  std::string after_password;
   while (at < n) {
     if (cs[at] == ';') {
       ++at;
@@ -407,10 +453,19 @@ ConnReading read_connection_string(const std::string& cs) {
       at = stop + 1;
       continue;
     }
+    const KnownKey* k = string_key(qv_trim(cs.substr(at, eq - at), " \t"));
+    if (!k && !after_password.empty()) {
+      const size_t end = cs.find(';', eq);
+      ++r.valueless;
+      note_unreadable(r, "la parte que sigue a " + after_password +
+                             " no es una clave que el controlador lea: puede ser un trozo de la contraseña, que con "
+                             "\";\" se escribe entre llaves (" + after_password + "={…})");
+      at = end == std::string::npos ? n : end + 1;
+      continue;
+    }
     ConnAttribute a;
     a.written = cs.substr(at, eq - at);
     const std::string shown = qv_visible(qv_trim(a.written, " \t"));
-    const KnownKey* k = known_key(qv_trim(a.written, " \t"));
     if (blank_edged(a.written))
       note_unreadable(r, "hay blancos junto al \"=\" de " + shown +
                              " (el controlador lee la clave con ellos, como otra)");
@@ -462,7 +517,10 @@ ConnReading read_connection_string(const std::string& cs) {
         note_fault(r, "UNREADABLE", "el valor de " + shown + " va entre llaves, que el controlador deja como parte de él");
       else if (std::string f = form_fault(*k, shown, a.value); !f.empty())
         note_fault(r, "UNREADABLE", f);
+      else if (std::string t = trace_fault(*k, shown, a.value); !t.empty())
+        note_fault(r, "TRACE", t);
     }
+    after_password = !braced && (k ? std::string(k->key) == "PWD" : password_like(a.written)) ? shown : "";
     add_read(r, std::move(a));
     at = end + 1;
   }
@@ -486,6 +544,11 @@ ConnReading read_data_source(const std::string& dsn) {
       continue;
     }
     if (!(k->readers & readers)) continue;  // the other driver's: not read here
+    if (!ini_name(*k, readers)) {
+      // A key the driver reads in a string only.
+      note_fault(r, "UNKNOWN", unknown_key(name, readers, true));
+      continue;
+    }
     if (!same_key(name, ini_name(*k, readers))) {
       // The driver reads only its own name of an attribute in odbc.ini.
       note_fault(r, "UNREADABLE",
@@ -499,6 +562,8 @@ ConnReading read_data_source(const std::string& dsn) {
     a.value = odbc_ini_value(dsn, name);
     if (std::string f = form_fault(*k, name + " en odbc.ini", a.value); !f.empty() && !a.value.empty())
       note_fault(r, "UNREADABLE", f);
+    else if (std::string t = trace_fault(*k, name + " en odbc.ini", a.value); !t.empty())
+      note_fault(r, "TRACE", t);
     add_read(r, std::move(a));
   }
   return r;
@@ -563,7 +628,7 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
   ConnReading source;
   if (!dsn.empty() && readers) source = read_data_source(dsn);
   if (!source.fault_kind.empty())
-    note_fault(r, source.fault_kind, source.fault + " (en el origen de datos " + qv_visible(dsn) + " de odbc.ini)");
+    note_fault(r, source.fault_kind, source.fault + ", en el origen de datos " + qv_visible(dsn) + " de odbc.ini");
   // PostgreSQL: no rollback by the driver, whatever level the string or its
   // data source names: the driver's savepoints would collide with the
   // chained commits and with the savepoints set here where needed, and a
@@ -592,10 +657,12 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
       if (long limit = query_timeout_seconds(); limit > 0) keep += " tcp_user_timeout=" + std::to_string(limit * 1000);
       r.attributes.push_back(known_attribute("pqopt", keep));
     }
-    // The driver's log of every message (Debian's odbcinst.ini turns it
-    // on) only where the operator's string or data source asks for it.
-    if (!gives_attribute(r.attributes, "CommLog") && !gives_attribute(source.attributes, "CommLog"))
-      r.attributes.push_back(known_attribute("CommLog", "0"));
+    // The driver's logs off (Debian's odbcinst.ini turns its log of every
+    // message on): they would write the password into the shared temporary
+    // folder. A string or data source may only say 0 itself.
+    for (const char* log : {"CommLog", "Debug"})
+      if (!gives_attribute(r.attributes, log) && !gives_attribute(source.attributes, log))
+        r.attributes.push_back(known_attribute(log, "0"));
   }
   // SQLite: a mistyped path is an error, not a new empty database; only the
   // schema command creates the file. A data source of odbc.ini is checked
@@ -632,22 +699,40 @@ std::string odbc_add_login(std::string s, const std::string& uid, const std::str
 
 namespace {
 
-// libpq's options with the passwords' values masked (password, and
-// sslpassword, the client key's passphrase); all of them masked when they
-// can't be read.
+// libpq's options with the values of password keys masked (password,
+// sslpassword, the client key's passphrase, and any key near them: a
+// misspelt one is no option libpq reads, but the value is still the
+// password meant); all of them masked when they can't be told apart (no
+// "=", a quote never closed): a piece of a password may stand anywhere.
 std::string pqopt_masked(const std::string& pqopt) {
-  char* error = nullptr;
-  PQconninfoOption* opts = PQconninfoParse(pqopt.c_str(), &error);
-  if (error) PQfreemem(error);
-  if (!opts) return "***";
-  std::string out;
-  for (PQconninfoOption* o = opts; o->keyword; ++o) {
-    if (!o->val) continue;
-    if (!out.empty()) out += ' ';
-    const std::string_view keyword = o->keyword;
-    out += std::string(keyword) + "=" + (keyword.ends_with("password") ? "***" : o->val);
+  const size_t n = pqopt.size();
+  auto blank = [&](size_t i) { return i < n && std::isspace(static_cast<unsigned char>(pqopt[i])); };
+  std::vector<std::pair<size_t, size_t>> secrets;
+  for (size_t i = 0;;) {
+    while (blank(i)) ++i;
+    if (i >= n) break;
+    const size_t key = i;
+    while (i < n && !blank(i) && pqopt[i] != '=') ++i;
+    const std::string name = pqopt.substr(key, i - key);
+    while (blank(i)) ++i;
+    if (i >= n || pqopt[i] != '=') return "***";
+    ++i;
+    while (blank(i)) ++i;
+    const size_t value = i;
+    if (i < n && pqopt[i] == '\'') {
+      for (++i; i < n && pqopt[i] != '\''; ++i)
+        if (pqopt[i] == '\\') ++i;
+      if (i >= n) return "***";
+      ++i;
+    } else {
+      for (; i < n && !blank(i); ++i)
+        if (pqopt[i] == '\\') ++i;
+      i = std::min(i, n);
+    }
+    if (data_internal::password_like(name)) secrets.emplace_back(value, i);
   }
-  PQconninfoFree(opts);
+  std::string out = pqopt;
+  for (auto it = secrets.rbegin(); it != secrets.rend(); ++it) out.replace(it->first, it->second - it->first, "***");
   return out;
 }
 
@@ -675,8 +760,8 @@ std::string odbc_masked(const std::string& cs) {
     std::string shown;
     if (is_password(*a)) shown = "***";
     else if (a->raw) shown = "…";
-    else if (a->key == "pqopt" && qv_ascii_upper(a->value).find("PASSWORD") != std::string::npos)
-      shown = "{" + pqopt_masked(a->value) + "}";
+    else if (std::string masked = a->key == "pqopt" ? pqopt_masked(a->value) : a->value; masked != a->value)
+      shown = "{" + masked + "}";
     else continue;
     out.replace(a->value_begin, a->value_end - a->value_begin, shown);
   }

@@ -52,7 +52,9 @@ using ConnAttributes = std::vector<ConnAttribute>;
 // "UNREADABLE" (blanks around "=", a brace not closed, a value the driver
 // takes in another way than written), "PQOPT" (an option the driver refuses
 // inside pqopt), "UNKNOWN" (a key the driver the store reaches does not
-// read: it would be passed over without a word). `fault` names keys, never
+// read: it would be passed over without a word), "TRACE" (a key that would
+// switch the driver's logs on, which write the password into the shared
+// temporary folder). `fault` names keys, never
 // a value. The reading goes on past a fault, so `attributes` holds what
 // could be read.
 struct ConnReading {

@@ -212,3 +212,33 @@ TEST(ConnectionString, PasswordWithSyntaxCharactersLeavesTheRestWhole) {
   unsetenv("BREVANT_PWD");
   set_fatal_handler(nullptr);
 }
+
+// A server that asks for a password when the string gives PWD empty: the
+// empty PWD is what to mend (it wins over BREVANT_PWD, which is passed
+// over), in BREVANT_CONNECT or a whole string in BREVANT_DSN; a string
+// without PWD is told to give BREVANT_PWD. No advice shows the password.
+TEST(ConnectionRefusal, AnEmptyPwdInTheStringIsTheOneToMend) {
+  struct Case {
+    const char* setting;
+    const char* value;
+    bool empty_pwd;
+  } cases[] = {
+      {"BREVANT_CONNECT", "Driver=PostgreSQL;Server=h;UID=u;PWD=", true},
+      {"BREVANT_CONNECT", "Driver=PostgreSQL;Server=h;Password=;UID=u", true},
+      {"BREVANT_DSN", "Driver=PostgreSQL;Server=h;UID=u;PWD={}", true},
+      {"BREVANT_CONNECT", "Driver=PostgreSQL;Server=h;UID=u", false},
+  };
+  setenv("BREVANT_PWD", "Zq9mark", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    unsetenv("BREVANT_CONNECT");
+    unsetenv("BREVANT_DSN");
+    setenv(c.setting, c.value, 1);
+    const std::string text = connect_refusal_text("NOPASSWORD", "");
+    EXPECT_EQ(text.find("Zq9mark"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.setting), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"PWD=\"") != std::string::npos, c.empty_pwd) << text;
+    EXPECT_EQ(text.find("dé BREVANT_PWD") != std::string::npos, !c.empty_pwd) << text;
+  }
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_PWD"}) unsetenv(v);
+}

@@ -17,7 +17,10 @@ namespace brevant {
 // gives them, for the connection string `cs`: its attributes and those of
 // the data source it names in odbc.ini (the string's win), the TLS ones
 // first, then host, port, database, user and password, then every option of
-// `pqopt`, which win over the ones before. Empty when the string names no
+// `pqopt` (the reader refuses there an option the attributes also give, as
+// `password` beside PWD or BREVANT_PWD, so none stands in for another; a
+// password given only there is the login's, and masked, as every key near a
+// password's, wherever the string is shown). Empty when the string names no
 // PostgreSQL driver, or when its `pqopt` is not in libpq's syntax.
 // No sslmode given is the driver's own default, disable.
 using PgParameters = std::vector<std::pair<std::string, std::string>>;

@@ -12,11 +12,17 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <odbcinst.h>
 
 #include "runtime/data/connection_string.h"
+#include "runtime/data/qvconnect.h"
 #include "runtime/data/qvlib.h"
+#include "runtime/data/statement.h"
+#include "runtime/support/text.h"
+#include "testing/common/ci.h"
 #include "testing/common/unique_name.h"
 #include "testing/db/fake_server.h"
+#include "testing/db/test_db.h"
 
 using namespace brevant;
 using brevant::testing::FakePgServer;
@@ -124,9 +130,11 @@ TEST(ConnectionString, KeysAreMatchedWhole) {
   EXPECT_EQ(odbc_attribute(built, "Timeout"), "1");
   EXPECT_EQ(odbc_attribute(built, "CommLog"), "0");
   EXPECT_NE(odbc_attribute(built, "pqopt").find("keepalives=1"), std::string::npos);
-  st.dsn = "Driver=PostgreSQL;Server=h;CommLog=1;pqopt={sslmode=require}";
+  EXPECT_EQ(odbc_attribute(built, "Debug"), "0");
+  st.dsn = "Driver=PostgreSQL;Server=h;CommLog=0;pqopt={sslmode=require}";
   const std::string asked = data_internal::connection_string(SQL_NULL_HENV, st, false);
-  EXPECT_EQ(odbc_attribute(asked, "CommLog"), "1");
+  EXPECT_EQ(odbc_attribute(asked, "CommLog"), "0");
+  EXPECT_EQ(odbc_repeated_key(asked), "") << asked;
   EXPECT_EQ(odbc_attribute(asked, "pqopt"), "sslmode=require");
   st.dsn = "Driver=SQLite3;Database=postgres.db";
   EXPECT_FALSE(data_internal::odbc_gives(data_internal::connection_string(SQL_NULL_HENV, st, false), "CommLog"));
@@ -349,11 +357,11 @@ TEST(ConnectionString, EveryKeyKnownOrRefused) {
        "pqopt={sslrootcert=/etc/brevant/root.crt keepalives=1 keepalives_idle=30}",
        ""},
       {"Driver=PostgreSQL;Server=127.0.0.1;Port=5432;Database=brevant;UID=postgres;PWD=", ""},
-      {"Driver=PostgreSQL;Servername=h;Username=u;Password=p;ReadOnly=0;B3=0;Debug=0;Fetch=100;Socket=4096;"
+      {"Driver=PostgreSQL;Servername=h;Username=u;Password=p;ReadOnly=0;B3=0;Debug=0;Fetch=100;FetchRefcursors=1;"
        "UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;TextAsLongVarchar=1;BoolsAsChar=1;Parse=0;"
        "UseDeclareFetch=0;ExtraSysTablePrefixes=dd_;LFConversion=0;UpdatableCursors=1;TrueIsMinus1=0;BI=0;"
        "ByteaAsLongVarBinary=1;UseServerSidePrepare=1;LowerCaseIdentifier=0;KeepaliveTime=30;"
-       "KeepaliveInterval=10;NumericAs=-1;OptionalErrors=0;BatchSize=100;IgnoreTimeout=0;CX=1c305008b;AB=0;"
+       "KeepaliveInterval=10;NumericAs=-1;OptionalErrors=0;BatchSize=100;IgnoreTimeout=0;AB=0;DX=brevant;Lie=0;"
        "Description=tienda;Trace=No;TraceFile=/tmp/t",
        ""},
       {"qor", ""},
@@ -475,4 +483,207 @@ TEST(PgLogin, EverySpellingKeepsThePasswordFromAStranger) {
     EXPECT_EQ(stranger.connections() > before, c.asked);
     EXPECT_EQ(stranger.received().find(secret), std::string::npos);
   }
+}
+
+namespace {
+
+// psqlODBC's own table of the keys it reads in a connection string (its
+// long names and short forms), as the installed driver holds it.
+const char* const k_driver_keys[] = {
+    "DSN", "driver", "Description", "Database", "DX", "Servername", "server", "Username", "UID", "Password",
+    "pwd", "Port", "ReadOnly", "A0", "Protocol", "A1", "ShowOidColumn", "A3", "FakeOidIndex", "A2",
+    "RowVersioning", "A4", "ShowSystemTables", "A5", "ConnSettings", "A6", "pqopt", "D5", "UpdatableCursors",
+    "C4", "LFConversion", "C5", "TrueIsMinus1", "C6", "BI", "NumericAs", "D6", "ByteaAsLongVarBinary", "C7",
+    "UseServerSidePrepare", "C8", "LowerCaseIdentifier", "C9", "KeepaliveTime", "D1", "KeepaliveInterval", "D2",
+    "BatchSize", "D8", "OptionalErrors", "D7", "IgnoreTimeout", "D9", "SSLmode", "CA", "AB", "Fetch", "A7",
+    "UnknownSizes", "A9", "Lie", "Parse", "C0", "UseDeclareFetch", "B6", "MaxVarcharSize", "B0",
+    "MaxLongVarcharSize", "B1", "TextAsLongVarchar", "B7", "UnknownsAsLongVarchar", "B8", "BoolsAsChar", "B9",
+    "ExtraSysTablePrefixes", "C2", "FetchRefcursors", "DA"};
+// Keys of older psqlODBC releases that the installed one no longer has.
+const char* const k_keys_gone[] = {"Ksqo", "XaOpt", "DisallowPremature", "Socket", "Optimizer",
+                                   "CancelAsFreeStmt", "GssAuthUseGSS"};
+
+// The installed PostgreSQL driver's library, as the driver manager finds it.
+std::string installed_driver() {
+  char path[1024] = {0};
+  SQLGetPrivateProfileString("PostgreSQL", "Driver", "", path, sizeof path, "odbcinst.ini");
+  std::string p = path;
+  if (p.empty() || !std::filesystem::exists(p)) p = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so";
+  std::ifstream in(p, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "";
+}
+
+data_internal::ConnReading store_reading(const std::string& given) {
+  data_internal::StoreSettings st;
+  st.dsn = given;
+  return data_internal::store_connection(SQL_NULL_HENV, st, false);
+}
+
+}  // namespace
+
+// The keys read are the installed driver's: every key of its own table is
+// in the driver's library and is taken, in a string (the two logs only off,
+// below) and, by its odbc.ini name, in a data source; a key it no longer
+// has is refused as any unknown one, in a string and in a data source, in
+// plain words.
+TEST(ConnectionString, TheKeysAreTheInstalledDriversOwn) {
+  const std::string driver = installed_driver();
+  if (driver.empty()) {
+    if (brevant::testing::in_ci()) FAIL() << "the PostgreSQL driver's library is not installed";
+    GTEST_SKIP() << "the PostgreSQL driver's library is not installed";
+  }
+  for (const char* key : k_driver_keys) {
+    SCOPED_TRACE(key);
+    EXPECT_NE(driver.find(std::string(key) + '\0'), std::string::npos);
+    const std::string k = qv_ascii_upper(key);
+    const std::string value = k == "SSLMODE" || k == "CA" ? "require" : k == "PQOPT" || k == "D5" ? "{keepalives=1}" : "1";
+    const auto r = store_reading(k == "DRIVER" || k == "DSN" ? "Driver=PostgreSQL;Server=h"
+                                                             : "Driver=PostgreSQL;" + std::string(key) + "=" + value);
+    EXPECT_EQ(r.fault_kind, "") << r.fault;
+  }
+  for (const char* key : {"CommLog", "B3", "Debug", "B2"}) {
+    SCOPED_TRACE(key);
+    EXPECT_NE(driver.find(std::string(key) + '\0'), std::string::npos);
+    EXPECT_EQ(store_reading("Driver=PostgreSQL;Server=h;" + std::string(key) + "=0").fault_kind, "");
+  }
+  OdbcIni ini(
+      "[pg_refcur]\nDriver=PostgreSQL\nServername=h\nFetchRefcursors=1\nD6=-1\nLie=0\n"
+      "[pg_ksqo]\nDriver=PostgreSQL\nServername=h\nKsqo=1\n"
+      "[pg_xaopt]\nDriver=PostgreSQL\nServername=h\nXaOpt=1\n"
+      "[pg_disallow]\nDriver=PostgreSQL\nServername=h\nDisallowPremature=1\n");
+  EXPECT_EQ(store_reading("pg_refcur").fault_kind, "") << store_reading("pg_refcur").fault;
+  EXPECT_EQ(store_reading("Driver=PostgreSQL;Server=h;DA=1").fault_kind, "");
+  EXPECT_EQ(store_reading("Driver=PostgreSQL;Server=h;DX=brevant").fault_kind, "");
+  EXPECT_EQ(odbc_attribute(data_internal::connection_string(SQL_NULL_HENV, data_internal::StoreSettings{.dsn = "Driver=PostgreSQL;DX=tienda"}, false), "Database"), "tienda");
+  for (const char* key : k_keys_gone) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(driver.find(std::string(key) + '\0'), std::string::npos);
+    const auto r = store_reading("Driver=PostgreSQL;Server=h;" + std::string(key) + "=1");
+    EXPECT_EQ(r.fault_kind, "UNKNOWN");
+    EXPECT_EQ(r.fault.rfind(key, 0), 0u) << r.fault;
+  }
+  for (const char* dsn : {"pg_ksqo", "pg_xaopt", "pg_disallow"}) {
+    SCOPED_TRACE(dsn);
+    const auto r = store_reading(dsn);
+    EXPECT_EQ(r.fault_kind, "UNKNOWN");
+    EXPECT_NE(r.fault.find(dsn), std::string::npos) << r.fault;
+    EXPECT_EQ(r.fault.find('('), std::string::npos) << r.fault;  // no words nested in words
+  }
+}
+
+// The driver's logs (CommLog and Debug, under either name, and CX, which
+// abbreviates them among other options) would write the connection string
+// and its password into the shared temporary folder: asked for in a string
+// or a data source they are refused, off is taken, and the programs give
+// both off themselves where neither names them.
+TEST(ConnectionString, TheDriversLogsAreRefused) {
+  OdbcIni ini(
+      "[pg_commlog]\nDriver=PostgreSQL\nServername=h\nCommLog=1\n"
+      "[pg_debug]\nDriver=PostgreSQL\nServername=h\nDebug=2\n"
+      "[pg_logs_off]\nDriver=PostgreSQL\nServername=h\nCommLog=0\nDebug=0\n");
+  struct Case {
+    std::string given;
+    const char* kind;
+  } cases[] = {
+      {"Driver=PostgreSQL;Server=h;PWD=Zq9mark;CommLog=1", "TRACE"},
+      {"Driver=PostgreSQL;Server=h;PWD=Zq9mark;B3=1", "TRACE"},
+      {"Driver=PostgreSQL;Server=h;PWD=Zq9mark;Debug=1", "TRACE"},
+      {"Driver=PostgreSQL;Server=h;PWD=Zq9mark;B2=yes", "TRACE"},
+      {"Driver=PostgreSQL;Server=h;PWD=Zq9mark;CX=2ffff", "TRACE"},
+      {"pg_commlog", "TRACE"},
+      {"pg_debug", "TRACE"},
+      {"Driver=PostgreSQL;Server=h;PWD=Zq9mark;CommLog=0;Debug=00", ""},
+      {"pg_logs_off", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    const auto r = store_reading(c.given);
+    EXPECT_EQ(r.fault_kind, c.kind) << r.fault;
+    EXPECT_EQ(r.fault.find("Zq9mark"), std::string::npos) << r.fault;
+  }
+  data_internal::StoreSettings st;
+  st.dsn = "pg_logs_off";
+  EXPECT_FALSE(data_internal::odbc_gives(data_internal::connection_string(SQL_NULL_HENV, st, false), "CommLog"));
+  st.dsn = "Driver=PostgreSQL;Server=h";
+  const std::string built = data_internal::connection_string(SQL_NULL_HENV, st, false);
+  EXPECT_EQ(odbc_attribute(built, "CommLog"), "0");
+  EXPECT_EQ(odbc_attribute(built, "Debug"), "0");
+}
+
+// No piece of a password in any line: a misspelt password key in pqopt or
+// in the string is masked as a password, and a part after a password
+// written without braces (a password holding ";") is never named: the
+// string is refused as one whose parts can't be told apart.
+TEST(ConnectionString, NoPieceOfAPasswordIsShown) {
+  const char* keys[] = {"passwd", "pwd", "pasword", "pass", "Passwort", "pw", "pswd", "PassWrd", "password1",
+                        "sslpasword"};
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    const std::string in_pqopt = "Driver=PostgreSQL;Server=h;pqopt={sslrootcert=/r.crt " + std::string(key) + "=Zq9mark}";
+    auto r = store_reading(in_pqopt);
+    EXPECT_NE(r.fault_kind, "");
+    for (const std::string& shown : {odbc_masked(in_pqopt), r.fault}) EXPECT_EQ(shown.find("Zq9mark"), std::string::npos) << shown;
+    EXPECT_NE(odbc_masked(in_pqopt).find("sslrootcert=/r.crt"), std::string::npos) << odbc_masked(in_pqopt);
+    const std::string in_string = "Driver=PostgreSQL;Server=h;" + std::string(key) + "=Zq9mark;UID=u";
+    r = store_reading(in_string);
+    for (const std::string& shown : {odbc_masked(in_string), r.fault}) EXPECT_EQ(shown.find("Zq9mark"), std::string::npos) << shown;
+  }
+  for (const std::string cs : {"Driver=PostgreSQL;Server=h;PWD=x;Zq9mark=y", "Driver=PostgreSQL;Server=h;PWD=x;Zq9mark={a;b};UID=u",
+                               "Driver=PostgreSQL;Server=h;Pasword=x;Zq9mark=y;UID=u",
+                               "Driver=PostgreSQL;Server=h;PWD=Caja#7;{x}=y;Zq9mark=1"}) {
+    SCOPED_TRACE(cs);
+    const auto r = store_reading(cs);
+    EXPECT_NE(r.fault_kind, "");
+    for (const std::string& shown : {odbc_masked(cs), r.fault}) EXPECT_EQ(shown.find("Zq9mark"), std::string::npos) << shown;
+  }
+  // A braced password ends where its brace does: the key after it is a key.
+  const auto braced = store_reading("Driver=PostgreSQL;Server=h;PWD={x};Databse=y");
+  EXPECT_EQ(braced.fault_kind, "UNKNOWN");
+  EXPECT_NE(braced.fault.find("Databse"), std::string::npos) << braced.fault;
+}
+
+// FetchRefcursors, a key the installed driver reads, connects and is acted
+// on from a string and from a data source: a function's refcursor comes
+// back as the rows it points to.
+TEST(ConnectionString, FetchRefcursorsIsActedOn) {
+  const char* pg = std::getenv("BREVANT_TEST_PG");
+  if (!pg || !*pg) {
+    if (brevant::testing::in_ci()) FAIL() << "no PostgreSQL server";
+    GTEST_SKIP() << "no PostgreSQL server";
+  }
+  OdbcIni ini("[brevant_refcur]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" + test_port() +
+              "\nDatabase=brevant\nUsername=postgres\nFetchRefcursors=1\n");
+  set_fatal_handler([](const std::string& m) { throw brevant::testing::FatalStop(m); });
+  struct Case {
+    const char* connect;  // BREVANT_CONNECT, "" the data source
+    std::string dsn;
+    const char* answer;
+  } cases[] = {
+      {"FetchRefcursors=1", "qor", "42"},
+      {"DA=1", "qor", "42"},
+      {"", "brevant_refcur", "42"},
+      {"FetchRefcursors=0", "qor", "brevant_c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.connect) + " " + c.dsn);
+    if (*c.connect) setenv("BREVANT_CONNECT", (std::string(pg) + ";" + c.connect).c_str(), 1);
+    else unsetenv("BREVANT_CONNECT");
+    setenv("BREVANT_DSN", c.dsn.c_str(), 1);
+    qvconnected = false;
+    ASSERT_NO_THROW(qv_csc01()) << QV_DB_LastConnectError();
+    ASSERT_EQ(QV_DB_ExecDirect(hconn_default,
+                               "CREATE FUNCTION pg_temp.brevant_refcur() RETURNS refcursor LANGUAGE plpgsql AS "
+                               "'DECLARE c refcursor := ''brevant_c''; BEGIN OPEN c FOR SELECT 42; RETURN c; END'"),
+              0);
+    // The driver fetches a refcursor where the statement is a call.
+    static const StatementDef call = {"TREFC1", "{call pg_temp.brevant_refcur()}", {b_char(20)}, {}};
+    Statement s(call, "TEST");
+    ASSERT_EQ(s.fetch_first(), 0);
+    EXPECT_EQ(qv_trim(s.s(1), " "), c.answer);
+    s.closable();
+    qv_csend();
+  }
+  unsetenv("BREVANT_CONNECT");
+  unsetenv("BREVANT_DSN");
+  set_fatal_handler(nullptr);
 }

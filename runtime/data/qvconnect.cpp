@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 
+#include "runtime/data/connection_string.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/qvlib.h"
 #include "runtime/support/operator.h"
@@ -109,8 +110,20 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   if (state == "UNREADABLE" || state == "PQOPT")
     return "La cadena de conexión " + src.of + " no puede usarse como está (" + detail +
            "): el controlador la leería de otro modo; corríjala";
-  if (state == "NOPASSWORD")
+  if (state == "TRACE")
+    return "La cadena de conexión " + src.of + " no puede usarse como está: " + detail +
+           "; quite esa clave (CommLog y Debug pueden quedar en 0)";
+  if (state == "NOPASSWORD") {
+    // A PWD given empty in the string is the string's: BREVANT_PWD is then
+    // passed over, so it is the empty value that is to mend.
+    const std::string connect = setting("BREVANT_CONNECT", "");
+    const std::string given = connect.empty() ? setting("BREVANT_DSN", "") : connect;
+    if (src.whole && data_internal::odbc_gives(given, "PWD") && odbc_attribute(given, "PWD").empty())
+      return "El servidor pide una contraseña y la conexión no da ninguna: PWD está vacío en " + where +
+             ", y un PWD dado, aunque vacío, deja BREVANT_PWD sin usar: dé la contraseña en PWD, o quite \"PWD=\" de " +
+             in_it + " para que valga BREVANT_PWD";
     return "El servidor pide una contraseña y la conexión no da ninguna: dé BREVANT_PWD (o PWD en " + where + ")";
+  }
   if (state == "28000")
     return "El servidor rechazó el usuario o esta conexión [28000] (un usuario que no existe, o pg_hba.conf sin "
            "entrada para este equipo, usuario y base): revise BREVANT_UID y BREVANT_PWD (o UID en " + where +

@@ -692,12 +692,47 @@ bool stands_for_text(const Parsed& p, GMimeObject* part) {
   return qv_trim(other, " \t\r\n") == qv_trim(p.text, " \t\r\n");
 }
 
+// Quoted-printable as RFC 2045 6.7 advises a robust decoder: a "=" that
+// begins no escape of two hex digits and no soft line break is kept as it
+// stands (written "=3D"), and the blanks between a soft break's "=" and its
+// line end, which transports add, are dropped. "" when the text needs no
+// mending.
+std::string quoted_printable_mended(const std::string& body) {
+  std::string out;
+  bool mended = false;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != '=') {
+      out += body[i];
+      continue;
+    }
+    if (i + 2 < body.size() && std::isxdigit(static_cast<unsigned char>(body[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(body[i + 2]))) {
+      out.append(body, i, 3);
+      i += 2;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < body.size() && (body[j] == ' ' || body[j] == '\t')) ++j;
+    if (j == body.size() || body[j] == '\r' || body[j] == '\n') {
+      // A soft line break (at the very end, too).
+      out += '=';
+      mended = mended || j > i + 1;
+      i = j - 1;
+      continue;
+    }
+    out += "=3D";
+    mended = true;
+  }
+  return mended ? out : "";
+}
+
 // Whether a part's content, in its transfer encoding, decodes whole: base64
 // of its alphabet only (line breaks and blanks aside) that decodes to
-// something when it holds anything, quoted-printable whose every "=" is an
-// escape of two hex digits or ends its line. GMime's decoders pass over
-// what they can't read, so a broken body would be saved as less than it
-// was, or as nothing. "" when it decodes, else why not.
+// something when it holds anything, in whole groups of four, its padding
+// only at its end; quoted-printable always does, a stray "=" kept as it
+// stands (the part's content is mended for that). GMime's decoders pass
+// over what they can't read, so a broken body would be saved as less than
+// it was, or as nothing. "" when it decodes, else why not.
 std::string undecodable(GMimePart* leaf) {
   GMimeDataWrapper* content = g_mime_part_get_content(leaf);
   GMimeStream* stream = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
@@ -711,26 +746,31 @@ std::string undecodable(GMimePart* leaf) {
   g_mime_stream_reset(stream);
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
-    size_t digits = 0, other = 0;
+    size_t digits = 0, padding = 0;
+    bool after_padding = false;
     for (char c : body) {
-      if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/') ++digits;
-      else if (c == '=') ++other;
-      else if (!blank(c)) return "base64 con caracteres fuera de su alfabeto";
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/') {
+        ++digits;
+        after_padding = after_padding || padding > 0;
+      } else if (c == '=') {
+        ++padding;
+      } else if (!blank(c)) {
+        return "base64 con caracteres fuera de su alfabeto";
+      }
     }
-    if (digits == 0 && other > 0) return "base64 que no da nada";
-    if (digits % 4 == 1) return "base64 cortado";
+    if (digits == 0 && padding > 0) return "base64 que no da nada";
+    if (after_padding) return "base64 con datos tras su relleno";
+    // A last group of 1, 2 or 3 characters without its padding, or padding
+    // beyond it: the encoding was cut.
+    if ((digits + padding) % 4 != 0 || padding > 2) return "base64 cortado";
     return "";
   }
-  for (size_t i = 0; i < body.size(); ++i) {
-    if (body[i] != '=') continue;
-    if (i + 2 < body.size() && std::isxdigit(static_cast<unsigned char>(body[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(body[i + 2]))) {
-      i += 2;
-      continue;
-    }
-    size_t j = i + 1;
-    while (j < body.size() && (body[j] == ' ' || body[j] == '\t')) ++j;
-    if (j < body.size() && body[j] != '\r' && body[j] != '\n') return "quoted-printable con un escape roto";
+  if (const std::string mended = quoted_printable_mended(body); !mended.empty()) {
+    GMimeStream* kept = g_mime_stream_mem_new_with_buffer(mended.data(), mended.size());
+    GMimeDataWrapper* wrapper = g_mime_data_wrapper_new_with_stream(kept, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    g_mime_part_set_content(leaf, wrapper);
+    g_object_unref(wrapper);
+    g_object_unref(kept);
   }
   return "";
 }

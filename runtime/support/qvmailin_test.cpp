@@ -525,11 +525,12 @@ std::string mime_part(const std::string& type, const std::string& body, const st
 // the HTML rendering of the text the message keeps (or that same text
 // again) stands for it: an invitation, a card or a text that differs
 // beside it is saved like any part. A part whose transfer encoding does not
-// decode whole (base64 outside its alphabet, decoding to nothing or cut
-// short, quoted-printable with a broken escape), the message's text among
-// them, leaves the message there with nothing of it saved, its good parts
-// included; one that decodes (blanks and line breaks in base64, soft line
-// breaks) is saved. Over IMAP (marking read) and POP3 (deleting).
+// decode whole (base64 outside its alphabet, decoding to nothing, cut short
+// or going on after its padding), the message's text among them, leaves the
+// message there with nothing of it saved, its good parts included; one that
+// decodes (blanks and line breaks in base64, soft line breaks, a stray "="
+// in quoted-printable kept as it stands) is saved whole. Over IMAP (marking
+// read) and POP3 (deleting).
 TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
   const std::string good = mime_part("text/csv; name=\"primero.csv\"", "1001;3");
   struct Case {
@@ -558,8 +559,32 @@ TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
       {"Cortado", "mixed", good + mime_part("application/pdf; name=\"corto.pdf\"", "JVBERi0xL", "base64"), "", {},
        "cortado"},
       {"Texto roto", "mixed", mime_part("text/plain", "SG9sYQ==\n$$$$", "base64") + good, "", {}, "alfabeto"},
-      {"Escape roto", "mixed", good + mime_part("text/csv; name=\"qp.csv\"", "precio =ZZ 10", "quoted-printable"), "",
-       {}, "escape roto"},
+      // Base64 whose last group is cut, or that goes on after its padding:
+      // every length of a last group, padding in the middle, after the end.
+      {"Grupo de 1", "mixed", good + mime_part("application/pdf; name=\"g1.pdf\"", "QUJDR", "base64"), "", {},
+       "cortado"},
+      {"Grupo de 2", "mixed", good + mime_part("application/pdf; name=\"g2.pdf\"", "QUJDRE", "base64"), "", {},
+       "cortado"},
+      {"Grupo de 3", "mixed", good + mime_part("application/pdf; name=\"g3.pdf\"", "QUJD\nREU", "base64"), "", {},
+       "cortado"},
+      {"Relleno de mas", "mixed", good + mime_part("application/pdf; name=\"r3.pdf\"", "QUJDRA===", "base64"), "",
+       {}, "cortado"},
+      {"Relleno en medio", "mixed", good + mime_part("application/pdf; name=\"rm.pdf\"", "QUI=QUJD", "base64"), "",
+       {}, "relleno"},
+      {"Tras el fin", "mixed", good + mime_part("application/pdf; name=\"tf.pdf\"", "QUJDRA==\nQQ==", "base64"), "",
+       {}, "relleno"},
+      {"Texto cortado", "mixed", mime_part("text/plain", "SG9sYQ=\nx", "base64") + good, "", {}, "relleno"},
+      {"Grupos enteros", "mixed",
+       mime_part("application/pdf; name=\"d1.pdf\"", "QUJDRA==", "base64") +
+           mime_part("application/pdf; name=\"d2.pdf\"", "QUJD REU=", "base64") +
+           mime_part("application/pdf; name=\"d3.pdf\"", "QUJD\nREVG\n", "base64"),
+       "", {{"d1.pdf", "ABCD"}, {"d2.pdf", "ABCDE"}, {"d3.pdf", "ABCDEF"}}, ""},
+      // A "=" that begins no escape is kept as it stands, as RFC 2045 advises;
+      // the blanks a transport adds after a soft break's "=" are dropped.
+      {"Igual suelto", "mixed",
+       mime_part("text/plain", "Total =A pagar=\n=3D ok =\t\nfin =4", "quoted-printable") + good +
+           mime_part("text/csv; name=\"qp.csv\"", "precio =ZZ 10", "quoted-printable"),
+       "Total =A pagar= ok fin =4", {{"primero.csv", "1001;3"}, {"qp.csv", "precio =ZZ 10"}}, ""},
       {"Bien codificado", "mixed",
        mime_part("text/plain", "SG9s\n YQ==", "base64") +
            mime_part("application/pdf; name=\"bien.pdf\"", "JVBE Ri0x\nLjQK\n", "base64") +

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -98,12 +99,13 @@ bool is_proxy_variable(const std::string& upper_name) { return ends_with(upper_n
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // `value` with the password of every URL in it taken out ("scheme://user:pw@host"
-// becomes "scheme://user@host"); `found` tells whether there was any. As
-// curl reads a URL, its authority runs from its "://" to the first "/", "?"
-// or "#" (or a blank, or the next URL), and its login to the last "@" in
-// there, so a password holding "@" is still found and an "@" of the path is
-// no login. With `bare`, the value may be a proxy's "user:pw@host:port"
-// without a scheme.
+// becomes "scheme://user@host"); `found` tells whether there was any. A URL
+// is read as curl and libpq both read it: its authority runs from its "://"
+// to the first "/" (or a blank, or the next URL), and its login to the last
+// "@" in there, so a password holding "@", "?" or "#" (which curl takes for
+// the authority's end and libpq for part of the password) is still found,
+// and an "@" of the path is no login. With `bare`, the value may be a
+// proxy's "user:pw@host:port" without a scheme.
 std::string without_url_passwords(const std::string& value, bool bare, bool& found) {
   found = false;
   std::vector<size_t> starts;  // where each login may begin
@@ -115,7 +117,7 @@ std::string without_url_passwords(const std::string& value, bool bare, bool& fou
     const size_t from = starts[i];
     size_t to = i + 1 < starts.size() ? starts[i + 1] - 3 : value.size();
     for (size_t k = from; k < to; ++k)
-      if (is_blank(value[k]) || value[k] == '/' || value[k] == '?' || value[k] == '#') {
+      if (is_blank(value[k]) || value[k] == '/') {
         to = k;
         break;
       }
@@ -131,7 +133,38 @@ std::string without_url_passwords(const std::string& value, bool bare, bool& fou
   return out;
 }
 
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Whether the value gives a secret under a key of its own: "KEY=value" (or
+// "KEY = value") whose key is a secret's name by the same rule as a
+// variable's, or PWD, the drivers' password key. It finds the password of
+// a connection string ("Driver=...;UID=u;PWD=pw", "...;Password=pw"), of
+// libpq's options ("host=db password=pw", a pqopt) and of a URL's query
+// ("?user=u&password=pw").
+bool gives_secret_key(std::string_view value) {
+  for (size_t i = 0; i < value.size();) {
+    if (!word_char(value[i]) || (i > 0 && word_char(value[i - 1]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < value.size() && word_char(value[end])) ++end;
+    size_t eq = end;
+    while (eq < value.size() && (value[eq] == ' ' || value[eq] == '\t')) ++eq;
+    const std::string key(value.substr(i, end - i));
+    if (eq < value.size() && value[eq] == '=' && (qv_ascii_upper(key) == k_pwd || is_secret_setting(key))) return true;
+    i = end;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool holds_secret_value(std::string_view value) {
+  bool found = false;
+  without_url_passwords(std::string(value), false, found);
+  return found || gives_secret_key(value);
+}
 
 std::vector<std::string> environment_without_secrets() {
   std::vector<std::string> out;
@@ -142,13 +175,16 @@ std::vector<std::string> environment_without_secrets() {
     if (is_secret_setting(name) ||
         std::find(std::begin(k_child_secret_names), std::end(k_child_secret_names), upper) != std::end(k_child_secret_names))
       continue;
-    // A URL with a password in it: a proxy is still reached, with its login
-    // name only (its server asks for the rest); anything else is left out.
+    // A URL with a password in its login: a proxy is still reached, with its
+    // login name only (its server asks for the rest); anything else with a
+    // password in it is left out.
+    const std::string value = entry.substr(std::min(eq + 1, entry.size()));
+    if (gives_secret_key(value)) continue;
     bool found = false;
     const bool proxy = is_proxy_variable(upper);
-    const std::string value = without_url_passwords(entry.substr(std::min(eq + 1, entry.size())), proxy, found);
+    const std::string kept = without_url_passwords(value, proxy, found);
     if (!found) out.push_back(entry);
-    else if (proxy) out.push_back(name + "=" + value);
+    else if (proxy) out.push_back(name + "=" + kept);
   }
   return out;
 }

@@ -20,13 +20,20 @@ namespace brevant {
 // a word after another, and any holding PASSWORD, PASSWD, SECRET, TOKEN,
 // PASSPHRASE or CREDENTIAL anywhere (in any case).
 bool is_secret_setting(std::string_view name);
+// A value that holds a password, whatever its name: a URL with one in its
+// login, as curl or libpq reads it ("postgres://u:pw@db/x", a "#" or "?"
+// in the password too), or a "KEY=value" whose key is a secret's name by
+// the rule above, or PWD: a connection string's ("...;UID=u;PWD=pw",
+// "Password=pw"), libpq's options ("host=db password=pw") or a URL's query
+// ("?user=u&password=pw").
+bool holds_secret_value(std::string_view value);
 // This process's environment ("NAME=value") without the system's secrets:
 // the environment of every program the system starts, so that no helper,
 // viewer or office program inherits a password or a key. Left out besides:
 // BREVANT_DSN (it may hold a whole connection string), and every variable
-// whose value holds a URL with a password ("postgres://u:pw@db/x"), except
-// a proxy's (a name ending in _PROXY, any case), which is kept with the
-// password taken out of its URL ("http://u@proxy:3128").
+// whose value holds a password (above), except a proxy's (a name ending in
+// _PROXY, any case) whose only password is its URL's login's: it is kept
+// with the password taken out ("http://u@proxy:3128").
 std::vector<std::string> environment_without_secrets();
 
 // Starts argv[0] (looked up in PATH) with the arguments as they are, in the

@@ -353,7 +353,13 @@ struct FileSettings {
     std::map<std::string, std::string> read;
     std::map<std::string, int> line_of;  // the line each name was first given on
     bool secret = false;
-    std::string unknown;  // the first name that is no setting of the programs
+    // The first name that is no setting of the programs, as the refusal
+    // says it.
+    std::string unknown;
+    // A line right after a secret's that is no setting may be the secret's
+    // value wrapped onto it: it is named by its number only, never shown.
+    int secret_line = 0;
+    std::set<std::string> hidden;  // names only ever said by their lines
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -368,15 +374,28 @@ struct FileSettings {
         continue;
       }
       const std::string name = qv_trim(line.substr(0, eq), k_blanks);
-      // A whole connection string in BREVANT_DSN may hold a password.
-      if (is_secret_setting(name) || (name == "BREVANT_DSN" && line.find('=', eq + 1) != std::string::npos))
+      const bool wrapped = !known_setting(name) && secret_line > 0 && number == secret_line + 1;
+      // A whole connection string in BREVANT_DSN may hold a password, and
+      // any value may (a URL's, a connection string's).
+      if (is_secret_setting(name) || (name == "BREVANT_DSN" && line.find('=', eq + 1) != std::string::npos) ||
+          holds_secret_value(line.substr(eq + 1)) || wrapped) {
         secret = true;
-      if (!known_setting(name) && unknown.empty()) unknown = qv_visible(name);
-      if (!known_setting(name))
-        warnings.push_back("the settings file " + path + ", line " + std::to_string(number) + ", names " +
-                           qv_visible(name) + ", which is no setting of the programs: it is ignored");
+        secret_line = number;
+      }
+      if (wrapped) hidden.insert(name);
+      const std::string line_said = "the settings file " + path + ", line " + std::to_string(number);
+      if (!known_setting(name) && unknown.empty())
+        unknown = wrapped ? "has a line that is no setting of the programs (line " + std::to_string(number) +
+                                ", right after a secret's)"
+                          : "names " + qv_visible(name) + ", which is no setting of the programs";
+      if (wrapped)
+        warnings.push_back(line_said + ", right after a secret's line, is no setting of the programs (the secret's "
+                                       "value may have gone on onto it): it is ignored");
+      else if (!known_setting(name))
+        warnings.push_back(line_said + ", names " + qv_visible(name) + ", which is no setting of the programs: it is ignored");
       if (auto [first, fresh] = line_of.emplace(name, number); !fresh)
-        errors.push_back("the settings file " + path + " gives " + qv_visible(name) + " twice, on lines " +
+        errors.push_back("the settings file " + path + " gives " +
+                         (hidden.count(name) ? std::string("the same name") : qv_visible(name)) + " twice, on lines " +
                          std::to_string(first->second) + " and " + std::to_string(number) + ": keep one of them");
       read[name] = qv_trim(line.substr(eq + 1), k_blanks);
     }
@@ -397,9 +416,9 @@ struct FileSettings {
       refused = what + " holds a secret (a password, a key or BREVANT_CONNECT) and others can read it: chmod o-r " +
                 path;
     else if (!unknown.empty() && (st.st_mode & S_IROTH))
-      refused = what + " names " + unknown +
-                ", which is no setting of the programs (a misspelt secret would be there for anyone to read), and "
-                "others can read it: mend the name, or chmod o-r " + path;
+      refused = what + " " + unknown +
+                " (a misspelt secret would be there for anyone to read), and others can read it: mend the name, or "
+                "chmod o-r " + path;
     if (refused.empty()) values = std::move(read);
   }
 };

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "testing/common/ci.h"
 #include "testing/common/unique_name.h"
 
@@ -298,6 +300,59 @@ TEST(SettingsFile, ModesOwnersNamesAndLines) {
         EXPECT_EQ(setting(c.name, ""), c.value);
       }
     }
+  });
+}
+
+// A line right after a secret's that is no setting may be the secret's
+// value gone on onto it (a wrapped line): it is named by its number only,
+// and the file is a secret's. No warning, problem or refusal shows any
+// piece of it; a line that follows no secret is named as before.
+TEST(SettingsFile, ALineAfterASecretIsNamedByItsNumberOnly) {
+  struct Case {
+    const char* text;
+    mode_t mode;
+    int line;            // the line said by its number
+    bool refused;        // others can read a secret's file
+    const char* name;    // a setting still read...
+    const char* value;   // ...and its value
+  } cases[] = {
+      {"BREVANT_UID = u\nBREVANT_PWD =\nCaja#7;{x}=y\n", 0600, 3, false, "BREVANT_UID", "u"},
+      {"BREVANT_UID = u\nBREVANT_PWD =\nCaja#7;{x}=y\n", 0644, 3, true, "", ""},
+      {"BREVANT_MAIL_PASSWORD = ab\ncd=Caja#7ef\nBREVANT_UID = u\n", 0640, 2, false, "BREVANT_UID", "u"},
+      {"BREVANT_PWD = a\nCaja#7=1\nCaja#7b=2\n", 0600, 3, false, "BREVANT_PWD", "a"},
+      {"BREVANT_CONNECT = Driver=X;PWD=a\nCaja#7=1\n", 0600, 2, false, "", ""},
+      {"BREVANT_DGI_HOST = https://u:Caja#7@dgi.example\nmore=Caja#7\n", 0600, 2, false, "", ""},
+  };
+  with_own_folders({{"/tmp", "0755"}}, [&] {
+    const std::filesystem::path file = own_folder_for_settings() / "brevant.conf";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      std::filesystem::remove(file);
+      std::ofstream(file) << c.text;
+      ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+      Env env("BREVANT_SETTINGS", file.c_str());
+      const std::string refused = settings_file_refused();
+      EXPECT_EQ(refused.empty(), !c.refused) << refused;
+      std::vector<std::string> said = settings_warnings();
+      for (const std::string& p : settings_problems()) said.push_back(p);
+      said.push_back(refused);
+      bool numbered = false;
+      for (const std::string& line : said) {
+        EXPECT_EQ(line.find("Caja"), std::string::npos) << line;
+        EXPECT_EQ(line.find("{x}"), std::string::npos) << line;
+        numbered = numbered || std::regex_search(line, std::regex("\\b" + std::to_string(c.line) + "\\b"));
+      }
+      EXPECT_TRUE(numbered);
+      if (*c.name) {
+        EXPECT_EQ(setting(c.name, ""), c.value);
+      }
+    }
+    // Not after a secret: the name is said.
+    std::filesystem::remove(file);
+    std::ofstream(file) << "BREVANT_UID = u\nBREVANT_RECONECT_SECONDS = 1\n";
+    ::chmod(file.c_str(), 0600);
+    Env env("BREVANT_SETTINGS", file.c_str());
+    EXPECT_TRUE(mentions(settings_warnings(), "BREVANT_RECONECT_SECONDS"));
   });
 }
 

@@ -205,6 +205,16 @@ int XmlEnd() {
   return qv_xmlwrt->outputerror() != 0 ? 2 : 0;
 }
 
+namespace {
+
+// A call with no element open for it: refused, and so is the output.
+int no_element_open() {
+  qv_xmlwrt->refuse(QVXMLWriter::k_no_element);
+  return 2;
+}
+
+}  // namespace
+
 int XmlBeginElement(const std::string& name) {
   if (!qv_xmloutputstarted) return 1;
   qv_xmlwrt->writestartelement(name);
@@ -216,7 +226,7 @@ int XmlBeginElement(const std::string& name) {
 
 int XmlEndElement() {
   if (!qv_xmloutputstarted) return 1;
-  if (qv_xmllevel <= 0) return 2;
+  if (qv_xmllevel <= 0) return no_element_open();
   --qv_xmllevel;
   qv_xmlwrt->writeendelement();
   return 0;
@@ -224,14 +234,14 @@ int XmlEndElement() {
 
 int XmlValue(const std::string& name, const std::string& value) {
   if (!qv_xmloutputstarted) return 1;
-  if (qv_xmllevel <= 0) return 2;
+  if (qv_xmllevel <= 0) return no_element_open();
   qv_xmlwrt->writeelement(name, value);
   return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }
 
 int XmlText(const std::string& text) {
   if (!qv_xmloutputstarted) return 1;
-  if (qv_xmllevel <= 0) return 2;
+  if (qv_xmllevel <= 0) return no_element_open();
   qv_xmlwrt->writetext(text);
   return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }
@@ -240,7 +250,7 @@ int XmlRaw(const std::string& text) { return XmlText(text); }
 
 int XmlAtt(const std::string& name, const std::string& value) {
   if (!qv_xmloutputstarted) return 1;
-  if (qv_xmllevel <= 0) return 2;
+  if (qv_xmllevel <= 0) return no_element_open();
   qv_xmlwrt->writeattribute(name, value);
   return qv_xmlwrt->errorcode() != 0 ? 2 : 0;
 }

@@ -21,6 +21,7 @@ class QVXMLWriter {
   static constexpr int k_text = 2;      // a text XML can't carry
   static constexpr int k_name = 3;      // an element or attribute name that is no XML name
   static constexpr int k_attribute = 4; // an attribute after content, or one the element has already
+  static constexpr int k_no_element = 5; // a call that needs an open element, with none open
 
   void opentostring();
   // Starts a new output for `file_name`. The text is built in memory and
@@ -48,6 +49,10 @@ class QVXMLWriter {
   void writeelement(std::string_view name, std::string_view value);
   // Closes the innermost open element.
   void writeendelement();
+  // Records a call refused before it reached the writer (the facade's, with
+  // no element open for it): the output then holds less than it was asked
+  // to, as after any refused write.
+  void refuse(int code) { accept(false, code); }
   const std::string& resultingstring() const { return out_; }
   // Closes every element still open and writes the file, when there is one
   // and every write since the output was opened succeeded. Its error code
@@ -86,8 +91,8 @@ class QVXMLWriter {
 // given; and 2 when, on a started output, it is refused: no element open
 // for it, a text XML can't carry, a name that is no XML name, an attribute
 // after content or given twice, a file that can't be written. A call that
-// does not answer 0 writes nothing. XmlEnd writes the file only when the
-// writer refused nothing since XmlStart: 2 when it did or the file can't be
+// does not answer 0 writes nothing. XmlEnd writes the file only when no
+// call was refused since XmlStart: 2 when one was or the file can't be
 // written, and then nothing is written at the name: a file that stood there
 // stays as it was, and where none stood none is made.
 extern std::unique_ptr<QVXMLWriter> qv_xmlwrt;  // made by the first XmlStart

@@ -162,7 +162,6 @@ TEST_F(XmlFacade, WritesTheFileOfItsFirstStart) {
   EXPECT_EQ(XmlEndElement(), 0);
   EXPECT_EQ(XmlEndElement(), 0);
   EXPECT_EQ(qv_xmllevel, 0);
-  EXPECT_EQ(XmlEndElement(), 2);  // no element open
   EXPECT_EQ(XmlEnd(), 0);
   EXPECT_FALSE(qv_xmloutputstarted);
   EXPECT_EQ(read_file(first), "<Pedido nro=\"15\"><Linea><Cant>3 &lt; 4</Cant>a&amp;b&lt;c&gt;</Linea></Pedido>");
@@ -322,6 +321,40 @@ TEST_F(XmlFacade, TheEndAnswersTheFirstRefusal) {
     EXPECT_EQ(read_file(file), "<Doc></Doc>");
     fs::remove(file);
   }
+}
+
+// A call with no element open for it is a refused call like any: the end
+// answers 2 and writes nothing, before the first element as after the last
+// one closed; a file already at the name stays as it was.
+TEST_F(XmlFacade, ACallWithNoElementOpenFailsTheEnd) {
+  struct Case {
+    const char* what;
+    std::function<int()> call;
+  } cases[] = {
+      {"XmlText", [] { return XmlText("suelto"); }},
+      {"XmlRaw", [] { return XmlRaw("suelto"); }},
+      {"XmlEndElement", [] { return XmlEndElement(); }},
+      {"XmlValue", [] { return XmlValue("v", "x"); }},
+      {"XmlAtt", [] { return XmlAtt("a", "b"); }},
+  };
+  for (const Case& c : cases)
+    for (bool after_root : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (after_root ? " after the root" : " before any element"));
+      const fs::path file = dir_ / "suelto.xml", kept = dir_ / "previo.xml";
+      std::ofstream(kept) << "anterior";
+      for (const fs::path& p : {file, kept}) {
+        ASSERT_EQ(XmlStart(p.string()), 0);
+        if (after_root) {
+          ASSERT_EQ(XmlBeginElement("a"), 0);
+          ASSERT_EQ(XmlEndElement(), 0);
+        }
+        EXPECT_EQ(c.call(), 2);
+        EXPECT_EQ(XmlEnd(), 2);
+        EXPECT_FALSE(qv_xmloutputstarted);
+      }
+      EXPECT_FALSE(fs::exists(file));
+      EXPECT_EQ(read_file(kept), "anterior");
+    }
 }
 
 // The output file takes its name whole at the end: a link planted at the
