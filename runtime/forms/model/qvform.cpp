@@ -681,8 +681,16 @@ void QVForm::KeyPress(int key) {
 void QVForm::ClickControl(QVControl& control) {
   if (released) return;
   if (!control.CanActivate() || control.qv_noacc_cond) {
-    const bool passed = (control.has_readonly && control.ReadOnly) || control.qv_noacc_cond;
-    if (passed && control.Enabled && control.Visible && focused_ != &control) ClickPassedField(control);
+    if (!control.Enabled || !control.Visible || focused_ == &control) return;
+    const bool read_only = control.has_readonly && control.ReadOnly;
+    if (read_only) {
+      ClickPassedField(control);
+    } else if (control.passed_over()) {
+      // A field its rule passes over hands the focus on as Tab from it
+      // does: to the next control that takes it, the controls before that
+      // one (the field among them) validated on the way.
+      if (QVControl* next = next_tab_stop(*this, &control, 1)) focus_control(*next);
+    }
     return;
   }
   auto click = [&] {
