@@ -683,13 +683,14 @@ void QVForm::ClickControl(QVControl& control) {
   if (!control.CanActivate() || control.qv_noacc_cond) {
     if (!control.Enabled || !control.Visible || focused_ == &control) return;
     const bool read_only = control.has_readonly && control.ReadOnly;
-    if (read_only) {
-      ClickPassedField(control);
-    } else if (control.passed_over()) {
+    const bool on_form = at(control.qvobjorder) == &control;  // not on a tab page
+    if (control.passed_over() && !read_only && on_form) {
       // A field its rule passes over hands the focus on as Tab from it
       // does: to the next control that takes it, the controls before that
       // one (the field among them) validated on the way.
       if (QVControl* next = next_tab_stop(*this, &control, 1)) focus_control(*next);
+    } else if (read_only || control.qv_noacc_cond) {
+      ClickPassedField(control);
     }
     return;
   }

@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "A105Tipo", "A106Cantidad"},
                    {"Campo Cantidad fuera de rango"}},
         ScriptCase{"a click on a disabled field does nothing", "click A103Saldo", "A100Codigo", {},
+                   {}},
+        ScriptCase{"a click on a field its When passes over hands the focus on, as Tab would",
+                   "type 5; tab; type Ana; tab; tab; click A106Cantidad", "cmdConfirmar",
+                   {"A100Codigo", "A101Nombre", "A102Clave", "A103Saldo", "A104Activo", "A105Tipo",
+                    "A106Cantidad"},
                    {}}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) {
       return "case" + std::to_string(info.index);
