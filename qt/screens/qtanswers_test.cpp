@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,21 @@ class QtProfileAnswers : public QtAnswers {
                             "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 90, 30)"})
       db_->exec(sql);
   }
+  // A new profile 8 with `description`, confirmed, and one line of 30 days
+  // at `percent` typed into its grid: the grid, or null when the focus did
+  // not get there.
+  static QtGridView* new_profile_line(QtFormView& view, const char* description, const char* percent) {
+    field(view, "CT284A122", "8");
+    field(view, "CT284A150", description);
+    click(view, "cCT284B3");  // the header written: on to the lines
+    auto* lines = view.findChild<QtGridView*>("CT284S39");
+    if (!lines || QApplication::focusWidget() != lines->editor()) return nullptr;
+    for (const char* typed : {"30", percent}) {
+      QTest::keyClicks(lines->editor(), typed);
+      QTest::keyClick(lines->editor(), Qt::Key_Tab);
+    }
+    return lines;
+  }
   // The ways out of a screen: Salir, Esc (as often as it takes, at most
   // three times) and the window's close box.
   enum class Leave { salir, esc, close_box };
@@ -300,41 +316,34 @@ TEST_F(QtProfileAnswers, AClickIntoAFieldPassedOverHandsTheFocusOnToTheNextField
 // nothing stored.
 TEST_F(QtProfileAnswers, LettersInAHeadersNumberFieldDoNotHoldTheScreenOpen) {
   db_->exec("INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (200, 'ADULTOS', 'E')");
-  for (Leave how : {Leave::salir, Leave::esc, Leave::close_box}) {
-    SCOPED_TRACE(static_cast<int>(how));
-    {
-      SCOPED_TRACE("the map's key");
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<QVTransaction>()> screen;
+    const char* field;
+    const char* salir;
+  };
+  const Case cases[] = {
+      {"the map's key", [] { return std::make_unique<CT311>(); }, "CT311A857", "cCT311B4"},
+      {"the profile's bonus", [] { return std::make_unique<CT284>(7); }, "CT284A2077", "cCT284B4"},
+  };
+  for (Leave how : {Leave::salir, Leave::esc, Leave::close_box})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", way out " + std::to_string(static_cast<int>(how)));
       size_t shown = boxes().size();
-      CT311 screen;
+      std::unique_ptr<QVTransaction> screen = c.screen();
       QtMainWindow window;
-      QtFormView* view = show_screen(window, screen, 830, 600);
+      QtFormView* view = show_screen(window, *screen, 830, 600);
       ASSERT_NE(view, nullptr);
-      field(*view, "CT311A857", "abc");
+      click(*view, c.field);
+      ASSERT_EQ(QApplication::focusWidget(), view->widget(c.field)) << first_box();
+      field(*view, c.field, "abc");
       ASSERT_EQ(boxes_since(shown), std::vector<std::string>{k_qv_not_a_number_text});
-      ASSERT_EQ(QApplication::focusWidget(), view->widget("CT311A857"));
-      leave(window, *view, screen, how, "cCT311B4");
-      EXPECT_TRUE(screen.released);
+      ASSERT_EQ(QApplication::focusWidget(), view->widget(c.field));
+      leave(window, *view, *screen, how, c.salir);
+      EXPECT_TRUE(screen->released);
       EXPECT_EQ(boxes_since(shown), std::vector<std::string>{k_qv_not_a_number_text});
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    {
-      SCOPED_TRACE("the profile's bonus");
-      size_t shown = boxes().size();
-      CT284 screen(7);
-      QtMainWindow window;
-      QtFormView* view = show_screen(window, screen, 830, 600);
-      ASSERT_NE(view, nullptr);
-      click(*view, "CT284A2077");
-      ASSERT_EQ(QApplication::focusWidget(), view->widget("CT284A2077")) << first_box();
-      field(*view, "CT284A2077", "abc");
-      ASSERT_EQ(boxes_since(shown), std::vector<std::string>{k_qv_not_a_number_text});
-      ASSERT_EQ(QApplication::focusWidget(), view->widget("CT284A2077"));
-      leave(window, *view, screen, how, "cCT284B4");
-      EXPECT_TRUE(screen.released);
-      EXPECT_EQ(boxes_since(shown), std::vector<std::string>{k_qv_not_a_number_text});
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
   EXPECT_EQ(stored("SELECT COUNT(*) FROM MAPA"), "1");
   EXPECT_EQ(stored("SELECT MapaDes FROM MAPA WHERE MapaCod = 200"), "ADULTOS");
   EXPECT_EQ(stored("SELECT COUNT(*) FROM PERFIL"), "1");
@@ -357,17 +366,8 @@ TEST_F(QtProfileAnswers, AProfileWithNoLinesDoesNotHoldTheScreenOpen) {
       QtMainWindow window;
       QtFormView* view = show_screen(window, screen, 830, 600);
       ASSERT_NE(view, nullptr);
-      field(*view, "CT284A122", "8");
-      ASSERT_EQ(screen.qv_mode, "INS") << first_box();
-      field(*view, "CT284A150", "ocho");
-      click(*view, "cCT284B3");  // the header written: on to the lines
-      auto* lines = view->findChild<QtGridView*>("CT284S39");
-      ASSERT_NE(lines, nullptr);
-      ASSERT_EQ(QApplication::focusWidget(), lines->editor()) << first_box();
-      for (const char* typed : {"30", "100"}) {
-        QTest::keyClicks(lines->editor(), typed);
-        QTest::keyClick(lines->editor(), Qt::Key_Tab);
-      }
+      QtGridView* lines = new_profile_line(*view, "ocho", "100");
+      ASSERT_NE(lines, nullptr) << first_box();
       QTest::keyClick(lines->editor(), Qt::Key_Escape);  // back to the header: committed
       ASSERT_EQ(boxes_since(shown), std::vector<std::string>{});
       ASSERT_EQ(screen.qv_mode, "INS");
@@ -396,16 +396,8 @@ TEST_F(QtProfileAnswers, LinesThatDoNotAddUpStillAskForAHundred) {
     QtMainWindow window;
     QtFormView* view = show_screen(window, screen, 830, 600);
     ASSERT_NE(view, nullptr);
-    field(*view, "CT284A122", "8");
-    ASSERT_EQ(screen.qv_mode, "INS") << first_box();
-    click(*view, "cCT284B3");
-    auto* lines = view->findChild<QtGridView*>("CT284S39");
-    ASSERT_NE(lines, nullptr);
-    ASSERT_EQ(QApplication::focusWidget(), lines->editor()) << first_box();
-    for (const char* typed : {"30", "90"}) {
-      QTest::keyClicks(lines->editor(), typed);
-      QTest::keyClick(lines->editor(), Qt::Key_Tab);
-    }
+    QtGridView* lines = new_profile_line(*view, "ocho", "90");
+    ASSERT_NE(lines, nullptr) << first_box();
     ASSERT_EQ(boxes(), std::vector<std::string>{});
     click(*view, "cCT284B4");
     EXPECT_FALSE(screen.released);
