@@ -307,6 +307,11 @@ class QVForm {
   // close box) with `qv_usercancel` set while it runs, cleared after it
   // when the form stays open.
   void as_user_closing(const std::function<void()>& step);
+  // Whether the control is one of the form's own (not a tab page's).
+  bool on_form(const QVControl& control) const;
+  // A field passed over by its rule, arrived in: the focus goes on to the
+  // next control that takes it, as Tab from the field takes it.
+  void hand_on(QVControl& passed);
   std::vector<std::unique_ptr<QVControl>> controls_;
   std::map<int, int> parent_;                 // SubLvl_s<L>
   std::map<int, std::vector<int>> children_;  // SubLvl<L>_<i>

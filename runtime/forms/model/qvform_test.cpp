@@ -249,6 +249,29 @@ TEST_F(FormTest, ErrorHandlerExchangesTheDataCallValues) {
   EXPECT_EQ(dbt, "locked");
 }
 
+// A field whose no-access condition holds never keeps the focus, by a
+// click or by the program's own move: the focus goes on to the next field
+// that takes it, the fields up to there validated, and the field does not
+// take what is typed next.
+TEST_F(FormTest, AFieldWithoutAccessHandsOnTheFocusHoweverItArrives) {
+  for (bool by_click : {true, false}) {
+    SCOPED_TRACE(by_click ? "a click" : "the program's move");
+    TestForm form;
+    FormDriver d(form);
+    d.open();
+    d.run("type 5; tab; type Ana");
+    form.kind->qv_noacc_cond = true;
+    if (by_click)
+      d.click("A105Tipo");
+    else
+      form.kind->SetFocus();
+    EXPECT_EQ(d.focused(), "cmdConfirmar");
+    EXPECT_EQ(form.validated,
+              (std::vector<std::string>{"A100Codigo", "A101Nombre", "A102Clave", "A103Saldo", "A104Activo",
+                                        "A105Tipo", "A106Cantidad"}));
+  }
+}
+
 TEST_F(FormTest, EveryFieldBeforeTheButtonIsValidatedWhenItIsPressed) {
   TestForm form;
   FormDriver d(form);
