@@ -250,9 +250,8 @@ TEST_F(FormTest, ErrorHandlerExchangesTheDataCallValues) {
 }
 
 // A field whose no-access condition holds never keeps the focus, by a
-// click or by the program's own move: the focus goes on to the next field
-// that takes it, the fields up to there validated, and the field does not
-// take what is typed next.
+// click or by the program's own move: the focus goes on to the next control
+// that takes it, the fields up to there validated.
 TEST_F(FormTest, AFieldWithoutAccessHandsOnTheFocusHoweverItArrives) {
   for (bool by_click : {true, false}) {
     SCOPED_TRACE(by_click ? "a click" : "the program's move");
