@@ -2,10 +2,13 @@
 // widgets under the offscreen platform: "¿Descarta modificaciones?" answered
 // No on leaving the map's sizes grid keeps the row as it was typed, and a
 // later "Confirmar" stores it, Sí drops it; a click on the profile's
-// "Cuotas", passed over under a modality other than "T", takes neither the
-// focus nor what is typed; letters typed into a field in capitals stay one
-// letter each; Salir, Esc and the window's close box leave the creditor
-// screen while its status grid holds a date that is none.
+// "Cuotas", passed over under a modality other than "T", hands the focus
+// on to the next field, where what is typed goes; letters typed into a
+// field in capitals stay one letter each; Salir, Esc and the window's close
+// box leave the creditor screen while its status grid holds a date that is
+// none, the map and profile screens while a header's number field holds
+// letters, and the profile screen from a new profile's empty lines, while
+// lines that don't add up to a hundred still hold it.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,8 +183,8 @@ TEST_F(QtMapAnswers, CapitalsAsTypedAreOneLetterForEachLetter) {
 }
 
 // Profile 7 with payment mode 2, modality "C": "Cuotas" is passed over,
-// by the mouse too. The click leaves the focus where it was, keys that
-// reach the field all the same change nothing, and the count stays 3.
+// by the mouse too. The click hands the focus on to the next field, keys
+// that reach the field all the same change nothing, and the count stays 3.
 TEST_F(QtAnswers, AClickOnAFieldPassedOverTakesNeitherTheFocusNorTyping) {
   for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
                           "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
@@ -201,10 +205,10 @@ TEST_F(QtAnswers, AClickOnAFieldPassedOverTakesNeitherTheFocusNorTyping) {
     ASSERT_EQ(count->text().toStdString(), "3");
     click(*view, "CT284A2076");  // the note, a field that is entered
     ASSERT_EQ(QApplication::focusWidget(), view->widget("CT284A2076"));
-    click(*view, "CT284A2074");
-    EXPECT_EQ(QApplication::focusWidget(), view->widget("CT284A2076"));
+    click(*view, "CT284A2074");  // handed on to "Anula Promoc. Generales"
+    EXPECT_EQ(QApplication::focusWidget(), view->widget("CT284A2075"));
     ASSERT_NE(screen.focused(), nullptr);
-    EXPECT_EQ(screen.focused()->Name, "CT284A2076");
+    EXPECT_EQ(screen.focused()->Name, "CT284A2075");
     // Keys sent to the field itself are no entry of the clerk's either.
     QTest::keyClick(count, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(count, "12");
@@ -216,6 +220,198 @@ TEST_F(QtAnswers, AClickOnAFieldPassedOverTakesNeitherTheFocusNorTyping) {
     EXPECT_EQ(boxes(), std::vector<std::string>{});
   }
   EXPECT_EQ(stored("SELECT MPagCuot FROM PERFIL WHERE PlazCod = 7"), "3");
+}
+
+// Profile 7 as the clerk's trial had it: payment mode 2, modality "C",
+// three lines that add up to a hundred.
+class QtProfileAnswers : public QtAnswers {
+ protected:
+  void SetUp() override {
+    QtAnswers::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+                            "VALUES (0, 'CONTADO', 'A', 'C', 'S', 'S')",
+                            "INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
+                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot, PlazDesFvs, PlazBoniPc, "
+                            "PlazObs) VALUES (7, 'F', 2, 'SIETE PLAZOS', 3, 'S', 0, 'NOTA')",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 40)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 90, 30)"})
+      db_->exec(sql);
+  }
+  // A new profile 8 with `description`, confirmed, and one line of 30 days
+  // at `percent` typed into its grid: the grid, or null when the focus did
+  // not get there.
+  static QtGridView* new_profile_line(QtFormView& view, const char* description, const char* percent) {
+    field(view, "CT284A122", "8");
+    field(view, "CT284A150", description);
+    click(view, "cCT284B3");  // the header written: on to the lines
+    auto* lines = view.findChild<QtGridView*>("CT284S39");
+    if (!lines || QApplication::focusWidget() != lines->editor()) return nullptr;
+    for (const char* typed : {"30", percent}) {
+      QTest::keyClicks(lines->editor(), typed);
+      QTest::keyClick(lines->editor(), Qt::Key_Tab);
+    }
+    return lines;
+  }
+  // The ways out of a screen: Salir, Esc (as often as it takes, at most
+  // three times) and the window's close box.
+  enum class Leave { salir, esc, close_box };
+  static void leave(QtMainWindow& window, QtFormView& view, QVTransaction& screen, Leave how, const char* salir) {
+    switch (how) {
+      case Leave::salir: click(view, salir); break;
+      case Leave::esc:
+        for (int i = 0; i < 3 && !screen.released && QApplication::focusWidget(); ++i)
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+      case Leave::close_box: {
+        QCloseEvent close;
+        QApplication::sendEvent(&window, &close);
+        break;
+      }
+    }
+  }
+};
+
+// A click into "Cuotas", passed over under modality "C", from the
+// description, from "Modo de Pago" and from "Obs": the focus goes on to
+// "Anula Promoc. Generales", as Tab would take it there, and the key typed
+// next chooses its "No"; the description keeps its text, and the profile
+// confirmed and closed stores "No" and the description as they were.
+TEST_F(QtProfileAnswers, AClickIntoAFieldPassedOverHandsTheFocusOnToTheNextField) {
+  for (const char* from : {"CT284A150", "CT284A2063", "CT284A2076"}) {
+    SCOPED_TRACE(from);
+    db_->exec("UPDATE PERFIL SET PlazDesFvs = 'S' WHERE PlazCod = 7");
+    {
+      CT284 screen(7);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      ASSERT_EQ(screen.qv_mode, "UPD") << first_box();
+      click(*view, from);
+      ASSERT_EQ(QApplication::focusWidget(), view->widget(from)) << first_box();
+      click(*view, "CT284A2074");
+      EXPECT_EQ(boxes(), std::vector<std::string>{});
+      ASSERT_NE(screen.focused(), nullptr);
+      EXPECT_EQ(screen.focused()->Name, "CT284A2075");
+      ASSERT_EQ(QApplication::focusWidget(), view->widget("CT284A2075"));
+      QTest::keyClicks(QApplication::focusWidget(), "N");
+      EXPECT_EQ(line(*view, "CT284A150")->text().toStdString(), "SIETE PLAZOS");
+      EXPECT_EQ(line(*view, "CT284A2074")->text().toStdString(), "3");
+      click(*view, "cCT284B3");  // Confirmar: the header written, on to the lines
+      click(*view, "cCT284B4");  // Salir: the lines add up, all committed
+      EXPECT_TRUE(screen.released);
+      EXPECT_EQ(boxes(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(stored("SELECT PlazDesc FROM PERFIL WHERE PlazCod = 7"), "SIETE PLAZOS");
+    EXPECT_EQ(stored("SELECT PlazDesFvs FROM PERFIL WHERE PlazCod = 7"), "N");
+    EXPECT_EQ(stored("SELECT MPagCuot FROM PERFIL WHERE PlazCod = 7"), "3");
+  }
+}
+
+// Letters in a header's number field, the map's key "Mapa" or the
+// profile's "% Bonif.": Tab refuses them with the notice; then Salir, Esc
+// and the window's close box each close the screen, the letters let go and
+// nothing stored.
+TEST_F(QtProfileAnswers, LettersInAHeadersNumberFieldDoNotHoldTheScreenOpen) {
+  db_->exec("INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (200, 'ADULTOS', 'E')");
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<QVTransaction>()> screen;
+    const char* field;
+    const char* salir;
+  };
+  const Case cases[] = {
+      {"the map's key", [] { return std::make_unique<CT311>(); }, "CT311A857", "cCT311B4"},
+      {"the profile's bonus", [] { return std::make_unique<CT284>(7); }, "CT284A2077", "cCT284B4"},
+  };
+  for (Leave how : {Leave::salir, Leave::esc, Leave::close_box})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", way out " + std::to_string(static_cast<int>(how)));
+      size_t shown = boxes().size();
+      std::unique_ptr<QVTransaction> screen = c.screen();
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, *screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      click(*view, c.field);
+      ASSERT_EQ(QApplication::focusWidget(), view->widget(c.field)) << first_box();
+      field(*view, c.field, "abc");
+      ASSERT_EQ(boxes_since(shown), std::vector<std::string>{k_qv_not_a_number_text});
+      ASSERT_EQ(QApplication::focusWidget(), view->widget(c.field));
+      leave(window, *view, *screen, how, c.salir);
+      EXPECT_TRUE(screen->released);
+      EXPECT_EQ(boxes_since(shown), std::vector<std::string>{k_qv_not_a_number_text});
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM MAPA"), "1");
+  EXPECT_EQ(stored("SELECT MapaDes FROM MAPA WHERE MapaCod = 200"), "ADULTOS");
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM PERFIL"), "1");
+  EXPECT_EQ(stored("SELECT CAST(PlazBoniPc AS INTEGER) FROM PERFIL WHERE PlazCod = 7"), "0");
+}
+
+// A new profile 8 stored with its one line and its grid left: the header
+// shows a new profile 0. Tab from "Obs" writes that header and puts the
+// focus into its empty grid; Salir, Esc and the close box each close the
+// screen without the percentages' check, for a profile with no lines has
+// nothing to check. Profile 8 stays as stored.
+TEST_F(QtProfileAnswers, AProfileWithNoLinesDoesNotHoldTheScreenOpen) {
+  for (Leave how : {Leave::salir, Leave::esc, Leave::close_box}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    db_->exec("DELETE FROM PLAZOS WHERE PlazCod IN (0, 8)");
+    db_->exec("DELETE FROM PERFIL WHERE PlazCod IN (0, 8)");
+    size_t shown = boxes().size();
+    {
+      CT284 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = new_profile_line(*view, "ocho", "100");
+      ASSERT_NE(lines, nullptr) << first_box();
+      QTest::keyClick(lines->editor(), Qt::Key_Escape);  // back to the header: committed
+      ASSERT_EQ(boxes_since(shown), std::vector<std::string>{});
+      ASSERT_EQ(screen.qv_mode, "INS");
+      ASSERT_EQ(line(*view, "CT284A122")->text().toStdString(), "0");
+      click(*view, "CT284A2076");
+      ASSERT_EQ(QApplication::focusWidget(), view->widget("CT284A2076")) << first_box();
+      QTest::keyClick(view->widget("CT284A2076"), Qt::Key_Tab);
+      ASSERT_EQ(QApplication::focusWidget(), lines->editor()) << first_box();
+      leave(window, *view, screen, how, "cCT284B4");
+      EXPECT_TRUE(screen.released);
+      EXPECT_EQ(boxes_since(shown), std::vector<std::string>{});
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(stored("SELECT PlazDesc FROM PERFIL WHERE PlazCod = 8"), "ocho");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 8"), "1");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 0"), "0");
+  }
+}
+
+// A new profile whose one line is 90 %: Salir still asks for a hundred and
+// keeps the focus in the grid, the screen open. The line deleted, the
+// profile has no lines and Salir closes.
+TEST_F(QtProfileAnswers, LinesThatDoNotAddUpStillAskForAHundred) {
+  {
+    CT284 screen(0);
+    QtMainWindow window;
+    QtFormView* view = show_screen(window, screen, 830, 600);
+    ASSERT_NE(view, nullptr);
+    QtGridView* lines = new_profile_line(*view, "ocho", "90");
+    ASSERT_NE(lines, nullptr) << first_box();
+    ASSERT_EQ(boxes(), std::vector<std::string>{});
+    click(*view, "cCT284B4");
+    EXPECT_FALSE(screen.released);
+    EXPECT_EQ(boxes(), std::vector<std::string>{k_plazo_sum_text});
+    ASSERT_EQ(QApplication::focusWidget(), lines->editor());
+    ASSERT_NO_FATAL_FAILURE(click_cell(*lines, 0, 0));
+    answer(Answer::Yes);
+    click(*view, "cCT284B5");  // Eliminar: the line goes
+    ASSERT_FALSE(screen.released);
+    click(*view, "cCT284B4");
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{k_plazo_sum_text, "Realmente desea eliminar estos datos?"}));
+  }
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 8"), "0");
 }
 
 // Creditor 58 on its status grid with "31/02/24 10:30" typed into a new

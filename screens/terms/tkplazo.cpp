@@ -292,7 +292,9 @@ bool CT284::AfterAllLevels(int level) {
   // The count comes from the lines unless third-party documents take it as typed.
   if (text("a2058mpagt") != "T") attr("a2074mpagc") = Decimal(av24cuotas);
   ShowField("CT284A2074");
-  if (av16sumpor != Decimal(100)) {
+  // A profile with no lines (a new one left with its grid empty) has no
+  // percentages to add up: it never holds the clerk in the grid.
+  if (av24cuotas != 0 && av16sumpor != Decimal(100)) {
     qv_errmw(k_plazo_sum_text);
     if (!grids.empty() && !released) grids.front()->SetFocus();
     return false;

@@ -200,6 +200,13 @@ bool CQVTextBox::number_typed_ok() {
 }
 
 bool CQVTextBox::LostFocus() {
+  // While the form is being closed (Salir, "Cerrar", Esc, the close box) a
+  // text held because the field refused it is let go, the field's value
+  // as it was, so that it never holds the form open.
+  if (no_number_ && form && form->qv_usercancel) {
+    no_number_.reset();
+    changed();
+  }
   if (!number_typed_ok()) return false;
   if (!QVField::LostFocus()) return false;
   // A number left shows through its picture, grouped as typed or not.

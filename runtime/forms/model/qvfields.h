@@ -89,7 +89,8 @@ class CQVTextBox : public QVField {
   virtual bool capitals() const { return false; }
   // A number field holding a typed text that reads as no number: the value
   // stays as it was, the field shows the text, and leaving is refused with
-  // a message until the text is mended (or a load shows a value again).
+  // a message until the text is mended (or a load shows a value again);
+  // while the form is being closed, leaving lets the text go.
   bool holds_no_number() const { return no_number_.has_value(); }
   // False, after the message, while the field holds such a text.
   bool number_typed_ok();

@@ -681,8 +681,13 @@ void QVForm::KeyPress(int key) {
 void QVForm::ClickControl(QVControl& control) {
   if (released) return;
   if (!control.CanActivate() || control.qv_noacc_cond) {
-    const bool passed = (control.has_readonly && control.ReadOnly) || control.qv_noacc_cond;
-    if (passed && control.Enabled && control.Visible && focused_ != &control) ClickPassedField(control);
+    if (!control.Enabled || !control.Visible || focused_ == &control) return;
+    const bool read_only = control.has_readonly && control.ReadOnly;
+    if (control.passed_over() && !read_only && on_form(control)) {
+      hand_on(control);
+    } else if (read_only || control.qv_noacc_cond) {
+      ClickPassedField(control);
+    }
     return;
   }
   auto click = [&] {
@@ -720,9 +725,23 @@ void QVForm::HelpKey() {
   qv_open_help(topic ? topic : qvhelpcontextid);
 }
 
+bool QVForm::on_form(const QVControl& control) const { return at(control.qvobjorder) == &control; }
+
+void QVForm::hand_on(QVControl& passed) {
+  // As Tab from the field: the next control that takes the focus, the
+  // controls before that one (the field among them) validated on the way.
+  if (QVControl* next = next_tab_stop(*this, &passed, 1)) focus_control(*next);
+}
+
 bool QVForm::focus_control(QVControl& control) {
   if (released) return false;
   if (focused_ == &control) return true;
+  // A field whose no-access condition holds never keeps the focus, however
+  // it arrives: it goes on forward.
+  if (control.qv_noacc_cond && !(control.has_readonly && control.ReadOnly) && on_form(control)) {
+    hand_on(control);
+    return false;
+  }
   if (focused_ && !focused_->LostFocus()) return false;
   focused_ = nullptr;
   unsigned serial = ++focus_serial_;

@@ -284,9 +284,11 @@ class QVForm {
   // The form's key handler, which sees every key before the control.
   void KeyPress(int key);
   // A mouse click on a control: the toolkit gives it the focus, then clicks.
+  // A field its rule passes over hands the focus on to the next control
+  // that takes it, as Tab from it does.
   void ClickControl(QVControl& control);
-  // A click on a field shown but never entered (read only, or passed over):
-  // the field takes no focus; a form may move the user there all the same.
+  // A click on a read-only field, shown but never entered: the field takes
+  // no focus; a form may move the user there all the same.
   virtual void ClickPassedField(QVControl& /*control*/) {}
 
   // The toolkit's focus: which control holds it, and giving it to one.
@@ -305,6 +307,11 @@ class QVForm {
   // close box) with `qv_usercancel` set while it runs, cleared after it
   // when the form stays open.
   void as_user_closing(const std::function<void()>& step);
+  // Whether the control is one of the form's own (not a tab page's).
+  bool on_form(const QVControl& control) const;
+  // A field passed over by its rule, arrived in: the focus goes on to the
+  // next control that takes it, as Tab from the field takes it.
+  void hand_on(QVControl& passed);
   std::vector<std::unique_ptr<QVControl>> controls_;
   std::map<int, int> parent_;                 // SubLvl_s<L>
   std::map<int, std::vector<int>> children_;  // SubLvl<L>_<i>

@@ -79,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "A105Tipo", "A106Cantidad"},
                    {"Campo Cantidad fuera de rango"}},
         ScriptCase{"a click on a disabled field does nothing", "click A103Saldo", "A100Codigo", {},
+                   {}},
+        ScriptCase{"a click on a field its When passes over hands the focus on, as Tab would",
+                   "type 5; tab; type Ana; tab; tab; click A106Cantidad", "cmdConfirmar",
+                   {"A100Codigo", "A101Nombre", "A102Clave", "A103Saldo", "A104Activo", "A105Tipo",
+                    "A106Cantidad"},
                    {}}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) {
       return "case" + std::to_string(info.index);
@@ -242,6 +247,28 @@ TEST_F(FormTest, ErrorHandlerExchangesTheDataCallValues) {
   EXPECT_EQ(err, 0);
   EXPECT_EQ(eop, 0);
   EXPECT_EQ(dbt, "locked");
+}
+
+// A field whose no-access condition holds never keeps the focus, by a
+// click or by the program's own move: the focus goes on to the next control
+// that takes it, the fields up to there validated.
+TEST_F(FormTest, AFieldWithoutAccessHandsOnTheFocusHoweverItArrives) {
+  for (bool by_click : {true, false}) {
+    SCOPED_TRACE(by_click ? "a click" : "the program's move");
+    TestForm form;
+    FormDriver d(form);
+    d.open();
+    d.run("type 5; tab; type Ana");
+    form.kind->qv_noacc_cond = true;
+    if (by_click)
+      d.click("A105Tipo");
+    else
+      form.kind->SetFocus();
+    EXPECT_EQ(d.focused(), "cmdConfirmar");
+    EXPECT_EQ(form.validated,
+              (std::vector<std::string>{"A100Codigo", "A101Nombre", "A102Clave", "A103Saldo", "A104Activo",
+                                        "A105Tipo", "A106Cantidad"}));
+  }
 }
 
 TEST_F(FormTest, EveryFieldBeforeTheButtonIsValidatedWhenItIsPressed) {
