@@ -1456,7 +1456,11 @@ TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
   };
   const std::string pwd = ";PWD=" + odbc_quoted(secret);
   const Case cases[] = {
-      {"wrong password", "Driver=PostgreSQL;" + server + pwd, ini_server, true, "[28P01]", "[28P01]"},
+      // Through a data source the advice names only what the programs take:
+      // the user as Username there, the password never (odbc.ini is for all).
+      {"wrong password", "Driver=PostgreSQL;" + server + pwd, ini_server, true, "[28P01]",
+       "[28P01]: revise BREVANT_UID y BREVANT_PWD (o Username en el origen de datos brevant_refused_0 (BREVANT_DSN) "
+       "en odbc.ini para el usuario)"},
       {"TLS refused",
        "Driver=PostgreSQL;" + server + ";SSLMode=verify-full;pqopt={sslrootcert=/nonexistent/root.crt}" + pwd,
        ini_server + "SSLmode=verify-full\npqopt=sslrootcert=/nonexistent/root.crt\n", true, "conexión cifrada (TLS)",
@@ -1467,7 +1471,7 @@ TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
        "Driver=SQLite3\nDatabase=/nonexistent/x.db\n", true, "No existe el archivo SQLite /nonexistent/x.db",
        "No existe el archivo SQLite /nonexistent/x.db"},
       {"missing password", "Driver=PostgreSQL;" + server, ini_server, false, "pide una contraseña",
-       "pide una contraseña"},
+       "pide una contraseña y la conexión no da ninguna: dé BREVANT_PWD; origen de datos brevant_refused_4"},
       {"unreadable client certificate",
        "Driver=PostgreSQL;" + server + ";SSLMode=require;pqopt={sslcert=" + libpq_quoted(cert.string()) + "}" + pwd,
        ini_server + "SSLmode=require\npqopt=sslcert=" + libpq_quoted(cert.string()) + "\n", true, "(sslcert) es una carpeta",
@@ -1505,6 +1509,11 @@ TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
         Outcome r = run(program, args);
         EXPECT_EQ(r.code, k_exit_connect) << r.output;
         EXPECT_NE(r.output.find(ini_source ? c.said_ini : c.said), std::string::npos) << r.output;
+        if (ini_source) {
+          // No key a data source can't hold is advised for odbc.ini.
+          EXPECT_EQ(r.output.find("PWD en el origen de datos"), std::string::npos) << r.output;
+          EXPECT_EQ(r.output.find("UID en el origen de datos"), std::string::npos) << r.output;
+        }
         EXPECT_EQ(r.output.find("Sin conexión al servidor"), std::string::npos) << r.output;
         for (const char* piece : {"Caja#7", "{x}", "Zq9", "brevant_restored"})
           EXPECT_EQ(r.output.find(piece), std::string::npos) << piece << ": " << r.output;

@@ -109,11 +109,15 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   if (state == "UNREADABLE" || state == "PQOPT")
     return "La cadena de conexión " + src.of + " no puede usarse como está (" + detail +
            "): el controlador la leería de otro modo; corríjala";
+  // A data source of odbc.ini names its user as Username and never holds a
+  // password (that file is for everyone to read): the password is BREVANT_PWD.
+  const std::string user_in_it = src.whole ? "UID en " + where : "Username en " + where;
   if (state == "NOPASSWORD")
-    return "El servidor pide una contraseña y la conexión no da ninguna: dé BREVANT_PWD (o PWD en " + where + ")";
+    return "El servidor pide una contraseña y la conexión no da ninguna: dé BREVANT_PWD" +
+           (src.whole ? " (o PWD en " + where + ")" : std::string());
   if (state == "28000")
     return "El servidor rechazó el usuario o esta conexión [28000] (un usuario que no existe, o pg_hba.conf sin "
-           "entrada para este equipo, usuario y base): revise BREVANT_UID y BREVANT_PWD (o UID en " + where +
+           "entrada para este equipo, usuario y base): revise BREVANT_UID y BREVANT_PWD (o " + user_in_it +
            ") y pg_hba.conf del servidor";
   if (state == "NOFOLDER")
     return "No existe la carpeta " + qv_visible(detail) + " del archivo SQLite que nombra " + where +
@@ -135,8 +139,8 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   if (state == "REPEATED")
     return "La cadena de conexión " + src.of + " da " + detail +
            " más de una vez (los controladores no coinciden en cuál vale): deje una sola";
-  return "El servidor rechazó el usuario o la contraseña [" + state + "]: revise BREVANT_UID y BREVANT_PWD (o UID y "
-         "PWD en " + where + ")";
+  return "El servidor rechazó el usuario o la contraseña [" + state + "]: revise BREVANT_UID y BREVANT_PWD (o " +
+         (src.whole ? "UID y PWD en " + where : user_in_it + " para el usuario") + ")";
 }
 
 void qvinclib() {

@@ -823,8 +823,8 @@ void put_text(Param& p, const std::string& text) {
   p.ind = SQL_NTS;
 }
 
-// The driver's words on one line: each line break becomes "; ", a tab a
-// blank.
+// The driver's words on one line: each line break becomes "; " (a blank
+// after a ";" of its own), a tab a blank.
 std::string one_line(const std::string& message) {
   std::string out;
   for (size_t i = 0; i < message.size(); ++i) {
@@ -837,7 +837,8 @@ std::string one_line(const std::string& message) {
       continue;
     }
     while (i + 1 < message.size() && (message[i + 1] == '\n' || message[i + 1] == '\r')) ++i;
-    if (i + 1 < message.size()) out += "; ";
+    // A line the driver ends with ";" itself takes only the blank.
+    if (i + 1 < message.size()) out += !out.empty() && out.back() == ';' ? " " : "; ";
   }
   return out;
 }
@@ -1426,7 +1427,8 @@ int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int s
                             std::string& state, long& native) {
   Conn* c = conn_of(handle);
   ErrorInfo e = c ? c->error : ErrorInfo{};
-  message = fit(e.message, msg_len);
+  // Said on a status line or in a message: the driver's line breaks as "; ".
+  message = fit(one_line(e.message), msg_len);
   state = fit(e.state, state_len);
   native = e.native;
   return c ? 0 : k_fail;
@@ -1779,6 +1781,12 @@ int QV_DB_TableExists(int handle, const std::string& table) {
     SQLFreeStmt(c->aux, SQL_CLOSE);
     if (SQL_SUCCEEDED(rc)) return 1;
   }
+  // The SQLite driver answers an empty list for a catalogue it could not
+  // read (a file that is no database, a full disk where its -shm does not
+  // fit): the catalogue itself is read before "no such table" is believed.
+  const char* probe = c->dialect == Dialect::SQLite ? "SELECT COUNT(*) FROM sqlite_master"
+                                                    : "SELECT COUNT(*) FROM information_schema.tables";
+  if (!exec_aux(c, probe, &QvRoundTrips::statements)) return k_fail;
   return 0;
 }
 
