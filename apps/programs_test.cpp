@@ -1419,7 +1419,7 @@ TEST(ConnectRefused, PasswordsInAnyStringAreMasked) {
   setenv("BREVANT_SETTINGS", file.c_str(), 1);
   Outcome r = run(BREVANT_DB, "sample");
   EXPECT_EQ(r.code, 9) << r.output;
-  EXPECT_NE(r.output.find("holds a secret"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("guarda un secreto"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("DsnSecret2"), std::string::npos) << r.output;
   std::filesystem::remove(file);
   for (const char* v : {"BREVANT_SETTINGS", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
