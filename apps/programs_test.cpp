@@ -326,9 +326,25 @@ TEST_P(Programs, StaleRegistrationIsTakenOver) {
   db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
   Outcome r = run(BREVANT_UDEMONIO, "--console", true);
   EXPECT_EQ(r.code, 0) << r.output;
-  EXPECT_NE(r.output.find("El demonio registrado en el Puesto CAJA7      ya no corre"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("El demonio registrado en el Puesto CAJA7 ya no corre"), std::string::npos) << r.output;
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'DEMONIO01' AND WkstUsua = 0"), 1);
+}
+
+// A start on the workstation a person is logged on at (LOGIN holds a
+// clerk's user for it) says so on a status line before taking its row; its
+// own row left at 0 says nothing.
+TEST_P(Programs, AStartOnAClerksWorkstationSaysSo) {
+  const std::string said = "El Puesto DEMONIO01 tiene registrado al usuario 12 (LOGIN.WkstUsua)";
+  db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('DEMONIO01', 12)");
+  Outcome taken = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(taken.code, 0) << taken.output;
+  EXPECT_NE(taken.output.find(said), std::string::npos) << taken.output;
+  EXPECT_LT(taken.output.find(said), taken.output.find("El Demonio es Expulsado")) << taken.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'DEMONIO01' AND WkstUsua = 0"), 1);
+  Outcome own = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(own.code, 0) << own.output;
+  EXPECT_EQ(own.output.find("tiene registrado al usuario"), std::string::npos) << own.output;
 }
 
 // The console loads the saved values of the working folder's QV_posky.DAT
@@ -494,7 +510,7 @@ TEST_P(Programs, HeldRowsAtTheStartAndAtTheLeavingEndNothing) {
   EXPECT_EQ(registered("CAJA01"), 1);
   Outcome next = run(BREVANT_UDEMONIO, "--console", true);
   EXPECT_EQ(next.code, 0) << next.output;
-  EXPECT_NE(next.output.find("El demonio registrado en el Puesto CAJA01     ya no corre"), std::string::npos)
+  EXPECT_NE(next.output.find("El demonio registrado en el Puesto CAJA01 ya no corre"), std::string::npos)
       << next.output;
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
 }
@@ -682,9 +698,9 @@ TEST_P(Programs, TimestartIsADayAndATime) {
     const char* said;
   } cases[] = {
       {"11/03/2026 09:00:00", 0, ""},
-      {"11/03/2026", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss), it gives no time"},
-      {"32/03/2026 09:00:00", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"32/03/2026"},
-      {"ayer", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"ayer\""},
+      {"11/03/2026", 2, "TIMESTART no es un día y una hora (dd/mm/aaaa hh:mm:ss), no da la hora"},
+      {"32/03/2026 09:00:00", 2, "TIMESTART no es un día y una hora (dd/mm/aaaa hh:mm:ss): \"32/03/2026"},
+      {"ayer", 2, "TIMESTART no es un día y una hora (dd/mm/aaaa hh:mm:ss): \"ayer\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -758,7 +774,7 @@ TEST_P(Programs, ReleaseAfterAKillOrARestoreSendsToTheNextStart) {
 
     Outcome start = run(BREVANT_UDEMONIO, "--console", true);
     EXPECT_EQ(start.code, 0) << start.output;
-    EXPECT_NE(start.output.find("El demonio registrado en el Puesto CAJA01     ya no corre"), std::string::npos)
+    EXPECT_NE(start.output.find("El demonio registrado en el Puesto CAJA01 ya no corre"), std::string::npos)
         << start.output;
     EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0) << start.output;
     db_->exec("DELETE FROM LOGIN WHERE LogiWkSt = 'CAJA01'");
@@ -1045,7 +1061,7 @@ TEST(SQLitePaths, AMissingOrForeignFileStopsAtOnce) {
   Outcome r = run_as_nobody(nobodys, BREVANT_UDEMONIO, {"--console"});
   EXPECT_EQ(r.code, k_exit_connect) << r.output;
   EXPECT_NE(r.output.find("no puede abrir para leer y escribir el archivo SQLite " + foreign.string() +
-                          " (owner uid 0, mode 0600; this program runs as uid 65534)"),
+                          " (dueño uid 0, modo 0600; este programa corre como uid 65534)"),
             std::string::npos)
       << r.output;
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
@@ -1087,16 +1103,16 @@ TEST(SQLitePaths, AFileOrFolderTheUserCantWriteIsNamedBeforeAnyWrite) {
     std::string said;  // after the file's or folder's path
   } cases[] = {
       {"a folder of mode 0550", 0550, k_nobody, 0600, {}, true, k_exit_connect,
-       " (owner uid 65534, mode 0550; this program runs as uid 65534) del archivo SQLite que nombra BREVANT_CONNECT "
+       " (dueño uid 65534, modo 0550; este programa corre como uid 65534) del archivo SQLite que nombra BREVANT_CONNECT "
        "(SQLite escribe allí, junto al archivo, su diario y su WAL)"},
       {"a file of mode 0400", 0750, k_nobody, 0400, {}, true, k_exit_connect,
-       " (owner uid 65534, mode 0400; this program runs as uid 65534) es de este usuario pero no tiene permiso de "
+       " (dueño uid 65534, modo 0400; este programa corre como uid 65534) es de este usuario pero no tiene permiso de "
        "escritura: dé permiso de escritura (chmod u+w)"},
       {"a file of another owner", 0750, 0, 0644, {}, true, k_exit_connect,
-       " (owner uid 0, mode 0644; this program runs as uid 65534): el archivo debe ser del usuario del servicio "
+       " (dueño uid 0, modo 0644; este programa corre como uid 65534): el archivo debe ser del usuario del servicio "
        "(chown)"},
       {"a -wal of root's", 0750, k_nobody, 0600, {{"-wal", 0, 0600}}, true, k_exit_connect,
-       "-wal (owner uid 0, mode 0600; this program runs as uid 65534): el archivo debe ser del usuario del servicio "
+       "-wal (dueño uid 0, modo 0600; este programa corre como uid 65534): el archivo debe ser del usuario del servicio "
        "(chown)"},
       {"a -wal and -shm left at 0400, the file 0600 since", 0750, k_nobody, 0600,
        {{"-wal", k_nobody, 0400}, {"-shm", k_nobody, 0400}}, true, 0, ""},

@@ -852,10 +852,10 @@ struct Refusal {
 std::string owner_and_mode(const struct stat& st) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return "owner uid " + std::to_string(st.st_uid) + ", mode " + mode;
+  return "dueño uid " + std::to_string(st.st_uid) + ", modo " + mode;
 }
 
-std::string runs_as() { return "this program runs as uid " + std::to_string(::geteuid()); }
+std::string runs_as() { return "este programa corre como uid " + std::to_string(::geteuid()); }
 
 // What keeps this user from writing the SQLite file `file` (stat `st`):
 // NOACCESS for a file of another owner (the chown advice), READONLY for the
@@ -1072,9 +1072,9 @@ int QV_DB_Connect(const std::string& name, int& handle) {
       SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
       wipe_reading();
       g_connect_error = refusal.state == "NOFILE"
-                            ? "no such SQLite database file " + refusal.detail +
-                                  ": only \"brevant-db create\" makes a new one"
-                            : "the SQLite database can't be written by this user: " + refusal.detail;
+                            ? "no existe el archivo SQLite " + refusal.detail +
+                                  ": solo \"brevant-db create\" crea uno nuevo"
+                            : "este usuario no puede escribir la base de datos SQLite: " + refusal.detail;
       g_connect_embedded = true;
       g_connect_refusal = refusal.state;
       g_connect_refusal_detail = refusal.detail;

@@ -28,8 +28,6 @@ namespace {
 
 // A settings line's name and value lose every space, tab and line end.
 constexpr std::string_view k_blanks = " \t\r\n";
-// The width of a workstation name: LOGIN.LogiWkSt, the key of its row.
-constexpr size_t k_workstation_width = 10;
 
 // The names the programs read, beside the numeric ones of k_ranges and the
 // mail profiles' fields; a name of the settings file that is none of them is

@@ -77,6 +77,9 @@ std::vector<std::string> settings_warnings();
 // The programs' exit codes for settings: bad ones (settings_problems()),
 // and a settings file that is refused.
 inline constexpr int k_exit_bad_settings = 2;
+// The width of a workstation name (BREVANT_WORKSTATION): LOGIN.LogiWkSt,
+// the key of its row.
+inline constexpr size_t k_workstation_width = 10;
 inline constexpr int k_exit_settings_file = 9;
 // The check each program makes at start, on stderr as "program: ...": a
 // refused settings file (k_exit_settings_file), then the warnings, then each
