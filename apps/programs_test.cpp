@@ -827,6 +827,81 @@ TEST(SQLitePaths, RefundOnADatabaseWithoutTheTables) {
   unsetenv("BREVANT_CONNECT");
 }
 
+// A database that can't be read is a fault of the store (5), never one
+// without the system's tables (4, which the supervisor leaves down): a file
+// of random bytes, and a full disk where the -shm does not fit (a file size
+// limit stands for it: the file grows past none of it); an empty file is
+// the one without the tables. Once the disk has room the daemon runs.
+TEST(SQLitePaths, ADatabaseThatCantBeReadIsAFaultOfTheStore) {
+  const std::filesystem::path shop = scratch("unreadable") += ".db";
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + shop.string() + ";").c_str(), 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO", 1);
+  auto remove_all = [&] {
+    for (const char* ext : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(shop.string() + ext);
+  };
+  // The program run under a file size limit far below the -shm's 32 KiB.
+  auto on_a_full_disk = [](const char* program, const std::string& args) {
+    return run("/bin/sh", std::string("-c 'trap \"\" XFSZ; ulimit -f 16; exec \"$0\" \"$@\"' '") + program + "' " +
+                              args);
+  };
+  struct Case {
+    const char* what;
+    int daemon, refund, db;  // the exit codes of each
+    const char* said;        // in the daemon's and the refund's words
+  };
+  const Case cases[] = {
+      {"random bytes", k_exit_server, k_exit_server, k_exit_server, "file is not a database"},
+      {"a full disk", k_exit_server, k_exit_server, k_exit_server, "disk I/O error"},
+      {"an empty file", k_exit_no_tables, k_exit_no_tables, 1, "no tiene las tablas del sistema (KVENTA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove_all();
+    const std::string kind = c.what;
+    if (kind == "random bytes") {
+      std::ofstream out(shop, std::ios::binary);
+      unsigned seed = 12345;
+      for (int i = 0; i < 16384; ++i) out.put(static_cast<char>((seed = seed * 1103515245 + 12345) >> 16));
+    } else if (kind == "a full disk") {
+      ASSERT_EQ(run(BREVANT_DB, "create").code, 0);
+      for (const char* ext : {"-wal", "-shm"}) std::filesystem::remove(shop.string() + ext);
+    } else {
+      std::ofstream(shop).flush();
+    }
+    const bool full = kind == "a full disk";
+    const std::pair<std::pair<const char*, const char*>, int> programs[] = {
+        {{BREVANT_UDEMONIO, "--console"}, c.daemon},
+        {{BREVANT_REFUND, "FC 1"}, c.refund},
+        {{BREVANT_DB, "sample"}, c.db},
+        {{BREVANT_DB, "requeue FC 1"}, c.db == 1 ? k_exit_server : c.db},  // a missing KVENTA is the schema's fault
+    };
+    for (const auto& [program, code] : programs) {
+      SCOPED_TRACE(std::string(program.first) + " " + program.second);
+      Outcome r = full ? on_a_full_disk(program.first, program.second) : run(program.first, program.second);
+      EXPECT_EQ(r.code, code) << r.output;
+      if (program.first != std::string(BREVANT_DB)) {
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      }
+      if (code == k_exit_server) {
+        EXPECT_EQ(r.output.find("no tiene las tablas"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("lacks"), std::string::npos) << r.output;
+      }
+    }
+    if (full) {
+      Outcome room = run(BREVANT_UDEMONIO, "--console", true);
+      EXPECT_EQ(room.code, 0) << room.output;
+    }
+  }
+  // The schema command meets the random bytes as the others do.
+  remove_all();
+  std::ofstream(shop) << std::string(8192, '\x5a');
+  Outcome create = run(BREVANT_DB, "create");
+  EXPECT_EQ(create.code, k_exit_server) << create.output;
+  remove_all();
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION"}) unsetenv(v);
+}
+
 // A data source of odbc.ini naming a mistyped SQLite path: no program but
 // the schema command makes the file.
 TEST(SQLitePaths, DataSourceWithAMistypedPathMakesNoFile) {
