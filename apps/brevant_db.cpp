@@ -225,7 +225,7 @@ int release_registration(const std::string& key) {
                   key.c_str());
       return brevant::k_exit_refused;
     }
-    if (const auto age = brevant::daemon_heartbeat_age_minutes(); age && *age < brevant::k_daemon_watch_minutes) {
+    if (brevant::daemon_heartbeat_forbids_release()) {
       std::printf("the workstation %s is not given back: no daemon holds the registration, but the daemon's "
                   "heartbeat in USUARI 666 is less than %d minutes old, so one may be making its connection anew; "
                   "if no daemon runs (one killed, a restored database), start the daemon: its first start takes "

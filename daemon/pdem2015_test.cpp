@@ -288,6 +288,49 @@ TEST_P(Cycle, HeartbeatAgeCountsAcrossMidnight) {
   }
 }
 
+// The release decision on a clock of its own, beside the watch's rule: a
+// beat of yesterday evening read just after midnight holds the release for
+// the watch's bound by the clock, though the watch calls no beat late before
+// 00:30; wherever the watch calls a beat late, the release goes ahead.
+TEST_P(Cycle, TheReleaseGoesByTheBeatsAgeByTheClock) {
+  EXPECT_FALSE(daemon_heartbeat_forbids_release());  // no beat written yet
+  struct Case {
+    const char* what;
+    DateTime now;
+    const char* day;
+    long tenths;
+    bool forbids;  // the release waits
+    double late;   // the watch's minutes late
+  } cases[] = {
+      {"yesterday 23:50 read at 00:05", DateTime(Date(2026, 3, 12), 0, 5, 0), "2026-03-11", 23 * 36000 + 50 * 600,
+       true, 0},
+      {"yesterday 23:50 read at 00:19:59", DateTime(Date(2026, 3, 12), 0, 19, 59), "2026-03-11",
+       23 * 36000 + 50 * 600, true, 0},
+      {"yesterday 23:50 read at 00:20", DateTime(Date(2026, 3, 12), 0, 20, 0), "2026-03-11", 23 * 36000 + 50 * 600,
+       false, 0},
+      {"yesterday 22:05 read at 00:05", DateTime(Date(2026, 3, 12), 0, 5, 0), "2026-03-11", 22 * 36000 + 5 * 600,
+       false, 0},
+      {"yesterday 23:50 read at 00:40", DateTime(Date(2026, 3, 12), 0, 40, 0), "2026-03-11", 23 * 36000 + 50 * 600,
+       false, 50},
+      {"today 09:45 read at 10:00", DateTime(Date(2026, 3, 12), 10, 0, 0), "2026-03-12", 9 * 36000 + 45 * 600, true,
+       0},
+      {"today 09:20 read at 10:00", DateTime(Date(2026, 3, 12), 10, 0, 0), "2026-03-12", 9 * 36000 + 20 * 600, false,
+       40},
+      {"three days back", DateTime(Date(2026, 3, 12), 0, 5, 0), "2026-03-09", 0, false, 3 * 1440 + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock_->set(c.now);
+    db_->exec(std::string("UPDATE USUARI SET UsuaPwdFec = '") + c.day + "', Escalon = " + std::to_string(c.tenths) +
+              " WHERE UsuaCod = 666");
+    EXPECT_EQ(daemon_heartbeat_forbids_release(), c.forbids);
+    EXPECT_NEAR(daemon_heartbeat_late_minutes(), c.late, 1e-4);
+    if (c.late > 0) {
+      EXPECT_FALSE(c.forbids);  // a beat the watch calls late never holds a release
+    }
+  }
+}
+
 TEST_P(Cycle, HeartbeatWatchAndEscalation) {
   db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon, EscaCod) VALUES (667, 'CAJAS', '2026-03-08', 0, 6)");
   db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom, UsuaPwdFec, Escalon, EscaCod) VALUES (668, 'STOCK', '2026-03-11', 360000, 9991)");

@@ -125,6 +125,11 @@ std::optional<double> daemon_heartbeat_age_minutes() {
   return (now.date.days() - day.days()) * 1440.0 + (now_tenths(now) - tenths) / 600.0;
 }
 
+bool daemon_heartbeat_forbids_release() {
+  const auto age = daemon_heartbeat_age_minutes();
+  return age && *age < k_daemon_watch_minutes;
+}
+
 void keep_registration_row() {
   if (!g_registered) return;
   Procedure p("WDEMONIO", {});
