@@ -207,6 +207,16 @@ TEST_P(Cycle, DocumentsBeforeTheLookBackAreCountedAndRefusalsSaid) {
     EXPECT_EQ(operator_->statuses()[i].find("pendientes anteriores"), std::string::npos) << operator_->statuses()[i];
 }
 
+// One document before the scan's start is said in the singular.
+TEST_P(Cycle, OneDocumentBeforeTheLookBackIsSaidInTheSingular) {
+  queue({"FCA", 1, DateTime(Date(2026, 3, 10), 17, 0, 0)});
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps_);
+  EXPECT_TRUE(saw_status("1 comprobante pendiente anterior al inicio de la búsqueda (10/03/2026 18:01:00), del "
+                         "10/03/2026 17:00:00: lo toma DAEMON=FUGAZ TIMESTART='10/03/2026 17:00:00' udemonio --console"));
+}
+
 TEST_P(Cycle, MovingStartTimeAfterBusyPasses) {
   struct Case {
     double work_per_document;  // three documents stamped 10:00:00, :15 and :30
