@@ -1303,8 +1303,12 @@ TEST(SQLitePaths, TheDaemonsHoldIsTheFilesUnderEveryNameAndNoLinkMakesADatabase)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + c.started + ";").c_str(), 1);
+    const bool beside_before = std::filesystem::exists(c.started + "-wal");
     Outcome refused = run(BREVANT_UDEMONIO, "--console", true);
     EXPECT_EQ(refused.code, k_exit_refused) << refused.output;
+    // A refused start leaves nothing beside the name it was given.
+    for (const char* ext : {"-wal", "-shm"})
+      EXPECT_EQ(std::filesystem::exists(c.started + ext), beside_before) << c.started << ext;
     ::flock(held, LOCK_UN);  // never closed: this process's SQLite connection holds locks on the file
   }
   setenv("BREVANT_CONNECT", cs.c_str(), 1);

@@ -59,6 +59,10 @@ using ErrorInfo = OdbcDiagnostic;
 
 struct Conn {
   SQLHDBC dbc = SQL_NULL_HDBC;
+  // SQLite through a second name of its file (a hard link): the -wal and
+  // -shm this connection made beside that name, and the WAL's path.
+  std::vector<std::string> made_beside;
+  std::string wal;
   SQLHSTMT aux = SQL_NULL_HSTMT;  // savepoints and catalogue look-ups
   std::string store;
   int kind = 0;
@@ -896,11 +900,17 @@ void align_beside(const std::string& aux, const struct stat& db) {
 // opens it, since SQLite then opens it read-only and only the first write
 // would fail. `before_open`: a "file:" URI names its own mode (mode=ro
 // asks for a read-only open), so it is left to the driver.
-Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create, bool before_open = false) {
+// The SQLite file a connection names, itself or through its data source.
+std::string sqlite_file(const data_internal::ConnAttributes& attributes) {
   std::string file = data_internal::attribute_value(attributes, "Database");
   if (file.empty())
     if (const std::string dsn = data_internal::attribute_value(attributes, "DSN"); !dsn.empty())
       file = data_internal::odbc_ini_value(dsn, "Database");
+  return file;
+}
+
+Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create, bool before_open = false) {
+  const std::string file = sqlite_file(attributes);
   if (file.empty() || (before_open && file.rfind("file:", 0) == 0)) return {};
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
@@ -992,6 +1002,10 @@ int QV_DB_End() {
       SQLDisconnect(c->dbc);
     }
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+    // What this connection made beside a second name of the file goes with
+    // it, while its WAL holds nothing of the database.
+    if (struct stat st {}; !c->made_beside.empty() && (::stat(c->wal.c_str(), &st) != 0 || st.st_size == 0))
+      for (const std::string& aux : c->made_beside) ::unlink(aux.c_str());
   }
   g_conns.clear();
   g_stores.clear();
@@ -1079,6 +1093,18 @@ int QV_DB_Connect(const std::string& name, int& handle) {
       g_connect_refusal = refusal.state;
       g_connect_refusal_detail = refusal.detail;
       return k_fail;
+    }
+  }
+  if (sqlite) {
+    // SQLite keeps its -wal and -shm beside the name it opened, and deletes
+    // them at the end only when no other connection holds the file: beside
+    // a second name of a file another program has open, they would stay.
+    const std::string file = sqlite_file(reading.attributes);
+    struct stat st {};
+    if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+      c->wal = file + "-wal";
+      for (const std::string& aux : {c->wal, file + "-shm"})
+        if (struct stat as {}; ::lstat(aux.c_str(), &as) != 0 && errno == ENOENT) c->made_beside.push_back(aux);
     }
   }
   std::string cs = data_internal::written_connection_string(reading.attributes);
