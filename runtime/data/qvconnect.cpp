@@ -218,7 +218,7 @@ void qv_csend() {
 }
 
 std::string qvwrkst(int length) {
-  if (length <= 0) length = 10;
+  if (length <= 0) length = static_cast<int>(k_workstation_width);
   std::string name = setting("BREVANT_WORKSTATION", "");
   if (name.empty()) {
     char buf[256] = {0};
