@@ -21,8 +21,9 @@ struct SettingError : std::runtime_error {
 
 std::optional<std::string> setting(const std::string& name);
 std::string setting(const std::string& name, const std::string& fallback);
-// A whole number; `fallback` when the setting is missing or empty. A value
-// that is not a whole number, or is below `minimum`, throws SettingError.
+// A whole number; `fallback` when the setting is missing. A value that is
+// not a whole number (an empty one among them), or is below `minimum`,
+// throws SettingError.
 long setting_number(const std::string& name, long fallback, long minimum = 0);
 // The settings more than one layer reads, each with its default kept here
 // once: how long a held row is waited for (BREVANT_LOCK_WAIT_SECONDS, 300)
