@@ -461,7 +461,7 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
     if (r.i(1) <= 0) return;
     const bool one = r.i(1) == 1;
     qv_msgw(std::to_string(r.i(1)) +
-            (one ? " comprobante pendiente anterior al inicio de la búsqueda (" +
+            (one ? " comprobante pendiente previo al inicio de la búsqueda (" +
                        timestart_text(scan_start) + "), del " + timestart_text(r.dt(2)) + ": lo toma"
                  : " comprobantes pendientes anteriores al inicio de la búsqueda (" + timestart_text(scan_start) +
                        "), el más antiguo del " + timestart_text(r.dt(2)) + ": los toma") +

@@ -213,7 +213,7 @@ TEST_P(Cycle, OneDocumentBeforeTheLookBackIsSaidInTheSingular) {
   std::string mode = "FUGAZ";
   Date day;
   pdem2015(mode, day, steps_);
-  EXPECT_TRUE(saw_status("1 comprobante pendiente anterior al inicio de la búsqueda (10/03/2026 18:01:00), del "
+  EXPECT_TRUE(saw_status("1 comprobante pendiente previo al inicio de la búsqueda (10/03/2026 18:01:00), del "
                          "10/03/2026 17:00:00: lo toma DAEMON=FUGAZ TIMESTART='10/03/2026 17:00:00' udemonio --console"));
 }
 

@@ -900,6 +900,19 @@ void align_beside(const std::string& aux, const struct stat& db) {
 // opens it, since SQLite then opens it read-only and only the first write
 // would fail. `before_open`: a "file:" URI names its own mode (mode=ro
 // asks for a read-only open), so it is left to the driver.
+// Whether a connection of another process holds a lock on the -shm `shm`
+// (every open connection does); one that is not there is held by none.
+bool shm_in_use(const std::string& shm) {
+  const int fd = ::open(shm.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 // The SQLite file a connection names, itself or through its data source.
 std::string sqlite_file(const data_internal::ConnAttributes& attributes) {
   std::string file = data_internal::attribute_value(attributes, "Database");
@@ -1002,10 +1015,17 @@ int QV_DB_End() {
       SQLDisconnect(c->dbc);
     }
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
-    // What this connection made beside a second name of the file goes with
-    // it, while its WAL holds nothing of the database.
-    if (struct stat st {}; !c->made_beside.empty() && (::stat(c->wal.c_str(), &st) != 0 || st.st_size == 0))
-      for (const std::string& aux : c->made_beside) ::unlink(aux.c_str());
+  }
+  // What a connection made beside a second name of the file goes once every
+  // connection of the program is closed, while its WAL holds nothing of the
+  // database and no other program holds its -shm (each connection holds a
+  // lock on it while open).
+  for (auto& c : g_conns) {
+    struct stat st {};
+    if (!c || c->made_beside.empty() || (::stat(c->wal.c_str(), &st) == 0 && st.st_size != 0) ||
+        shm_in_use(c->wal.substr(0, c->wal.size() - 4) + "-shm"))
+      continue;
+    for (const std::string& aux : c->made_beside) ::unlink(aux.c_str());
   }
   g_conns.clear();
   g_stores.clear();
