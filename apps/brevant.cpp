@@ -32,6 +32,7 @@
 #include "runtime/forms/panels/qvworkpanel.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/text.h"
 #include "screens/modules.h"
 
 namespace {
@@ -46,15 +47,26 @@ std::vector<QVMenuRow> menu_rows() {
 }
 
 const char* const k_usage =
-    "usage: brevant [MODULE [KEY]]\n"
-    "       brevant --statements MODULE\n"
-    "  without MODULE the main menu; with it that screen or list (tpmoned, tmarcas, wselmode, ...),\n"
-    "  opened on KEY when one is given (brevant tprecpa 1001)\n"
-    "  --statements MODULE prints the statements the pattern makes for that screen or list, one a\n"
-    "  line: id, role and SQL text separated by tabs, the text as written (the deployed server's\n"
-    "  dialect, before the data layer rewrites it for the connected database)\n"
-    "The window needs a display: an X server (DISPLAY) or a Wayland compositor (WAYLAND_DISPLAY);\n"
-    "--statements needs neither a display nor a database.\n";
+    "uso: brevant [MÓDULO [CLAVE]]\n"
+    "     brevant --statements MÓDULO\n"
+    "  sin MÓDULO el menú principal; con él, esa pantalla o lista (tpmoned, tmarcas, wselmode, ...),\n"
+    "  abierta en CLAVE cuando se da una (brevant tprecpa 1001)\n"
+    "  --statements MÓDULO imprime las sentencias que el patrón arma para esa pantalla o lista, una\n"
+    "  por línea: id, papel y texto SQL separados por tabuladores, el texto como está escrito (el\n"
+    "  dialecto del servidor instalado, antes de que la capa de datos lo reescriba para la base\n"
+    "  conectada)\n"
+    "La ventana necesita una pantalla: un servidor X (DISPLAY) o un compositor Wayland\n"
+    "(WAYLAND_DISPLAY); --statements no necesita pantalla ni base de datos.\n"
+    "Códigos de salida:\n"
+    "  0  terminó\n"
+    "  1  no hay pantalla para la ventana; con --statements, el patrón no arma ninguna sentencia\n"
+    "     para ese módulo\n"
+    "  2  argumentos o ajustes que no pueden usarse: un módulo que no existe, una clave que su\n"
+    "     columna no toma\n"
+    "  3  este es el puesto registrado del demonio\n"
+    "  5  una falla del servidor, o una base de datos que no puede leerse\n"
+    "  8  la conexión se rechazó por un ajuste que hay que corregir\n"
+    "  9  el archivo de ajustes no es seguro\n";
 
 // Answers how many it printed. A check's role carries the blanks its
 // message puts around the table's name; they go.
@@ -71,7 +83,7 @@ int list_statements(const std::string& name) {
   register_suite_modules();
   const QVModule* module = qv_find_module(name);
   if (!module || !(module->screen || module->run)) {
-    std::fprintf(stderr, "brevant: no module %s\n", name.c_str());
+    std::fprintf(stderr, "brevant: no existe el módulo %s\n", qv_visible(name).c_str());
     return 2;
   }
   size_t printed = 0;
@@ -92,8 +104,8 @@ int list_statements(const std::string& name) {
   }
   if (printed == 0) {
     std::fprintf(stderr,
-                 "brevant: the pattern makes no statement for %s (a dialog of its own, or a list without a "
-                 "query)\n",
+                 "brevant: el patrón no arma ninguna sentencia para %s (un diálogo propio, o una lista sin "
+                 "consulta)\n",
                  name.c_str());
     return 1;
   }
@@ -130,7 +142,8 @@ int main(int argc, char** argv) {
   }
   if (int code = brevant::settings_check("brevant")) return code;
   if (!has_display()) {
-    std::fprintf(stderr, "brevant: no display to open its window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    std::fprintf(stderr,
+                 "brevant: no hay pantalla donde abrir su ventana (no están dados DISPLAY ni WAYLAND_DISPLAY)\n");
     return 1;
   }
   QApplication app(argc, argv);
@@ -180,7 +193,7 @@ int main(int argc, char** argv) {
     const QVModule* module = qv_find_module(argv[1]);
     std::string refused = module && argc == 3 ? qv_module_key(*module, argv[2], key) : std::string();
     if (!module || !module->run) {
-      std::fprintf(stderr, "brevant: no module %s\n", argv[1]);
+      std::fprintf(stderr, "brevant: no existe el módulo %s\n", qv_visible(argv[1]).c_str());
       rc = 2;
     } else if (!refused.empty()) {
       qv_errmw(refused);

@@ -29,7 +29,9 @@
 
 namespace {
 
-const char* const k_usage =
+const std::string k_watch_minutes = std::to_string(brevant::k_daemon_watch_minutes);
+
+const std::string k_usage =
     "usage: brevant-db create|sample|requeue TYPE NUMBER|release WORKSTATION\n"
     "  create   creates every table of the schema on the data store (existing tables are left as they are,\n"
     "           and the columns they lack are named)\n"
@@ -37,10 +39,22 @@ const char* const k_usage =
     "  requeue  puts the refused queued document TYPE NUMBER (status -6) back in the queue (status 0)\n"
     "  release  gives back the daemon's registration (user 666) of the LOGIN row WORKSTATION\n"
     "The data store is BREVANT_CONNECT (an ODBC connection string) or the data source BREVANT_DSN.\n"
-    "A new SQLite file is the user's own (0600), or readable by the group BREVANT_DB_GROUP names (0640).\n";
+    "A new SQLite file is the user's own (0600), or readable by the group BREVANT_DB_GROUP names (0640).\n"
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  requeue, release: no such refused document or registration (nothing changed); sample: the data\n"
+    "     store lacks the system's tables (run brevant-db create first)\n"
+    "  2  bad arguments or a setting that can't be used\n"
+    "  3  release: a daemon runs (it holds the registration, or its heartbeat is less than " +
+    k_watch_minutes + " minutes old)\n"
+    "  5  a fault of the server or the schema, a database that can't be read (no file of a database, a\n"
+    "     full disk)\n"
+    "  8  the connect was refused for a setting to mend (data source, driver, database, login, TLS, SQLite\n"
+    "     file or folder)\n"
+    "  9  the settings file is not safe; create: the database path is a symbolic link\n";
 
 int usage() {
-  std::fputs(k_usage, stderr);
+  std::fputs(k_usage.c_str(), stderr);
   return 2;
 }
 
@@ -150,8 +164,9 @@ const RowChange k_requeue = {
     "is not a refused document of the queue (KVENTA with status -6): nothing changed"};
 const RowChange k_release = {
     {"XDBRL1", "SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = ? AND WkstUsua = 666", {brevant::b_long(9)},
-     {brevant::b_char(10)}},
-    {"XDBRL2", "UPDATE LOGIN SET WkstUsua = 0 WHERE LogiWkSt = ? AND WkstUsua = 666", {}, {brevant::b_char(10)}},
+     {brevant::b_char(brevant::k_workstation_width)}},
+    {"XDBRL2", "UPDATE LOGIN SET WkstUsua = 0 WHERE LogiWkSt = ? AND WkstUsua = 666", {},
+     {brevant::b_char(brevant::k_workstation_width)}},
     "is given back (WkstUsua 0)",
     "holds no daemon's registration (no LOGIN row with WkstUsua 666): nothing changed"};
 
@@ -195,7 +210,7 @@ int change_row(const RowChange& c, const std::string& key, long number, const st
 
 // A registration is given back only when no daemon holds it: a live
 // daemon's hold (its session's lock, its lock on the file) refuses the
-// release, and so does a heartbeat less than 30 minutes old by the clock
+// release, and so does a heartbeat younger than the daemons' watch allows
 // (just after midnight too, where the watch's own rule looks at no beat of
 // yesterday), since a daemon making its connection anew holds nothing for a
 // while. Each refusal says
@@ -210,12 +225,12 @@ int release_registration(const std::string& key) {
                   key.c_str());
       return brevant::k_exit_refused;
     }
-    if (const auto age = brevant::daemon_heartbeat_age_minutes(); age && *age < brevant::k_daemon_watch_minutes) {
+    if (brevant::daemon_heartbeat_forbids_release()) {
       std::printf("the workstation %s is not given back: no daemon holds the registration, but the daemon's "
-                  "heartbeat in USUARI 666 is less than 30 minutes old, so one may be making its connection anew; "
+                  "heartbeat in USUARI 666 is less than %d minutes old, so one may be making its connection anew; "
                   "if no daemon runs (one killed, a restored database), start the daemon: its first start takes "
                   "the registration over\n",
-                  key.c_str());
+                  key.c_str(), brevant::k_daemon_watch_minutes);
       return brevant::k_exit_refused;
     }
     return 0;
@@ -233,7 +248,7 @@ bool plain_key(const std::string& text, size_t width) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(k_usage, stdout);
+    std::fputs(k_usage.c_str(), stdout);
     return 0;
   }
   if (argc < 2) return usage();
@@ -253,9 +268,9 @@ int main(int argc, char** argv) {
     }
     number = std::strtol(digits.c_str(), nullptr, 10);
   }
-  if (release && !plain_key(argv[2], 10)) {
-    std::fprintf(stderr, "brevant-db: not a workstation name (up to 10 characters): %s\n",
-                 brevant::qv_visible(argv[2]).c_str());
+  if (release && !plain_key(argv[2], brevant::k_workstation_width)) {
+    std::fprintf(stderr, "brevant-db: not a workstation name (up to %zu characters): %s\n",
+                 brevant::k_workstation_width, brevant::qv_visible(argv[2]).c_str());
     return 2;
   }
   if (int code = brevant::settings_check("brevant-db")) return code;

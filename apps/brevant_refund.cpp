@@ -19,12 +19,20 @@
 namespace {
 
 const char* const k_usage =
-    "usage: brevant-refund [--date YYYY-MM-DD] TYPE NUMBER [TYPE NUMBER ...]\n"
-    "  makes the refund document of each queued sale TYPE NUMBER\n"
-    "  Exit codes: 0 done, 1 a refund failed, 2 bad arguments or settings, 4 the database lacks the\n"
-    "  system's tables, 5 a fault of the server, 6 a sale named is not in the queue (KVENTA), 7 a\n"
-    "  service is missing, 8 the data source, database or login was refused, 9 the settings file is\n"
-    "  not safe.\n";
+    "uso: brevant-refund [--date AAAA-MM-DD] TIPO NÚMERO [TIPO NÚMERO ...]\n"
+    "  hace el comprobante de devolución (DEVO) de cada venta en la cola TIPO NÚMERO, con la fecha\n"
+    "  dada o la de hoy\n"
+    "Códigos de salida:\n"
+    "  0  se atendió cada venta nombrada (una devolución hecha, o \"sin devolución\" con el motivo)\n"
+    "  1  falló una devolución (su mensaje dice por qué)\n"
+    "  2  argumentos o ajustes que no pueden usarse: un tipo que no es texto simple de hasta 7\n"
+    "     caracteres, un número o una fecha que no lo son\n"
+    "  4  la base de datos no tiene las tablas del sistema\n"
+    "  5  una falla del servidor, o una base de datos que no puede leerse\n"
+    "  6  una venta nombrada no está en la cola (KVENTA)\n"
+    "  7  falta un servicio del sistema; no se devuelve nada\n"
+    "  8  la conexión se rechazó por un ajuste que hay que corregir\n"
+    "  9  el archivo de ajustes no es seguro\n";
 
 constexpr int k_exit_no_such_sale = 6;
 const char* const k_order_marked = "; orden de pago marcada como confirmada";

@@ -8,6 +8,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,19 +49,110 @@ Outcome run(const std::string& env, const std::string& program, const std::strin
   return r;
 }
 
-TEST(FirstMinutes, EveryProgramAnswersHelpWithItsUsage) {
-  for (const char* program : {BREVANT_PROGRAM, BREVANT_UDEMONIO, BREVANT_DB, BREVANT_REFUND}) {
-    SCOPED_TRACE(program);
-    Outcome r = run("", program, "--help");
+// Each in its one language, with every exit code it ends with, one a line.
+TEST(FirstMinutes, EveryProgramAnswersHelpWithItsUsageAndExitCodes) {
+  struct Case {
+    const char* program;
+    const char* usage;  // how the help begins
+    const char* codes;  // the heading of its exit codes
+    std::vector<int> listed;
+  };
+  const Case cases[] = {
+      {BREVANT_UDEMONIO, "uso: udemonio", "Códigos de salida:", {0, 1, 2, 3, 4, 5, 7, 8, 9}},
+      {BREVANT_REFUND, "uso: brevant-refund", "Códigos de salida:", {0, 1, 2, 4, 5, 6, 7, 8, 9}},
+      {BREVANT_PROGRAM, "uso: brevant", "Códigos de salida:", {0, 1, 2, 3, 5, 8, 9}},
+      {BREVANT_DB, "usage: brevant-db", "Exit codes:", {0, 1, 2, 3, 5, 8, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    Outcome r = run("", c.program, "--help");
     EXPECT_EQ(r.code, 0) << r.all;
-    EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << r.all;
+    EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << r.all;
+    const size_t heading = r.out.find(std::string("\n") + c.codes + "\n");
+    ASSERT_NE(heading, std::string::npos) << r.out;
+    std::vector<int> listed;
+    for (size_t at = r.out.find("\n  ", heading); at != std::string::npos; at = r.out.find("\n  ", at + 1))
+      if (at + 4 < r.out.size() && r.out[at + 3] >= '0' && r.out[at + 3] <= '9' && r.out[at + 4] == ' ')
+        listed.push_back(r.out[at + 3] - '0');
+    EXPECT_EQ(listed, c.listed) << r.out;
+    EXPECT_EQ(r.out.find("lock file"), std::string::npos) << r.out;
   }
+  // The usage a wrong call gets is the same text, on standard error.
+  Outcome wrong = run("", BREVANT_UDEMONIO, "--no-such-switch");
+  EXPECT_EQ(wrong.code, 2) << wrong.all;
+  EXPECT_EQ(wrong.all.rfind("uso: udemonio", 0), 0u) << wrong.all;
+}
+
+// A settings mistake is said in the program's own language, by each of the
+// programs that speak Spanish, before anything else (no database, no
+// display is needed to hear it).
+TEST(FirstMinutes, SettingsMistakesAreSaidInSpanish) {
+  char folder_template[] = "/tmp/brevant-settings.XXXXXX";
+  ASSERT_NE(::mkdtemp(folder_template), nullptr);
+  const std::string folder = folder_template, file = folder + "/brevant.conf";
+  struct Case {
+    const char* what;
+    std::string env;   // settings in the environment
+    const char* text;  // the settings file's, when one is used
+    int mode;
+    int code;
+    std::string said;
+  };
+  const std::string no_file = "BREVANT_SETTINGS=/dev/null ";
+  const Case cases[] = {
+      {"a number that is none", no_file + "BREVANT_LOCK_WAIT_SECONDS=abc", nullptr, 0, 2,
+       "el ajuste BREVANT_LOCK_WAIT_SECONDS no es un número entero: \"abc\""},
+      {"a number given empty", no_file + "BREVANT_LOCK_WAIT_SECONDS=", nullptr, 0, 2,
+       "el ajuste BREVANT_LOCK_WAIT_SECONDS está dado sin valor: dé un número entero (su rango va de 0 a 2147483)"},
+      {"a number past its range", no_file + "BREVANT_LOCK_TRY_SECONDS=61", nullptr, 0, 2,
+       "el ajuste BREVANT_LOCK_TRY_SECONDS es 61, mayor que su valor máximo 60 (su rango va de 0 a 60)"},
+      {"a long workstation", no_file + "BREVANT_WORKSTATION=CAJA-PRINCIPAL-01", nullptr, 0, 2,
+       "el ajuste BREVANT_WORKSTATION tiene 17 caracteres, más que los 10 de su columna (LOGIN.LogiWkSt)"},
+      {"a folder for the file", "BREVANT_SETTINGS=/tmp", nullptr, 0, 2,
+       "no puede leer el archivo de ajustes /tmp que nombra BREVANT_SETTINGS: es una carpeta, no un archivo"},
+      {"a file that is not there", "BREVANT_SETTINGS=" + folder + "/otro.conf", nullptr, 0, 2,
+       "otro.conf: no existe: escríbalo, o corrija BREVANT_SETTINGS"},
+      {"a line without =", "BREVANT_SETTINGS=" + file, "BREVANT_UID = u\nBREVANT_RECONNECT_SECONDS 20\n", 0600, 2,
+       "línea 2, no es un ajuste: no tiene \"=\""},
+      {"a name twice", "BREVANT_SETTINGS=" + file, "BREVANT_UID = u\nBREVANT_UID = v\n", 0600, 2,
+       "da BREVANT_UID dos veces, en las líneas 1 y 2: deje una de ellas"},
+      {"a misspelt name", "BREVANT_SETTINGS=" + file, "BREVANT_RECONECT_SECONDS = 20\nBREVANT_LOCK_WAIT_SECONDS = x\n",
+       0600, 2,
+       "aviso: el archivo de ajustes " + file + ", línea 1, nombra BREVANT_RECONECT_SECONDS, que no es un ajuste de "
+       "los programas: se pasa por alto"},
+      {"a file others can write", "BREVANT_SETTINGS=" + file, "BREVANT_UID = u\n", 0666, 9,
+       "puede ser escrito por su grupo o por otros: chmod go-w"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.text) {
+      FILE* f = std::fopen(file.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs(c.text, f);
+      std::fclose(f);
+      ::chmod(file.c_str(), static_cast<mode_t>(c.mode));
+    }
+    const std::string env = "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DAEMON=FUGAZ " + c.env;
+    for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                        {BREVANT_REFUND, "FC 1"}, {BREVANT_PROGRAM, ""}}) {
+      SCOPED_TRACE(program);
+      const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+      Outcome r = run(env, program, args);
+      EXPECT_EQ(r.code, c.code) << r.all;
+      EXPECT_EQ(r.all.rfind(name + ": ", 0), 0u) << r.all;
+      EXPECT_NE(r.all.find(c.said), std::string::npos) << r.all;
+      for (const char* english : {"the setting", "settings file", "warning", " is not ", "nothing of it"})
+        EXPECT_EQ(r.all.find(english), std::string::npos) << english << ": " << r.all;
+    }
+    std::remove(file.c_str());
+  }
+  ::rmdir(folder.c_str());
 }
 
 TEST(FirstMinutes, DesktopProgramWithoutADisplaySaysSo) {
   Outcome r = run("-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", BREVANT_PROGRAM, "");
   EXPECT_EQ(r.code, 1) << r.all;
-  EXPECT_NE(r.all.find("no display"), std::string::npos) << r.all;
+  EXPECT_NE(r.all.find("brevant: no hay pantalla donde abrir su ventana"), std::string::npos) << r.all;
 }
 
 // On a terminal (a pseudo-terminal here) it says how to stop it from
@@ -155,7 +248,7 @@ TEST(FirstMinutes, SuiteProgramPrintsAModulesStatements) {
   // No such module; a dialog of its own, with no statement of the pattern.
   Outcome none = run(nowhere, BREVANT_PROGRAM, "--statements nosuchmodule");
   EXPECT_EQ(none.code, 2) << none.all;
-  EXPECT_NE(none.all.find("no module nosuchmodule"), std::string::npos) << none.all;
+  EXPECT_NE(none.all.find("no existe el módulo nosuchmodule"), std::string::npos) << none.all;
   Outcome dialog = run(nowhere, BREVANT_PROGRAM, "--statements wwalimpu");
   EXPECT_EQ(dialog.code, 1) << dialog.all;
   EXPECT_EQ(dialog.out, "");

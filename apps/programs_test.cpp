@@ -326,9 +326,25 @@ TEST_P(Programs, StaleRegistrationIsTakenOver) {
   db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('CAJA7', 666)");
   Outcome r = run(BREVANT_UDEMONIO, "--console", true);
   EXPECT_EQ(r.code, 0) << r.output;
-  EXPECT_NE(r.output.find("El demonio registrado en el Puesto CAJA7      ya no corre"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("El demonio registrado en el Puesto CAJA7 ya no corre"), std::string::npos) << r.output;
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'DEMONIO01' AND WkstUsua = 0"), 1);
+}
+
+// A start on the workstation a person is logged on at (LOGIN holds a
+// clerk's user for it) says so on a status line before taking its row; its
+// own row left at 0 says nothing.
+TEST_P(Programs, AStartOnAClerksWorkstationSaysSo) {
+  const std::string said = "El Puesto DEMONIO01 tiene registrado al usuario 12 (LOGIN.WkstUsua)";
+  db_->exec("INSERT INTO LOGIN (LogiWkSt, WkstUsua) VALUES ('DEMONIO01', 12)");
+  Outcome taken = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(taken.code, 0) << taken.output;
+  EXPECT_NE(taken.output.find(said), std::string::npos) << taken.output;
+  EXPECT_LT(taken.output.find(said), taken.output.find("El Demonio es Expulsado")) << taken.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'DEMONIO01' AND WkstUsua = 0"), 1);
+  Outcome own = run(BREVANT_UDEMONIO, "--console", true);
+  EXPECT_EQ(own.code, 0) << own.output;
+  EXPECT_EQ(own.output.find("tiene registrado al usuario"), std::string::npos) << own.output;
 }
 
 // The console loads the saved values of the working folder's QV_posky.DAT
@@ -494,7 +510,7 @@ TEST_P(Programs, HeldRowsAtTheStartAndAtTheLeavingEndNothing) {
   EXPECT_EQ(registered("CAJA01"), 1);
   Outcome next = run(BREVANT_UDEMONIO, "--console", true);
   EXPECT_EQ(next.code, 0) << next.output;
-  EXPECT_NE(next.output.find("El demonio registrado en el Puesto CAJA01     ya no corre"), std::string::npos)
+  EXPECT_NE(next.output.find("El demonio registrado en el Puesto CAJA01 ya no corre"), std::string::npos)
       << next.output;
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
 }
@@ -682,9 +698,9 @@ TEST_P(Programs, TimestartIsADayAndATime) {
     const char* said;
   } cases[] = {
       {"11/03/2026 09:00:00", 0, ""},
-      {"11/03/2026", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss), it gives no time"},
-      {"32/03/2026 09:00:00", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"32/03/2026"},
-      {"ayer", 2, "TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss): \"ayer\""},
+      {"11/03/2026", 2, "TIMESTART no es un día y una hora (dd/mm/aaaa hh:mm:ss), no da la hora"},
+      {"32/03/2026 09:00:00", 2, "TIMESTART no es un día y una hora (dd/mm/aaaa hh:mm:ss): \"32/03/2026"},
+      {"ayer", 2, "TIMESTART no es un día y una hora (dd/mm/aaaa hh:mm:ss): \"ayer\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -758,7 +774,7 @@ TEST_P(Programs, ReleaseAfterAKillOrARestoreSendsToTheNextStart) {
 
     Outcome start = run(BREVANT_UDEMONIO, "--console", true);
     EXPECT_EQ(start.code, 0) << start.output;
-    EXPECT_NE(start.output.find("El demonio registrado en el Puesto CAJA01     ya no corre"), std::string::npos)
+    EXPECT_NE(start.output.find("El demonio registrado en el Puesto CAJA01 ya no corre"), std::string::npos)
         << start.output;
     EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0) << start.output;
     db_->exec("DELETE FROM LOGIN WHERE LogiWkSt = 'CAJA01'");
@@ -809,6 +825,81 @@ TEST(SQLitePaths, RefundOnADatabaseWithoutTheTables) {
   EXPECT_NE(r.output.find("no tiene las tablas del sistema (KVENTA"), std::string::npos) << r.output;
   for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(empty.string() + ext);
   unsetenv("BREVANT_CONNECT");
+}
+
+// A database that can't be read is a fault of the store (5), never one
+// without the system's tables (4, which the supervisor leaves down): a file
+// of random bytes, and a full disk where the -shm does not fit (a file size
+// limit stands for it: the file grows past none of it); an empty file is
+// the one without the tables. Once the disk has room the daemon runs.
+TEST(SQLitePaths, ADatabaseThatCantBeReadIsAFaultOfTheStore) {
+  const std::filesystem::path shop = scratch("unreadable") += ".db";
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + shop.string() + ";").c_str(), 1);
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO", 1);
+  auto remove_all = [&] {
+    for (const char* ext : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(shop.string() + ext);
+  };
+  // The program run under a file size limit far below the -shm's 32 KiB.
+  auto on_a_full_disk = [](const char* program, const std::string& args) {
+    return run("/bin/sh", std::string("-c 'trap \"\" XFSZ; ulimit -f 16; exec \"$0\" \"$@\"' '") + program + "' " +
+                              args);
+  };
+  struct Case {
+    const char* what;
+    int daemon, refund, db;  // the exit codes of each
+    const char* said;        // in the daemon's and the refund's words
+  };
+  const Case cases[] = {
+      {"random bytes", k_exit_server, k_exit_server, k_exit_server, "file is not a database"},
+      {"a full disk", k_exit_server, k_exit_server, k_exit_server, "disk I/O error"},
+      {"an empty file", k_exit_no_tables, k_exit_no_tables, 1, "no tiene las tablas del sistema (KVENTA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    remove_all();
+    const std::string kind = c.what;
+    if (kind == "random bytes") {
+      std::ofstream out(shop, std::ios::binary);
+      unsigned seed = 12345;
+      for (int i = 0; i < 16384; ++i) out.put(static_cast<char>((seed = seed * 1103515245 + 12345) >> 16));
+    } else if (kind == "a full disk") {
+      ASSERT_EQ(run(BREVANT_DB, "create").code, 0);
+      for (const char* ext : {"-wal", "-shm"}) std::filesystem::remove(shop.string() + ext);
+    } else {
+      std::ofstream(shop).flush();
+    }
+    const bool full = kind == "a full disk";
+    const std::pair<std::pair<const char*, const char*>, int> programs[] = {
+        {{BREVANT_UDEMONIO, "--console"}, c.daemon},
+        {{BREVANT_REFUND, "FC 1"}, c.refund},
+        {{BREVANT_DB, "sample"}, c.db},
+        {{BREVANT_DB, "requeue FC 1"}, c.db == 1 ? k_exit_server : c.db},  // a missing KVENTA is the schema's fault
+    };
+    for (const auto& [program, code] : programs) {
+      SCOPED_TRACE(std::string(program.first) + " " + program.second);
+      Outcome r = full ? on_a_full_disk(program.first, program.second) : run(program.first, program.second);
+      EXPECT_EQ(r.code, code) << r.output;
+      if (program.first != std::string(BREVANT_DB)) {
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      }
+      if (code == k_exit_server) {
+        EXPECT_EQ(r.output.find("no tiene las tablas"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("lacks"), std::string::npos) << r.output;
+      }
+    }
+    if (full) {
+      Outcome room = run(BREVANT_UDEMONIO, "--console", true);
+      EXPECT_EQ(room.code, 0) << room.output;
+    }
+  }
+  // The schema command meets the random bytes as the others do.
+  remove_all();
+  std::ofstream(shop) << std::string(8192, '\x5a');
+  Outcome create = run(BREVANT_DB, "create");
+  EXPECT_EQ(create.code, k_exit_server) << create.output;
+  remove_all();
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION"}) unsetenv(v);
 }
 
 // A data source of odbc.ini naming a mistyped SQLite path: no program but
@@ -1045,7 +1136,7 @@ TEST(SQLitePaths, AMissingOrForeignFileStopsAtOnce) {
   Outcome r = run_as_nobody(nobodys, BREVANT_UDEMONIO, {"--console"});
   EXPECT_EQ(r.code, k_exit_connect) << r.output;
   EXPECT_NE(r.output.find("no puede abrir para leer y escribir el archivo SQLite " + foreign.string() +
-                          " (owner uid 0, mode 0600; this program runs as uid 65534)"),
+                          " (dueño uid 0, modo 0600; este programa corre como uid 65534)"),
             std::string::npos)
       << r.output;
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
@@ -1087,16 +1178,16 @@ TEST(SQLitePaths, AFileOrFolderTheUserCantWriteIsNamedBeforeAnyWrite) {
     std::string said;  // after the file's or folder's path
   } cases[] = {
       {"a folder of mode 0550", 0550, k_nobody, 0600, {}, true, k_exit_connect,
-       " (owner uid 65534, mode 0550; this program runs as uid 65534) del archivo SQLite que nombra BREVANT_CONNECT "
+       " (dueño uid 65534, modo 0550; este programa corre como uid 65534) del archivo SQLite que nombra BREVANT_CONNECT "
        "(SQLite escribe allí, junto al archivo, su diario y su WAL)"},
       {"a file of mode 0400", 0750, k_nobody, 0400, {}, true, k_exit_connect,
-       " (owner uid 65534, mode 0400; this program runs as uid 65534) es de este usuario pero no tiene permiso de "
+       " (dueño uid 65534, modo 0400; este programa corre como uid 65534) es de este usuario pero no tiene permiso de "
        "escritura: dé permiso de escritura (chmod u+w)"},
       {"a file of another owner", 0750, 0, 0644, {}, true, k_exit_connect,
-       " (owner uid 0, mode 0644; this program runs as uid 65534): el archivo debe ser del usuario del servicio "
+       " (dueño uid 0, modo 0644; este programa corre como uid 65534): el archivo debe ser del usuario del servicio "
        "(chown)"},
       {"a -wal of root's", 0750, k_nobody, 0600, {{"-wal", 0, 0600}}, true, k_exit_connect,
-       "-wal (owner uid 0, mode 0600; this program runs as uid 65534): el archivo debe ser del usuario del servicio "
+       "-wal (dueño uid 0, modo 0600; este programa corre como uid 65534): el archivo debe ser del usuario del servicio "
        "(chown)"},
       {"a -wal and -shm left at 0400, the file 0600 since", 0750, k_nobody, 0600,
        {{"-wal", k_nobody, 0400}, {"-shm", k_nobody, 0400}}, true, 0, ""},
@@ -1212,8 +1303,12 @@ TEST(SQLitePaths, TheDaemonsHoldIsTheFilesUnderEveryNameAndNoLinkMakesADatabase)
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + c.started + ";").c_str(), 1);
+    const bool beside_before = std::filesystem::exists(c.started + "-wal");
     Outcome refused = run(BREVANT_UDEMONIO, "--console", true);
     EXPECT_EQ(refused.code, k_exit_refused) << refused.output;
+    // A refused start leaves nothing beside the name it was given.
+    for (const char* ext : {"-wal", "-shm"})
+      EXPECT_EQ(std::filesystem::exists(c.started + ext), beside_before) << c.started << ext;
     ::flock(held, LOCK_UN);  // never closed: this process's SQLite connection holds locks on the file
   }
   setenv("BREVANT_CONNECT", cs.c_str(), 1);
@@ -1426,7 +1521,7 @@ TEST(ConnectRefused, PasswordsInAnyStringAreMasked) {
   setenv("BREVANT_SETTINGS", file.c_str(), 1);
   Outcome r = run(BREVANT_DB, "sample");
   EXPECT_EQ(r.code, 9) << r.output;
-  EXPECT_NE(r.output.find("holds a secret"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("guarda un secreto"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("DsnSecret2"), std::string::npos) << r.output;
   // A secret's line wrapped onto the next one: that line is named by its
   // number, never shown.
@@ -1470,7 +1565,11 @@ TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
   };
   const std::string pwd = ";PWD=" + odbc_quoted(secret);
   const Case cases[] = {
-      {"wrong password", "Driver=PostgreSQL;" + server + pwd, ini_server, true, "[28P01]", "[28P01]"},
+      // Through a data source the advice names only what the programs take:
+      // the user as Username there, the password never (odbc.ini is for all).
+      {"wrong password", "Driver=PostgreSQL;" + server + pwd, ini_server, true, "[28P01]",
+       "[28P01]: revise BREVANT_UID y BREVANT_PWD (o Username en el origen de datos brevant_refused_0 (BREVANT_DSN) "
+       "en odbc.ini para el usuario)"},
       {"TLS refused",
        "Driver=PostgreSQL;" + server + ";SSLMode=verify-full;pqopt={sslrootcert=/nonexistent/root.crt}" + pwd,
        ini_server + "SSLmode=verify-full\npqopt=sslrootcert=/nonexistent/root.crt\n", true, "conexión cifrada (TLS)",
@@ -1481,7 +1580,7 @@ TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
        "Driver=SQLite3\nDatabase=/nonexistent/x.db\n", true, "No existe el archivo SQLite /nonexistent/x.db",
        "No existe el archivo SQLite /nonexistent/x.db"},
       {"missing password", "Driver=PostgreSQL;" + server, ini_server, false, "pide una contraseña",
-       "pide una contraseña"},
+       "pide una contraseña y la conexión no da ninguna: dé BREVANT_PWD; origen de datos brevant_refused_4"},
       {"unreadable client certificate",
        "Driver=PostgreSQL;" + server + ";SSLMode=require;pqopt={sslcert=" + libpq_quoted(cert.string()) + "}" + pwd,
        ini_server + "SSLmode=require\npqopt=sslcert=" + libpq_quoted(cert.string()) + "\n", true, "(sslcert) es una carpeta",
@@ -1519,6 +1618,11 @@ TEST(ConnectRefused, EveryRefusalFromEverySettingEndsWith8AndShowsNoPassword) {
         Outcome r = run(program, args);
         EXPECT_EQ(r.code, k_exit_connect) << r.output;
         EXPECT_NE(r.output.find(ini_source ? c.said_ini : c.said), std::string::npos) << r.output;
+        if (ini_source) {
+          // No key a data source can't hold is advised for odbc.ini.
+          EXPECT_EQ(r.output.find("PWD en el origen de datos"), std::string::npos) << r.output;
+          EXPECT_EQ(r.output.find("UID en el origen de datos"), std::string::npos) << r.output;
+        }
         EXPECT_EQ(r.output.find("Sin conexión al servidor"), std::string::npos) << r.output;
         for (const char* piece : {"Caja#7", "{x}", "Zq9", "brevant_restored"})
           EXPECT_EQ(r.output.find(piece), std::string::npos) << piece << ": " << r.output;

@@ -37,15 +37,27 @@ namespace {
 
 int usage(FILE* to = stderr) {
   std::fprintf(to,
-               "usage: udemonio [--console]\n"
-               "  Runs the daemon in its window, or with --console on this terminal. DAEMON=FUGAZ makes\n"
-               "  one run that ends by itself; TIMESTART (dd/mm/yyyy hh:mm:ss) is then where its scan of\n"
-               "  the queue starts. Typing 6 three times during a wait, SIGINT, SIGTERM or SIGHUP stop it.\n"
-               "  Exit codes: 0 done, 1 fatal stop, 2 bad arguments or settings, 3 another daemon is\n"
-               "  registered, 4 the database lacks the system's tables, 5 a fault of the server or its\n"
-               "  settings (not of the document, which stays queued), 7 a service is missing, 8 the data\n"
-               "  source, database or login was refused (a setting to mend), 9 the settings file or the\n"
-               "  lock file is not safe. A supervisor restarts it on 1 and 5 only.\n");
+               "uso: udemonio [--console]\n"
+               "  Corre el Demonio en su ventana, o con --console en esta terminal. DAEMON=FUGAZ hace una\n"
+               "  corrida que termina sola; TIMESTART (dd/mm/aaaa hh:mm:ss) es entonces donde empieza su\n"
+               "  búsqueda en la cola. Lo detienen 6 tres veces seguidas durante una espera, SIGINT, SIGTERM\n"
+               "  o SIGHUP.\n"
+               "Códigos de salida:\n"
+               "  0  terminó: la corrida única hecha, detenido por el operador o por una señal\n"
+               "  1  una detención fatal: un error de datos fuera de un comprobante, el servidor perdido o sin\n"
+               "     arrancar más allá de BREVANT_RECONNECT_SECONDS\n"
+               "  2  argumentos o ajustes que no pueden usarse (nombrados en el mensaje)\n"
+               "  3  otro demonio corre (tiene tomado el registro del demonio)\n"
+               "  4  la base de datos no tiene ninguna de las tablas del sistema\n"
+               "  5  una falla del servidor o de sus ajustes, no del comprobante, que queda en la cola: un\n"
+               "     permiso que falta, una base de solo lectura, llena o que no puede leerse, un esquema al\n"
+               "     que le faltan tablas o columnas\n"
+               "  7  falta un servicio del sistema; no se confirma nada\n"
+               "  8  la conexión se rechazó por un ajuste que hay que corregir (origen de datos, controlador,\n"
+               "     base, usuario o contraseña, TLS, archivo SQLite)\n"
+               "  9  el archivo de ajustes no es seguro, o el archivo SQLite no puede abrirse para el bloqueo\n"
+               "     del demonio\n"
+               "Un supervisor lo arranca de nuevo solo en 1 y 5.\n");
   return 2;
 }
 
@@ -94,8 +106,8 @@ bool timestart_usable() {
   const DateTime start = qvdtctot(text);
   const bool day = !start.empty() && !start.date.is_min();
   if (day && timed) return true;
-  std::fprintf(stderr, "udemonio: TIMESTART is not a day and a time (dd/mm/yyyy hh:mm:ss)%s: \"%s\"\n",
-               day ? ", it gives no time (for the day's start: 00:00:00)" : "", qv_visible(ts).c_str());
+  std::fprintf(stderr, "udemonio: TIMESTART no es un día y una hora (dd/mm/aaaa hh:mm:ss)%s: \"%s\"\n",
+               day ? ", no da la hora (para el comienzo del día: 00:00:00)" : "", qv_visible(ts).c_str());
   return false;
 }
 
@@ -148,7 +160,7 @@ int main(int argc, char** argv) {
     return run(true);
   }
   if (!has_display()) {
-    std::fprintf(stderr, "udemonio: no display; use --console on a terminal\n");
+    std::fprintf(stderr, "udemonio: no hay pantalla; use --console en una terminal\n");
     return usage();
   }
   QApplication app(argc, argv);

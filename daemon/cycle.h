@@ -92,6 +92,10 @@ inline constexpr int k_daemon_watch_minutes = 30;
 // alone (a beat of yesterday evening is hours old just after midnight, where
 // the watch's own rule waits until 00:30); none with no beat.
 std::optional<double> daemon_heartbeat_age_minutes();
+// The release of a registration waits while the heartbeat is younger than
+// the watch's bound by the clock: a daemon making its connection anew holds
+// nothing for a while.
+bool daemon_heartbeat_forbids_release();
 
 // The program's exit codes.
 inline constexpr int k_exit_ok = 0;

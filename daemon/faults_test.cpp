@@ -1193,7 +1193,7 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
   }
   std::remove(said_file.c_str());
   EXPECT_NE(said.find("Sin conexión al servidor ("), std::string::npos) << said;
-  EXPECT_NE(said.find("El demonio registrado en el Puesto CAJA01     ya no corre"), std::string::npos) << said;
+  EXPECT_NE(said.find("El demonio registrado en el Puesto CAJA01 ya no corre"), std::string::npos) << said;
 
   db.reconnect();
   EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 8500 AND kvenstatus = 2"), k_docs);

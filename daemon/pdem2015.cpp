@@ -453,14 +453,19 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
     return Row::Next;
   });
   if (n > 0)
-    qv_msgw(std::to_string(n) + " comprobantes de la cola sin estado o sin fecha y hora: el demonio no los toma");
+    qv_msgw(std::to_string(n) + (n == 1 ? " comprobante de la cola sin estado o sin fecha y hora: el demonio no lo toma"
+                                        : " comprobantes de la cola sin estado o sin fecha y hora: el demonio no los toma"));
   Statement before = run.p.statement(P08495);
   before.set(1, DateTime(Date::min_date())).set(2, scan_start);
   run.p.first_row(before, [&](Statement& r) {
     if (r.i(1) <= 0) return;
-    qv_msgw(std::to_string(r.i(1)) + " comprobantes pendientes anteriores al inicio de la búsqueda (" +
-            timestart_text(scan_start) + "), el más antiguo del " + timestart_text(r.dt(2)) +
-            ": los toma DAEMON=FUGAZ TIMESTART='" + timestart_text(r.dt(2)) + "' udemonio --console");
+    const bool one = r.i(1) == 1;
+    qv_msgw(std::to_string(r.i(1)) +
+            (one ? " comprobante pendiente previo al inicio de la búsqueda (" +
+                       timestart_text(scan_start) + "), del " + timestart_text(r.dt(2)) + ": lo toma"
+                 : " comprobantes pendientes anteriores al inicio de la búsqueda (" + timestart_text(scan_start) +
+                       "), el más antiguo del " + timestart_text(r.dt(2)) + ": los toma") +
+            " DAEMON=FUGAZ TIMESTART='" + timestart_text(r.dt(2)) + "' udemonio --console");
   });
   return pending;
 }

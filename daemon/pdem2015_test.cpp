@@ -207,6 +207,16 @@ TEST_P(Cycle, DocumentsBeforeTheLookBackAreCountedAndRefusalsSaid) {
     EXPECT_EQ(operator_->statuses()[i].find("pendientes anteriores"), std::string::npos) << operator_->statuses()[i];
 }
 
+// One document before the scan's start is said in the singular.
+TEST_P(Cycle, OneDocumentBeforeTheLookBackIsSaidInTheSingular) {
+  queue({"FCA", 1, DateTime(Date(2026, 3, 10), 17, 0, 0)});
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps_);
+  EXPECT_TRUE(saw_status("1 comprobante pendiente previo al inicio de la búsqueda (10/03/2026 18:01:00), del "
+                         "10/03/2026 17:00:00: lo toma DAEMON=FUGAZ TIMESTART='10/03/2026 17:00:00' udemonio --console"));
+}
+
 TEST_P(Cycle, MovingStartTimeAfterBusyPasses) {
   struct Case {
     double work_per_document;  // three documents stamped 10:00:00, :15 and :30
@@ -285,6 +295,49 @@ TEST_P(Cycle, HeartbeatAgeCountsAcrossMidnight) {
     ASSERT_TRUE(age.has_value());
     EXPECT_NEAR(*age, c.age, 1e-4);
     EXPECT_NEAR(daemon_heartbeat_late_minutes(), c.late, 1e-4);
+  }
+}
+
+// The release decision on a clock of its own, beside the watch's rule: a
+// beat of yesterday evening read just after midnight holds the release for
+// the watch's bound by the clock, though the watch calls no beat late before
+// 00:30; wherever the watch calls a beat late, the release goes ahead.
+TEST_P(Cycle, TheReleaseGoesByTheBeatsAgeByTheClock) {
+  EXPECT_FALSE(daemon_heartbeat_forbids_release());  // no beat written yet
+  struct Case {
+    const char* what;
+    DateTime now;
+    const char* day;
+    long tenths;
+    bool forbids;  // the release waits
+    double late;   // the watch's minutes late
+  } cases[] = {
+      {"yesterday 23:50 read at 00:05", DateTime(Date(2026, 3, 12), 0, 5, 0), "2026-03-11", 23 * 36000 + 50 * 600,
+       true, 0},
+      {"yesterday 23:50 read at 00:19:59", DateTime(Date(2026, 3, 12), 0, 19, 59), "2026-03-11",
+       23 * 36000 + 50 * 600, true, 0},
+      {"yesterday 23:50 read at 00:20", DateTime(Date(2026, 3, 12), 0, 20, 0), "2026-03-11", 23 * 36000 + 50 * 600,
+       false, 0},
+      {"yesterday 22:05 read at 00:05", DateTime(Date(2026, 3, 12), 0, 5, 0), "2026-03-11", 22 * 36000 + 5 * 600,
+       false, 0},
+      {"yesterday 23:50 read at 00:40", DateTime(Date(2026, 3, 12), 0, 40, 0), "2026-03-11", 23 * 36000 + 50 * 600,
+       false, 50},
+      {"today 09:45 read at 10:00", DateTime(Date(2026, 3, 12), 10, 0, 0), "2026-03-12", 9 * 36000 + 45 * 600, true,
+       0},
+      {"today 09:20 read at 10:00", DateTime(Date(2026, 3, 12), 10, 0, 0), "2026-03-12", 9 * 36000 + 20 * 600, false,
+       40},
+      {"three days back", DateTime(Date(2026, 3, 12), 0, 5, 0), "2026-03-09", 0, false, 3 * 1440 + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock_->set(c.now);
+    db_->exec(std::string("UPDATE USUARI SET UsuaPwdFec = '") + c.day + "', Escalon = " + std::to_string(c.tenths) +
+              " WHERE UsuaCod = 666");
+    EXPECT_EQ(daemon_heartbeat_forbids_release(), c.forbids);
+    EXPECT_NEAR(daemon_heartbeat_late_minutes(), c.late, 1e-4);
+    if (c.late > 0) {
+      EXPECT_FALSE(c.forbids);  // a beat the watch calls late never holds a release
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/data/schema.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/settings.h"
 #include "runtime/support/stop_signal.h"
 #include "runtime/support/text.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 const StatementDef W04302 = {"W04302",
                              "SELECT FIRST 1 WkstUsua, LogiWkSt FROM LOGIN WHERE WkstUsua = 666 ORDER BY WkstUsua",
-                             {b_short(4), b_char(10)},
+                             {b_short(4), b_char(k_workstation_width)},
                              {},
                              10};
 // Every registration under the daemon's user, once known to be stale.
@@ -44,9 +45,13 @@ const StatementDef W04303 = {"W04303", "SELECT FIRST 1 UsuaCod FROM USUARI WHERE
                              {}};
 // The workstations registered under the daemon's user.
 const StatementDef W04309 = {"W04309", "SELECT LogiWkSt FROM LOGIN WHERE WkstUsua = 666 ORDER BY LogiWkSt",
-                             {b_char(10)},
+                             {b_char(k_workstation_width)},
                              {},
                              10};
+
+// The user this workstation's LOGIN row holds before the daemon registers.
+const StatementDef W04311 = {"W04311", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = ?", {b_short(4)},
+                             {b_char(k_workstation_width)}};
 
 // The daemon's heartbeat, its USUARI row.
 const StatementDef W04310 = {"W04310", "SELECT UsuaPwdFec, Escalon FROM USUARI WHERE UsuaCod = 666",
@@ -120,6 +125,11 @@ std::optional<double> daemon_heartbeat_age_minutes() {
   return (now.date.days() - day.days()) * 1440.0 + (now_tenths(now) - tenths) / 600.0;
 }
 
+bool daemon_heartbeat_forbids_release() {
+  const auto age = daemon_heartbeat_age_minutes();
+  return age && *age < k_daemon_watch_minutes;
+}
+
 void keep_registration_row() {
   if (!g_registered) return;
   Procedure p("WDEMONIO", {});
@@ -141,12 +151,12 @@ void keep_registration_row() {
     qv_csabn(why + "; este demonio se detiene sin confirmar nada más", k_exit_refused);
   };
   if (!other.empty())
-    stop("Otro demonio está registrado en el Puesto " + fit_width(other, 10) +
+    stop("Otro demonio está registrado en el Puesto " + other +
          " desde que este estuvo sin conexión");
-  qv_msgw("El registro del demonio en el Puesto " + fit_width(mine, 10) +
+  qv_msgw("El registro del demonio en el Puesto " + mine +
           " fue devuelto mientras el demonio estaba sin conexión: se marca de nuevo");
   if (!outside_document("al marcar de nuevo el puesto", [] { plogin(666); }))
-    stop("No se pudo marcar de nuevo el puesto " + fit_width(mine, 10) + " en LOGIN");
+    stop("No se pudo marcar de nuevo el puesto " + mine + " en LOGIN");
 }
 
 namespace {
@@ -197,6 +207,7 @@ int run_daemon(const CycleSteps& steps) {
   std::string other;
   RegistrationHold hold = RegistrationHold::Unavailable;
   bool stopped = false;
+  long clerk = 0;  // the user of this workstation's row, when a person's
   // A connection lost during the test is made anew and the test made again.
   const bool tested = with_reconnect("al buscar otro demonio registrado", [&] {
     Procedure p("WDEMONIO", {});
@@ -223,6 +234,10 @@ int run_daemon(const CycleSteps& steps) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       other = registration();
     }
+    clerk = 0;
+    Statement own = p.statement(W04311);
+    own.set(1, station_name());
+    p.first_row(own, [&](Statement& r) { clerk = r.i(1); });
   });
   if (!tested || stopped) {  // stopped while the server was away or the row held
     qv_rollback();
@@ -237,11 +252,11 @@ int run_daemon(const CycleSteps& steps) {
       // The status line says how a registration left by a daemon that was
       // killed (and so never ran its leaving steps) is given back.
       qv_msgw("Si ese demonio ya no corre, devuelva el puesto: brevant-db release '" + qv_rtrim(other) +
-              "' (pone WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" + fit_width(other, 10) + "')");
+              "' (pone WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" + fit_width(other, k_workstation_width) + "')");
     }
     op().message_box(other.empty() ? std::string("El demonio ha sido detectado (tiene tomado el registro del demonio "
                                                  "pero aún no escribió su Puesto en LOGIN)")
-                                   : "El demonio ha sido detectado en Puesto " + fit_width(other, 10),
+                                   : "El demonio ha sido detectado en Puesto " + fit_width(other, k_workstation_width),
                      "Demonio", Icon::Stop, Buttons::Ok, Answer::Ok);
     return 1;
   }
@@ -257,9 +272,16 @@ int run_daemon(const CycleSteps& steps) {
         late > 0 ? "sin latido desde hace " + std::to_string(static_cast<long>(late)) +
                        " minutos, más de lo que la vigilancia de los demonios admite"
                  : "nadie tiene su bloqueo: su sesión o su proceso terminó sin devolver el puesto";
-    qv_msgw("El demonio registrado en el Puesto " + fit_width(other, 10) + " ya no corre (" + found +
+    qv_msgw("El demonio registrado en el Puesto " + qv_rtrim(other) + " ya no corre (" + found +
             "): se toma su registro");
   }
+  // The daemon's registration takes the row of a workstation a person is
+  // logged on at, and its leaving gives it back as nobody's: said, so the
+  // workstation is given one of its own.
+  if (clerk != 0 && clerk != 666)
+    qv_msgw("El Puesto " + qv_rtrim(station_name()) + " tiene registrado al usuario " + std::to_string(clerk) +
+            " (LOGIN.WkstUsua): el Demonio lo registra como suyo y al salir lo deja en 0; dé al Demonio un puesto "
+            "propio (BREVANT_WORKSTATION)");
   const char* env = std::getenv("DAEMON");
   std::string mode = env ? env : "";
   // Only the capitals make a one-shot run; another spelling runs on, and

@@ -3,11 +3,12 @@
 #include "daemon/session/session.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvconnect.h"
+#include "runtime/support/settings.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
 
-std::string station_name() { return fit_width(qvwrkst(128), 10); }
+std::string station_name() { return fit_width(qvwrkst(128), k_workstation_width); }
 
 std::string daemon_workstation_refusal() {
   int user = 0;

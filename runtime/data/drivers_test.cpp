@@ -155,6 +155,10 @@ TEST_P(Drivers, MissingTableAndReferentialError) {
   EXPECT_EQ(missing.set(1, 1L).fetch_first(), 105);
   ASSERT_EQ(boxes_->boxes.size(), 1u);
   EXPECT_EQ(boxes_->boxes[0].rfind("Error:", 0), 0u) << boxes_->boxes[0];
+  // The driver's words on one line (psqlODBC ends a line with ";" and
+  // goes on on the next): no line break, nothing shown as "?".
+  for (const char* shown : {"\n", "\r", "?", ";;"})
+    EXPECT_EQ(boxes_->boxes[0].find(shown), std::string::npos) << shown << ": " << boxes_->boxes[0];
 
   Statement child(k_child, "TEST");
   EXPECT_EQ(child.set(1, 1L).set(2, 99L).execute(), 500);  // no item 99

@@ -113,6 +113,9 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   if (state == "TRACE")
     return "La cadena de conexión " + src.of + " no puede usarse como está: " + detail +
            "; quite esa clave (CommLog y Debug pueden quedar en 0)";
+  // A data source of odbc.ini names its user as Username and never holds a
+  // password (that file is for everyone to read): the password is BREVANT_PWD.
+  const std::string user_in_it = src.whole ? "UID en " + where : "Username en " + where;
   if (state == "NOPASSWORD") {
     // A PWD given empty in the string is the string's: BREVANT_PWD is then
     // passed over, so it is the empty value that is to mend.
@@ -122,11 +125,12 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
       return "El servidor pide una contraseña y la conexión no da ninguna: PWD está vacío en " + where +
              ", y un PWD dado, aunque vacío, deja BREVANT_PWD sin usar: dé la contraseña en PWD, o quite \"PWD=\" de " +
              in_it + " para que valga BREVANT_PWD";
-    return "El servidor pide una contraseña y la conexión no da ninguna: dé BREVANT_PWD (o PWD en " + where + ")";
+    return "El servidor pide una contraseña y la conexión no da ninguna: dé BREVANT_PWD" +
+           (src.whole ? " (o PWD en " + where + ")" : std::string());
   }
   if (state == "28000")
     return "El servidor rechazó el usuario o esta conexión [28000] (un usuario que no existe, o pg_hba.conf sin "
-           "entrada para este equipo, usuario y base): revise BREVANT_UID y BREVANT_PWD (o UID en " + where +
+           "entrada para este equipo, usuario y base): revise BREVANT_UID y BREVANT_PWD (o " + user_in_it +
            ") y pg_hba.conf del servidor";
   if (state == "NOFOLDER")
     return "No existe la carpeta " + qv_visible(detail) + " del archivo SQLite que nombra " + where +
@@ -148,8 +152,8 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   if (state == "REPEATED")
     return "La cadena de conexión " + src.of + " da " + detail +
            " más de una vez (los controladores no coinciden en cuál vale): deje una sola";
-  return "El servidor rechazó el usuario o la contraseña [" + state + "]: revise BREVANT_UID y BREVANT_PWD (o UID y "
-         "PWD en " + where + ")";
+  return "El servidor rechazó el usuario o la contraseña [" + state + "]: revise BREVANT_UID y BREVANT_PWD (o " +
+         (src.whole ? "UID y PWD en " + where : user_in_it + " para el usuario") + ")";
 }
 
 void qvinclib() {
@@ -227,7 +231,7 @@ void qv_csend() {
 }
 
 std::string qvwrkst(int length) {
-  if (length <= 0) length = 10;
+  if (length <= 0) length = static_cast<int>(k_workstation_width);
   std::string name = setting("BREVANT_WORKSTATION", "");
   if (name.empty()) {
     char buf[256] = {0};

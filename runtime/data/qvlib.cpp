@@ -59,6 +59,10 @@ using ErrorInfo = OdbcDiagnostic;
 
 struct Conn {
   SQLHDBC dbc = SQL_NULL_HDBC;
+  // SQLite through a second name of its file (a hard link): the -wal and
+  // -shm this connection made beside that name, and the WAL's path.
+  std::vector<std::string> made_beside;
+  std::string wal;
   SQLHSTMT aux = SQL_NULL_HSTMT;  // savepoints and catalogue look-ups
   std::string store;
   int kind = 0;
@@ -823,8 +827,8 @@ void put_text(Param& p, const std::string& text) {
   p.ind = SQL_NTS;
 }
 
-// The driver's words on one line: each line break becomes "; ", a tab a
-// blank.
+// The driver's words on one line: each line break becomes "; " (a blank
+// after a ";" of its own), a tab a blank.
 std::string one_line(const std::string& message) {
   std::string out;
   for (size_t i = 0; i < message.size(); ++i) {
@@ -837,7 +841,8 @@ std::string one_line(const std::string& message) {
       continue;
     }
     while (i + 1 < message.size() && (message[i + 1] == '\n' || message[i + 1] == '\r')) ++i;
-    if (i + 1 < message.size()) out += "; ";
+    // A line the driver ends with ";" itself takes only the blank.
+    if (i + 1 < message.size()) out += !out.empty() && out.back() == ';' ? " " : "; ";
   }
   return out;
 }
@@ -851,10 +856,10 @@ struct Refusal {
 std::string owner_and_mode(const struct stat& st) {
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return "owner uid " + std::to_string(st.st_uid) + ", mode " + mode;
+  return "dueño uid " + std::to_string(st.st_uid) + ", modo " + mode;
 }
 
-std::string runs_as() { return "this program runs as uid " + std::to_string(::geteuid()); }
+std::string runs_as() { return "este programa corre como uid " + std::to_string(::geteuid()); }
 
 // What keeps this user from writing the SQLite file `file` (stat `st`):
 // NOACCESS for a file of another owner (the chown advice), READONLY for the
@@ -895,11 +900,30 @@ void align_beside(const std::string& aux, const struct stat& db) {
 // opens it, since SQLite then opens it read-only and only the first write
 // would fail. `before_open`: a "file:" URI names its own mode (mode=ro
 // asks for a read-only open), so it is left to the driver.
-Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create, bool before_open = false) {
+// Whether a connection of another process holds a lock on the -shm `shm`
+// (every open connection does); one that is not there is held by none.
+bool shm_in_use(const std::string& shm) {
+  const int fd = ::open(shm.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// The SQLite file a connection names, itself or through its data source.
+std::string sqlite_file(const data_internal::ConnAttributes& attributes) {
   std::string file = data_internal::attribute_value(attributes, "Database");
   if (file.empty())
     if (const std::string dsn = data_internal::attribute_value(attributes, "DSN"); !dsn.empty())
       file = data_internal::odbc_ini_value(dsn, "Database");
+  return file;
+}
+
+Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create, bool before_open = false) {
+  const std::string file = sqlite_file(attributes);
   if (file.empty() || (before_open && file.rfind("file:", 0) == 0)) return {};
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
@@ -992,6 +1016,17 @@ int QV_DB_End() {
     }
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
   }
+  // What a connection made beside a second name of the file goes once every
+  // connection of the program is closed, while its WAL holds nothing of the
+  // database and no other program holds its -shm (each connection holds a
+  // lock on it while open).
+  for (auto& c : g_conns) {
+    struct stat st {};
+    if (!c || c->made_beside.empty() || (::stat(c->wal.c_str(), &st) == 0 && st.st_size != 0) ||
+        shm_in_use(c->wal.substr(0, c->wal.size() - 4) + "-shm"))
+      continue;
+    for (const std::string& aux : c->made_beside) ::unlink(aux.c_str());
+  }
   g_conns.clear();
   g_stores.clear();
   if (g_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, g_env);
@@ -1071,13 +1106,25 @@ int QV_DB_Connect(const std::string& name, int& handle) {
       SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
       wipe_reading();
       g_connect_error = refusal.state == "NOFILE"
-                            ? "no such SQLite database file " + refusal.detail +
-                                  ": only \"brevant-db create\" makes a new one"
-                            : "the SQLite database can't be written by this user: " + refusal.detail;
+                            ? "no existe el archivo SQLite " + refusal.detail +
+                                  ": solo \"brevant-db create\" crea uno nuevo"
+                            : "este usuario no puede escribir la base de datos SQLite: " + refusal.detail;
       g_connect_embedded = true;
       g_connect_refusal = refusal.state;
       g_connect_refusal_detail = refusal.detail;
       return k_fail;
+    }
+  }
+  if (sqlite) {
+    // SQLite keeps its -wal and -shm beside the name it opened, and deletes
+    // them at the end only when no other connection holds the file: beside
+    // a second name of a file another program has open, they would stay.
+    const std::string file = sqlite_file(reading.attributes);
+    struct stat st {};
+    if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+      c->wal = file + "-wal";
+      for (const std::string& aux : {c->wal, file + "-shm"})
+        if (struct stat as {}; ::lstat(aux.c_str(), &as) != 0 && errno == ENOENT) c->made_beside.push_back(aux);
     }
   }
   std::string cs = data_internal::written_connection_string(reading.attributes);
@@ -1426,7 +1473,8 @@ int QV_DB_GetFirstConnError(int handle, int msg_len, std::string& message, int s
                             std::string& state, long& native) {
   Conn* c = conn_of(handle);
   ErrorInfo e = c ? c->error : ErrorInfo{};
-  message = fit(e.message, msg_len);
+  // Said on a status line or in a message: the driver's line breaks as "; ".
+  message = fit(one_line(e.message), msg_len);
   state = fit(e.state, state_len);
   native = e.native;
   return c ? 0 : k_fail;
@@ -1779,6 +1827,12 @@ int QV_DB_TableExists(int handle, const std::string& table) {
     SQLFreeStmt(c->aux, SQL_CLOSE);
     if (SQL_SUCCEEDED(rc)) return 1;
   }
+  // The SQLite driver answers an empty list for a catalogue it could not
+  // read (a file that is no database, a full disk where its -shm does not
+  // fit): the catalogue itself is read before "no such table" is believed.
+  const char* probe = c->dialect == Dialect::SQLite ? "SELECT COUNT(*) FROM sqlite_master"
+                                                    : "SELECT COUNT(*) FROM information_schema.tables";
+  if (!exec_aux(c, probe, &QvRoundTrips::statements)) return k_fail;
   return 0;
 }
 

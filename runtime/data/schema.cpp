@@ -117,9 +117,15 @@ SchemaReport create_schema(const std::vector<SchemaFile>& files) {
 bool schema_table_exists(const std::string& table) {
   const int there = QV_DB_TableExists(hconn_default, table);
   if (there >= 0) return there == 1;
-  std::string why;
-  QVSQLRETD(hconn_default, why);
-  qv_csabn("The catalogue of the data store could not be read for the table " + table + " (" + why + ")",
+  std::string message, state;
+  long native = 0;
+  QV_DB_GetFirstConnError(hconn_default, 1000, message, 5, state, native);
+  const std::string why = qv_rtrim(message) + " [" + qv_rtrim(state) + "]";
+  // A database that can't be read (a file that is no database, a full disk,
+  // an I/O error) is a fault of the store, never one without the tables.
+  qv_csabn("No se pudo leer el catálogo de la base de datos al buscar la tabla " + table + " (" + why +
+               "): la base de datos no puede leerse; revise el disco y el archivo o el servidor que nombra "
+               "BREVANT_CONNECT o BREVANT_DSN",
            k_exit_server_fault);
 }
 

@@ -28,8 +28,6 @@ namespace {
 
 // A settings line's name and value lose every space, tab and line end.
 constexpr std::string_view k_blanks = " \t\r\n";
-// The width of a workstation name: LOGIN.LogiWkSt, the key of its row.
-constexpr size_t k_workstation_width = 10;
 
 // The names the programs read, beside the numeric ones of k_ranges and the
 // mail profiles' fields; a name of the settings file that is none of them is
@@ -102,11 +100,11 @@ std::string mode_text(mode_t mode) {
 bool trusted_owner(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
 
 std::string owner_said() {
-  return "belongs neither to the user running the program (uid " + std::to_string(::geteuid()) + ") nor to root";
+  return "no es ni del usuario que corre el programa (uid " + std::to_string(::geteuid()) + ") ni de root";
 }
 
 // Why `folder` can't hold `entry` (whose lstat is `entry_st`) on the way to
-// the `noun` reached as `said` ("the settings file /etc/x"), "" when it can:
+// the `noun` reached as `said` ("el archivo de ajustes /etc/x"), "" when it can:
 // it must be root's or the user's, and closed to other writers, who could
 // move the entry away and put another in its place. A folder others may
 // write but that has the sticky bit lets none of them rename or remove an
@@ -114,19 +112,19 @@ std::string owner_said() {
 // or the user's (as /tmp does).
 std::string folder_problem(const std::string& folder, const struct stat& st, const std::string& entry,
                            const struct stat& entry_st, const std::string& noun, const std::string& said) {
-  const std::string what = "the folder " + folder + " of the " + noun + " " + said + " (mode " +
-                           mode_text(st.st_mode) + ", owner uid " + std::to_string(st.st_uid) + ")";
+  const std::string what = "la carpeta " + folder + " hacia " + noun + " " + said + " (modo " +
+                           mode_text(st.st_mode) + ", dueño uid " + std::to_string(st.st_uid) + ")";
   if (!trusted_owner(st.st_uid)) return what + " " + owner_said() + ": chown root " + folder;
   if (!(st.st_mode & (S_IWGRP | S_IWOTH))) return "";
   if (st.st_mode & S_ISVTX) {
     if (trusted_owner(entry_st.st_uid)) return "";
     // A shared folder is never to be closed (its other users need it): the
     // entry is what has to go elsewhere.
-    return what + " is shared (others may write in it; only an entry's owner may move it) and its entry " + entry +
-           " (owner uid " + std::to_string(entry_st.st_uid) + ") " + owner_said() +
-           ", who could put another file in its place: keep the " + noun + " out of " + entry;
+    return what + " es compartida (otros pueden escribir en ella; solo el dueño de una entrada puede moverla) y su "
+                  "entrada " + entry + " (dueño uid " + std::to_string(entry_st.st_uid) + ") " + owner_said() +
+           ", que podría poner otro archivo en su lugar: deje " + noun + " fuera de " + entry;
   }
-  return what + " can be written by its group or by others, who could put another file in its place: chmod go-w " +
+  return what + " puede ser escrita por su grupo o por otros, que podrían poner otro archivo en su lugar: chmod go-w " +
          folder;
 }
 
@@ -135,14 +133,29 @@ std::string folder_problem(const std::string& folder, const struct stat& st, con
 // folder in it, is root's or the user's and nobody else may write in it,
 // shared or not: a document anyone else put there would run its macros.
 std::string holder_problem(const std::string& folder, const struct stat& st, const std::string& of) {
-  const std::string what = "the folder " + folder + of + " (mode " + mode_text(st.st_mode) + ", owner uid " +
+  const std::string what = "la carpeta " + folder + of + " (modo " + mode_text(st.st_mode) + ", dueño uid " +
                            std::to_string(st.st_uid) + ")";
-  if (!trusted_owner(st.st_uid)) return what + " " + owner_said() + ", who may put any document in it: chown root " + folder;
+  if (!trusted_owner(st.st_uid))
+    return what + " " + owner_said() + ", que puede poner cualquier documento en ella: chown root " + folder;
   if (!(st.st_mode & (S_IWGRP | S_IWOTH))) return "";
   if (st.st_mode & S_ISVTX)
-    return what + " is shared: others may put their documents in it (a shared folder is not to be closed): trust a "
-                  "folder of your own";
-  return what + " can be written by its group or by others, who may put any document in it: chmod go-w " + folder;
+    return what + " es compartida: otros pueden poner allí sus documentos (una carpeta compartida no se cierra): "
+                  "confíe en una carpeta propia";
+  return what + " puede ser escrita por su grupo o por otros, que pueden poner allí cualquier documento: chmod go-w " +
+         folder;
+}
+
+// The system's causes a settings file or a document meets, in the
+// programs' words; any other as the system says it.
+std::string errno_text(int error) {
+  switch (error) {
+    case ENOENT: return "no existe";
+    case EACCES: return "permiso denegado";
+    case ENOTDIR: return "no es una carpeta";
+    case EISDIR: return "es una carpeta";
+    case ELOOP: return "demasiados enlaces seguidos";
+    default: return std::strerror(error);
+  }
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -218,12 +231,12 @@ PathWalk walk_path(const std::string& path, const std::string& noun, const std::
     const bool within = std::any_of(strict.begin(), strict.end(), [&](const std::string& top) {
       return lies_within(folder, top);
     });
-    out.refused = within ? holder_problem(folder, folder_st, " of the " + noun + " " + rest(entry))
+    out.refused = within ? holder_problem(folder, folder_st, " hacia " + noun + " " + rest(entry))
                          : folder_problem(folder, folder_st, entry, st, noun, rest(entry));
     if (!out.refused.empty()) return out;
     if (S_ISLNK(st.st_mode)) {
       if (!trusted_owner(st.st_uid)) {
-        out.refused = "the link " + entry + " on the way to the " + noun + " " + path + " (owner uid " +
+        out.refused = "el enlace " + entry + " hacia " + noun + " " + path + " (dueño uid " +
                       std::to_string(st.st_uid) + ") " + owner_said() + ": chown -h root " + entry;
         return out;
       }
@@ -280,26 +293,34 @@ struct FileSettings {
     // must not redirect the data store or the services.
     const char* named = std::getenv("BREVANT_SETTINGS");
     std::string path = named ? named : "/etc/brevant/brevant.conf";
-    const std::string cannot_read = "the settings file " + path + " can't be read by the user running the program (uid " +
-                                    std::to_string(::geteuid()) + "): ";
-    const std::string read_advice = "; make it readable by that user's group (chgrp) or name another in BREVANT_SETTINGS";
-    const PathWalk walk = walk_path(path, "settings file");
+    const std::string cannot_read = "el usuario que corre el programa (uid " + std::to_string(::geteuid()) +
+                                    ") no puede leer el archivo de ajustes " + path + ": ";
+    const std::string read_advice =
+        "; hágalo legible para el grupo de ese usuario (chgrp) o nombre otro en BREVANT_SETTINGS";
+    const PathWalk walk = walk_path(path, "el archivo de ajustes");
     if (walk.missing) {
       if (named) {
         unreadable = path;
         unreadable_why = walk.missing == ENOENT && walk.through_link
-                             ? "it is a link to " + walk.missing_at + ", which is not there: mend the link"
-                         : walk.missing == ENOENT ? walk.missing_at + ": " + std::strerror(ENOENT) +
-                                                        ": write it, or mend BREVANT_SETTINGS"
-                                                  : walk.missing_at + ": " + std::strerror(walk.missing) + read_advice;
+                             ? "es un enlace a " + walk.missing_at + ", que no existe: corrija el enlace"
+                         : walk.missing == ENOENT ? walk.missing_at + ": " + errno_text(ENOENT) +
+                                                        ": escríbalo, o corrija BREVANT_SETTINGS"
+                                                  : walk.missing_at + ": " + errno_text(walk.missing) + read_advice;
       }
       // A default file that is not there is no file; one that is there but
       // can't be reached, or a link to nothing, is never skipped.
       else if (walk.missing != ENOENT)
-        refused = cannot_read + walk.missing_at + ": " + std::strerror(walk.missing) + read_advice;
+        refused = cannot_read + walk.missing_at + ": " + errno_text(walk.missing) + read_advice;
       else if (walk.through_link)
-        refused = "the settings file " + path + " is a link to " + walk.missing_at +
-                  ", which is not there: mend the link, or remove it to run on the defaults";
+        refused = "el archivo de ajustes " + path + " es un enlace a " + walk.missing_at +
+                  ", que no existe: corrija el enlace, o quítelo para correr con los valores por omisión";
+      return;
+    }
+    // A folder BREVANT_SETTINGS names is a file that can't be read (2),
+    // as one that is not there.
+    if (named && walk.refused.empty() && S_ISDIR(walk.st.st_mode)) {
+      unreadable = path;
+      unreadable_why = "es una carpeta, no un archivo: nombre en BREVANT_SETTINGS el archivo de ajustes";
       return;
     }
     if (!walk.refused.empty()) {
@@ -311,9 +332,9 @@ struct FileSettings {
       const int error = errno;
       if (named) {
         unreadable = path;
-        unreadable_why = std::string(std::strerror(error)) + read_advice;
+        unreadable_why = errno_text(error) + read_advice;
       } else {
-        refused = cannot_read + std::strerror(error) + read_advice;
+        refused = cannot_read + errno_text(error) + read_advice;
       }
       return;
     }
@@ -324,7 +345,7 @@ struct FileSettings {
     // The file opened is the one whose path was checked.
     if (read_ok && (st.st_dev != walk.st.st_dev || st.st_ino != walk.st.st_ino)) {
       ::close(fd);
-      refused = "the settings file " + path + " was replaced while it was read";
+      refused = "el archivo de ajustes " + path + " fue reemplazado mientras se leía";
       return;
     }
     // /dev/null holds no setting (the tests name it to keep the machine's out).
@@ -344,7 +365,7 @@ struct FileSettings {
     if (empty_device) return;
     if (!read_ok) {
       unreadable = path;
-      unreadable_why = std::strerror(read_error);
+      unreadable_why = errno_text(read_error);
       return;
     }
     // A byte-order mark that an editor saved in front of the first name is
@@ -369,8 +390,9 @@ struct FileSettings {
       if (line.empty() || line[0] == '#') continue;
       size_t eq = line.find('=');
       if (eq == std::string::npos) {
-        errors.push_back("the settings file " + path + ", line " + std::to_string(number) +
-                         ", is no setting: it has no \"=\" (a setting is NAME = value; a comment line begins with #)");
+        errors.push_back("el archivo de ajustes " + path + ", línea " + std::to_string(number) +
+                         ", no es un ajuste: no tiene \"=\" (un ajuste es NOMBRE = valor; una línea de comentario "
+                         "empieza con #)");
         continue;
       }
       const std::string name = qv_trim(line.substr(0, eq), k_blanks);
@@ -383,20 +405,22 @@ struct FileSettings {
         secret_line = number;
       }
       if (wrapped) hidden.insert(name);
-      const std::string line_said = "the settings file " + path + ", line " + std::to_string(number);
+      const std::string line_said = "el archivo de ajustes " + path + ", línea " + std::to_string(number);
       if (!known_setting(name) && unknown.empty())
-        unknown = wrapped ? "has a line that is no setting of the programs (line " + std::to_string(number) +
-                                ", right after a secret's)"
-                          : "names " + qv_visible(name) + ", which is no setting of the programs";
+        unknown = wrapped ? "tiene una línea que no es un ajuste de los programas (la línea " + std::to_string(number) +
+                                ", justo después de la de un secreto)"
+                          : "nombra " + qv_visible(name) + ", que no es un ajuste de los programas";
       if (wrapped)
-        warnings.push_back(line_said + ", right after a secret's line, is no setting of the programs (the secret's "
-                                       "value may have gone on onto it): it is ignored");
+        warnings.push_back(line_said + ", justo después de la línea de un secreto, no es un ajuste de los programas "
+                                       "(el valor del secreto puede haber seguido en ella): se pasa por alto");
       else if (!known_setting(name))
-        warnings.push_back(line_said + ", names " + qv_visible(name) + ", which is no setting of the programs: it is ignored");
+        warnings.push_back(line_said + ", nombra " + qv_visible(name) +
+                           ", que no es un ajuste de los programas: se pasa por alto");
       if (auto [first, fresh] = line_of.emplace(name, number); !fresh)
-        errors.push_back("the settings file " + path + " gives " +
-                         (hidden.count(name) ? std::string("the same name") : qv_visible(name)) + " twice, on lines " +
-                         std::to_string(first->second) + " and " + std::to_string(number) + ": keep one of them");
+        errors.push_back("el archivo de ajustes " + path + " da " +
+                         (hidden.count(name) ? std::string("el mismo nombre") : qv_visible(name)) +
+                         " dos veces, en las líneas " + std::to_string(first->second) + " y " +
+                         std::to_string(number) + ": deje una de ellas");
       read[name] = qv_trim(line.substr(eq + 1), k_blanks);
     }
     // As ssh treats its files: the file is the user's own or root's, nobody
@@ -404,20 +428,20 @@ struct FileSettings {
     // it), and one that holds a secret is not for others to read;
     // nor one with a name that is no setting (a misspelt secret's). Otherwise
     // nothing of it is used.
-    const std::string what = "the settings file " + path + " (mode " + mode_text(st.st_mode) + ", owner uid " +
+    const std::string what = "el archivo de ajustes " + path + " (modo " + mode_text(st.st_mode) + ", dueño uid " +
                              std::to_string(st.st_uid) + ")";
     if (!S_ISREG(st.st_mode))
-      refused = what + " is not a regular file";
+      refused = what + " no es un archivo común";
     else if (!trusted_owner(st.st_uid))
       refused = what + " " + owner_said() + ": chown root " + path;
     else if (st.st_mode & (S_IWGRP | S_IWOTH))
-      refused = what + " can be written by its group or by others: chmod go-w " + path;
+      refused = what + " puede ser escrito por su grupo o por otros: chmod go-w " + path;
     else if (secret && (st.st_mode & S_IROTH))
-      refused = what + " holds a secret (a password, a key or BREVANT_CONNECT) and others can read it: chmod o-r " +
-                path;
+      refused = what + " guarda un secreto (una contraseña, una clave o BREVANT_CONNECT) y otros pueden leerlo: "
+                       "chmod o-r " + path;
     else if (!unknown.empty() && (st.st_mode & S_IROTH))
       refused = what + " " + unknown +
-                " (a misspelt secret would be there for anyone to read), and others can read it: mend the name, or "
+                " (un secreto mal escrito quedaría a la vista de todos), y otros pueden leerlo: corrija el nombre, o "
                 "chmod o-r " + path;
     if (refused.empty()) values = std::move(read);
   }
@@ -473,7 +497,7 @@ const NumberRange* range_of(const std::string& name) {
 }
 
 std::string range_text(long least, long most) {
-  return "its range is " + std::to_string(least) + " to " + std::to_string(most);
+  return "su rango va de " + std::to_string(least) + " a " + std::to_string(most);
 }
 
 // The mail time-outs named in the environment or the settings file.
@@ -495,22 +519,27 @@ std::set<std::string> mail_timeouts() {
 
 long setting_number(const std::string& name, long fallback, long minimum) {
   auto v = setting(name);
-  if (!v || qv_trim(*v, k_blanks).empty()) return fallback;
+  if (!v) return fallback;
   const std::string text = qv_trim(*v, k_blanks);
+  const NumberRange* range = range_of(name);
+  const std::string range_said = range ? " (" + range_text(range->least, range->most) + ")" : "";
+  // A setting given without a value is no number: no default stands in.
+  if (text.empty())
+    throw SettingError("el ajuste " + name + " está dado sin valor: dé un número entero" + range_said +
+                       ", o quítelo para usar el valor por omisión");
   char* end = nullptr;
   errno = 0;
   long n = std::strtol(text.c_str(), &end, 10);
   if (!end || *end != '\0' || errno == ERANGE)
-    throw SettingError("the setting " + name + " is not a whole number: \"" + text + "\"" +
-                       (text.find('#') != std::string::npos ? " (a comment is a line of its own, beginning with #)" : ""));
-  const NumberRange* range = range_of(name);
+    throw SettingError("el ajuste " + name + " no es un número entero: \"" + text + "\"" +
+                       (text.find('#') != std::string::npos ? " (un comentario es una línea propia, que empieza con #)"
+                                                            : ""));
   const long least = range ? range->least : minimum;
-  const std::string range_said = range ? " (" + range_text(range->least, range->most) + ")" : "";
   if (n < least)
-    throw SettingError("the setting " + name + " is " + text + ", below its least value " + std::to_string(least) +
+    throw SettingError("el ajuste " + name + " es " + text + ", menor que su valor mínimo " + std::to_string(least) +
                        range_said);
   if (range && n > range->most)
-    throw SettingError("the setting " + name + " is " + text + ", above its greatest value " +
+    throw SettingError("el ajuste " + name + " es " + text + ", mayor que su valor máximo " +
                        std::to_string(range->most) + range_said);
   return n;
 }
@@ -543,7 +572,7 @@ std::string problem_below(const std::string& top) {
     struct stat st {};
     const std::string folder = it->path().string();
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-    if (std::string p = holder_problem(folder, st, " in it"); !p.empty()) return p;
+    if (std::string p = holder_problem(folder, st, " dentro de ella"); !p.empty()) return p;
   }
   return "";
 }
@@ -557,7 +586,7 @@ struct TrustedFolder {
 };
 
 TrustedFolder judge_trusted_folder(const std::string& entry, bool whole) {
-  const std::string listed = "the setting " + std::string(k_trusted_setting) + " lists \"" + qv_visible(entry) + "\"";
+  const std::string listed = "el ajuste " + std::string(k_trusted_setting) + " nombra \"" + qv_visible(entry) + "\"";
   std::string folder;
   for (size_t at = 0; at <= entry.size();) {
     const size_t slash = std::min(entry.find('/', at), entry.size());
@@ -570,10 +599,10 @@ TrustedFolder judge_trusted_folder(const std::string& entry, bool whole) {
     if (!part.empty() && part != ".") folder += "/" + part;
   }
   if (entry.front() != '/' || folder.empty())
-    return {"", listed + ", which is no trusted folder: an absolute folder without \"..\", not /"};
+    return {"", listed + ", que no es una carpeta de confianza: una carpeta absoluta sin \"..\", que no sea /"};
   // The folders above it as the settings file's: root's or the user's,
   // closed to others unless shared as /tmp is; it and those in it closed.
-  const PathWalk walk = walk_path(folder, "trusted folder");
+  const PathWalk walk = walk_path(folder, "la carpeta de confianza");
   if (walk.missing || (walk.refused.empty() && !S_ISDIR(walk.st.st_mode))) return {};
   std::string problem = walk.refused;
   if (problem.empty()) problem = holder_problem(walk.real, walk.st, "");
@@ -600,9 +629,9 @@ TrustedDocument trusted_document(const std::string& path) {
     if (!t.real.empty()) tops.push_back(t.real);
     else if (!t.problem.empty()) refused_folders += "; " + t.problem;
   }
-  const PathWalk walk = walk_path(path, "document", tops);
+  const PathWalk walk = walk_path(path, "el documento", tops);
   if (walk.missing) {
-    out.refused = "it can't be reached: " + walk.missing_at + ": " + std::strerror(walk.missing);
+    out.refused = "no se llega a él: " + walk.missing_at + ": " + errno_text(walk.missing);
     return out;
   }
   if (!walk.refused.empty()) {
@@ -610,23 +639,23 @@ TrustedDocument trusted_document(const std::string& path) {
     return out;
   }
   if (!std::any_of(tops.begin(), tops.end(), [&](const std::string& top) { return lies_within(walk.real, top); })) {
-    out.refused = "it lies, links resolved, in " + walk.real + ", in no folder " + k_trusted_setting + " trusts" +
-                  refused_folders;
+    out.refused = "está, resueltos los enlaces, en " + walk.real + ", en ninguna carpeta de confianza de " +
+                  k_trusted_setting + refused_folders;
     return out;
   }
   const struct stat& st = walk.st;
-  const std::string what = "the document " + walk.real + " (mode " + mode_text(st.st_mode) + ", owner uid " +
+  const std::string what = "el documento " + walk.real + " (modo " + mode_text(st.st_mode) + ", dueño uid " +
                            std::to_string(st.st_uid) + ")";
   if (!S_ISREG(st.st_mode))
-    out.refused = what + " is not a regular file";
+    out.refused = what + " no es un archivo común";
   else if (!trusted_owner(st.st_uid))
-    out.refused = what + " " + owner_said() + ", who may have put any macros in it: chown root " + walk.real;
+    out.refused = what + " " + owner_said() + ", que pudo poner cualquier macro en él: chown root " + walk.real;
   else if (st.st_mode & (S_IWGRP | S_IWOTH))
-    out.refused = what + " can be written by its group or by others, who may put any macros in it: chmod go-w " +
-                  walk.real;
+    out.refused = what + " puede ser escrito por su grupo o por otros, que pueden poner cualquier macro en él: "
+                         "chmod go-w " + walk.real;
   else if (st.st_nlink > 1)
-    out.refused = what + " has " + std::to_string(st.st_nlink) +
-                  " names (hard links), and another of them may lie anywhere";
+    out.refused = what + " tiene " + std::to_string(st.st_nlink) +
+                  " nombres (enlaces duros), y otro de ellos puede estar en cualquier parte";
   else
     out.real = walk.real;
   return out;
@@ -640,8 +669,9 @@ std::vector<std::string> settings_problems() {
   std::vector<std::string> out;
   with_file_settings([&](const FileSettings& f) {
     if (!f.unreadable.empty())
-      out.push_back("the settings file " + f.unreadable + " named by BREVANT_SETTINGS can't be read by the user "
-                    "running the program (uid " + std::to_string(::geteuid()) + "): " + f.unreadable_why);
+      out.push_back("el usuario que corre el programa (uid " + std::to_string(::geteuid()) +
+                    ") no puede leer el archivo de ajustes " + f.unreadable + " que nombra BREVANT_SETTINGS: " +
+                    f.unreadable_why);
     out.insert(out.end(), f.errors.begin(), f.errors.end());
   });
   std::vector<std::string> names;
@@ -657,12 +687,12 @@ std::vector<std::string> settings_problems() {
   // The workstation's name keys LOGIN and AUDITO and is shown on status
   // lines: a text the database takes, without control characters.
   if (auto station = setting("BREVANT_WORKSTATION"); station && !qv_plain_text(*station))
-    out.push_back("the setting BREVANT_WORKSTATION is not plain text (UTF-8 without control characters)");
+    out.push_back("el ajuste BREVANT_WORKSTATION no es texto simple (UTF-8 sin caracteres de control)");
   else if (station && qv_char_count(*station) > k_workstation_width)
-    out.push_back("the setting BREVANT_WORKSTATION is " + std::to_string(qv_char_count(*station)) +
-                  " characters long, longer than the " + std::to_string(k_workstation_width) +
-                  " of its column (LOGIN.LogiWkSt): give a name of up to " + std::to_string(k_workstation_width) +
-                  " characters");
+    out.push_back("el ajuste BREVANT_WORKSTATION tiene " + std::to_string(qv_char_count(*station)) +
+                  " caracteres, más que los " + std::to_string(k_workstation_width) +
+                  " de su columna (LOGIN.LogiWkSt): dé un nombre de hasta " + std::to_string(k_workstation_width) +
+                  " caracteres");
   for (const std::string& p : trusted_folders_problems()) out.push_back(p);
   return out;
 }
@@ -677,10 +707,10 @@ std::vector<std::string> settings_warnings() {
 
 int settings_check(const char* program) {
   if (const std::string refused = settings_file_refused(); !refused.empty()) {
-    std::fprintf(stderr, "%s: %s; nothing of it is used\n", program, refused.c_str());
+    std::fprintf(stderr, "%s: %s; no se usa nada de él\n", program, refused.c_str());
     return k_exit_settings_file;
   }
-  for (const auto& w : settings_warnings()) std::fprintf(stderr, "%s: warning: %s\n", program, w.c_str());
+  for (const auto& w : settings_warnings()) std::fprintf(stderr, "%s: aviso: %s\n", program, w.c_str());
   const auto problems = settings_problems();
   for (const auto& p : problems) std::fprintf(stderr, "%s: %s\n", program, p.c_str());
   return problems.empty() ? 0 : k_exit_bad_settings;

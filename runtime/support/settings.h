@@ -21,8 +21,9 @@ struct SettingError : std::runtime_error {
 
 std::optional<std::string> setting(const std::string& name);
 std::string setting(const std::string& name, const std::string& fallback);
-// A whole number; `fallback` when the setting is missing or empty. A value
-// that is not a whole number, or is below `minimum`, throws SettingError.
+// A whole number; `fallback` when the setting is missing. A value that is
+// not a whole number (an empty one among them), or is below `minimum`,
+// throws SettingError.
 long setting_number(const std::string& name, long fallback, long minimum = 0);
 // The settings more than one layer reads, each with its default kept here
 // once: how long a held row is waited for (BREVANT_LOCK_WAIT_SECONDS, 300)
@@ -77,6 +78,9 @@ std::vector<std::string> settings_warnings();
 // The programs' exit codes for settings: bad ones (settings_problems()),
 // and a settings file that is refused.
 inline constexpr int k_exit_bad_settings = 2;
+// The width of a workstation name (BREVANT_WORKSTATION): LOGIN.LogiWkSt,
+// the key of its row.
+inline constexpr size_t k_workstation_width = 10;
 inline constexpr int k_exit_settings_file = 9;
 // The check each program makes at start, on stderr as "program: ...": a
 // refused settings file (k_exit_settings_file), then the warnings, then each

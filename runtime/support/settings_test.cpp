@@ -80,9 +80,10 @@ TEST(Settings, NumbersAreCheckedNotDefaulted) {
   struct Case {
     const char* value;
     const char* said;  // "" when the value is good
-  } cases[] = {{"45", ""}, {" 7 ", ""}, {"", ""}, {"abc", "is not a whole number: \"abc\""},
-               {"12s", "is not a whole number"}, {"-1", "is -1, below its least value 0"},
-               {"99999999999999999999", "is not a whole number"}};
+  } cases[] = {{"45", ""}, {" 7 ", ""}, {"", "está dado sin valor: dé un número entero (su rango va de 0 a 2147483)"},
+               {"  ", "está dado sin valor"}, {"abc", "no es un número entero: \"abc\""},
+               {"12s", "no es un número entero"}, {"-1", "es -1, menor que su valor mínimo 0"},
+               {"99999999999999999999", "no es un número entero"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Env env("BREVANT_LOCK_WAIT_SECONDS", c.value);
@@ -122,7 +123,7 @@ TEST(Settings, EveryNumberHasARange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string range = "its range is " + std::to_string(c.least) + " to " + std::to_string(c.most);
+    const std::string range = "su rango va de " + std::to_string(c.least) + " a " + std::to_string(c.most);
     for (long good : {c.least, c.most}) {
       Env env(c.name, std::to_string(good).c_str());
       EXPECT_TRUE(settings_problems().empty());
@@ -131,11 +132,11 @@ TEST(Settings, EveryNumberHasARange) {
     struct Past {
       long value;
       const char* said;
-    } past[] = {{c.least - 1, "below its least value"}, {c.most + 1, "above its greatest value"}};
+    } past[] = {{c.least - 1, "menor que su valor mínimo"}, {c.most + 1, "mayor que su valor máximo"}};
     for (const Past& p : past) {
       Env env(c.name, std::to_string(p.value).c_str());
       const auto problems = settings_problems();
-      EXPECT_TRUE(mentions(problems, std::string(c.name) + " is " + std::to_string(p.value) + ", " + p.said));
+      EXPECT_TRUE(mentions(problems, std::string(c.name) + " es " + std::to_string(p.value) + ", " + p.said));
       EXPECT_TRUE(mentions(problems, range));
       EXPECT_THROW(setting_number(c.name, 7), SettingError);
     }
@@ -152,10 +153,10 @@ TEST(Settings, TheWorkstationNameIsPlainText) {
     const char* said;  // of a refused one, beside the setting's name
   } cases[] = {{"SUCURSAL-Ñ", true, ""},
                {"CAJA7", true, ""},
-               {"CAJA\x1b[2J", false, "not plain text"},
-               {"CAJA\xD1", false, "not plain text"},
-               {"SUCURSAL-Ñ1", false, "11 characters long, longer than the 10 of its column (LOGIN.LogiWkSt)"},
-               {"CAJA-PRINCIPAL-01", false, "17 characters long, longer than the 10 of its column"}};
+               {"CAJA\x1b[2J", false, "no es texto simple"},
+               {"CAJA\xD1", false, "no es texto simple"},
+               {"SUCURSAL-Ñ1", false, "tiene 11 caracteres, más que los 10 de su columna (LOGIN.LogiWkSt)"},
+               {"CAJA-PRINCIPAL-01", false, "tiene 17 caracteres, más que los 10 de su columna"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Env env("BREVANT_WORKSTATION", c.value);
@@ -190,7 +191,7 @@ TEST(Settings, TrustedFoldersAreAbsoluteFoldersBelowTheRoot) {
     const auto problems = settings_problems();
     if (*c.refused) {
       ASSERT_EQ(trusted_folders_problems().size(), 1u);
-      EXPECT_TRUE(mentions(problems, std::string("the setting BREVANT_OFFICE_TRUSTED_DIRS lists ") + c.refused));
+      EXPECT_TRUE(mentions(problems, std::string("el ajuste BREVANT_OFFICE_TRUSTED_DIRS nombra ") + c.refused));
     } else {
       EXPECT_TRUE(problems.empty()) << problems.front();
     }
@@ -202,14 +203,21 @@ TEST(Settings, TheNamedFileMustBeReadable) {
     const std::filesystem::path file = own_folder_for_settings() / "brevant.conf";
     {
       Env env("BREVANT_SETTINGS", file.c_str());
-      EXPECT_TRUE(mentions(settings_problems(), "settings file " + file.string() + " named by BREVANT_SETTINGS"));
+      EXPECT_TRUE(mentions(settings_problems(), "archivo de ajustes " + file.string() + " que nombra BREVANT_SETTINGS"));
+    }
+    {
+      // A folder named is a file that can't be read, as a missing one: 2.
+      Env env("BREVANT_SETTINGS", file.parent_path().c_str());
+      EXPECT_TRUE(mentions(settings_problems(), "es una carpeta, no un archivo"));
+      EXPECT_EQ(settings_file_refused(), "");
+      EXPECT_EQ(settings_check("test"), k_exit_bad_settings);
     }
     std::ofstream(file) << "# the installation's settings\nBREVANT_RECONNECT_SECONDS = soon\n";
     {
       Env env("BREVANT_SETTINGS", file.c_str());
       const auto problems = settings_problems();
       ASSERT_EQ(problems.size(), 1u);
-      EXPECT_TRUE(mentions(problems, "BREVANT_RECONNECT_SECONDS is not a whole number: \"soon\""));
+      EXPECT_TRUE(mentions(problems, "BREVANT_RECONNECT_SECONDS no es un número entero: \"soon\""));
     }
   });
 }
@@ -232,23 +240,23 @@ TEST(SettingsFile, ModesOwnersNamesAndLines) {
   } cases[] = {
       {"BREVANT_RECONNECT_SECONDS = 20\n", 0644, false, "", "", "", "BREVANT_RECONNECT_SECONDS", "20"},
       {"BREVANT_PWD = x\nBREVANT_UID = u\n", 0640, false, "", "", "", "BREVANT_UID", "u"},
-      {"BREVANT_PWD = x\nBREVANT_UID = u\n", 0644, false, "(mode 0644, owner uid", "", "", "BREVANT_UID", ""},
-      {"BREVANT_CONNECT = Driver=SQLite3;Database=x\n", 0604, false, "others can read it: chmod o-r", "", "",
+      {"BREVANT_PWD = x\nBREVANT_UID = u\n", 0644, false, "(modo 0644, dueño uid", "", "", "BREVANT_UID", ""},
+      {"BREVANT_CONNECT = Driver=SQLite3;Database=x\n", 0604, false, "otros pueden leerlo: chmod o-r", "", "",
        "BREVANT_CONNECT", ""},
-      {"BREVANT_MAIL_VENTAS_PASSWORD = x\n", 0604, false, "holds a secret", "", "", "BREVANT_MAIL_VENTAS_PASSWORD", ""},
-      {"BREVANT_RECONNECT_SECONDS = 20\n", 0664, false, "can be written by its group or by others: chmod go-w", "",
+      {"BREVANT_MAIL_VENTAS_PASSWORD = x\n", 0604, false, "guarda un secreto", "", "", "BREVANT_MAIL_VENTAS_PASSWORD", ""},
+      {"BREVANT_RECONNECT_SECONDS = 20\n", 0664, false, "puede ser escrito por su grupo o por otros: chmod go-w", "",
        "", "BREVANT_RECONNECT_SECONDS", ""},
-      {"BREVANT_RECONNECT_SECONDS = 20\n", 0602, false, "(mode 0602", "", "", "BREVANT_RECONNECT_SECONDS", ""},
-      {"BREVANT_RECONNECT_SECONDS = 20\n", 0600, true, "belongs neither to the user running the program", "", "",
+      {"BREVANT_RECONNECT_SECONDS = 20\n", 0602, false, "(modo 0602", "", "", "BREVANT_RECONNECT_SECONDS", ""},
+      {"BREVANT_RECONNECT_SECONDS = 20\n", 0600, true, "no es ni del usuario que corre el programa", "", "",
        "BREVANT_RECONNECT_SECONDS", ""},
-      {"BREVANT_RECONNECT_SECONDS = 20\n", 0600, true, "nor to root: chown root ", "", "", "", ""},
+      {"BREVANT_RECONNECT_SECONDS = 20\n", 0600, true, "ni de root: chown root ", "", "", "", ""},
       // A byte-order mark an editor saved in front is no part of the first name.
       {"\xEF\xBB\xBF" "BREVANT_CONNECT = Driver=SQLite3;Database=x\n", 0600, false, "", "", "", "BREVANT_CONNECT",
        "Driver=SQLite3;Database=x"},
       // A name given twice is an error naming both lines, never the last one silently.
       {"BREVANT_UID = u\n# again\nBREVANT_UID = v\n", 0600, false, "",
-       "gives BREVANT_UID twice, on lines 1 and 3: keep one of them", "", "", ""},
-      {"BREVANT_RECONECT_SECONDS = 20\n", 0600, false, "", "", "line 1, names BREVANT_RECONECT_SECONDS, which is no setting",
+       "da BREVANT_UID dos veces, en las líneas 1 y 3: deje una de ellas", "", "", ""},
+      {"BREVANT_RECONECT_SECONDS = 20\n", 0600, false, "", "", "línea 1, nombra BREVANT_RECONECT_SECONDS, que no es un ajuste",
        "BREVANT_RECONNECT_SECONDS", ""},
       {"BREVANT_MAIL_VENTAS_SERVER = smtp.example\nBREVANT_DGI_HOST = dgi\n", 0600, false, "", "", "",
        "BREVANT_MAIL_VENTAS_SERVER", "smtp.example"},
@@ -256,10 +264,10 @@ TEST(SettingsFile, ModesOwnersNamesAndLines) {
       {"BREVANT_MAIL_ATTACH_GROUP_READ = 1\nBREVANT_OFFICE_TRUSTED_DIRS = /srv/plantillas\n", 0600, false, "", "", "",
        "BREVANT_OFFICE_TRUSTED_DIRS", "/srv/plantillas"},
       {"# the shop's settings\nBREVANT_UID = u\nBREVANT_RECONNECT_SECONDS 20\n", 0600, false, "",
-       "line 3, is no setting: it has no \"=\"", "", "BREVANT_UID", "u"},
+       "línea 3, no es un ajuste: no tiene \"=\"", "", "BREVANT_UID", "u"},
       {"  # indented comment\nBREVANT_PWD = a#b # c\n", 0600, false, "", "", "", "BREVANT_PWD", "a#b # c"},
       {"BREVANT_RECONNECT_SECONDS = 20 # twenty\n", 0600, false, "",
-       "not a whole number: \"20 # twenty\" (a comment is a line of its own", "", "", ""},
+       "no es un número entero: \"20 # twenty\" (un comentario es una línea propia", "", "", ""},
   };
   with_own_folders({{"/tmp", "0755"}}, [&] {
     const std::filesystem::path file = own_folder_for_settings() / "brevant.conf";
@@ -382,18 +390,18 @@ TEST(SettingsFile, EveryFolderUpToTheRootIsChecked) {
       std::string refused;  // "" when the file is used
       const char* value;    // BREVANT_RECONNECT_SECONDS read when used
     };
-    const std::string folder_said = "the folder " + dir.string() + " of the settings file";
+    const std::string folder_said = "la carpeta " + dir.string() + " hacia el archivo de ajustes";
     const Case cases[] = {
         {"a safe folder", [&] { ::chmod(dir.c_str(), 0755); }, "", "20"},
         {"a folder anyone can write", [&] { ::chmod(dir.c_str(), 0777); },
-         folder_said + " " + file.string() + " (mode 0777", ""},
+         folder_said + " " + file.string() + " (modo 0777", ""},
         {"a folder its group can write", [&] { ::chmod(dir.c_str(), 0775); }, "chmod go-w " + dir.string(), ""},
         {"a folder of another user",
          [&] {
            ::chmod(dir.c_str(), 0755);
            ::chown(dir.c_str(), 65534, 65534);
          },
-         folder_said + " " + file.string() + " (mode 0755, owner uid 65534) belongs neither", ""},
+         folder_said + " " + file.string() + " (modo 0755, dueño uid 65534) no es ni", ""},
         {"a link swapped in where anyone can write",
          [&] {
            ::chown(dir.c_str(), 0, 0);
@@ -404,7 +412,7 @@ TEST(SettingsFile, EveryFolderUpToTheRootIsChecked) {
          folder_said, ""},
         {"a link to a safe folder's file", [&] { ::chmod(dir.c_str(), 0755); }, "", "30"},
         {"a link out of a safe folder into an unsafe one", [&] { ::chmod(other.c_str(), 0777); },
-         "the folder " + other.string() + " of the settings file " + elsewhere.string(), ""},
+         "la carpeta " + other.string() + " hacia el archivo de ajustes " + elsewhere.string(), ""},
         // Only the last target's folders were checked once: the owner of a
         // folder a link passes through re-points it.
         {"a chain of links through another user's folder",
@@ -415,13 +423,13 @@ TEST(SettingsFile, EveryFolderUpToTheRootIsChecked) {
            std::filesystem::create_symlink(elsewhere, foreign / "hop");
            ::chown(foreign.c_str(), 65534, 65534);
          },
-         "the folder " + foreign.string() + " of the settings file " + (foreign / "hop").string(), ""},
+         "la carpeta " + foreign.string() + " hacia el archivo de ajustes " + (foreign / "hop").string(), ""},
         {"a link of another user",
          [&] {
            ::chown(foreign.c_str(), 0, 0);
            ::lchown((foreign / "hop").c_str(), 65534, 65534);
          },
-         "the link " + (foreign / "hop").string() + " on the way to the settings file", ""},
+         "el enlace " + (foreign / "hop").string() + " hacia el archivo de ajustes", ""},
         {"a relative link up and down", 
          [&] {
            std::filesystem::remove(file);
@@ -434,7 +442,7 @@ TEST(SettingsFile, EveryFolderUpToTheRootIsChecked) {
            std::ofstream(file) << "BREVANT_PASWORD = secreto\n";
            ::chmod(file.c_str(), 0644);
          },
-         "names BREVANT_PASWORD, which is no setting of the programs", ""},
+         "nombra BREVANT_PASWORD, que no es un ajuste de los programas", ""},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -477,8 +485,8 @@ TEST(SettingsFile, ASharedStickyFolderHoldsTheUsersOwnEntries) {
     } cases[] = {
         {"/tmp/tienda/shop.conf", "", ""},
         {"/tmp/shop.conf", "", ""},
-        {"/tmp/ajeno/shop.conf", "its entry /tmp/ajeno (owner uid 65534)", "chmod go-w /tmp"},
-        {"/tmp/ajeno/shop.conf", "keep the settings file out of /tmp/ajeno", "chmod go-w /tmp"},
+        {"/tmp/ajeno/shop.conf", "su entrada /tmp/ajeno (dueño uid 65534)", "chmod go-w /tmp"},
+        {"/tmp/ajeno/shop.conf", "deje el archivo de ajustes fuera de /tmp/ajeno", "chmod go-w /tmp"},
         {"/tmp/abierta/shop.conf", "chmod go-w /tmp/abierta", "chmod go-w /tmp "},
     };
     for (const Case& c : cases) {
@@ -503,9 +511,9 @@ TEST(SettingsFile, ASharedStickyFolderHoldsTheUsersOwnEntries) {
       const char* value;
       const char* refused;  // "" when trusted
     } trusted[] = {
-        {"/tmp", "the folder /tmp (mode 1777, owner uid 0) is shared"},
+        {"/tmp", "la carpeta /tmp (modo 1777, dueño uid 0) es compartida"},
         {"/tmp/abierta", "chmod go-w /tmp/abierta"},
-        {"/tmp/plantillas", "the folder /tmp/plantillas (mode 1777, owner uid 0) is shared"},
+        {"/tmp/plantillas", "la carpeta /tmp/plantillas (modo 1777, dueño uid 0) es compartida"},
         {"/tmp/tienda", ""},
     };
     for (const Trusted& t : trusted) {
@@ -539,9 +547,9 @@ TEST(SettingsFile, AnUnreadableOrDanglingDefaultFileIsRefused) {
     const char* said;
   } cases[] = {
       {"unreadable", false,
-       "the settings file /etc/brevant/brevant.conf can't be read by the user running the program (uid 65534)"},
-      {"dangling", true, "the settings file /etc/brevant/brevant.conf is a link to /etc/brevant/gone.conf, which is "
-                         "not there"},
+       "el usuario que corre el programa (uid 65534) no puede leer el archivo de ajustes /etc/brevant/brevant.conf"},
+      {"dangling", true, "el archivo de ajustes /etc/brevant/brevant.conf es un enlace a /etc/brevant/gone.conf, que "
+                         "no existe"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -573,12 +581,12 @@ TEST(SettingsFile, ANamedFileThatCantBeReadSaysWhy) {
     const char* said;
   } cases[] = {
       {"missing", "/etc/brevant/otro.conf",
-       "the settings file /etc/brevant/otro.conf named by BREVANT_SETTINGS can't be read by the user running the "
-       "program (uid 0): /etc/brevant/otro.conf: No such file or directory"},
-      {"dangling", "/etc/brevant/enlace.conf", "it is a link to /etc/brevant/gone.conf, which is not there"},
+       "el usuario que corre el programa (uid 0) no puede leer el archivo de ajustes /etc/brevant/otro.conf que "
+       "nombra BREVANT_SETTINGS: /etc/brevant/otro.conf: no existe"},
+      {"dangling", "/etc/brevant/enlace.conf", "es un enlace a /etc/brevant/gone.conf, que no existe"},
       {"unreadable", "/etc/brevant/ajeno.conf",
-       "can't be read by the user running the program (uid 65534): Permission denied; make it readable by that "
-       "user's group (chgrp)"},
+       "el usuario que corre el programa (uid 65534) no puede leer el archivo de ajustes /etc/brevant/ajeno.conf que "
+       "nombra BREVANT_SETTINGS: permiso denegado; hágalo legible para el grupo de ese usuario (chgrp)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -664,27 +672,28 @@ TEST(TrustedFolders, AreTrustedWholeAndTheirDocumentsWhenOpened) {
         {"a link into it", "/srv/brevant/plantillas", "/srv/fuera/atajo.odt", "", ""},
         {"a shared root folder above it", "/tmp/mias", "/tmp/mias/doc.odt", "", ""},
         {"another user's folder", "/srv/ajena", "/srv/ajena/doc.odt",
-         "the folder /srv/ajena (mode 0755, owner uid 4242) belongs neither",
-         "the folder /srv/ajena of the document /srv/ajena/doc.odt (mode 0755, owner uid 4242) belongs neither"},
+         "la carpeta /srv/ajena (modo 0755, dueño uid 4242) no es ni",
+         "la carpeta /srv/ajena hacia el documento /srv/ajena/doc.odt (modo 0755, dueño uid 4242) no es ni"},
         {"a subfolder others can write", "/srv/td", "/srv/td/ok/pub/evil.odt",
-         "the folder /srv/td/ok/pub in it (mode 0777, owner uid 0) can be written by its group or by others",
-         "the folder /srv/td/ok/pub of the document /srv/td/ok/pub/evil.odt (mode 0777"},
+         "la carpeta /srv/td/ok/pub dentro de ella (modo 0777, dueño uid 0) puede ser escrita por su grupo o por otros",
+         "la carpeta /srv/td/ok/pub hacia el documento /srv/td/ok/pub/evil.odt (modo 0777"},
         {"another user's parent", "/srv/td2/other/sub", "/srv/td2/other/sub/doc.odt",
-         "the folder /srv/td2/other of the trusted folder /srv/td2/other/sub (mode 0755, owner uid 4242) belongs "
-         "neither",
-         "the folder /srv/td2/other of the document /srv/td2/other/sub/doc.odt (mode 0755, owner uid 4242)"},
+         "la carpeta /srv/td2/other hacia la carpeta de confianza /srv/td2/other/sub (modo 0755, dueño uid 4242) no "
+         "es ni",
+         "la carpeta /srv/td2/other hacia el documento /srv/td2/other/sub/doc.odt (modo 0755, dueño uid 4242)"},
         {"a shared folder itself", "/tmp/compartida", "/tmp/compartida/doc.odt",
-         "the folder /tmp/compartida (mode 1777, owner uid 0) is shared", "in no folder"},
+         "la carpeta /tmp/compartida (modo 1777, dueño uid 0) es compartida", "en ninguna carpeta de confianza"},
         {"a link out of the folder", "/srv/brevant/plantillas", "/srv/brevant/plantillas/enlace.odt", "",
-         "it lies, links resolved, in /srv/fuera/doc.odt, in no folder BREVANT_OFFICE_TRUSTED_DIRS trusts"},
+         "está, resueltos los enlaces, en /srv/fuera/doc.odt, en ninguna carpeta de confianza de "
+         "BREVANT_OFFICE_TRUSTED_DIRS"},
         {"a hard link to a document elsewhere", "/srv/brevant/plantillas", "/srv/brevant/plantillas/duro.odt", "",
-         "has 2 names (hard links)"},
+         "tiene 2 nombres (enlaces duros)"},
         {"a document of another user", "/srv/brevant/plantillas", "/srv/brevant/plantillas/ajeno.odt", "",
-         "the document /srv/brevant/plantillas/ajeno.odt (mode 0644, owner uid 4242) belongs neither"},
+         "el documento /srv/brevant/plantillas/ajeno.odt (modo 0644, dueño uid 4242) no es ni"},
         {"a document others can write", "/srv/brevant/plantillas", "/srv/brevant/plantillas/abierto.odt", "",
-         "(mode 0666, owner uid 0) can be written by its group or by others"},
-        {"a document outside", "/srv/brevant/plantillas", "/srv/fuera/doc.odt", "", "in no folder"},
-        {"a folder that is not there", "/srv/nada", "/srv/brevant/plantillas/informe.odt", "", "in no folder"},
+         "(modo 0666, dueño uid 0) puede ser escrito por su grupo o por otros"},
+        {"a document outside", "/srv/brevant/plantillas", "/srv/fuera/doc.odt", "", "en ninguna carpeta de confianza"},
+        {"a folder that is not there", "/srv/nada", "/srv/brevant/plantillas/informe.odt", "", "en ninguna carpeta de confianza"},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -692,7 +701,7 @@ TEST(TrustedFolders, AreTrustedWholeAndTheirDocumentsWhenOpened) {
       const auto problems = trusted_folders_problems();
       if (*c.at_start) {
         ASSERT_EQ(problems.size(), 1u);
-        EXPECT_NE(problems[0].find(std::string("lists \"") + c.setting + "\": " + c.at_start), std::string::npos)
+        EXPECT_NE(problems[0].find(std::string("nombra \"") + c.setting + "\": " + c.at_start), std::string::npos)
             << problems[0];
         EXPECT_EQ(settings_check("test"), k_exit_bad_settings);
       } else {
@@ -715,7 +724,7 @@ TEST(TrustedFolders, AreTrustedWholeAndTheirDocumentsWhenOpened) {
     EXPECT_NE(trusted_document(sound / "ventas" / "cierre.ods").refused.find("chmod go-w " + (sound / "ventas").string()),
               std::string::npos);
     ::chown((sound / "informe.odt").c_str(), other, other);
-    EXPECT_NE(trusted_document(sound / "informe.odt").refused.find("owner uid 4242"), std::string::npos);
+    EXPECT_NE(trusted_document(sound / "informe.odt").refused.find("dueño uid 4242"), std::string::npos);
   });
 }
 
