@@ -7,10 +7,14 @@
 // pending amount and status against its instalment rows, the stock and the
 // customer's balance.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1269,6 +1273,9 @@ TEST_P(Books, InvoiceReturnedWholeNetsEveryAccountToZero) {
        {{0}, {1}}, "6.19"},
       {"two rates, 10 % note first", {{1001, "0.25", "0.99", "22", "0"}, {1002, "1", "61.31", "10", "0"}},
        {{1}, {0}}, "6.19"},
+      // 1.4345 is booked 1.43 and its VAT 0.3146 is 0.31: the note credits
+      // 1.75 exact against a total of 1.74, which rounding explains.
+      {"its cents and its VAT both rounded down", {{1001, "1", "1.51", "22", "5"}}, {{0}}, "0.31"},
   };
   for (long currency : {1L, 2L}) {
     for (const Case& c : cases) {
@@ -1425,6 +1432,171 @@ TEST_P(Books, SaleInACurrencyWithoutRateWaitsForIt) {
             (Rows{{"484", "0", "12.1"}}));
   EXPECT_EQ(balance(), "484");
   expect_entries_balance("a rate added");
+}
+
+// Random valid queues of invoices and their credit notes (every line kind,
+// pesos and dollars, partial and whole returns by one to three notes), the
+// same documents queued twice under other numbers, once in the order they
+// were made and once the other way round (every note before its invoice):
+// every document is confirmed, every account of an invoice returned whole
+// nets to 0 in every column and its instalments owe nothing, and both orders
+// give each invoice's accounts the same totals. BREVANT_RANDOM_DOCUMENTS sets
+// how many documents (both orders together; 300 unless set),
+// BREVANT_RANDOM_SEED the seed.
+TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
+  const long documents = std::max(20L, std::atol(getenv("BREVANT_RANDOM_DOCUMENTS") ? getenv("BREVANT_RANDOM_DOCUMENTS") : "300"));
+  const unsigned long seed = getenv("BREVANT_RANDOM_SEED") ? std::strtoul(getenv("BREVANT_RANDOM_SEED"), nullptr, 10) : 93;
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  struct Line {
+    std::string kind;
+    long product;
+    Decimal quantity;
+    std::string price, vat, bonus, discount, surcharge;
+  };
+  struct Doc {
+    bool note;
+    size_t family;
+    long currency;
+    std::vector<Line> lines;
+  };
+  struct Family {
+    bool whole = false;
+  };
+  std::vector<Doc> docs;
+  std::vector<Family> families;
+  const char* quantities[] = {"0.25", "0.5", "1", "1.5", "2", "3"};
+  const char* kinds = "VVVCMEKF0R";
+  const std::pair<long, const char*> products[] = {{1001, "22"}, {1002, "10"}, {1003, "0"}};
+  while (static_cast<long>(docs.size()) * 2 < documents) {
+    const size_t family = families.size();
+    families.emplace_back();
+    Doc invoice{false, family, pick(2) == 0 ? 1L : 2L, {}};
+    const size_t count = 1 + pick(4);
+    for (size_t n = 0; n < count; ++n) {
+      const auto& [product, vat] = products[pick(3)];
+      const std::string kind(1, kinds[pick(10)]);
+      const bool direct = kind == "R";
+      char price[16];
+      std::snprintf(price, sizeof price, "%ld.%02ld", static_cast<long>(pick(100)), static_cast<long>(1 + pick(99)));
+      invoice.lines.push_back({kind, product, Decimal::from_text(quantities[pick(6)]), price, direct ? "0" : vat,
+                               direct ? "0" : (const char*[]){"0", "0", "5", "10"}[pick(4)],
+                               (const char*[]){"0", "0", "12.5", "5"}[pick(4)],
+                               direct ? (const char*[]){"0", "10"}[pick(2)] : "0"});
+    }
+    docs.push_back(invoice);
+    // None, part of it by one note, or all of it by one to three.
+    const size_t returns = pick(5);
+    if (returns == 0) continue;
+    const size_t notes = returns == 1 ? 1 : returns - 1;
+    families.back().whole = returns > 1;
+    std::vector<Doc> made(notes, Doc{true, family, invoice.currency, {}});
+    for (const Line& l : invoice.lines) {
+      // The line's hundredths, cut at random among the notes.
+      long left = static_cast<long>((l.quantity * Decimal(100)).to_integer());
+      if (returns == 1) left = left * static_cast<long>(pick(4)) / 4;
+      for (size_t k = 0; k < notes; ++k) {
+        const long part = k + 1 == notes ? left : static_cast<long>(pick(static_cast<size_t>(left) + 1));
+        left -= part;
+        if (part == 0) continue;
+        Line taken = l;
+        taken.quantity = Decimal(part) / Decimal(100);
+        made[k].lines.push_back(taken);
+      }
+    }
+    for (Doc& d : made)
+      if (!d.lines.empty()) docs.push_back(d);
+  }
+  // Both copies, numbered apart; the second stamped the other way round.
+  auto number_of = [&](size_t copy, size_t at) {
+    return static_cast<long>((copy == 0 ? 1000000 : 5000000) + at);
+  };
+  auto type_of = [&](size_t at) { return std::string(docs[at].note ? "NC" : "FC"); };
+  std::vector<std::pair<size_t, size_t>> queued;  // copy, document
+  for (size_t at = 0; at < docs.size(); ++at) queued.push_back({0, at});
+  for (size_t at = docs.size(); at-- > 0;) queued.push_back({1, at});
+  const DateTime first(Date(2026, 3, 9), 18, 0, 0);
+  for (size_t q = 0; q < queued.size(); ++q) {
+    const auto [copy, at] = queued[q];
+    const Doc& d = docs[at];
+    const std::string type = type_of(at);
+    const long number = number_of(copy, at);
+    head(type, number, "00:00:00", d.currency);
+    exec("UPDATE KVENTA SET kvenTimeSt = '" + qv_datetime_to_str(first.add_seconds(static_cast<long long>(q))) +
+         "' WHERE kventip = '" + fit_width(type, 7) + "' AND kvennro = " + std::to_string(number));
+    const long invoice = number_of(copy, [&] {
+      size_t i = at;
+      while (docs[i].note) --i;
+      return i;
+    }());
+    int n = 0;
+    for (const Line& l : d.lines)
+      line(type, number, ++n, l.product, l.quantity.to_string(), l.price, l.vat, k_sample_cash_profile,
+           d.note ? invoice : 0, "0", l.kind, l.bonus, l.discount, l.surcharge);
+  }
+  run_daemon();
+
+  EXPECT_EQ(rows("SELECT kventip, kvennro, kvenstatus FROM KVENTA WHERE kvenstatus <> 2", "sii"), Rows{});
+  EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:%'", "s"), Rows{});
+  // Each family's accounts, by copy: debits less credits in each column.
+  std::map<long, std::pair<size_t, size_t>> by_number;  // number: copy, family
+  for (size_t copy = 0; copy < 2; ++copy)
+    for (size_t at = 0; at < docs.size(); ++at) by_number[number_of(copy, at)] = {copy, docs[at].family};
+  using Columns = std::array<Decimal, 3>;
+  std::map<std::pair<size_t, size_t>, std::map<std::string, Columns>> nets;
+  for (const auto& r : rows("SELECT Asto_compr, Cod_imputa, Debe_haber, Imp_mn, Imp_me, Dol_ajusta FROM LINAST WHERE " +
+                                std::string(k_entry_accounts),
+                            "sdsddd")) {
+    const long number = std::stol(r[0].substr(8, 7));
+    const auto at = by_number.find(number);
+    if (at == by_number.end()) continue;
+    Columns& c = nets[at->second][r[1]];
+    for (int i = 0; i < 3; ++i)
+      c[static_cast<size_t>(i)] += r[2] == "D" ? Decimal::from_text(r[static_cast<size_t>(3 + i)])
+                                               : -Decimal::from_text(r[static_cast<size_t>(3 + i)]);
+  }
+  // A note of rounding only (0.10 or less of direct lines) pays on its
+  // invoice but books no entry: its invoice's accounts keep its cents.
+  std::set<std::pair<size_t, size_t>> rounding_notes;
+  for (const auto& r : rows("SELECT kvennro FROM KVENTA WHERE kventip = 'NC     ' AND NOT EXISTS (SELECT 1 FROM DOCUME "
+                            "WHERE DocuTip = kventip AND DocuNro = kvennro)",
+                            "i"))
+    rounding_notes.insert(by_number[std::stol(r[0])]);
+  long whole = 0, apart = 0, differ = 0;
+  for (size_t family = 0; family < families.size(); ++family) {
+    for (size_t copy = 0; copy < 2 && families[family].whole; ++copy) {
+      if (rounding_notes.count({copy, family})) continue;
+      ++whole;
+      for (const auto& [account, c] : nets[{copy, family}])
+        if (!c[0].is_zero() || !c[1].is_zero() || !c[2].is_zero()) {
+          ++apart;
+          ADD_FAILURE() << "family " << family << " copy " << copy << " account " << account << ": " << c[0] << " "
+                        << c[1] << " " << c[2];
+        }
+    }
+    if (nets[{0, family}] != nets[{1, family}]) {
+      ++differ;
+      ADD_FAILURE() << "family " << family << " books otherwise in the other order";
+    }
+  }
+  // What the instalments of the invoices returned whole still owe.
+  std::set<long> whole_invoices;
+  for (size_t copy = 0; copy < 2; ++copy)
+    for (size_t at = 0; at < docs.size(); ++at)
+      if (!docs[at].note && families[docs[at].family].whole) whole_invoices.insert(number_of(copy, at));
+  long owing = 0;
+  for (const auto& r : rows("SELECT DocuNro, ROUND(SUM(DocuMonto) - SUM(DocuPagado), 2) FROM VENCIM "
+                            "WHERE DocuTip = 'FC     ' GROUP BY DocuNro",
+                            "id"))
+    if (whole_invoices.count(std::stol(r[0])) && r[1] != "0") {
+      ++owing;
+      ADD_FAILURE() << "FC " << r[0] << " returned whole still owes " << r[1];
+    }
+  expect_entries_balance("random queues");
+  std::printf("random queues (seed %lu): %zu documents in two orders, %ld invoices returned whole (and %zu by a note "
+              "of rounding only among theirs); accounts apart from 0: %ld, invoices booked otherwise by the order: "
+              "%ld, invoices returned whole still owing: %ld\n",
+              seed, queued.size(), whole, rounding_notes.size(), apart, differ, owing);
 }
 
 BREVANT_ALL_BACKENDS(Books);

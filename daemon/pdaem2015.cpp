@@ -17,6 +17,7 @@
 #include <exception>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "accounting/accounting.h"
@@ -351,6 +352,7 @@ struct Credit {
   std::map<long long, Decimal> quantities;
   Decimal amount;
   long lines = 0;
+  std::set<Decimal> rates;  // of its taxed lines
 };
 
 // The invoices ("FC...") a credit note's lines name, each once, in the
@@ -548,6 +550,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     Credit& c = credits[key_of(l.affected_type, l.affected_number)];
     c.quantities[l.product.to_integer()] += l.quantity;
     c.amount += credited_amount(l);
+    if (!is_direct_kind(l.kind)) c.rates.insert(l.vat_rate);
     ++c.lines;
   }
   long outcome = 0;
@@ -588,6 +591,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     long rounded = credit.lines + 1;  // the invoice's total is rounded too
     RunningBooks& books = before[invoice];
     books = RunningBooks();
+    std::set<Decimal> rates;  // of the lines credited before
     std::vector<QueueLine> sold_lines;
     Statement rows = p.statement(P074317);
     for (int i = 0; i < 5; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
@@ -619,6 +623,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         }
         left[product] -= l.quantity;
         credited += credited_amount(l);
+        if (!is_direct_kind(l.kind)) rates.insert(l.vat_rate);
         books.add(l);
         ++rounded;
       } else if (kind == 3) {
@@ -644,7 +649,13 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         return k_error_credits_too_much;
       }
     }
-    if (credited + credit.amount > total + half_cents(rounded)) {
+    // Each amount's half cent carries its VAT, and each rate's VAT is
+    // rounded once more.
+    rates.insert(credit.rates.begin(), credit.rates.end());
+    const Decimal top_rate = rates.empty() ? Decimal() : *rates.rbegin();
+    const Decimal explained =
+        half_cents(rounded) * (Decimal(1) + top_rate / Decimal(100)) + half_cents(static_cast<long>(rates.size()));
+    if (credited + credit.amount > total + explained) {
       reason = "excede lo que queda de " + shown_document(type, number) + " (importe)";
       return k_error_credits_too_much;
     }
