@@ -524,6 +524,9 @@ TEST_P(Programs, APartialSchemaStopsTheStartNamingWhatLacks) {
 // lost, goes on confirming, and gives its workstation back at SIGTERM.
 TEST_P(Programs, ClosedOutputPipeDoesNotStopConfirming) {
   ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  // FC 104's currency gets a rate: every document is confirmed or refused.
+  db_->exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+            "SELECT 3, Fecha_coti, Imp_cotiz, 0, 0 FROM COTIZA WHERE Cod_moneda = 2");
   db_->exec("UPDATE KVENTA SET kvenstatus = 9 WHERE kvenstatus = 0");  // held back until the pipe is closed
   Background daemon("CAJA01", 10);
   ASSERT_TRUE(eventually([&] { return daemon.reader_exited(); })) << daemon.output();

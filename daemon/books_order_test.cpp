@@ -192,6 +192,11 @@ class Books : public ConfirmDb {
                     column("Imp_me") + " <> 0 OR " + column("Dol_ajusta") + " <> 0 ORDER BY Cod_imputa",
                 "dddd");
   }
+  // The queue and the documents' rows, for the next case.
+  void clear_documents() {
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
+      exec(std::string("DELETE FROM ") + table);
+  }
   static constexpr const char* k_entry_accounts = "Cod_imputa IN (1201, 2101, 2102, 4101)";
   static std::string voucher(const std::string& type, long number) {
     return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(k_sample_customer, 6);
@@ -763,8 +768,7 @@ TEST_P(Books, SettledInvoiceFollowsItsInstalmentsAfterANote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
     exec("UPDATE STKDEP SET Stk_deposi = 80 WHERE Cod_prod = 1002");
     head("FC", 9101, c.invoice_at);
@@ -901,8 +905,7 @@ TEST_P(Books, NotesBookWhatTheyPay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
     head("FC", 9101, "09:00:00", c.currency);
     line("FC", 9101, 1, 1001, "3", c.price, "22");
@@ -1112,8 +1115,7 @@ TEST_P(Books, HalfNotesAddUpToTheirInvoiceWhateverTheLineKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
     head("FC", 9101, "09:00:00");
     int n = 0;
@@ -1153,8 +1155,7 @@ TEST_P(Books, NotesBeforeTheirInvoicePayNoInstalmentPastItsAmount) {
   const Case cases[] = {{"invoice paid at once", k_sample_cash_profile}, {"invoice half in 30 days", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     head("NC", 9201, "09:00:00");
     line("NC", 9201, 1, 1003, "0.5", "7.77", "0", k_sample_cash_profile, 9101);
     head("NC", 9202, "09:00:01");
@@ -1280,8 +1281,7 @@ TEST_P(Books, InvoiceReturnedWholeNetsEveryAccountToZero) {
   for (long currency : {1L, 2L}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (currency == 2 ? " in dollars" : " in pesos"));
-      for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-        exec(std::string("DELETE FROM ") + table);
+      clear_documents();
       head("FC", 9101, "09:00:00", currency);
       for (size_t n = 0; n < c.lines.size(); ++n) {
         const Line& l = c.lines[n];
@@ -1323,8 +1323,7 @@ TEST_P(Books, NotesInAnyCutsAreConfirmedToTheLastUnit) {
   const std::vector<std::vector<const char*>> cuts = {{"0.2", "0.5", "0.3"}, {"0.5", "0.2", "0.3"}};
   for (const auto& cut : cuts) {
     SCOPED_TRACE(std::string(cut[0]) + " then " + cut[1]);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     head("FC", 101, "09:00:00");
     line("FC", 101, 1, 1001, "1", "1.01", "22");
     ASSERT_EQ(confirm("FC", 101), 0);
@@ -1366,8 +1365,7 @@ TEST_P(Books, InvoiceOfEveryLineKindReturnedByThreeNotes) {
                                                 {0, 1, 2}, {1, 1, 1}, {2, 1, 0}};
   for (long currency : {1L, 2L}) {
     SCOPED_TRACE(currency == 2 ? "in dollars" : "in pesos");
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     head("FC", 9101, "09:00:00", currency);
     for (size_t n = 0; n < lines.size(); ++n) {
       const Line& l = lines[n];

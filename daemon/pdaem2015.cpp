@@ -449,6 +449,11 @@ Decimal cents_at(const Booked* whole, const Decimal& exact) {
   return (whole->cents * exact / whole->exact).round_cents();
 }
 
+// What one line books, at cents, and where its revenue group's and its
+// rate's running sums stood before it.
+struct LineBooked {
+  Decimal net, vat, net_before, vat_before;
+};
 // The running sums of a document's groups, and the document they follow:
 // the document itself as it books its own lines (each line's net at the
 // cent, its VAT the cents its rate's running sum takes), or, for the notes
@@ -458,11 +463,6 @@ Decimal cents_at(const Booked* whole, const Decimal& exact) {
 // document book its VAT per rate to the cent and the notes of an invoice
 // returned whole book every one of its groups back, to the cent, in any
 // order.
-// What one line books, at cents, and where its revenue group's and its
-// rate's running sums stood before it.
-struct LineBooked {
-  Decimal net, vat, net_before, vat_before;
-};
 struct RunningBooks {
   std::optional<GroupBooks> whole;  // none: the invoice was never queued
   bool own = false;                 // the document's own lines
