@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,38 @@ SaleLineAmounts sale_line_amounts(SaleLineKind kind, const Decimal& price, const
                                   const Decimal& vat_rate);
 // What a line whose net is `net` adds to its tax code's base.
 Decimal sale_line_base(SaleLineKind kind, const Decimal& net);
+// The VAT of a document at one rate: the rate on the sum of its lines' nets
+// at the cent (their DOCULI.DocuNetoLi), rounded to the cent once. The
+// document's VAT (DOCUME.DocuIva) is the sum of these over its rates, and
+// its entry's tax line of a code is this on the code's base, so the
+// document and its books never differ by a cent of VAT.
+Decimal vat_of_base(const Decimal& base, const Decimal& rate);
+// A part of a document's amount that follows a running sum (of the invoice
+// a credit note credits, or of the document's own lines): where the sum
+// stood before it and the amount, in the document's currency, at cents.
+// Such an amount is posted in national currency and dollars as the running
+// sum's conversion after it less its conversion before it, so the lines of
+// the notes of an invoice returned whole add up, in every column, to what
+// the invoice posted.
+struct RunningPart {
+  Decimal before, amount;
+};
+// A document's VAT at one rate, as its confirmation booked it, by the
+// running sums it follows.
+struct RateTax {
+  Decimal rate;
+  Decimal tax;
+  std::vector<RunningPart> parts;
+};
+// What a document's confirmation booked of it: its VAT per rate (each tax
+// line of a code takes its rate's), and where its lines (by DocuNroLin) and
+// its customer line stand in their running sums. Empty: the entry works its
+// tax out on the bases and converts each line on its own.
+struct BookedRunning {
+  std::vector<RateTax> taxes;
+  std::map<long, RunningPart> lines;
+  std::vector<RunningPart> customer;
+};
 // What the rounding of `amounts` amounts to the cent explains: half a cent
 // each. The one tolerance of the sales entry against its document and of a
 // credit note against what its invoice has left.
@@ -242,6 +275,9 @@ struct SalesDocument {
   long tax_code = 0;
   long status = 0;
   std::vector<SalesLine> lines;
+  // What its confirmation booked (a credit note's follows what its
+  // invoice's notes credited before it).
+  BookedRunning booked;
 };
 
 // Posts the accounting entry of one confirmed sales document once: revenue,
@@ -252,7 +288,8 @@ struct SalesDocument {
 // once; its owner writes it. With the unit's stock fold, that is written
 // before a line's cost is read from the movements. Commits.
 class StockFold;
-void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold = nullptr, StockFold* stock = nullptr);
+void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold = nullptr, StockFold* stock = nullptr,
+              const BookedRunning& booked = {});
 // The same for a document its caller has just written and holds, in its
 // unit of work: the document and its lines as given, each value as its
 // column keeps it, and not read again.

@@ -126,8 +126,8 @@ struct Items {
 class SalesEntry {
  public:
   SalesEntry(Procedure& p, const std::string& type, long number, PostingFold* fold, StockFold* stock,
-             const SalesDocument* given)
-      : p_(p), type_(type), number_(number), fold_(fold), stock_(stock), given_(given) {}
+             const SalesDocument* given, const BookedRunning& booked)
+      : p_(p), type_(type), number_(number), fold_(fold), stock_(stock), given_(given), booked_(booked) {}
   void run();
 
  private:
@@ -149,8 +149,14 @@ class SalesEntry {
   // `taxes` also asks for the tax: its code, its account and its rate.
   std::string disagreeing_line(bool taxes) const;
   void balance_columns();
+  // With `parts`, the line's national and dollar amounts follow their
+  // running sums (see RunningPart).
   void post(const Decimal& account, const Decimal& amount, const std::string& side, const std::string& description,
-            const std::string& folder_type, long folder_number, long sector, long section, const std::string& form);
+            const std::string& folder_type, long folder_number, long sector, long section, const std::string& form,
+            const std::vector<RunningPart>* parts = nullptr);
+  // An amount of the document's currency in `currency` at the accounting
+  // date, at cents, as a journal line converts it.
+  Decimal converted(const Decimal& amount, long currency) const;
   LinePosting sales_line(const Decimal& account, const Decimal& amount, const std::string& side,
                          const std::string& description, const std::string& folder_type, long folder_number,
                          long sector, long section, const std::string& form) const;
@@ -168,6 +174,7 @@ class SalesEntry {
   PostingFold* fold_;  // null: each posting written as it comes
   StockFold* stock_;   // the unit's stock postings, kept until written
   const SalesDocument* given_;  // the document as its caller holds it; null: read by key
+  BookedRunning booked_;  // what its confirmation booked; empty: on the bases, each line on its own
 
   std::string criterion_ = "    ";
   long brulo_ = 0, tinex_ = 0;
@@ -219,11 +226,30 @@ class SalesEntry {
 
 void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::string& side,
                       const std::string& description, const std::string& folder_type, long folder_number, long sector,
-                      long section, const std::string& form) {
+                      long section, const std::string& form, const std::vector<RunningPart>* parts) {
   LinePosting l = sales_line(account, amount, side, description, folder_type, folder_number, sector, section, form);
+  if (parts && !parts->empty()) {
+    for (const RunningPart& part : *parts) {
+      for (long currency : {k_national_currency, k_dollar}) {
+        const Decimal step =
+            converted(part.before + part.amount, currency) - converted(part.before, currency);
+        (currency == k_national_currency ? l.given_mn : l.given_us) += step;
+      }
+    }
+    l.given_only = true;
+  }
   pgrlinew(l, fold_);
   line_branch_ = l.branch;
   count_posted(l);
+  // Two roundings a part: the running sum's after it and before it.
+  if (parts && (!l.posted_mn.is_zero() || !l.posted_us.is_zero()))
+    column_lines_ += static_cast<int>(2 * parts->size()) - 1;
+}
+
+Decimal SalesEntry::converted(const Decimal& amount, long currency) const {
+  Decimal out;
+  pxchange(amount, doc_.currency, currency, accounting_date_, "<", out);
+  return out.round_cents();
 }
 
 // A line of the sales entry, at the accounting date in the document's currency,
@@ -554,8 +580,11 @@ void SalesEntry::post_line(const SalesLine& dl) {
   line_taxes_.back().has_account = sales_account_ > Decimal(0);
   const Decimal revenue = sep_des_ == "S" ? dl.quantity * dl.price : dl.net * doc_factor_;
   const std::string side = begins(doc_.type, "F") ? "H" : "D";
+  std::vector<RunningPart> running;
+  if (auto at = booked_.lines.find(dl.number); at != booked_.lines.end() && sep_des_ != "S")
+    running.push_back(at->second);
   post(sales_account_, revenue.round_cents(), side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
-       doc_.section, form_);
+       doc_.section, form_, &running);
   posted_ += revenue.round_cents();
   ++rounded_lines_;
 
@@ -649,7 +678,7 @@ void SalesEntry::post_single_line() {
 void SalesEntry::post_customer_line() {
   const std::string side = begins(doc_.type, "F") || begins(doc_.type, "D") ? "D" : "H";
   post(customer_account_, doc_.total, side, customer_name_, customer_folder_type_, customer_folder_number_, 0, 0,
-       form_);
+       form_, &booked_.customer);
 }
 
 Decimal SalesEntry::tax_factor() const {
@@ -696,29 +725,42 @@ void SalesEntry::post_tax_and_rounding() {
   if (!begins(doc_.type, "ERESG") && !begins(doc_.type, "ERDEV")) {
     struct TaxLine {
       Decimal account, tax;
+      const std::vector<RunningPart>* parts = nullptr;
     };
     std::vector<TaxLine> tax_lines;
     Decimal taxed;
+    std::vector<const RateTax*> booked;
+    for (const RateTax& t : booked_.taxes) booked.push_back(&t);
     for (int code = 1; code <= 20; ++code) {
       const Decimal base = taxes_.at(code, 2);
       const Decimal account = taxes_.at(code, 4);
       if (base < Decimal(0)) negative_base = true;
       if (base <= Decimal(0) || account.is_zero()) continue;
-      tax_lines.push_back({account, (base * taxes_.at(code, 10) / Decimal(100)).round_cents()});
-      taxed += tax_lines.back().tax;
+      TaxLine line{account, vat_of_base(base, taxes_.at(code, 10))};
+      // The VAT its document booked at the code's rate, taken once.
+      auto at_rate = std::find_if(booked.begin(), booked.end(),
+                                  [&](const RateTax* t) { return t->rate == taxes_.at(code, 10); });
+      if (at_rate != booked.end()) {
+        line.tax = (*at_rate)->tax;
+        line.parts = &(*at_rate)->parts;
+        booked.erase(at_rate);
+      }
+      tax_lines.push_back(line);
+      taxed += line.tax;
     }
-    // A credit note books the VAT it credits, which follows the cents its
-    // invoice's notes paid so far: the cents its own lines' rounding leaves
-    // between the two (a cent a line at most) go on its largest tax line.
+    // A credit note read by key books the VAT it credits, which follows the
+    // cents its invoice's notes paid so far: the cents its own lines'
+    // rounding leaves between the two (a cent a line at most) go on its
+    // largest tax line.
     const Decimal apart = doc_.tax - taxed;
-    if (begins(doc_.type, "NC") && !tax_lines.empty() && !apart.is_zero() &&
+    if (booked_.taxes.empty() && begins(doc_.type, "NC") && !tax_lines.empty() && !apart.is_zero() &&
         apart.abs() <= Decimal(rounded_lines_ + 1) / Decimal(100)) {
       auto largest = std::max_element(tax_lines.begin(), tax_lines.end(),
                                       [](const TaxLine& a, const TaxLine& b) { return a.tax < b.tax; });
       if (largest->tax + apart > Decimal(0)) largest->tax += apart;
     }
     for (const TaxLine& t : tax_lines) {
-      post(t.account, t.tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_);
+      post(t.account, t.tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_, t.parts);
       posted_ += t.tax;
       ++rounded_lines_;
     }
@@ -811,6 +853,8 @@ Decimal sale_line_factor(const Decimal& bonus, const Decimal& discount) {
   return (one - bonus / hundred) * (one - discount / hundred);
 }
 
+Decimal vat_of_base(const Decimal& base, const Decimal& rate) { return (base * rate / Decimal(100)).round_cents(); }
+
 Decimal half_cents(long amounts) { return Decimal(static_cast<int>(amounts)) * Decimal(5) / Decimal(1000); }
 
 Decimal sale_line_base(SaleLineKind kind, const Decimal& net) {
@@ -826,16 +870,17 @@ SaleLineAmounts sale_line_amounts(SaleLineKind kind, const Decimal& price, const
   return {net, net * vat_rate / hundred, sale_line_base(kind, net)};
 }
 
-void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold, StockFold* stock) {
+void pasiven2(const std::string& doc_type, long doc_number, PostingFold* fold, StockFold* stock,
+              const BookedRunning& booked) {
   Procedure p("PASIVEN2", {.commits = true});
-  SalesEntry entry(p, doc_type, doc_number, fold, stock, nullptr);
+  SalesEntry entry(p, doc_type, doc_number, fold, stock, nullptr, booked);
   entry.run();
   p.end();
 }
 
 void pasiven2(const SalesDocument& document, PostingFold* fold, StockFold* stock) {
   Procedure p("PASIVEN2", {.commits = true});
-  SalesEntry entry(p, document.type, document.number, fold, stock, &document);
+  SalesEntry entry(p, document.type, document.number, fold, stock, &document, document.booked);
   entry.run();
   p.end();
 }

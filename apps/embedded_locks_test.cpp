@@ -54,6 +54,12 @@ class EmbeddedLocks : public ::testing::Test {
     RawConnection other(db_->connect_string(), db_->session_setup(), true);
     return other.query(sql);
   }
+  // The sample's third currency gets the dollar's rates, so its FC 104 is
+  // confirmed with the rest (without one it waits queued for its rate).
+  void give_sample_rates() {
+    db_->exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+              "SELECT 3, Fecha_coti, Imp_cotiz, 0, 0 FROM COTIZA WHERE Cod_moneda = 2");
+  }
   // The currency screen on currency 2, read for update, its name edited
   // and not yet written.
   void hold_currency(FormDriver& d, CT395& screen) {
@@ -67,6 +73,7 @@ class EmbeddedLocks : public ::testing::Test {
 
 TEST_F(EmbeddedLocks, DaemonConfirmsTheQueueWhileAScreenHoldsACurrency) {
   load_sample_data(clock().now());
+  give_sample_rates();
   CT395 screen(0);
   FormDriver d(screen);
   hold_currency(d, screen);
@@ -94,6 +101,7 @@ void into_new_header(FormDriver& d, QVTransaction& screen) {
 
 TEST_F(EmbeddedLocks, DaemonConfirmsTheQueueWhileAScreenWorksInAGridAfterItsHeader) {
   load_sample_data(clock().now());
+  give_sample_rates();
   create_lines_tables(*db_);
   QVTransaction screen(lines_screen());
   FormDriver d(screen);

@@ -538,8 +538,15 @@ TEST_P(Programs, APartialSchemaStopsTheStartNamingWhatLacks) {
 // Under setsid with its output piped into a program that reads ten lines
 // and exits, the daemon says once on its error output that its lines are
 // lost, goes on confirming, and gives its workstation back at SIGTERM.
+// The sample's third currency gets the dollar's rates, so its FC 104 is
+// confirmed or refused with the rest (without one it waits queued).
+constexpr const char* k_sample_third_currency_rates =
+    "INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+    "SELECT 3, Fecha_coti, Imp_cotiz, 0, 0 FROM COTIZA WHERE Cod_moneda = 2";
+
 TEST_P(Programs, ClosedOutputPipeDoesNotStopConfirming) {
   ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  db_->exec(k_sample_third_currency_rates);
   db_->exec("UPDATE KVENTA SET kvenstatus = 9 WHERE kvenstatus = 0");  // held back until the pipe is closed
   Background daemon("CAJA01", 10);
   ASSERT_TRUE(eventually([&] { return daemon.reader_exited(); })) << daemon.output();
@@ -563,6 +570,7 @@ TEST_P(Programs, ClosedOutputPipeDoesNotStopConfirming) {
 // socket or file: the daemon confirms the sample as with them open.
 TEST_P(Programs, ClosedStandardDescriptorsAreNotTheDatabase) {
   ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  db_->exec(k_sample_third_currency_rates);
   const long handled = count_of("SELECT COUNT(*) FROM KVENTA WHERE kventip LIKE 'FC%' OR kventip LIKE 'TI%' OR "
                                 "kventip LIKE 'NC%'");
   qv_commit();

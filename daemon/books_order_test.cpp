@@ -7,10 +7,14 @@
 // pending amount and status against its instalment rows, the stock and the
 // customer's balance.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,12 +83,14 @@ class Books : public ConfirmDb {
   // credit note's line credits.
   void line(const std::string& type, long number, int n, long product, const std::string& quantity,
             const std::string& price, const std::string& vat, long profile = k_sample_cash_profile,
-            long refers = 0, const std::string& paid_now = "0", const std::string& flag = "V") {
+            long refers = 0, const std::string& paid_now = "0", const std::string& flag = "V",
+            const std::string& bonus = "0", const std::string& discount = "0", const std::string& surcharge = "0") {
     exec("INSERT INTO KVENTA1 (kventip, kvennro, kvennrolin, Cod_prod, kvencantid, kvenprecio, kvenbonili, "
          "kvendtolin, kvenreclin, kPor_iva, kvenflag, kvenplazo, kvenusuali, kvenlista, MesaCod, MozoCod, "
          "MediCod, kvenasotip, kvenasonro, klinPagoHo) VALUES ('" +
          fit_width(type, 7) + "', " + std::to_string(number) + ", " + std::to_string(n) + ", " +
-         std::to_string(product) + ", " + quantity + ", " + price + ", 0, 0, 0, " + vat + ", '" + flag + "', " +
+         std::to_string(product) + ", " + quantity + ", " + price + ", " + bonus + ", " + discount + ", " +
+         surcharge + ", " + vat + ", '" + flag + "', " +
          std::to_string(profile) + ", 42, 1, 0, 0, 0, '" + (refers ? "FC     " : "       ") + "', " +
          std::to_string(refers) + ", " + paid_now + ")");
   }
@@ -168,29 +174,58 @@ class Books : public ConfirmDb {
     Date day;
     pdem2015(mode, day, steps);
   }
+  // Debits less credits on each account a sales entry posts on (customer,
+  // VAT, sales), in national currency, the account's own currency and
+  // dollars, over the journal lines of `docs`, and on the rounding account
+  // over all (the entry adds a rounding line into an equal one of another
+  // document): the accounts where a column is not 0.
+  Rows nets_of(const std::vector<std::pair<std::string, long>>& docs, bool rounding = true) {
+    std::string vouchers;
+    for (const auto& [type, number] : docs)
+      vouchers += std::string(vouchers.empty() ? "" : ", ") + "'" + voucher(type, number) + "'";
+    auto column = [](const char* c) {
+      return std::string("ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN ") + c + " ELSE -" + c + " END), 2)";
+    };
+    const std::string columns = column("Imp_mn") + ", " + column("Imp_me") + ", " + column("Dol_ajusta");
+    return rows("SELECT Cod_imputa, " + columns + " FROM LINAST WHERE (Asto_compr IN (" + vouchers + ") AND " +
+                    k_entry_accounts + ")" + (rounding ? " OR Cod_imputa = 4199" : "") + " GROUP BY Cod_imputa HAVING " + column("Imp_mn") + " <> 0 OR " +
+                    column("Imp_me") + " <> 0 OR " + column("Dol_ajusta") + " <> 0 ORDER BY Cod_imputa",
+                "dddd");
+  }
+  // The queue and the documents' rows, for the next case.
+  void clear_documents() {
+    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
+      exec(std::string("DELETE FROM ") + table);
+  }
+  static constexpr const char* k_entry_accounts = "Cod_imputa IN (1201, 2101, 2102, 4101)";
+  static std::string voucher(const std::string& type, long number) {
+    return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(k_sample_customer, 6);
+  }
+
   std::vector<std::string> order_;
   std::function<void(const std::string&, long)> before_;
 };
 
-// Three lines of 0.5 at 0.99 with 22 % VAT: each revenue line posts 0.50,
-// 1.83 against a total of 1.81; the 0.02 goes on the rounding line, and the
-// cent the dollar conversions leave on a dollar rounding line.
-TEST_P(Books, RoundingInvoiceIsConfirmedWithItsRoundingLines) {
+// Three lines of 0.5 at 0.99 with 22 % VAT: each line's net is 0.50 at the
+// cent, the document's net their 1.50, its VAT 0.33 on them and its total
+// 1.83, as its entry posts them; the lines of one product convert as one
+// running sum, so no column needs a rounding line.
+TEST_P(Books, RoundingInvoiceIsConfirmedAtItsLinesCents) {
   head("FC", 9001, "09:00:00");
   for (int n = 1; n <= 3; ++n) line("FC", 9001, n, 1001, "0.5", "0.99", "22");
   EXPECT_EQ(confirm("FC", 9001), 0);
   EXPECT_EQ(queue_status("FC", 9001), 2);
   EXPECT_EQ(rows("SELECT DocuNeto, DocuIva, DocuTotal FROM DOCUME WHERE " + doc("FC", 9001), "ddd"),
-            (Rows{{"1.49", "0.33", "1.81"}}));
+            (Rows{{"1.5", "0.33", "1.83"}}));
   EXPECT_EQ(rows("SELECT Debe_haber, Imp_mn, Dol_ajusta, Line_conce FROM LINAST WHERE Cod_imputa = 4199 "
                  "ORDER BY Debe_haber",
                  "sdds"),
-            (Rows{{"D", "0.02", "0", "Redondeo"}, {"H", "0", "0.01", "Redondeo"}}));
+            Rows{});
   expect_entries_balance("rounding invoice");
-  EXPECT_EQ(owed(9001), "1.81");
+  EXPECT_EQ(owed(9001), "1.83");
   expect_pending_follows_instalments(9001, "rounding invoice");
   EXPECT_EQ(stock(1001), "48.5");
-  EXPECT_EQ(balance(), "1.81");
+  EXPECT_EQ(balance(), "1.83");
 }
 
 // A credit note against an invoice the daemon refused is refused too, before
@@ -447,12 +482,12 @@ TEST_P(Books, InstalmentsAddUpToTheTotal) {
   };
   const Case cases[] = {
       {"three lines of 0.5 at 0.99", {{"1001", "0.5", "0.99", "22", "1", "0"}, {"1001", "0.5", "0.99", "22", "1", "0"},
-                                      {"1001", "0.5", "0.99", "22", "1", "0"}}, "1.81"},
+                                      {"1001", "0.5", "0.99", "22", "1", "0"}}, "1.83"},
       {"three shares of 100.01", {{"1002", "1", "90.9182", "10", "4", "0"}}, "100.01"},
       {"lines of two profiles", {{"1001", "3", "1.33", "22", "3", "0"}, {"1002", "7", "0.45", "10", "4", "0"},
-                                 {"1001", "1", "2.49", "22", "2", "0"}}, "11.37"},
+                                 {"1001", "1", "2.49", "22", "2", "0"}}, "11.38"},
       {"a down payment at the till", {{"1001", "1", "3.33", "22", "3", "1.01"}, {"1002", "2", "1.17", "10", "4", "0"}},
-       "6.64"},
+       "6.63"},
   };
   long number = 9500;
   for (const Case& c : cases) {
@@ -470,7 +505,7 @@ TEST_P(Books, InstalmentsAddUpToTheTotal) {
   expect_entries_balance("instalment cases");
   EXPECT_EQ(stock(1001), "43.5");  // 1.5, 3, 1 and 1 sold
   EXPECT_EQ(stock(1002), "70");    // 1, 7 and 2 sold
-  EXPECT_EQ(balance(), "119.83");  // the four totals
+  EXPECT_EQ(balance(), "119.85");  // the four totals
 }
 
 // A day of ordinary prices, in pesos and dollars, with credit notes: every
@@ -640,13 +675,14 @@ TEST_P(Books, EveryUnitReturnedCanBeCredited) {
 }
 
 // Many lines each rounded half a cent up, with the tax computed on the
-// rounded lines: confirmed, with the gap on the rounding line.
-TEST_P(Books, ManyRoundedLinesAreConfirmedWithTheirRoundingLine) {
+// rounded lines: confirmed at their cents, the document's net, VAT and
+// total those of its entry, with nothing left for the rounding line.
+TEST_P(Books, ManyRoundedLinesAreConfirmedAtTheirCents) {
   struct Case {
     int lines;
-    const char* gap;
+    Rows document;  // DocuNeto, DocuIva, DocuTotal
   };
-  const Case cases[] = {{11, "0.07"}, {30, "0.18"}};
+  const Case cases[] = {{11, {{"5.5", "1.21", "6.71"}}}, {30, {{"15", "3.3", "18.3"}}}};
   long number = 9100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -655,8 +691,8 @@ TEST_P(Books, ManyRoundedLinesAreConfirmedWithTheirRoundingLine) {
     for (int n = 1; n <= c.lines; ++n) line("FC", number, n, 1001, "0.5", "0.99", "22");
     EXPECT_EQ(confirm("FC", number), 0);
     EXPECT_EQ(queue_status("FC", number), 2);
-    EXPECT_EQ(rows("SELECT Debe_haber, Imp_mn FROM LINAST WHERE Cod_imputa = 4199 AND Imp_mn > 0", "sd"),
-              (Rows{{"D", c.gap}}));
+    EXPECT_EQ(rows("SELECT Debe_haber, Imp_mn FROM LINAST WHERE Cod_imputa = 4199 AND Imp_mn > 0", "sd"), Rows{});
+    EXPECT_EQ(rows("SELECT DocuNeto, DocuIva, DocuTotal FROM DOCUME WHERE " + doc("FC", number), "ddd"), c.document);
     expect_entries_balance("rounded lines");
     expect_pending_follows_instalments(number, "rounded lines");
   }
@@ -732,8 +768,7 @@ TEST_P(Books, SettledInvoiceFollowsItsInstalmentsAfterANote) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
     exec("UPDATE STKDEP SET Stk_deposi = 80 WHERE Cod_prod = 1002");
     head("FC", 9101, c.invoice_at);
@@ -864,14 +899,13 @@ TEST_P(Books, NotesBookWhatTheyPay) {
     Rows notes;  // each note's DocuTotal, DocuIva
   };
   const Case cases[] = {
-      {"three of 0.99", "0.99", 1, {{"1.21", "0.22"}, {"1.21", "0.22"}, {"1.2", "0.21"}}},
+      {"three of 0.99", "0.99", 1, {{"1.21", "0.22"}, {"1.2", "0.21"}, {"1.21", "0.22"}}},
       {"three of 12.75", "12.75", 1, {{"15.56", "2.81"}, {"15.55", "2.8"}, {"15.56", "2.81"}}},
-      {"three of 0.99 in dollars", "0.99", 2, {{"1.21", "0.22"}, {"1.21", "0.22"}, {"1.2", "0.21"}}},
+      {"three of 0.99 in dollars", "0.99", 2, {{"1.21", "0.22"}, {"1.2", "0.21"}, {"1.21", "0.22"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
     head("FC", 9101, "09:00:00", c.currency);
     line("FC", 9101, 1, 1001, "3", c.price, "22");
@@ -1064,7 +1098,7 @@ TEST_P(Books, DocumentWhoseLineWasThereStaysConfirmed) {
 }
 
 // An invoice of 1 x 12.50 less 5 % at 22 % (14.49, VAT 2.61; with two such
-// lines 28.98, VAT 5.23) returned by two notes of half, whatever its lines'
+// lines 28.99, VAT 5.23 on their 23.76) returned by two notes of half, whatever its lines'
 // kinds ("E" plans no due dates): the
 // notes' totals and VAT add up to the invoice's, each note's total is its
 // net plus its VAT, and the invoice owes nothing.
@@ -1075,14 +1109,13 @@ TEST_P(Books, HalfNotesAddUpToTheirInvoiceWhateverTheLineKinds) {
     Rows notes;  // each note's DocuTotal, DocuIva
   };
   const Case cases[] = {
-      {"a V line", {"V"}, {{"7.24", "1.31"}, {"7.25", "1.3"}}},
-      {"an E line", {"E"}, {{"7.24", "1.31"}, {"7.25", "1.3"}}},
-      {"an E and a V line", {"E", "V"}, {{"14.49", "2.61"}, {"14.49", "2.62"}}},
+      {"a V line", {"V"}, {{"7.25", "1.31"}, {"7.24", "1.3"}}},
+      {"an E line", {"E"}, {{"7.25", "1.31"}, {"7.24", "1.3"}}},
+      {"an E and a V line", {"E", "V"}, {{"14.5", "2.62"}, {"14.49", "2.61"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     exec("UPDATE STKDEP SET Stk_deposi = 50 WHERE Cod_prod = 1001");
     head("FC", 9101, "09:00:00");
     int n = 0;
@@ -1122,8 +1155,7 @@ TEST_P(Books, NotesBeforeTheirInvoicePayNoInstalmentPastItsAmount) {
   const Case cases[] = {{"invoice paid at once", k_sample_cash_profile}, {"invoice half in 30 days", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
-      exec(std::string("DELETE FROM ") + table);
+    clear_documents();
     head("NC", 9201, "09:00:00");
     line("NC", 9201, 1, 1003, "0.5", "7.77", "0", k_sample_cash_profile, 9101);
     head("NC", 9202, "09:00:01");
@@ -1210,6 +1242,359 @@ TEST_P(Books, TheBranchRowLockedIsTheOneStamped) {
   EXPECT_TRUE(locked_5);
   EXPECT_TRUE(free_3);
   EXPECT_EQ(rows("SELECT SucuCod FROM SUCU WHERE SucuTime IS NOT NULL", "i"), (Rows{{"5"}}));
+}
+
+// An invoice returned whole, by notes in either order, in pesos and in
+// dollars, leaves every account its entry touched at 0 in every column:
+// the document's VAT is its entry's (per rate, on the lines' cents) and
+// each note books, per account, the cents that bring what the invoice's
+// notes credited there to its share of what the invoice booked.
+TEST_P(Books, InvoiceReturnedWholeNetsEveryAccountToZero) {
+  struct Line {
+    long product;
+    const char* quantity;
+    const char* price;
+    const char* vat;
+    const char* discount;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    // The lines each note returns, by the invoice's line index.
+    std::vector<std::vector<size_t>> notes;
+    const char* vat;  // the invoice's DocuIva
+  };
+  const Case cases[] = {
+      {"one rate, one note", {{1002, "0.5", "1.48", "10", "12.5"}, {1002, "1", "8.30", "10", "0"}}, {{0, 1}}, "0.9"},
+      {"one rate, a note a line", {{1002, "0.5", "1.48", "10", "12.5"}, {1002, "1", "8.30", "10", "0"}},
+       {{0}, {1}}, "0.9"},
+      {"one rate, the other order", {{1002, "0.5", "1.48", "10", "12.5"}, {1002, "1", "8.30", "10", "0"}},
+       {{1}, {0}}, "0.9"},
+      {"two rates, 22 % note first", {{1001, "0.25", "0.99", "22", "0"}, {1002, "1", "61.31", "10", "0"}},
+       {{0}, {1}}, "6.19"},
+      {"two rates, 10 % note first", {{1001, "0.25", "0.99", "22", "0"}, {1002, "1", "61.31", "10", "0"}},
+       {{1}, {0}}, "6.19"},
+      // 1.4345 is booked 1.43 and its VAT 0.3146 is 0.31: the note credits
+      // 1.75 exact against a total of 1.74, which rounding explains.
+      {"its cents and its VAT both rounded down", {{1001, "1", "1.51", "22", "5"}}, {{0}}, "0.31"},
+  };
+  for (long currency : {1L, 2L}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (currency == 2 ? " in dollars" : " in pesos"));
+      clear_documents();
+      head("FC", 9101, "09:00:00", currency);
+      for (size_t n = 0; n < c.lines.size(); ++n) {
+        const Line& l = c.lines[n];
+        line("FC", 9101, static_cast<int>(n + 1), l.product, l.quantity, l.price, l.vat, k_sample_cash_profile, 0,
+             "0", "V", "0", l.discount);
+      }
+      ASSERT_EQ(confirm("FC", 9101), 0);
+      EXPECT_EQ(one("SELECT DocuIva FROM DOCUME WHERE " + doc("FC", 9101), 'd'), c.vat);
+      EXPECT_EQ(one("SELECT DocuTotal - DocuNeto - DocuIva FROM DOCUME WHERE " + doc("FC", 9101), 'd'), "0");
+      // The invoice's VAT lines are its DocuIva (a dollar at 40).
+      EXPECT_EQ(one("SELECT SUM(Imp_mn) FROM LINAST WHERE Cod_imputa IN (2101, 2102)", 'd'),
+                (Decimal::from_text(c.vat) * Decimal(currency == 2 ? 40 : 1)).to_string());
+      std::vector<std::pair<std::string, long>> docs{{"FC", 9101}};
+      long note = 9201;
+      for (const auto& lines : c.notes) {
+        head("NC", note, "09:01:00", currency);
+        int n = 0;
+        for (size_t i : lines) {
+          const Line& l = c.lines[i];
+          line("NC", note, ++n, l.product, l.quantity, l.price, l.vat, k_sample_cash_profile, 9101, "0", "V", "0",
+               l.discount);
+        }
+        ASSERT_EQ(confirm("NC", note), 0) << note;
+        EXPECT_EQ(one("SELECT DocuTotal - DocuNeto - DocuIva FROM DOCUME WHERE " + doc("NC", note), 'd'), "0");
+        docs.push_back({"NC", note++});
+      }
+      EXPECT_EQ(nets_of(docs), Rows{});
+      EXPECT_EQ(owed(9101), "0");
+      expect_pending_follows_instalments(9101, c.what);
+      expect_entries_balance(c.what);
+    }
+  }
+}
+
+// FC 101 sells 1 x 1.01 at 22 %; its notes return 0.2, 0.5 and the rest in
+// either order: every note is confirmed, the last units too, and the invoice
+// ends owing nothing with its accounts back at 0.
+TEST_P(Books, NotesInAnyCutsAreConfirmedToTheLastUnit) {
+  const std::vector<std::vector<const char*>> cuts = {{"0.2", "0.5", "0.3"}, {"0.5", "0.2", "0.3"}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(std::string(cut[0]) + " then " + cut[1]);
+    clear_documents();
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, "1", "1.01", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+    long note = 201;
+    for (const char* quantity : cut) {
+      head("NC", note, "09:01:00");
+      line("NC", note, 1, 1001, quantity, "1.01", "22", k_sample_cash_profile, 101);
+      EXPECT_EQ(confirm("NC", note), 0) << note;
+      EXPECT_EQ(queue_status("NC", note), 2) << note;
+      EXPECT_EQ(one("SELECT DocuTotal - DocuNeto - DocuIva FROM DOCUME WHERE " + doc("NC", note), 'd'), "0");
+      docs.push_back({"NC", note++});
+    }
+    EXPECT_EQ(owed(101), "0");
+    expect_pending_follows_instalments(101, cut[0]);
+    EXPECT_EQ(nets_of(docs), Rows{});
+    expect_entries_balance(cut[0]);
+  }
+}
+
+// An invoice of every line kind (stock lines of each kind, one that plans no
+// due dates, a direct charge with its surcharge), in pesos and in dollars,
+// returned by three notes that each take part of every line.
+TEST_P(Books, InvoiceOfEveryLineKindReturnedByThreeNotes) {
+  struct Line {
+    const char* kind;
+    long product;
+    const char* quantity;
+    const char* price;
+    const char* vat;
+  };
+  const std::vector<Line> lines = {
+      {"V", 1001, "3", "0.99", "22"},  {"C", 1002, "1.5", "7.77", "10"}, {"M", 1001, "0.75", "3.33", "22"},
+      {"E", 1002, "3", "1.11", "10"},  {"K", 1002, "0.3", "9.99", "10"}, {"F", 1001, "1.5", "0.37", "22"},
+      {"0", 1003, "3", "2.49", "0"},   {"R", 1003, "1.5", "4.45", "0"},
+  };
+  // What each note takes of each line, in thirds of its quantity.
+  const std::vector<std::vector<int>> thirds = {{1, 1, 1}, {2, 0, 1}, {0, 3, 0}, {1, 1, 1}, {1, 2, 0},
+                                                {0, 1, 2}, {1, 1, 1}, {2, 1, 0}};
+  for (long currency : {1L, 2L}) {
+    SCOPED_TRACE(currency == 2 ? "in dollars" : "in pesos");
+    clear_documents();
+    head("FC", 9101, "09:00:00", currency);
+    for (size_t n = 0; n < lines.size(); ++n) {
+      const Line& l = lines[n];
+      line("FC", 9101, static_cast<int>(n + 1), l.product, l.quantity, l.price, l.vat, k_sample_cash_profile, 0, "0",
+           l.kind, "10", "5", *l.kind == 'R' ? "10" : "0");
+    }
+    ASSERT_EQ(confirm("FC", 9101), 0);
+    std::vector<std::pair<std::string, long>> docs{{"FC", 9101}};
+    for (int note = 0; note < 3; ++note) {
+      const long number = 9201 + note;
+      head("NC", number, "09:01:00", currency);
+      int n = 0;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const int part = thirds[i][static_cast<size_t>(note)];
+        if (part == 0) continue;
+        const Line& l = lines[i];
+        const Decimal quantity = Decimal::from_text(l.quantity) * Decimal(part) / Decimal(3);
+        line("NC", number, ++n, l.product, quantity.to_string(), l.price, l.vat, k_sample_cash_profile, 9101, "0",
+             l.kind, "10", "5", *l.kind == 'R' ? "10" : "0");
+      }
+      ASSERT_EQ(confirm("NC", number), 0) << number;
+      EXPECT_EQ(one("SELECT DocuTotal - DocuNeto - DocuIva FROM DOCUME WHERE " + doc("NC", number), 'd'), "0");
+      docs.push_back({"NC", number});
+    }
+    EXPECT_EQ(nets_of(docs), Rows{});
+    EXPECT_EQ(owed(9101), "0");
+    expect_pending_follows_instalments(9101, "every line kind");
+    expect_entries_balance("every line kind");
+  }
+}
+
+// A sale in a currency with no exchange rate for its date is never booked
+// at 0: it waits queued, said on the status line and once a day in the
+// audit with its currency and date, and the pass that finds the rate
+// confirms it at that rate, the customer's balance moved.
+TEST_P(Books, SaleInACurrencyWithoutRateWaitsForIt) {
+  auto said = std::make_shared<StopsAtFirstPause>(clock_);
+  OperatorScope scope(said, clock_);
+  head("FC", 9101, "09:00:00", 3);
+  line("FC", 9101, 1, 1002, "1", "10", "10");
+  const std::string waits = "sin cotización de la moneda 3 para el 10/03/2026";
+  for (int pass = 0; pass < 2; ++pass) {
+    run_daemon();
+    EXPECT_EQ(queue_status("FC", 9101), 0);
+    EXPECT_EQ(traces("FC", 9101), 0);
+  }
+  EXPECT_EQ(said->saying("FC         9101 en espera (" + waits + "): queda pendiente"), 2);
+  EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE '%sin cotiz%'", "s"),
+            (Rows{{"FC 9101 " + waits + ": queda pendiente"}}));
+  EXPECT_EQ(balance(), "0");
+  long error = 0;
+  pdaem2015("FC", 9101, error);
+  EXPECT_EQ(error, k_awaits_rate);
+
+  exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+       "VALUES (3, '2026-03-10', 44, 0, 0)");
+  run_daemon();
+  EXPECT_EQ(queue_status("FC", 9101), 2);
+  // 11.00 in currency 3 at 44 (through the dollar at 40): 484 pesos, 12.10
+  // dollars.
+  EXPECT_EQ(rows("SELECT Imp_mn, Imp_me, Dol_ajusta FROM LINAST WHERE Cod_imputa = 1201", "ddd"),
+            (Rows{{"484", "0", "12.1"}}));
+  EXPECT_EQ(balance(), "484");
+  expect_entries_balance("a rate added");
+}
+
+// Random valid queues of invoices and their credit notes (every line kind,
+// pesos and dollars, partial and whole returns by one to three notes), the
+// same documents queued twice under other numbers, once in the order they
+// were made and once the other way round (every note before its invoice):
+// every document is confirmed, every account of an invoice returned whole
+// nets to 0 in every column and its instalments owe nothing, and both orders
+// give each invoice's accounts the same totals. BREVANT_RANDOM_DOCUMENTS sets
+// how many documents (both orders together; 300 unless set),
+// BREVANT_RANDOM_SEED the seed.
+TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
+  const long documents = std::max(20L, std::atol(getenv("BREVANT_RANDOM_DOCUMENTS") ? getenv("BREVANT_RANDOM_DOCUMENTS") : "300"));
+  const unsigned long seed = getenv("BREVANT_RANDOM_SEED") ? std::strtoul(getenv("BREVANT_RANDOM_SEED"), nullptr, 10) : 93;
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  struct Line {
+    std::string kind;
+    long product;
+    Decimal quantity;
+    std::string price, vat, bonus, discount, surcharge;
+  };
+  struct Doc {
+    bool note;
+    size_t family;
+    long currency;
+    std::vector<Line> lines;
+  };
+  struct Family {
+    bool whole = false;
+  };
+  std::vector<Doc> docs;
+  std::vector<Family> families;
+  const char* quantities[] = {"0.25", "0.5", "1", "1.5", "2", "3"};
+  const char* kinds = "VVVCMEKF0R";
+  const std::pair<long, const char*> products[] = {{1001, "22"}, {1002, "10"}, {1003, "0"}};
+  while (static_cast<long>(docs.size()) * 2 < documents) {
+    const size_t family = families.size();
+    families.emplace_back();
+    Doc invoice{false, family, pick(2) == 0 ? 1L : 2L, {}};
+    const size_t count = 1 + pick(4);
+    for (size_t n = 0; n < count; ++n) {
+      const auto& [product, vat] = products[pick(3)];
+      const std::string kind(1, kinds[pick(10)]);
+      const bool direct = kind == "R";
+      char price[16];
+      std::snprintf(price, sizeof price, "%ld.%02ld", static_cast<long>(pick(100)), static_cast<long>(1 + pick(99)));
+      invoice.lines.push_back({kind, product, Decimal::from_text(quantities[pick(6)]), price, direct ? "0" : vat,
+                               direct ? "0" : (const char*[]){"0", "0", "5", "10"}[pick(4)],
+                               (const char*[]){"0", "0", "12.5", "5"}[pick(4)],
+                               direct ? (const char*[]){"0", "10"}[pick(2)] : "0"});
+    }
+    docs.push_back(invoice);
+    // None, part of it by one note, or all of it by one to three.
+    const size_t returns = pick(5);
+    if (returns == 0) continue;
+    const size_t notes = returns == 1 ? 1 : returns - 1;
+    families.back().whole = returns > 1;
+    std::vector<Doc> made(notes, Doc{true, family, invoice.currency, {}});
+    for (const Line& l : invoice.lines) {
+      // The line's hundredths, cut at random among the notes.
+      long left = static_cast<long>((l.quantity * Decimal(100)).to_integer());
+      if (returns == 1) left = left * static_cast<long>(pick(4)) / 4;
+      for (size_t k = 0; k < notes; ++k) {
+        const long part = k + 1 == notes ? left : static_cast<long>(pick(static_cast<size_t>(left) + 1));
+        left -= part;
+        if (part == 0) continue;
+        Line taken = l;
+        taken.quantity = Decimal(part) / Decimal(100);
+        made[k].lines.push_back(taken);
+      }
+    }
+    for (Doc& d : made)
+      if (!d.lines.empty()) docs.push_back(d);
+  }
+  // Both copies, numbered apart; the second stamped the other way round.
+  auto number_of = [&](size_t copy, size_t at) {
+    return static_cast<long>((copy == 0 ? 1000000 : 5000000) + at);
+  };
+  auto type_of = [&](size_t at) { return std::string(docs[at].note ? "NC" : "FC"); };
+  std::vector<std::pair<size_t, size_t>> queued;  // copy, document
+  for (size_t at = 0; at < docs.size(); ++at) queued.push_back({0, at});
+  for (size_t at = docs.size(); at-- > 0;) queued.push_back({1, at});
+  const DateTime first(Date(2026, 3, 9), 18, 0, 0);
+  for (size_t q = 0; q < queued.size(); ++q) {
+    const auto [copy, at] = queued[q];
+    const Doc& d = docs[at];
+    const std::string type = type_of(at);
+    const long number = number_of(copy, at);
+    head(type, number, "00:00:00", d.currency);
+    exec("UPDATE KVENTA SET kvenTimeSt = '" + qv_datetime_to_str(first.add_seconds(static_cast<long long>(q))) +
+         "' WHERE kventip = '" + fit_width(type, 7) + "' AND kvennro = " + std::to_string(number));
+    const long invoice = number_of(copy, [&] {
+      size_t i = at;
+      while (docs[i].note) --i;
+      return i;
+    }());
+    int n = 0;
+    for (const Line& l : d.lines)
+      line(type, number, ++n, l.product, l.quantity.to_string(), l.price, l.vat, k_sample_cash_profile,
+           d.note ? invoice : 0, "0", l.kind, l.bonus, l.discount, l.surcharge);
+  }
+  run_daemon();
+
+  EXPECT_EQ(rows("SELECT kventip, kvennro, kvenstatus FROM KVENTA WHERE kvenstatus <> 2", "sii"), Rows{});
+  EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:%'", "s"), Rows{});
+  // Each family's accounts, by copy: debits less credits in each column.
+  std::map<long, std::pair<size_t, size_t>> by_number;  // number: copy, family
+  for (size_t copy = 0; copy < 2; ++copy)
+    for (size_t at = 0; at < docs.size(); ++at) by_number[number_of(copy, at)] = {copy, docs[at].family};
+  using Columns = std::array<Decimal, 3>;
+  std::map<std::pair<size_t, size_t>, std::map<std::string, Columns>> nets;
+  for (const auto& r : rows("SELECT Asto_compr, Cod_imputa, Debe_haber, Imp_mn, Imp_me, Dol_ajusta FROM LINAST WHERE " +
+                                std::string(k_entry_accounts),
+                            "sdsddd")) {
+    const long number = std::stol(r[0].substr(8, 7));
+    const auto at = by_number.find(number);
+    if (at == by_number.end()) continue;
+    Columns& c = nets[at->second][r[1]];
+    for (int i = 0; i < 3; ++i)
+      c[static_cast<size_t>(i)] += r[2] == "D" ? Decimal::from_text(r[static_cast<size_t>(3 + i)])
+                                               : -Decimal::from_text(r[static_cast<size_t>(3 + i)]);
+  }
+  // A note of rounding only (0.10 or less of direct lines) pays on its
+  // invoice but books no entry: its invoice's accounts keep its cents.
+  std::set<std::pair<size_t, size_t>> rounding_notes;
+  for (const auto& r : rows("SELECT kvennro FROM KVENTA WHERE kventip = 'NC     ' AND NOT EXISTS (SELECT 1 FROM DOCUME "
+                            "WHERE DocuTip = kventip AND DocuNro = kvennro)",
+                            "i"))
+    rounding_notes.insert(by_number[std::stol(r[0])]);
+  long whole = 0, apart = 0, differ = 0;
+  for (size_t family = 0; family < families.size(); ++family) {
+    for (size_t copy = 0; copy < 2 && families[family].whole; ++copy) {
+      if (rounding_notes.count({copy, family})) continue;
+      ++whole;
+      for (const auto& [account, c] : nets[{copy, family}])
+        if (!c[0].is_zero() || !c[1].is_zero() || !c[2].is_zero()) {
+          ++apart;
+          ADD_FAILURE() << "family " << family << " copy " << copy << " account " << account << ": " << c[0] << " "
+                        << c[1] << " " << c[2];
+        }
+    }
+    if (nets[{0, family}] != nets[{1, family}]) {
+      ++differ;
+      ADD_FAILURE() << "family " << family << " books otherwise in the other order";
+    }
+  }
+  // What the instalments of the invoices returned whole still owe.
+  std::set<long> whole_invoices;
+  for (size_t copy = 0; copy < 2; ++copy)
+    for (size_t at = 0; at < docs.size(); ++at)
+      if (!docs[at].note && families[docs[at].family].whole) whole_invoices.insert(number_of(copy, at));
+  long owing = 0;
+  for (const auto& r : rows("SELECT DocuNro, ROUND(SUM(DocuMonto) - SUM(DocuPagado), 2) FROM VENCIM "
+                            "WHERE DocuTip = 'FC     ' GROUP BY DocuNro",
+                            "id"))
+    if (whole_invoices.count(std::stol(r[0])) && r[1] != "0") {
+      ++owing;
+      ADD_FAILURE() << "FC " << r[0] << " returned whole still owes " << r[1];
+    }
+  expect_entries_balance("random queues");
+  std::printf("random queues (seed %lu): %zu documents in two orders, %ld invoices returned whole (and %zu by a note "
+              "of rounding only among theirs); accounts apart from 0: %ld, invoices booked otherwise by the order: "
+              "%ld, invoices returned whole still owing: %ld\n",
+              seed, queued.size(), whole, rounding_notes.size(), apart, differ, owing);
 }
 
 BREVANT_ALL_BACKENDS(Books);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,12 @@ namespace brevant {
 // leaves nothing of it. `error` comes back 0 (confirmed, or no such queue
 // row), 1 (branch 0), 2 ("TICK" ticket paid without payment rows), 3 (already
 // in DOCUME), a refusal number below, k_awaits_invoice, or
-// k_error_line_not_written (the document is confirmed all the same, with the
-// line that was there; the status line and the audit say so). Refusals 2 and
-// 3 commit their audit record; the others write nothing here (inside the
-// daemon's cycle 5 to 13 throw, and the cycle rolls the document back and
-// audits the refusal). A refused document writes nothing else.
+// k_awaits_rate, or k_error_line_not_written (the document is confirmed all
+// the same, with the line that was there; the status line and the audit say
+// so). Refusals 2 and 3 commit their audit record; the others write nothing
+// here (inside the daemon's cycle 5 to 13 throw, and the cycle rolls the
+// document back and audits the refusal). A refused document writes nothing
+// else.
 // How the document's unit writes (see confirmation_unit.cpp): Folded keeps
 // the rows its steps write until it writes each once; OneRow writes every row
 // as it comes, the way the folds are checked against.
@@ -61,6 +63,13 @@ inline constexpr long k_error_credits_too_much = 13;   // a credit note creditin
 // confirmed (or refused with its invoice) once the invoice has been taken.
 // Inside the daemon's cycle the confirmation throws AwaitsDocument instead.
 inline constexpr long k_awaits_invoice = -1;
+// Not a refusal either: an invoice or credit note in a currency with no
+// exchange rate for its date is not taken until the rate is there (a missing
+// rate is the master data's fault, not the document's). Nothing of it is
+// written but its audit record (once a day), it stays queued, and the
+// status line says which currency and date. Inside the daemon's cycle the
+// confirmation throws AwaitsDocument with no document awaited.
+inline constexpr long k_awaits_rate = -2;
 struct AwaitsDocument : DataUnitError {
   AwaitsDocument(std::string awaited_type, long awaited_number, const std::string& why)
       : DataUnitError(DataFault::Lock, 0, "", why), type(std::move(awaited_type)), number(awaited_number) {}
@@ -74,13 +83,16 @@ std::string confirmation_refusal_text(long error);
 // `till_line` as document line `doc_line`, in `depot` at `doc_date`, with the
 // line's unit costs. `error` is left as it came unless the line cannot be
 // written. No commit.
+// `net`, when set, is the net the document books for the line, at the cent.
 void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,
-              const Date& doc_date, long& error);
+              const Date& doc_date, long& error, const std::optional<Decimal>& net = std::nullopt);
 
 // A queued product line (KVENTA1) as the confirmation has read it.
 struct QueuedLine {
   Decimal product, quantity, price, bonus, discount, surcharge, vat_rate, paid_at_till;
   long term = 0, usual = 0, list = 0, table = 0, waiter = 0, doctor = 0;
+  // The net its document books, at the cent; unset: its amounts' net.
+  std::optional<Decimal> net;
 };
 // Where the parameters of an insert of DOCULI rows hold what the sales
 // entry reads of a line; 0 where the insert writes 0 itself.

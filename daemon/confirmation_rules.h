@@ -39,6 +39,13 @@ inline bool plans_due_dates(std::string_view kind) {
 inline constexpr std::string_view k_handled_types[] = {"FC", "TI", "NC"};
 #define BREVANT_HANDLED_TYPES_SQL "(kventip LIKE 'FC%' OR kventip LIKE 'TI%' OR kventip LIKE 'NC%')"
 
+// Credit notes, by their first letters; the SQL test of a type column.
+inline constexpr std::string_view k_credit_note_prefix = k_handled_types[2];
+#define BREVANT_CREDIT_NOTE_LIKE "LIKE 'NC%'"
+inline bool is_credit_note(std::string_view type) {
+  return type.substr(0, k_credit_note_prefix.size()) == k_credit_note_prefix;
+}
+
 inline bool is_handled_type(std::string_view type) {
   for (std::string_view prefix : k_handled_types)
     if (type.substr(0, prefix.size()) == prefix) return true;
@@ -74,6 +81,9 @@ constexpr bool sql_names(std::string_view sql) {
 static_assert(confirmation_rules_detail::sql_lists(BREVANT_PRODUCT_KINDS_SQL, k_product_kinds),
               "the SQL list of product kinds is the table's");
 static_assert(confirmation_rules_detail::sql_names(BREVANT_HANDLED_TYPES_SQL), "the SQL handled types are the table's");
+static_assert(std::string_view(BREVANT_CREDIT_NOTE_LIKE).substr(6, 2) == k_credit_note_prefix &&
+                  std::string_view(BREVANT_CREDIT_NOTE_LIKE).size() == 10,
+              "the SQL test of a credit note is the table's");
 
 // A document as the queue, the credit notes' lines and the status lines name
 // it: its type without the blanks on the right, and its number.

@@ -56,7 +56,11 @@ TEST_P(Confirmation, SampleQueueStatusesAndErrors) {
   EXPECT_EQ(rows("SELECT kventip, kvennro, kvenstatus FROM KVENTA ORDER BY kvenTimeSt", "sii"),
             (Rows{{"FC", "101", "2"}, {"NC", "201", "2"}, {"TI", "301", "2"}, {"TICKET", "401", "2"},
                   {"TICKET", "402", "0"}, {"TICKET", "403", "2"}, {"FC", "102", "0"}, {"FC", "103", "2"},
-                  {"FC", "104", "2"}, {"FC", "105", "2"}, {"FC", "106", "2"}}));
+                  {"FC", "104", "0"}, {"FC", "105", "2"}, {"FC", "106", "2"}}));
+  // FC 104's currency has no rate for its date: it waits, said with them.
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "FC 104 sin cotización de la moneda 3 para el 10/03/2026: queda pendiente"),
+            shown.end());
 }
 
 TEST_P(Confirmation, SampleDocumentRows) {
@@ -72,8 +76,6 @@ TEST_P(Confirmation, SampleDocumentRows) {
                  "sitsitiiddddddiiiiiiis"),
             (Rows{{"FC", "101", "2026-03-10", "", "0", "2026-03-10", "1", "0", "299.55", "420.35", "365.5", "54.85",
                    "365.5", "5", "42", "0", "1", "10", "4", "5", "500", "Venta mostrador"},
-                  {"FC", "104", "2026-03-10", "", "0", "2026-03-10", "3", "0", "11", "11", "10", "1", "10", "1", "42",
-                   "1", "1", "10", "4", "5", "500", ""},
                   {"FC", "106", "2026-03-09", "", "0", "2026-03-09", "1", "0", "22", "22", "20", "2", "20", "1", "7",
                    "1", "5", "50", "4", "5", "500", ""},
                   {"NC", "201", "2026-03-10", "FC", "101", "2026-03-10", "1", "2", "0", "109.8", "90", "19.8", "90",
@@ -103,7 +105,6 @@ TEST_P(Confirmation, SampleDocumentRows) {
   EXPECT_EQ(rows("SELECT Asto_compr, Debe_haber, Imp_mn FROM LINAST WHERE Cod_imputa = 1201 ORDER BY Asto_compr",
                  "ssd"),
             (Rows{{"FC          101    500", "D", "420.35"},
-                  {"FC          104    500", "D", "0"},  // a currency without rate converts to 0
                   {"FC          106    500", "D", "22"},
                   {"NC          201    500", "H", "109.8"}}));
 }
@@ -126,8 +127,6 @@ TEST_P(Confirmation, SampleLineRows) {
                    "2026-03-10", "42", "1", "7", "8", "9", "0"},
                   {"FC", "101", "5", "1002", "10", "1", "10", "10", "10", "1", "1", "0", "0", "0", "POND",
                    "2026-03-10", "42", "1", "7", "8", "9", "1"},
-                  {"FC", "104", "1", "1002", "10", "1", "10", "10", "10", "1", "1", "0", "0", "0", "POND",
-                   "2026-03-10", "42", "1", "7", "8", "9", "1"},
                   {"FC", "106", "1", "1002", "50", "2", "20", "10", "10", "1", "1", "0", "0", "0", "POND",
                    "2026-03-09", "42", "1", "7", "8", "9", "2"},
                   {"NC", "201", "1", "1001", "10", "1", "90", "22", "100", "2", "2", "0", "0", "10", "POND",
@@ -149,14 +148,13 @@ TEST_P(Confirmation, SampleStock) {
             (Rows{{"FC", "101", "1", "1001", "10", "-2", "2026-03-10"},
                   {"FC", "101", "2", "1002", "10", "-3", "2026-03-10"},
                   {"FC", "101", "5", "1002", "10", "-1", "2026-03-10"},
-                  {"FC", "104", "1", "1002", "10", "-1", "2026-03-10"},
                   {"FC", "106", "1", "1002", "50", "-2", "2026-03-09"},
                   {"NC", "201", "1", "1001", "10", "1", "2026-03-10"},
                   {"TI", "301", "1", "1002", "10", "-2", "2026-03-10"},
                   {"TICKET", "401", "1", "1001", "10", "-1", "2026-03-10"},
                   {"TICKET", "403", "1", "1002", "10", "-1", "2026-03-10"}}));
   EXPECT_EQ(rows("SELECT Cod_prod, Cod_deposi, Stk_deposi FROM STKDEP ORDER BY Cod_prod, Cod_deposi", "iid"),
-            (Rows{{"1001", "10", "48"}, {"1002", "10", "72"}, {"1002", "50", "-2"}}));
+            (Rows{{"1001", "10", "48"}, {"1002", "10", "73"}, {"1002", "50", "-2"}}));
 }
 
 TEST_P(Confirmation, SampleDueDatesBalanceAndAudit) {
@@ -173,19 +171,18 @@ TEST_P(Confirmation, SampleDueDatesBalanceAndAudit) {
                   {"FC", "101", "2026-04-10", "FC", "101", "A C", "219.6", "0", "2"},
                   {"FC", "101", "2026-04-10", "NC", "201", "A C", "0", "109.8", "2"},
                   {"FC", "103", "2026-03-10", "FC", "103", "A E", "0.05", "0", "1"},
-                  {"FC", "104", "2026-03-10", "FC", "104", "A E", "11", "0", "1"},
                   {"FC", "106", "2026-03-09", "FC", "106", "A E", "22", "0", "1"}}));
-  // Invoices move the balance (FC 104's currency has no rate: by 0); the
-  // credit note does not.
+  // Invoices move the balance; the credit note does not. FC 104, in a
+  // currency without rate, waits queued: nothing of it is booked.
   EXPECT_EQ(one("SELECT DeudAdeuda FROM DEUDOR WHERE Nro_deudor = 500", 'd'), "442.35");
   EXPECT_EQ(rows("SELECT DocuTip, DocuNro FROM VMEMO ORDER BY DocuTip, DocuNro", "si"),
-            (Rows{{"FC", "101"}, {"FC", "104"}, {"FC", "106"}}));
+            (Rows{{"FC", "101"}, {"FC", "106"}}));
   EXPECT_EQ(rows("SELECT UsuaCod, AudiTexto FROM AUDITO ORDER BY AudiFecha, AudiHora", "is"),
             (Rows{{"42", "Confirma: FC          101    500"},
                   {"42", "Confirma: NC          201    500"},
                   {"42", "El Demonio NO procesó TICKET      402    500 Sin KPAGO"},
                   {"42", "Solo Redondeo: FC          103"},
-                  {"42", "Confirma: FC          104    500"},
+                  {"42", "FC 104 sin cotización de la moneda 3 para el 10/03/2026: queda pendiente"},
                   {"7", "Confirma: FC          106    500"}}));
   // The stamp goes to the sales depot's branch (5), not the session's (3).
   EXPECT_EQ(rows("SELECT SucuCod, SucuTime FROM SUCU ORDER BY SucuCod", "im"),
@@ -197,7 +194,7 @@ TEST_P(Confirmation, SampleDueDatesBalanceAndAudit) {
 TEST_P(Confirmation, FreightInvoicesAreForwarded) {
   confirm_sample();
   EXPECT_EQ(rows("SELECT DocuTip, DocuNro, DocuViaTra FROM DOCUME ORDER BY DocuTip, DocuNro", "sii"),
-            (Rows{{"FC", "101", "1"}, {"FC", "104", "0"}, {"FC", "106", "0"}, {"NC", "201", "0"}}));
+            (Rows{{"FC", "101", "1"}, {"FC", "106", "0"}, {"NC", "201", "0"}}));
 }
 
 // What the confirmation hands on, and when.
@@ -388,16 +385,17 @@ TEST_P(Confirmation, BadQueueRows) {
          t.exec("UPDATE KVENTA SET Nro_deudor = NULL WHERE kvennro = 950");
        },
        k_error_unknown_customer, 0, 0, 0},
-      {"NULL session",
-       [](Confirmation& t) {
-         t.line("FC", 950, 1, "1001", "1", "10", "V");
-         t.exec("UPDATE KVENTA SET ksescod = NULL WHERE kvennro = 950");
-       },
-       0, 1, 1, 1},
+      // Not booked at a rate that is not there: it waits queued.
       {"currency without rate",
        [](Confirmation& t) {
          t.line("FC", 950, 1, "1001", "1", "10", "V");
          t.exec("UPDATE KVENTA SET kvenmoneda = 3 WHERE kvennro = 950");
+       },
+       k_awaits_rate, 0, 0, 0},
+      {"NULL session",
+       [](Confirmation& t) {
+         t.line("FC", 950, 1, "1001", "1", "10", "V");
+         t.exec("UPDATE KVENTA SET ksescod = NULL WHERE kvennro = 950");
        },
        0, 1, 1, 1},
   };
@@ -510,6 +508,9 @@ TEST_P(Confirmation, StopAtEachCommitPointLeavesNothingHalfDone) {
     if (point == "done") qv_csabn("Stopped at done");
   });
   long error = 0;
+  // FC 104's currency gets its rate (it waits for one otherwise).
+  exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+       "VALUES (3, '2026-03-10', 44, 0, 0)");
   EXPECT_THROW(pdaem2015("FC", 104, error), testing::FatalStop);
   set_confirmation_checkpoint(nullptr);
   reconnect();

@@ -8,14 +8,17 @@
 // write_document() and finish(), run in one unit of work by
 // confirm_in_one_unit(). Its guard commits the unit once, on whichever
 // return ends the steps: a document confirmed, or refused by the checks that
-// return (1 to 3, with their audit records, and the refusals of the books
-// outside the daemon's cycle, which write nothing). Inside the cycle the
+// return (1 to 3, of which 2 and 3 write their audit records, and the
+// refusals of the books outside the daemon's cycle, which write nothing). Inside the cycle the
 // refusals 5 to 13 throw (qv_refuse_unit): the unit is left uncommitted, the
 // cycle rolls it back and writes the refusal's audit record after. No step
 // commits by itself.
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <optional>
+#include <set>
+#include <tuple>
 
 #include "accounting/accounting.h"
 #include "costing/costing.h"
@@ -166,30 +169,29 @@ const StatementDef P074316 = {
 // and, for a note whose queued lines are gone (or one another program
 // wrote), its VAT and total (kind 3) and its lines' quantities (kind 4) when
 // its row names the invoice; and, for an invoice without DOCUME row (one
-// confirmed as rounding only), what it sold by its own queued lines (kind 5).
+// confirmed as rounding only), what it sold by its own queued lines (kind 5,
+// which also give what the invoice booked, group by group).
 const StatementDef P074317 = {
     "P074317",
     "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ' FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? "
     "UNION ALL SELECT 2, L.Cod_prod, L.kvencantid, L.kvenprecio, L.kvenbonili, L.kvendtolin, L.kPor_iva, "
     "L.kvenreclin, L.kvenflag FROM KVENTA1 L WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
-    "L.kventip LIKE 'NC%' AND (EXISTS (SELECT 1 FROM DOCUME N WHERE N.DocuTip = L.kventip AND "
+    "L.kventip " BREVANT_CREDIT_NOTE_LIKE " AND (EXISTS (SELECT 1 FROM DOCUME N WHERE N.DocuTip = L.kventip AND "
     "N.DocuNro = L.kvennro) OR EXISTS (SELECT 1 FROM KVENTA Q WHERE Q.kventip = L.kventip AND "
     "Q.kvennro = L.kvennro AND Q.kvenstatus = 2)) "
     "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ' FROM DOCUME N WHERE N.DocuAfcTip = ? AND "
-    "N.DocuAfcNro = ? AND N.DocuTip LIKE 'NC%' AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
+    "N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
     "Q.kventip = N.DocuTip AND Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND "
     "Q.kvenasonro = N.DocuAfcNro) "
     "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ' FROM DOCUME N, DOCULI L WHERE "
-    "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip LIKE 'NC%' AND L.DocuTip = N.DocuTip AND "
+    "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND L.DocuTip = N.DocuTip AND "
     "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
     "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro) "
     "UNION ALL SELECT 5, I.Cod_prod, I.kvencantid, I.kvenprecio, I.kvenbonili, I.kvendtolin, I.kPor_iva, "
-    "I.kvenreclin, I.kvenflag FROM KVENTA1 I WHERE I.kventip = ? AND I.kvennro = ? AND NOT EXISTS "
-    "(SELECT 1 FROM DOCUME D WHERE D.DocuTip = ? AND D.DocuNro = ?)",
+    "I.kvenreclin, I.kvenflag FROM KVENTA1 I WHERE I.kventip = ? AND I.kvennro = ?",
     {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
      b_char(1)},
-    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7),
-     b_char(7), b_long(7)},
+    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     10};
 
 // The first product line that names no product of PRODUC: its till line
@@ -201,6 +203,13 @@ const StatementDef P074318 = {
     "T1.kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " AND T2.Cod_prod IS NULL ORDER BY T1.kvennrolin",
     {b_short(4), b_dec(15, 0)},
     {b_char(7), b_long(7)}};
+
+// An audit record of the day with this text: a document that waits for an
+// exchange rate says so once a day, not at every pass.
+const StatementDef P074319 = {"P074319",
+                              "SELECT FIRST 1 AudiTexto FROM AUDITO WHERE AudiFecha = ? AND AudiTexto = ?",
+                              {b_char(80)},
+                              {b_date(), b_char(80)}};
 
 // The first refusal number the document's books call for, or 0; `reason`
 // names the line and the product of a line without product.
@@ -343,6 +352,7 @@ struct Credit {
   std::map<long long, Decimal> quantities;
   Decimal amount;
   long lines = 0;
+  std::set<Decimal> rates;  // of its taxed lines
 };
 
 // The invoices ("FC...") a credit note's lines name, each once, in the
@@ -366,14 +376,6 @@ Decimal credited_amount(const QueueLine& l) {
   return a.net + a.vat;
 }
 
-// Running sums of what the credit notes' lines credit on one invoice, exact
-// and at cents: what they pay (the lines that plan due dates), what they
-// book as total and what as VAT (every line). Each note takes the cents that
-// bring each sum to its rounded value, so the notes of an invoice pay and
-// book its total and VAT to the cent, in any order.
-struct CreditedSoFar {
-  Decimal exact, cents, total_exact, total_cents, vat_exact, vat_cents;
-};
 // The cents that bring `exact` + `amount` to its rounded value.
 Decimal next_cents(Decimal& exact, Decimal& cents, const Decimal& amount) {
   exact += amount;
@@ -381,6 +383,149 @@ Decimal next_cents(Decimal& exact, Decimal& cents, const Decimal& amount) {
   cents += step;
   return step;
 }
+
+// A document's books by the groups its entry posts on: the revenue of a
+// product at a rate (its sales account), by the line's class (a direct
+// line; a product line that plans due dates or one that does not), and the
+// VAT of a rate (its tax account) by whether its lines plan due dates, so
+// what the notes pay follows what the invoice planned. Each group holds its
+// amount exact (as the lines give it) and at cents (as the books keep it).
+using RevenueGroup = std::tuple<long long, char, Decimal>;
+using VatGroup = std::pair<Decimal, bool>;
+struct Booked {
+  Decimal exact, cents;
+};
+struct GroupBooks {
+  std::map<RevenueGroup, Booked> revenue;
+  std::map<VatGroup, Booked> vat;
+};
+char line_class(const QueueLine& l) {
+  return is_direct_kind(l.kind) ? 'R' : plans_due_dates(l.kind) ? 'V' : 'E';
+}
+RevenueGroup revenue_group(const QueueLine& l) {
+  return {l.product.to_integer(), line_class(l), is_direct_kind(l.kind) ? Decimal() : l.vat_rate};
+}
+
+// What a document of these lines books: each line its net at the cent (as
+// its DOCULI row keeps it), each revenue group the sum of its lines'; each
+// rate's VAT on the sum of its lines' cents (vat_of_base, the entry's own
+// rule), shared between the lines that plan due dates and those that do
+// not in proportion to their exact VAT.
+GroupBooks books_of(const std::vector<QueueLine>& lines) {
+  GroupBooks b;
+  std::map<Decimal, Decimal> base, exact_vat;
+  for (const QueueLine& l : lines) {
+    if (!is_processed_kind(l.kind)) continue;
+    const SaleLineAmounts a = amounts_of(l);
+    Booked& revenue = b.revenue[revenue_group(l)];
+    revenue.exact += a.net;
+    revenue.cents += a.net.round_cents();
+    if (is_direct_kind(l.kind)) continue;
+    base[l.vat_rate] += a.net.round_cents();
+    b.vat[{l.vat_rate, plans_due_dates(l.kind)}].exact += a.vat;
+    exact_vat[l.vat_rate] += a.vat;
+  }
+  for (const auto& [rate, rate_base] : base) {
+    const Decimal tax = vat_of_base(rate_base, rate);
+    auto planning = b.vat.find({rate, true});
+    auto other = b.vat.find({rate, false});
+    Decimal planning_tax = tax;
+    if (other != b.vat.end()) {
+      planning_tax = planning == b.vat.end() || exact_vat[rate].is_zero()
+                         ? Decimal()
+                         : (tax * planning->second.exact / exact_vat[rate]).round_cents();
+      other->second.cents = tax - planning_tax;
+    }
+    if (planning != b.vat.end()) planning->second.cents = planning_tax;
+  }
+  return b;
+}
+
+// Where a group's running sum stands once `exact` of it is booked: its
+// document's cents in proportion (all of them once all of it is), or, with
+// no document to follow, the exact sum rounded to the cent.
+Decimal cents_at(const Booked* whole, const Decimal& exact) {
+  if (!whole || whole->exact.is_zero()) return exact.round_cents();
+  return (whole->cents * exact / whole->exact).round_cents();
+}
+
+// What one line books, at cents, and where its revenue group's and its
+// rate's running sums stood before it.
+struct LineBooked {
+  Decimal net, vat, net_before, vat_before;
+};
+// The running sums of a document's groups, and the document they follow:
+// the document itself as it books its own lines (each line's net at the
+// cent, its VAT the cents its rate's running sum takes), or, for the notes
+// of an invoice, the invoice as it was booked, with what its notes
+// confirmed before. A line's cents on each group are those that bring the
+// group's running sum to where it stands after it, so the lines of a
+// document book its VAT per rate to the cent and the notes of an invoice
+// returned whole book every one of its groups back, to the cent, in any
+// order.
+struct RunningBooks {
+  std::optional<GroupBooks> whole;  // none: the invoice was never queued
+  bool own = false;                 // the document's own lines
+  // The exact sums so far, by group.
+  std::map<RevenueGroup, Decimal> revenue;
+  std::map<VatGroup, Decimal> vat;
+  // Where they stand at cents: each revenue group, the VAT of each rate and
+  // the total (the customer's), as the books posted them.
+  std::map<RevenueGroup, Decimal> revenue_at;
+  std::map<Decimal, Decimal> rate_at;
+  Decimal total_at;
+
+  // The positions of what the earlier notes credited (add()).
+  void start() {
+    for (const auto& [group, exact] : revenue) {
+      const Booked* w = whole ? find(whole->revenue, group) : nullptr;
+      total_at += revenue_at[group] = cents_at(w, exact);
+    }
+    for (const auto& [group, exact] : vat) {
+      const Booked* w = whole ? find(whole->vat, group) : nullptr;
+      const Decimal at = cents_at(w, exact);
+      rate_at[group.first] += at;
+      total_at += at;
+    }
+  }
+  template <class Key>
+  static const Booked* find(const std::map<Key, Booked>& groups, const Key& key) {
+    auto at = groups.find(key);
+    return at == groups.end() ? nullptr : &at->second;
+  }
+
+  template <class Key>
+  static Decimal next(const std::map<Key, Booked>* groups, std::map<Key, Decimal>& sums, const Key& key,
+                      const Decimal& amount) {
+    const Booked* whole = groups ? find(*groups, key) : nullptr;
+    Decimal& sum = sums[key];
+    const Decimal before = cents_at(whole, sum);
+    sum += amount;
+    return cents_at(whole, sum) - before;
+  }
+  // What the line books, the positions moved past it.
+  LineBooked next(const QueueLine& l) {
+    const SaleLineAmounts a = amounts_of(l);
+    const RevenueGroup group = revenue_group(l);
+    LineBooked b;
+    b.net = own ? a.net.round_cents() : next(whole ? &whole->revenue : nullptr, revenue, group, a.net);
+    b.net_before = revenue_at[group];
+    revenue_at[group] += b.net;
+    if (!is_direct_kind(l.kind)) {
+      b.vat = next(whole ? &whole->vat : nullptr, vat, VatGroup{l.vat_rate, plans_due_dates(l.kind)}, a.vat);
+      b.vat_before = rate_at[l.vat_rate];
+      rate_at[l.vat_rate] += b.vat;
+    }
+    total_at += b.net + b.vat;
+    return b;
+  }
+  // What an earlier note's line credited.
+  void add(const QueueLine& l) {
+    const SaleLineAmounts a = amounts_of(l);
+    revenue[revenue_group(l)] += a.net;
+    if (!is_direct_kind(l.kind)) vat[{l.vat_rate, plans_due_dates(l.kind)}] += a.vat;
+  }
+};
 
 // A credit note's invoices ("FC..."), each as its lines name it: each must
 // be confirmed (into DOCUME, or as rounding only: queue status 2 without a
@@ -398,13 +543,14 @@ Decimal next_cents(Decimal& exact, Decimal& cents, const Decimal& amount) {
 // not confirmed yet, so an invoice queued after its notes has them pay its
 // total to the cent.
 long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, std::string& reason,
-                             std::pair<std::string, long>& awaited, std::map<DocumentKey, CreditedSoFar>& before) {
+                             std::pair<std::string, long>& awaited, std::map<DocumentKey, RunningBooks>& before) {
   std::map<DocumentKey, Credit> credits;
   for (const QueueLine& l : lines) {
     if (!credits_invoice(l)) continue;
     Credit& c = credits[key_of(l.affected_type, l.affected_number)];
     c.quantities[l.product.to_integer()] += l.quantity;
     c.amount += credited_amount(l);
+    if (!is_direct_kind(l.kind)) c.rates.insert(l.vat_rate);
     ++c.lines;
   }
   long outcome = 0;
@@ -441,10 +587,14 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     }
     std::map<long long, Decimal> left;
     bool has_lines = false;
-    Decimal credited, credited_paid, credited_vat, sold;
+    Decimal credited, sold;
     long rounded = credit.lines + 1;  // the invoice's total is rounded too
+    RunningBooks& books = before[invoice];
+    books = RunningBooks();
+    std::set<Decimal> rates;  // of the lines credited before
+    std::vector<QueueLine> sold_lines;
     Statement rows = p.statement(P074317);
-    for (int i = 0; i < 6; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
+    for (int i = 0; i < 5; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
     p.for_each(rows, [&](Statement& r) {
       const long kind = r.i(1);
       const long long product = r.d(2).to_integer();
@@ -463,6 +613,8 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         l.kind = r.s(9);
         if (!is_processed_kind(l.kind)) return Row::Next;
         if (kind == 5) {
+          sold_lines.push_back(l);
+          if (in_docume) return Row::Next;
           // What a rounding-only invoice sold: its queued lines.
           has_lines = true;
           left[product] += l.quantity;
@@ -471,21 +623,21 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         }
         left[product] -= l.quantity;
         credited += credited_amount(l);
-        if (plans_due_dates(l.kind)) credited_paid += credited_amount(l);
-        credited_vat += amounts_of(l).vat;
+        if (!is_direct_kind(l.kind)) rates.insert(l.vat_rate);
+        books.add(l);
         ++rounded;
       } else if (kind == 3) {
         credited += r.d(4);
-        credited_paid += r.d(4);
-        credited_vat += r.d(3);
         ++rounded;
       } else if (kind == 4) {
         left[product] -= r.d(3);
       }
       return Row::Next;
     });
-    before[invoice] = {credited_paid, credited_paid.round_cents(), credited, credited.round_cents(), credited_vat,
-                       credited_vat.round_cents()};
+    // The invoice as it was booked, from its queued lines; one another
+    // program wrote has none, and its notes round their own sums.
+    if (!sold_lines.empty()) books.whole = books_of(sold_lines);
+    books.start();
     if (!queued) continue;  // never queued: nothing to hold the note to
     if (rounding_only) total = sold.round_cents();
     // An invoice written without lines (by another program) has no
@@ -497,7 +649,13 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         return k_error_credits_too_much;
       }
     }
-    if (credited + credit.amount > total + half_cents(rounded)) {
+    // Each amount's half cent carries its VAT, and each rate's VAT is
+    // rounded once more.
+    rates.insert(credit.rates.begin(), credit.rates.end());
+    const Decimal top_rate = rates.empty() ? Decimal() : *rates.rbegin();
+    const Decimal explained =
+        half_cents(rounded) * (Decimal(1) + top_rate / Decimal(100)) + half_cents(static_cast<long>(rates.size()));
+    if (credited + credit.amount > total + explained) {
       reason = "excede lo que queda de " + shown_document(type, number) + " (importe)";
       return k_error_credits_too_much;
     }
@@ -593,7 +751,7 @@ class DocumentConfirmation {
                        ConfirmationUnit& the_unit)
       : p(procedure), unit(the_unit), doc_type_in(type_in), doc_type(fit_width(type_in, 7)), doc_number(number),
         error(error_out), tick(begins(doc_type, "TICK")), ticket(begins(doc_type, "TI")),
-        invoice(begins(doc_type, "FC")), credit_note(begins(doc_type, "NC")) {}
+        invoice(begins(doc_type, "FC")), credit_note(is_credit_note(doc_type)) {}
 
   // The queue row read and claimed and the document checked before anything
   // is written: false when it is not taken (not found, no longer pending,
@@ -639,14 +797,23 @@ class DocumentConfirmation {
   // instalments add up to the planned lines' total to the cent.
   Decimal planned_exact, planned_cents;
   // The invoices a credit note's lines credit, each settled after it, and
-  // what the notes credited on each: a note plans the cents that bring
-  // the credits' running sum to its rounded value, so all the notes of an
-  // invoice pay its total to the cent, in any order.
+  // the running sums of what the notes credited on each, group by group
+  // (see RunningBooks); a note's lines book and pay the cents that bring
+  // them to where they stand after it. An invoice's own lines, and a
+  // note's lines that credit no invoice, run on `own_books`.
   std::vector<DocumentKey> credited;
-  std::map<DocumentKey, CreditedSoFar> credited_so_far;
-  // What a note's books take besides its lines' exact amounts: the cents
-  // that make its total what it pays and its VAT the running sum's.
-  Decimal books_net, books_vat;
+  std::map<DocumentKey, RunningBooks> credited_so_far;
+  RunningBooks own_books;
+  // What the document books, for its entry: its VAT per rate and where its
+  // lines and its customer line stand in their running sums, by the running
+  // sums they follow (an invoice credited, or its own).
+  BookedRunning booked;
+  std::map<const RunningBooks*, std::map<Decimal, RunningPart>> rate_parts;
+  std::map<const RunningBooks*, RunningPart> customer_parts;
+  // The entry's view of them, once every line is booked.
+  void close_booked();
+  // Why the document waits for an exchange rate ("" when it does not).
+  std::string awaits_rate;
 };
 
 bool DocumentConfirmation::checks() {
@@ -742,6 +909,22 @@ bool DocumentConfirmation::checks() {
       error = refusal;
       return false;
     }
+    // No amount is converted at a rate that is not there: a document in a
+    // currency with no rate for its date waits queued for it, said once a
+    // day in the audit (the unit commits only that record).
+    Decimal converted;
+    if (!pxchange_found(Decimal(1), q.currency, k_national_currency, doc_date, "<", converted)) {
+      awaits_rate = "sin cotización de la moneda " + std::to_string(q.currency) + " para el " + qvdtoc(doc_date, 4);
+      const std::string said =
+          fit_width(qv_rtrim(doc_type) + " " + std::to_string(doc_number) + " " + awaits_rate + ": queda pendiente", 80);
+      Statement seen = p.statement(P074319);
+      seen.set(1, clock().now().date).set(2, said);
+      if (!p.first_row(seen, [](Statement&) {})) paudit(static_cast<int>(session_user), said);
+      // The daemon's cycle says it with the document's wait.
+      if (FaultScope::current() != FaultScope::Document) qv_msgw(said);
+      error = k_awaits_rate;
+      return false;
+    }
   }
   sale_type = ticket ? doc_type : q.sale_type;
   sale_number = ticket ? doc_number : q.sale_number;
@@ -786,6 +969,15 @@ bool DocumentConfirmation::post_lines() {
       return false;
     }
   }
+  // What the document books of its own (every line of an invoice, a note's
+  // lines that credit no invoice).
+  {
+    std::vector<QueueLine> own;
+    for (const QueueLine& l : queue_lines)
+      if (!(credit_note && credits_invoice(l))) own.push_back(l);
+    own_books.whole = books_of(own);
+    own_books.own = true;
+  }
   // The lines' stock postings, instalments and document lines are
   // written together as the lines end.
   unit.lock_stock(stock_keys);
@@ -797,13 +989,26 @@ bool DocumentConfirmation::post_lines() {
     const Decimal quantity = l.quantity, price = l.price;
     const Decimal product = l.product;
     const long profile = l.profile;
-    const SaleLineAmounts line_amounts = amounts_of(l);
-    const Decimal net = line_amounts.net, vat = line_amounts.vat;
+    // The line's net and VAT at cents, as its document books them.
+    RunningBooks& books = credit_note && credits_invoice(l)
+                              ? credited_so_far[key_of(l.affected_type, l.affected_number)]
+                              : own_books;
+    const Decimal customer_before = books.total_at;
+    const LineBooked line_booked = books.next(l);
+    const Decimal net = line_booked.net, vat = line_booked.vat;
+    if (!customer_parts.count(&books)) customer_parts[&books] = {customer_before, Decimal()};
+    customer_parts[&books].amount += net + vat;
+    if (!direct) {
+      auto& rate_part = rate_parts[&books];
+      if (!rate_part.count(l.vat_rate)) rate_part[l.vat_rate] = {line_booked.vat_before, Decimal()};
+      rate_part[l.vat_rate].amount += vat;
+    }
     const std::string priority = fit_width(l.priority, 1);
 
     std::string payment_class = " ";
     pgetclase(profile, payment_class);
     const long doc_line = ++line_count;
+    booked.lines[doc_line] = {line_booked.net_before, net};
     std::string instalment_class = priority + " " + fit_width(payment_class, 1);
 
     Decimal amount;
@@ -837,7 +1042,7 @@ bool DocumentConfirmation::post_lines() {
                     {.product = product, .quantity = quantity, .price = price, .bonus = l.bonus,
                      .discount = l.discount, .surcharge = l.surcharge, .vat_rate = l.vat_rate,
                      .paid_at_till = l.paid_at_till, .term = profile, .usual = l.usual, .list = l.list,
-                     .table = l.table, .waiter = l.waiter, .doctor = l.doctor},
+                     .table = l.table, .waiter = l.waiter, .doctor = l.doctor, .net = net},
                     l.number, doc_line, depot, doc_date, error);
       net_total += net;
       vat_total += vat;
@@ -854,24 +1059,9 @@ bool DocumentConfirmation::post_lines() {
       amount = net + vat;
       down_payment = l.paid_at_till.abs();
     }
-    const bool plans = plans_due_dates(kind);
-    Decimal planned;
-    if (credit_note && credits_invoice(l)) {
-      CreditedSoFar& so_far = credited_so_far[key_of(l.affected_type, l.affected_number)];
-      // What the note pays (its lines with due dates), and what it books:
-      // its total and its VAT the cents that bring the invoice's credited
-      // total and VAT to their rounded values, every line counted, so all
-      // the notes of an invoice book its total and its VAT to the cent.
-      if (plans) planned = next_cents(so_far.exact, so_far.cents, amount);
-      const Decimal line_vat = direct ? Decimal() : vat;
-      const Decimal booked = next_cents(so_far.total_exact, so_far.total_cents, amount);
-      const Decimal vat_cents = next_cents(so_far.vat_exact, so_far.vat_cents, line_vat);
-      books_vat += vat_cents - line_vat;
-      books_net += (booked - amount) - (vat_cents - line_vat);
-    } else if (plans) {
-      planned = next_cents(planned_exact, planned_cents, amount);
-    }
-    if (!plans) continue;
+    // What the line pays or plans: what it books, at cents.
+    if (!plans_due_dates(kind)) continue;
+    Decimal planned = next_cents(planned_exact, planned_cents, amount);
     pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
              down_payment, Decimal(), q.customer, unit.instalments());
   }
@@ -887,9 +1077,20 @@ bool DocumentConfirmation::post_lines() {
     qv_msgw(said);
     paudit(static_cast<int>(session_user), said);
   }
-  net_total += books_net;
-  vat_total += books_vat;
   return true;
+}
+
+void DocumentConfirmation::close_booked() {
+  std::map<Decimal, RateTax> taxes;
+  for (const auto& [books, rates] : rate_parts)
+    for (const auto& [rate, part] : rates) {
+      RateTax& t = taxes[rate];
+      t.rate = rate;
+      t.tax += part.amount;
+      t.parts.push_back(part);
+    }
+  for (const auto& [rate, tax] : taxes) booked.taxes.push_back(tax);
+  for (const auto& [books, part] : customer_parts) booked.customer.push_back(part);
 }
 
 void DocumentConfirmation::write_document() {
@@ -947,16 +1148,17 @@ void DocumentConfirmation::write_document() {
       // The entry of the document as written here and held, when its rows
       // are these; else of the rows there, read by key.
       const std::vector<SalesLine>* lines = unit.kept_lines();
+      close_booked();
       if (inserted && lines) {
         pasiven2({.type = doc_type, .number = doc_number, .customer = q.customer, .section = section,
                   .sector = sector, .currency = q.currency, .posted_entry = 0, .branch = q.branch,
                   .issued = doc_date, .dto1 = Decimal(), .dto2 = Decimal(), .affected_date = doc_date,
                   .folder_type = fit_width(" ", 4), .folder_number = 0, .tax = kept_as(vat_total, P074311.params[18]),
                   .total = kept_as(total, P074311.params[21]), .dua = fit_width(" ", 10), .tax_code = 0,
-                  .status = status, .lines = *lines},
+                  .status = status, .lines = *lines, .booked = booked},
                  unit.postings(), unit.stock());
       } else {
-        pasiven2(doc_type, doc_number, unit.postings(), unit.stock());
+        pasiven2(doc_type, doc_number, unit.postings(), unit.stock(), inserted ? booked : BookedRunning());
       }
       checkpoint("entry");
     } else {
@@ -996,12 +1198,21 @@ void pdaem2015(const std::string& doc_type_in, long doc_number, long& error, Uni
   Procedure p("PDAEM2015", {.commits = false});
   std::string addendum;
   bool invoice = false;
+  std::string awaits_rate;
   {
     ConfirmationUnit unit(writes);
     DocumentConfirmation c(p, doc_type_in, doc_number, error, unit);
     invoice = c.invoice;
-    if (!confirm_in_one_unit(c)) return;
+    const bool confirmed = confirm_in_one_unit(c);
+    awaits_rate = c.awaits_rate;
+    if (!confirmed && awaits_rate.empty()) return;
     addendum = c.q.addendum;
+  }
+  // Its audit record committed with the unit, the document is left queued:
+  // the daemon's cycle defers it to a later pass.
+  if (!awaits_rate.empty()) {
+    if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument("", 0, awaits_rate);
+    return;
   }
   checkpoint("done");
   if (invoice && addendum.rfind("FLETE:", 0) == 0 && steps().freight) {

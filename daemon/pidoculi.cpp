@@ -48,7 +48,7 @@ DocumentLineRow line_row(const std::string& doc_type, long doc_number, const Que
                                         l.surcharge, l.vat_rate)
                           .net;
   return {.type = doc_type, .number = doc_number, .line = doc_line, .product = l.product, .depot = depot,
-          .quantity = l.quantity, .net = net, .rate = l.vat_rate, .price = l.price, .order = l.term,
+          .quantity = l.quantity, .net = l.net ? *l.net : net, .rate = l.vat_rate, .price = l.price, .order = l.term,
           .doctor = l.doctor, .waiter = l.waiter, .table = l.table, .date = doc_date, .seller = l.usual,
           .list = l.list, .indicator = 0, .criterion = criterion, .bonus = l.bonus, .discount = l.discount,
           .gross = l.price * l.quantity, .plazo = l.term, .surcharge = l.surcharge, .cost_mn = costs.mn,
@@ -67,7 +67,7 @@ void set_line(Insert& ins, const DocumentLineRow& r) {
 }  // namespace
 
 void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,
-              const Date& doc_date, long& error) {
+              const Date& doc_date, long& error, const std::optional<Decimal>& net) {
   Procedure p("PIDOCULI", {.commits = false});
   Statement line = p.statement(k_line);
   line.set(1, doc_type).set(2, doc_number).set(3, till_line);
@@ -75,7 +75,7 @@ void pidoculi(const std::string& doc_type, long doc_number, long till_line, long
     const QueuedLine queued{.product = l.d(1), .quantity = l.d(2), .price = l.d(3), .bonus = l.d(4),
                             .discount = l.d(5), .surcharge = l.d(6), .vat_rate = l.d(7), .paid_at_till = l.d(14),
                             .term = l.i(8), .usual = l.i(9), .list = l.i(10), .table = l.i(11), .waiter = l.i(12),
-                            .doctor = l.i(13)};
+                            .doctor = l.i(13), .net = net};
     // The costs as the line's stock posting wrote them.
     const Costs costs{l.d(15), l.d(16), l.d(17)};
     Statement ins = p.statement(k_insert);

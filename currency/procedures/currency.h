@@ -23,6 +23,11 @@ constexpr long k_dollar = 2;
 // rate gives 0.
 void pxchange(const Decimal& amount, long from_currency, long to_currency, const Date& date,
               const std::string& criterion, Decimal& result);
+// The same, telling a missing rate (or a missing MONEDA row) from a
+// converted amount of 0: false when a rate the conversion needs is not
+// there, `result` then 0. Equal currencies and an amount of 0 need none.
+bool pxchange_found(const Decimal& amount, long from_currency, long to_currency, const Date& date,
+                    const std::string& criterion, Decimal& result);
 
 // Rounds `amount` to the rounding step of `currency` (MONEDA.Redondeo_m;
 // 0.01 when missing or 0): the step's first digit 1 or 5 decides.

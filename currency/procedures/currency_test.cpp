@@ -93,6 +93,12 @@ TEST_P(Currency, ConvertsThroughTheDollar) {
     pxchange(dec(c.amount), c.from, c.to, k_day, c.criterion, result);
     EXPECT_EQ(result, dec(c.expected)) << c.amount << " " << c.from << "->" << c.to << " " << c.criterion
                                        << " first row " << (c.rows.empty() ? "" : c.rows[0]);
+    // Its callers tell the missing rate (every 0 of a non-zero amount here)
+    // from a conversion, with the same result.
+    Decimal found_result = dec("-1");
+    const bool found = pxchange_found(dec(c.amount), c.from, c.to, k_day, c.criterion, found_result);
+    EXPECT_EQ(found, !dec(c.expected).is_zero() || dec(c.amount).is_zero()) << c.amount << " " << c.from << "->" << c.to;
+    EXPECT_EQ(found_result, result);
   }
 }
 
@@ -102,6 +108,7 @@ TEST_P(Currency, NoDollarRowGivesZero) {
   Decimal result;
   pxchange(dec("100"), 1, 2, k_day, "<", result);
   EXPECT_EQ(result, Decimal());
+  EXPECT_FALSE(pxchange_found(dec("100"), 1, 2, k_day, "<", result));
 }
 
 TEST_P(Currency, RoundsByTheStoredStep) {

@@ -80,29 +80,29 @@ OwnRate own_rate(const StatementDef& def, long currency, const Date& date) {
 
 }  // namespace
 
-void pxchange(const Decimal& amount, long from, long to, const Date& date, const std::string& criterion,
-              Decimal& result) {
+bool pxchange_found(const Decimal& amount, long from, long to, const Date& date, const std::string& criterion,
+                    Decimal& result) {
   if (from == to || amount.is_zero()) {
     result = amount;
-    return;
+    return true;
   }
   result = Decimal();
-  if (!has_currency(P30162, k_dollar)) return;
+  if (!has_currency(P30162, k_dollar)) return false;
   Decimal rate = dollar_rate(date, criterion);
-  if (rate.is_zero()) return;
+  if (rate.is_zero()) return false;
 
   Decimal dollars;
   if (from == k_national_currency) {
     dollars = amount / rate;
   } else if (from > k_dollar) {
-    if (!has_currency(P30164, from)) return;
+    if (!has_currency(P30164, from)) return false;
     OwnRate r = own_rate(P30165, from, date);
     if (!r.imp.is_zero())
       dollars = amount * r.imp / rate;
     else if (!r.arbitrage.is_zero())
       dollars = amount / r.arbitrage;
     else
-      return;
+      return false;
   } else {
     dollars = amount;  // the dollar, and codes 0 or below
   }
@@ -110,15 +110,23 @@ void pxchange(const Decimal& amount, long from, long to, const Date& date, const
   if (to == k_national_currency) {
     result = dollars * rate;
   } else if (to > k_dollar) {
-    if (!has_currency(P30166, to)) return;
+    if (!has_currency(P30166, to)) return false;
     OwnRate r = own_rate(P30167, to, date);
     if (!r.imp.is_zero())
       result = dollars * rate / r.imp;
     else if (!r.arbitrage.is_zero())
       result = dollars * r.arbitrage;
+    else
+      return false;
   } else {
     result = dollars;
   }
+  return true;
+}
+
+void pxchange(const Decimal& amount, long from, long to, const Date& date, const std::string& criterion,
+              Decimal& result) {
+  pxchange_found(amount, from, to, date, criterion, result);
 }
 
 }  // namespace brevant

@@ -241,7 +241,9 @@ const std::vector<SampleDocument>& sample_documents() {
       {"TICKET ", 403, "ticket not paid, no payment rows", 0},
       {"FC     ", 102, "invoice of branch 0", 1},
       {"FC     ", 103, "invoice of 0.05 only", 0},
-      {"FC     ", 104, "invoice in a currency without rate", 0},
+      // Waits queued (the confirmation's k_awaits_rate): its currency has
+      // no exchange rate for its date.
+      {"FC     ", 104, "invoice in a currency without rate", -2},
       {"FC     ", 105, "invoice whose only line is ignored", 0},
       {"FC     ", 106, "invoice of branch 5 sold in a session of branch 3", 0},
   };
