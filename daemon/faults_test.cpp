@@ -250,7 +250,7 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
   one_run();
   if (sqlite) {
     EXPECT_EQ(order_, (std::vector<long>{7101, 7101, 7102, 7103}));
-    EXPECT_EQ(statuses_saying("FC         7102 en espera (con FC         7101, P07433 fila reservada por otro): se "
+    EXPECT_EQ(statuses_saying("FC         7102 en espera (con FC         7101, P07433 fila de KVENTA reservada por otro): se "
                               "deja para el final de la pasada"),
               1);
   } else {
@@ -261,8 +261,8 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
     EXPECT_EQ(status_of(d), 2) << d;
     EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
   }
-  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro"), 1);
-  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro): se deja para el final de la "
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila de KVENTA reservada por otro"), 1);
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila de KVENTA reservada por otro): se deja para el final de la "
                             "pasada"),
             1);
 }
@@ -321,51 +321,48 @@ TEST_P(Faults, StopRequestEndsAWaitForAHeldRow) {
   EXPECT_EQ(status_of(7162), 0);
 }
 
-// On PostgreSQL a held row defers only the documents that name it. The one
-// that meets it waits only BREVANT_LOCK_TRY_SECONDS (the server shows its
-// statement waiting) and is left for the end of the pass; the later ones
-// naming what it names (its customer, a product of it when the row is a
-// product's) wait with it untried, in their order; every other customer's
-// document is confirmed while the row is held. At the end of the pass the
-// deferred ones are taken again in their order, each waiting up to
-// BREVANT_LOCK_WAIT_SECONDS, never cut short by a shorter statement limit: a
-// row let go during that wait is said, and one held past it leaves its
-// document for the next pass with those naming it, each said once. Every
+// On PostgreSQL a held row holds back only the documents that need it. The
+// one that meets it waits only BREVANT_LOCK_TRY_SECONDS (the server shows
+// its statement waiting) and is left for the end of the pass; the later
+// ones that need the row (the held customer's, those selling the held
+// product, the held branch's) are deferred with it untried, in their
+// order; every other document, the held customer's of other products too,
+// is confirmed while the row is held. At the end of the pass the deferred
+// ones are tried again in their order with the same look; still held, they
+// are tried at the next pass. Held past BREVANT_LOCK_WAIT_SECONDS, each is
+// said so once and confirmed all the same once the row is let go. Every
 // document is confirmed once.
-TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
+TEST_P(Faults, AHeldRowHoldsBackOnlyTheDocumentsThatNeedIt) {
   if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
-  enum class LetGo { AfterTheOthers, DuringTheEndsWait, AtTheNextPass };
+  enum class Needs { Customer, Product, QueueRow, Branch };
   struct Case {
     const char* what;
     const char* hold;  // the holder's write; {} is the held document
-    bool by_product;   // another customer's document selling the held product waits too
-    LetGo let_go;
-    const char* wait_seconds;
-    const char* limit_seconds;  // the statement limit, from the session's start
+    const char* table;
+    Needs needs;
+    bool to_next_pass;         // let go at the next pass, past a short BREVANT_LOCK_WAIT_SECONDS
   } cases[] = {
-      {"held customer row", "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false,
-       LetGo::AfterTheOthers, "300", "120"},
-      {"held product row", "UPDATE PRODUC SET Cod_famili = Cod_famili WHERE Cod_prod = 1002", true,
-       LetGo::AfterTheOthers, "300", "120"},
-      {"held queue row", "UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = {}", false,
-       LetGo::AfterTheOthers, "300", "120"},
-      {"customer row let go while the end of the pass waits, past a shorter statement limit",
-       "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false, LetGo::DuringTheEndsWait, "30",
-       "1"},
-      {"customer row held past the wait", "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false,
-       LetGo::AtTheNextPass, "1", "120"},
+      {"held customer row", "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", "DEUDOR",
+       Needs::Customer, false},
+      {"held product row", "UPDATE PRODUC SET Cod_famili = Cod_famili WHERE Cod_prod = 1002", "PRODUC",
+       Needs::Product, false},
+      {"held queue row", "UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = {}", "KVENTA",
+       Needs::QueueRow, false},
+      {"held branch row", "UPDATE SUCU SET SucuNom = SucuNom WHERE SucuCod = 5", "SUCU", Needs::Branch, false},
+      {"customer row held to the next pass, past the wait's bound",
+       "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", "DEUDOR", Needs::Customer, true},
   };
   long doc = 7600;
   long customer = 7700;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    setenv("BREVANT_LOCK_WAIT_SECONDS", c.wait_seconds, 1);
-    setenv("BREVANT_QUERY_TIMEOUT_SECONDS", c.limit_seconds, 1);
+    if (c.to_next_pass) setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
     db_->reconnect();
     const std::string daemon_session = std::to_string(number("SELECT pg_backend_pid()"));
     // Another customer's, the held one (the sample's customer, both
-    // products), another customer's, the held customer's next, another
-    // customer's with both products, another customer's.
+    // products), another customer's, the sample customer's next (one
+    // product, 1001), another customer's with both products, another
+    // customer's.
     const long d1 = ++doc, held = ++doc, d3 = ++doc, next = ++doc, d5 = ++doc, d6 = ++doc;
     invoice(d1, 600);
     invoice(held, 590, 2);
@@ -374,29 +371,42 @@ TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
     invoice(d5, 560, 2);
     invoice(d6, 550);
     for (long d : {d1, d3, d5, d6}) own_customer(d, ++customer);
+    if (c.needs == Needs::Branch)
+      for (long d : {held, next}) db_->exec("UPDATE KVENTA SET kvensucu = 5 WHERE kvennro = " + std::to_string(d));
     std::string hold = c.hold;
     if (hold.find("{}") != std::string::npos) hold.replace(hold.find("{}"), 2, std::to_string(held));
+    // What waits with the held document, and the order of the tries.
+    std::vector<long> with, tried;
+    switch (c.needs) {
+      case Needs::Customer:
+      case Needs::Branch:
+        with = {next};
+        tried = {d1, held, d3, d5, d6, held, next};
+        break;
+      case Needs::Product:
+        with = {d5};
+        tried = {d1, held, d3, next, d6, held, d5};
+        break;
+      case Needs::QueueRow:
+        tried = {d1, held, d3, next, d5, d6, held};
+        break;
+    }
+    if (c.to_next_pass) tried = {d1, held, d3, d5, d6, held, held, next};
     order_.clear();
     const size_t lines_before = operator_->statuses().size();
     auto said = [&](const std::string& part) { return statuses_saying(part, lines_before); };
     std::unique_ptr<RawConnection> holder;
-    std::thread letting_go;
+    std::thread watching;
     std::atomic<bool> waited{false};
     int held_tries = 0;
     long others_while_held = -1, waiting_while_held = -1;
-    auto count_while_held = [&] {
-      others_while_held = 0;
-      waiting_while_held = 0;
-      for (long d : {d1, d3, d5, d6}) others_while_held += status_of(d) == 2;
-      for (long d : {held, next}) waiting_while_held += status_of(d) == 0;
-    };
     before_confirm_ = [&](long d) {
       if (d == held && ++held_tries == 1) {
         holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
         ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
         ASSERT_TRUE(holder->exec(hold)) << holder->last_error();
         // The server shows the daemon's statement waiting for the row.
-        letting_go = std::thread([&] {
+        watching = std::thread([&] {
           RawConnection watch(db_->connect_string(), db_->session_setup(), true);
           for (int i = 0; i < 100 && !waited; ++i) {
             if (watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
@@ -408,65 +418,43 @@ TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
         });
         return;
       }
-      if (!holder) return;
-      const bool at_the_end = d == held && held_tries == 2;
-      if (c.let_go == LetGo::AfterTheOthers && d == d6) {
-        count_while_held();
-        if (letting_go.joinable()) letting_go.join();
-        holder.reset();
-      } else if (c.let_go == LetGo::DuringTheEndsWait && at_the_end) {
-        count_while_held();
-        if (letting_go.joinable()) letting_go.join();
-        // Let go a few seconds into the wait.
-        letting_go = std::thread([&] {
-          std::this_thread::sleep_for(std::chrono::seconds(5));
-          holder->exec("ROLLBACK");
-        });
-      } else if (c.let_go == LetGo::AtTheNextPass && d == held && held_tries == 3) {
-        count_while_held();
-        if (letting_go.joinable()) letting_go.join();
-        holder.reset();
-      }
+      if (!holder || d != held || held_tries != (c.to_next_pass ? 3 : 2)) return;
+      // Let go as the held document is tried again: at the end of the
+      // pass, or at the next pass.
+      others_while_held = waiting_while_held = 0;
+      for (long o : {d1, d3, d5, d6, next})
+        if (std::find(with.begin(), with.end(), o) == with.end()) others_while_held += status_of(o) == 2;
+      waiting_while_held += status_of(held) == 0;
+      for (long w : with) waiting_while_held += status_of(w) == 0;
+      if (watching.joinable()) watching.join();
+      holder.reset();
     };
     one_run();
-    if (letting_go.joinable()) letting_go.join();
+    if (watching.joinable()) watching.join();
     holder.reset();
     before_confirm_ = nullptr;
+    unsetenv("BREVANT_LOCK_WAIT_SECONDS");
     EXPECT_TRUE(waited);
-    EXPECT_EQ(others_while_held, (c.let_go == LetGo::AfterTheOthers ? 3 : 4) - (c.by_product ? 1 : 0));
-    EXPECT_EQ(waiting_while_held, 2);
-    // The documents as they were tried, each try of one waiting in steps
-    // counted once.
-    std::vector<long> tried;
-    for (long d : order_)
-      if (tried.empty() || tried.back() != d || c.let_go == LetGo::AtTheNextPass) tried.push_back(d);
-    if (c.by_product)
-      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d6, held, next, d5}));
-    else if (c.let_go == LetGo::AtTheNextPass)
-      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d5, d6, held, held, next}));
-    else
-      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d5, d6, held, next}));
+    EXPECT_EQ(others_while_held, 5 - static_cast<long>(with.size()));
+    EXPECT_EQ(waiting_while_held, 1 + static_cast<long>(with.size()));
+    EXPECT_EQ(order_, tried);
     auto shown = [](long d) { return "FC     " + qv_rjust(d, 8); };
-    const long at_next_pass = c.let_go == LetGo::AtTheNextPass ? 1 : 0;
-    // The held document's line at the first look, and the one of each
-    // document deferred with it.
-    long first_look = 0;
-    for (size_t i = lines_before; i < operator_->statuses().size(); ++i) {
-      const std::string& line = operator_->statuses()[i];
-      const std::string end = " fila reservada por otro): se deja para el final de la pasada";
-      if (line.rfind("Comprobante " + shown(held) + " en espera (P", 0) == 0 && line.size() > end.size() &&
-          line.compare(line.size() - end.size(), end.size(), end) == 0)
-        ++first_look;
-    }
-    EXPECT_EQ(first_look, 1);
-    EXPECT_EQ(said(shown(held) + " en espera (P"), 1 + at_next_pass);
-    EXPECT_EQ(said(shown(next) + " en espera (con " + shown(held) + ", P"), 1 + at_next_pass);
-    EXPECT_EQ(said(shown(d5) + " en espera (con " + shown(held) + ", P"), c.by_product ? 1 : 0);
-    EXPECT_EQ(said("El Demonio espera una fila de DEUDOR reservada por otro para " + shown(held) + ", hasta las "),
-              c.let_go == LetGo::DuringTheEndsWait ? 1 : 0);
-    EXPECT_EQ(said("El Demonio dejó de esperar una fila de DEUDOR reservada por otro tras "),
-              c.let_go == LetGo::DuringTheEndsWait ? 1 : 0);
-    EXPECT_EQ(said(" fila reservada por otro más de 1 segundos): queda pendiente"), 2 * at_next_pass);
+    const std::string row = std::string(" fila de ") + c.table + " reservada por otro";
+    EXPECT_EQ(said(shown(held) + " en espera (P"), c.to_next_pass ? 2 : 1);
+    EXPECT_EQ(said(row + "): se deja para el final de la pasada"), 1 + static_cast<long>(with.size()));
+    for (long w : with)
+      EXPECT_EQ(said(shown(w) + " en espera (con " + shown(held) + ", P"), c.to_next_pass ? 2 : 1) << w;
+    // Held past the bound: said once, in the audit too, never refused.
+    const std::string past = "retenido desde ";
+    EXPECT_EQ(said(shown(held) + " " + past), c.to_next_pass ? 1 : 0);
+    EXPECT_EQ(said(past), c.to_next_pass ? 1 + static_cast<long>(with.size()) : 0);
+    EXPECT_EQ(said(shown(held) + " " + past + "11/03/2026 "), c.to_next_pass ? 1 : 0);
+    EXPECT_EQ(said(std::string(" por una fila de ") + c.table + " reservada por otro, más de 1 segundos: sigue pendiente"),
+              c.to_next_pass ? 1 + static_cast<long>(with.size()) : 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE 'Retenido: " + shown(held) + " por una fila de " +
+                     c.table + " desde 11/03/2026 %'"),
+              c.to_next_pass ? 1 : 0);
+    EXPECT_EQ(said("El Demonio Descansa"), 1);  // only the one-shot run's last, idle pass
     EXPECT_EQ(said("Conexión perdida"), 0);
     for (long d : {d1, held, d3, next, d5, d6}) {
       EXPECT_EQ(status_of(d), 2) << d;
@@ -476,15 +464,21 @@ TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
 }
 
 // A row every document meets, of a table no document is named by (the
-// branch's row each confirmation locks): each document, of a customer of
-// its own, meets it at its first look and is left for the end of the pass;
-// there the first waits the whole BREVANT_LOCK_WAIT_SECONDS, a short first
-// step and then the rest in one, and once it is still held the others are
-// left for the next pass untried, each said once, so the pass ends after
-// one whole wait. The next pass, the row free, confirms each once.
-TEST_P(Faults, ARowEveryDocumentMeetsEndsThePassAfterOneWait) {
+// day's journal entry, which each invoice adds to): the first document
+// meets it at its look, and the later ones of the pass are each tried
+// without a wait and deferred at once, so the pass takes one look, not one
+// per document; the end of the pass the same. A one-shot run whose
+// documents are all held back past BREVANT_LOCK_WAIT_SECONDS says each
+// once and ends, leaving them queued; the next run, the row free, confirms
+// each once.
+TEST_P(Faults, ARowEveryDocumentMeetsCostsThePassOneLook) {
   if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
-  setenv("BREVANT_LOCK_WAIT_SECONDS", "7", 1);
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  invoice(7800, 700);
+  one_run();  // the day's entry is made
+  ASSERT_EQ(status_of(7800), 2);
+  ASSERT_GE(number("SELECT COUNT(*) FROM CABAST"), 1);
+  order_.clear();
   const long first = 7801, second = 7802, third = 7803, fourth = 7804;
   invoice(first, 600);
   invoice(second, 590);
@@ -493,28 +487,20 @@ TEST_P(Faults, ARowEveryDocumentMeetsEndsThePassAfterOneWait) {
   own_customer(second, 7811);
   own_customer(third, 7812);
   own_customer(fourth, 7813);
+  const size_t lines_before = operator_->statuses().size();
   auto holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
   ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
-  ASSERT_TRUE(holder->exec("UPDATE SUCU SET SucuNom = SucuNom WHERE SucuCod = " + std::to_string(k_sample_branch)))
-      << holder->last_error();
+  ASSERT_TRUE(holder->exec("UPDATE CABAST SET Tmn_debe = Tmn_debe")) << holder->last_error();
   one_run();
-  // The first looks, then the first document's wait: one short step and
-  // the rest of it.
-  EXPECT_EQ(order_, (std::vector<long>{first, second, third, fourth, first, first}));
+  EXPECT_EQ(order_, (std::vector<long>{first, second, third, fourth, first, second, third, fourth}));
   auto shown = [](long d) { return "FC     " + qv_rjust(d, 8); };
-  EXPECT_EQ(statuses_saying("El Demonio espera una fila de SUCU reservada por otro para " + shown(first)), 1);
-  EXPECT_EQ(statuses_saying("El Demonio espera una fila de SUCU"), 1);
-  EXPECT_EQ(statuses_saying(shown(first) + " en espera (P"), 2);
-  // The first's, and the three left with it.
-  EXPECT_EQ(statuses_saying(" fila reservada por otro más de 7 segundos): queda pendiente"), 4);
-  for (long d : {second, third, fourth}) {
-    EXPECT_EQ(statuses_saying(shown(d) + " en espera (P"), 1) << d;
-    EXPECT_EQ(statuses_saying(shown(d) + " en espera (con " + shown(first) + ", P"), 1) << d;
-  }
   for (long d : {first, second, third, fourth}) {
+    EXPECT_EQ(statuses_saying(shown(d) + " en espera (P", lines_before), 2) << d;
+    EXPECT_EQ(statuses_saying(shown(d) + " retenido desde ", lines_before), 1) << d;
     EXPECT_EQ(status_of(d), 0) << d;
     EXPECT_EQ(traces_of(d), 0) << d;
   }
+  EXPECT_EQ(statuses_saying(" fila de CABAST reservada por otro): se deja para el final de la pasada", lines_before), 4);
   holder.reset();
   order_.clear();
   one_run();
@@ -541,7 +527,7 @@ TEST_P(Faults, ALockedUserTableHoldsUpNoDocument) {
   EXPECT_EQ(order_, (std::vector<long>{7801, 7802}));
   for (long d : {7801L, 7802L}) EXPECT_EQ(status_of(d), 2) << d;
   EXPECT_GE(statuses_saying("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada (P09012 "
-                            "fila reservada por otro más de 2 segundos)"),
+                            "fila de USUARI reservada por otro más de 2 segundos)"),
             1);
 }
 
