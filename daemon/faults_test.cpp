@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -549,10 +550,15 @@ TEST_P(Faults, QueueRowsWithoutStatusOrTimeStampAreSaid) {
 // for a time that must fall in a window.
 class MarkingOperator : public ScriptedOperator {
  public:
-  MarkingOperator(std::shared_ptr<ManualClock> clock, std::string text, std::string marker)
-      : ScriptedOperator(std::move(clock)), text_(std::move(text)), marker_(std::move(marker)) {}
+  MarkingOperator(std::shared_ptr<ManualClock> clock, std::string text, std::string marker, std::string log = "")
+      : ScriptedOperator(std::move(clock)), text_(std::move(text)), marker_(std::move(marker)), log_(std::move(log)) {}
   void status(const std::string& line) override {
     ScriptedOperator::status(line);
+    if (!log_.empty())
+      if (std::FILE* f = std::fopen(log_.c_str(), "a")) {
+        std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+      }
     if (!marked_ && !text_.empty() && line.find(text_) != std::string::npos) {
       make_file(marker_);
       marked_ = true;
@@ -560,13 +566,14 @@ class MarkingOperator : public ScriptedOperator {
   }
 
  private:
-  std::string text_, marker_;
+  std::string text_, marker_, log_;
   bool marked_ = false;
 };
 
-// What a child daemon's operator marks (see MarkingOperator); none by default.
+// What a child daemon's operator marks (see MarkingOperator), and the file
+// it writes its status lines to; none by default.
 struct StatusMark {
-  std::string text, file;
+  std::string text, file, log;
 };
 
 // The daemon's run in a child process of its own connection and clock.
@@ -579,7 +586,7 @@ pid_t start_daemon(TestDatabase& db, const std::function<void(long)>& before_con
   db.reconnect();
   install_stop_signals();
   auto clock = std::make_shared<ManualClock>(k_now);
-  OperatorScope scope(std::make_shared<MarkingOperator>(clock, mark.text, mark.file), clock);
+  OperatorScope scope(std::make_shared<MarkingOperator>(clock, mark.text, mark.file, mark.log), clock);
   setenv("DAEMON", "FUGAZ", 1);
   CycleSteps steps;
   steps.confirm = [&](const std::string& type, long number, long& error) {
@@ -610,6 +617,194 @@ TEST_P(Faults, StopSignalEndsThePassAfterTheCurrentDocument) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 7300 AND kvenstatus = 2"), 10);
   EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 7310 AND kvenstatus = 0"), 20);
   EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// A continuous run (default settings) with rows held from before its start
+// and documents queued during the hold, some needing a held row and some
+// not. On PostgreSQL, held together: a customer's DEUDOR row, a product's
+// PRODUC and STKDEP rows, a branch's SUCU row, a queue row, and USUARI by
+// LOCK TABLE (the heartbeat's). The documents that need no held row (of
+// another customer, product or branch, and the held product's buyer's
+// sales of another product) are confirmed in the pass that first sees them,
+// while the rows are held; the others only once they are let go, each in
+// its order; the held table is named on the status lines. On SQLite the
+// holder has the whole database: every document waits with the first, and
+// a pass that left them queued pauses, never rests as an idle one. The rows
+// are let go as the second pass comes to the first document held back (a
+// hold of about 20 seconds: two looks at each held row in the first pass,
+// of BREVANT_LOCK_TRY_SECONDS each); a longer one only repeats the first
+// pass.
+TEST_P(Faults, HeldRowsInAContinuousRunHoldBackOnlyTheirDocuments) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  // The documents queued before the daemon starts, then at the second pass,
+  // each with whether it needs a held row.
+  struct Doc {
+    long number;
+    int seconds_ago;  // its stamp
+    long customer;
+    int lines;  // 2: it sells the held product too
+    bool far_branch;
+    bool needs;
+  };
+  const Doc before[] = {{7901, 900, 7951, 1, false, true},  {7902, 890, 7952, 2, false, true},
+                        {7903, 880, 7953, 1, true, true},   {7904, 870, 7954, 1, false, true},
+                        {7905, 860, 7955, 1, false, false}, {7906, 850, 7952, 1, false, false},
+                        {7907, 845, 7951, 1, false, true},  {7908, 844, 7959, 2, false, true},
+                        {7909, 843, 7960, 1, true, true}};
+  // Queued at the second pass's start: those needing no held row stamped
+  // before the ones held back, so the pass takes them before the rows go.
+  const Doc during[] = {{7911, 840, 7951, 1, false, true},  {7912, 830, 7956, 2, false, true},
+                        {7913, 820, 7957, 1, true, true},   {7914, 950, 7958, 1, false, false},
+                        {7915, 940, 7952, 1, false, false}};
+  const long queue_row = 7904;  // its own queue row held
+  auto queue = [&](const Doc& d) {
+    invoice(d.number, d.seconds_ago, d.lines);
+    own_customer(d.number, d.customer);
+    if (d.far_branch) db_->exec("UPDATE KVENTA SET kvensucu = 5 WHERE kvennro = " + std::to_string(d.number));
+    qv_commit();
+  };
+  for (const Doc& d : before) queue(d);
+  if (sqlite)  // the whole database is held: nothing can be queued meanwhile
+    for (const Doc& d : during) queue(d);
+  auto holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+  ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+  const std::vector<std::string> holds =
+      sqlite ? std::vector<std::string>{"UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 7951"}
+             : std::vector<std::string>{
+                   "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 7951",
+                   "UPDATE PRODUC SET Cod_famili = Cod_famili WHERE Cod_prod = 1002",
+                   "UPDATE STKDEP SET Stk_deposi = Stk_deposi WHERE Cod_prod = 1002",
+                   "UPDATE SUCU SET SucuNom = SucuNom WHERE SucuCod = 5",
+                   "UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = " +
+                       std::to_string(queue_row),
+                   "LOCK TABLE USUARI IN EXCLUSIVE MODE"};
+  for (const std::string& h : holds) ASSERT_TRUE(holder->exec(h)) << h << ": " << holder->last_error();
+  // Which pass confirmed each document, and whether the rows were held then.
+  int pass = 0;
+  size_t lines_at_release = 0;
+  std::map<long, int> confirmed_in;
+  std::map<long, bool> while_held;
+  std::vector<long> confirmed;
+  steps_.on_pass = [&](const DateTime&) {
+    ++pass;
+    if (pass == 2 && !sqlite)
+      for (const Doc& d : during) queue(d);
+    if (pass == 3) operator_->keys("666");  // the operator's stop in this pass's rest
+  };
+  steps_.confirm = [&](const std::string& type, long number, long& error) {
+    order_.push_back(number);
+    if (pass == 2 && holder && (sqlite || number == before[0].number)) {
+      lines_at_release = operator_->statuses().size();
+      if (sqlite) holder->exec("ROLLBACK");
+      holder.reset();
+    }
+    pdaem2015(type, number, error);
+    if (error != 0) return;
+    confirmed.push_back(number);
+    confirmed_in[number] = pass;
+    while_held[number] = holder != nullptr;
+  };
+  std::string mode;  // continuous
+  Date day;
+  pdem2015(mode, day, steps_);
+  holder.reset();
+  ASSERT_EQ(pass, 3);
+  auto check = [&](const Doc& d, int queued_in) {
+    SCOPED_TRACE(d.number);
+    EXPECT_EQ(status_of(d.number), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d.number)), 1);
+    if (sqlite || d.needs) {
+      EXPECT_FALSE(while_held[d.number]);
+      EXPECT_EQ(confirmed_in[d.number], 2);
+    } else {
+      EXPECT_TRUE(while_held[d.number]);
+      EXPECT_EQ(confirmed_in[d.number], queued_in);
+    }
+  };
+  for (const Doc& d : before) check(d, 1);
+  for (const Doc& d : during) check(d, 2);
+  // Those held back, each after the one before it needing the same row.
+  auto position = [&](long d) { return std::find(confirmed.begin(), confirmed.end(), d) - confirmed.begin(); };
+  for (auto [first, then] : {std::pair{7901L, 7907L}, {7907L, 7911L}, {7902L, 7908L}, {7908L, 7912L}, {7903L, 7909L},
+                             {7909L, 7913L}})
+    EXPECT_LT(position(first), position(then)) << first << " " << then;
+  if (sqlite) {
+    EXPECT_EQ(confirmed, (std::vector<long>{7914, 7915, 7901, 7902, 7903, 7904, 7905, 7906, 7907, 7908, 7909, 7911,
+                                            7912, 7913}));
+  }
+  // Every document once; a pass that left documents queued is no idle pass.
+  EXPECT_EQ(confirmed.size(), std::size(before) + std::size(during));
+  EXPECT_EQ(statuses_saying("El Demonio Descansa") - statuses_saying("El Demonio Descansa", lines_at_release), 0);
+  EXPECT_EQ(statuses_saying("retenido desde"), 0);
+  EXPECT_EQ(statuses_saying("fila de LOGIN"), 0);
+  if (!sqlite) {
+    auto shown = [](long d) { return "FC     " + qv_rjust(d, 8); };
+    EXPECT_EQ(statuses_saying(shown(7901) + " en espera (P26384 fila de DEUDOR reservada por otro)"), 2);
+    EXPECT_EQ(statuses_saying(shown(7903) + " en espera (P07436 fila de SUCU reservada por otro)"), 2);
+    EXPECT_EQ(statuses_saying(shown(queue_row) + " en espera (P07433 fila de KVENTA reservada por otro)"), 2);
+    // The product's row or its depot row, whichever the stock's lock meets first.
+    long by_product = 0;
+    for (const std::string& line : operator_->statuses())
+      if (line.find(shown(7902) + " en espera (P") != std::string::npos &&
+          (line.find(" fila de PRODUC reservada por otro)") != std::string::npos ||
+           line.find(" fila de STKDEP reservada por otro)") != std::string::npos))
+        ++by_product;
+    EXPECT_EQ(by_product, 2);
+    // Those held back untried by the one before them, at its first look and
+    // at the end of the pass.
+    EXPECT_EQ(statuses_saying(shown(7907) + " en espera (con " + shown(7901) + ", P26384 fila de DEUDOR"), 2);
+    EXPECT_EQ(statuses_saying(shown(7909) + " en espera (con " + shown(7903) + ", P07436 fila de SUCU"), 2);
+    EXPECT_EQ(statuses_saying(shown(7908) + " en espera (con " + shown(7902) + ", P"), 2);
+    EXPECT_EQ(statuses_saying(" en espera ("), 2 * 7);
+    EXPECT_EQ(statuses_saying("(P09012 fila de USUARI reservada por otro más de 2 segundos)"), 2);
+  }
+}
+
+// SIGTERM while the daemon looks at a held row: the look ends at once, the
+// document stays queued, the daemon gives its workstation back and ends
+// with 0 while the row is still held, and it says a stop, not a wait that
+// goes on.
+TEST_P(Faults, StopSignalDuringAHoldEndsTheDaemonAsAStop) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "the server's own wait for a row is PostgreSQL's";
+  invoice(7951, 600);
+  invoice(7952, 590);
+  const std::string log = ::testing::TempDir() + "daemon_said_" + brevant::testing::unique_suffix();
+  std::remove(log.c_str());
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT 1")) << holder.last_error();
+  ASSERT_TRUE(holder.exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7951"));
+  qv_csend();
+  pid_t pid = start_daemon(*db_, nullptr, "", {"", "", log});
+  // The server shows the daemon waiting for the row.
+  RawConnection watch(db_->connect_string(), db_->session_setup(), true);
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    waiting = watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND query LIKE "
+                          "'%KVENTA%'") == "1";
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(waiting);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(exit_code_of(pid), 0);
+  // Ended while the row is still held.
+  EXPECT_TRUE(holder.exec("SELECT 1"));
+  db_->reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+  EXPECT_EQ(status_of(7951), 0);
+  EXPECT_EQ(traces_of(7951), 0);
+  std::string said;
+  if (std::FILE* f = std::fopen(log.c_str(), "r")) {
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, f)) said += buf;
+    std::fclose(f);
+  }
+  std::remove(log.c_str());
+  EXPECT_NE(said.find("Detención pedida: el Demonio deja de esperar una fila de KVENTA reservada por otro y FC      "
+                      "   7951 queda pendiente"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("sigue con"), std::string::npos) << said;
+  EXPECT_EQ(said.find("en espera (P07433 detención"), std::string::npos) << said;
 }
 
 // A fatal stop of the daemon's own, while its connection works, still runs
