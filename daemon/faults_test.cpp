@@ -598,6 +598,18 @@ pid_t start_daemon(TestDatabase& db, const std::function<void(long)>& before_con
   std::_Exit(outcome);
 }
 
+// What a child daemon wrote to `file`, which is removed.
+std::string taken_text(const std::string& file) {
+  std::string text;
+  if (std::FILE* f = std::fopen(file.c_str(), "r")) {
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, f)) text += buf;
+    std::fclose(f);
+  }
+  std::remove(file.c_str());
+  return text;
+}
+
 int exit_code_of(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
@@ -792,13 +804,7 @@ TEST_P(Faults, StopSignalDuringAHoldEndsTheDaemonAsAStop) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
   EXPECT_EQ(status_of(7951), 0);
   EXPECT_EQ(traces_of(7951), 0);
-  std::string said;
-  if (std::FILE* f = std::fopen(log.c_str(), "r")) {
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, f)) said += buf;
-    std::fclose(f);
-  }
-  std::remove(log.c_str());
+  const std::string said = taken_text(log);
   EXPECT_NE(said.find("Detención pedida: el Demonio deja de esperar una fila de KVENTA reservada por otro y FC      "
                       "   7951 queda pendiente"),
             std::string::npos)
@@ -856,14 +862,8 @@ ChildRun run_daemon_saying(const std::string& connect) {
     qv_csend();
     std::_Exit(outcome);
   }
-  ChildRun r{exit_code_of(pid), ""};
-  if (std::FILE* f = std::fopen(file.c_str(), "r")) {
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, f)) r.said += buf;
-    std::fclose(f);
-  }
-  std::remove(file.c_str());
-  return r;
+  const int code = exit_code_of(pid);
+  return {code, taken_text(file)};
 }
 
 // The connection string of the daemon's own runs, with the test's schema.
@@ -1366,13 +1366,7 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
   std::remove((said_file + ".failed").c_str());
   EXPECT_TRUE(server_->start_again());
   EXPECT_EQ(exit_code_of(next), 0);
-  std::string said;
-  if (std::FILE* f = std::fopen(said_file.c_str(), "r")) {
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, f)) said += buf;
-    std::fclose(f);
-  }
-  std::remove(said_file.c_str());
+  const std::string said = taken_text(said_file);
   EXPECT_NE(said.find("Sin conexión al servidor ("), std::string::npos) << said;
   EXPECT_NE(said.find("El demonio registrado en el Puesto CAJA01     ya no corre"), std::string::npos) << said;
 
@@ -1529,13 +1523,8 @@ TEST_F(ServerRestart, AnOutageWhileTheDaemonRestsIsSurvivedInEveryStep) {
     make_file(files + ".queued");
     EXPECT_EQ(exit_code_of(pid), 0);
 
-    std::string said;
-    if (std::FILE* f = std::fopen((files + ".said").c_str(), "r")) {
-      char buf[1024];
-      while (std::fgets(buf, sizeof buf, f)) said += buf;
-      std::fclose(f);
-    }
-    for (const char* end : {".resting", ".stopped", ".queued", ".said"}) std::remove((files + end).c_str());
+    const std::string said = taken_text(files + ".said");
+    for (const char* end : {".resting", ".stopped", ".queued"}) std::remove((files + end).c_str());
     EXPECT_NE(said.find(std::string("Conexión perdida con el servidor ") + c.step), std::string::npos) << said;
     EXPECT_NE(said.find(std::string(" s (") + c.step), std::string::npos) << said;  // an attempt's line
     EXPECT_NE(said.find("Conexión al servidor restablecida"), std::string::npos) << said;
