@@ -464,6 +464,32 @@ TEST_P(Faults, AHeldRowHoldsBackOnlyTheDocumentsThatNeedIt) {
   }
 }
 
+// A ticket moves no customer's balance: a held customer's row holds back
+// that customer's invoices, never its tickets.
+TEST_P(Faults, AHeldCustomerRowHoldsBackNoTicket) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
+  invoice(7861, 600);
+  invoice(7862, 590);  // the same customer's ticket
+  db_->exec("UPDATE KVENTA SET kventip = 'TI' WHERE kvennro = 7862");
+  db_->exec("UPDATE KVENTA1 SET kventip = 'TI' WHERE kvennro = 7862");
+  std::unique_ptr<RawConnection> holder;
+  int tries = 0;
+  before_confirm_ = [&](long d) {
+    if (d != 7861) return;
+    if (++tries == 1) {
+      holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
+      ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
+      ASSERT_TRUE(holder->exec("UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500"));
+    } else {
+      holder.reset();
+    }
+  };
+  one_run();
+  EXPECT_EQ(order_, (std::vector<long>{7861, 7862, 7861}));
+  EXPECT_EQ(status_of(7861), 2);
+  EXPECT_EQ(number("SELECT kvenstatus FROM KVENTA WHERE kventip = 'TI     ' AND kvennro = 7862"), 2);
+}
+
 // A row every document meets, of a table no document is named by (the
 // day's journal entry, which each invoice adds to): the first document
 // meets it at its look, and the later ones of the pass are each tried

@@ -578,7 +578,10 @@ class HeldNames {
   const HeldBy* match(Queued& d) {
     if (all_) return &*all_;
     if (auto k = documents_.find(key_of(d.type, d.number)); k != documents_.end()) return &k->second;
-    if (auto c = customers_.find(d.customer); d.customer != 0 && c != customers_.end()) return &c->second;
+    // A ticket moves no customer's balance: a held customer's row holds it
+    // not back.
+    if (auto c = customers_.find(d.customer); d.customer != 0 && !ticket(d) && c != customers_.end())
+      return &c->second;
     if (auto b = branches_.find(d.branch); b != branches_.end()) return &b->second;
     const bool by_note = note(d);
     if (auto c = noting_.find(d.customer); by_note && d.customer != 0 && c != noting_.end()) return &c->second;
@@ -599,6 +602,7 @@ class HeldNames {
     std::vector<DocumentKey> invoices;
   };
   static bool note(const Queued& d) { return d.type.rfind("NC", 0) == 0; }
+  static bool ticket(const Queued& d) { return d.type.rfind("TI", 0) == 0; }
   // Whether the row `probe` locks for `product` is held by another now,
   // tried without a wait in a transaction of its own, rolled back.
   bool product_held(const StatementDef& probe, long long product) {
@@ -718,9 +722,9 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
   HeldNames held_names(run.p);
   std::set<DocumentKey> still;
   bool at_end = false;
-  const auto stopped = [&] {
+  // Since when each document is held back is kept only for those still so.
+  const auto keep_held_back = [&] {
     for (auto h = run.held.begin(); h != run.held.end();) h = still.count(h->first) ? std::next(h) : run.held.erase(h);
-    return true;
   };
   for (;;) {
     if (work.empty()) {
@@ -734,7 +738,10 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
     Queued d = work.front();
     work.pop_front();
     // A stop request ends the pass after the document being confirmed.
-    if (stop_requested()) return stopped();
+    if (stop_requested()) {
+      keep_held_back();
+      return true;
+    }
     doing = "al confirmar " + shown_key(d.type, d.number);
     const char* const later = at_end ? "queda pendiente" : "se deja para el final de la pasada";
     if (!held_names.empty()) {
@@ -769,7 +776,8 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       // pass ends.
       qv_msgw("Detención pedida: el Demonio deja de esperar " + held_thing(held.table) + " y " +
               shown_key(d.type, d.number) + " queda pendiente (" + reason + ")");
-      return stopped();
+      keep_held_back();
+      return true;
     }
     run.held.erase(key_of(d.type, d.number));
     if (outcome == Outcome::Deferred) {
@@ -822,7 +830,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       paudit(666, text);
     });
   }
-  stopped();
+  keep_held_back();
   left.any = !still.empty();
   left.within_bound = std::any_of(run.held.begin(), run.held.end(), [](const auto& h) { return !h.second.said; });
   return false;
