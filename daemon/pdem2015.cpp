@@ -547,7 +547,7 @@ class HeldNames {
           if (d.customer != 0) customers_.emplace(d.customer, by);
           break;
         case HeldKey::Branch:
-          branches_.emplace(d.branch, by);
+          if (d.branch != 0) branches_.emplace(d.branch, by);
           break;
         case HeldKey::Product:
         case HeldKey::AnyProduct: {
@@ -582,7 +582,7 @@ class HeldNames {
     // not back.
     if (auto c = customers_.find(d.customer); d.customer != 0 && !ticket(d) && c != customers_.end())
       return &c->second;
-    if (auto b = branches_.find(d.branch); b != branches_.end()) return &b->second;
+    if (auto b = branches_.find(d.branch); d.branch != 0 && b != branches_.end()) return &b->second;
     const bool by_note = note(d);
     if (auto c = noting_.find(d.customer); by_note && d.customer != 0 && c != noting_.end()) return &c->second;
     const bool by_invoice = by_note && !documents_.empty();
