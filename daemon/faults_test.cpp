@@ -813,12 +813,13 @@ TEST_P(Faults, StopSignalDuringAHoldEndsTheDaemonAsAStop) {
   ASSERT_TRUE(holder.exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7951"));
   qv_csend();
   pid_t pid = start_daemon(*db_, nullptr, "", {"", "", log});
-  // The server shows the daemon waiting for the row.
+  // The server shows the daemon waiting for the row (in this test's
+  // database: other tests' run beside it on the server).
   RawConnection watch(db_->connect_string(), db_->session_setup(), true);
   bool waiting = false;
   for (int i = 0; i < 2000 && !waiting; ++i) {
-    waiting = watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND query LIKE "
-                          "'%KVENTA%'") == "1";
+    waiting = watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+                          "current_database() AND query LIKE '%KVENTA%'") == "1";
     if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(waiting);
