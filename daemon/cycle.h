@@ -27,7 +27,11 @@ struct CycleSteps {
 // The polling cycle: runs passes until the heartbeat is refused (the mode
 // comes back "FUGAZ"), the operator stops it, a one-shot run ("FUGAZ...")
 // has an idle pass, or a reconnection fails. `day`, when not empty, is the
-// day to work on and is handed back advanced by one day.
+// day to work on and is handed back advanced by one day. A document that
+// meets a row another connection holds waits for it one look
+// (BREVANT_LOCK_TRY_SECONDS), stays queued, and is tried again at the end of
+// the pass and at every later pass; a pass that left documents so pauses
+// instead of resting as an idle pass.
 void pdem2015(std::string& mode, Date& day, const CycleSteps& steps);
 
 // This daemon's heartbeat (user 666): today and the tenths of a second

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -250,7 +251,7 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
   one_run();
   if (sqlite) {
     EXPECT_EQ(order_, (std::vector<long>{7101, 7101, 7102, 7103}));
-    EXPECT_EQ(statuses_saying("FC         7102 en espera (con FC         7101, P07433 fila reservada por otro): se "
+    EXPECT_EQ(statuses_saying("FC         7102 en espera (con FC         7101, P07433 fila de KVENTA reservada por otro): se "
                               "deja para el final de la pasada"),
               1);
   } else {
@@ -261,8 +262,8 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
     EXPECT_EQ(status_of(d), 2) << d;
     EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
   }
-  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro"), 1);
-  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila reservada por otro): se deja para el final de la "
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila de KVENTA reservada por otro"), 1);
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila de KVENTA reservada por otro): se deja para el final de la "
                             "pasada"),
             1);
 }
@@ -321,51 +322,48 @@ TEST_P(Faults, StopRequestEndsAWaitForAHeldRow) {
   EXPECT_EQ(status_of(7162), 0);
 }
 
-// On PostgreSQL a held row defers only the documents that name it. The one
-// that meets it waits only BREVANT_LOCK_TRY_SECONDS (the server shows its
-// statement waiting) and is left for the end of the pass; the later ones
-// naming what it names (its customer, a product of it when the row is a
-// product's) wait with it untried, in their order; every other customer's
-// document is confirmed while the row is held. At the end of the pass the
-// deferred ones are taken again in their order, each waiting up to
-// BREVANT_LOCK_WAIT_SECONDS, never cut short by a shorter statement limit: a
-// row let go during that wait is said, and one held past it leaves its
-// document for the next pass with those naming it, each said once. Every
+// On PostgreSQL a held row holds back only the documents that need it. The
+// one that meets it waits only BREVANT_LOCK_TRY_SECONDS (the server shows
+// its statement waiting) and is left for the end of the pass; the later
+// ones that need the row (the held customer's, those selling the held
+// product, the held branch's) are deferred with it untried, in their
+// order; every other document, the held customer's of other products too,
+// is confirmed while the row is held. At the end of the pass the deferred
+// ones are tried again in their order with the same look; still held, they
+// are tried at the next pass. Held past BREVANT_LOCK_WAIT_SECONDS, each is
+// said so once and confirmed all the same once the row is let go. Every
 // document is confirmed once.
-TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
+TEST_P(Faults, AHeldRowHoldsBackOnlyTheDocumentsThatNeedIt) {
   if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
-  enum class LetGo { AfterTheOthers, DuringTheEndsWait, AtTheNextPass };
+  enum class Needs { Customer, Product, QueueRow, Branch };
   struct Case {
     const char* what;
     const char* hold;  // the holder's write; {} is the held document
-    bool by_product;   // another customer's document selling the held product waits too
-    LetGo let_go;
-    const char* wait_seconds;
-    const char* limit_seconds;  // the statement limit, from the session's start
+    const char* table;
+    Needs needs;
+    bool to_next_pass;         // let go at the next pass, past a short BREVANT_LOCK_WAIT_SECONDS
   } cases[] = {
-      {"held customer row", "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false,
-       LetGo::AfterTheOthers, "300", "120"},
-      {"held product row", "UPDATE PRODUC SET Cod_famili = Cod_famili WHERE Cod_prod = 1002", true,
-       LetGo::AfterTheOthers, "300", "120"},
-      {"held queue row", "UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = {}", false,
-       LetGo::AfterTheOthers, "300", "120"},
-      {"customer row let go while the end of the pass waits, past a shorter statement limit",
-       "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false, LetGo::DuringTheEndsWait, "30",
-       "1"},
-      {"customer row held past the wait", "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", false,
-       LetGo::AtTheNextPass, "1", "120"},
+      {"held customer row", "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", "DEUDOR",
+       Needs::Customer, false},
+      {"held product row", "UPDATE PRODUC SET Cod_famili = Cod_famili WHERE Cod_prod = 1002", "PRODUC",
+       Needs::Product, false},
+      {"held queue row", "UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = {}", "KVENTA",
+       Needs::QueueRow, false},
+      {"held branch row", "UPDATE SUCU SET SucuNom = SucuNom WHERE SucuCod = 5", "SUCU", Needs::Branch, false},
+      {"customer row held to the next pass, past the wait's bound",
+       "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500", "DEUDOR", Needs::Customer, true},
   };
   long doc = 7600;
   long customer = 7700;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    setenv("BREVANT_LOCK_WAIT_SECONDS", c.wait_seconds, 1);
-    setenv("BREVANT_QUERY_TIMEOUT_SECONDS", c.limit_seconds, 1);
+    if (c.to_next_pass) setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
     db_->reconnect();
     const std::string daemon_session = std::to_string(number("SELECT pg_backend_pid()"));
     // Another customer's, the held one (the sample's customer, both
-    // products), another customer's, the held customer's next, another
-    // customer's with both products, another customer's.
+    // products), another customer's, the sample customer's next (one
+    // product, 1001), another customer's with both products, another
+    // customer's.
     const long d1 = ++doc, held = ++doc, d3 = ++doc, next = ++doc, d5 = ++doc, d6 = ++doc;
     invoice(d1, 600);
     invoice(held, 590, 2);
@@ -374,29 +372,42 @@ TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
     invoice(d5, 560, 2);
     invoice(d6, 550);
     for (long d : {d1, d3, d5, d6}) own_customer(d, ++customer);
+    if (c.needs == Needs::Branch)
+      for (long d : {held, next}) db_->exec("UPDATE KVENTA SET kvensucu = 5 WHERE kvennro = " + std::to_string(d));
     std::string hold = c.hold;
     if (hold.find("{}") != std::string::npos) hold.replace(hold.find("{}"), 2, std::to_string(held));
+    // What waits with the held document, and the order of the tries.
+    std::vector<long> with, tried;
+    switch (c.needs) {
+      case Needs::Customer:
+      case Needs::Branch:
+        with = {next};
+        tried = {d1, held, d3, d5, d6, held, next};
+        break;
+      case Needs::Product:
+        with = {d5};
+        tried = {d1, held, d3, next, d6, held, d5};
+        break;
+      case Needs::QueueRow:
+        tried = {d1, held, d3, next, d5, d6, held};
+        break;
+    }
+    if (c.to_next_pass) tried = {d1, held, d3, d5, d6, held, held, next};
     order_.clear();
     const size_t lines_before = operator_->statuses().size();
     auto said = [&](const std::string& part) { return statuses_saying(part, lines_before); };
     std::unique_ptr<RawConnection> holder;
-    std::thread letting_go;
+    std::thread watching;
     std::atomic<bool> waited{false};
     int held_tries = 0;
     long others_while_held = -1, waiting_while_held = -1;
-    auto count_while_held = [&] {
-      others_while_held = 0;
-      waiting_while_held = 0;
-      for (long d : {d1, d3, d5, d6}) others_while_held += status_of(d) == 2;
-      for (long d : {held, next}) waiting_while_held += status_of(d) == 0;
-    };
     before_confirm_ = [&](long d) {
       if (d == held && ++held_tries == 1) {
         holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
         ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
         ASSERT_TRUE(holder->exec(hold)) << holder->last_error();
         // The server shows the daemon's statement waiting for the row.
-        letting_go = std::thread([&] {
+        watching = std::thread([&] {
           RawConnection watch(db_->connect_string(), db_->session_setup(), true);
           for (int i = 0; i < 100 && !waited; ++i) {
             if (watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
@@ -408,65 +419,43 @@ TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
         });
         return;
       }
-      if (!holder) return;
-      const bool at_the_end = d == held && held_tries == 2;
-      if (c.let_go == LetGo::AfterTheOthers && d == d6) {
-        count_while_held();
-        if (letting_go.joinable()) letting_go.join();
-        holder.reset();
-      } else if (c.let_go == LetGo::DuringTheEndsWait && at_the_end) {
-        count_while_held();
-        if (letting_go.joinable()) letting_go.join();
-        // Let go a few seconds into the wait.
-        letting_go = std::thread([&] {
-          std::this_thread::sleep_for(std::chrono::seconds(5));
-          holder->exec("ROLLBACK");
-        });
-      } else if (c.let_go == LetGo::AtTheNextPass && d == held && held_tries == 3) {
-        count_while_held();
-        if (letting_go.joinable()) letting_go.join();
-        holder.reset();
-      }
+      if (!holder || d != held || held_tries != (c.to_next_pass ? 3 : 2)) return;
+      // Let go as the held document is tried again: at the end of the
+      // pass, or at the next pass.
+      others_while_held = waiting_while_held = 0;
+      for (long o : {d1, d3, d5, d6, next})
+        if (std::find(with.begin(), with.end(), o) == with.end()) others_while_held += status_of(o) == 2;
+      waiting_while_held += status_of(held) == 0;
+      for (long w : with) waiting_while_held += status_of(w) == 0;
+      if (watching.joinable()) watching.join();
+      holder.reset();
     };
     one_run();
-    if (letting_go.joinable()) letting_go.join();
+    if (watching.joinable()) watching.join();
     holder.reset();
     before_confirm_ = nullptr;
+    unsetenv("BREVANT_LOCK_WAIT_SECONDS");
     EXPECT_TRUE(waited);
-    EXPECT_EQ(others_while_held, (c.let_go == LetGo::AfterTheOthers ? 3 : 4) - (c.by_product ? 1 : 0));
-    EXPECT_EQ(waiting_while_held, 2);
-    // The documents as they were tried, each try of one waiting in steps
-    // counted once.
-    std::vector<long> tried;
-    for (long d : order_)
-      if (tried.empty() || tried.back() != d || c.let_go == LetGo::AtTheNextPass) tried.push_back(d);
-    if (c.by_product)
-      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d6, held, next, d5}));
-    else if (c.let_go == LetGo::AtTheNextPass)
-      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d5, d6, held, held, next}));
-    else
-      EXPECT_EQ(tried, (std::vector<long>{d1, held, d3, d5, d6, held, next}));
+    EXPECT_EQ(others_while_held, 5 - static_cast<long>(with.size()));
+    EXPECT_EQ(waiting_while_held, 1 + static_cast<long>(with.size()));
+    EXPECT_EQ(order_, tried);
     auto shown = [](long d) { return "FC     " + qv_rjust(d, 8); };
-    const long at_next_pass = c.let_go == LetGo::AtTheNextPass ? 1 : 0;
-    // The held document's line at the first look, and the one of each
-    // document deferred with it.
-    long first_look = 0;
-    for (size_t i = lines_before; i < operator_->statuses().size(); ++i) {
-      const std::string& line = operator_->statuses()[i];
-      const std::string end = " fila reservada por otro): se deja para el final de la pasada";
-      if (line.rfind("Comprobante " + shown(held) + " en espera (P", 0) == 0 && line.size() > end.size() &&
-          line.compare(line.size() - end.size(), end.size(), end) == 0)
-        ++first_look;
-    }
-    EXPECT_EQ(first_look, 1);
-    EXPECT_EQ(said(shown(held) + " en espera (P"), 1 + at_next_pass);
-    EXPECT_EQ(said(shown(next) + " en espera (con " + shown(held) + ", P"), 1 + at_next_pass);
-    EXPECT_EQ(said(shown(d5) + " en espera (con " + shown(held) + ", P"), c.by_product ? 1 : 0);
-    EXPECT_EQ(said("El Demonio espera una fila de DEUDOR reservada por otro para " + shown(held) + ", hasta las "),
-              c.let_go == LetGo::DuringTheEndsWait ? 1 : 0);
-    EXPECT_EQ(said("El Demonio dejó de esperar una fila de DEUDOR reservada por otro tras "),
-              c.let_go == LetGo::DuringTheEndsWait ? 1 : 0);
-    EXPECT_EQ(said(" fila reservada por otro más de 1 segundos): queda pendiente"), 2 * at_next_pass);
+    const std::string row = std::string(" fila de ") + c.table + " reservada por otro";
+    EXPECT_EQ(said(shown(held) + " en espera (P"), c.to_next_pass ? 2 : 1);
+    EXPECT_EQ(said(row + "): se deja para el final de la pasada"), 1 + static_cast<long>(with.size()));
+    for (long w : with)
+      EXPECT_EQ(said(shown(w) + " en espera (con " + shown(held) + ", P"), c.to_next_pass ? 2 : 1) << w;
+    // Held past the bound: said once, in the audit too, never refused.
+    const std::string past = "retenido desde ";
+    EXPECT_EQ(said(shown(held) + " " + past), c.to_next_pass ? 1 : 0);
+    EXPECT_EQ(said(past), c.to_next_pass ? 1 + static_cast<long>(with.size()) : 0);
+    EXPECT_EQ(said(shown(held) + " " + past + "11/03/2026 "), c.to_next_pass ? 1 : 0);
+    EXPECT_EQ(said(std::string(" por una fila de ") + c.table + " reservada por otro, más de 1 segundos: sigue pendiente"),
+              c.to_next_pass ? 1 + static_cast<long>(with.size()) : 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE 'Retenido: " + shown(held) + " por una fila de " +
+                     c.table + " desde 11/03/2026 %'"),
+              c.to_next_pass ? 1 : 0);
+    EXPECT_EQ(said("El Demonio Descansa"), 1);  // only the one-shot run's last, idle pass
     EXPECT_EQ(said("Conexión perdida"), 0);
     for (long d : {d1, held, d3, next, d5, d6}) {
       EXPECT_EQ(status_of(d), 2) << d;
@@ -475,16 +464,48 @@ TEST_P(Faults, AHeldRowDefersOnlyTheDocumentsThatNameIt) {
   }
 }
 
-// A row every document meets, of a table no document is named by (the
-// branch's row each confirmation locks): each document, of a customer of
-// its own, meets it at its first look and is left for the end of the pass;
-// there the first waits the whole BREVANT_LOCK_WAIT_SECONDS, a short first
-// step and then the rest in one, and once it is still held the others are
-// left for the next pass untried, each said once, so the pass ends after
-// one whole wait. The next pass, the row free, confirms each once.
-TEST_P(Faults, ARowEveryDocumentMeetsEndsThePassAfterOneWait) {
+// A ticket moves no customer's balance: a held customer's row holds back
+// that customer's invoices, never its tickets.
+TEST_P(Faults, AHeldCustomerRowHoldsBackNoTicket) {
   if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
-  setenv("BREVANT_LOCK_WAIT_SECONDS", "7", 1);
+  invoice(7861, 600);
+  invoice(7862, 590);  // the same customer's ticket
+  db_->exec("UPDATE KVENTA SET kventip = 'TI' WHERE kvennro = 7862");
+  db_->exec("UPDATE KVENTA1 SET kventip = 'TI' WHERE kvennro = 7862");
+  std::unique_ptr<RawConnection> holder;
+  int tries = 0;
+  before_confirm_ = [&](long d) {
+    if (d != 7861) return;
+    if (++tries == 1) {
+      holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
+      ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
+      ASSERT_TRUE(holder->exec("UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500"));
+    } else {
+      holder.reset();
+    }
+  };
+  one_run();
+  EXPECT_EQ(order_, (std::vector<long>{7861, 7862, 7861}));
+  EXPECT_EQ(status_of(7861), 2);
+  EXPECT_EQ(number("SELECT kvenstatus FROM KVENTA WHERE kventip = 'TI     ' AND kvennro = 7862"), 2);
+}
+
+// A row every document meets, of a table no document is named by (the
+// day's journal entry, which each invoice adds to): the first document
+// meets it at its look, and the later ones of the pass are each tried
+// without a wait and deferred at once, so the pass takes one look, not one
+// per document; the end of the pass the same. A one-shot run whose
+// documents are all held back past BREVANT_LOCK_WAIT_SECONDS says each
+// once and ends, leaving them queued; the next run, the row free, confirms
+// each once.
+TEST_P(Faults, ARowEveryDocumentMeetsCostsThePassOneLook) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  invoice(7800, 700);
+  one_run();  // the day's entry is made
+  ASSERT_EQ(status_of(7800), 2);
+  ASSERT_GE(number("SELECT COUNT(*) FROM CABAST"), 1);
+  order_.clear();
   const long first = 7801, second = 7802, third = 7803, fourth = 7804;
   invoice(first, 600);
   invoice(second, 590);
@@ -493,28 +514,20 @@ TEST_P(Faults, ARowEveryDocumentMeetsEndsThePassAfterOneWait) {
   own_customer(second, 7811);
   own_customer(third, 7812);
   own_customer(fourth, 7813);
+  const size_t lines_before = operator_->statuses().size();
   auto holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
   ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
-  ASSERT_TRUE(holder->exec("UPDATE SUCU SET SucuNom = SucuNom WHERE SucuCod = " + std::to_string(k_sample_branch)))
-      << holder->last_error();
+  ASSERT_TRUE(holder->exec("UPDATE CABAST SET Tmn_debe = Tmn_debe")) << holder->last_error();
   one_run();
-  // The first looks, then the first document's wait: one short step and
-  // the rest of it.
-  EXPECT_EQ(order_, (std::vector<long>{first, second, third, fourth, first, first}));
+  EXPECT_EQ(order_, (std::vector<long>{first, second, third, fourth, first, second, third, fourth}));
   auto shown = [](long d) { return "FC     " + qv_rjust(d, 8); };
-  EXPECT_EQ(statuses_saying("El Demonio espera una fila de SUCU reservada por otro para " + shown(first)), 1);
-  EXPECT_EQ(statuses_saying("El Demonio espera una fila de SUCU"), 1);
-  EXPECT_EQ(statuses_saying(shown(first) + " en espera (P"), 2);
-  // The first's, and the three left with it.
-  EXPECT_EQ(statuses_saying(" fila reservada por otro más de 7 segundos): queda pendiente"), 4);
-  for (long d : {second, third, fourth}) {
-    EXPECT_EQ(statuses_saying(shown(d) + " en espera (P"), 1) << d;
-    EXPECT_EQ(statuses_saying(shown(d) + " en espera (con " + shown(first) + ", P"), 1) << d;
-  }
   for (long d : {first, second, third, fourth}) {
+    EXPECT_EQ(statuses_saying(shown(d) + " en espera (P", lines_before), 2) << d;
+    EXPECT_EQ(statuses_saying(shown(d) + " retenido desde ", lines_before), 1) << d;
     EXPECT_EQ(status_of(d), 0) << d;
     EXPECT_EQ(traces_of(d), 0) << d;
   }
+  EXPECT_EQ(statuses_saying(" fila de CABAST reservada por otro): se deja para el final de la pasada", lines_before), 4);
   holder.reset();
   order_.clear();
   one_run();
@@ -541,7 +554,7 @@ TEST_P(Faults, ALockedUserTableHoldsUpNoDocument) {
   EXPECT_EQ(order_, (std::vector<long>{7801, 7802}));
   for (long d : {7801L, 7802L}) EXPECT_EQ(status_of(d), 2) << d;
   EXPECT_GE(statuses_saying("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada (P09012 "
-                            "fila reservada por otro más de 2 segundos)"),
+                            "fila de USUARI reservada por otro más de 2 segundos)"),
             1);
 }
 
@@ -563,10 +576,15 @@ TEST_P(Faults, QueueRowsWithoutStatusOrTimeStampAreSaid) {
 // for a time that must fall in a window.
 class MarkingOperator : public ScriptedOperator {
  public:
-  MarkingOperator(std::shared_ptr<ManualClock> clock, std::string text, std::string marker)
-      : ScriptedOperator(std::move(clock)), text_(std::move(text)), marker_(std::move(marker)) {}
+  MarkingOperator(std::shared_ptr<ManualClock> clock, std::string text, std::string marker, std::string log = "")
+      : ScriptedOperator(std::move(clock)), text_(std::move(text)), marker_(std::move(marker)), log_(std::move(log)) {}
   void status(const std::string& line) override {
     ScriptedOperator::status(line);
+    if (!log_.empty())
+      if (std::FILE* f = std::fopen(log_.c_str(), "a")) {
+        std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+      }
     if (!marked_ && !text_.empty() && line.find(text_) != std::string::npos) {
       make_file(marker_);
       marked_ = true;
@@ -574,13 +592,14 @@ class MarkingOperator : public ScriptedOperator {
   }
 
  private:
-  std::string text_, marker_;
+  std::string text_, marker_, log_;
   bool marked_ = false;
 };
 
-// What a child daemon's operator marks (see MarkingOperator); none by default.
+// What a child daemon's operator marks (see MarkingOperator), and the file
+// it writes its status lines to; none by default.
 struct StatusMark {
-  std::string text, file;
+  std::string text, file, log;
 };
 
 // The daemon's run in a child process of its own connection and clock.
@@ -593,7 +612,7 @@ pid_t start_daemon(TestDatabase& db, const std::function<void(long)>& before_con
   db.reconnect();
   install_stop_signals();
   auto clock = std::make_shared<ManualClock>(k_now);
-  OperatorScope scope(std::make_shared<MarkingOperator>(clock, mark.text, mark.file), clock);
+  OperatorScope scope(std::make_shared<MarkingOperator>(clock, mark.text, mark.file, mark.log), clock);
   setenv("DAEMON", "FUGAZ", 1);
   CycleSteps steps;
   steps.confirm = [&](const std::string& type, long number, long& error) {
@@ -603,6 +622,18 @@ pid_t start_daemon(TestDatabase& db, const std::function<void(long)>& before_con
   int outcome = run_daemon(steps);
   qv_csend();
   std::_Exit(outcome);
+}
+
+// What a child daemon wrote to `file`, which is removed.
+std::string taken_text(const std::string& file) {
+  std::string text;
+  if (std::FILE* f = std::fopen(file.c_str(), "r")) {
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, f)) text += buf;
+    std::fclose(f);
+  }
+  std::remove(file.c_str());
+  return text;
 }
 
 int exit_code_of(pid_t pid) {
@@ -624,6 +655,189 @@ TEST_P(Faults, StopSignalEndsThePassAfterTheCurrentDocument) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 7300 AND kvenstatus = 2"), 10);
   EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 7310 AND kvenstatus = 0"), 20);
   EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// A continuous run (default settings) with rows held from before its start
+// and documents queued during the hold, some needing a held row and some
+// not. On PostgreSQL, held together: a customer's DEUDOR row, a product's
+// PRODUC and STKDEP rows, a branch's SUCU row, a queue row, and USUARI by
+// LOCK TABLE (the heartbeat's). The documents that need no held row (of
+// another customer, product or branch, and the held product's buyer's
+// sales of another product) are confirmed in the pass that first sees them,
+// while the rows are held; the others only once they are let go, each in
+// its order; the held table is named on the status lines. On SQLite the
+// holder has the whole database: every document waits with the first, and
+// a pass that left them queued pauses, never rests as an idle one. The rows
+// are let go as the second pass comes to the first document held back (a
+// hold of about 20 seconds: two looks at each held row in the first pass,
+// of BREVANT_LOCK_TRY_SECONDS each); a longer one only repeats the first
+// pass.
+TEST_P(Faults, HeldRowsInAContinuousRunHoldBackOnlyTheirDocuments) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  // The documents queued before the daemon starts, then at the second pass,
+  // each with whether it needs a held row.
+  struct Doc {
+    long number;
+    int seconds_ago;  // its stamp
+    long customer;
+    int lines;  // 2: it sells the held product too
+    bool far_branch;
+    bool needs;
+  };
+  const Doc before[] = {{7901, 900, 7951, 1, false, true},  {7902, 890, 7952, 2, false, true},
+                        {7903, 880, 7953, 1, true, true},   {7904, 870, 7954, 1, false, true},
+                        {7905, 860, 7955, 1, false, false}, {7906, 850, 7952, 1, false, false},
+                        {7907, 845, 7951, 1, false, true},  {7908, 844, 7959, 2, false, true},
+                        {7909, 843, 7960, 1, true, true}};
+  // Queued at the second pass's start: those needing no held row stamped
+  // before the ones held back, so the pass takes them before the rows go.
+  const Doc during[] = {{7911, 840, 7951, 1, false, true},  {7912, 830, 7956, 2, false, true},
+                        {7913, 820, 7957, 1, true, true},   {7914, 950, 7958, 1, false, false},
+                        {7915, 940, 7952, 1, false, false}};
+  const long queue_row = 7904;  // its own queue row held
+  auto queue = [&](const Doc& d) {
+    invoice(d.number, d.seconds_ago, d.lines);
+    own_customer(d.number, d.customer);
+    if (d.far_branch) db_->exec("UPDATE KVENTA SET kvensucu = 5 WHERE kvennro = " + std::to_string(d.number));
+    qv_commit();
+  };
+  for (const Doc& d : before) queue(d);
+  if (sqlite)  // the whole database is held: nothing can be queued meanwhile
+    for (const Doc& d : during) queue(d);
+  auto holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+  ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+  const std::vector<std::string> holds =
+      sqlite ? std::vector<std::string>{"UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 7951"}
+             : std::vector<std::string>{
+                   "UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 7951",
+                   "UPDATE PRODUC SET Cod_famili = Cod_famili WHERE Cod_prod = 1002",
+                   "UPDATE STKDEP SET Stk_deposi = Stk_deposi WHERE Cod_prod = 1002",
+                   "UPDATE SUCU SET SucuNom = SucuNom WHERE SucuCod = 5",
+                   "UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = " +
+                       std::to_string(queue_row),
+                   "LOCK TABLE USUARI IN EXCLUSIVE MODE"};
+  for (const std::string& h : holds) ASSERT_TRUE(holder->exec(h)) << h << ": " << holder->last_error();
+  // Which pass confirmed each document, and whether the rows were held then.
+  int pass = 0;
+  size_t lines_at_release = 0;
+  std::map<long, int> confirmed_in;
+  std::map<long, bool> while_held;
+  std::vector<long> confirmed;
+  steps_.on_pass = [&](const DateTime&) {
+    ++pass;
+    if (pass == 2 && !sqlite)
+      for (const Doc& d : during) queue(d);
+    if (pass == 3) operator_->keys("666");  // the operator's stop in this pass's rest
+  };
+  steps_.confirm = [&](const std::string& type, long number, long& error) {
+    order_.push_back(number);
+    if (pass == 2 && holder && (sqlite || number == before[0].number)) {
+      lines_at_release = operator_->statuses().size();
+      if (sqlite) holder->exec("ROLLBACK");
+      holder.reset();
+    }
+    pdaem2015(type, number, error);
+    if (error != 0) return;
+    confirmed.push_back(number);
+    confirmed_in[number] = pass;
+    while_held[number] = holder != nullptr;
+  };
+  std::string mode;  // continuous
+  Date day;
+  pdem2015(mode, day, steps_);
+  holder.reset();
+  ASSERT_EQ(pass, 3);
+  auto check = [&](const Doc& d, int queued_in) {
+    SCOPED_TRACE(d.number);
+    EXPECT_EQ(status_of(d.number), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d.number)), 1);
+    if (sqlite || d.needs) {
+      EXPECT_FALSE(while_held[d.number]);
+      EXPECT_EQ(confirmed_in[d.number], 2);
+    } else {
+      EXPECT_TRUE(while_held[d.number]);
+      EXPECT_EQ(confirmed_in[d.number], queued_in);
+    }
+  };
+  for (const Doc& d : before) check(d, 1);
+  for (const Doc& d : during) check(d, 2);
+  // Those held back, each after the one before it needing the same row.
+  auto position = [&](long d) { return std::find(confirmed.begin(), confirmed.end(), d) - confirmed.begin(); };
+  for (auto [first, then] : {std::pair{7901L, 7907L}, {7907L, 7911L}, {7902L, 7908L}, {7908L, 7912L}, {7903L, 7909L},
+                             {7909L, 7913L}})
+    EXPECT_LT(position(first), position(then)) << first << " " << then;
+  if (sqlite) {
+    EXPECT_EQ(confirmed, (std::vector<long>{7914, 7915, 7901, 7902, 7903, 7904, 7905, 7906, 7907, 7908, 7909, 7911,
+                                            7912, 7913}));
+  }
+  // Every document once; a pass that left documents queued is no idle pass.
+  EXPECT_EQ(confirmed.size(), std::size(before) + std::size(during));
+  EXPECT_EQ(statuses_saying("El Demonio Descansa") - statuses_saying("El Demonio Descansa", lines_at_release), 0);
+  EXPECT_EQ(statuses_saying("retenido desde"), 0);
+  EXPECT_EQ(statuses_saying("fila de LOGIN"), 0);
+  if (!sqlite) {
+    auto shown = [](long d) { return "FC     " + qv_rjust(d, 8); };
+    EXPECT_EQ(statuses_saying(shown(7901) + " en espera (P26384 fila de DEUDOR reservada por otro)"), 2);
+    EXPECT_EQ(statuses_saying(shown(7903) + " en espera (P07436 fila de SUCU reservada por otro)"), 2);
+    EXPECT_EQ(statuses_saying(shown(queue_row) + " en espera (P07433 fila de KVENTA reservada por otro)"), 2);
+    // The product's row or its depot row, whichever the stock's lock meets first.
+    long by_product = 0;
+    for (const std::string& line : operator_->statuses())
+      if (line.find(shown(7902) + " en espera (P") != std::string::npos &&
+          (line.find(" fila de PRODUC reservada por otro)") != std::string::npos ||
+           line.find(" fila de STKDEP reservada por otro)") != std::string::npos))
+        ++by_product;
+    EXPECT_EQ(by_product, 2);
+    // Those held back untried by the one before them, at its first look and
+    // at the end of the pass.
+    EXPECT_EQ(statuses_saying(shown(7907) + " en espera (con " + shown(7901) + ", P26384 fila de DEUDOR"), 2);
+    EXPECT_EQ(statuses_saying(shown(7909) + " en espera (con " + shown(7903) + ", P07436 fila de SUCU"), 2);
+    EXPECT_EQ(statuses_saying(shown(7908) + " en espera (con " + shown(7902) + ", P"), 2);
+    EXPECT_EQ(statuses_saying(" en espera ("), 2 * 7);
+    EXPECT_EQ(statuses_saying("(P09012 fila de USUARI reservada por otro más de 2 segundos)"), 2);
+  }
+}
+
+// SIGTERM while the daemon looks at a held row: the look ends at once, the
+// document stays queued, the daemon gives its workstation back and ends
+// with 0 while the row is still held, and it says a stop, not a wait that
+// goes on.
+TEST_P(Faults, StopSignalDuringAHoldEndsTheDaemonAsAStop) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "the server's own wait for a row is PostgreSQL's";
+  invoice(7951, 600);
+  invoice(7952, 590);
+  const std::string log = ::testing::TempDir() + "daemon_said_" + brevant::testing::unique_suffix();
+  std::remove(log.c_str());
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT 1")) << holder.last_error();
+  ASSERT_TRUE(holder.exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7951"));
+  qv_csend();
+  pid_t pid = start_daemon(*db_, nullptr, "", {"", "", log});
+  // The server shows the daemon waiting for the row (in this test's
+  // database: other tests' run beside it on the server).
+  RawConnection watch(db_->connect_string(), db_->session_setup(), true);
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    waiting = watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+                          "current_database() AND query LIKE '%KVENTA%'") == "1";
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(waiting);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(exit_code_of(pid), 0);
+  // Ended while the row is still held.
+  EXPECT_TRUE(holder.exec("SELECT 1"));
+  db_->reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+  EXPECT_EQ(status_of(7951), 0);
+  EXPECT_EQ(traces_of(7951), 0);
+  const std::string said = taken_text(log);
+  EXPECT_NE(said.find("Detención pedida: el Demonio deja de esperar una fila de KVENTA reservada por otro y FC      "
+                      "   7951 queda pendiente"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("sigue con"), std::string::npos) << said;
+  EXPECT_EQ(said.find("en espera (P07433 detención"), std::string::npos) << said;
 }
 
 // A fatal stop of the daemon's own, while its connection works, still runs
@@ -675,14 +889,8 @@ ChildRun run_daemon_saying(const std::string& connect) {
     qv_csend();
     std::_Exit(outcome);
   }
-  ChildRun r{exit_code_of(pid), ""};
-  if (std::FILE* f = std::fopen(file.c_str(), "r")) {
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, f)) r.said += buf;
-    std::fclose(f);
-  }
-  std::remove(file.c_str());
-  return r;
+  const int code = exit_code_of(pid);
+  return {code, taken_text(file)};
 }
 
 // The connection string of the daemon's own runs, with the test's schema.
@@ -1185,13 +1393,7 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
   std::remove((said_file + ".failed").c_str());
   EXPECT_TRUE(server_->start_again());
   EXPECT_EQ(exit_code_of(next), 0);
-  std::string said;
-  if (std::FILE* f = std::fopen(said_file.c_str(), "r")) {
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, f)) said += buf;
-    std::fclose(f);
-  }
-  std::remove(said_file.c_str());
+  const std::string said = taken_text(said_file);
   EXPECT_NE(said.find("Sin conexión al servidor ("), std::string::npos) << said;
   EXPECT_NE(said.find("El demonio registrado en el Puesto CAJA01 ya no corre"), std::string::npos) << said;
 
@@ -1348,13 +1550,8 @@ TEST_F(ServerRestart, AnOutageWhileTheDaemonRestsIsSurvivedInEveryStep) {
     make_file(files + ".queued");
     EXPECT_EQ(exit_code_of(pid), 0);
 
-    std::string said;
-    if (std::FILE* f = std::fopen((files + ".said").c_str(), "r")) {
-      char buf[1024];
-      while (std::fgets(buf, sizeof buf, f)) said += buf;
-      std::fclose(f);
-    }
-    for (const char* end : {".resting", ".stopped", ".queued", ".said"}) std::remove((files + end).c_str());
+    const std::string said = taken_text(files + ".said");
+    for (const char* end : {".resting", ".stopped", ".queued"}) std::remove((files + end).c_str());
     EXPECT_NE(said.find(std::string("Conexión perdida con el servidor ") + c.step), std::string::npos) << said;
     EXPECT_NE(said.find(std::string(" s (") + c.step), std::string::npos) << said;  // an attempt's line
     EXPECT_NE(said.find("Conexión al servidor restablecida"), std::string::npos) << said;

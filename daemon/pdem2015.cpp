@@ -39,12 +39,13 @@ const StatementDef P08492 = {
     {},
     10};
 // Pending rows by time stamp; the lower bound keeps the scan to recent rows.
-// The customer tells which documents wait with one deferred by a held row.
+// The customer and the branch tell which documents a held customer's or
+// branch's row holds back.
 const StatementDef P08493 = {
     "P08493",
-    "SELECT kvenstatus, kvenTimeSt, kventip, kvennro, Nro_deudor FROM KVENTA "
+    "SELECT kvenstatus, kvenTimeSt, kventip, kvennro, Nro_deudor, kvensucu FROM KVENTA "
     "WHERE kvenTimeSt >= ? AND kvenstatus = 0 ORDER BY kvenTimeSt",
-    {b_long(5), b_datetime(), b_char(7), b_long(7), b_long(6)},
+    {b_long(5), b_datetime(), b_char(7), b_long(7), b_long(6), b_short(4)},
     {b_datetime()},
     10};
 
@@ -83,7 +84,7 @@ const StatementDef P08496 = {"P08496",
 
 // The products a queued document's lines name and the invoices a credit
 // note's lines credit: read only in a pass where a held row deferred a
-// document, to know which later ones wait with it.
+// document, to know which later ones it holds back.
 const StatementDef P08497 = {"P08497",
                              "SELECT Cod_prod, kvenasotip, kvenasonro FROM KVENTA1 WHERE kventip = ? AND kvennro = ?",
                              {b_dec(15, 0), b_char(7), b_long(7)},
@@ -154,11 +155,11 @@ bool sunday_window(const DateTime& t) {
 }
 
 // One queued document handed to the confirmation: confirmed, refused (its
-// work rolled back, `error` says why) or deferred (rolled back, left queued
-// for a later pass because a row stayed locked past the bound).
+// work rolled back, `error` says why) or deferred (rolled back, left queued:
+// a row stayed locked past its look, or it waits for its invoice).
 enum class Outcome { Confirmed, Refused, Deferred };
-// A row another connection held past the wait in force: the table of the
-// statement that waited for it.
+// A row another connection held past the look (`held`), or whose wait a
+// stop request ended: the table the lock was met on.
 struct HeldRow {
   bool held = false;
   std::string table;
@@ -335,8 +336,17 @@ double daemon_delay_minutes(const Date& beat_date, double beat_tenths, const Dat
 
 namespace {
 
+// Since when a document is held back by a row another connection holds,
+// from pass to pass, and whether its hold past BREVANT_LOCK_WAIT_SECONDS
+// was said.
+struct HeldSince {
+  std::chrono::steady_clock::time_point first;  // real time: the other connection lives outside the program's clock
+  DateTime since;
+  bool said = false;
+};
+
 // What a pass knows of the run: the mode, the day worked on, the scan's
-// start and where it may reach back to.
+// start and where it may reach back to, and the documents held back.
 struct Run {
   std::string& mode;
   const CycleSteps& steps;
@@ -345,6 +355,7 @@ struct Run {
   DateTime end_of_day;
   bool day_given = false;
   DateTime oneshot_floor;
+  std::map<DocumentKey, HeldSince> held;
 };
 
 // A document's first look at a held row: BREVANT_LOCK_TRY_SECONDS, never
@@ -366,6 +377,7 @@ struct Queued {
   DateTime stamp;
   bool by_key = false;  // taken by its key for a credit note waiting for it
   long customer = 0;
+  long branch = 0;
 };
 
 // The daemon watch: this daemon's heartbeat, then each late sibling's alarm
@@ -441,7 +453,7 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
     if (!is_handled_type(type)) return Row::Next;
     DateTime stamp = r.dt(2);
     if (one_shot(run.mode) && run.day_given && stamp > run.end_of_day) return Row::Next;
-    pending.push_back({type, r.i(4), stamp, false, r.i(5)});
+    pending.push_back({type, r.i(4), stamp, false, r.i(5), r.i(6)});
     return Row::Next;
   });
   doing = "al contar la cola";
@@ -470,63 +482,115 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
   return pending;
 }
 
-// A document deferred by a held row, as a later one deferred with it names
-// it on the status line.
+// A document deferred by a held row, as a later one it holds back names it
+// on the status line.
 struct HeldBy {
   std::string document;  // its key as shown
   std::string reason;    // the statement and the held row
+  std::string table;     // the table of the held row
 };
 
-// What the documents a held row deferred name, so that a later document of
-// the pass that names the same is deferred with them without trying: their
-// customers (a customer's documents keep their order), their own queue rows
-// and the invoices their credit notes credit (a note stays after its
-// invoice and after the invoice's earlier notes), the products of one that
-// met a held row of the stock, and on SQLite, whose lock is the whole
-// database's, every document.
+// What a row held in a table the confirmation locks or writes says of the
+// other documents that would meet it: whose row it is, by what the queue or
+// the lines name. The one list the deferral reads: a table not in it holds
+// back only the document that met it.
+enum class HeldKey {
+  Customer,    // the customer's row: the documents naming that customer
+  Product,     // a product's row or depot row: the documents selling the product held (tried to tell which)
+  AnyProduct,  // a row of the product's lots or movements: the documents selling any of its products
+  Branch,      // the branch's row the confirmation stamps: the documents of that branch
+  Document,    // the document's own rows: its queue row and lines, its DOCUME row and instalments
+};
+const std::map<std::string, HeldKey>& held_keys() {
+  static const std::map<std::string, HeldKey> keys = {
+      {"DEUDOR", HeldKey::Customer},    {"PRODUC", HeldKey::Product},     {"STKDEP", HeldKey::Product},
+      {"STKLOT", HeldKey::AnyProduct},  {"LOTDEP", HeldKey::AnyProduct},  {"LOTES", HeldKey::AnyProduct},
+      {"STKMOV", HeldKey::AnyProduct},  {"SUCU", HeldKey::Branch},        {"KVENTA", HeldKey::Document},
+      {"KVENTA1", HeldKey::Document},   {"DOCUME", HeldKey::Document},    {"VENCIM", HeldKey::Document},
+  };
+  return keys;
+}
+
+// Which later documents of a round (the pass's list, or the deferred ones
+// tried again at its end) a held row holds back untried, by what the
+// documents it deferred need: a held customer's row, that customer's
+// documents; a held product's, those selling it; a held branch's, that
+// branch's; and the documents that must follow a deferred one: a later one
+// of its queue row, a credit note of its invoice, a credit note of its
+// customer (a note raises the customer's credit window, which each document
+// caps at the customer's ceiling, so it comes after the invoices before it).
+// Nothing more spreads: the customer of a document deferred for its product
+// holds back no other of that customer's invoices. On SQLite, whose lock is
+// the whole database's, every document. A row of a table no document is
+// named by (a journal entry's) leaves the later documents of the round a
+// look without a wait: held, each is deferred at once.
 class HeldNames {
  public:
   explicit HeldNames(Procedure& p) : p_(p) {}
-  bool empty() const { return !all_ && customers_.empty() && documents_.empty() && products_.empty(); }
+  bool empty() const {
+    return !all_ && documents_.empty() && customers_.empty() && noting_.empty() && branches_.empty() &&
+           products_.empty();
+  }
+  bool brief_looks() const { return brief_; }
   void clear() {
     all_.reset();
+    brief_ = false;
     customers_.clear();
+    noting_.clear();
+    branches_.clear();
     products_.clear();
     documents_.clear();
   }
-  // The document `d` met a row held in `table`.
-  void add(Queued& d, const HeldBy& by, const std::string& table, bool whole_database) {
+  // The document `d` met a row held in `by.table`.
+  void add(Queued& d, const HeldBy& by, bool whole_database) {
     if (whole_database && !all_) all_ = by;
-    if (!whole_database && stock_table(table)) {
-      // A product's row and its depot rows tell which of the document's
-      // products is held; any other table of the stock, all of them.
-      const StatementDef* probe = table == "PRODUC" ? &P08498 : table == "STKDEP" ? &P08499 : nullptr;
-      for (long long product : names_of(d).products)
-        if (!probe || product_held(*probe, product)) products_.emplace(product, by);
+    const auto key = held_keys().find(by.table);
+    if (!whole_database && key == held_keys().end()) brief_ = true;
+    if (!whole_database && key != held_keys().end()) {
+      switch (key->second) {
+        case HeldKey::Customer:
+          if (d.customer != 0) customers_.emplace(d.customer, by);
+          break;
+        case HeldKey::Branch:
+          if (d.branch != 0) branches_.emplace(d.branch, by);
+          break;
+        case HeldKey::Product:
+        case HeldKey::AnyProduct: {
+          // A product's row and its depot rows tell which of the document's
+          // products is held; the other tables of the stock, all of them.
+          const StatementDef* probe =
+              key->second == HeldKey::AnyProduct ? nullptr : by.table == "PRODUC" ? &P08498 : &P08499;
+          for (long long product : names_of(d).products)
+            if (!probe || product_held(*probe, product)) products_.emplace(product, by);
+          break;
+        }
+        case HeldKey::Document:
+          break;
+      }
     }
     add_with(d, by);
   }
-  // The document `d`, deferred with another, names what it names too.
+  // The document `d`, deferred by a held row or held back by another: the
+  // documents that must follow it.
   void add_with(Queued& d, const HeldBy& by) {
-    if (d.customer != 0) customers_.emplace(d.customer, by);
     documents_.emplace(key_of(d.type, d.number), by);
+    if (d.customer != 0) noting_.emplace(d.customer, by);
     if (note(d))
       for (const DocumentKey& invoice : names_of(d).invoices) documents_.emplace(invoice, by);
   }
-  // Whether a row held in `table` is one of those named above: a
-  // customer's, a queue row, an invoice's or the stock's. A row of any other
-  // table (a branch's, the balances) may be one every document meets.
-  static bool names_table(const std::string& table) {
-    static const std::set<std::string> named = {"DEUDOR", "KVENTA", "KVENTA1", "DOCUME", "VENCIM"};
-    return named.count(table) > 0 || stock_table(table);
-  }
-  // The deferred document `d` waits with, or null. Reads `d`'s lines only
-  // when a held product or a deferred invoice could be among them.
+  // The deferred document `d` is held back by, or null. Reads `d`'s lines
+  // only when a held product or a deferred invoice could be among them.
   const HeldBy* match(Queued& d) {
     if (all_) return &*all_;
-    if (auto c = customers_.find(d.customer); d.customer != 0 && c != customers_.end()) return &c->second;
     if (auto k = documents_.find(key_of(d.type, d.number)); k != documents_.end()) return &k->second;
-    const bool by_invoice = note(d) && !documents_.empty();
+    // A ticket moves no customer's balance: a held customer's row holds it
+    // not back.
+    if (auto c = customers_.find(d.customer); d.customer != 0 && !ticket(d) && c != customers_.end())
+      return &c->second;
+    if (auto b = branches_.find(d.branch); d.branch != 0 && b != branches_.end()) return &b->second;
+    const bool by_note = note(d);
+    if (auto c = noting_.find(d.customer); by_note && d.customer != 0 && c != noting_.end()) return &c->second;
+    const bool by_invoice = by_note && !documents_.empty();
     if (products_.empty() && !by_invoice) return nullptr;
     const Names& n = names_of(d);
     for (long long product : n.products)
@@ -543,12 +607,7 @@ class HeldNames {
     std::vector<DocumentKey> invoices;
   };
   static bool note(const Queued& d) { return d.type.rfind("NC", 0) == 0; }
-  // The tables a stock posting locks and writes: a row held there is a
-  // product's, which the other documents selling it would meet too.
-  static bool stock_table(const std::string& table) {
-    static const std::set<std::string> stock = {"PRODUC", "STKDEP", "STKLOT", "LOTDEP", "LOTES", "STKMOV"};
-    return stock.count(table) > 0;
-  }
+  static bool ticket(const Queued& d) { return d.type.rfind("TI", 0) == 0; }
   // Whether the row `probe` locks for `product` is held by another now,
   // tried without a wait in a transaction of its own, rolled back.
   bool product_held(const StatementDef& probe, long long product) {
@@ -585,7 +644,10 @@ class HeldNames {
   }
   Procedure& p_;
   std::optional<HeldBy> all_;
-  std::map<long, HeldBy> customers_;
+  bool brief_ = false;
+  std::map<long, HeldBy> customers_;  // held customers' rows
+  std::map<long, HeldBy> noting_;     // customers of deferred documents, for their credit notes
+  std::map<long, HeldBy> branches_;
   std::map<long long, HeldBy> products_;
   std::map<DocumentKey, HeldBy> documents_;
   std::map<DocumentKey, Names> names_;
@@ -598,67 +660,54 @@ bool lock_is_whole_database() {
 }
 
 // What a held row is, as the status line says it.
-std::string held_thing(const HeldRow& held) {
-  const std::string table = held.table.empty() ? "la base de datos" : held.table;
+std::string held_thing(const std::string& held_table) {
+  const std::string table = held_table.empty() ? "la base de datos" : held_table;
   return lock_is_whole_database() ? "la base de datos, que otra conexión tiene para escribir (" + table + ")"
                                   : "una fila de " + table + " reservada por otro";
 }
 
-// The steps in which a document waits for a held row: each a few seconds,
-// so a longer wait is said on the status line.
-constexpr double k_wait_step_seconds = 3;
-
-// A document that may wait `whole` seconds for a held row: its first look
-// (BREVANT_LOCK_TRY_SECONDS), or, deferred by a held row, its try at the
-// end of the pass (BREVANT_LOCK_WAIT_SECONDS: nothing else waits behind it
-// now). A first short step, the document rolled back and begun again after
-// it, then the rest of the wait in one; a wait past its first step is said
-// with the table, the document and when the wait ends, and so is the row
-// let go. A row held past it is said with `said_seconds` (see
-// LockWaitBound).
-Outcome confirm_waiting(const CycleSteps& steps, const Queued& d, long whole, long said_seconds, long& error,
-                        std::string& reason, DocumentKey& awaited, HeldRow& held) {
-  const auto began = std::chrono::steady_clock::now();
-  auto waited = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
-  std::string said;
-  for (;;) {
-    Outcome outcome;
-    {
-      // The first step is short, so a longer wait is said; once said, the
-      // rest of the wait is one step, the document not begun again.
-      LockWaitBound bound(std::min(said.empty() ? k_wait_step_seconds : whole, std::max(whole - waited(), 0.0)),
-                          said_seconds);
-      outcome = confirm_one(steps, d.type, d.number, error, reason, awaited, held);
-    }
-    // What is left must be worth a step: a lock met at the very end of the
-    // wait is not tried again for a moment's rest.
-    const bool again = outcome == Outcome::Deferred && held.held && !stop_requested() && whole - waited() > 0.25;
-    if (!again) {
-      if (!said.empty() && !(outcome == Outcome::Deferred && held.held))
-        qv_msgw("El Demonio dejó de esperar " + said + " tras " + std::to_string(std::lround(waited())) +
-                " segundos: sigue con " + shown_key(d.type, d.number));
-      return outcome;
-    }
-    if (said.empty()) {
-      said = held_thing(held);
-      qv_msgw("El Demonio espera " + said + " para " + shown_key(d.type, d.number) + ", hasta las " +
-              hhmmss(clock().now().add_seconds(static_cast<long long>(std::ceil(whole - waited())))));
-    }
-  }
+// The document `d`, deferred by a held row (of `table`), is still held
+// back: since when is kept from pass to pass, and once past
+// BREVANT_LOCK_WAIT_SECONDS that is said on the status line and in the
+// audit, once. It is never refused for it: it stays queued.
+void note_held_back(Run& run, const Queued& d, const std::string& table, std::set<DocumentKey>& still) {
+  const DocumentKey key = key_of(d.type, d.number);
+  still.insert(key);
+  const auto now = std::chrono::steady_clock::now();
+  HeldSince& h = run.held.try_emplace(key, HeldSince{now, clock().now()}).first->second;
+  const long bound = lock_wait_seconds();
+  if (h.said || std::chrono::duration<double>(now - h.first).count() < bound) return;
+  h.said = true;
+  const std::string text = "Comprobante " + shown_key(d.type, d.number) + " retenido desde " + timestart_text(h.since) +
+                           " por " + held_thing(table) + ", más de " + std::to_string(bound) +
+                           " segundos: sigue pendiente hasta que se libere";
+  qv_msgw(text);
+  // The audit's text, within its 80 characters.
+  const std::string audit = "Retenido: " + shown_key(d.type, d.number) + " por " +
+                            (lock_is_whole_database() ? std::string("la base de datos") : "una fila de " + table) +
+                            " desde " + timestart_text(h.since);
+  const BriefSteps brief;
+  outside_document("al registrar la espera de " + shown_key(d.type, d.number), [&] { paudit(666, audit); });
 }
 
+// What a pass left queued because of held rows.
+struct HeldLeft {
+  bool any = false;           // documents deferred by a held row are left queued
+  bool within_bound = false;  // one of them held back for less than BREVANT_LOCK_WAIT_SECONDS
+};
+
 // The confirmation loop over the pass's documents. A document that meets a
-// row another connection holds waits for it only BREVANT_LOCK_TRY_SECONDS:
-// it is rolled back and left for the end of the pass, and the later
-// documents that name what it names wait with it untried. Once the list is
-// done, those are tried again in their order, each waiting up to
-// BREVANT_LOCK_WAIT_SECONDS; one still held is left for the next pass, and
-// so are the later ones naming it (all of them, when its row is of a table
-// no document is named by). `first_confirmed` and `last_confirmed`
-// come back with the span of the stamps confirmed; true when a stop request
-// ended the pass.
+// row another connection holds waits for it only BREVANT_LOCK_TRY_SECONDS
+// (its look): it is rolled back, left queued and the pass goes on; the
+// later documents it holds back (see HeldNames) are deferred with it
+// untried. Once the list is done, the deferred ones are tried again in
+// their order, each with the same look; those still held stay queued for
+// the next pass, which tries them again. Nothing waits longer.
+// `first_confirmed` and `last_confirmed` come back with the span of the
+// stamps confirmed, `left` with what held rows left; true when a stop
+// request ended the pass.
 bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime& scan_start,
-                   DateTime& first_confirmed, DateTime& last_confirmed, std::string& doing) {
+                   DateTime& first_confirmed, DateTime& last_confirmed, HeldLeft& left, std::string& doing) {
   // Each document's commit begins the next one's transaction, and the
   // master data one document reads answers the next ones for a while.
   ChainedCommits chained;
@@ -672,11 +721,16 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
   std::set<DocumentKey> in_pass;
   for (const Queued& d : pending) in_pass.insert(key_of(d.type, d.number));
   // The documents a held row deferred to the end of the pass, in their
-  // order, and what they name; at the end, what the ones left name.
+  // order, and what they hold back; at the end, what the ones left hold
+  // back. The documents still held back when the pass ends.
   std::vector<Queued> deferred;
   HeldNames held_names(run.p);
+  std::set<DocumentKey> still;
   bool at_end = false;
-  const long look = first_look_seconds();
+  // Since when each document is held back is kept only for those still so.
+  const auto keep_held_back = [&] {
+    for (auto h = run.held.begin(); h != run.held.end();) h = still.count(h->first) ? std::next(h) : run.held.erase(h);
+  };
   for (;;) {
     if (work.empty()) {
       if (at_end || deferred.empty()) break;
@@ -684,11 +738,15 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       work.assign(deferred.begin(), deferred.end());
       deferred.clear();
       held_names.clear();
+      still.clear();
     }
     Queued d = work.front();
     work.pop_front();
     // A stop request ends the pass after the document being confirmed.
-    if (stop_requested()) return true;
+    if (stop_requested()) {
+      keep_held_back();
+      return true;
+    }
     doing = "al confirmar " + shown_key(d.type, d.number);
     const char* const later = at_end ? "queda pendiente" : "se deja para el final de la pasada";
     if (!held_names.empty()) {
@@ -697,6 +755,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
         held_names.add_with(d, with);
         qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (con " + with.document + ", " +
                 with.reason + "): " + later);
+        note_held_back(run, d, with.table, still);
         if (!at_end) deferred.push_back(d);
         continue;
       }
@@ -706,18 +765,26 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
     DocumentKey awaited;
     HeldRow held;
     Outcome outcome;
-    const long whole = at_end ? lock_wait_seconds() : look;
-    outcome = confirm_waiting(run.steps, d, whole, at_end ? whole : 0, error, reason, awaited, held);
+    {
+      LockWaitBound look(held_names.brief_looks() ? 0.0 : static_cast<double>(first_look_seconds()), 0);
+      outcome = confirm_one(run.steps, d.type, d.number, error, reason, awaited, held);
+    }
     if (outcome == Outcome::Deferred && held.held) {
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): " + later);
-      // Held past its whole wait on a row no document is named by, the rest
-      // of the pass would each wait as long for it: they are left for the
-      // next pass untried, as the whole database's lock leaves them.
-      const bool everyone = lock_is_whole_database() || (at_end && !HeldNames::names_table(held.table));
-      held_names.add(d, {shown_key(d.type, d.number), reason}, held.table, everyone);
+      held_names.add(d, {shown_key(d.type, d.number), reason, held.table}, lock_is_whole_database());
+      note_held_back(run, d, held.table, still);
       if (!at_end) deferred.push_back(d);
       continue;
     }
+    if (outcome == Outcome::Deferred && awaited.first.empty() && stop_requested()) {
+      // A stop request ended the look: the document stays queued and the
+      // pass ends.
+      qv_msgw("Detención pedida: el Demonio deja de esperar " + held_thing(held.table) + " y " +
+              shown_key(d.type, d.number) + " queda pendiente (" + reason + ")");
+      keep_held_back();
+      return true;
+    }
+    run.held.erase(key_of(d.type, d.number));
     if (outcome == Outcome::Deferred) {
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
       if (awaited.first.empty()) continue;
@@ -768,16 +835,22 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       paudit(666, text);
     });
   }
+  keep_held_back();
+  left.any = !still.empty();
+  left.within_bound = std::any_of(run.held.begin(), run.held.end(), [](const auto& h) { return !h.second.said; });
   return false;
 }
 
 enum class AfterPass { NextPass, Stop };
 
 // After a pass: at once again while the queue keeps up, a pause when
-// something was confirmed, else the rest, the night's prices and the
-// Sunday pause. Moves the scan's start.
+// something was confirmed or held rows left documents queued (no idle pass:
+// they are tried again after it), else the rest, the night's prices and the
+// Sunday pause. A one-shot run whose documents are all held back past
+// BREVANT_LOCK_WAIT_SECONDS leaves them queued and ends as an idle pass
+// does. Moves the scan's start.
 AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& first_confirmed,
-                          const DateTime& last_confirmed, long sunday_off) {
+                          const DateTime& last_confirmed, const HeldLeft& left, long sunday_off) {
   const DateTime pass_end = clock().now();
   long long elapsed = pass_end.epoch_seconds() - pass_start.epoch_seconds();
   long long span = first_confirmed.empty() ? 0 : last_confirmed.epoch_seconds() - first_confirmed.epoch_seconds();
@@ -789,6 +862,12 @@ AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& 
     qv_msgw("El Demonio hace una Pausa . . .");
     bool stop = wait_with_stop(10);
     run.start_time = first_confirmed.add_seconds(-600);
+    return stop ? AfterPass::Stop : AfterPass::NextPass;
+  }
+  if (left.any && (left.within_bound || !one_shot(run.mode))) {
+    qv_msgw("El Demonio hace una Pausa . . .");
+    bool stop = wait_with_stop(10);
+    run.start_time = pass_end.add_seconds(-300);
     return stop ? AfterPass::Stop : AfterPass::NextPass;
   }
   qv_msgw("El Demonio Descansa . . .");
@@ -856,6 +935,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
   for (;;) {
     DateTime pass_start;
     DateTime first_confirmed, last_confirmed;
+    HeldLeft left;
     std::string doing = "al empezar la pasada";
     bool stopped = false;
     try {
@@ -872,7 +952,7 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       }
       DateTime scan_start;
       const std::vector<Queued> pending = read_queue(run, pass_start, scan_start, doing);
-      stopped = confirm_queue(run, pending, scan_start, first_confirmed, last_confirmed, doing);
+      stopped = confirm_queue(run, pending, scan_start, first_confirmed, last_confirmed, left, doing);
     } catch (const DataUnitError& e) {
       if (e.fault != DataFault::Connection) throw;
       qv_rollback();
@@ -880,7 +960,8 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
       continue;
     }
     if (stopped) return;
-    if (rest_after_pass(run, pass_start, first_confirmed, last_confirmed, sunday_off) == AfterPass::Stop) return;
+    if (rest_after_pass(run, pass_start, first_confirmed, last_confirmed, left, sunday_off) == AfterPass::Stop)
+      return;
   }
 }
 

@@ -472,7 +472,7 @@ TEST_P(Cycle, AHeldDaemonRowIsWaitedForPastAShorterStatementLimit) {
   unsetenv("BREVANT_QUERY_TIMEOUT_SECONDS");
   EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
   EXPECT_EQ(statuses_starting("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada (P09012 "
-                              "fila reservada por otro más de 2 segundos)"),
+                              "fila de USUARI reservada por otro más de 2 segundos)"),
             1);
   EXPECT_EQ(statuses_starting("Conexión perdida"), 0);
 }

@@ -256,17 +256,33 @@ TEST_P(Drivers, AShorterLockBoundHandsTheHeldTableToTheUnit) {
   }
   ASSERT_TRUE(other.exec("UPDATE qvt_item SET qty = 5 WHERE code = 1")) << other.last_error();
   setenv("BREVANT_LOCK_WAIT_SECONDS", "60", 1);
+  // A read for update whose select list reads another table first: the
+  // held row is of the table it locks, never of its subquery's.
+  static const StatementDef lock_read = {
+      "T09990",
+      "SELECT code, (SELECT COUNT(*) FROM qvt_child C WHERE C.code = I.code) FROM qvt_item I "
+      "WHERE code = ? FOR UPDATE OF qty",
+      {b_long(6), b_long(6)},
+      {b_long(6)}};
   struct Case {
     long said_seconds;
     const char* reason;
-  } cases[] = {{0, "fila reservada por otro"}, {1, "fila reservada por otro más de 1 segundos"}};
+    bool by_lock_read;
+  } cases[] = {{0, "fila de QVT_ITEM reservada por otro", false},
+               {1, "fila de QVT_ITEM reservada por otro más de 1 segundos", false},
+               {0, "fila de QVT_ITEM reservada por otro", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     try {
       LockWaitBound bound(1, c.said_seconds);
       FaultScope scope(FaultScope::Document);
-      Statement upd(k_upd, "TEST", 1);
-      upd.set(1, 1).set(2, 1L).execute();
+      if (c.by_lock_read) {
+        Statement read(lock_read, "TEST", 1);
+        read.set(1, 1L).fetch_first();
+      } else {
+        Statement upd(k_upd, "TEST", 1);
+        upd.set(1, 1).set(2, 1L).execute();
+      }
       ADD_FAILURE() << "a row held past the bound must not end as success";
     } catch (const DataUnitError& e) {
       EXPECT_EQ(e.fault, DataFault::Lock);

@@ -89,10 +89,8 @@ void hand_to_scope(DataFault fault, const std::string& reason, bool held_row = f
                      (fault != DataFault::Connection && level == FaultScope::Document);
   if (!taken) return;
   DataUnitError e(fault, 0, g_current_statement, reason);
-  if (held_row) {
-    e.held_row = true;
-    e.table = QV_DB_FailedTable(hconn_default);
-  }
+  e.held_row = held_row;
+  if (fault == DataFault::Lock) e.table = QV_DB_FailedTable(hconn_default);
   throw e;
 }
 
@@ -142,11 +140,13 @@ double lock_bound_seconds() {
   return g_bound_seconds >= 0 ? std::min(g_bound_seconds, whole) : whole;
 }
 
-// The text of a row held past the wait in force.
+// The text of a row held past the wait in force, naming its table.
 std::string held_row_text() {
   const long said = g_bound_seconds >= 0 ? g_bound_said : lock_wait_seconds();
-  if (said <= 0) return "fila reservada por otro";
-  return "fila reservada por otro más de " + std::to_string(said) + " segundos";
+  const std::string table = QV_DB_FailedTable(hconn_default);
+  const std::string row = table.empty() ? "fila reservada por otro" : "fila de " + table + " reservada por otro";
+  if (said <= 0) return row;
+  return row + " más de " + std::to_string(said) + " segundos";
 }
 
 // Inside a document's unit of work, which is rolled back and left queued at a

@@ -111,19 +111,22 @@ struct DataUnitError : std::runtime_error {
   long error_number;      // the program's own refusal number; 0 for a server's refusal
   std::string statement;  // the statement id of the failed call, when there was one
   std::string reason;     // the driver's text, or the program's
-  // A row held by another past the lock wait in force: the table of the
-  // statement that waited for it, in capitals ("" when its text names none).
+  // A row held by another past the lock wait in force.
   bool held_row = false;
+  // For a lock (held past the wait, or a wait a stop request ended): the
+  // table of the row the statement waited for, in capitals ("" when its
+  // text names none).
   std::string table;
 };
 
 // While it lives, a row another connection holds is waited for up to
 // `seconds` (never more than BREVANT_LOCK_WAIT_SECONDS), on the server
-// within a Document scope as by the data call's retry: the daemon's first
-// look at a document, its steps outside a document, and a long wait made in
-// steps. A row still held then is said "fila reservada por otro más de N
-// segundos" with N `said_seconds`, or "fila reservada por otro" when that
-// is 0 (a first look). Bounds nest; the innermost one counts.
+// within a Document scope as by the data call's retry: the daemon's look at
+// a document and its steps outside a document. A row still held then is
+// said "fila de TABLE reservada por otro más de N segundos" with N
+// `said_seconds`, or "fila de TABLE reservada por otro" when that is 0 (a
+// document's look), TABLE the one the lock was met on. Bounds nest; the
+// innermost one counts.
 class LockWaitBound {
  public:
   LockWaitBound(double seconds, long said_seconds);

@@ -70,9 +70,10 @@ int QV_DB_SetServerLockWait(int handle, long ms);
 // connection; callable from another thread. Nothing happens when none is
 // running.
 int QV_DB_CancelLockWait();
-// The table of the last statement that failed, when it was a write or a
-// read for update (what a row held by another belongs to), in capitals; ""
-// after a read, a commit, or a text that names none.
+// The table whose rows the last statement run writes or reads for update
+// (its target: a subquery's table never), in capitals, so after a lock met
+// the table of the row another connection holds; "" after a plain read, a
+// commit, or a text that names none.
 std::string QV_DB_FailedTable(int handle);
 // The tables whose lookups may be answered from memory: `kept` for the
 // answers' life, `per_unit` only within the unit that read them. The caller
