@@ -268,6 +268,36 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
             1);
 }
 
+// A queue row held through the night window by a continuous daemon: the
+// pass that leaves its document held back pauses rather than rests, and the
+// night's prices are still made current, the document left queued.
+TEST_P(Faults, AHeldRowLeavesTheNightsPricesToTheClock) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite's held row is the whole database's write lock";
+  setenv("BREVANT_LOCK_TRY_SECONDS", "1", 1);
+  const DateTime night(Date(2026, 3, 11), 2, 30, 0);
+  clock_->set(night);
+  queue_sample_invoice(7101, 1, night.add_seconds(-60));
+  qv_commit();
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("BEGIN")) << holder.last_error();
+  ASSERT_TRUE(holder.exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7101"))
+      << holder.last_error();
+  int nightly = 0;
+  steps_.nightly_prices = [&] { ++nightly; };
+  // Two passes' pauses, then the operator's stop.
+  operator_->key('6', 25);
+  operator_->keys("66", 0.3);
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  unsetenv("BREVANT_LOCK_TRY_SECONDS");
+  EXPECT_GE(nightly, 1);
+  EXPECT_GE(statuses_saying("El Demonio hace una Pausa . . ."), 1);
+  EXPECT_EQ(statuses_saying("El Demonio Descansa . . ."), 0);
+  EXPECT_EQ(status_of(7101), 0);
+  if (!qvconnected) qv_csc01();
+}
+
 // A stop request while the document waits for a held row does not wait out
 // the bound: that document is left queued and the pass ends there.
 TEST_P(Faults, StopRequestDoesNotWaitForAHeldRow) {

@@ -356,6 +356,7 @@ struct Run {
   bool day_given = false;
   DateTime oneshot_floor;
   std::map<DocumentKey, HeldSince> held;
+  DateTime clock_steps_at;  // when the night's prices and the Sunday pause were last looked at
 };
 
 // A document's first look at a held row: BREVANT_LOCK_TRY_SECONDS, never
@@ -845,8 +846,9 @@ enum class AfterPass { NextPass, Stop };
 
 // After a pass: at once again while the queue keeps up, a pause when
 // something was confirmed or held rows left documents queued (no idle pass:
-// they are tried again after it), else the rest, the night's prices and the
-// Sunday pause. A one-shot run whose documents are all held back past
+// they are tried again after it, and the night's prices and the Sunday
+// pause are still looked at once a minute), else the rest, the night's
+// prices and the Sunday pause. A one-shot run whose documents are all held back past
 // BREVANT_LOCK_WAIT_SECONDS leaves them queued and ends as an idle pass
 // does. Moves the scan's start.
 AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& first_confirmed,
@@ -868,12 +870,20 @@ AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& 
     qv_msgw("El Demonio hace una Pausa . . .");
     bool stop = wait_with_stop(10);
     run.start_time = pass_end.add_seconds(-300);
-    return stop ? AfterPass::Stop : AfterPass::NextPass;
+    // Documents held back by another's row are no reason to leave what the
+    // daemon does by the clock: a continuous run still takes the night's
+    // prices and the Sunday pause, at most once a minute, as after a rest.
+    const DateTime now = clock().now();
+    if (stop || one_shot(run.mode) ||
+        (!run.clock_steps_at.empty() && now.epoch_seconds() - run.clock_steps_at.epoch_seconds() < 60))
+      return stop ? AfterPass::Stop : AfterPass::NextPass;
+  } else {
+    qv_msgw("El Demonio Descansa . . .");
+    if (wait_with_stop(60)) return AfterPass::Stop;
+    if (one_shot(run.mode)) return AfterPass::Stop;
   }
-  qv_msgw("El Demonio Descansa . . .");
-  if (wait_with_stop(60)) return AfterPass::Stop;
-  if (one_shot(run.mode)) return AfterPass::Stop;
   DateTime t = clock().now();
+  run.clock_steps_at = t;
   std::string time = hhmmss(t);
   if (time > "02:00:00" && time < "05:00:00") {
     qv_msgw("El Demonio 6 está actualizando Precios Vigentes");
