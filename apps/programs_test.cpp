@@ -1537,7 +1537,7 @@ TEST(ConnectRefused, PasswordsInAnyStringAreMasked) {
   std::filesystem::permissions(file, std::filesystem::perms(0600));
   r = run(BREVANT_DB, "sample");
   EXPECT_EQ(r.output.find("PqSecret3"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("2"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(", línea 2, justo después de la línea de un secreto"), std::string::npos) << r.output;
   std::filesystem::remove(file);
   for (const char* v : {"BREVANT_SETTINGS", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
 }

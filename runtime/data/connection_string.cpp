@@ -560,9 +560,10 @@ ConnReading read_data_source(const std::string& dsn) {
     a.written = name;
     a.key = k->key;
     a.value = odbc_ini_value(dsn, name);
-    if (std::string f = form_fault(*k, name + " en odbc.ini", a.value); !f.empty() && !a.value.empty())
+    // Said by its name there: the data source is named after the fault.
+    if (std::string f = form_fault(*k, name, a.value); !f.empty() && !a.value.empty())
       note_fault(r, "UNREADABLE", f);
-    else if (std::string t = trace_fault(*k, name + " en odbc.ini", a.value); !t.empty())
+    else if (std::string t = trace_fault(*k, name, a.value); !t.empty())
       note_fault(r, "TRACE", t);
     add_read(r, std::move(a));
   }

@@ -580,7 +580,8 @@ TEST(ConnectionString, TheDriversLogsAreRefused) {
   OdbcIni ini(
       "[pg_commlog]\nDriver=PostgreSQL\nServername=h\nCommLog=1\n"
       "[pg_debug]\nDriver=PostgreSQL\nServername=h\nDebug=2\n"
-      "[pg_logs_off]\nDriver=PostgreSQL\nServername=h\nCommLog=0\nDebug=0\n");
+      "[pg_logs_off]\nDriver=PostgreSQL\nServername=h\nCommLog=0\nDebug=0\n"
+      "[pg_sslmode_caps]\nDriver=PostgreSQL\nServername=h\nSSLmode=REQUIRE\n");
   struct Case {
     std::string given;
     const char* kind;
@@ -600,6 +601,15 @@ TEST(ConnectionString, TheDriversLogsAreRefused) {
     const auto r = store_reading(c.given);
     EXPECT_EQ(r.fault_kind, c.kind) << r.fault;
     EXPECT_EQ(r.fault.find("Zq9mark"), std::string::npos) << r.fault;
+  }
+  // A data source's key is said as it stands there, the data source named
+  // after it once.
+  for (const auto& [dsn, said] : {std::pair<const char*, const char*>{"pg_commlog", "CommLog=1 enciende el registro"},
+                                  {"pg_sslmode_caps", "SSLmode=REQUIRE no es un modo"}}) {
+    const std::string fault = store_reading(dsn).fault;
+    EXPECT_EQ(fault.rfind(said, 0), 0u) << fault;
+    EXPECT_NE(fault.find(", en el origen de datos " + std::string(dsn) + " de odbc.ini"), std::string::npos) << fault;
+    EXPECT_EQ(fault.find("en odbc.ini="), std::string::npos) << fault;
   }
   data_internal::StoreSettings st;
   st.dsn = "pg_logs_off";

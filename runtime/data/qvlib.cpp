@@ -925,12 +925,6 @@ void align_beside(const std::string& aux, const struct stat& db) {
   ::close(fd);
 }
 
-// An SQLite file that is missing (only the schema command makes one), or
-// one this user could open only to read: the file itself, its -wal or -shm,
-// or its folder, where SQLite makes those files. Told before the driver
-// opens it, since SQLite then opens it read-only and only the first write
-// would fail. `before_open`: a "file:" URI names its own mode (mode=ro
-// asks for a read-only open), so it is left to the driver.
 // Whether a connection of another process holds a lock on the -shm `shm`
 // (every open connection does); one that is not there is held by none.
 bool shm_in_use(const std::string& shm) {
@@ -953,6 +947,12 @@ std::string sqlite_file(const data_internal::ConnAttributes& attributes) {
   return file;
 }
 
+// An SQLite file that is missing (only the schema command makes one), or
+// one this user could open only to read: the file itself, its -wal or -shm,
+// or its folder, where SQLite makes those files. Told before the driver
+// opens it, since SQLite then opens it read-only and only the first write
+// would fail. `before_open`: a "file:" URI names its own mode (mode=ro
+// asks for a read-only open), so it is left to the driver.
 Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create, bool before_open = false) {
   const std::string file = sqlite_file(attributes);
   if (file.empty() || (before_open && file.rfind("file:", 0) == 0)) return {};
