@@ -242,7 +242,7 @@ void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::
   line_branch_ = l.branch;
   count_posted(l);
   // Two roundings a part: the running sum's after it and before it.
-  if (parts && (!l.posted_mn.is_zero() || !l.posted_us.is_zero()))
+  if (parts && !parts->empty() && (!l.posted_mn.is_zero() || !l.posted_us.is_zero()))
     column_lines_ += static_cast<int>(2 * parts->size()) - 1;
 }
 
