@@ -242,7 +242,7 @@ void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::
   line_branch_ = l.branch;
   count_posted(l);
   // Two roundings a part: the running sum's after it and before it.
-  if (parts && (!l.posted_mn.is_zero() || !l.posted_us.is_zero()))
+  if (parts && !parts->empty() && (!l.posted_mn.is_zero() || !l.posted_us.is_zero()))
     column_lines_ += static_cast<int>(2 * parts->size()) - 1;
 }
 
@@ -724,30 +724,39 @@ void SalesEntry::post_tax_and_rounding() {
   bool negative_base = false;  // its tax is left to the rounding line
   if (!begins(doc_.type, "ERESG") && !begins(doc_.type, "ERDEV")) {
     struct TaxLine {
-      Decimal account, tax;
-      const std::vector<RunningPart>* parts = nullptr;
+      Decimal account, tax, rate, base;
+      std::vector<RunningPart> parts;  // empty: converted on its own
     };
     std::vector<TaxLine> tax_lines;
     Decimal taxed;
-    std::vector<const RateTax*> booked;
-    for (const RateTax& t : booked_.taxes) booked.push_back(&t);
     for (int code = 1; code <= 20; ++code) {
       const Decimal base = taxes_.at(code, 2);
       const Decimal account = taxes_.at(code, 4);
       if (base < Decimal(0)) negative_base = true;
       if (base <= Decimal(0) || account.is_zero()) continue;
-      TaxLine line{account, vat_of_base(base, taxes_.at(code, 10))};
-      // The VAT its document booked at the code's rate, taken once.
-      auto at_rate = std::find_if(booked.begin(), booked.end(),
-                                  [&](const RateTax* t) { return t->rate == taxes_.at(code, 10); });
-      if (at_rate != booked.end()) {
-        line.tax = (*at_rate)->tax;
-        line.parts = &(*at_rate)->parts;
-        booked.erase(at_rate);
-      }
-      tax_lines.push_back(line);
-      taxed += line.tax;
+      tax_lines.push_back({account, vat_of_base(base, taxes_.at(code, 10)), taxes_.at(code, 10), base, {}});
     }
+    // The VAT its document booked at a rate goes on the codes of that rate
+    // once: with several codes at one rate, each takes the VAT of its own
+    // base, converted on its own, and the one of the largest base the rest,
+    // its conversion the rate's running sums less theirs.
+    for (const RateTax& t : booked_.taxes) {
+      std::vector<TaxLine*> at_rate;
+      for (TaxLine& line : tax_lines)
+        if (line.rate == t.rate) at_rate.push_back(&line);
+      if (at_rate.empty()) continue;
+      TaxLine* rest = *std::max_element(at_rate.begin(), at_rate.end(),
+                                        [](const TaxLine* a, const TaxLine* b) { return a->base < b->base; });
+      rest->tax = t.tax;
+      rest->parts = t.parts;
+      for (TaxLine* line : at_rate) {
+        if (line == rest) continue;
+        line->parts = {{Decimal(), line->tax}};
+        rest->tax -= line->tax;
+        rest->parts.push_back({line->tax, -line->tax});
+      }
+    }
+    for (const TaxLine& line : tax_lines) taxed += line.tax;
     // A credit note read by key books the VAT it credits, which follows the
     // cents its invoice's notes paid so far: the cents its own lines'
     // rounding leaves between the two (a cent a line at most) go on its
@@ -760,7 +769,8 @@ void SalesEntry::post_tax_and_rounding() {
       if (largest->tax + apart > Decimal(0)) largest->tax += apart;
     }
     for (const TaxLine& t : tax_lines) {
-      post(t.account, t.tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_, t.parts);
+      post(t.account, t.tax, debit_type ? "H" : "D", customer_name_, "", 0, 0, 0, form_,
+           t.parts.empty() ? nullptr : &t.parts);
       posted_ += t.tax;
       ++rounded_lines_;
     }

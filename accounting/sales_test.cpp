@@ -228,6 +228,23 @@ TEST_P(SalesEntry, DocumentsPostTheLinesWorkedOutByHand) {
   }
 }
 
+// Five lines of 0.13 pesos, each 0.00 dollars, whose customer line is 0.02
+// dollars: every line's conversion is rounded, so even within a document's
+// confirmation (where a wider gap refuses it) the rounding line takes the
+// two cents of the dollar column and the entry is posted.
+TEST_P(SalesEntry, EveryLinesConversionCountsTowardsTheColumnsRounding) {
+  document("FC", 8, "0.79", "0.14");
+  for (long n = 1; n <= 5; ++n) line("FC", 8, n, {1001, "1", "0.13", "0.13", "22"});
+  {
+    FaultScope scope(FaultScope::Document);
+    EXPECT_NO_THROW(pasiven2("FC", 8));
+  }
+  EXPECT_EQ(posted_entry("FC", 8), k_sales);
+  expect_balanced(k_sales, true);
+  EXPECT_TRUE(audits().empty());
+  EXPECT_EQ(briefs(k_sales).back(), "4199.000 H 0.00 0.00 0.02");
+}
+
 TEST_P(SalesEntry, LinesCarryConceptVoucherFolderAndBranch) {
   document("FC", 1, "1220", "220");
   line("FC", 1, 1, {1001, "2", "500", "1000", "22", "300", "7.5"});

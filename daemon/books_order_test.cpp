@@ -228,6 +228,39 @@ TEST_P(Books, RoundingInvoiceIsConfirmedAtItsLinesCents) {
   EXPECT_EQ(balance(), "1.83");
 }
 
+// Two tax codes at one rate (a second 22 % code, for product 1003): each
+// code's tax line posts the VAT of its own base, and together they post the
+// invoice's VAT, DocuIva, once, not the rate's VAT on each.
+TEST_P(Books, TwoTaxCodesAtOneRatePostTheVatOnce) {
+  exec("INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (4, 'Basica2')");
+  exec("INSERT INTO IVAS2 (Cod_iva, ItemIVA, Cod_imputa) VALUES (4, 'IV', 2101)");
+  exec("INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (4, '2020-01-01', 22, 22, 22)");
+  exec("UPDATE PRODPR SET Pcod_iva = 4 WHERE Cod_prod = 1003");
+  head("FC", 9011, "09:00:00");
+  line("FC", 9011, 1, 1001, "1", "10.01", "22");
+  line("FC", 9011, 2, 1003, "1", "20.03", "22");
+  EXPECT_EQ(confirm("FC", 9011), 0);
+  EXPECT_EQ(queue_status("FC", 9011), 2);
+  EXPECT_EQ(rows("SELECT DocuNeto, DocuIva, DocuTotal FROM DOCUME WHERE " + doc("FC", 9011), "ddd"),
+            (Rows{{"30.04", "6.61", "36.65"}}));
+  EXPECT_EQ(posted_on(2101, "FC", 9011), "-6.61");
+  EXPECT_EQ(posted_on(1201, "FC", 9011), "36.65");
+  EXPECT_EQ(rows("SELECT Imp_mn FROM LINAST WHERE Cod_imputa = 4199", "d"), Rows{});
+  // In dollars, returned whole by two notes: every account back at 0.
+  head("FC", 9012, "09:01:00", 2);
+  line("FC", 9012, 1, 1001, "1", "10.01", "22");
+  line("FC", 9012, 2, 1003, "1.5", "20.03", "22");
+  head("NC", 9013, "09:02:00", 2);
+  line("NC", 9013, 1, 1003, "0.5", "20.03", "22", k_sample_cash_profile, 9012);
+  head("NC", 9014, "09:03:00", 2);
+  line("NC", 9014, 1, 1001, "1", "10.01", "22", k_sample_cash_profile, 9012);
+  line("NC", 9014, 2, 1003, "1", "20.03", "22", k_sample_cash_profile, 9012);
+  run_daemon();
+  EXPECT_EQ(rows("SELECT kventip, kvennro FROM KVENTA WHERE kvenstatus <> 2", "si"), Rows{});
+  EXPECT_EQ(nets_of({{"FC", 9012}, {"NC", 9013}, {"NC", 9014}}), Rows{});
+  expect_entries_balance("two codes at one rate");
+}
+
 // A credit note against an invoice the daemon refused is refused too, before
 // or after it in the queue; one against an invoice never queued is
 // confirmed as it comes.
