@@ -530,14 +530,17 @@ OpenWithDialog set_open_with_dialog(OpenWithDialog dialog) {
 }
 
 void ShellDoc(const std::string& file) {
+  // A relative name beginning with "-" would read as an option to the
+  // opener and to the program chosen: it is named from the current folder.
+  const std::string named = !file.empty() && file[0] == '-' ? "./" + file : file;
   int status = 0;
-  const Answered answer = exit_status_within({"xdg-open", file}, k_opener_answer_seconds, status);
+  const Answered answer = exit_status_within({"xdg-open", named}, k_opener_answer_seconds, status);
   const bool no_program =
       answer == Answered::NotStarted || (answer == Answered::Status && (status == k_no_method || status == k_opener_failed));
   if (!no_program || !open_with_dialog()) return;
   const std::optional<std::string> chosen = open_with_dialog()(file, desktop_programs());
   if (!chosen) return;
-  const std::vector<std::string> argv = command_for_file(*chosen, file);
+  const std::vector<std::string> argv = command_for_file(*chosen, named);
   if (!argv.empty()) qv_spawn_detached(argv);
 }
 

@@ -431,6 +431,22 @@ TEST_F(OpenWithTest, AnOpenerStillAtWorkHasOpenedTheFile) {
   EXPECT_TRUE(asked_.empty());
 }
 
+// A relative name beginning with "-" reaches the opener and the program
+// chosen as a name, never as an option of theirs.
+TEST_F(OpenWithTest, ANameBeginningWithADashIsNoOption) {
+  const fs::path was = fs::current_path();
+  fs::current_path(dir_);
+  std::ofstream("-x.zzq") << "texto";
+  std::ofstream("--y.txt") << "texto";
+  answer_ = "visor-falso --ver %f";
+  ShellDoc("-x.zzq");
+  ShellDoc("--y.txt");
+  fs::current_path(was);
+  EXPECT_EQ(asked_, std::vector<std::string>{"-x.zzq"});
+  EXPECT_EQ(lines("visor.log", 1), std::vector<std::string>{"--ver|./-x.zzq|"});
+  EXPECT_EQ(lines("desktop.log", 1), std::vector<std::string>{"./--y.txt"});
+}
+
 // Without a dialog (no window to show it) nothing is chosen and nothing runs.
 TEST_F(OpenWithTest, WithoutADialogNothingRuns) {
   set_open_with_dialog(nullptr);

@@ -26,6 +26,8 @@ void qv_dialog_buttons(QVForm& form, const std::string& prefix, QVButtonPlace pl
                 {{&confirm, "b4", "Confirmar", [&form] { form.DoEnter(); }},
                  {&close, "b5", "Cerrar", [&form] { form.DoEscape(); }},
                  {&help, "b6", "Ayuda", [&form] { form.DoHelp(); }}});
+  // "Cerrar" closes as Esc does: a field's refused text never holds it open.
+  close->closes_form = true;
 }
 
 }  // namespace brevant

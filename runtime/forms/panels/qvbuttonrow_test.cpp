@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "runtime/forms/model/qvfields.h"
 #include "runtime/forms/model/qvtoolbar.h"
+#include "testing/forms/formdriver.h"
 
 namespace brevant {
 namespace {
@@ -60,6 +62,25 @@ TEST(ButtonRow, DialogRowAcrossOrDownWithTheFormsOwnClicks) {
     close->rules.click();
     EXPECT_EQ(form.calls, (std::vector<std::string>{"help", "enter", "escape"}));
   }
+}
+
+// "Cerrar" closes as Esc does: letters in a number field, refused on
+// leaving, are let go rather than hold the dialog open.
+TEST(ButtonRow, CerrarLetsANumberFieldsLettersGo) {
+  QVApplication::get().reset();
+  RowForm form;
+  CQVTextBox& number = form.Add<CQVTextBox>("ccw1v1", Decimal(0));
+  number.Width = 70;
+  CQVCommandButton *confirm = nullptr, *close = nullptr, *help = nullptr;
+  qv_dialog_buttons(form, "ccw1", {.left = 110, .top = 200, .step_left = 102}, confirm, close, help);
+  FormDriver d(form);
+  d.open();
+  d.run("click ccw1v1; type abc; tab");
+  ASSERT_EQ(d.boxes().size(), 1u);
+  ASSERT_EQ(d.focused(), "ccw1v1");
+  d.click("ccw1b5");
+  EXPECT_EQ(form.calls, std::vector<std::string>{"escape"});
+  EXPECT_EQ(d.boxes().size(), 1u);
 }
 
 }  // namespace

@@ -337,6 +337,8 @@ void QVWorkPanel::build() {
                  {&renew, "b7", "Renovar", [this] { DoRefresh(); }},
                  {&help, "b6", "Ayuda", [this] { DoHelp(); }},
                  {&add, "b8", "Agregar", then_focus([this] { RunAction("DoU13" + def_.event_tag); })}});
+  // Salir closes as Esc does: a filter's refused text never holds the list open.
+  close_button->closes_form = true;
 
   actions["DoU12" + def_.event_tag] = [this] {
     if (qv_mode == Mode::display) return;

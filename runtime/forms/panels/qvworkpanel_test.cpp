@@ -190,6 +190,20 @@ TEST_F(WorkPanelFilters, NamesAndMasks) {
   EXPECT_EQ(d.boxes().size(), 1u);
 }
 
+// Letters in a number filter, refused on leaving: Salir closes the list as
+// Esc does, the letters let go, never asking again at every press.
+TEST_F(WorkPanelFilters, SalirLetsANumberFiltersLettersGo) {
+  KindsList list;
+  FormDriver d(list);
+  d.open();
+  d.run("click ccw9001v27; type abc; tab");
+  ASSERT_EQ(d.boxes().size(), 1u);
+  ASSERT_EQ(d.focused(), "ccw9001v27");
+  d.click("ccw9001b5");
+  EXPECT_TRUE(list.released);
+  EXPECT_EQ(d.boxes().size(), 1u);
+}
+
 TEST_F(WorkPanelFilters, AFilterThatConfirmsOnTabOrEnter) {
   struct Case {
     const char* what;
