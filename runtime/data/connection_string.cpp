@@ -660,9 +660,11 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
     }
     // The driver's logs off (Debian's odbcinst.ini turns its log of every
     // message on): they would write the password into the shared temporary
-    // folder. A string or data source may only say 0 itself.
+    // folder. A string or data source may only say 0 itself; the driver
+    // reads a data source's empty value as none given (its odbcinst.ini
+    // default then stands), so that is no 0.
     for (const char* log : {"CommLog", "Debug"})
-      if (!gives_attribute(r.attributes, log) && !gives_attribute(source.attributes, log))
+      if (!gives_attribute(r.attributes, log) && attribute_value(source.attributes, log).empty())
         r.attributes.push_back(known_attribute(log, "0"));
   }
   // SQLite: a mistyped path is an error, not a new empty database; only the

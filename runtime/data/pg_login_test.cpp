@@ -581,7 +581,8 @@ TEST(ConnectionString, TheDriversLogsAreRefused) {
       "[pg_commlog]\nDriver=PostgreSQL\nServername=h\nCommLog=1\n"
       "[pg_debug]\nDriver=PostgreSQL\nServername=h\nDebug=2\n"
       "[pg_logs_off]\nDriver=PostgreSQL\nServername=h\nCommLog=0\nDebug=0\n"
-      "[pg_sslmode_caps]\nDriver=PostgreSQL\nServername=h\nSSLmode=REQUIRE\n");
+      "[pg_sslmode_caps]\nDriver=PostgreSQL\nServername=h\nSSLmode=REQUIRE\n"
+      "[pg_logs_empty]\nDriver=PostgreSQL\nServername=h\nCommLog=\nDebug=\n");
   struct Case {
     std::string given;
     const char* kind;
@@ -618,6 +619,12 @@ TEST(ConnectionString, TheDriversLogsAreRefused) {
   const std::string built = data_internal::connection_string(SQL_NULL_HENV, st, false);
   EXPECT_EQ(odbc_attribute(built, "CommLog"), "0");
   EXPECT_EQ(odbc_attribute(built, "Debug"), "0");
+  // A data source's empty value is none given to the driver (its
+  // odbcinst.ini default would stand): the logs are given off.
+  st.dsn = "pg_logs_empty";
+  const std::string from_empty = data_internal::connection_string(SQL_NULL_HENV, st, false);
+  EXPECT_EQ(odbc_attribute(from_empty, "CommLog"), "0") << from_empty;
+  EXPECT_EQ(odbc_attribute(from_empty, "Debug"), "0") << from_empty;
 }
 
 // No piece of a password in any line: a misspelt password key in pqopt or
