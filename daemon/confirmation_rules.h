@@ -46,6 +46,11 @@ inline bool is_credit_note(std::string_view type) {
   return type.substr(0, k_credit_note_prefix.size()) == k_credit_note_prefix;
 }
 
+// Tickets, by their first letters.
+inline bool is_ticket(std::string_view type) {
+  return type.substr(0, k_handled_types[1].size()) == k_handled_types[1];
+}
+
 inline bool is_handled_type(std::string_view type) {
   for (std::string_view prefix : k_handled_types)
     if (type.substr(0, prefix.size()) == prefix) return true;

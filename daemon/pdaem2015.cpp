@@ -750,7 +750,7 @@ class DocumentConfirmation {
   DocumentConfirmation(Procedure& procedure, const std::string& type_in, long number, long& error_out,
                        ConfirmationUnit& the_unit)
       : p(procedure), unit(the_unit), doc_type_in(type_in), doc_type(fit_width(type_in, 7)), doc_number(number),
-        error(error_out), tick(begins(doc_type, "TICK")), ticket(begins(doc_type, "TI")),
+        error(error_out), tick(begins(doc_type, "TICK")), ticket(is_ticket(doc_type)),
         invoice(begins(doc_type, "FC")), credit_note(is_credit_note(doc_type)) {}
 
   // The queue row read and claimed and the document checked before anything

@@ -607,8 +607,8 @@ class HeldNames {
     std::vector<long long> products;
     std::vector<DocumentKey> invoices;
   };
-  static bool note(const Queued& d) { return d.type.rfind("NC", 0) == 0; }
-  static bool ticket(const Queued& d) { return d.type.rfind("TI", 0) == 0; }
+  static bool note(const Queued& d) { return is_credit_note(d.type); }
+  static bool ticket(const Queued& d) { return is_ticket(d.type); }
   // Whether the row `probe` locks for `product` is held by another now,
   // tried without a wait in a transaction of its own, rolled back.
   bool product_held(const StatementDef& probe, long long product) {
@@ -848,9 +848,9 @@ enum class AfterPass { NextPass, Stop };
 // something was confirmed or held rows left documents queued (no idle pass:
 // they are tried again after it, and the night's prices and the Sunday
 // pause are still looked at once a minute), else the rest, the night's
-// prices and the Sunday pause. A one-shot run whose documents are all held back past
-// BREVANT_LOCK_WAIT_SECONDS leaves them queued and ends as an idle pass
-// does. Moves the scan's start.
+// prices and the Sunday pause. A one-shot run whose documents are all held
+// back past BREVANT_LOCK_WAIT_SECONDS leaves them queued and ends as an
+// idle pass does. Moves the scan's start.
 AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& first_confirmed,
                           const DateTime& last_confirmed, const HeldLeft& left, long sunday_off) {
   const DateTime pass_end = clock().now();
@@ -868,15 +868,15 @@ AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& 
   }
   if (left.any && (left.within_bound || !one_shot(run.mode))) {
     qv_msgw("El Demonio hace una Pausa . . .");
-    bool stop = wait_with_stop(10);
+    if (wait_with_stop(10)) return AfterPass::Stop;
     run.start_time = pass_end.add_seconds(-300);
     // Documents held back by another's row are no reason to leave what the
     // daemon does by the clock: a continuous run still takes the night's
     // prices and the Sunday pause, at most once a minute, as after a rest.
     const DateTime now = clock().now();
-    if (stop || one_shot(run.mode) ||
+    if (one_shot(run.mode) ||
         (!run.clock_steps_at.empty() && now.epoch_seconds() - run.clock_steps_at.epoch_seconds() < 60))
-      return stop ? AfterPass::Stop : AfterPass::NextPass;
+      return AfterPass::NextPass;
   } else {
     qv_msgw("El Demonio Descansa . . .");
     if (wait_with_stop(60)) return AfterPass::Stop;
