@@ -158,12 +158,16 @@ std::vector<std::string> statement_words(std::string_view sql) {
   return out;
 }
 
-std::vector<std::string> tables_read(std::string_view sql) {
+std::vector<std::string> tables_read(std::string_view sql, bool outer_only) {
   static const char* const k_after_table[] = {"WHERE", "ORDER", "GROUP", "LEFT", "RIGHT", "INNER", "OUTER", "JOIN",
                                               "ON", "FOR", "HAVING", "UNION", "CROSS", "FULL"};
   auto t = tokenize(sql);
   std::vector<std::string> tables;
+  int depth = 0;
   for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind == Token::Punct && t[i].text == "(") ++depth;
+    if (t[i].kind == Token::Punct && t[i].text == ")" && depth > 0) --depth;
+    if (outer_only && depth > 0) continue;
     if (!is_word(t[i], "FROM") && !is_word(t[i], "JOIN")) continue;
     for (;;) {
       size_t n = next_solid(t, i + 1);

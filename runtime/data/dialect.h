@@ -54,7 +54,9 @@ std::string first_keyword(std::string_view sql);
 std::vector<std::string> statement_words(std::string_view sql);
 // The tables a SELECT reads: after FROM and JOIN, and the rest of a list of
 // tables after FROM; empty when the text has a form not followed here.
-std::vector<std::string> tables_read(std::string_view sql);
+// `outer_only`: the statement's own, none of what stands in brackets (its
+// subqueries').
+std::vector<std::string> tables_read(std::string_view sql, bool outer_only = false);
 // Where a statement's own WHERE begins in its text, outside literals,
 // comments and brackets, and how many parameter markers come before it;
 // none when the statement has no WHERE of its own.

@@ -425,36 +425,6 @@ held_writes::ParamValue binding_of(const Param& p) {
   return b;
 }
 
-// The statement's text with what stands in brackets blanked, literals and
-// comments kept whole: the statement's own clauses, without its subqueries.
-std::string outer_clauses(const std::string& sql) {
-  std::string out = sql;
-  int depth = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const char c = out[i];
-    size_t end = i;
-    if (c == '\'' || c == '"') {
-      end = out.find(c, i + 1);
-      while (end != std::string::npos && end + 1 < out.size() && out[end + 1] == c) end = out.find(c, end + 2);
-    } else if (c == '-' && i + 1 < out.size() && out[i + 1] == '-') {
-      end = out.find('\n', i);
-    } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*') {
-      end = out.find("*/", i + 2);
-      if (end != std::string::npos) ++end;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && depth > 0) {
-      --depth;
-      out[i] = ' ';
-    }
-    if (end == std::string::npos) end = out.size() - 1;
-    if (depth > 0)
-      for (size_t j = i; j <= end; ++j) out[j] = ' ';
-    i = end;
-  }
-  return out;
-}
-
 // The table whose rows a write changes or a read for update locks (for a
 // lock read or a delete, the first of its own FROM, never one of a
 // subquery's), in capitals; "" when its text doesn't say.
@@ -462,7 +432,7 @@ std::string table_written(const std::string& sql, bool lock_read) {
   const std::vector<std::string> w = statement_words(sql);
   if (!lock_read && w.size() >= 3 && w[0] == "INSERT" && w[1] == "INTO") return w[2];
   if (!lock_read && w.size() >= 2 && w[0] == "UPDATE") return w[1];
-  const std::vector<std::string> read = tables_read(outer_clauses(sql));
+  const std::vector<std::string> read = tables_read(sql, true);
   return read.empty() ? "" : read.front();
 }
 
