@@ -48,7 +48,7 @@ DocumentLineRow line_row(const std::string& doc_type, long doc_number, const Que
                                         l.surcharge, l.vat_rate)
                           .net;
   return {.type = doc_type, .number = doc_number, .line = doc_line, .product = l.product, .depot = depot,
-          .quantity = l.quantity, .net = l.net ? *l.net : net, .rate = l.vat_rate, .price = l.price, .order = l.term,
+          .quantity = l.quantity, .net = l.net.value_or(net), .rate = l.vat_rate, .price = l.price, .order = l.term,
           .doctor = l.doctor, .waiter = l.waiter, .table = l.table, .date = doc_date, .seller = l.usual,
           .list = l.list, .indicator = 0, .criterion = criterion, .bonus = l.bonus, .discount = l.discount,
           .gross = l.price * l.quantity, .plazo = l.term, .surcharge = l.surcharge, .cost_mn = costs.mn,
