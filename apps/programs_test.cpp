@@ -1284,6 +1284,72 @@ TEST(SQLitePaths, AFileOrFolderTheUserCantWriteIsNamedBeforeAnyWrite) {
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
 }
 
+// An SQLite database others could replace is not opened: one in a folder
+// others can write without the sticky bit, or anywhere below such a folder,
+// or a file others can write, stops every program with the code of a file
+// it must trust that is not safe, in the settings file's words, naming the
+// folder or file and the chmod that mends it. A shared folder with the
+// sticky bit (as /tmp) holds it safely, and so does a folder of a group that
+// shares the database.
+TEST(SQLitePaths, ADatabaseOthersCouldReplaceIsNotOpened) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  std::string schema = db.connect_string().substr(db.connect_string().find("Database=") + 9);
+  schema = schema.substr(0, schema.find(';'));
+  const std::filesystem::path top = scratch("replaceable");
+  const std::string uid = std::to_string(::geteuid());
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, mode_t>> folders;  // below top, outermost first; the last holds the file
+    mode_t file_mode;
+    int code;
+    std::string said;  // "{top}" stands for the top folder
+  } cases[] = {
+      {"a folder of mode 0777", {{"abierta", 0777}}, 0600, k_exit_unsafe_file,
+       "la carpeta {top}/abierta hacia el archivo de la base de datos {top}/abierta/shop.db (modo 0777, dueño uid " +
+           uid + ") puede ser escrita por otros, que podrían poner otro archivo en su lugar: chmod o-w {top}/abierta"},
+      {"below a folder of mode 0777", {{"arriba", 0777}, {"arriba/abajo", 0755}}, 0600, k_exit_unsafe_file,
+       "la carpeta {top}/arriba hacia el archivo de la base de datos {top}/arriba/abajo/shop.db (modo 0777, dueño "
+       "uid " + uid + ") puede ser escrita por otros, que podrían poner otro archivo en su lugar: chmod o-w "
+       "{top}/arriba"},
+      {"a file others can write", {{"propia", 0755}}, 0666, k_exit_unsafe_file,
+       "el archivo de la base de datos {top}/propia/shop.db (modo 0666, dueño uid " + uid +
+           ") puede ser escrito por otros: chmod o-w {top}/propia/shop.db"},
+      {"a shared folder with the sticky bit", {{"compartida", 01777}}, 0600, 0, ""},
+      {"a folder its group can write", {{"del-grupo", 0770}}, 0660, 0, ""},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::path folder;
+    for (const auto& [name, mode] : c.folders) {
+      folder = top / name;
+      std::filesystem::create_directories(folder);
+      ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+    }
+    const std::filesystem::path file = folder / "shop.db";
+    std::filesystem::copy_file(schema, file);
+    ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
+    setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + file.string() + ";").c_str(), 1);
+    std::string said = c.said;
+    for (size_t at; (at = said.find("{top}")) != std::string::npos;) said.replace(at, 5, top.string());
+    for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                        {BREVANT_DB, "sample"}, {BREVANT_REFUND, "FC 1"}}) {
+      if (c.code == 0 && program != std::string(BREVANT_UDEMONIO)) continue;
+      SCOPED_TRACE(program);
+      Outcome r = run(program, args, true);
+      EXPECT_EQ(r.code, c.code) << r.output;
+      if (!said.empty()) {
+        EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+      }
+    }
+  }
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(top);
+}
+
 // The daemon's hold on an SQLite database is a lock on the database file
 // itself: every name of the file meets it (a daemon on a hard link of the
 // shop's file is refused as one on its own name is), and nothing is made

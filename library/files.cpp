@@ -309,7 +309,7 @@ int xShellOpen(const std::string& file) {
     if (ext == r) return 0;
   std::string head = ReadStringfromFile(file).substr(0, 4);
   if (head.rfind("#!", 0) == 0 || head == "\x7f" "ELF") return 0;
-  return qv_spawn_detached({"xdg-open", file}) ? 1 : 0;
+  return qv_spawn_detached({"xdg-open", qv_file_argument(file)}) ? 1 : 0;
 }
 
 int xrun(const std::vector<std::string>& argv) { return QVShellModal(argv); }

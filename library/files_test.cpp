@@ -5,9 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "testing/library/test_runtime_dir.h"
 #include "runtime/forms/model/qvapp.h"
@@ -15,6 +21,7 @@
 #include "testing/common/unique_name.h"
 #include "testing/forms/formdriver.h"
 #include "runtime/support/operator.h"
+#include "runtime/support/qvshell.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -237,6 +244,67 @@ TEST_F(Folder, ShellOpenPassesOnDocumentsOnly) {
   for (const char* f : {"script.sh", "noext", "app.desktop", "run.txt", "missing.pdf"})
     EXPECT_EQ(xShellOpen(at(f)), 0) << f;
   EXPECT_EQ(xShellOpen(dir_.string()), 0);  // a folder
+}
+
+// A name beginning with "-" reaches the desktop's opener as a file of the
+// current folder, from every helper that opens one, never as an option of
+// the opener's own ("--help" would have it print its usage and answer 0,
+// for a file it never opened); one that is not there opens nothing and is
+// answered as a failure. The fake opener writes down what it was given.
+TEST_F(Folder, ANameBeginningWithADashReachesTheOpenerAsAFile) {
+  const fs::path bin = dir_ / "bin", log = dir_ / "opener.log", docs = dir_ / "docs";
+  fs::create_directories(bin);
+  fs::create_directories(docs);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|' \"$@\" >> '" << log.string() << "'\necho >> '"
+                                  << log.string() << "'\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const char* was_path = std::getenv("PATH");
+  const std::string path = was_path ? was_path : "/usr/bin:/bin";
+  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  const fs::path was_cwd = fs::current_path();
+  fs::current_path(docs);
+  for (const char* name : {"-e", "--help"}) std::ofstream(name) << "texto";
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<int(const std::string&)> open;
+    int answer;       // what the helper answers (-1: it answers nothing)
+    bool opened;      // the opener was started on it
+  };
+  const Case cases[] = {
+      {"Shell", "-e", [](const std::string& f) { return brevant::Shell(f); }, 0, true},
+      {"Shell", "--help", [](const std::string& f) { return brevant::Shell(f); }, 0, true},
+      {"OpenDocument", "-e", [](const std::string& f) { brevant::OpenDocument(f); return -1; }, -1, true},
+      {"OpenDocument", "--help", [](const std::string& f) { brevant::OpenDocument(f); return -1; }, -1, true},
+      {"ExploreFolder", "-e", [](const std::string& f) { brevant::ExploreFolder(f); return -1; }, -1, true},
+      {"ExploreFolder", "--help", [](const std::string& f) { brevant::ExploreFolder(f); return -1; }, -1, true},
+      {"xShellOpen", "-e", [](const std::string& f) { return xShellOpen(f); }, 1, true},
+      {"xShellOpen", "--help", [](const std::string& f) { return xShellOpen(f); }, 1, true},
+      // Not there: nothing is opened, and the helpers that answer say so.
+      {"Shell, not there", "--manual", [](const std::string& f) { return brevant::Shell(f); }, 1, false},
+      {"xShellOpen, not there", "--manual", [](const std::string& f) { return xShellOpen(f); }, 0, false},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.name);
+    EXPECT_EQ(c.open(c.name), c.answer);
+    if (c.opened) expected.push_back(std::string("./") + c.name + "|");
+  }
+  fs::current_path(was_cwd);
+  setenv("PATH", path.c_str(), 1);
+  // The opener runs detached: its lines are waited for (a bounded wait).
+  std::vector<std::string> got;
+  for (int i = 0; i < 500; ++i) {
+    got.clear();
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) got.push_back(line);
+    if (got.size() >= expected.size()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::sort(got.begin(), got.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(got, expected);
+  for (const std::string& line : got) EXPECT_NE(line[0], '-') << line;
 }
 
 TEST(Programs, RunWithAnArgumentVectorThatNoShellReads) {

@@ -13,6 +13,7 @@
 #include <sqlext.h>
 
 #include "runtime/data/qvlib.h"
+#include "runtime/support/qvshell.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
 
@@ -702,11 +703,27 @@ std::string odbc_add_login(std::string s, const std::string& uid, const std::str
 
 namespace {
 
-// libpq's options with the values of password keys masked (password,
-// sslpassword, the client key's passphrase, and any key near them: a
-// misspelt one is no option libpq reads, but the value is still the
-// password meant); all of them masked when they can't be told apart (no
-// "=", a quote never closed): a piece of a password may stand anywhere.
+// The libpq options whose values a message shows: how and where the
+// connection is made, never who proves what with them. Every other
+// option's value is masked, a password's under whatever spelling
+// ("psswd", "clave") and a dbname's (it may hold a whole URL, login
+// included).
+constexpr std::string_view k_shown_pqopt[] = {
+    "host", "hostaddr", "port", "user", "service", "application_name", "fallback_application_name",
+    "connect_timeout", "client_encoding", "keepalives", "keepalives_idle", "keepalives_interval",
+    "keepalives_count", "tcp_user_timeout", "sslmode", "sslnegotiation", "sslcompression", "sslcert", "sslkey",
+    "sslrootcert", "sslcrl", "sslcrldir", "sslsni", "sslcertmode", "ssl_min_protocol_version",
+    "ssl_max_protocol_version", "requirepeer", "require_auth", "channel_binding", "gssencmode", "gsslib",
+    "gssdelegation", "krbsrvname", "target_session_attrs", "load_balance_hosts", "replication",
+};
+
+bool shown_pqopt(const std::string& name) {
+  return std::find(std::begin(k_shown_pqopt), std::end(k_shown_pqopt), name) != std::end(k_shown_pqopt);
+}
+
+// libpq's options with every value masked but those of k_shown_pqopt; all
+// of them masked when they can't be told apart (no "=", a quote never
+// closed): a piece of a password may stand anywhere.
 std::string pqopt_masked(const std::string& pqopt) {
   const size_t n = pqopt.size();
   auto blank = [&](size_t i) { return i < n && std::isspace(static_cast<unsigned char>(pqopt[i])); };
@@ -732,7 +749,7 @@ std::string pqopt_masked(const std::string& pqopt) {
         if (pqopt[i] == '\\') ++i;
       i = std::min(i, n);
     }
-    if (data_internal::password_like(name)) secrets.emplace_back(value, i);
+    if (!shown_pqopt(name)) secrets.emplace_back(value, i);
   }
   std::string out = pqopt;
   for (auto it = secrets.rbegin(); it != secrets.rend(); ++it) out.replace(it->first, it->second - it->first, "***");
@@ -757,14 +774,18 @@ std::string odbc_masked(const std::string& cs) {
     return out;
   }
   // Each value as it stands, but a password's, an unknown key's (a
-  // misspelt password's perhaps) and a password inside pqopt.
+  // misspelt password's perhaps), a URL's that carries a password and the
+  // values of pqopt not known to be harmless.
   std::string out = cs;
   for (auto a = r.written.rbegin(); a != r.written.rend(); ++a) {
     std::string shown;
     if (is_password(*a)) shown = "***";
     else if (a->raw) shown = "…";
-    else if (std::string masked = a->key == "pqopt" ? pqopt_masked(a->value) : a->value; masked != a->value)
+    else if (a->key == "pqopt") {
+      const std::string masked = pqopt_masked(a->value);
+      if (masked == a->value) continue;
       shown = "{" + masked + "}";
+    } else if (holds_url_password(a->value)) shown = "***";
     else continue;
     out.replace(a->value_begin, a->value_end - a->value_begin, shown);
   }

@@ -659,6 +659,39 @@ TEST(ConnectionString, NoPieceOfAPasswordIsShown) {
   EXPECT_NE(braced.fault.find("Databse"), std::string::npos) << braced.fault;
 }
 
+// A message shows a value of pqopt only under an option known to be
+// harmless: a password's under any spelling, and any option not known, is
+// masked. A value holding a URL with a password libpq reads (its login, or
+// a query key however it is escaped) is masked wherever it stands; a URL
+// without one is shown as it is.
+TEST(ConnectionString, OnlyHarmlessValuesAreShown) {
+  struct Case {
+    std::string cs;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"Driver=PostgreSQL;Server=h;pqopt={sslmode=require psswd=Zq9a paswd=Zq9b xyz=Zq9c clave='Zq9 d' "
+       "secreto=Zq9e application_name=caja};UID=u",
+       {"pqopt={sslmode=require psswd=*** paswd=*** xyz=*** clave=*** secreto=*** application_name=caja}", "UID=u"}},
+      {"Driver=PostgreSQL;pqopt={dbname=postgresql://u:Zq9f@db/x connect_timeout=5}",
+       {"dbname=***", "connect_timeout=5"}},
+      {"Driver=PostgreSQL;Database=postgresql://db/x?%70assword=Zq9g;UID=u", {"Database=***", "UID=u"}},
+      {"Driver=PostgreSQL;Database=postgresql://db/x?user=u&passw%6Frd=Zq9h;UID=u", {"Database=***"}},
+      {"Driver=PostgreSQL;Database=postgresql://db?%70%61%73%73%77%6F%72%64=Zq9i;UID=u", {"Database=***"}},
+      {"Driver=PostgreSQL;Database=postgresql://db/x?sslpassw%6Frd=Zq9j;UID=u", {"Database=***"}},
+      {"Driver=PostgreSQL;Server=postgresql://u:Zq9k@db;UID=u", {"Server=***"}},
+      {"Driver=PostgreSQL;Database=postgresql://db/x?sslmode=require;UID=u",
+       {"Database=postgresql://db/x?sslmode=require;UID=u"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cs);
+    const std::string masked = odbc_masked(c.cs);
+    EXPECT_EQ(masked.find("Zq9"), std::string::npos) << masked;
+    for (const std::string& shown : c.shown) EXPECT_NE(masked.find(shown), std::string::npos) << masked;
+    EXPECT_EQ(store_reading(c.cs).fault.find("Zq9"), std::string::npos);
+  }
+}
+
 // FetchRefcursors, a key the installed driver reads, connects and is acted
 // on from a string and from a data source: a function's refcursor comes
 // back as the rows it points to.

@@ -149,6 +149,8 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   if (state == "READONLY")
     return "El archivo SQLite " + qv_visible(detail) +
            " es de este usuario pero no tiene permiso de escritura: dé permiso de escritura (chmod u+w)";
+  if (state == "UNSAFE")
+    return "No se abre la base de datos SQLite que nombra " + where + ": " + detail;
   if (state == "REPEATED")
     return "La cadena de conexión " + src.of + " da " + detail +
            " más de una vez (los controladores no coinciden en cuál vale): deje una sola";
@@ -189,11 +191,12 @@ void qvconnec() {
   // connect that leaves it at -1 stops the program.
   qv_data_call([] {
     int rc = QV_DB_Connect(k_store, hconn_default);
-    // A setting to mend is never waited for: the program stops at once.
+    // A setting to mend is never waited for: the program stops at once; a
+    // database file others could replace, as a settings file not safe does.
     if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectRefusal().empty())
       qv_csabn(connect_refusal_text(QV_DB_LastConnectRefusal(), QV_DB_LastConnectRefusalDetail()) + "; " +
                    connection_tried(),
-               k_exit_connect_setting);
+               QV_DB_LastConnectRefusal() == "UNSAFE" ? k_exit_settings_file : k_exit_connect_setting);
     // A caller that takes a lost connection says the failure itself (the
     // daemon waits for the server); any other program ends as for a fault
     // of the server, with the driver's words.

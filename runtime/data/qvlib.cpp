@@ -917,6 +917,14 @@ std::string sqlite_file(const data_internal::ConnAttributes& attributes) {
   return file;
 }
 
+// An SQLite file others could replace (UNSAFE): a folder on the way to it
+// that others can write without the sticky bit, or the file itself open to
+// their writes, judged as the settings file is and said in its words.
+Refusal replaceable_sqlite_file(const std::string& file) {
+  const std::string problem = replaceable_file_problem(file, "el archivo de la base de datos");
+  return problem.empty() ? Refusal{} : Refusal{"UNSAFE", problem};
+}
+
 // An SQLite file that is missing (only the schema command makes one), or
 // one this user could open only to read: the file itself, its -wal or -shm,
 // or its folder, where SQLite makes those files. Told before the driver
@@ -951,7 +959,8 @@ Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may
     if (::stat(aux.c_str(), &as) != 0) continue;
     if (Refusal r = unwritable_sqlite_file(aux, as); !r.state.empty()) return r;
   }
-  return folder_refusal();
+  if (Refusal r = folder_refusal(); !r.state.empty()) return r;
+  return replaceable_sqlite_file(file);
 }
 
 Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttributes& attributes, bool sqlite,
@@ -1110,6 +1119,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
                             ? "no existe el archivo SQLite " + refusal.detail +
                                   ": solo \"brevant-db create\" crea uno nuevo"
                             : "este usuario no puede escribir la base de datos SQLite: " + refusal.detail;
+      if (refusal.state == "UNSAFE") g_connect_error = refusal.detail;
       g_connect_embedded = true;
       g_connect_refusal = refusal.state;
       g_connect_refusal_detail = refusal.detail;

@@ -209,8 +209,11 @@ std::string odbc_add_login(std::string connection_string, const std::string& uid
 // The connection string as a message may show it, read as the connect
 // reads it: the whole value of every PWD or Password attribute replaced by
 // "***" (a value in braces taken to its closing brace, ";" and doubled "}"
-// inside it included), a password inside pqopt by "***", the value of a key
-// no driver reads by "…". A string whose parts can't be told apart (blanks
+// inside it included), a value holding a URL with a password (in its login
+// or its query, its keys read with their escapes decoded) by "***", every
+// value inside pqopt but those of the options known to be harmless
+// (sslmode, sslrootcert, application_name, connect_timeout, host, port …)
+// by "***", the value of a key no driver reads by "…". A string whose parts can't be told apart (blanks
 // around "=", a brace never closed, a part that is no KEY=value) is shown
 // by its keys only: "Driver=…;PWD=***;<1 parte sin CLAVE=valor>".
 std::string odbc_masked(const std::string& connection_string);
@@ -248,7 +251,9 @@ bool QV_DB_LastConnectEmbedded();
 // -shm, of another owner that this user can't open to write), READONLY (one
 // of this user's own without the write permission), NOFOLDER and
 // FOLDERACCESS (the folder of the SQLite file is missing, or this user can't
-// make files in it, as SQLite does beside the file), REPEATED (the connection
+// make files in it, as SQLite does beside the file), UNSAFE (an SQLite file
+// others could replace: a folder on the way to it they can write without
+// the sticky bit, or the file open to their writes), REPEATED (the connection
 // string gives a key twice, under any of its names), UNREADABLE (the driver
 // would read it otherwise than it stands), PQOPT (an option the driver
 // refuses inside pqopt), UNKNOWN (a key the driver does not read, in the

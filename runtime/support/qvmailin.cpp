@@ -726,24 +726,58 @@ std::string quoted_printable_mended(const std::string& body) {
   return mended ? out : "";
 }
 
+// Why uuencoded text does not decode whole, "" when it does: after its
+// "begin" line, lines each holding at least the characters its length
+// character says it carries, every character in the encoding's alphabet
+// (" " to "`"), then a line of length 0 (blank lines aside) and "end".
+// GMime's decoder stops wherever the text stops and keeps what it had.
+std::string uuencode_fault(const std::string& body) {
+  std::istringstream in(body);
+  std::string line;
+  auto next = [&] {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+  };
+  bool begun = false;
+  while (!begun && next()) begun = line.rfind("begin ", 0) == 0;
+  if (!begun) return "uuencode sin su línea begin";
+  bool last = false;  // the line of length 0 was met
+  while (next()) {
+    if (qv_trim(line, " \t") == "end") return "";
+    if (qv_trim(line, " \t").empty()) continue;
+    if (last) return "uuencode con datos tras su última línea";
+    for (char c : line)
+      if (c < ' ' || c > '`') return "uuencode con caracteres fuera de su alfabeto";
+    const size_t bytes = static_cast<size_t>((line[0] - ' ') & 0x3F);
+    if (bytes == 0) last = true;
+    else if (line.size() - 1 < (bytes * 4 + 2) / 3) return "uuencode cortado: una línea más corta de lo que dice su largo";
+  }
+  return "uuencode cortado: no llega a su línea end";
+}
+
 // Whether a part's content, in its transfer encoding, decodes whole: base64
 // of its alphabet only (line breaks and blanks aside) that decodes to
 // something when it holds anything, in whole groups of four, its padding
-// only at its end; quoted-printable always does, a stray "=" kept as it
-// stands (the part's content is mended for that). GMime's decoders pass
-// over what they can't read, so a broken body would be saved as less than
-// it was, or as nothing. "" when it decodes, else why not.
+// only at its end; uuencode as uuencode_fault says; quoted-printable always
+// does, a stray "=" kept as it stands (the part's content is mended for
+// that). GMime's decoders pass over what they can't read, so a broken body
+// would be saved as less than it was, or as nothing. "" when it decodes,
+// else why not.
 std::string undecodable(GMimePart* leaf) {
   GMimeDataWrapper* content = g_mime_part_get_content(leaf);
   GMimeStream* stream = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
   if (!stream) return "";
   GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
-  if (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE) return "";
+  if (encoding != GMIME_CONTENT_ENCODING_BASE64 && encoding != GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE &&
+      encoding != GMIME_CONTENT_ENCODING_UUENCODE)
+    return "";
   std::string body;
   g_mime_stream_reset(stream);
   char buf[8192];
   for (ssize_t n; (n = g_mime_stream_read(stream, buf, sizeof buf)) > 0;) body.append(buf, static_cast<size_t>(n));
   g_mime_stream_reset(stream);
+  if (encoding == GMIME_CONTENT_ENCODING_UUENCODE) return uuencode_fault(body);
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
     size_t digits = 0, padding = 0;

@@ -629,6 +629,83 @@ TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
   }
 }
 
+// The bytes uuencoded as uuencode(1) writes them: lines of up to 45 bytes,
+// "`" for a zero, then a line of length 0 and "end".
+std::string uuencoded(const std::string& bytes) {
+  auto c = [](unsigned v) { return static_cast<char>(v == 0 ? '`' : v + ' '); };
+  auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+  std::string out;
+  for (size_t line = 0; line < bytes.size(); line += 45) {
+    const size_t n = std::min<size_t>(45, bytes.size() - line);
+    out += c(static_cast<unsigned>(n));
+    for (size_t i = line; i < line + n; i += 3) {
+      const unsigned b0 = at(i), b1 = i + 1 < line + n ? at(i + 1) : 0, b2 = i + 2 < line + n ? at(i + 2) : 0;
+      out += {c(b0 >> 2), c(((b0 << 4) | (b1 >> 4)) & 63), c(((b1 << 2) | (b2 >> 6)) & 63), c(b2 & 63)};
+    }
+    out += '\n';
+  }
+  return out + "`\nend\n";
+}
+
+// A uuencoded part decodes whole or the message is not received: one cut
+// short (no "end", a last line shorter than its length says) or holding a
+// character outside the encoding's alphabet leaves the message on the
+// server, not deleted, with the reason said and nothing of it saved; a
+// whole one is saved byte for byte.
+TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += "fin del archivo, sin nada más";  // a last line of 16 bytes
+  const std::string whole = uuencoded(bytes), tail = "`\nend\n";
+  const std::string lines = whole.substr(0, whole.size() - tail.size());
+  // The first three lines only; the last line without its last 4 characters;
+  // a "~" (past "`") in the second line.
+  size_t third = 0;
+  for (int i = 0; i < 3; ++i) third = lines.find('\n', third) + 1;
+  std::string foreign = lines;
+  foreign[lines.find('\n') + 5] = '~';
+  struct Case {
+    std::string subject, body, why;  // why "": received
+  } cases[] = {
+      {"Entero", lines + tail, ""},
+      {"Sin end", lines.substr(0, third), "no llega a su línea end"},
+      {"Corto", lines.substr(0, lines.size() - 5) + "\n" + tail, "más corta de lo que dice su largo"},
+      {"Ajeno", foreign + tail, "fuera de su alfabeto"},
+      {"Sin begin", lines + tail, "sin su línea begin"},
+  };
+  for (const Case& c : cases)
+    send_text("From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + c.subject +
+              "\nContent-Type: multipart/mixed; boundary=\"p1\"\n\n" + mime_part("text/plain", "Adjunto.") +
+              mime_part("application/octet-stream; name=\"f.bin\"",
+                        (c.subject == "Sin begin" ? "" : "begin 644 f.bin\n") + c.body, "x-uuencode") +
+              "--p1--\n");
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    empty_files();
+    Received r = receive();
+    EXPECT_EQ(r.subject, c.subject);
+    if (c.why.empty()) {
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
+      EXPECT_EQ(saved(), std::set<std::string>{"f.bin"});
+      EXPECT_EQ(read_file(dir_ / "files" / "f.bin"), bytes);
+      continue;
+    }
+    EXPECT_EQ(r.rc, 29);
+    EXPECT_NE(qvMErrorText().find(c.why), std::string::npos) << qvMErrorText();
+    EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
+    EXPECT_TRUE(fs::is_empty(dir_ / "files"));
+  }
+  qvMLogout();
+  // Only the whole one was deleted.
+  const std::string said = commands();
+  EXPECT_NE(said.find("DELE 1"), std::string::npos) << said;
+  for (const char* n : {"2", "3", "4", "5"}) EXPECT_EQ(said.find(std::string("DELE ") + n), std::string::npos) << said;
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
+  EXPECT_EQ(count(), 4);
+  qvMLogout();
+}
+
 // The bytes of an ASCII text in UTF-16 or UTF-32, little or big end first.
 std::string wide(const std::string& text, int width, bool big) {
   std::string out;

@@ -135,23 +135,41 @@ std::string without_url_passwords(const std::string& value, bool bare, bool& fou
 
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The length of the piece of a key at `i`: a letter, digit or "_", or an
+// escape "%XX", which a URL's reader (libpq among them) decodes in a key
+// before it reads it; 0 for anything else.
+size_t key_piece(std::string_view value, size_t i) {
+  if (word_char(value[i])) return 1;
+  if (value[i] == '%' && i + 2 < value.size() && hex_digit(value[i + 1]) >= 0 && hex_digit(value[i + 2]) >= 0) return 3;
+  return 0;
+}
+
 // Whether the value gives a secret under a key of its own: "KEY=value" (or
 // "KEY = value") whose key is a secret's name by the same rule as a
 // variable's, or PWD, the drivers' password key. It finds the password of
 // a connection string ("Driver=...;UID=u;PWD=pw", "...;Password=pw"), of
 // libpq's options ("host=db password=pw", a pqopt) and of a URL's query
-// ("?user=u&password=pw").
+// ("?user=u&password=pw"). The key is judged as it is read, its escapes
+// decoded: "?%70assword=pw" and "?passw%6Frd=pw" are libpq's password.
 bool gives_secret_key(std::string_view value) {
   for (size_t i = 0; i < value.size();) {
-    if (!word_char(value[i]) || (i > 0 && word_char(value[i - 1]))) {
+    if (key_piece(value, i) == 0) {
       ++i;
       continue;
     }
+    std::string key;
     size_t end = i;
-    while (end < value.size() && word_char(value[end])) ++end;
+    for (size_t n; end < value.size() && (n = key_piece(value, end)) > 0; end += n)
+      key += n == 1 ? value[end] : static_cast<char>(hex_digit(value[end + 1]) * 16 + hex_digit(value[end + 2]));
     size_t eq = end;
     while (eq < value.size() && (value[eq] == ' ' || value[eq] == '\t')) ++eq;
-    const std::string key(value.substr(i, end - i));
     if (eq < value.size() && value[eq] == '=' && (qv_ascii_upper(key) == k_pwd || is_secret_setting(key))) return true;
     i = end;
   }
@@ -164,6 +182,15 @@ bool holds_secret_value(std::string_view value) {
   bool found = false;
   without_url_passwords(std::string(value), false, found);
   return found || gives_secret_key(value);
+}
+
+bool holds_url_password(std::string_view value) {
+  bool found = false;
+  without_url_passwords(std::string(value), false, found);
+  if (found) return true;
+  const size_t scheme = value.find("://");
+  const size_t query = scheme == std::string_view::npos ? scheme : value.find('?', scheme);
+  return query != std::string_view::npos && gives_secret_key(value.substr(query));
 }
 
 std::vector<std::string> environment_without_secrets() {
@@ -275,6 +302,10 @@ bool qv_spawn_detached(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+std::string qv_file_argument(const std::string& path) {
+  return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
 int Shell(const std::string& file, int modal) {
   std::error_code ec;
   if (modal == 1) {
@@ -282,12 +313,12 @@ int Shell(const std::string& file, int modal) {
     return 0;
   }
   if (!std::filesystem::exists(file, ec)) return 1;
-  qv_spawn_detached({"xdg-open", file});
+  qv_spawn_detached({"xdg-open", qv_file_argument(file)});
   return 0;
 }
 
-void OpenDocument(const std::string& file) { qv_spawn_detached({"xdg-open", file}); }
-void ExploreFolder(const std::string& folder) { qv_spawn_detached({"xdg-open", folder}); }
+void OpenDocument(const std::string& file) { qv_spawn_detached({"xdg-open", qv_file_argument(file)}); }
+void ExploreFolder(const std::string& folder) { qv_spawn_detached({"xdg-open", qv_file_argument(folder)}); }
 void PrintDocument(const std::string& file) { qv_spawn_detached({"lp", "--", file}); }
 namespace {
 
@@ -530,9 +561,9 @@ OpenWithDialog set_open_with_dialog(OpenWithDialog dialog) {
 }
 
 void ShellDoc(const std::string& file) {
-  // A relative name beginning with "-" would read as an option to the
-  // opener and to the program chosen: it is named from the current folder.
-  const std::string named = !file.empty() && file[0] == '-' ? "./" + file : file;
+  // Named so that neither the opener nor the program chosen takes it for an
+  // option.
+  const std::string named = qv_file_argument(file);
   int status = 0;
   const Answered answer = exit_status_within({"xdg-open", named}, k_opener_answer_seconds, status);
   const bool no_program =

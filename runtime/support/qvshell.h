@@ -25,8 +25,12 @@ bool is_secret_setting(std::string_view name);
 // in the password too), or a "KEY=value" whose key is a secret's name by
 // the rule above, or PWD: a connection string's ("...;UID=u;PWD=pw",
 // "Password=pw"), libpq's options ("host=db password=pw") or a URL's query
-// ("?user=u&password=pw").
+// ("?user=u&password=pw"), the key read with its "%XX" escapes decoded, as
+// a URL's reader reads it ("?%70assword=pw", "?sslpassw%6Frd=pw").
 bool holds_secret_value(std::string_view value);
+// A value that holds a URL with a password, by the same reading: in its
+// login, or among its query's parameters.
+bool holds_url_password(std::string_view value);
 // This process's environment ("NAME=value") without the system's secrets:
 // the environment of every program the system starts, so that no helper,
 // viewer or office program inherits a password or a key. Left out besides:
@@ -53,6 +57,12 @@ bool qv_spawn(const std::vector<std::string>& argv, int& pid, bool quiet = true)
 bool qv_spawn_piped(const std::vector<std::string>& argv, int& pid, int& to_child, int& from_child,
                     bool own_group = false);
 
+// A path as it is handed to a program as the file to work on: one beginning
+// with "-" is named from the current folder ("./-e"), so that the program
+// opens that file rather than take the name for an option of its own.
+std::string qv_file_argument(const std::string& path);
+
+// The openers below hand the file to xdg-open as qv_file_argument names it.
 // Opens the file with its associated application: 1 when the file does not
 // exist, else 0. With modal 1 the file is run as a program and waited for.
 int Shell(const std::string& file, int modal = 0);

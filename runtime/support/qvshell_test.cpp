@@ -222,6 +222,13 @@ TEST_F(ShellTest, AChildGetsTheEnvironmentWithoutEverySecret) {
       {"RSYNC_PROXY", "http://proxy.example:3128/?password=clave-rp", std::nullopt},
       {"DOCS_URL", "https://docs.example/a@b?x=1#frag", "https://docs.example/a@b?x=1#frag"},
       {"PG_PLAIN", "postgresql://ventas@db/brevant?sslmode=require", "postgresql://ventas@db/brevant?sslmode=require"},
+      // A query key with escapes, which libpq decodes before it reads it.
+      {"PG_ESCAPED_FIRST", "postgresql://db/brevant?%70assword=clave-e1", std::nullopt},
+      {"PG_ESCAPED_INSIDE", "postgresql://db/brevant?user=ventas&passw%6Frd=clave-e2", std::nullopt},
+      {"PG_ESCAPED_WHOLE", "postgresql://db?%70%61%73%73%77%6f%72%64=clave-e3", std::nullopt},
+      {"PG_ESCAPED_SSL", "postgresql://db/x?sslmode=require&sslpassw%6Frd=clave-e4", std::nullopt},
+      {"PG_ESCAPED_PLAIN", "postgresql://ventas@db/brevant?application_name=caj%61%201",
+       "postgresql://ventas@db/brevant?application_name=caj%61%201"},
       // A connection string with a password, in any variable.
       {"ODBC_CONNECTION", "Driver=PostgreSQL;Server=db;UID=ventas;PWD=clave2", std::nullopt},
       {"QOR_CONN", "DSN=qor;UID=ventas;Password=clave3", std::nullopt},

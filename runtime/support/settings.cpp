@@ -103,6 +103,31 @@ std::string owner_said() {
   return "no es ni del usuario que corre el programa (uid " + std::to_string(::geteuid()) + ") ni de root";
 }
 
+// Who must not be able to replace what a path reaches: the writers every
+// folder on the way (and the file itself) is to be closed to, and whether
+// the folders, links and file must also be root's or the user's. For the
+// settings file: group and others, owners judged; for a database file
+// (which a group may share): others only.
+struct Closed {
+  mode_t writers = S_IWGRP | S_IWOTH;
+  bool owners = true;
+  const char* said() const { return writers & S_IWGRP ? "por su grupo o por otros" : "por otros"; }
+  const char* chmod() const { return writers & S_IWGRP ? "chmod go-w " : "chmod o-w "; }
+};
+
+// A file as a refusal names it: what it is, its path, mode and owner.
+std::string file_said(const std::string& noun, const std::string& path, const struct stat& st) {
+  return noun + " " + path + " (modo " + mode_text(st.st_mode) + ", dueño uid " + std::to_string(st.st_uid) + ")";
+}
+
+// Why the file at `path` (`what` names it) can be changed by writers it must
+// be closed to, "" when it can't.
+std::string open_file_problem(const std::string& what, const std::string& path, const struct stat& st,
+                              const Closed& closed) {
+  if (!(st.st_mode & closed.writers)) return "";
+  return what + " puede ser escrito " + closed.said() + ": " + closed.chmod() + path;
+}
+
 // Why `folder` can't hold `entry` (whose lstat is `entry_st`) on the way to
 // the `noun` reached as `said` ("el archivo de ajustes /etc/x"), "" when it can:
 // it must be root's or the user's, and closed to other writers, who could
@@ -111,21 +136,22 @@ std::string owner_said() {
 // entry that is not theirs, so it holds safely the entries that are root's
 // or the user's (as /tmp does).
 std::string folder_problem(const std::string& folder, const struct stat& st, const std::string& entry,
-                           const struct stat& entry_st, const std::string& noun, const std::string& said) {
+                           const struct stat& entry_st, const std::string& noun, const std::string& said,
+                           const Closed& closed) {
   const std::string what = "la carpeta " + folder + " hacia " + noun + " " + said + " (modo " +
                            mode_text(st.st_mode) + ", dueño uid " + std::to_string(st.st_uid) + ")";
-  if (!trusted_owner(st.st_uid)) return what + " " + owner_said() + ": chown root " + folder;
-  if (!(st.st_mode & (S_IWGRP | S_IWOTH))) return "";
+  if (closed.owners && !trusted_owner(st.st_uid)) return what + " " + owner_said() + ": chown root " + folder;
+  if (!(st.st_mode & closed.writers)) return "";
   if (st.st_mode & S_ISVTX) {
-    if (trusted_owner(entry_st.st_uid)) return "";
+    if (!closed.owners || trusted_owner(entry_st.st_uid)) return "";
     // A shared folder is never to be closed (its other users need it): the
     // entry is what has to go elsewhere.
     return what + " es compartida (otros pueden escribir en ella; solo el dueño de una entrada puede moverla) y su "
                   "entrada " + entry + " (dueño uid " + std::to_string(entry_st.st_uid) + ") " + owner_said() +
            ", que podría poner otro archivo en su lugar: deje " + noun + " fuera de " + entry;
   }
-  return what + " puede ser escrita por su grupo o por otros, que podrían poner otro archivo en su lugar: chmod go-w " +
-         folder;
+  return what + " puede ser escrita " + closed.said() + ", que podrían poner otro archivo en su lugar: " +
+         closed.chmod() + folder;
 }
 
 // Why `folder` (`of` says what it is to the one reading) can't hold
@@ -182,7 +208,8 @@ struct PathWalk {
   struct stat st {};         // the file's own (not followed), when found
 };
 
-PathWalk walk_path(const std::string& path, const std::string& noun, const std::vector<std::string>& strict = {}) {
+PathWalk walk_path(const std::string& path, const std::string& noun, const std::vector<std::string>& strict = {},
+                   const Closed& closed = {}) {
   PathWalk out;
   std::string p = path;
   if (p.empty() || p[0] != '/') {
@@ -232,10 +259,10 @@ PathWalk walk_path(const std::string& path, const std::string& noun, const std::
       return lies_within(folder, top);
     });
     out.refused = within ? holder_problem(folder, folder_st, " hacia " + noun + " " + rest(entry))
-                         : folder_problem(folder, folder_st, entry, st, noun, rest(entry));
+                         : folder_problem(folder, folder_st, entry, st, noun, rest(entry), closed);
     if (!out.refused.empty()) return out;
     if (S_ISLNK(st.st_mode)) {
-      if (!trusted_owner(st.st_uid)) {
+      if (closed.owners && !trusted_owner(st.st_uid)) {
         out.refused = "el enlace " + entry + " hacia " + noun + " " + path + " (dueño uid " +
                       std::to_string(st.st_uid) + ") " + owner_said() + ": chown -h root " + entry;
         return out;
@@ -428,14 +455,13 @@ struct FileSettings {
     // it), and one that holds a secret is not for others to read;
     // nor one with a name that is no setting (a misspelt secret's). Otherwise
     // nothing of it is used.
-    const std::string what = "el archivo de ajustes " + path + " (modo " + mode_text(st.st_mode) + ", dueño uid " +
-                             std::to_string(st.st_uid) + ")";
+    const std::string what = file_said("el archivo de ajustes", path, st);
     if (!S_ISREG(st.st_mode))
       refused = what + " no es un archivo común";
     else if (!trusted_owner(st.st_uid))
       refused = what + " " + owner_said() + ": chown root " + path;
-    else if (st.st_mode & (S_IWGRP | S_IWOTH))
-      refused = what + " puede ser escrito por su grupo o por otros: chmod go-w " + path;
+    else if (std::string open = open_file_problem(what, path, st, Closed{}); !open.empty())
+      refused = open;
     else if (secret && (st.st_mode & S_IROTH))
       refused = what + " guarda un secreto (una contraseña, una clave o BREVANT_CONNECT) y otros pueden leerlo: "
                        "chmod o-r " + path;
@@ -695,6 +721,13 @@ std::vector<std::string> settings_problems() {
                   " caracteres");
   for (const std::string& p : trusted_folders_problems()) out.push_back(p);
   return out;
+}
+
+std::string replaceable_file_problem(const std::string& path, const std::string& noun) {
+  const Closed others{S_IWOTH, false};
+  const PathWalk walk = walk_path(path, noun, {}, others);
+  if (!walk.refused.empty() || walk.missing || !S_ISREG(walk.st.st_mode)) return walk.refused;
+  return open_file_problem(file_said(noun, walk.real, walk.st), walk.real, walk.st, others);
 }
 
 std::string settings_file_refused() {

@@ -72,6 +72,15 @@ TrustedDocument trusted_document(const std::string& path);
 // setting; or it is the default file and it is there but this user can't
 // read it, or it is a link to nothing.
 std::string settings_file_refused();
+// Why a file others must not be able to replace (an SQLite database) is
+// not safe at `path`, judged as the settings file's folders are and in the
+// same words, `noun` naming it ("el archivo de la base de datos"): walked
+// name by name from "/", through every link, a folder on the way that
+// others can write without the sticky bit (a folder its group may write is
+// allowed: a database may be a group's), or the file itself writable by
+// others. "" when it is safe, or when the path can't be walked to its end
+// (a missing file is told otherwise).
+std::string replaceable_file_problem(const std::string& path, const std::string& noun);
 // The names of the settings file that are no setting of the programs, one
 // line each (they are ignored).
 std::vector<std::string> settings_warnings();

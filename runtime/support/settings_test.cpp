@@ -330,6 +330,9 @@ TEST(SettingsFile, ALineAfterASecretIsNamedByItsNumberOnly) {
       {"BREVANT_PWD = a\nCaja#7=1\nCaja#7b=2\n", 0600, 3, false, "BREVANT_PWD", "a"},
       {"BREVANT_CONNECT = Driver=X;PWD=a\nCaja#7=1\n", 0600, 2, false, "", ""},
       {"BREVANT_DGI_HOST = https://u:Caja#7@dgi.example\nmore=Caja#7\n", 0600, 2, false, "", ""},
+      // A URL's password under a key with escapes, as libpq reads it.
+      {"BREVANT_HELP_URL = postgresql://db?%70assword=ab\nCaja#7=1\n", 0600, 2, false, "", ""},
+      {"BREVANT_HELP_URL = postgresql://db?sslpassw%6Frd=ab\nCaja#7=1\n", 0644, 2, true, "", ""},
   };
   with_own_folders({{"/tmp", "0755"}}, [&] {
     const std::filesystem::path file = own_folder_for_settings() / "brevant.conf";

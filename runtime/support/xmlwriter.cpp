@@ -186,12 +186,21 @@ std::unique_ptr<QVXMLWriter> qv_xmlwrt;
 bool qv_xmloutputstarted = false;
 int qv_xmllevel = 0;
 
+namespace {
+
+// Whether the output's root element has been ended: a document has one
+// root, so nothing more may follow it.
+bool g_root_ended = false;
+
+}  // namespace
+
 int XmlStart(const std::string& file_name) {
   if (!qv_xmlwrt) qv_xmlwrt = std::make_unique<QVXMLWriter>();
   if (qv_xmloutputstarted) return 1;
   // A file that can't be written is not started on.
   if (!qv_xmlwrt->opentofile(file_name)) return 2;
   qv_xmllevel = 0;
+  g_root_ended = false;
   qv_xmloutputstarted = true;
   return 0;
 }
@@ -217,6 +226,8 @@ int no_element_open() {
 
 int XmlBeginElement(const std::string& name) {
   if (!qv_xmloutputstarted) return 1;
+  // A second root would make two documents of the file.
+  if (g_root_ended) return no_element_open();
   qv_xmlwrt->writestartelement(name);
   // A refused name opened nothing to end.
   if (qv_xmlwrt->errorcode() != 0) return 2;
@@ -229,6 +240,7 @@ int XmlEndElement() {
   if (qv_xmllevel <= 0) return no_element_open();
   --qv_xmllevel;
   qv_xmlwrt->writeendelement();
+  g_root_ended = qv_xmllevel == 0;
   return 0;
 }
 

@@ -89,7 +89,8 @@ class QVXMLWriter {
 // file at a time. Every call answers 0 when done; 1 when no output is
 // started (for XmlStart: one is started already), whatever else it was
 // given; and 2 when, on a started output, it is refused: no element open
-// for it, a text XML can't carry, a name that is no XML name, an attribute
+// for it (once the root element is ended none is: a document has one root,
+// so a further element, text or value is refused), a text XML can't carry, a name that is no XML name, an attribute
 // after content or given twice, a file that can't be written. A call that
 // does not answer 0 writes nothing. XmlEnd writes the file only when no
 // call was refused since XmlStart: 2 when one was or the file can't be

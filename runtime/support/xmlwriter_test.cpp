@@ -357,6 +357,37 @@ TEST_F(XmlFacade, ACallWithNoElementOpenFailsTheEnd) {
     }
 }
 
+// A document has one root: once it is ended, a second one is refused as any
+// call with no element open for it is, and the end answers that refusal
+// with no file written (one already at the name stays as it was); elements
+// inside the root open and close as often as asked.
+TEST_F(XmlFacade, ASecondRootIsRefused) {
+  const fs::path file = dir_ / "dos-raices.xml", kept = dir_ / "previa.xml";
+  std::ofstream(kept) << "anterior";
+  for (const fs::path& p : {file, kept}) {
+    SCOPED_TRACE(p.filename().string());
+    ASSERT_EQ(XmlStart(p.string()), 0);
+    ASSERT_EQ(XmlBeginElement("uno"), 0);
+    ASSERT_EQ(XmlBeginElement("hijo"), 0);
+    ASSERT_EQ(XmlEndElement(), 0);
+    ASSERT_EQ(XmlBeginElement("hijo"), 0);
+    ASSERT_EQ(XmlEndElement(), 0);
+    ASSERT_EQ(XmlEndElement(), 0);
+    EXPECT_EQ(XmlBeginElement("dos"), 2);
+    EXPECT_EQ(qv_xmllevel, 0);
+    EXPECT_EQ(XmlEndElement(), 2);
+    EXPECT_EQ(XmlEnd(), 2);
+  }
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(read_file(kept), "anterior");
+  // The next output has a root of its own.
+  ASSERT_EQ(XmlStart(file.string()), 0);
+  ASSERT_EQ(XmlBeginElement("dos"), 0);
+  ASSERT_EQ(XmlEndElement(), 0);
+  EXPECT_EQ(XmlEnd(), 0);
+  EXPECT_EQ(read_file(file), "<dos></dos>");
+}
+
 // The output file takes its name whole at the end: a link planted at the
 // name is replaced, never followed, and no file is there before the end.
 TEST_F(XmlFacade, APlantedLinkIsReplacedNotFollowed) {
