@@ -142,9 +142,8 @@ class SalesEntry {
   void folder_rules();
   void post_lines();
   void post_line(const SalesLine& dl);
-  // The lines' accounts go by these from the first line on.
+  // What the lines' accounts go by, as the folder rules leave the document.
   SaleAccountRules rules() const;
-  SaleAccountRules rules_;
   void post_single_line();
   void post_customer_line();
   void post_tax_and_rounding();
@@ -209,7 +208,8 @@ class SalesEntry {
   TaxTable taxes_;
   ZrnTable zrn_;
   std::string voucher_;
-  Decimal sales_account_;
+  SaleAccountRules rules_;
+  Decimal sales_account_;  // as the last line left it
   // What the lines against the customer line post, each at the cents its
   // journal line keeps, so the rounding line closes the entry to the cent;
   // and how many of them were rounded to get there.

@@ -467,9 +467,8 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
     return Row::Next;
   });
   // The documents waiting for their rate that the scan no longer reaches,
-  // taken first by their key while they are pending (oldest first, as they
-  // were queued); those stamped before the scan's start are not the
-  // one-shot run's to take.
+  // taken first, by their key, while they are pending; those stamped before
+  // the scan's start are this run's, not a one-shot run's, to take.
   long held_before = 0;
   {
     std::set<DocumentKey> scanned;
