@@ -203,11 +203,12 @@ SaleLineAmounts sale_line_amounts(SaleLineKind kind, const Decimal& price, const
                                   const Decimal& vat_rate);
 // What a line whose net is `net` adds to its tax code's base.
 Decimal sale_line_base(SaleLineKind kind, const Decimal& net);
-// The VAT of a document at one rate: the rate on the sum of its lines' nets
-// at the cent (their DOCULI.DocuNetoLi), rounded to the cent once. The
-// document's VAT (DOCUME.DocuIva) is the sum of these over its rates, and
-// its entry's tax line of a code is this on the code's base, so the
-// document and its books never differ by a cent of VAT.
+// The VAT of a document at one rate on one VAT account: the rate on the sum
+// of the nets at the cent (their DOCULI.DocuNetoLi) of its lines of that
+// rate whose tax code posts on that account, rounded to the cent once. The
+// document's VAT (DOCUME.DocuIva) is the sum of these, and its entry's tax
+// line of an account and rate is this on the bases of the codes posting
+// there, so the document and its books never differ by a cent of VAT.
 Decimal vat_of_base(const Decimal& base, const Decimal& rate);
 // A part of a document's amount that follows a running sum (of the invoice
 // a credit note credits, or of the document's own lines): where the sum
@@ -219,21 +220,26 @@ Decimal vat_of_base(const Decimal& base, const Decimal& rate);
 struct RunningPart {
   Decimal before, amount;
 };
-// A document's VAT at one rate, as its confirmation booked it, by the
-// running sums it follows.
+// A document's VAT at one rate on one VAT account, as its confirmation
+// booked it, by the running sums it follows.
 struct RateTax {
   Decimal rate;
+  Decimal account;  // the tax codes' sales tax account
   Decimal tax;
   std::vector<RunningPart> parts;
 };
-// What a document's confirmation booked of it: its VAT per rate (each tax
-// line of a code takes its rate's), and where its lines (by DocuNroLin) and
-// its customer line stand in their running sums. Empty: the entry works its
-// tax out on the bases and converts each line on its own.
+// What a document's confirmation booked of it: its VAT per rate and VAT
+// account (the tax line of that account and rate posts it, also when the
+// document's own base there is 0), where its lines (by DocuNroLin) and its
+// customer line stand in their running sums, and the sales account of each
+// line of a credit note that credits a line of a booked invoice (the
+// account that line was booked on). Empty: the entry works its tax out on
+// the bases and converts each line on its own.
 struct BookedRunning {
   std::vector<RateTax> taxes;
   std::map<long, RunningPart> lines;
   std::vector<RunningPart> customer;
+  std::map<long, Decimal> accounts;
 };
 // What the rounding of `amounts` amounts to the cent explains: half a cent
 // each. The one tolerance of the sales entry against its document and of a
@@ -253,6 +259,30 @@ struct SalesLine {
   Decimal bonus, discount, price, quantity, net, precio2, cost_mn, cost_mo, cost_us;
   SaleLineKind kind = SaleLineKind::Product;
 };
+// What decides the accounts of a sale's lines beside the lines themselves:
+// the document's type, currency, folder type and accounting date, its
+// customer's price list, the installation's pesbrulo and pestinex answers
+// and the automatic-entry account of item 75.
+struct SaleAccountRules {
+  std::string doc_type;
+  long currency = 0;
+  std::string folder_type;
+  Date date;
+  long customer_list = 0;
+  long brulo = 0, tinex = 0;
+  Decimal eresg;
+};
+// The rules of a sale of `customer` (its price list read from DEUDOR).
+SaleAccountRules sale_account_rules(const std::string& doc_type, long currency, long customer,
+                                    const std::string& folder_type, const Date& date);
+// The sales account and tax code of one line of a sale, as its sales entry
+// posts it: `account` comes in as the line before it left it (0 for the
+// first) and goes out as this line's; a line whose product gives none (a
+// direct line of product 0) keeps it. `entry` above 0 audits a doubtful
+// choice under that entry.
+void sale_line_account(const SaleAccountRules& rules, const SalesLine& line, long entry, Decimal& account,
+                       long& tax_code);
+
 // A sales document as the sales entry reads it from DOCUME, with its lines
 // in line-number order.
 struct SalesDocument {

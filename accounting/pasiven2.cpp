@@ -105,6 +105,11 @@ const StatementDef P011411 = {"P011411",
                               {b_char(2), b_dec(8, 3), b_dec(8, 3)}, {b_short(3), b_long(6)}};
 const StatementDef P011415 = {"P011415", "SELECT Cod_imputa FROM IMPUTA WHERE Cod_imputa = ?", {b_dec(8, 3)},
                               {b_dec(8, 3)}};
+// The automatic-entry account of item 75, for the rules of a sale's
+// accounts outside its entry.
+const StatementDef P011418 = {"P011418",
+                              "SELECT Cod_imputa FROM CONAUT WHERE Con_pre = 0 AND ConNroPant = 75",
+                              {b_dec(8, 3)}, {}};
 const StatementDef P011412 = {"P011412",
                               "UPDATE DOCULI SET Precio2 = ? WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
                               {}, {b_dec(14, 5), b_char(7), b_long(7), b_short(3)}};
@@ -137,6 +142,8 @@ class SalesEntry {
   void folder_rules();
   void post_lines();
   void post_line(const SalesLine& dl);
+  // What the lines' accounts go by, as the folder rules leave the document.
+  SaleAccountRules rules() const;
   void post_single_line();
   void post_customer_line();
   void post_tax_and_rounding();
@@ -201,7 +208,8 @@ class SalesEntry {
   TaxTable taxes_;
   ZrnTable zrn_;
   std::string voucher_;
-  Decimal sales_account_;
+  SaleAccountRules rules_;
+  Decimal sales_account_;  // as the last line left it
   // What the lines against the customer line post, each at the cents its
   // journal line keeps, so the rounding line closes the entry to the cent;
   // and how many of them were rounded to get there.
@@ -462,7 +470,14 @@ bool line_by_line(const std::string& type, long brulo) {
   return brulo == 1 && (begins(type, "ERESG") || begins(type, "ERDEV"));
 }
 
+SaleAccountRules SalesEntry::rules() const {
+  return {.doc_type = doc_.type, .currency = doc_.currency, .folder_type = doc_.folder_type,
+          .date = accounting_date_, .customer_list = customer_list_, .brulo = brulo_, .tinex = tinex_,
+          .eresg = items_.eresg};
+}
+
 void SalesEntry::post_lines() {
+  rules_ = rules();
   if (cost_switch_ == "S" && !begins(doc_.folder_type, "CE")) find_entry("CDV", "X", cost_entry_);
   // A line's columns from `first` on.
   auto read_line = [](Statement& row, long number, int first) {
@@ -541,33 +556,12 @@ void SalesEntry::post_line(const SalesLine& dl) {
     cost_account = row.d(3);
   });
 
-  long list = dl.list;
-  long tax_code = 100;
-  if (dl.list == 0) {
-    list = customer_list_;
-    tax_code = 0;
-  }
-  if (qv_rtrim(doc_.folder_type) == "CUCO") {
-    list = 1;
-    tax_code = 100;
-  }
-  pgetivli(list, dl.product, tax_code, doc_.currency, sales_entry_, sales_account_, accounting_date_, dl.rate);
+  long tax_code = 0;
+  sale_line_account(rules_, dl, sales_entry_, sales_account_, tax_code);
+  // A credit note's line that credits a booked invoice's line goes back on
+  // the account that line was booked on, whatever the note's line order.
+  if (auto at = booked_.accounts.find(dl.number); at != booked_.accounts.end()) sales_account_ = at->second;
   line_taxes_.push_back({dl.number, dl.product, tax_code, dl.rate, dl.kind, product_found, false});
-
-  if (brulo_ == 1) {
-    if (begins(doc_.type, "ERESG") || begins(doc_.type, "ERDEV")) sales_account_ = items_.eresg;
-    if (sales_account_ <= Decimal(0)) {
-      Decimal account;
-      pgetvenimp(dl.product, account);
-      sales_account_ = account;
-    }
-    if (dl.plazo == 999 && tinex_ == 0) {
-      const Decimal next = sales_account_ + Decimal(1);
-      Statement exists = p_.statement(P011415);
-      exists.set(1, next);
-      if (p_.first_row(exists, [](Statement&) {})) sales_account_ = next;
-    }
-  }
   if (brulo_ == 1 && tinex_ == 0 && qv_rtrim(doc_.folder_type) == "GECT" && begins(doc_.type, "ERESG")) {
     Decimal account;
     pgetvenimp(dl.product, account);
@@ -727,34 +721,46 @@ void SalesEntry::post_tax_and_rounding() {
       Decimal account, tax, rate, base;
       std::vector<RunningPart> parts;  // empty: converted on its own
     };
+    // One line per VAT account and rate: the codes that post on one
+    // account at one rate share their VAT, rounded once on their bases'
+    // sum, so a document and its notes sum and round it alike.
     std::vector<TaxLine> tax_lines;
+    auto has_line = [&](const Decimal& account, const Decimal& rate) {
+      return std::any_of(tax_lines.begin(), tax_lines.end(),
+                         [&](const TaxLine& line) { return line.account == account && line.rate == rate; });
+    };
+    auto line_of = [&](const Decimal& account, const Decimal& rate) -> TaxLine& {
+      for (TaxLine& line : tax_lines)
+        if (line.account == account && line.rate == rate) return line;
+      return tax_lines.emplace_back(TaxLine{account, Decimal(), rate, Decimal(), {}});
+    };
+    // Whether a product line of the document has a tax code that posts on
+    // that account at that rate (its base there may come to 0.00); a VAT
+    // booked where no code of its lines posts is left out, and the entry
+    // then differs from its document by it.
+    auto coded_at = [&](const Decimal& account, const Decimal& rate) {
+      return std::any_of(line_taxes_.begin(), line_taxes_.end(), [&](const LineTax& l) {
+        return l.kind == SaleLineKind::Product && l.code >= 1 && l.code <= 20 &&
+               taxes_.at(static_cast<int>(l.code), 4) == account && taxes_.at(static_cast<int>(l.code), 10) == rate;
+      });
+    };
     Decimal taxed;
     for (int code = 1; code <= 20; ++code) {
       const Decimal base = taxes_.at(code, 2);
       const Decimal account = taxes_.at(code, 4);
       if (base < Decimal(0)) negative_base = true;
       if (base <= Decimal(0) || account.is_zero()) continue;
-      tax_lines.push_back({account, vat_of_base(base, taxes_.at(code, 10)), taxes_.at(code, 10), base, {}});
+      line_of(account, taxes_.at(code, 10)).base += base;
     }
-    // The VAT its document booked at a rate goes on the codes of that rate
-    // once: with several codes at one rate, each takes the VAT of its own
-    // base, converted on its own, and the one of the largest base the rest,
-    // its conversion the rate's running sums less theirs.
+    for (TaxLine& line : tax_lines) line.tax = vat_of_base(line.base, line.rate);
+    // The VAT its document booked on an account at a rate is that line's,
+    // with the running sums it follows; a note's VAT cent on a base of 0.00
+    // there too, not on the rounding account.
     for (const RateTax& t : booked_.taxes) {
-      std::vector<TaxLine*> at_rate;
-      for (TaxLine& line : tax_lines)
-        if (line.rate == t.rate) at_rate.push_back(&line);
-      if (at_rate.empty()) continue;
-      TaxLine* rest = *std::max_element(at_rate.begin(), at_rate.end(),
-                                        [](const TaxLine* a, const TaxLine* b) { return a->base < b->base; });
-      rest->tax = t.tax;
-      rest->parts = t.parts;
-      for (TaxLine* line : at_rate) {
-        if (line == rest) continue;
-        line->parts = {{Decimal(), line->tax}};
-        rest->tax -= line->tax;
-        rest->parts.push_back({line->tax, -line->tax});
-      }
+      if (t.account.is_zero() || (!has_line(t.account, t.rate) && !coded_at(t.account, t.rate))) continue;
+      TaxLine& line = line_of(t.account, t.rate);
+      line.tax = t.tax;
+      line.parts = t.parts;
     }
     for (const TaxLine& line : tax_lines) taxed += line.tax;
     // A credit note read by key books the VAT it credits, which follows the
@@ -857,6 +863,49 @@ void SalesEntry::run() {
 }
 
 }  // namespace
+
+SaleAccountRules sale_account_rules(const std::string& doc_type, long currency, long customer,
+                                    const std::string& folder_type, const Date& date) {
+  Procedure p("PASIVEN2", {});
+  SaleAccountRules r{.doc_type = doc_type, .currency = currency, .folder_type = folder_type, .date = date};
+  pesbrulo(r.brulo);
+  pestinex(r.tinex);
+  Statement item = p.statement(P011418);
+  p.first_row(item, [&](Statement& row) { r.eresg = row.d(1); });
+  Statement list = p.statement(P01147);
+  list.set(1, customer);
+  p.first_row(list, [&](Statement& row) { r.customer_list = row.i(1); });
+  return r;
+}
+
+void sale_line_account(const SaleAccountRules& rules, const SalesLine& dl, long entry, Decimal& account,
+                       long& tax_code) {
+  long list = dl.list;
+  tax_code = 100;
+  if (dl.list == 0) {
+    list = rules.customer_list;
+    tax_code = 0;
+  }
+  if (qv_rtrim(rules.folder_type) == "CUCO") {
+    list = 1;
+    tax_code = 100;
+  }
+  pgetivli(list, dl.product, tax_code, rules.currency, entry, account, rules.date, dl.rate);
+  if (rules.brulo != 1) return;
+  if (begins(rules.doc_type, "ERESG") || begins(rules.doc_type, "ERDEV")) account = rules.eresg;
+  if (account <= Decimal(0)) {
+    Decimal own;
+    pgetvenimp(dl.product, own);
+    account = own;
+  }
+  if (dl.plazo == 999 && rules.tinex == 0) {
+    Procedure p("PASIVEN2", {});
+    const Decimal next = account + Decimal(1);
+    Statement exists = p.statement(P011415);
+    exists.set(1, next);
+    if (p.first_row(exists, [](Statement&) {})) account = next;
+  }
+}
 
 Decimal sale_line_factor(const Decimal& bonus, const Decimal& discount) {
   const Decimal hundred(100), one(1);

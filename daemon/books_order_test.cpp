@@ -197,7 +197,9 @@ class Books : public ConfirmDb {
     for (const char* table : {"KVENTA1", "KVENTA", "VENCIM", "DOCUME", "DOCULI", "STKMOV", "LINAST"})
       exec(std::string("DELETE FROM ") + table);
   }
-  static constexpr const char* k_entry_accounts = "Cod_imputa IN (1201, 2101, 2102, 4101)";
+  // Every account a document's own lines post on (the rounding account's
+  // lines merge into those of other documents).
+  static constexpr const char* k_entry_accounts = "Cod_imputa <> 4199";
   static std::string voucher(const std::string& type, long number) {
     return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(k_sample_customer, 6);
   }
@@ -1465,16 +1467,327 @@ TEST_P(Books, SaleInACurrencyWithoutRateWaitsForIt) {
   expect_entries_balance("a rate added");
 }
 
+// A ledger account of its own, in national currency.
+#define BOOKS_ACCOUNT(code, name)                                                                     \
+  do {                                                                                                \
+    exec("INSERT INTO RUBROS (Cod_rubro, Cod_moneda, Nom_rubro) VALUES (" #code ", 1, '" name "')"); \
+    exec("INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (" #code ", " #code ")");                \
+  } while (0)
+
+// A direct line (product 0, which gives no sales account) is booked on the
+// account the line before it left: sugar's 4102 after the sugar, yerba's
+// 4101 after the yerba. A note that lists its invoice's lines in another
+// order credits each on the account its invoice's line was booked on, so a
+// whole return nets every sales account to 0; a note that credits no
+// invoice keeps the rule of its own order.
+TEST_P(Books, NoteCreditsEachLineOnTheAccountItsInvoiceBookedItOn) {
+  BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
+  exec("UPDATE PRODPR SET Lista_impu = 4102 WHERE Cod_prod = 1002");
+  struct Line {
+    long product;
+    const char* price;
+    const char* vat;
+    bool direct;
+  };
+  const std::vector<Line> invoice = {{1001, "10", "22", false}, {0, "30", "0", true}, {1002, "20", "10", false},
+                                     {0, "7", "0", true}};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<size_t>> notes;  // the invoice's lines each note lists, in its order
+  };
+  const Case cases[] = {
+      {"one note, the invoice's order", {{0, 1, 2, 3}}},
+      {"one note, the other way round", {{3, 2, 1, 0}}},
+      {"a note a direct line first", {{1, 2}, {3, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    head("FC", 9101, "09:00:00");
+    for (size_t n = 0; n < invoice.size(); ++n) {
+      const Line& l = invoice[n];
+      if (l.direct) {
+        direct("FC", 9101, static_cast<int>(n + 1), l.product, "1", l.price);
+      } else {
+        line("FC", 9101, static_cast<int>(n + 1), l.product, "1", l.price, l.vat);
+      }
+    }
+    ASSERT_EQ(confirm("FC", 9101), 0);
+    EXPECT_EQ(posted_on(4101, "FC", 9101), "-40");
+    EXPECT_EQ(posted_on(4102, "FC", 9101), "-27");
+    std::vector<std::pair<std::string, long>> docs{{"FC", 9101}};
+    long note = 9201;
+    for (const auto& lines : c.notes) {
+      head("NC", note, "09:01:00");
+      int n = 0;
+      for (size_t i : lines) {
+        const Line& l = invoice[i];
+        if (l.direct) {
+          direct("NC", note, ++n, l.product, "1", l.price, 9101);
+        } else {
+          line("NC", note, ++n, l.product, "1", l.price, l.vat, k_sample_cash_profile, 9101);
+        }
+      }
+      ASSERT_EQ(confirm("NC", note), 0) << note;
+      docs.push_back({"NC", note++});
+    }
+    EXPECT_EQ(nets_of(docs), Rows{});
+    expect_entries_balance(c.what);
+  }
+  // Crediting no invoice, the direct line takes the account of the line
+  // before it in the note.
+  head("NC", 9301, "09:02:00");
+  line("NC", 9301, 1, 1002, "1", "20", "10");
+  direct("NC", 9301, 2, 0, "1", "30");
+  ASSERT_EQ(confirm("NC", 9301), 0);
+  EXPECT_EQ(posted_on(4102, "NC", 9301), "50");
+}
+
+// Two tax codes at one rate on two VAT accounts (yerba's code 1 on 2101,
+// a second 22 % code on 2103 for product 1003): each account takes the VAT
+// of its own base, rounded once, in the invoice and in its notes alike, so
+// a whole return nets each to 0 whatever the order of the lines or notes.
+TEST_P(Books, TwoTaxCodesAtOneRateOnTwoAccountsNetEachToZero) {
+  BOOKS_ACCOUNT(2103, "IVA BASICA 2");
+  exec("INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (4, 'Basica2')");
+  exec("INSERT INTO IVAS2 (Cod_iva, ItemIVA, Cod_imputa) VALUES (4, 'IV', 2103)");
+  exec("INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (4, '2020-01-01', 22, 22, 22)");
+  exec("UPDATE PRODPR SET Pcod_iva = 4 WHERE Cod_prod = 1003");
+  struct Line {
+    long product;
+    const char* quantity;
+    const char* price;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    std::vector<std::vector<Line>> notes;
+    const char* vat;  // the invoice's: each account's VAT rounded on its own
+  };
+  const Case cases[] = {
+      {"a note a line, yerba first", {{1001, "1", "0.03"}, {1003, "1", "0.03"}},
+       {{{1001, "1", "0.03"}}, {{1003, "1", "0.03"}}}, "0.02"},
+      {"a note a line, the other first", {{1001, "1", "0.03"}, {1003, "1", "0.03"}},
+       {{{1003, "1", "0.03"}}, {{1001, "1", "0.03"}}}, "0.02"},
+      {"one note, the lines the other way round", {{1001, "1", "1.03"}, {1003, "1", "2.03"}},
+       {{{1003, "1", "2.03"}, {1001, "1", "1.03"}}}, "0.68"},
+      {"halves of both lines, in either order", {{1001, "2", "1.03"}, {1003, "2", "2.03"}},
+       {{{1003, "1", "2.03"}, {1001, "1", "1.03"}}, {{1001, "1", "1.03"}, {1003, "1", "2.03"}}}, "1.34"},
+  };
+  for (long currency : {1L, 2L}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (currency == 2 ? " in dollars" : " in pesos"));
+      clear_documents();
+      head("FC", 9101, "09:00:00", currency);
+      int n = 0;
+      for (const Line& l : c.lines) line("FC", 9101, ++n, l.product, l.quantity, l.price, "22");
+      ASSERT_EQ(confirm("FC", 9101), 0);
+      EXPECT_EQ(one("SELECT DocuIva FROM DOCUME WHERE " + doc("FC", 9101), 'd'), c.vat);
+      std::vector<std::pair<std::string, long>> docs{{"FC", 9101}};
+      long note = 9201;
+      for (const auto& lines : c.notes) {
+        head("NC", note, "09:01:00", currency);
+        n = 0;
+        for (const Line& l : lines)
+          line("NC", note, ++n, l.product, l.quantity, l.price, "22", k_sample_cash_profile, 9101);
+        ASSERT_EQ(confirm("NC", note), 0) << note;
+        docs.push_back({"NC", note++});
+      }
+      EXPECT_EQ(nets_of(docs), Rows{});
+      expect_entries_balance(c.what);
+    }
+  }
+}
+
+// A credit note confirmed while its invoice is not queued yet takes back
+// the VAT its invoice, confirmed later, charges: the rate on the lines'
+// nets at the cent (0.8 x 1.28 is 1.02, VAT 0.22, not the 0.23 of 1.024),
+// and the two net every account to 0, the rounding account too.
+TEST_P(Books, NoteBeforeItsInvoiceTakesBackTheVatItCharges) {
+  struct Line {
+    long product;
+    const char* quantity;
+    const char* price;
+    const char* vat;
+    const char* discount;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    const char* vat;
+  };
+  const Case cases[] = {
+      {"0.8 x 1.28 at 22 %", {{1001, "0.8", "1.28", "22", "0"}}, "0.22"},
+      {"0.5 x 1.48 less 12.5 % and 1 x 8.30 at 10 %",
+       {{1002, "0.5", "1.48", "10", "12.5"}, {1002, "1", "8.30", "10", "0"}}, "0.9"},
+  };
+  for (long currency : {1L, 2L}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (currency == 2 ? " in dollars" : " in pesos"));
+      clear_documents();
+      auto lines = [&](const std::string& type, long number, long refers) {
+        int n = 0;
+        for (const Line& l : c.lines)
+          line(type, number, ++n, l.product, l.quantity, l.price, l.vat, k_sample_cash_profile, refers, "0", "V",
+               "0", l.discount);
+      };
+      head("NC", 9201, "09:00:00", currency);
+      lines("NC", 9201, 9101);
+      ASSERT_EQ(confirm("NC", 9201), 0);
+      head("FC", 9101, "09:01:00", currency);
+      lines("FC", 9101, 0);
+      ASSERT_EQ(confirm("FC", 9101), 0);
+      EXPECT_EQ(one("SELECT DocuIva FROM DOCUME WHERE " + doc("NC", 9201), 'd'), c.vat);
+      EXPECT_EQ(one("SELECT DocuIva FROM DOCUME WHERE " + doc("FC", 9101), 'd'), c.vat);
+      EXPECT_EQ(nets_of({{"FC", 9101}, {"NC", 9201}}), Rows{});
+      expect_entries_balance(c.what);
+    }
+  }
+}
+
+// 10 x 0.10 at 22 % returned by notes of 0.2, 0.04 and the rest: the
+// second books a net of 0.00 with a VAT cent, which its tax line posts on
+// the VAT account (not on the rounding account), so the return nets every
+// account, 4199 included, to exactly 0.
+TEST_P(Books, NoteWithAVatCentOnANetOfNothingPostsItOnItsVatAccount) {
+  head("FC", 9101, "09:00:00");
+  line("FC", 9101, 1, 1001, "10", "0.10", "22");
+  ASSERT_EQ(confirm("FC", 9101), 0);
+  std::vector<std::pair<std::string, long>> docs{{"FC", 9101}};
+  long note = 9201;
+  for (const char* quantity : {"0.2", "0.04", "9.76"}) {
+    head("NC", note, "09:01:00");
+    line("NC", note, 1, 1001, quantity, "0.10", "22", k_sample_cash_profile, 9101);
+    ASSERT_EQ(confirm("NC", note), 0) << note;
+    docs.push_back({"NC", note++});
+  }
+  EXPECT_EQ(rows("SELECT DocuNeto, DocuIva FROM DOCUME WHERE " + doc("NC", 9202), "dd"), (Rows{{"0", "0.01"}}));
+  EXPECT_EQ(posted_on(2101, "NC", 9202), "0.01");
+  EXPECT_EQ(count("LINAST WHERE Cod_imputa = 4199 AND Imp_mn <> 0"), 0);
+  EXPECT_EQ(nets_of(docs), Rows{});
+  expect_entries_balance("a VAT cent on a net of 0.00");
+}
+
+// Every line is booked in national currency and in dollars: a peso sale on
+// a day with no dollar rate, or one in a third currency whose own rate is
+// there, waits for the dollar's, the wait naming the dollar, and is
+// confirmed once the rate is entered.
+TEST_P(Books, SaleWithoutTheDollarsRateWaitsForIt) {
+  struct Case {
+    const char* what;
+    long currency;
+    const char* line_mn;  // the customer line once the dollar is at 40
+  };
+  const Case cases[] = {
+      {"a peso sale", 1, "11"},
+      {"a sale in currency 3 at 44", 3, "484"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    exec("DELETE FROM AUDITO");
+    exec("DELETE FROM COTIZA");
+    exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+         "VALUES (3, '2026-03-10', 44, 0, 0)");
+    auto said = std::make_shared<StopsAtFirstPause>(clock_);
+    OperatorScope scope(said, clock_);
+    head("FC", 9101, "09:00:00", c.currency);
+    line("FC", 9101, 1, 1002, "1", "10", "10");
+    run_daemon();
+    EXPECT_EQ(queue_status("FC", 9101), 0);
+    EXPECT_EQ(traces("FC", 9101), 0);
+    const std::string waits = "sin cotización de la moneda 2 para el 10/03/2026";
+    EXPECT_EQ(said->saying("FC         9101 en espera (" + waits + "): queda pendiente"), 1);
+    EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE '%sin cotiz%'", "s"),
+              (Rows{{"FC 9101 " + waits + ": queda pendiente"}}));
+    exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+         "VALUES (2, '2026-03-10', 40, 1, 0)");
+    run_daemon();
+    EXPECT_EQ(queue_status("FC", 9101), 2);
+    EXPECT_EQ(rows("SELECT Imp_mn, Dol_ajusta FROM LINAST WHERE Cod_imputa = 1201", "dd"),
+              (Rows{{c.line_mn, (Decimal::from_text(c.line_mn) / Decimal(40)).round_cents().to_string()}}));
+    expect_entries_balance(c.what);
+  }
+}
+
+// A sale the running daemon holds back for its rate is its own to finish:
+// hours after it fell behind the look-back it is still tried at every pass
+// (its wait said once a pass, never left to a one-shot run), and the pass
+// after the rate is entered confirms it.
+TEST_P(Books, SaleWaitingForItsRateBeyondTheLookBackIsConfirmedWhenItComes) {
+  // Each pass an hour after the one before; the rate comes with the
+  // twelfth, and the operator stops the daemon at the rest after the sale
+  // is confirmed.
+  class Passes : public ScriptedOperator {
+   public:
+    using ScriptedOperator::ScriptedOperator;
+    bool done = false;
+    int poll_key(double seconds) override { return done ? k_key_stop : ScriptedOperator::poll_key(seconds); }
+  };
+  auto said = std::make_shared<Passes>(clock_);
+  OperatorScope scope(said, clock_);
+  head("FC", 9101, "09:00:00", 3);
+  line("FC", 9101, 1, 1002, "1", "10", "10");
+  int passes = 0;
+  CycleSteps steps;
+  steps.confirm = [&](const std::string& type, long number, long& error) {
+    pdaem2015(type, number, error, writes_);
+    said->done = queue_status("FC", 9101) == 2;
+  };
+  steps.on_pass = [&](const DateTime&) {
+    if (++passes > 1) clock_->advance(3600);
+    if (passes == 12)
+      exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+           "VALUES (3, '2026-03-10', 44, 0, 0)");
+    if (passes > 20) said->done = true;  // never for ever
+  };
+  std::string mode = "CONTINUO";
+  Date day;
+  pdem2015(mode, day, steps);
+  EXPECT_EQ(queue_status("FC", 9101), 2);
+  EXPECT_EQ(passes, 12);
+  const auto& lines = said->statuses();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& t) {
+                            return t.find("FC         9101 en espera (sin cotización de la moneda 3") !=
+                                   std::string::npos;
+                          }),
+            11);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& t) { return t.find("previo al inicio de la búsqueda") != std::string::npos; }),
+            0);
+  EXPECT_EQ(rows("SELECT Imp_mn FROM LINAST WHERE Cod_imputa = 1201", "d"), (Rows{{"484"}}));
+}
+
 // Random valid queues of invoices and their credit notes (every line kind,
-// pesos and dollars, partial and whole returns by one to three notes), the
-// same documents queued twice under other numbers, once in the order they
-// were made and once the other way round (every note before its invoice):
-// every document is confirmed, every account of an invoice returned whole
-// nets to 0 in every column and its instalments owe nothing, and both orders
-// give each invoice's accounts the same totals. BREVANT_RANDOM_DOCUMENTS sets
-// how many documents (both orders together; 300 unless set),
+// pesos and dollars, two sales accounts, direct lines of no product that
+// take the account of the line before them, two tax codes at one rate on
+// two VAT accounts, partial and whole returns by one to three notes, each
+// listing its lines in any order), the same documents queued twice under
+// other numbers, once in the order they were made and once the other way
+// round (every note before its invoice): every document is confirmed, every
+// journal balances, every account of an invoice returned whole nets to 0 in
+// every column and its instalments owe nothing, and both orders give each
+// invoice's accounts the same totals. The invoices returned whole are sold
+// in a cash session of the next day, so their day's entry holds only them
+// and its rounding account nets to 0 too. BREVANT_RANDOM_DOCUMENTS sets how
+// many documents (both orders together; 300 unless set),
 // BREVANT_RANDOM_SEED the seed.
 TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
+  BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
+  BOOKS_ACCOUNT(2103, "IVA BASICA 2");
+  exec("UPDATE PRODPR SET Lista_impu = 4102 WHERE Cod_prod = 1002");
+  exec("INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (4, 'Basica2')");
+  exec("INSERT INTO IVAS2 (Cod_iva, ItemIVA, Cod_imputa) VALUES (4, 'IV', 2103)");
+  exec("INSERT INTO IVAHIS (Cod_iva, IvaFchVig, IvaPor, IvaPct1, IvaPct2) VALUES (4, '2020-01-01', 22, 22, 22)");
+  exec("INSERT INTO PRODUC (Cod_prod, Cod_famili, SFamCod, ProdMult, ProdFactor, Stkmin_pro, Stk_prod, Cosmn_prod, "
+       "Cosme_prod, Cosdo_prod, Ucomn_prod, Ucodo_prod, Ucomo_prod, Des_prod, ProdCodAlt, DSTK_BAJA_, PridUPre, "
+       "Stkmax_pro) VALUES (1004, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 'MATE', ' ', 'N', 1, 1000)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (1, 1004, 1, 4, 4101, 10)");
+  // The next day's cash session of the till.
+  exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S20260311420', 1, '" +
+       qv_datetime_to_str(DateTime(Date(2026, 3, 11), 8, 0, 0)) + "', 0)");
   const long documents = std::max(20L, std::atol(getenv("BREVANT_RANDOM_DOCUMENTS") ? getenv("BREVANT_RANDOM_DOCUMENTS") : "300"));
   const unsigned long seed = getenv("BREVANT_RANDOM_SEED") ? std::strtoul(getenv("BREVANT_RANDOM_SEED"), nullptr, 10) : 93;
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
@@ -1493,21 +1806,25 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   };
   struct Family {
     bool whole = false;
+    bool next_day = false;  // returned whole, with no document of rounding only
   };
   std::vector<Doc> docs;
   std::vector<Family> families;
   const char* quantities[] = {"0.25", "0.5", "1", "1.5", "2", "3"};
-  const char* kinds = "VVVCMEKF0R";
-  const std::pair<long, const char*> products[] = {{1001, "22"}, {1002, "10"}, {1003, "0"}};
+  const char* kinds = "VVVCMEKF0RR";
+  const std::pair<long, const char*> products[] = {{1001, "22"}, {1002, "10"}, {1003, "0"}, {1004, "22"}};
   while (static_cast<long>(docs.size()) * 2 < documents) {
     const size_t family = families.size();
     families.emplace_back();
     Doc invoice{false, family, pick(2) == 0 ? 1L : 2L, {}};
     const size_t count = 1 + pick(4);
     for (size_t n = 0; n < count; ++n) {
-      const auto& [product, vat] = products[pick(3)];
-      const std::string kind(1, kinds[pick(10)]);
+      const auto& [sold, vat] = products[pick(4)];
+      const std::string kind(1, kinds[pick(11)]);
       const bool direct = kind == "R";
+      // A direct line of no product is booked where the line before it was
+      // (never first: it would have no account, and no monthly balance).
+      const long product = direct && pick(3) == 0 && n > 0 ? 0 : sold;
       char price[16];
       std::snprintf(price, sizeof price, "%ld.%02ld", static_cast<long>(pick(100)), static_cast<long>(1 + pick(99)));
       invoice.lines.push_back({kind, product, Decimal::from_text(quantities[pick(6)]), price, direct ? "0" : vat,
@@ -1535,9 +1852,24 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
         made[k].lines.push_back(taken);
       }
     }
-    for (Doc& d : made)
+    for (Doc& d : made) {
+      std::shuffle(d.lines.begin(), d.lines.end(), random);
       if (!d.lines.empty()) docs.push_back(d);
+    }
   }
+  // A document of direct lines of 0.10 or little more may be confirmed as
+  // rounding only (no entry): its family stays on the first day.
+  auto rounding_only = [](const Doc& d) {
+    Decimal amount;
+    for (const Line& l : d.lines) {
+      if (l.kind != "R") return false;
+      amount += l.quantity * Decimal::from_text(l.price) * (Decimal(1) + Decimal::from_text(l.surcharge) / Decimal(100));
+    }
+    return amount <= Decimal(12) / Decimal(100);
+  };
+  for (Family& f : families) f.next_day = f.whole;
+  for (const Doc& d : docs)
+    if (rounding_only(d)) families[d.family].next_day = false;
   // Both copies, numbered apart; the second stamped the other way round.
   auto number_of = [&](size_t copy, size_t at) {
     return static_cast<long>((copy == 0 ? 1000000 : 5000000) + at);
@@ -1553,6 +1885,9 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     const std::string type = type_of(at);
     const long number = number_of(copy, at);
     head(type, number, "00:00:00", d.currency);
+    if (families[d.family].next_day)
+      exec("UPDATE KVENTA SET ksescod = 'S20260311420' WHERE kventip = '" + fit_width(type, 7) +
+           "' AND kvennro = " + std::to_string(number));
     exec("UPDATE KVENTA SET kvenTimeSt = '" + qv_datetime_to_str(first.add_seconds(static_cast<long long>(q))) +
          "' WHERE kventip = '" + fit_width(type, 7) + "' AND kvennro = " + std::to_string(number));
     const long invoice = number_of(copy, [&] {
@@ -1624,6 +1959,16 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
       ADD_FAILURE() << "FC " << r[0] << " returned whole still owes " << r[1];
     }
   expect_entries_balance("random queues");
+  // The next day's entry holds only invoices returned whole and their
+  // notes: its rounding account nets to 0 in every column.
+  for (const auto& r : rows("SELECT FechaAsien, ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2), "
+                            "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Dol_ajusta ELSE -Dol_ajusta END), 2) "
+                            "FROM LINAST WHERE Cod_imputa = 4199 GROUP BY FechaAsien",
+                            "tdd"))
+    if (r[0] == qv_date_to_str(Date(2026, 3, 11))) {
+      EXPECT_EQ(r, (std::vector<std::string>{r[0], "0", "0"}));
+    }
+  EXPECT_GT(count("DOCUME WHERE DocuFchEmi = '" + qv_date_to_str(Date(2026, 3, 11)) + "'"), 0);
   std::printf("random queues (seed %lu): %zu documents in two orders, %ld invoices returned whole (and %zu by a note "
               "of rounding only among theirs); accounts apart from 0: %ld, invoices booked otherwise by the order: "
               "%ld, invoices returned whole still owing: %ld\n",

@@ -426,6 +426,8 @@ TEST_P(Confirmation, WorkstationAndSessionOfTheQueueRow) {
   exec("INSERT INTO LOGIN (LogiWkSt, WkStDesc, Cod_sector, Cod_seccio) VALUES ('CAJA03    ', 'Caja 3', 8, 9)");
   exec("INSERT INTO LOGIN (LogiWkSt, WkStDesc, Cod_sector, Cod_seccio) VALUES ('CAJA04', 'Caja 4', NULL, 3)");
   exec("INSERT INTO LOGIN (LogiWkSt, WkStDesc, Cod_sector, Cod_seccio) VALUES ('', 'Sin nombre', 2, 1)");
+  // The dollar's rate of the sessions' days before the sample's.
+  exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) VALUES (2, '2026-03-01', 40, 1, 0)");
   exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S2', 3, '2026-03-08 20:00:00', 9)");
   exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S3          ', 5, '2026-03-07 08:00:00', 0)");
   exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S20260311777', NULL, NULL, NULL)");

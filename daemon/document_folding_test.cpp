@@ -44,11 +44,16 @@ struct Variant {
   long error = 0;                  // the confirmation's error for the first of them
 };
 
+// The dollar's rate of a day the sales are dated back to: without it they
+// wait for it.
+const char* const k_dollar_dated_back =
+    "INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) VALUES (2, '2026-01-15', 40, 1, 0)";
+
 const Variant k_variants[] = {
     {"the sample as loaded", {}},
     {"with five-line invoices of two products", {}, 3},
     {"dated back: the cost at the date is read between the lines",
-     {"UPDATE KSESION SET ksesini = '2026-01-15 09:00:00'"},
+     {"UPDATE KSESION SET ksesini = '2026-01-15 09:00:00'", k_dollar_dated_back},
      2},
     {"a product's depot row missing, and a line already posted",
      {"DELETE FROM STKDEP WHERE Cod_prod = 1002",
@@ -56,7 +61,7 @@ const Variant k_variants[] = {
       "Cod_prod) VALUES ('VEN', 'FC     ', 9001, 500, 3, 10, '2026-01-15', -1, 1001)"},
      2},
     {"a document line and an instalment row there already",
-     {"UPDATE KSESION SET ksesini = '2026-01-15 09:00:00'",
+     {"UPDATE KSESION SET ksesini = '2026-01-15 09:00:00'", k_dollar_dated_back,
       "INSERT INTO DOCULI (DocuTip, DocuNro, DocuNroLin, Cod_prod, DocuCantid) VALUES ('FC     ', 9001, 2, 1002, 7)",
       "INSERT INTO VENCIM (DocuTip, DocuNro, DocuFchVto, DocuAsoTip, DocuAsoNro, VencTipo, DocuMonto, DocuPagado, "
       "VencPlazCo, VencOrden, VencDocum, VencEfect) VALUES ('FC     ', 9001, '2026-01-15', 'FC     ', 9001, 'A E', "

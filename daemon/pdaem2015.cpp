@@ -170,27 +170,33 @@ const StatementDef P074316 = {
 // wrote), its VAT and total (kind 3) and its lines' quantities (kind 4) when
 // its row names the invoice; and, for an invoice without DOCUME row (one
 // confirmed as rounding only), what it sold by its own queued lines (kind 5,
-// which also give what the invoice booked, group by group).
+// which also give what the invoice booked, group by group). Queued lines
+// come with their list, term and line number, which their accounts go by.
 const StatementDef P074317 = {
     "P074317",
-    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ' FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? "
+    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCULI "
+    "WHERE DocuTip = ? AND DocuNro = ? "
     "UNION ALL SELECT 2, L.Cod_prod, L.kvencantid, L.kvenprecio, L.kvenbonili, L.kvendtolin, L.kPor_iva, "
-    "L.kvenreclin, L.kvenflag FROM KVENTA1 L WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
+    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin FROM KVENTA1 L "
+    "WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
     "L.kventip " BREVANT_CREDIT_NOTE_LIKE " AND (EXISTS (SELECT 1 FROM DOCUME N WHERE N.DocuTip = L.kventip AND "
     "N.DocuNro = L.kvennro) OR EXISTS (SELECT 1 FROM KVENTA Q WHERE Q.kventip = L.kventip AND "
     "Q.kvennro = L.kvennro AND Q.kvenstatus = 2)) "
-    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ' FROM DOCUME N WHERE N.DocuAfcTip = ? AND "
+    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCUME N "
+    "WHERE N.DocuAfcTip = ? AND "
     "N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
     "Q.kventip = N.DocuTip AND Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND "
     "Q.kvenasonro = N.DocuAfcNro) "
-    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ' FROM DOCUME N, DOCULI L WHERE "
+    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCUME N, DOCULI L "
+    "WHERE "
     "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND L.DocuTip = N.DocuTip AND "
     "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
     "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro) "
     "UNION ALL SELECT 5, I.Cod_prod, I.kvencantid, I.kvenprecio, I.kvenbonili, I.kvendtolin, I.kPor_iva, "
-    "I.kvenreclin, I.kvenflag FROM KVENTA1 I WHERE I.kventip = ? AND I.kvennro = ?",
+    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin FROM KVENTA1 I "
+    "WHERE I.kventip = ? AND I.kvennro = ?",
     {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
-     b_char(1)},
+     b_char(1), b_long(9), b_long(9), b_short(4)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     10};
 
@@ -210,6 +216,16 @@ const StatementDef P074319 = {"P074319",
                               "SELECT FIRST 1 AudiTexto FROM AUDITO WHERE AudiFecha = ? AND AudiTexto = ?",
                               {b_char(80)},
                               {b_date(), b_char(80)}};
+
+// The currency whose rate a document in `currency` at `date` lacks to be
+// booked in national currency and in dollars: the dollar's (through which
+// every conversion goes), else its own; 0 when both are there.
+long currency_without_rate(long currency, const Date& date) {
+  Decimal converted;
+  if (!pxchange_found(Decimal(1), k_dollar, k_national_currency, date, "<", converted)) return k_dollar;
+  if (!pxchange_found(Decimal(1), currency, k_national_currency, date, "<", converted)) return currency;
+  return 0;
+}
 
 // The first refusal number the document's books call for, or 0; `reason`
 // names the line and the product of a line without product.
@@ -310,6 +326,9 @@ struct QueueLine {
   std::string kind, priority, affected_type;
   Decimal quantity, price, product, discount, bonus, vat_rate, surcharge, paid_at_till;
   long usual = 0, list = 0, table = 0, waiter = 0, doctor = 0, profile = 0, affected_number = 0, number = 0;
+  // The accounts its books go by: the sales account and the VAT account
+  // (its tax code's) its entry posts it on (see AccountChain).
+  Decimal sales_account, vat_account;
 };
 
 QueueLine read_queue_line(const Statement& l) {
@@ -385,13 +404,15 @@ Decimal next_cents(Decimal& exact, Decimal& cents, const Decimal& amount) {
 }
 
 // A document's books by the groups its entry posts on: the revenue of a
-// product at a rate (its sales account), by the line's class (a direct
+// product at a rate on its sales account, by the line's class (a direct
 // line; a product line that plans due dates or one that does not), and the
-// VAT of a rate (its tax account) by whether its lines plan due dates, so
+// VAT of a rate on its VAT account by whether its lines plan due dates, so
 // what the notes pay follows what the invoice planned. Each group holds its
 // amount exact (as the lines give it) and at cents (as the books keep it).
-using RevenueGroup = std::tuple<long long, char, Decimal>;
-using VatGroup = std::pair<Decimal, bool>;
+using RevenueGroup = std::tuple<Decimal, Decimal, long long, char, Decimal>;
+using VatKey = std::pair<Decimal, Decimal>;  // a rate and a VAT account
+using VatGroup = std::tuple<Decimal, Decimal, bool>;
+VatKey vat_key(const VatGroup& g) { return {std::get<0>(g), std::get<1>(g)}; }
 struct Booked {
   Decimal exact, cents;
 };
@@ -403,17 +424,40 @@ char line_class(const QueueLine& l) {
   return is_direct_kind(l.kind) ? 'R' : plans_due_dates(l.kind) ? 'V' : 'E';
 }
 RevenueGroup revenue_group(const QueueLine& l) {
-  return {l.product.to_integer(), line_class(l), is_direct_kind(l.kind) ? Decimal() : l.vat_rate};
+  const bool direct = is_direct_kind(l.kind);
+  return {l.sales_account, direct ? Decimal() : l.vat_account, l.product.to_integer(), line_class(l),
+          direct ? Decimal() : l.vat_rate};
+}
+VatGroup vat_group(const QueueLine& l) { return {l.vat_rate, l.vat_account, plans_due_dates(l.kind)}; }
+
+// Each rate and VAT account's VAT, the rate on `base` rounded to the cent
+// once (vat_of_base, the entry's own rule), shared between the groups that
+// plan due dates and those that do not in proportion to their exact VAT.
+void share_vat(std::map<VatGroup, Booked>& vat, const std::map<VatKey, Decimal>& base) {
+  std::map<VatKey, Decimal> exact_vat;
+  for (const auto& [group, booked] : vat) exact_vat[vat_key(group)] += booked.exact;
+  for (const auto& [key, key_base] : base) {
+    const auto& [rate, account] = key;
+    const Decimal tax = vat_of_base(key_base, rate);
+    auto planning = vat.find({rate, account, true});
+    auto other = vat.find({rate, account, false});
+    Decimal planning_tax = tax;
+    if (other != vat.end()) {
+      planning_tax = planning == vat.end() || exact_vat[key].is_zero()
+                         ? Decimal()
+                         : (tax * planning->second.exact / exact_vat[key]).round_cents();
+      other->second.cents = tax - planning_tax;
+    }
+    if (planning != vat.end()) planning->second.cents = planning_tax;
+  }
 }
 
 // What a document of these lines books: each line its net at the cent (as
-// its DOCULI row keeps it), each revenue group the sum of its lines'; each
-// rate's VAT on the sum of its lines' cents (vat_of_base, the entry's own
-// rule), shared between the lines that plan due dates and those that do
-// not in proportion to their exact VAT.
+// its DOCULI row keeps it), each revenue group the sum of its lines'; the
+// VAT of each rate and VAT account on the sum of its lines' cents.
 GroupBooks books_of(const std::vector<QueueLine>& lines) {
   GroupBooks b;
-  std::map<Decimal, Decimal> base, exact_vat;
+  std::map<VatKey, Decimal> base;
   for (const QueueLine& l : lines) {
     if (!is_processed_kind(l.kind)) continue;
     const SaleLineAmounts a = amounts_of(l);
@@ -421,25 +465,45 @@ GroupBooks books_of(const std::vector<QueueLine>& lines) {
     revenue.exact += a.net;
     revenue.cents += a.net.round_cents();
     if (is_direct_kind(l.kind)) continue;
-    base[l.vat_rate] += a.net.round_cents();
-    b.vat[{l.vat_rate, plans_due_dates(l.kind)}].exact += a.vat;
-    exact_vat[l.vat_rate] += a.vat;
+    base[vat_key(vat_group(l))] += a.net.round_cents();
+    b.vat[vat_group(l)].exact += a.vat;
   }
-  for (const auto& [rate, rate_base] : base) {
-    const Decimal tax = vat_of_base(rate_base, rate);
-    auto planning = b.vat.find({rate, true});
-    auto other = b.vat.find({rate, false});
-    Decimal planning_tax = tax;
-    if (other != b.vat.end()) {
-      planning_tax = planning == b.vat.end() || exact_vat[rate].is_zero()
-                         ? Decimal()
-                         : (tax * planning->second.exact / exact_vat[rate]).round_cents();
-      other->second.cents = tax - planning_tax;
-    }
-    if (planning != b.vat.end()) planning->second.cents = planning_tax;
-  }
+  share_vat(b.vat, base);
   return b;
 }
+
+// The accounts of a document's lines, in their order, as its entry posts
+// them (the sales account handed from line to line), each line's VAT
+// account that of its tax code at the document's date.
+class AccountChain {
+ public:
+  AccountChain(const std::string& doc_type, long currency, long customer, const Date& date)
+      : rules_(sale_account_rules(doc_type, currency, customer, std::string(4, ' '), date)) {
+    ZrnTable zrn;
+    pcargar2(taxes_, zrn, date);
+  }
+  // The next line's accounts; `account_` moves on with them.
+  void next(QueueLine& l) {
+    SalesLine line;
+    line.product = static_cast<long>(l.product.to_integer());
+    line.list = l.list;
+    line.rate = l.vat_rate;
+    line.plazo = l.profile;
+    line.kind = is_direct_kind(l.kind) ? SaleLineKind::Direct : SaleLineKind::Product;
+    long code = 0;
+    sale_line_account(rules_, line, 0, account_, code);
+    l.sales_account = account_;
+    l.vat_account = !is_direct_kind(l.kind) && code >= 1 && code <= 20 ? taxes_.at(static_cast<int>(code), 4)
+                                                                       : Decimal();
+  }
+  // The account the next line gets from this one.
+  void carry(const Decimal& account) { account_ = account; }
+
+ private:
+  SaleAccountRules rules_;
+  TaxTable taxes_;
+  Decimal account_;
+};
 
 // Where a group's running sum stands once `exact` of it is booked: its
 // document's cents in proportion (all of them once all of it is), or, with
@@ -450,30 +514,76 @@ Decimal cents_at(const Booked* whole, const Decimal& exact) {
 }
 
 // What one line books, at cents, and where its revenue group's and its
-// rate's running sums stood before it.
+// VAT account's running sums stood before it.
 struct LineBooked {
   Decimal net, vat, net_before, vat_before;
 };
 // The running sums of a document's groups, and the document they follow:
 // the document itself as it books its own lines (each line's net at the
-// cent, its VAT the cents its rate's running sum takes), or, for the notes
-// of an invoice, the invoice as it was booked, with what its notes
-// confirmed before. A line's cents on each group are those that bring the
-// group's running sum to where it stands after it, so the lines of a
-// document book its VAT per rate to the cent and the notes of an invoice
-// returned whole book every one of its groups back, to the cent, in any
-// order.
+// cent, its VAT the cents its rate and account's running sum takes), or,
+// for the notes of an invoice, the invoice as it was booked, with what its
+// notes confirmed before. A line's cents on each group are those that bring
+// the group's running sum to where it stands after it, so the lines of a
+// document book its VAT per rate and account to the cent and the notes of
+// an invoice returned whole book every one of its groups back, to the
+// cent, in any order. Notes of an invoice that was never queued follow
+// what the invoice books of what they credited: each revenue group at the
+// cent and the VAT of each rate and account on their sum.
 struct RunningBooks {
   std::optional<GroupBooks> whole;  // none: the invoice was never queued
   bool own = false;                 // the document's own lines
+  // The invoice's lines with their accounts, in their order (none when it
+  // was never queued).
+  std::vector<QueueLine> sold;
   // The exact sums so far, by group.
   std::map<RevenueGroup, Decimal> revenue;
   std::map<VatGroup, Decimal> vat;
   // Where they stand at cents: each revenue group, the VAT of each rate and
-  // the total (the customer's), as the books posted them.
+  // account, and the total (the customer's), as the books posted them.
   std::map<RevenueGroup, Decimal> revenue_at;
-  std::map<Decimal, Decimal> rate_at;
+  std::map<VatKey, Decimal> rate_at;
   Decimal total_at;
+
+  // The invoice's line a note's line credits: of its product, kind and
+  // rate, at its price when one is; null when there is none.
+  const QueueLine* sold_line(const QueueLine& l) const {
+    const QueueLine* found = nullptr;
+    for (const QueueLine& s : sold) {
+      if (s.product != l.product || line_class(s) != line_class(l) ||
+          (!is_direct_kind(l.kind) && s.vat_rate != l.vat_rate))
+        continue;
+      if (s.price == l.price) return &s;
+      if (!found) found = &s;
+    }
+    return found;
+  }
+  // A note's line takes the accounts of the invoice's line it credits;
+  // with no invoice to follow its revenue sums by product, whatever sales
+  // account its own note gives it.
+  void account(QueueLine& l) const {
+    if (const QueueLine* s = sold_line(l)) {
+      l.sales_account = s->sales_account;
+      l.vat_account = s->vat_account;
+    } else if (sold.empty()) {
+      l.sales_account = Decimal();
+    }
+  }
+
+  // With no invoice to follow, where the VAT groups stand: as the invoice
+  // would book what has been credited so far.
+  std::map<VatGroup, Booked> as_booked() const {
+    std::map<VatGroup, Booked> v;
+    std::map<VatKey, Decimal> base;
+    for (const auto& [group, exact] : revenue)
+      if (std::get<3>(group) != 'R') base[{std::get<4>(group), std::get<1>(group)}] += exact.round_cents();
+    for (const auto& [group, exact] : vat) v[group].exact = exact;
+    share_vat(v, base);
+    return v;
+  }
+  static Decimal cents_of(const std::map<VatGroup, Booked>& v, const VatGroup& g) {
+    auto at = v.find(g);
+    return at == v.end() ? Decimal() : at->second.cents;
+  }
 
   // The positions of what the earlier notes credited (add()).
   void start() {
@@ -481,10 +591,10 @@ struct RunningBooks {
       const Booked* w = whole ? find(whole->revenue, group) : nullptr;
       total_at += revenue_at[group] = cents_at(w, exact);
     }
+    const std::map<VatGroup, Booked> booked = whole ? std::map<VatGroup, Booked>() : as_booked();
     for (const auto& [group, exact] : vat) {
-      const Booked* w = whole ? find(whole->vat, group) : nullptr;
-      const Decimal at = cents_at(w, exact);
-      rate_at[group.first] += at;
+      const Decimal at = whole ? cents_at(find(whole->vat, group), exact) : cents_of(booked, group);
+      rate_at[vat_key(group)] += at;
       total_at += at;
     }
   }
@@ -507,14 +617,23 @@ struct RunningBooks {
   LineBooked next(const QueueLine& l) {
     const SaleLineAmounts a = amounts_of(l);
     const RevenueGroup group = revenue_group(l);
+    const bool direct = is_direct_kind(l.kind);
+    const bool as_invoice = !whole && !own && !direct;
+    const std::map<VatGroup, Booked> before = as_invoice ? as_booked() : std::map<VatGroup, Booked>();
     LineBooked b;
     b.net = own ? a.net.round_cents() : next(whole ? &whole->revenue : nullptr, revenue, group, a.net);
     b.net_before = revenue_at[group];
     revenue_at[group] += b.net;
-    if (!is_direct_kind(l.kind)) {
-      b.vat = next(whole ? &whole->vat : nullptr, vat, VatGroup{l.vat_rate, plans_due_dates(l.kind)}, a.vat);
-      b.vat_before = rate_at[l.vat_rate];
-      rate_at[l.vat_rate] += b.vat;
+    if (!direct) {
+      const VatGroup vg = vat_group(l);
+      if (as_invoice) {
+        vat[vg] += a.vat;
+        b.vat = cents_of(as_booked(), vg) - cents_of(before, vg);
+      } else {
+        b.vat = next(whole ? &whole->vat : nullptr, vat, vg, a.vat);
+      }
+      b.vat_before = rate_at[vat_key(vg)];
+      rate_at[vat_key(vg)] += b.vat;
     }
     total_at += b.net + b.vat;
     return b;
@@ -523,7 +642,7 @@ struct RunningBooks {
   void add(const QueueLine& l) {
     const SaleLineAmounts a = amounts_of(l);
     revenue[revenue_group(l)] += a.net;
-    if (!is_direct_kind(l.kind)) vat[{l.vat_rate, plans_due_dates(l.kind)}] += a.vat;
+    if (!is_direct_kind(l.kind)) vat[vat_group(l)] += a.vat;
   }
 };
 
@@ -543,7 +662,8 @@ struct RunningBooks {
 // not confirmed yet, so an invoice queued after its notes has them pay its
 // total to the cent.
 long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, std::string& reason,
-                             std::pair<std::string, long>& awaited, std::map<DocumentKey, RunningBooks>& before) {
+                             std::pair<std::string, long>& awaited, std::map<DocumentKey, RunningBooks>& before,
+                             AccountChain& chain) {
   std::map<DocumentKey, Credit> credits;
   for (const QueueLine& l : lines) {
     if (!credits_invoice(l)) continue;
@@ -592,7 +712,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     RunningBooks& books = before[invoice];
     books = RunningBooks();
     std::set<Decimal> rates;  // of the lines credited before
-    std::vector<QueueLine> sold_lines;
+    std::vector<QueueLine> sold_lines, credited_lines;
     Statement rows = p.statement(P074317);
     for (int i = 0; i < 5; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
     p.for_each(rows, [&](Statement& r) {
@@ -611,6 +731,9 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         l.vat_rate = r.d(7);
         l.surcharge = r.d(8);
         l.kind = r.s(9);
+        l.list = r.i(10);
+        l.profile = r.i(11);
+        l.number = r.i(12);
         if (!is_processed_kind(l.kind)) return Row::Next;
         if (kind == 5) {
           sold_lines.push_back(l);
@@ -624,7 +747,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         left[product] -= l.quantity;
         credited += credited_amount(l);
         if (!is_direct_kind(l.kind)) rates.insert(l.vat_rate);
-        books.add(l);
+        credited_lines.push_back(l);
         ++rounded;
       } else if (kind == 3) {
         credited += r.d(4);
@@ -634,9 +757,23 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
       }
       return Row::Next;
     });
-    // The invoice as it was booked, from its queued lines; one another
-    // program wrote has none, and its notes round their own sums.
+    // The invoice as it was booked, from its queued lines in their order,
+    // each on the accounts its entry posted it on; one another program
+    // wrote has none, and its notes follow what they credited.
+    std::sort(sold_lines.begin(), sold_lines.end(),
+              [](const QueueLine& a, const QueueLine& b) { return a.number < b.number; });
+    chain.carry(Decimal());
+    for (QueueLine& l : sold_lines) chain.next(l);
+    books.sold = sold_lines;
     if (!sold_lines.empty()) books.whole = books_of(sold_lines);
+    // What the earlier notes credited, each line on the invoice's accounts
+    // of the line it credited.
+    for (QueueLine& l : credited_lines) {
+      chain.carry(Decimal());
+      chain.next(l);
+      books.account(l);
+      books.add(l);
+    }
     books.start();
     if (!queued) continue;  // never queued: nothing to hold the note to
     if (rounding_only) total = sold.round_cents();
@@ -804,11 +941,12 @@ class DocumentConfirmation {
   std::vector<DocumentKey> credited;
   std::map<DocumentKey, RunningBooks> credited_so_far;
   RunningBooks own_books;
-  // What the document books, for its entry: its VAT per rate and where its
-  // lines and its customer line stand in their running sums, by the running
-  // sums they follow (an invoice credited, or its own).
+  // What the document books, for its entry: its VAT per rate and VAT
+  // account, where its lines and its customer line stand in their running
+  // sums, by the running sums they follow (an invoice credited, or its
+  // own), and the accounts of a note's lines its invoice booked.
   BookedRunning booked;
-  std::map<const RunningBooks*, std::map<Decimal, RunningPart>> rate_parts;
+  std::map<const RunningBooks*, std::map<VatKey, RunningPart>> rate_parts;
   std::map<const RunningBooks*, RunningPart> customer_parts;
   // The entry's view of them, once every line is booked.
   void close_booked();
@@ -909,12 +1047,13 @@ bool DocumentConfirmation::checks() {
       error = refusal;
       return false;
     }
-    // No amount is converted at a rate that is not there: a document in a
-    // currency with no rate for its date waits queued for it, said once a
-    // day in the audit (the unit commits only that record).
-    Decimal converted;
-    if (!pxchange_found(Decimal(1), q.currency, k_national_currency, doc_date, "<", converted)) {
-      awaits_rate = "sin cotización de la moneda " + std::to_string(q.currency) + " para el " + qvdtoc(doc_date, 4);
+    // No amount is converted at a rate that is not there: every line goes
+    // into national currency and dollars, so a document waits queued while
+    // its currency or the dollar has no rate for its date, said (naming the
+    // currency that lacks it) once a day in the audit (the unit commits
+    // only that record).
+    if (const long lacking = currency_without_rate(q.currency, doc_date); lacking != 0) {
+      awaits_rate = "sin cotización de la moneda " + std::to_string(lacking) + " para el " + qvdtoc(doc_date, 4);
       const std::string said =
           fit_width(qv_rtrim(doc_type) + " " + std::to_string(doc_number) + " " + awaits_rate + ": queda pendiente", 80);
       Statement seen = p.statement(P074319);
@@ -952,12 +1091,13 @@ bool DocumentConfirmation::post_lines() {
       refuse_malformed(qv_valid_utf8(l.kind) ? "kvenasotip" : "kvenflag", error);
       return false;
     }
+  AccountChain chain(doc_type, q.currency, q.customer, doc_date);
   if (credit_note) {
     credited = credited_invoices(queue_lines);
     // Nothing of a credit note is written before its invoices allow it.
     std::string reason;
     std::pair<std::string, long> awaited;
-    const long check = check_credited_invoices(p, queue_lines, reason, awaited, credited_so_far);
+    const long check = check_credited_invoices(p, queue_lines, reason, awaited, credited_so_far, chain);
     if (check == k_awaits_invoice) {
       if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument(awaited.first, awaited.second, reason);
       error = k_awaits_invoice;
@@ -967,6 +1107,25 @@ bool DocumentConfirmation::post_lines() {
       qv_refuse_unit(check, reason);
       error = check;
       return false;
+    }
+  }
+  // The accounts of its lines, in their order, as its entry posts them: a
+  // note's line that credits an invoice's line on that line's accounts, the
+  // lines after it going on from there.
+  {
+    chain.carry(Decimal());
+    long doc_line = 0;
+    for (QueueLine& l : queue_lines) {
+      if (!is_processed_kind(l.kind)) continue;
+      ++doc_line;
+      chain.next(l);
+      if (!(credit_note && credits_invoice(l))) continue;
+      const RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
+      books.account(l);
+      if (books.sold_line(l)) {
+        booked.accounts[doc_line] = l.sales_account;
+        chain.carry(l.sales_account);
+      }
     }
   }
   // What the document books of its own (every line of an invoice, a note's
@@ -1000,8 +1159,9 @@ bool DocumentConfirmation::post_lines() {
     customer_parts[&books].amount += net + vat;
     if (!direct) {
       auto& rate_part = rate_parts[&books];
-      if (!rate_part.count(l.vat_rate)) rate_part[l.vat_rate] = {line_booked.vat_before, Decimal()};
-      rate_part[l.vat_rate].amount += vat;
+      const VatKey key = vat_key(vat_group(l));
+      if (!rate_part.count(key)) rate_part[key] = {line_booked.vat_before, Decimal()};
+      rate_part[key].amount += vat;
     }
     const std::string priority = fit_width(l.priority, 1);
 
@@ -1081,11 +1241,12 @@ bool DocumentConfirmation::post_lines() {
 }
 
 void DocumentConfirmation::close_booked() {
-  std::map<Decimal, RateTax> taxes;
+  std::map<VatKey, RateTax> taxes;
   for (const auto& [books, rates] : rate_parts)
-    for (const auto& [rate, part] : rates) {
-      RateTax& t = taxes[rate];
-      t.rate = rate;
+    for (const auto& [key, part] : rates) {
+      RateTax& t = taxes[key];
+      t.rate = key.first;
+      t.account = key.second;
       t.tax += part.amount;
       t.parts.push_back(part);
     }

@@ -184,11 +184,13 @@ std::string shown_key(const std::string& type, long number) {
 }
 
 // `awaited` comes back with the invoice a deferred credit note waits for
-// (an empty type when it waits for a held row, which `held` then names).
+// (an empty type when it waits for a held row, which `held` then names, or
+// for an exchange rate, which `for_rate` then says).
 Outcome confirm_one(const CycleSteps& steps, const std::string& type, long number, long& error,
-                    std::string& reason, DocumentKey& awaited, HeldRow& held) {
+                    std::string& reason, DocumentKey& awaited, HeldRow& held, bool& for_rate) {
   awaited = {};
   held = {};
+  for_rate = false;
   try {
     FaultScope scope(FaultScope::Document);
     if (steps.confirm) steps.confirm(type, number, error);
@@ -206,7 +208,10 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
                k_exit_server);
     }
     if (e.fault == DataFault::Lock) {
-      if (const auto* waits = dynamic_cast<const AwaitsDocument*>(&e)) awaited = key_of(waits->type, waits->number);
+      if (const auto* waits = dynamic_cast<const AwaitsDocument*>(&e)) {
+        awaited = key_of(waits->type, waits->number);
+        for_rate = awaited.first.empty();
+      }
       held = {e.held_row, e.table};
       return Outcome::Deferred;
     }
@@ -357,6 +362,10 @@ struct Run {
   DateTime oneshot_floor;
   std::map<DocumentKey, HeldSince> held;
   DateTime clock_steps_at;  // when the night's prices and the Sunday pause were last looked at
+  // The documents this run holds back for their exchange rate: its own to
+  // finish, each tried again by its key at every pass, however far it falls
+  // behind the look-back, until it is confirmed or refused.
+  std::set<DocumentKey> awaiting_rate;
 };
 
 // A document's first look at a held row: BREVANT_LOCK_TRY_SECONDS, never
@@ -457,6 +466,31 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
     pending.push_back({type, r.i(4), stamp, false, r.i(5), r.i(6)});
     return Row::Next;
   });
+  // The documents waiting for their rate that the scan no longer reaches,
+  // taken first, by their key, while they are pending; those stamped before
+  // the scan's start are this run's, not a one-shot run's, to take.
+  long held_before = 0;
+  {
+    std::set<DocumentKey> scanned;
+    for (const Queued& d : pending) scanned.insert(key_of(d.type, d.number));
+    std::vector<Queued> by_key;
+    for (auto k = run.awaiting_rate.begin(); k != run.awaiting_rate.end();) {
+      if (scanned.count(*k)) {
+        ++k;
+        continue;
+      }
+      bool still = false;
+      Statement key = run.p.statement(P08496);
+      key.set(1, scan_start).set(2, fit_width(k->first, 7)).set(3, k->second);
+      run.p.first_row(key, [&](Statement& r) {
+        still = true;
+        held_before += r.i(3);
+        by_key.push_back({r.s(1), r.i(2), DateTime(), true});
+      });
+      k = still ? std::next(k) : run.awaiting_rate.erase(k);
+    }
+    pending.insert(pending.begin(), by_key.begin(), by_key.end());
+  }
   doing = "al contar la cola";
   Statement unseen = run.p.statement(P08494);
   unseen.set(1, DateTime(Date::min_date()));  // "0001-01-01 00:00:00"
@@ -471,9 +505,10 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
   Statement before = run.p.statement(P08495);
   before.set(1, DateTime(Date::min_date())).set(2, scan_start);
   run.p.first_row(before, [&](Statement& r) {
-    if (r.i(1) <= 0) return;
-    const bool one = r.i(1) == 1;
-    qv_msgw(std::to_string(r.i(1)) +
+    const long n = r.i(1) - held_before;
+    if (n <= 0) return;
+    const bool one = n == 1;
+    qv_msgw(std::to_string(n) +
             (one ? " comprobante pendiente previo al inicio de la búsqueda (" +
                        timestart_text(scan_start) + "), del " + timestart_text(r.dt(2)) + ": lo toma"
                  : " comprobantes pendientes anteriores al inicio de la búsqueda (" + timestart_text(scan_start) +
@@ -765,10 +800,11 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
     std::string reason;
     DocumentKey awaited;
     HeldRow held;
+    bool for_rate = false;
     Outcome outcome;
     {
       LockWaitBound look(held_names.brief_looks() ? 0.0 : static_cast<double>(first_look_seconds()), 0);
-      outcome = confirm_one(run.steps, d.type, d.number, error, reason, awaited, held);
+      outcome = confirm_one(run.steps, d.type, d.number, error, reason, awaited, held, for_rate);
     }
     if (outcome == Outcome::Deferred && held.held) {
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): " + later);
@@ -786,6 +822,11 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       return true;
     }
     run.held.erase(key_of(d.type, d.number));
+    if (for_rate) {
+      run.awaiting_rate.insert(key_of(d.type, d.number));
+    } else {
+      run.awaiting_rate.erase(key_of(d.type, d.number));
+    }
     if (outcome == Outcome::Deferred) {
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
       if (awaited.first.empty()) continue;
