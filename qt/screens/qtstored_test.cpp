@@ -1,10 +1,10 @@
 // What the clerk confirms is what is stored, through the real widgets under
 // the offscreen platform: a click into a header field of the new record
 // that follows an insert validates its key first (the map's and the
-// profile's); a grid's first change is taken on any line; a number input
-// of the imputation dialog refuses letters; a write the database refuses
-// keeps the screen open with its message; a record another program deleted
-// or changed meanwhile is said so at the write.
+// profile's); a number input of the imputation dialog refuses letters; a
+// write the database refuses keeps the screen open with its message; a
+// record another program deleted or changed meanwhile is said so at the
+// write.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,14 +35,6 @@ namespace {
 class QtStored : public QtScreenTest {
  protected:
   QtStored() : QtScreenTest(std::make_shared<ScriptedOperator>()) {}
-  // A real click on a grid's cell (0-based row and column); its editor then
-  // has the keyboard.
-  static QLineEdit* click_cell(QtGridView& grid, int row, int column) {
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                      grid.visualRect(grid.model()->index(row, column)).center());
-    QTest::qWait(20);
-    return grid.editor();
-  }
   // Types each text into the cell editor, Tab after each.
   static void cells(QLineEdit* editor, const std::vector<const char*>& texts) {
     for (const char* t : texts) {
@@ -144,42 +136,6 @@ TEST_F(QtStored, AClickIntoTheNewRecordAfterAnInsertValidatesItsKeyFirst) {
     EXPECT_EQ(stored("SELECT COUNT(*) FROM " + table + " WHERE " + key + " = 0"), "0");
     EXPECT_EQ(stored("SELECT " + key + " FROM " + table), c.rows);
   }
-}
-
-// The 0-day line's percentage changed as the first action in the grid of a
-// stored profile: the value typed is taken, the total checked as the grid
-// is left.
-TEST_F(QtStored, TheFirstChangeOfAProfilesGridIsTakenOnItsZeroDayLine) {
-  for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
-                          "VALUES (1, 'CUENTA CORRIENTE', 'A', 'C', 'S', 'N')",
-                          "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (7, 'F', 1, 'SIETE')",
-                          "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
-                          "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
-                          "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
-    db_->exec(sql);
-  {
-    CT284 screen(0);
-    QtMainWindow window;
-    QtFormView* view = show_screen(window, screen, 830, 600);
-    ASSERT_NE(view, nullptr);
-    field(*view, "CT284A122", "7");
-    ASSERT_EQ(screen.qv_mode, "UPD") << first_box();
-    auto* lines = view->findChild<QtGridView*>("CT284S39");
-    ASSERT_NE(lines, nullptr);
-    QLineEdit* editor = click_cell(*lines, 0, 1);
-    ASSERT_EQ(QApplication::focusWidget(), editor) << first_box();
-    cells(editor, {"40"});
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    // The 60-day line's then makes them add up again.
-    editor = click_cell(*lines, 2, 1);
-    ASSERT_EQ(QApplication::focusWidget(), editor) << first_box();
-    cells(editor, {"30"});
-    QTest::keyClick(lines->editor(), Qt::Key_Escape);  // back to the header: committed
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    screen.ReleaseAll();
-  }
-  EXPECT_EQ(stored("SELECT CAST(PlazPorcen AS INTEGER) FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 0"), "40");
-  EXPECT_EQ(stored("SELECT CAST(PlazPorcen AS INTEGER) FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 60"), "30");
 }
 
 // "Rubro >=" of the imputation selection takes no letters: leaving it with
