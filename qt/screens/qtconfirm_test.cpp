@@ -30,14 +30,6 @@ namespace {
 class QtConfirmRow : public QtScreenTest {
  protected:
   QtConfirmRow() : QtScreenTest(std::make_shared<ScriptedOperator>()) {}
-  // A real click on a grid's cell (0-based row and column), then the cell
-  // editor, which has the focus.
-  static QLineEdit* click_cell(QtGridView& grid, int row, int column) {
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                      grid.visualRect(grid.model()->index(row, column)).center());
-    QTest::qWait(20);
-    return grid.editor();
-  }
   // Types each text into the cell editor, Tab between them, none after the last.
   static void cells(QLineEdit* editor, const std::vector<const char*>& texts) {
     for (size_t i = 0; i < texts.size(); ++i) {

@@ -98,34 +98,61 @@ TEST_F(QtEntry, AClickInAStoredRowEditsTheMapsPercentage) {
   EXPECT_EQ(stored("SELECT CAST(TallePct AS INTEGER) FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 1"), "11");
 }
 
+// The lines' percentages changed by clicks, in any order: the 0-day line's
+// first of all is taken too (its 0 days are its own, not the insert row's
+// blank), and the total is checked as the grid is left.
 TEST_F(QtEntry, AClickInAStoredRowEditsTheProfilesPercentages) {
-  for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
-                          "VALUES (1, 'CUENTA CORRIENTE', 'A', 'C', 'S', 'N')",
-                          "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (7, 'F', 1, 'SIETE')",
-                          "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 60)",
-                          "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
-    db_->exec(sql);
-  {
-    CT284 screen(0);
-    QtMainWindow window;
-    QtFormView* view = show_screen(window, screen, 830, 600);
-    ASSERT_NE(view, nullptr);
-    field(*view, "CT284A122", "7");
-    ASSERT_EQ(screen.qv_mode, "UPD") << first_box();
-    auto* lines = view->findChild<QtGridView*>("CT284S39");
-    ASSERT_NE(lines, nullptr);
-    // The second line's percentage, then the first's: they add up again.
-    ASSERT_NO_FATAL_FAILURE(click_cell(*lines, 1, 1));
-    retype(*lines, "50");
-    ASSERT_NO_FATAL_FAILURE(click_cell(*lines, 0, 1));
-    retype(*lines, "50");
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    QTest::keyClick(lines->editor(), Qt::Key_Escape);  // back to the header: committed
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    screen.ReleaseAll();
+  struct Edit {
+    int row;  // 0-based
+    const char* percentage;
+  };
+  struct Case {
+    const char* what;
+    std::vector<const char*> lines;  // days, percentage
+    std::vector<Edit> edits;
+    const char* count;       // the lines stored afterwards
+    const char* where;       // the lines that must hold what was typed
+    const char* matching;
+  };
+  const std::vector<Case> cases = {
+      // The second line's percentage, then the first's: they add up again.
+      {"the second line, then the first", {"30, 60", "60, 40"}, {{1, "50"}, {0, "50"}}, "2", "PlazPorcen = 50", "2"},
+      {"the 0-day line first", {"0, 30", "30, 30", "60, 40"}, {{0, "40"}, {2, "30"}}, "3",
+       "(PlazDias = 0 AND PlazPorcen = 40) OR (PlazDias = 30 AND PlazPorcen = 30) OR "
+       "(PlazDias = 60 AND PlazPorcen = 30)",
+       "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+                            "VALUES (1, 'CUENTA CORRIENTE', 'A', 'C', 'S', 'N')",
+                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (7, 'F', 1, 'SIETE')"})
+      db_->exec(sql);
+    for (const char* line : c.lines)
+      db_->exec(std::string("INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, ") + line + ")");
+    {
+      CT284 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT284A122", "7");
+      ASSERT_EQ(screen.qv_mode, "UPD") << first_box();
+      auto* lines = view->findChild<QtGridView*>("CT284S39");
+      ASSERT_NE(lines, nullptr);
+      for (const Edit& e : c.edits) {
+        ASSERT_NO_FATAL_FAILURE(click_cell(*lines, e.row, 1));
+        retype(*lines, e.percentage);
+      }
+      EXPECT_EQ(boxes(), std::vector<std::string>{});
+      QTest::keyClick(lines->editor(), Qt::Key_Escape);  // back to the header: committed
+      EXPECT_EQ(boxes(), std::vector<std::string>{});
+      screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7"), c.count);
+    EXPECT_EQ(stored(std::string("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7 AND (") + c.where + ")"), c.matching);
   }
-  EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7"), "2");
-  EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7 AND PlazPorcen = 50"), "2");
 }
 
 TEST_F(QtEntry, AClickInAStoredRowEditsACreditorsStatus) {

@@ -37,6 +37,9 @@ QVConfirmingBox::QVConfirmingBox(std::string name, QVValue value, std::function<
 int QVConfirmingBox::KeyPress(int key) {
   key = CQVTextBox::KeyPress(key);
   if (confirm_ && (key == qvkey::k_tab || key == qvkey::k_enter)) {
+    // A number input holding a text that is no number confirms nothing:
+    // its message, and the text stays to be mended.
+    if (!number_typed_ok()) return 0;
     confirm_();
     return 0;
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "runtime/data/procedure.h"
+#include "runtime/forms/trn/qvlevelprotocol.h"
 #include "runtime/support/operator.h"
 
 namespace brevant {
@@ -29,7 +30,22 @@ const StatementDef PDELPRI = {"PDELPRI", "DELETE FROM PRODPR WHERE Cod_lista = ?
 const StatementDef PDELLIS = {"PDELLIS", "DELETE FROM LISTA WHERE Cod_lista = ?", {}, {b_long(6)}};
 
 const char* k_title = "Listas de precios del proveedor";
+const char* k_not_created = "No se pueden crear las listas al proveedor";
 const long k_no_code = 999999;
+
+// A list this run created, deleted again; when the store refuses that too,
+// the open work is rolled back whole rather than a half pair kept.
+void undo_list(const Procedure& p, long list) {
+  Statement row = p.statement(PDELLIS);
+  row.set(1, list);
+  int rc;
+  {
+    QVWriteRefusals returned;
+    rc = row.execute();
+  }
+  row.closable();
+  if (rc != k_qv_ok) qv_rollback();
+}
 
 }  // namespace
 
@@ -42,21 +58,27 @@ void pprovlst(long creditor, long& list1, long& list2) {
   while (code[0] < k_no_code && code[1] < k_no_code && written < 2) {
     Statement s = p.statement(P23702);
     s.set(1, code[written]).set(2, std::string(name)).set(3, static_cast<long>(written + 1)).set(4, std::string("C"));
-    int rc = p.insert(s);
+    int rc;
+    {
+      QVWriteRefusals returned;
+      rc = p.insert(s);
+    }
     s.closable();
     if (rc == k_qv_duplicate) {
       ++code[written];
     } else if (rc == k_qv_ok) {
       ++written;
     } else {
-      // Refused for another reason (the data layer has said why): the
-      // creation stops and no code is handed back.
-      return;
+      // Refused for another reason (a trigger, a check): the pair or
+      // nothing. A first list already created goes again, so that no half
+      // of a pair is committed with the creditor; no code is handed back.
+      if (written == 1) undo_list(p, code[0]);
+      op().message_box(k_not_created, k_title, Icon::Information, Buttons::Ok, Answer::Ok);
+      return p.end();
     }
   }
   if (written < 2) {
-    op().message_box("No se pueden crear las listas al proveedor", k_title, Icon::Information, Buttons::Ok,
-                     Answer::Ok);
+    op().message_box(k_not_created, k_title, Icon::Information, Buttons::Ok, Answer::Ok);
     return p.end();
   }
   list1 = code[0];

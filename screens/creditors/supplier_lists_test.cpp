@@ -149,6 +149,48 @@ TEST_P(CreditorProcedures, CreatingTheListsStopsAtAnInsertRefusedForAnotherReaso
   EXPECT_EQ(lists().find("200032"), std::string::npos);  // not taken as written nor tried again
 }
 
+// The pair or nothing: the dollar list refused (by a foreign key the store
+// knows, or by a trigger of its own) leaves no peso list behind either, in
+// the open work that the creditor's commit would take; the clerk is told.
+TEST_P(CreditorProcedures, ASecondListRefusedLeavesNeither) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  struct Case {
+    const char* what;
+    std::vector<std::string> refusal;
+  };
+  std::vector<Case> cases = {
+      {"a foreign key",
+       sqlite ? std::vector<std::string>{"CREATE TRIGGER LISTA_MONEDA BEFORE INSERT ON LISTA WHEN NEW.Cod_moneda = 2 "
+                                         "BEGIN SELECT RAISE(ABORT, 'FOREIGN KEY constraint failed'); END"}
+              : std::vector<std::string>{"INSERT INTO MONEDA (Cod_moneda) VALUES (1)",
+                                         "ALTER TABLE LISTA ADD CONSTRAINT LISTA_MONEDA FOREIGN KEY (Cod_moneda) "
+                                         "REFERENCES MONEDA (Cod_moneda)"}},
+      {"a trigger of the store's own",
+       sqlite ? std::vector<std::string>{"CREATE TRIGGER LISTA_DOLAR BEFORE INSERT ON LISTA WHEN NEW.Cod_moneda = 2 "
+                                         "BEGIN SELECT RAISE(ABORT, 'sin listas en dolares'); END"}
+              : std::vector<std::string>{"CREATE FUNCTION lista_dolar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                         "IF NEW.Cod_moneda = 2 THEN RAISE EXCEPTION 'sin listas en dolares'; END IF; "
+                                         "RETURN NEW; END $$",
+                                         "CREATE TRIGGER lista_dolar BEFORE INSERT ON LISTA FOR EACH ROW "
+                                         "EXECUTE FUNCTION lista_dolar()"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A database of its own for each refusal.
+    TearDown();
+    db_.reset();
+    SetUp();
+    for (const std::string& sql : c.refusal) db_->exec(sql);
+    long l1 = 0, l2 = 0;
+    pprovlst(31, l1, l2);
+    EXPECT_EQ(l1, 0);
+    EXPECT_EQ(l2, 0);
+    EXPECT_EQ(lists(), "");
+    ASSERT_FALSE(operator_->boxes().empty());
+    EXPECT_EQ(operator_->boxes().back().text, "No se pueden crear las listas al proveedor");
+  }
+}
+
 TEST_P(CreditorProcedures, ReleasingTheLists) {
   db_->exec("INSERT INTO ACREED (Nro_acreed, ProvLst1, ProvLst2) VALUES (1, 100001, 200001)");
   db_->exec("INSERT INTO ACREED (Nro_acreed, ProvLst1, ProvLst2) VALUES (2, 100001, 200002)");

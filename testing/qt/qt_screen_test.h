@@ -4,6 +4,7 @@
 // what another workstation reads.
 #pragma once
 
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "qt/binding/qtform.h"
 #include "qt/binding/qtoperator.h"
+#include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttransaction.h"
 #include "runtime/data/schema.h"
 #include "testing/common/scripted_operator.h"
@@ -74,6 +76,14 @@ class QtScreenTest : public ::testing::Test {
   static void click(QtFormView& view, const char* name) {
     QTest::mouseClick(view.widget(name), Qt::LeftButton);
     QTest::qWait(20);
+  }
+  // A real click on a grid's cell (0-based row and column), then the cell
+  // editor, which has the focus when the cell took it.
+  static QLineEdit* click_cell(QtGridView& grid, int row, int column) {
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(row, column)).center());
+    QTest::qWait(20);
+    return grid.editor();
   }
   // Types into a field and leaves it with Tab.
   static void field(QtFormView& view, const char* name, const char* text) {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "runtime/data/qvdatapr.h"
 #include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
@@ -133,31 +134,70 @@ bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::strin
   if (!mode_writes(mode)) return false;
   // A row of key columns only has nothing to update.
   if (mode == Mode::update && !statement) return true;
-  int r = mode == Mode::insert ? k_qv_ok : lock.verify();
-  if (r != k_qv_ok) {
+  const int checked = mode == Mode::insert ? k_qv_ok : lock.verify();
+  if (checked != k_qv_ok) {
     // The row's check took the whole database's lock on a store without
-    // row locks: it goes at once, with what the screen wrote before.
+    // row locks: it goes at once, with what the screen wrote before. A row
+    // gone meanwhile is said so; one held or changed elsewhere is reserved.
     lock.let_go();
-    r = k_qv_locked;
+    qv_errmw(checked == k_qv_no_data ? k_trn_not_found_text : k_trn_locked_text);
+    return false;
   }
-  if (r == k_qv_ok) {
-    Statement s(*statement, module, 0);
-    bind(s);
+  Statement s(*statement, module, 0);
+  bind(s);
+  int r;
+  {
+    QVWriteRefusals returned;
     r = s.execute();
-    s.closable();
   }
+  s.closable();
   if (r == k_qv_ok) {
     if (mode == Mode::update) lock.written();
     return true;
   }
-  if (r == k_qv_locked)
+  if (r == k_qv_locked) {
     qv_errmw(k_trn_locked_text);
-  else if (mode == Mode::insert)
+    return false;
+  }
+  if (mode == Mode::insert && r == k_qv_duplicate) {
     qv_errmw(k_trn_exists_text);
-  else
-    qv_errmw(mode == Mode::update ? k_trn_update_failed_text : k_trn_delete_failed_text);
+    return false;
+  }
+  // Refused by the store for a reason of its own (a trigger, a check): the
+  // statement changed nothing, and what it held goes, so that no lock waits
+  // for the clerk; the next write reads the row again first.
+  lock.let_go();
+  lock.released();
+  qv_errmw(mode == Mode::remove ? k_trn_delete_failed_text : k_trn_update_failed_text);
   return false;
 }
+
+// Refusals handed back.
+
+namespace {
+const char* const k_refusals_hook = "QV_TRN_WRITE_REFUSED";
+}
+
+QVWriteRefusals::QVWriteRefusals() : before_(qvcserh) {
+  static const bool registered = [] {
+    qv_register_error_procedure(k_refusals_hook, [] {
+      if (qv_eop != 2) return;
+      std::string message, state;
+      long native = 0;
+      int kind = 0;
+      QV_DB_GetFirstConnError(hconn_default, 200, message, 200, state, native);
+      QV_DB_GetDBMS(hconn_default, kind);
+      if (qv_fault_of(kind, qv_trim(state), native, message) == DataFault::Connection) return;
+      qv_eop = 0;
+      qv_err = k_qv_other;
+    });
+    return true;
+  }();
+  (void)registered;
+  qvcserh = k_refusals_hook;
+}
+
+QVWriteRefusals::~QVWriteRefusals() { qvcserh = before_; }
 
 // The lock.
 
@@ -318,7 +358,13 @@ bool delete_cascades(const QVLevelDelete& d) {
     Statement s(def, d.module, 0);
     d.bind_key(s);
     for (size_t i = 0; i < row.key.size(); ++i) qv_trn_set(s, static_cast<int>(i) + n + 1, row.key[i]);
-    int r = fetch ? s.fetch_first() : s.execute();
+    int r;
+    if (fetch) {
+      r = s.fetch_first();
+    } else {
+      QVWriteRefusals returned;
+      r = s.execute();
+    }
     s.closable();
     return r;
   };
@@ -344,7 +390,11 @@ bool delete_cascades(const QVLevelDelete& d) {
 bool delete_rows(const QVLevelDelete& d, const StatementDef& statement) {
   Statement s(statement, d.module, 0);
   d.bind_key(s);
-  int r = s.execute();
+  int r;
+  {
+    QVWriteRefusals returned;
+    r = s.execute();
+  }
   s.closable();
   if (r == k_qv_ok || r == k_qv_no_data) return true;
   qv_errmw(r == k_qv_locked ? k_trn_locked_text : k_trn_delete_failed_text);
@@ -401,6 +451,7 @@ bool qv_level_delete(const QVLevelDelete& d) {
   r = qv_level_while_held(d.table, [&d] {
     Statement s(*d.remove, d.module, 0);
     d.bind_key(s);
+    QVWriteRefusals returned;
     int done = s.execute();
     s.closable();
     return done;

@@ -114,11 +114,30 @@ class QVLevelLock {
 bool qv_level_read_held(QVTransaction& trn, QVLevelLock& lock, const std::vector<QVTrnAttr>& attrs,
                         const std::vector<int>& at, const QVTrnSubLevelDefinition* held_below = nullptr);
 
+// While it lives, a write the data store refuses for a reason of its own
+// (a trigger, a check, a constraint the program does not know) comes back
+// to its caller as k_qv_other instead of ending the program; a lost
+// connection still ends it. The statement itself changed nothing.
+class QVWriteRefusals {
+ public:
+  QVWriteRefusals();
+  ~QVWriteRefusals();
+  QVWriteRefusals(const QVWriteRefusals&) = delete;
+  QVWriteRefusals& operator=(const QVWriteRefusals&) = delete;
+
+ private:
+  std::string before_;
+};
+
 // A row of a level written in mode insert, update or remove with the given
 // statement, its parameters set by `bind`. An update or a delete first asks
-// the level's lock whether the row is unchanged since its read, and an
-// update tells it that it went. A refused write shows its message and
-// answers false.
+// the level's lock whether the row is unchanged since its read ("No se
+// encontró el registro" when it went meanwhile, "Registro reservado por
+// otro" when it is held or changed), and an update tells it that it went.
+// A refused write shows its message ("Ya existe el registro" for a key
+// taken, "No se pudo grabar el registro" or "No se pudo eliminar el
+// registro" for any other refusal) and answers false; the record stays on
+// screen as typed.
 bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::string& module,
                       const std::function<void(Statement&)>& bind, QVLevelLock& lock);
 

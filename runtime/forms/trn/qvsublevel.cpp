@@ -2,6 +2,8 @@
 // within the header's record, its write, its delete and its entry marks.
 #include "runtime/forms/trn/qvsublevel.h"
 
+#include "runtime/forms/model/qvhelpers.h"
+
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/support/qvmsg.h"
@@ -352,23 +354,31 @@ bool QVSubLevel::Enter(QVControl& arriving) {
   return true;
 }
 
-void QVSubLevel::Arrive(QVControl& arriving) {
+bool QVSubLevel::Arrive(QVControl& arriving) {
   // A key taking the focus: the record that follows starts on the first page.
   if (frame && dynamic_cast<QVSubKey*>(&arriving)) frame->ShowFirstPage();
-  if (!qv_level_insert) return;
+  if (!qv_level_insert) return true;
   qv_level_insert = false;
   if (def_.held_key) {
     // Held on its record: the level goes on with the record it has just
     // stored, read again.
     ValidKey();
     trn_.qv_lastvld = arriving.qvobjorder - 1;
-    return;
+    return true;
   }
-  // Every inserted record is followed by a new blank one.
+  // Every inserted record is followed by a new blank one, whose key is
+  // validated first: arriving at a later field validates the key and the
+  // fields before it, as Tab through them does.
   NewRecord({});
   save_mode(Mode::insert);
   Show();
-  trn_.qv_lastvld = arriving.qvobjorder - 1;
+  QVControl* key = first_key();
+  trn_.qv_lastvld = key->qvobjorder - 1;
+  if (&arriving == key || dynamic_cast<QVSubKey*>(&arriving)) {
+    trn_.qv_lastvld = arriving.qvobjorder - 1;
+    return true;
+  }
+  return !GotFocusControl(arriving, trn_) && !trn_.released;
 }
 
 bool QVSubLevel::AfterLevel() { return true; }

@@ -76,8 +76,9 @@ class QVSubLevel {
   // (the header validated and written on the way) or from a grid under it.
   bool Enter(QVControl& arriving);
   // The level's commit point: a field taking the focus after an insert
-  // starts a new blank record.
-  void Arrive(QVControl& arriving);
+  // starts a new blank record, its key validated first; false when the
+  // focus went elsewhere.
+  bool Arrive(QVControl& arriving);
   // Loads the level: 2 the record at or after the key, 3 the header
   // record's first one. No lock is taken.
   void Load(int type);

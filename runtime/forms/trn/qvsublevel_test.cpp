@@ -201,6 +201,29 @@ TEST_P(SubLevel, AWriteIsCommittedWhenAHeaderFieldTakesTheFocus) {
   EXPECT_EQ(stored(1, "B", 7), "SIETE N");
 }
 
+// After an item is inserted, the new blank item that follows has its key
+// validated first when a click reaches a later field of the level: the
+// key's rule refuses the blank item with its message, and nothing typed
+// from there is stored under it.
+TEST_P(SubLevel, AClickIntoTheNewItemAfterAnInsertValidatesItsKeyFirst) {
+  {
+    QVTransaction screen(sublevel_screen());
+    FormDriver d(screen);
+    into_item(d, screen, 1);
+    d.run("type b; tab; type 7; tab; type siete; click cCT997B3");
+    ASSERT_EQ(d.focused(), "cCT997S9") << (d.boxes().empty() ? "" : d.boxes().front());
+    ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+    d.run("click CT997A5");
+    EXPECT_EQ(screen.qv_mode, "INS");
+    EXPECT_EQ(d.boxes(), std::vector<std::string>{"El Código debe ser Mayor que Cero"});
+    EXPECT_NE(d.focused(), "CT997A5");
+    d.run("type otro; tab; type s; tab; tab");
+    screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored(1, "B", 7), "SIETE N");
+  EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_ITM WHERE Item = 0"), "0");
+}
+
 TEST_P(SubLevel, ALevelNotEnteredIsPassedUntouched) {
   // A stored value the item's rule refuses: validating the item would stop.
   other_->exec("UPDATE QVS_ITM SET Flag = 'X' WHERE Code = 1 AND Kind = 'A' AND Item = 10");

@@ -150,8 +150,10 @@ std::vector<QVValue> CQvSubTrn::row_key() const {
   return key;
 }
 
-bool CQvSubTrn::on_insert_row() const {
-  return table && qv_all_loaded && !table->eof() && table->position() == table->live_count();
+bool CQvSubTrn::on_insert_row() const { return table && !table->eof() && is_insert_row(table->position()); }
+
+bool CQvSubTrn::is_insert_row(int position) const {
+  return table && qv_all_loaded && position == table->live_count();
 }
 
 // The work table.
@@ -697,7 +699,9 @@ bool CQvSubTrn::sf_goto() {
   for (const auto& [var, value] : saved_key_) table->set(var, value);
   int found = 0;
   for (int p = 1; p <= table->live_count() && found == 0; ++p) {
-    if (p == here) continue;
+    // The insert row holds a new row's blank key, no stored row's: a key
+    // typed as that blank (a line of 0 days) is still its own row's.
+    if (p == here || is_insert_row(p)) continue;
     bool same = true;
     for (int i = 1; i <= def_.key_columns && same; ++i) {
       int f = table->field_index(own_key(i).var);

@@ -110,6 +110,8 @@ class CQvSubTrn : public CQvSubFile {
   bool AfterLevel();
   // The row currently active is the insert row.
   bool on_insert_row() const;
+  // Whether the row at `position` of the work table is the insert row.
+  bool is_insert_row(int position) const;
   // The attribute a column edits (1-based).
   const std::string& attr_var(int column) const;
   // Reads a column's related record into the row's looked-up values; false

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvhelpers.h"
 #include "runtime/forms/model/qvmenubar.h"
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsublevel.h"
@@ -548,21 +549,18 @@ bool QVTransaction::commit_write() {
   return done;
 }
 
-void QVTransaction::CommitPoint(QVControl& arriving) {
-  if (released) return;
-  if (QVSubLevel* s = sublevel_of(arriving.qv_level)) {
-    s->Arrive(arriving);
-    return;
-  }
+bool QVTransaction::CommitPoint(QVControl& arriving) {
+  if (released) return false;
+  if (QVSubLevel* s = sublevel_of(arriving.qv_level)) return s->Arrive(arriving);
   if (qv_after_trn != 0) {
     commit_write();
-    if (released) return;
+    if (released) return false;
     if (qv_atrn_mode != Mode::remove) SaveMode(qv_atrn_mode);
     // Working in the caller's mode, a committed update or delete ends the screen.
     if (fixed_mode() && (qv_atrn_mode == Mode::update || qv_atrn_mode == Mode::remove)) {
       qv_exit_gotfocus = true;
       ReleaseAll();
-      return;
+      return false;
     }
   }
   if (qv_level_insert) {
@@ -573,13 +571,20 @@ void QVTransaction::CommitPoint(QVControl& arriving) {
       // over it instead of being refused as a second insert.
       ValidKey();
     } else {
-      // Every inserted record is followed by a new empty one.
+      // Every inserted record is followed by a new empty one, whose key is
+      // validated before anything else: the focus arriving at a later field
+      // (a click, or the grid left there) validates the key and the fields
+      // before that one as Tab through them does, and a key its rule
+      // refuses takes the focus with its message.
       new_record(NewRecordKey());
       SaveMode(Mode::insert);
       ShowRecord();
+      if (&arriving != key_field) return !GotFocusControl(arriving, *this) && !released;
+      return true;
     }
     ValidateFrom(arriving);
   }
+  return true;
 }
 
 bool QVTransaction::ConfirmAll() {

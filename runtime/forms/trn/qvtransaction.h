@@ -253,8 +253,9 @@ class QVTransaction : public QVForm {
   bool HeldRecordRead();
   bool WriteLevel();
   bool WriteToTbl(Mode mode);
-  // The commit point of a field taking the focus.
-  void CommitPoint(QVControl& arriving);
+  // The commit point of a field taking the focus; false when the focus
+  // went elsewhere (the new record's key refused) or the screen closed.
+  bool CommitPoint(QVControl& arriving);
   // A field of the level taking the focus: the header entered from a grid,
   // the caller's mode read again, the field's own arrival (`base`), then
   // the commit point; `qv_cursor` then names its attribute `var`, which the

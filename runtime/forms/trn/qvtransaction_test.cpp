@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "runtime/data/statement.h"
@@ -645,6 +646,66 @@ TEST_P(TransactionActions, ReleaseAllLetsGoOfTheRecordForTheNextScreen) {
     EXPECT_EQ(d.boxes(), std::vector<std::string>{});
     EXPECT_EQ(screen.text("A2Name"), "AJENO");
     d.esc();
+  }
+}
+
+// A write the store refuses for a reason of its own (a trigger): the
+// insert, the update and the delete each say so, store nothing and leave
+// the record on screen as typed; the screen closes with Salir, and the
+// program goes on writing (on PostgreSQL the refused statement did not
+// spoil the transaction).
+TEST_P(TransactionActions, AWriteTheStoreRefusesKeepsTheRecordOnScreen) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  if (!sqlite)
+    db_->exec("CREATE FUNCTION qvt_refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "RAISE EXCEPTION 'no se cambia'; END $$");
+  struct Case {
+    const char* what;
+    const char* event;
+    const char* steps;
+    const char* message;
+    const char* name;  // the name on screen afterwards
+  } cases[] = {
+      {"insert", "INSERT", "type 7; tab; type NUEVO; tab", k_trn_update_failed_text, "NUEVO"},
+      {"update", "UPDATE", "type 2; tab; type CAMBIO; tab", k_trn_update_failed_text, "CAMBIO"},
+      {"delete", "DELETE", "type 2; tab; click cCT999B5", k_trn_delete_failed_text, "DOS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    const std::string event = c.event;
+    if (sqlite)
+      db_->exec("CREATE TRIGGER QVT_REFUSED BEFORE " + event +
+                " ON QVT_CUR BEGIN SELECT RAISE(ABORT, 'no se cambia'); END");
+    else
+      db_->exec("CREATE TRIGGER qvt_refused BEFORE " + event +
+                " ON QVT_CUR FOR EACH ROW EXECUTE FUNCTION qvt_refused()");
+    {
+      QVTransaction screen(small_screen(true));
+      FormDriver d(screen);
+      d.open();
+      if (event == "DELETE") d.answer(Answer::Yes);  // the delete's question
+      d.run(c.steps);
+      // Said, whatever the pattern asks after it (the discard question,
+      // answered No by default, keeps what was typed).
+      const std::vector<std::string> said = d.boxes();
+      EXPECT_NE(std::find(said.begin(), said.end(), c.message), said.end());
+      EXPECT_FALSE(screen.released);
+      EXPECT_EQ(screen.text("A2Name"), c.name);
+      d.run("click cCT999B4");
+      EXPECT_TRUE(screen.released);
+    }
+    db_->exec(sqlite ? "DROP TRIGGER QVT_REFUSED" : "DROP TRIGGER qvt_refused ON QVT_CUR");
+    RawConnection other(db_->connect_string(), db_->session_setup(), true);
+    EXPECT_EQ(other.query("SELECT COUNT(*) FROM QVT_CUR"), "3");
+    EXPECT_EQ(other.query("SELECT RTRIM(Name) FROM QVT_CUR WHERE Code = 2"), "DOS");
+    // The next write of the program is stored as ever.
+    QVTransaction screen(small_screen(true));
+    FormDriver d(screen);
+    d.open();
+    d.run("type 5; tab; type " + std::string(c.what) + "; tab; click cCT999B4");
+    EXPECT_EQ(d.boxes(), std::vector<std::string>{});
+    EXPECT_EQ(other.query("SELECT RTRIM(Name) FROM QVT_CUR WHERE Code = 5"), c.what);
   }
 }
 

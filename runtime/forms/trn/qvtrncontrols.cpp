@@ -55,8 +55,7 @@ bool QVTransaction::FieldGotFocus(QVControl& field, const std::string& var, cons
     if (qv_cursor == var) qv_cursor = before;
     return false;
   }
-  CommitPoint(field);
-  return true;
+  return CommitPoint(field);
 }
 
 bool QVTransaction::FieldValid(QVControl& field) {

@@ -1,0 +1,266 @@
+// What the clerk confirms is what is stored, through the real widgets under
+// the offscreen platform: a click into a header field of the new record
+// that follows an insert validates its key first (the map's and the
+// profile's); a number input of the imputation dialog refuses letters; a
+// write the database refuses keeps the screen open with its message; a
+// record another program deleted or changed meanwhile is said so at the
+// write.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qt/binding/qtform.h"
+#include "qt/lists/qtsubfile.h"
+#include "qt/screens/qttransaction.h"
+#include "runtime/forms/trn/qvsubtrn.h"
+#include "screens/accounts/wselimpu.h"
+#include "screens/catalogue/tmapa.h"
+#include "screens/terms/tkplazo.h"
+#include "testing/common/scripted_operator.h"
+#include "testing/forms/mode_codes.h"
+#include "testing/qt/qt_screen_test.h"
+#include "testing/qt/qt_test_environment.h"
+
+namespace brevant {
+namespace {
+
+class QtStored : public QtScreenTest {
+ protected:
+  QtStored() : QtScreenTest(std::make_shared<ScriptedOperator>()) {}
+  // Types each text into the cell editor, Tab after each.
+  static void cells(QLineEdit* editor, const std::vector<const char*>& texts) {
+    for (const char* t : texts) {
+      QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(editor, t);
+      QTest::keyClick(editor, Qt::Key_Tab);
+      QTest::qWait(10);
+    }
+  }
+  // A case of its own: a new database and an operator that has shown nothing.
+  void fresh() {
+    TearDown();
+    operator_ = std::make_shared<ScriptedOperator>();
+    SetUp();
+  }
+  bool shown(const std::string& text) const {
+    std::vector<std::string> b = boxes();
+    return std::find(b.begin(), b.end(), text) != b.end();
+  }
+};
+
+// After a new record with a grid line is stored, the header shows the next
+// new record; a click into a header field other than the key, then typing
+// there and going on with Tab, stores nothing under the blank key: the key's
+// rule (the map's) or the first field whose rule refuses what a new record
+// holds (the profile's payment mode 0) takes the focus with its message.
+TEST_F(QtStored, AClickIntoTheNewRecordAfterAnInsertValidatesItsKeyFirst) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> setup;
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    // Types the record's header and confirms it, then its grid line.
+    std::function<void(QtStored&, QtFormView&)> store;
+    const char* clicked;        // a header field that is not the key
+    const char* refused_at;     // where the focus goes
+    const char* message;        // what is said
+    const char* rows;           // the rows stored, by key
+  };
+  const std::vector<Case> cases = {
+      {"the map",
+       {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+        "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')"},
+       [] { return std::make_unique<CT311>(); },
+       [](QtStored&, QtFormView& view) {
+         field(view, "CT311A857", "5");
+         field(view, "CT311A859", "CINCO");
+         auto* type = static_cast<QComboBox*>(view.widget("CT311A2283"));
+         QTest::keyClick(type, Qt::Key_Down);  // "Escala": the grids take entry
+         click(view, "cCT311B3");
+         auto* sizes = view.findChild<QtGridView*>("cCT311S33");
+         ASSERT_NE(sizes, nullptr);
+         ASSERT_EQ(QApplication::focusWidget(), sizes->editor());
+         cells(sizes->editor(), {"1", "2", "100"});
+       },
+       "CT311A859", "CT311A857", "Debe ingresar un código mayor que cero", "5"},
+      {"the profile",
+       {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+        "VALUES (1, 'CUENTA CORRIENTE', 'A', 'C', 'S', 'N')"},
+       [] { return std::make_unique<CT284>(0); },
+       [](QtStored&, QtFormView& view) {
+         field(view, "CT284A122", "8");
+         field(view, "CT284A150", "plan ocho");
+         QTest::keyClick(view.widget("CT284A1279"), Qt::Key_Tab);
+         field(view, "CT284A2063", "1");
+         click(view, "cCT284B3");
+         auto* lines = view.findChild<QtGridView*>("CT284S39");
+         ASSERT_NE(lines, nullptr);
+         ASSERT_EQ(QApplication::focusWidget(), lines->editor());
+         cells(lines->editor(), {"30", "100"});
+       },
+       "CT284A2076", "CT284A2063", "No existe \"kMPag\"..", "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    for (const char* sql : c.setup) db_->exec(sql);
+    std::string table = std::string(c.what) == "the map" ? "MAPA" : "PERFIL";
+    std::string key = table == "MAPA" ? "MapaCod" : "PlazCod";
+    {
+      std::unique_ptr<QVTransaction> screen = c.make();
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, *screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      ASSERT_NO_FATAL_FAILURE(c.store(*this, *view));
+      EXPECT_EQ(boxes(), std::vector<std::string>{});
+      click(*view, c.clicked);
+      EXPECT_EQ(screen->qv_mode, "INS");
+      EXPECT_TRUE(shown(c.message)) << first_box();
+      EXPECT_EQ(QApplication::focusWidget(), view->widget(c.refused_at));
+      // Whatever is typed and passed from there stores no blank key.
+      QWidget* at = QApplication::focusWidget();
+      ASSERT_NE(at, nullptr);
+      type(at, "OTRO");
+      QTest::keyClick(at, Qt::Key_Tab);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      click(*view, table == "MAPA" ? "cCT311B4" : "cCT284B4");
+      if (!screen->released) screen->ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM " + table + " WHERE " + key + " = 0"), "0");
+    EXPECT_EQ(stored("SELECT " + key + " FROM " + table), c.rows);
+  }
+}
+
+// "Rubro >=" of the imputation selection takes no letters: leaving it with
+// Tab (which confirms the dialog) says so, opens no list and keeps the
+// dialog open on the text; a number then confirms as ever.
+TEST_F(QtStored, TheImputationDialogsAccountTakesNoLetters) {
+  std::vector<long> opened;
+  set_imputation_lists([&opened](long& account, Decimal&, std::string&) { opened.push_back(account); },
+                       [&opened](long& account, Decimal&, std::string&) { opened.push_back(-account); });
+  {
+    CW1363 dialog(Decimal(0));
+    QtMainWindow window;
+    window.resize(600, 320);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(dialog);
+    ASSERT_NE(view, nullptr);
+    QTest::qWait(50);
+    click(*view, "ccw1363v17");
+    type(view->widget("ccw1363v17"), "abc");
+    QTest::keyClick(view->widget("ccw1363v17"), Qt::Key_Tab);
+    EXPECT_EQ(boxes(), std::vector<std::string>{k_qv_not_a_number_text});
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(dialog.released);
+    EXPECT_EQ(QApplication::focusWidget(), view->widget("ccw1363v17"));
+    type(view->widget("ccw1363v17"), "120");
+    QTest::keyClick(view->widget("ccw1363v17"), Qt::Key_Tab);
+    EXPECT_EQ(opened, std::vector<long>{120});
+    EXPECT_TRUE(dialog.released);
+  }
+  set_imputation_lists(nullptr, nullptr);
+}
+
+// A write the database refuses for a reason of its own (a trigger here):
+// the insert, the update and the delete of a map each say so, store
+// nothing, and leave the screen open on the record as typed; Salir then
+// closes it.
+TEST_F(QtStored, AWriteTheDatabaseRefusesKeepsTheScreen) {
+  struct Case {
+    const char* what;
+    const char* trigger;
+    const char* key;          // typed first
+    const char* description;  // typed over; empty: the record is deleted
+    const char* message;
+    const char* after;        // the maps stored afterwards, code and description
+  };
+  const std::vector<Case> cases = {
+      {"insert", "BEFORE INSERT ON MAPA", "6", "NUEVO", "No se pudo grabar el registro", "5 CINCO"},
+      {"update", "BEFORE UPDATE ON MAPA", "5", "OTRO NOMBRE", "No se pudo grabar el registro", "5 CINCO"},
+      {"delete", "BEFORE DELETE ON MAPA", "5", "", "No se pudo eliminar el registro", "5 CINCO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    db_->exec("INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (5, 'CINCO', 'S')");
+    db_->exec(std::string("CREATE TRIGGER MAPA_REFUSED ") + c.trigger +
+              " BEGIN SELECT RAISE(ABORT, 'el mapa no se cambia'); END");
+    {
+      CT311 screen;
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT311A857", c.key);
+      if (*c.description) {
+        field(*view, "CT311A859", c.description);
+        QTest::keyClick(view->widget("CT311A2283"), Qt::Key_Tab);  // over the write
+      } else {
+        static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
+        click(*view, "cCT311B5");  // Eliminar, answered Yes
+      }
+      EXPECT_TRUE(shown(c.message)) << first_box();
+      EXPECT_FALSE(screen.released);
+      EXPECT_EQ(qv_trim(static_cast<QLineEdit*>(view->widget("CT311A857"))->text().toStdString()), c.key);
+      if (*c.description) {
+        EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT311A859"))->text().toStdString(), c.description);
+      }
+      click(*view, "cCT311B4");
+      EXPECT_TRUE(screen.released);
+    }
+    EXPECT_EQ(stored("SELECT MapaCod || ' ' || RTRIM(MapaDes) FROM MAPA"), c.after);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM MAPA"), "1");
+  }
+}
+
+// On SQLite a record is read without a lock and checked at its write: one
+// another program deleted meanwhile is said as gone, not as reserved, and
+// not stored again; one it changed keeps the other's change.
+TEST_F(QtStored, ARecordGoneOrChangedMeanwhileIsSaidSoAtTheWrite) {
+  struct Case {
+    const char* what;
+    const char* other;  // what the other program does between the read and the store
+    const char* message;
+    const char* after;
+  };
+  const std::vector<Case> cases = {
+      {"deleted", "DELETE FROM MAPA WHERE MapaCod = 5", "No se encontró el registro", ""},
+      {"changed", "UPDATE MAPA SET MapaDes = 'DEL OTRO' WHERE MapaCod = 5", "Registro reservado por otro",
+       "5 DEL OTRO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    db_->exec("INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (5, 'CINCO', 'S')");
+    {
+      CT311 screen;
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT311A857", "5");
+      ASSERT_EQ(screen.qv_mode, "UPD") << first_box();
+      {
+        testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+        other.exec(c.other);
+      }
+      field(*view, "CT311A859", "MIO");
+      QTest::keyClick(view->widget("CT311A2283"), Qt::Key_Tab);  // over the write
+      EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
+      EXPECT_FALSE(screen.released);
+      EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT311A859"))->text().toStdString(), "MIO");
+      click(*view, "cCT311B4");
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT MapaCod || ' ' || RTRIM(MapaDes) FROM MAPA"), c.after);
+  }
+}
+
+}  // namespace
+}  // namespace brevant
