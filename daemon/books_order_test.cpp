@@ -1975,6 +1975,38 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
               seed, queued.size(), whole, rounding_notes.size(), apart, differ, owing);
 }
 
+// An invoice of 7.1e9 net (72 lines of 98,600,000 at 22 %), which every
+// column of its books holds, is booked at its true VAT and total in its
+// document, its entry and its customer's balance; one of 102 such lines,
+// whose net DOCUME can't hold, is refused before anything of it is written
+// (5, the reason naming the total and its column), and the one after it
+// is confirmed.
+TEST_P(Books, AmountsAsLargeAsTheColumnsHoldAreBookedWhole) {
+  head("FC", 9701, "09:00:00");
+  for (int n = 1; n <= 72; ++n) line("FC", 9701, n, 1001, "1", "98600000", "22");
+  head("FC", 9702, "09:01:00");
+  for (int n = 1; n <= 102; ++n) line("FC", 9702, n, 1001, "1", "98600000", "22");
+  head("FC", 9703, "09:02:00");
+  line("FC", 9703, 1, 1001, "1", "100", "22");
+  const Decimal owed_before = Decimal::from_text(balance());
+  run_daemon();
+  EXPECT_EQ(order_, (std::vector<std::string>{"FC9701", "FC9702", "FC9703"}));
+  EXPECT_EQ(queue_status("FC", 9701), 2);
+  EXPECT_EQ(rows("SELECT DocuNeto, DocuIva, DocuTotal FROM DOCUME WHERE " + doc("FC", 9701), "ddd"),
+            (Rows{{"7099200000", "1561824000", "8661024000"}}));
+  EXPECT_EQ(posted_on(2101, "FC", 9701), "-1561824000");
+  EXPECT_EQ(posted_on(1201, "FC", 9701), "8661024000");
+  EXPECT_EQ(owed(9701), "8661024000");
+  EXPECT_EQ(queue_status("FC", 9702), -6);
+  EXPECT_EQ(traces("FC", 9702), 0);
+  EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:  5 " + fit_width("FC", 7) + qv_rjust(9702, 8) +
+                  " el neto 10057200000.00 no cabe en DocuNeto%'"),
+            1);
+  EXPECT_EQ(queue_status("FC", 9703), 2);
+  EXPECT_EQ(Decimal::from_text(balance()) - owed_before, Decimal::from_text("8661024122"));
+  expect_entries_balance("amounts as large as the columns hold");
+}
+
 BREVANT_ALL_BACKENDS(Books);
 
 }  // namespace

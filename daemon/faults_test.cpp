@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -151,14 +152,18 @@ TEST_P(Faults, BadDocumentsAreRefusedAndTheQueueGoesOn) {
     const char* what;
     const char* sql;  // applied to the bad invoice, number given by {}
     long error;
+    const char* reason = nullptr;  // on the status line, and as far as it goes in the audit text
   };
   const Case cases[] = {
       {"responsible-person id wider than DOCUME's", "UPDATE KVENTA SET kvenIdResp = 123456789012 WHERE kvennro = {}",
        k_error_refused_value},
       {"line price wider than DOCULI's", "UPDATE KVENTA1 SET kvenprecio = 1234567890 WHERE kvennro = {}",
-       k_error_refused_value},
+       k_error_refused_value, "linea 1, precio 1234567890 no cabe en Precio"},
       {"line quantity wider than DOCULI's", "UPDATE KVENTA1 SET kvencantid = 123456789 WHERE kvennro = {}",
-       k_error_refused_value},
+       k_error_refused_value, "linea 1, cantidad 123456789 no cabe en DocuCantid"},
+      {"line whose quantity times price no column holds",
+       "UPDATE KVENTA1 SET kvencantid = 99999999, kvenprecio = 999999999 WHERE kvennro = {}", k_error_refused_value,
+       "linea 1, importe 99999998900000001 no cabe en DocuNetoLi"},
       {"unknown currency", "UPDATE KVENTA SET kvenmoneda = 99 WHERE kvennro = {}", k_error_unknown_currency},
       {"NULL currency", "UPDATE KVENTA SET kvenmoneda = NULL WHERE kvennro = {}", k_error_unknown_currency},
       {"unknown customer", "UPDATE KVENTA SET Nro_deudor = 424242 WHERE kvennro = {}", k_error_unknown_customer},
@@ -182,6 +187,12 @@ TEST_P(Faults, BadDocumentsAreRefusedAndTheQueueGoesOn) {
     char head[64];
     std::snprintf(head, sizeof head, "Error Demonio POS: %2ld FC     %8ld %%", c.error, bad);
     EXPECT_EQ(number(std::string("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE '") + head + "'"), 1);
+    if (c.reason) {
+      head[std::strlen(head) - 1] = '\0';
+      const std::string audited = (head + std::string(c.reason)).substr(0, 80);
+      EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE '" + audited + "%'"), 1);
+      EXPECT_EQ(statuses_saying(head + std::string(c.reason)), 1);
+    }
     EXPECT_EQ(status_of(good), 2);
     EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(good)), 1);
   }
@@ -518,6 +529,61 @@ TEST_P(Faults, AHeldCustomerRowHoldsBackNoTicket) {
   EXPECT_EQ(order_, (std::vector<long>{7861, 7862, 7861}));
   EXPECT_EQ(status_of(7861), 2);
   EXPECT_EQ(number("SELECT kvenstatus FROM KVENTA WHERE kventip = 'TI     ' AND kvennro = 7862"), 2);
+}
+
+// A customer's credit note waits for the invoice it credits and for the
+// rows it needs, not for that customer's other invoices (a note moves no
+// customer's balance): with one invoice held back by its product's row, the
+// customer's note on an earlier invoice is confirmed while the row is still
+// held; a note on the held invoice waits for it and follows it.
+TEST_P(Faults, ACustomersNoteWaitsOnlyForItsOwnInvoice) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite holds the whole database, not a row";
+  struct Case {
+    const char* what;
+    bool of_the_held;  // the note credits the held invoice, else an earlier one of the customer
+  } cases[] = {
+      {"note on an earlier invoice of the customer", false},
+      {"note on the held invoice", true},
+  };
+  long doc = 8100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const long earlier = ++doc, held = ++doc, note = ++doc;
+    invoice(earlier, 700);
+    one_run();
+    ASSERT_EQ(status_of(earlier), 2);
+    // The sample customer's: an invoice of both products, then a note
+    // giving one unit of the first back.
+    invoice(held, 600, 2);
+    invoice(note, 500);
+    const std::string n = std::to_string(note);
+    db_->exec("UPDATE KVENTA SET kventip = 'NC' WHERE kventip = 'FC' AND kvennro = " + n);
+    db_->exec("UPDATE KVENTA1 SET kventip = 'NC', kvenasotip = 'FC', kvenasonro = " +
+              std::to_string(c.of_the_held ? held : earlier) + " WHERE kventip = 'FC' AND kvennro = " + n);
+    auto note_status = [&] { return number("SELECT kvenstatus FROM KVENTA WHERE kventip = 'NC' AND kvennro = " + n); };
+    std::unique_ptr<RawConnection> holder;
+    int tries = 0;
+    long note_while_held = -1;
+    before_confirm_ = [&](long d) {
+      if (d != held) return;
+      if (++tries == 1) {
+        holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
+        ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
+        ASSERT_TRUE(holder->exec("UPDATE PRODUC SET Cod_famili = Cod_famili WHERE Cod_prod = 1002"));
+      } else {
+        note_while_held = note_status();
+        holder.reset();
+      }
+    };
+    order_.clear();
+    one_run();
+    before_confirm_ = nullptr;
+    EXPECT_EQ(order_, c.of_the_held ? (std::vector<long>{held, held, note}) : (std::vector<long>{held, note, held}));
+    EXPECT_EQ(note_while_held, c.of_the_held ? 0 : 2);
+    EXPECT_EQ(status_of(held), 2);
+    EXPECT_EQ(note_status(), 2);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'NC' AND DocuNro = " + n), 1);
+  }
 }
 
 // A row every document meets, of a table no document is named by (the

@@ -822,6 +822,53 @@ void refuse_malformed(const std::string& column, long& error) {
   error = k_error_invalid_text;
 }
 
+// Whether the column of `bind` holds `v` as it keeps it (at its decimals).
+bool column_holds(const Decimal& v, const Bind& bind) {
+  Decimal limit(1);
+  for (int i = bind.decimals; i < bind.digits; ++i) limit *= Decimal(10);
+  return kept_as(v, bind).abs() < limit;
+}
+
+// The first amount of a document's lines that its back-office column
+// can't hold, as a refusal's reason ("" when every one fits): each
+// processed line's quantity, price and amount (its DOCULI row's), then the
+// document's net, VAT and total (its DOCUME row's), as the lines give them.
+// Checked before anything is worked out on them or written.
+std::string amount_past_its_column(const std::vector<QueueLine>& lines) {
+  static const StatementDef line_row = document_line_insert("");
+  const auto line_bind = [](int parm) { return line_row.params[parm - 1]; };
+  Decimal net, vat;
+  for (const QueueLine& l : lines) {
+    if (!is_processed_kind(l.kind)) continue;
+    const SaleLineAmounts a = amounts_of(l);
+    const struct {
+      const char* what;
+      Decimal value;
+      int parm;
+      const char* column;
+    } values[] = {{"cantidad", l.quantity, k_document_line.quantity, "DocuCantid"},
+                  {"precio", l.price, k_document_line.price, "Precio"},
+                  {"importe", a.net.round_cents(), k_document_line.net, "DocuNetoLi"}};
+    for (const auto& v : values)
+      if (!column_holds(v.value, line_bind(v.parm)))
+        return "linea " + std::to_string(l.number) + ", " + v.what + " " + v.value.to_string() + " no cabe en " +
+               v.column;
+    net += a.net.round_cents();
+    vat += a.vat;
+  }
+  const struct {
+    const char* what;
+    Decimal value;
+    int param;
+    const char* column;
+  } totals[] = {{"neto", net, 17, "DocuNeto"}, {"IVA", vat.round_cents(), 18, "DocuIva"},
+                {"total", (net + vat).round_cents(), 21, "DocuTotal"}};
+  for (const auto& t : totals)
+    if (!column_holds(t.value, P074311.params[t.param]))
+      return std::string("el ") + t.what + " " + t.value.to_string(2) + " no cabe en " + t.column;
+  return "";
+}
+
 // Characters 9 to 11 of the session code, read as a number.
 long cashier_of_session(const std::string& session) {
   if (session.size() < 9) return 0;
@@ -836,7 +883,7 @@ std::string confirmation_refusal_text(long error) {
     case 2: return "ticket pagado sin pagos en KPAGO";
     case 3: return "ya esta en DOCUME";
     case k_error_line_not_written: return "linea no escrita";
-    case k_error_refused_value: return "valor rechazado por la base";
+    case k_error_refused_value: return "valor mayor que su columna";
     case k_error_unknown_currency: return "moneda inexistente";
     case k_error_unknown_customer: return "cliente inexistente";
     case k_error_unknown_product: return "linea sin producto";
@@ -1091,6 +1138,13 @@ bool DocumentConfirmation::post_lines() {
       refuse_malformed(qv_valid_utf8(l.kind) ? "kvenasotip" : "kvenflag", error);
       return false;
     }
+  // An amount no column can hold is refused where it enters, as the
+  // database would refuse it written.
+  if (const std::string wide = amount_past_its_column(queue_lines); !wide.empty()) {
+    qv_refuse_unit(k_error_refused_value, wide);
+    error = k_error_refused_value;
+    return false;
+  }
   AccountChain chain(doc_type, q.currency, q.customer, doc_date);
   if (credit_note) {
     credited = credited_invoices(queue_lines);

@@ -217,6 +217,14 @@ Outcome confirm_one(const CycleSteps& steps, const std::string& type, long numbe
     }
     error = e.error_number != 0 ? e.error_number : k_error_refused_value;
     return Outcome::Refused;
+  } catch (const DecimalOverflow& e) {
+    // An amount past what the money type holds: the confirmation refuses
+    // such values where they enter, so this is only the last guard; the
+    // document is refused as a value too wide, the daemon goes on.
+    qv_rollback();
+    reason = e.what();
+    error = k_error_refused_value;
+    return Outcome::Refused;
   }
 }
 
@@ -552,27 +560,28 @@ const std::map<std::string, HeldKey>& held_keys() {
 // documents it deferred need: a held customer's row, that customer's
 // documents; a held product's, those selling it; a held branch's, that
 // branch's; and the documents that must follow a deferred one: a later one
-// of its queue row, a credit note of its invoice, a credit note of its
-// customer (a note raises the customer's credit window, which each document
-// caps at the customer's ceiling, so it comes after the invoices before it).
-// Nothing more spreads: the customer of a document deferred for its product
-// holds back no other of that customer's invoices. On SQLite, whose lock is
-// the whole database's, every document. A row of a table no document is
-// named by (a journal entry's) leaves the later documents of the round a
-// look without a wait: held, each is deferred at once.
+// of its queue row, a credit note of its invoice, and for a credit note the
+// invoices it credits and their other notes (an invoice queued after its
+// note reads what the note paid on its instalments, a note what the notes
+// before it credited). Nothing more spreads: the customer of a document
+// deferred for its product holds back no other of that customer's
+// documents; a credit note moves no customer's balance (only an invoice
+// does) and writes nothing the customer's other invoices read, so it waits
+// for none of them. On SQLite, whose lock is the whole database's, every
+// document. A row of a table no document is named by (a journal entry's)
+// leaves the later documents of the round a look without a wait: held, each
+// is deferred at once.
 class HeldNames {
  public:
   explicit HeldNames(Procedure& p) : p_(p) {}
   bool empty() const {
-    return !all_ && documents_.empty() && customers_.empty() && noting_.empty() && branches_.empty() &&
-           products_.empty();
+    return !all_ && documents_.empty() && customers_.empty() && branches_.empty() && products_.empty();
   }
   bool brief_looks() const { return brief_; }
   void clear() {
     all_.reset();
     brief_ = false;
     customers_.clear();
-    noting_.clear();
     branches_.clear();
     products_.clear();
     documents_.clear();
@@ -610,7 +619,6 @@ class HeldNames {
   // documents that must follow it.
   void add_with(Queued& d, const HeldBy& by) {
     documents_.emplace(key_of(d.type, d.number), by);
-    if (d.customer != 0) noting_.emplace(d.customer, by);
     if (note(d))
       for (const DocumentKey& invoice : names_of(d).invoices) documents_.emplace(invoice, by);
   }
@@ -624,9 +632,7 @@ class HeldNames {
     if (auto c = customers_.find(d.customer); d.customer != 0 && !ticket(d) && c != customers_.end())
       return &c->second;
     if (auto b = branches_.find(d.branch); d.branch != 0 && b != branches_.end()) return &b->second;
-    const bool by_note = note(d);
-    if (auto c = noting_.find(d.customer); by_note && d.customer != 0 && c != noting_.end()) return &c->second;
-    const bool by_invoice = by_note && !documents_.empty();
+    const bool by_invoice = note(d) && !documents_.empty();
     if (products_.empty() && !by_invoice) return nullptr;
     const Names& n = names_of(d);
     for (long long product : n.products)
@@ -682,7 +688,6 @@ class HeldNames {
   std::optional<HeldBy> all_;
   bool brief_ = false;
   std::map<long, HeldBy> customers_;  // held customers' rows
-  std::map<long, HeldBy> noting_;     // customers of deferred documents, for their credit notes
   std::map<long, HeldBy> branches_;
   std::map<long long, HeldBy> products_;
   std::map<DocumentKey, HeldBy> documents_;
@@ -726,11 +731,20 @@ void note_held_back(Run& run, const Queued& d, const std::string& table, std::se
   outside_document("al registrar la espera de " + shown_key(d.type, d.number), [&] { paudit(666, audit); });
 }
 
-// What a pass left queued because of held rows.
+// What a pass left queued because of held rows, or for the clock.
 struct HeldLeft {
   bool any = false;           // documents deferred by a held row are left queued
   bool within_bound = false;  // one of them held back for less than BREVANT_LOCK_WAIT_SECONDS
+  bool for_the_clock = false;  // the pass ended before its list, for the clock's steps
 };
+
+// Whether the clock's steps (the night's prices, the Sunday pause) are due
+// in a continuous run: never looked at yet, or a minute since they were.
+// However busy the queue, they get their turn at least once a minute.
+bool clock_steps_due(const Run& run, const DateTime& now) {
+  return !one_shot(run.mode) &&
+         (run.clock_steps_at.empty() || now.epoch_seconds() - run.clock_steps_at.epoch_seconds() >= 60);
+}
 
 // The confirmation loop over the pass's documents. A document that meets a
 // row another connection holds waits for it only BREVANT_LOCK_TRY_SECONDS
@@ -763,6 +777,11 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
   HeldNames held_names(run.p);
   std::set<DocumentKey> still;
   bool at_end = false;
+  // A pass that has gone on for a minute gives the clock's steps their turn
+  // when they are due: it ends after the document in hand, and the next
+  // pass takes the queue up where this one left it.
+  const DateTime began = clock().now();
+  bool taken = false;
   // Since when each document is held back is kept only for those still so.
   const auto keep_held_back = [&] {
     for (auto h = run.held.begin(); h != run.held.end();) h = still.count(h->first) ? std::next(h) : run.held.erase(h);
@@ -776,6 +795,14 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       held_names.clear();
       still.clear();
     }
+    if (taken) {
+      const DateTime now = clock().now();
+      if (now.epoch_seconds() - began.epoch_seconds() >= 60 && clock_steps_due(run, now)) {
+        left.for_the_clock = true;
+        break;
+      }
+    }
+    taken = true;
     Queued d = work.front();
     work.pop_front();
     // A stop request ends the pass after the document being confirmed.
@@ -887,42 +914,40 @@ enum class AfterPass { NextPass, Stop };
 
 // After a pass: at once again while the queue keeps up, a pause when
 // something was confirmed or held rows left documents queued (no idle pass:
-// they are tried again after it, and the night's prices and the Sunday
-// pause are still looked at once a minute), else the rest, the night's
-// prices and the Sunday pause. A one-shot run whose documents are all held
-// back past BREVANT_LOCK_WAIT_SECONDS leaves them queued and ends as an
-// idle pass does. Moves the scan's start.
+// they are tried again after it), else the rest; then the night's prices
+// and the Sunday pause, after every rest and, in a continuous run, after a
+// busy pass too once a minute, so a queue that never empties still gets
+// them on time. A pass ended for them (its list not done) does not rest. A
+// one-shot run whose documents are all held back past
+// BREVANT_LOCK_WAIT_SECONDS leaves them queued and ends as an idle pass
+// does. Moves the scan's start.
 AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& first_confirmed,
                           const DateTime& last_confirmed, const HeldLeft& left, long sunday_off) {
   const DateTime pass_end = clock().now();
   long long elapsed = pass_end.epoch_seconds() - pass_start.epoch_seconds();
   long long span = first_confirmed.empty() ? 0 : last_confirmed.epoch_seconds() - first_confirmed.epoch_seconds();
+  // A busy pass keeps the start it sets; the clock's steps follow it only
+  // when due.
+  bool busy = true;
   if (span > 0 && elapsed > span) {
     run.start_time = first_confirmed.add_seconds(-300);
-    return AfterPass::NextPass;
-  }
-  if (span > 0) {
+  } else if (span > 0) {
     qv_msgw("El Demonio hace una Pausa . . .");
-    bool stop = wait_with_stop(10);
+    if (wait_with_stop(10)) return AfterPass::Stop;
     run.start_time = first_confirmed.add_seconds(-600);
-    return stop ? AfterPass::Stop : AfterPass::NextPass;
-  }
-  if (left.any && (left.within_bound || !one_shot(run.mode))) {
+  } else if (left.any && (left.within_bound || !one_shot(run.mode))) {
+    // Documents held back by another's row are no reason to leave what the
+    // daemon does by the clock either.
     qv_msgw("El Demonio hace una Pausa . . .");
     if (wait_with_stop(10)) return AfterPass::Stop;
     run.start_time = pass_end.add_seconds(-300);
-    // Documents held back by another's row are no reason to leave what the
-    // daemon does by the clock: a continuous run still takes the night's
-    // prices and the Sunday pause, at most once a minute, as after a rest.
-    const DateTime now = clock().now();
-    if (one_shot(run.mode) ||
-        (!run.clock_steps_at.empty() && now.epoch_seconds() - run.clock_steps_at.epoch_seconds() < 60))
-      return AfterPass::NextPass;
-  } else {
+  } else if (!left.for_the_clock) {
+    busy = false;
     qv_msgw("El Demonio Descansa . . .");
     if (wait_with_stop(60)) return AfterPass::Stop;
     if (one_shot(run.mode)) return AfterPass::Stop;
   }
+  if (busy && !clock_steps_due(run, clock().now())) return AfterPass::NextPass;
   DateTime t = clock().now();
   run.clock_steps_at = t;
   std::string time = hhmmss(t);
@@ -953,7 +978,7 @@ AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& 
     if (!connect_within_bound("al terminar la pausa de domingo")) return AfterPass::Stop;
     back_on_the_server();
   }
-  run.start_time = pass_end.add_seconds(-300);
+  if (!busy) run.start_time = pass_end.add_seconds(-300);
   return AfterPass::NextPass;
 }
 

@@ -409,6 +409,78 @@ TEST_P(Cycle, PriceAndSundayWindowsAndTheOperatorsStop) {
   }
 }
 
+// However busy the queue, a continuous run looks at the clock at least
+// once a minute: a till queueing a sale every 2 seconds through 02:00, or a
+// backlog whose one pass would take minutes, still has the night's prices
+// made current within a minute of 02:00 and again each minute after, and the
+// Sunday pause begun within a minute of 09:00; every document is confirmed
+// once, in its order, the queue taken up where the clock's steps left it.
+TEST_P(Cycle, TheClockIsLookedAtOnBusyPassesToo) {
+  const Date sunday(2026, 3, 15);
+  struct Case {
+    const char* what;
+    DateTime start;
+    int stream;   // documents queued one a pass, each stamped as it is queued
+    int backlog;  // documents queued before the start, a second apart
+    double work;  // seconds each confirmation takes
+    DateTime due;
+    bool sunday;
+  } cases[] = {
+      {"a sale every 2 seconds through 02:00", at(1, 59, 0), 120, 0, 2, at(2, 0, 0), false},
+      {"a backlog of 100 documents of 5 seconds each", at(1, 59, 30), 0, 100, 5, at(2, 0, 0), false},
+      {"a sale every 2 seconds through Sunday 09:00", DateTime(sunday, 8, 59, 0), 120, 0, 2,
+       DateTime(sunday, 9, 0, 0), true},
+  };
+  long number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock_->set(c.start);
+    work_seconds_ = c.work;
+    confirmed_.clear();
+    const size_t statuses_before = operator_->statuses().size();
+    std::vector<std::string> queued;
+    auto queue_one = [&](const DateTime& stamp) {
+      queue({"FCA", ++number, stamp});
+      queued.push_back("FC" + std::to_string(number));
+    };
+    for (int i = 0; i < c.backlog; ++i) queue_one(c.start.add_seconds(i - c.backlog));
+    std::vector<DateTime> prices;
+    steps_.nightly_prices = [&] { prices.push_back(clock_->now()); };
+    int streamed = 0;
+    bool stopping = false;
+    steps_.on_pass = [&](const DateTime&) {
+      if (streamed < c.stream) {
+        ++streamed;
+        queue_one(clock_->now());
+      } else if (!stopping && confirmed_.size() == queued.size()) {
+        stopping = true;
+        operator_->keys("666");  // the stop, in the rest of the idle pass that follows
+      }
+    };
+    std::string mode;
+    Date day;
+    pdem2015(mode, day, steps_);
+    if (!qvconnected) qv_csc01();
+    EXPECT_EQ(confirmed_, queued);
+    if (c.sunday) {
+      EXPECT_TRUE(prices.empty());
+      std::string begun;
+      const std::string head = "Pausa de domingo desde 15/03/2026 ";
+      for (size_t i = statuses_before; i < operator_->statuses().size(); ++i)
+        if (begun.empty() && operator_->statuses()[i].rfind(head, 0) == 0)
+          begun = operator_->statuses()[i].substr(head.size(), 8);
+      EXPECT_GT(begun, "09:00:00");
+      EXPECT_LE(begun, "09:01:00");
+      continue;
+    }
+    ASSERT_FALSE(prices.empty());
+    EXPECT_GT(prices.front(), c.due);
+    EXPECT_LE(prices.front(), c.due.add_seconds(60));
+    for (size_t i = 1; i < prices.size(); ++i)
+      EXPECT_LE(prices[i].epoch_seconds() - prices[i - 1].epoch_seconds(), 60 + c.work) << i;
+  }
+}
+
 // The Sunday pause ends at 23:00:00 as it says, its last 10-minute step cut
 // to what is left: a pause begun at 22:55 reconnects at 23:00, not 23:05.
 TEST_P(Cycle, SundayPauseEndsAtItsStatedTime) {

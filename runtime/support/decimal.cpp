@@ -21,11 +21,76 @@ __int128 div_round(__int128 a, __int128 b) {
   bool negative = (a < 0) != (b < 0);
   __int128 ua = a < 0 ? -a : a, ub = b < 0 ? -b : b;
   __int128 q = ua / ub, r = ua % ub;
-  if (r * 2 >= ub) ++q;
+  if (r >= ub - r) ++q;
   return negative ? -q : q;
 }
 
+using u128 = unsigned __int128;
+constexpr u128 k_low64 = ~0ULL;
+constexpr u128 k_raw_max = (static_cast<u128>(1) << 127) - 1;
+
+// A product of two 128-bit magnitudes, whole, on 256 bits.
+struct Wide {
+  u128 hi, lo;
+};
+Wide wide_product(u128 a, u128 b) {
+  const u128 a0 = a & k_low64, a1 = a >> 64, b0 = b & k_low64, b1 = b >> 64;
+  const u128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const u128 mid = (p00 >> 64) + (p01 & k_low64) + (p10 & k_low64);
+  return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (p00 & k_low64) | (mid << 64)};
+}
+
+// n / d (d > 0) rounded half away from zero, as a raw magnitude; false when
+// it is past the raw range.
+bool wide_quotient(const Wide& n, u128 d, u128& q) {
+  u128 r;
+  if (n.hi == 0) {
+    q = n.lo / d;
+    r = n.lo % d;
+  } else {
+    if (n.hi >= d) return false;  // the quotient needs more than 128 bits
+    // Long division, one bit at a time: the remainder stays below d, and a
+    // bit carried out of it means it is past d.
+    q = 0;
+    r = n.hi;
+    for (int i = 127; i >= 0; --i) {
+      const bool carry = (r >> 127) != 0;
+      r = (r << 1) | ((n.lo >> i) & 1);
+      if (carry || r >= d) {
+        r -= d;
+        q |= static_cast<u128>(1) << i;
+      }
+    }
+  }
+  if (r >= d - r) {
+    if (q == k_raw_max) return false;
+    ++q;
+  }
+  return q <= k_raw_max;
+}
+
+u128 magnitude(__int128 v) { return v < 0 ? -static_cast<u128>(v) : static_cast<u128>(v); }
+
+// a × b / d rounded, signed as a × b (d > 0).
+bool scaled(__int128 a, __int128 b, u128 d, __int128& out) {
+  u128 q;
+  if (!wide_quotient(wide_product(magnitude(a), magnitude(b)), d, q)) return false;
+  const __int128 v = static_cast<__int128>(q);
+  out = (a < 0) != (b < 0) ? -v : v;
+  return true;
+}
+
 }  // namespace
+
+void Decimal::overflow(const char* op) {
+  throw DecimalOverflow(std::string("Decimal fuera de rango en ") + op);
+}
+
+long long Decimal::to_integer() const {
+  const __int128 whole = raw_ / unit();
+  if (whole > INT64_MAX || whole < INT64_MIN) overflow("to_integer");
+  return static_cast<long long>(whole);
+}
 
 std::optional<Decimal> Decimal::parse(std::string_view t) {
   while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
@@ -129,7 +194,9 @@ std::string Decimal::to_string(int decimals) const {
 Decimal Decimal::round(int decimals) const {
   if (decimals >= k_scale) return *this;
   __int128 step = decimals >= 0 ? pow10(k_scale - decimals) : unit() * pow10(-decimals);
-  return from_raw(div_round(raw_, step) * step);
+  __int128 r;
+  if (__builtin_mul_overflow(div_round(raw_, step), step, &r) || r == k_raw_min) overflow("round");
+  return from_raw(r);
 }
 
 Decimal Decimal::trunc(int decimals) const {
@@ -140,16 +207,25 @@ Decimal Decimal::trunc(int decimals) const {
 
 Decimal Decimal::round_to_step(const Decimal& step) const {
   if (step.raw_ <= 0) return *this;
-  return from_raw(div_round(raw_, step.raw_) * step.raw_);
+  __int128 r;
+  if (__builtin_mul_overflow(div_round(raw_, step.raw_), step.raw_, &r) || r == k_raw_min) overflow("round_to_step");
+  return from_raw(r);
 }
 
 Decimal& Decimal::operator*=(const Decimal& o) {
-  raw_ = div_round(raw_ * o.raw_, unit());
+  if (!scaled(raw_, o.raw_, static_cast<u128>(unit()), raw_)) overflow("*");
   return *this;
 }
 
 Decimal& Decimal::operator/=(const Decimal& o) {
-  raw_ = o.raw_ == 0 ? 0 : div_round(raw_ * unit(), o.raw_);
+  if (o.raw_ == 0) {
+    raw_ = 0;
+    return *this;
+  }
+  // a × unit / b, signed by a and b.
+  __int128 r;
+  if (!scaled(raw_, unit(), magnitude(o.raw_), r)) overflow("/");
+  raw_ = o.raw_ < 0 ? -r : r;
   return *this;
 }
 

@@ -1,16 +1,24 @@
 // Decimal: the one exact number type for amounts, prices, quantities, rates
 // and long codes. Fixed point with ten decimals on a 128-bit integer; rounding
-// happens only where a caller asks for it, halves away from zero.
+// happens only where a caller asks for it, halves away from zero. A result
+// it cannot hold (beyond about 1.7e28) throws DecimalOverflow, never wraps.
 #pragma once
 
 #include <compare>
 #include <iosfwd>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace brevant {
+
+// A Decimal result out of its range: the operation and nothing else is lost.
+class DecimalOverflow : public std::overflow_error {
+ public:
+  using std::overflow_error::overflow_error;
+};
 
 class Decimal {
  public:
@@ -30,8 +38,8 @@ class Decimal {
   static Decimal from_double(double v, int decimals = k_scale);
 
   double to_double() const;
-  // Integer part, truncated towards zero.
-  long long to_integer() const { return static_cast<long long>(raw_ / unit()); }
+  // Integer part, truncated towards zero; DecimalOverflow past 64 bits.
+  long long to_integer() const;
   // Plain text with exactly `decimals` places ("12.50"), rounded as `round`
   // does; -1: as few as needed.
   std::string to_string(int decimals = -1) const;
@@ -55,9 +63,21 @@ class Decimal {
   bool is_zero() const { return raw_ == 0; }
 
   Decimal operator-() const { return from_raw(-raw_); }
-  Decimal& operator+=(const Decimal& o) { raw_ += o.raw_; return *this; }
-  Decimal& operator-=(const Decimal& o) { raw_ -= o.raw_; return *this; }
-  // Products and quotients keep ten decimals, rounded half away from zero.
+  Decimal& operator+=(const Decimal& o) {
+    __int128 r;
+    if (__builtin_add_overflow(raw_, o.raw_, &r) || r == k_raw_min) overflow("+");
+    raw_ = r;
+    return *this;
+  }
+  Decimal& operator-=(const Decimal& o) {
+    __int128 r;
+    if (__builtin_sub_overflow(raw_, o.raw_, &r) || r == k_raw_min) overflow("-");
+    raw_ = r;
+    return *this;
+  }
+  // Products and quotients keep ten decimals, rounded half away from zero;
+  // they are worked out exactly (on 256 bits), so only a result past the
+  // range overflows, never a step on the way.
   Decimal& operator*=(const Decimal& o);
   Decimal& operator/=(const Decimal& o);  // division by zero gives 0
 
@@ -74,6 +94,9 @@ class Decimal {
 
  private:
   static constexpr __int128 unit() { return 10000000000LL; }
+  // The one raw value left out, so that every value has its negative.
+  static constexpr __int128 k_raw_min = static_cast<__int128>(static_cast<unsigned __int128>(1) << 127);
+  [[noreturn]] static void overflow(const char* op);
   static constexpr Decimal from_raw(__int128 r) { Decimal d; d.raw_ = r; return d; }
   __int128 raw_ = 0;
 };
