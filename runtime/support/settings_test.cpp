@@ -167,7 +167,8 @@ TEST(Settings, TheWorkstationNameIsPlainText) {
     EXPECT_EQ(settings_problems().empty(), c.good);
     if (!c.good) {
       EXPECT_TRUE(mentions(settings_problems(), "BREVANT_WORKSTATION"));
-      EXPECT_TRUE(mentions(settings_problems(), c.said)) << settings_problems().front();
+      EXPECT_TRUE(mentions(settings_problems(), c.said))
+          << (settings_problems().empty() ? "no problem said" : settings_problems().front());
       EXPECT_EQ(settings_check("test"), k_exit_bad_settings);
     }
   }
