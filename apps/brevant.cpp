@@ -55,8 +55,9 @@ const char* const k_usage =
     "  por línea: id, papel y texto SQL separados por tabuladores, el texto como está escrito (el\n"
     "  dialecto del servidor instalado, antes de que la capa de datos lo reescriba para la base\n"
     "  conectada)\n"
-    "La ventana necesita una pantalla: un servidor X (DISPLAY) o un compositor Wayland\n"
-    "(WAYLAND_DISPLAY); --statements no necesita pantalla ni base de datos.\n"
+    "La ventana necesita una pantalla: un servidor X (DISPLAY), un compositor Wayland\n"
+    "(WAYLAND_DISPLAY) o la plataforma de Qt que nombra QT_QPA_PLATFORM (QT_QPA_PLATFORM=offscreen\n"
+    "la abre sin pantalla, sin mostrarla); --statements no necesita pantalla ni base de datos.\n"
     "Códigos de salida:\n"
     "  0  terminó\n"
     "  1  no hay pantalla para la ventana; con --statements, el patrón no arma ninguna sentencia\n"
@@ -143,7 +144,8 @@ int main(int argc, char** argv) {
   if (int code = brevant::settings_check("brevant")) return code;
   if (!has_display()) {
     std::fprintf(stderr,
-                 "brevant: no hay pantalla donde abrir su ventana (no están dados DISPLAY ni WAYLAND_DISPLAY)\n");
+                 "brevant: no hay pantalla donde abrir su ventana (no están dados DISPLAY, WAYLAND_DISPLAY ni "
+                 "QT_QPA_PLATFORM; QT_QPA_PLATFORM=offscreen la abre sin pantalla, sin mostrarla)\n");
     return 1;
   }
   QApplication app(argc, argv);

@@ -198,6 +198,15 @@ int change_row(const RowChange& c, const std::string& key, long number, const st
     change.closable();
     brevant::qv_commit();
   } catch (const brevant::DataUnitError& e) {
+    // A held row is said in the command's own words (the library's text
+    // for it is the daemon's).
+    if (e.fault == brevant::DataFault::Lock) {
+      std::fprintf(stderr,
+                   "brevant-db: %s: nothing changed: a row%s%s is held by another session past the lock wait "
+                   "(BREVANT_LOCK_WAIT_SECONDS = %ld); run the command again once it is free\n",
+                   shown.c_str(), e.table.empty() ? "" : " of ", e.table.c_str(), brevant::lock_wait_seconds());
+      return brevant::k_exit_server_fault;
+    }
     std::string why = brevant::qv_visible(e.reason);
     if (size_t nl = why.find_first_of("\r\n"); nl != std::string::npos) why.erase(nl);
     std::fprintf(stderr, "brevant-db: %s: the data store failed (%s%s%s): nothing changed\n", shown.c_str(),

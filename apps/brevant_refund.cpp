@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
   for (const Sale& sale : sales) {
     if (!queued(sale.type, sale.number)) {
       ++missing;
-      std::printf("%s %ld: no está en la cola (KVENTA)\n", brevant::qv_visible(sale.type).c_str(), sale.number);
+      // A refusal, on the error output as the program's other refusals.
+      std::fprintf(stderr, "%s %ld: no está en la cola (KVENTA)\n", brevant::qv_visible(sale.type).c_str(),
+                   sale.number);
       continue;
     }
     const brevant::RefundOutcome r = brevant::pdaem98(sale.type, sale.number, date);

@@ -108,6 +108,10 @@ TEST(FirstMinutes, SettingsMistakesAreSaidInSpanish) {
        "el ajuste BREVANT_LOCK_TRY_SECONDS es 61, mayor que su valor máximo 60 (su rango va de 0 a 60)"},
       {"a long workstation", no_file + "BREVANT_WORKSTATION=CAJA-PRINCIPAL-01", nullptr, 0, 2,
        "el ajuste BREVANT_WORKSTATION tiene 17 caracteres, más que los 10 de su columna (LOGIN.LogiWkSt)"},
+      {"a workstation given empty", no_file + "BREVANT_WORKSTATION=", nullptr, 0, 2,
+       "el ajuste BREVANT_WORKSTATION está dado sin valor: dé el nombre de este puesto"},
+      {"a file named from the working folder", "BREVANT_SETTINGS=brevant.conf", nullptr, 0, 2,
+       "el ajuste BREVANT_SETTINGS nombra \"brevant.conf\", que no es una ruta desde /"},
       {"a folder for the file", "BREVANT_SETTINGS=/tmp", nullptr, 0, 2,
        "no puede leer el archivo de ajustes /tmp que nombra BREVANT_SETTINGS: es una carpeta, no un archivo"},
       {"a file that is not there", "BREVANT_SETTINGS=" + folder + "/otro.conf", nullptr, 0, 2,
@@ -153,6 +157,8 @@ TEST(FirstMinutes, DesktopProgramWithoutADisplaySaysSo) {
   Outcome r = run("-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", BREVANT_PROGRAM, "");
   EXPECT_EQ(r.code, 1) << r.all;
   EXPECT_NE(r.all.find("brevant: no hay pantalla donde abrir su ventana"), std::string::npos) << r.all;
+  // With the setting that opens it without a display.
+  EXPECT_NE(r.all.find("QT_QPA_PLATFORM=offscreen la abre sin pantalla"), std::string::npos) << r.all;
 }
 
 // On a terminal (a pseudo-terminal here) it says how to stop it from

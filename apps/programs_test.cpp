@@ -610,6 +610,14 @@ TEST_P(Programs, RefundOfASaleNotQueuedAndASecondSample) {
   Outcome missing = run(BREVANT_REFUND, "FC 99999");
   EXPECT_EQ(missing.code, 6) << missing.output;
   EXPECT_NE(missing.output.find("FC 99999: no está en la cola (KVENTA)"), std::string::npos) << missing.output;
+  // On the error output, as the program's other refusals: nothing on the standard one.
+  std::string standard;
+  if (FILE* p = popen(("'" + std::string(BREVANT_REFUND) + "' FC 99999 </dev/null 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) standard += buf;
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 6);
+  }
+  EXPECT_EQ(standard, "");
   EXPECT_EQ(watched("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'DEVO'"), 0);
 }
 
@@ -641,6 +649,29 @@ TEST_P(Programs, TheOperatorsRequeueAndReleaseCommands) {
   }
   EXPECT_EQ(watched("SELECT COUNT(*) FROM KVENTA WHERE kventip = 'FC' AND kvennro = 101 AND kvenstatus = 0"), 1);
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE LogiWkSt = 'CAJA7' AND WkstUsua = 0"), 1);
+}
+
+// A row another session holds past the lock wait leaves it unchanged (5),
+// said in the command's own words, the table named.
+TEST_P(Programs, RequeueOfAHeldRowSaysSoInItsOwnWords) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  db_->exec("UPDATE KVENTA SET kvenstatus = -6 WHERE kventip = 'FC' AND kvennro = 101");
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+  ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+  ASSERT_TRUE(holder->exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC' AND kvennro = 101"))
+      << holder->last_error();
+  Outcome r = run(BREVANT_DB, "requeue FC 101");
+  if (sqlite) holder->exec("ROLLBACK");
+  holder.reset();
+  EXPECT_EQ(r.code, k_exit_server_fault) << r.output;
+  EXPECT_NE(r.output.find("brevant-db: FC 101: nothing changed: a row of KVENTA is held by another session past the "
+                          "lock wait (BREVANT_LOCK_WAIT_SECONDS = 1)"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("reservada"), std::string::npos) << r.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM KVENTA WHERE kventip = 'FC' AND kvennro = 101 AND kvenstatus = -6"), 1);
 }
 
 // A registration held by a live daemon is never given back, and a fault of
@@ -975,6 +1006,68 @@ TEST(ServerNotUp, StartIsRetriedWithinTheBound) {
   unsetenv("BREVANT_CONNECT");
   unsetenv("BREVANT_RECONNECT_SECONDS");
   unsetenv("DAEMON");
+}
+
+// A password the PostgreSQL driver would take from elsewhere than the
+// settings (the data source's in odbc.ini, PGPASSWORD) is said on the
+// daemon's first status line, by where it comes from, never by its value;
+// one the settings give says nothing. No server listens: each start ends
+// at its first failed connect.
+TEST(ServerNotUp, APasswordFromOutsideTheSettingsIsSaidFirst) {
+  const std::filesystem::path ini = scratch("odbc_pwd") += ".ini";
+  std::ofstream(ini) << "[brevant_pwd]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=1\nDatabase=brevant\n"
+                        "Password=ClaveDelIni1\n"
+                        "[brevant_nopwd]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=1\nDatabase=brevant\n";
+  const std::string before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  const std::string no_password = "Driver=PostgreSQL;Server=127.0.0.1;Port=1;Database=brevant;UID=postgres";
+  struct Case {
+    const char* what;
+    std::string connect, dsn;
+    const char *pwd, *pgpassword;
+    const char* said;  // "" none
+  } cases[] = {
+      {"the data source's", "", "brevant_pwd", nullptr, nullptr,
+       "La contraseña de la conexión sale de Password del origen de datos brevant_pwd en odbc.ini: no la dan "
+       "BREVANT_PWD ni PWD de la cadena de conexión"},
+      {"the data source's before PGPASSWORD", "", "brevant_pwd", nullptr, "ClaveDelEntorno1",
+       "sale de Password del origen de datos brevant_pwd en odbc.ini"},
+      {"PGPASSWORD for a string without PWD", no_password, "", nullptr, "ClaveDelEntorno1",
+       "La contraseña de la conexión sale de PGPASSWORD del entorno"},
+      {"PGPASSWORD for an empty PWD", no_password + ";PWD=", "", nullptr, "ClaveDelEntorno1",
+       "sale de PGPASSWORD del entorno"},
+      {"PGPASSWORD for a data source without one", "", "brevant_nopwd", nullptr, "ClaveDelEntorno1",
+       "sale de PGPASSWORD del entorno"},
+      {"BREVANT_PWD given", "", "brevant_pwd", "ClaveDeAjustes1", "ClaveDelEntorno1", ""},
+      {"the string's own", no_password + ";PWD=ClaveDeLaCadena1", "", nullptr, "ClaveDelEntorno1", ""},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "0", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.connect.empty()) unsetenv("BREVANT_CONNECT");
+    else setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+    setenv("BREVANT_DSN", c.dsn.empty() ? "qor" : c.dsn.c_str(), 1);
+    if (c.pwd) setenv("BREVANT_PWD", c.pwd, 1);
+    else unsetenv("BREVANT_PWD");
+    if (c.pgpassword) setenv("PGPASSWORD", c.pgpassword, 1);
+    else unsetenv("PGPASSWORD");
+    Outcome r = run(BREVANT_UDEMONIO, "--console");
+    EXPECT_EQ(r.code, k_exit_fatal) << r.output;
+    const std::string first = r.output.substr(0, r.output.find('\n'));
+    if (*c.said) {
+      EXPECT_NE(first.find(c.said), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(r.output.find("La contraseña de la conexión sale de") == std::string::npos, !*c.said) << r.output;
+    for (const char* secret : {"ClaveDelIni1", "ClaveDelEntorno1", "ClaveDeAjustes1", "ClaveDeLaCadena1"})
+      EXPECT_EQ(r.output.find(secret), std::string::npos) << secret << ": " << r.output;
+  }
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_PWD", "PGPASSWORD", "DAEMON",
+                        "BREVANT_RECONNECT_SECONDS"})
+    unsetenv(v);
+  std::filesystem::remove(ini);
+  if (before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before.c_str(), 1);
 }
 
 // The waits between attempts end at the bound: the last one is cut to what

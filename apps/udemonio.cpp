@@ -69,6 +69,11 @@ int run(bool connect_here) {
   qvtoreadevents = true;
   qvreadevents = false;
   set_qv_msgl("spa");
+  // A password the driver takes from elsewhere than the settings is said
+  // before the connect (where it comes from, never its value).
+  if (const std::string from = password_source(); !from.empty())
+    qv_msgw("La contraseña de la conexión sale de " + from + ": no la dan BREVANT_PWD ni PWD de la cadena de "
+            "conexión");
   if (connect_here && !connect_at_start()) return k_exit_ok;  // stopped while waiting for the server
   qv_dbe = 0;
   qv_dbt.clear();

@@ -897,7 +897,8 @@ TEST_P(Faults, HeldRowsInAContinuousRunHoldBackOnlyTheirDocuments) {
 // SIGTERM while the daemon looks at a held row: the look ends at once, the
 // document stays queued, the daemon gives its workstation back and ends
 // with 0 while the row is still held, and it says a stop, not a wait that
-// goes on.
+// goes on. The first look is given its longest bound, so the signal lands
+// inside it however slow the machine.
 TEST_P(Faults, StopSignalDuringAHoldEndsTheDaemonAsAStop) {
   if (GetParam() == Backend::SQLite) GTEST_SKIP() << "the server's own wait for a row is PostgreSQL's";
   invoice(7951, 600);
@@ -908,7 +909,9 @@ TEST_P(Faults, StopSignalDuringAHoldEndsTheDaemonAsAStop) {
   ASSERT_TRUE(holder.exec("SELECT 1")) << holder.last_error();
   ASSERT_TRUE(holder.exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7951"));
   qv_csend();
+  setenv("BREVANT_LOCK_TRY_SECONDS", "60", 1);
   pid_t pid = start_daemon(*db_, nullptr, "", {"", "", log});
+  unsetenv("BREVANT_LOCK_TRY_SECONDS");
   // The server shows the daemon waiting for the row (in this test's
   // database: other tests' run beside it on the server).
   RawConnection watch(db_->connect_string(), db_->session_setup(), true);

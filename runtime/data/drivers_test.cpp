@@ -1,5 +1,6 @@
 // Return codes, locking, padding, dates and cursors on the real drivers.
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -364,6 +365,44 @@ TEST(QueryTimeout, AStatementPastItsLimitIsALostConnection) {
     }
   }
   unsetenv("BREVANT_QUERY_TIMEOUT_SECONDS");
+}
+
+// A session the server ended while it was idle, met by a statement read
+// through a cursor (the daemon's heartbeat and queue reads): the reason
+// gives the driver's words once each, on one line, though the driver says
+// "The connection has been lost" twice.
+TEST(LostConnection, TheDriversWordsAreSaidOnce) {
+  TestDatabase db(Backend::PostgreSQL, brevant::testing::Tables::All);
+  if (!db.available()) GTEST_SKIP();
+  static const StatementDef own = {"TLOST1", "SELECT pg_backend_pid()", {b_long(9)}, {}};
+  static const StatementDef rows = {
+      "TLOST2", "SELECT UsuaCod FROM USUARI WHERE UsuaCod >= 666 ORDER BY UsuaCod", {b_short(3)}, {}, 10};
+  Statement pid(own, "TEST");
+  ASSERT_EQ(pid.fetch_first(), 0);
+  const std::string session = std::to_string(pid.i(1));
+  pid.closable();
+  {
+    Statement r(rows, "TEST");  // read once while the session lives
+    r.fetch_first();
+    r.closable();
+  }
+  qv_commit();
+  RawConnection other(db.connect_string(), db.session_setup(), true);
+  ASSERT_EQ(other.query("SELECT pg_terminate_backend(" + session + ")"), "1") << other.last_error();
+  while (other.query("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + session) != "0")
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  FaultScope scope(FaultScope::Connection);
+  try {
+    Statement r(rows, "TEST");
+    r.fetch_first();
+    ADD_FAILURE() << "the statement ran on a session the server ended";
+  } catch (const DataUnitError& e) {
+    EXPECT_EQ(e.fault, DataFault::Connection) << e.reason;
+    EXPECT_NE(e.reason.find("The connection has been lost"), std::string::npos) << e.reason;
+    EXPECT_EQ(e.reason.find('\n'), std::string::npos) << e.reason;
+    // No part of the driver's words right after itself.
+    EXPECT_FALSE(std::regex_search(e.reason, std::regex(R"((^|; |: )([^;:]+); \2(;|$))"))) << e.reason;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Drivers, ::testing::ValuesIn(brevant::testing::all_backends()),

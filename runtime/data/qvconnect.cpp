@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 
 #include "runtime/data/connection_string.h"
@@ -46,6 +47,25 @@ std::string connection_tried() {
   }
   // The string as given, but never a password in it.
   return "BREVANT_CONNECT=" + odbc_masked(*connect);
+}
+
+std::string password_source() {
+  const DataStoreSettings s = data_store_settings();
+  const std::string given = s.dsn.find('=') != std::string::npos ? s.dsn : "DSN=" + s.dsn;
+  const data_internal::ConnReading read = data_internal::read_connection_string(given);
+  if (!read.readable || !data_internal::names_postgresql(read.attributes)) return "";
+  // A PWD the string gives, even empty, stands for the data source's and
+  // for BREVANT_PWD; an empty one still leaves libpq its PGPASSWORD.
+  const bool string_gives = data_internal::gives_attribute(read.attributes, "PWD");
+  if (string_gives && !data_internal::attribute_value(read.attributes, "PWD").empty()) return "";
+  if (!string_gives && !s.pwd.empty()) return "";
+  const std::string dsn = data_internal::attribute_value(read.attributes, "DSN");
+  if (!string_gives && !dsn.empty())
+    for (const char* key : {"Password", "PWD"})
+      if (!data_internal::odbc_ini_value(dsn, key).empty())
+        return std::string(key) + " del origen de datos " + qv_visible(dsn) + " en odbc.ini";
+  if (const char* env = std::getenv("PGPASSWORD"); env && *env) return "PGPASSWORD del entorno";
+  return "";
 }
 
 namespace {

@@ -33,6 +33,12 @@ DataStoreSettings data_store_settings();
 // What a connect tried, for its failure message: the data source and its
 // setting, or the connection string with any password masked.
 std::string connection_tried();
+// Where the PostgreSQL driver takes the connection's password from when
+// the settings give none (neither BREVANT_PWD nor PWD in the connection
+// string): the data source's Password in odbc.ini, or PGPASSWORD of the
+// environment; "" when the settings give it, or nothing else does. Never
+// the value.
+std::string password_source();
 // What a connect refused for a setting (QV_DB_LastConnectRefusal's state and
 // its detail) means, and which setting to mend.
 std::string connect_refusal_text(const std::string& state, const std::string& detail);

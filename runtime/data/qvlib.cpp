@@ -829,22 +829,45 @@ void put_text(Param& p, const std::string& text) {
 }
 
 // The driver's words on one line: each line break becomes "; " (a blank
-// after a ";" of its own), a tab a blank.
+// after a ";" of its own), a tab a blank. A line that repeats the one
+// before it, or the end of it, but for that ";" (psqlODBC adds the
+// connection's message to the statement's: "The connection has been
+// lost;" and again), is said once.
 std::string one_line(const std::string& message) {
-  std::string out;
+  std::string out, line, last;
+  bool first = true, repeated = false;
+  auto key = [](const std::string& l) { return !l.empty() && l.back() == ';' ? l.substr(0, l.size() - 1) : l; };
+  auto take = [&] {
+    // The line before may carry the words behind a prefix of its own
+    // ("The transaction was aborted by [08S01]: ").
+    const std::string said = key(last), now = key(line);
+    repeated = !first && !now.empty() && said.size() >= now.size() &&
+               said.compare(said.size() - now.size(), now.size(), now) == 0 &&
+               (said.size() == now.size() || said[said.size() - now.size() - 1] == ' ');
+    if (repeated) return;
+    if (!first) out += !out.empty() && out.back() == ';' ? " " : "; ";
+    out += line;
+    last = line;
+    first = false;
+  };
   for (size_t i = 0; i < message.size(); ++i) {
     if (message[i] == '\t') {
-      if (out.empty() || out.back() != ' ') out += ' ';
+      if (line.empty() ? first : line.back() != ' ') line += ' ';  // none after a "; "
       continue;
     }
     if (message[i] != '\n' && message[i] != '\r') {
-      out += message[i];
+      line += message[i];
       continue;
     }
     while (i + 1 < message.size() && (message[i + 1] == '\n' || message[i + 1] == '\r')) ++i;
-    // A line the driver ends with ";" itself takes only the blank.
-    if (i + 1 < message.size()) out += !out.empty() && out.back() == ';' ? " " : "; ";
+    if (i + 1 < message.size()) {
+      take();
+      line.clear();
+    }
   }
+  take();
+  // The ";" that led to a repeated last line leads to nothing.
+  if (repeated && !out.empty() && out.back() == ';') out.pop_back();
   return out;
 }
 

@@ -122,19 +122,20 @@ std::string time_stamp() {
 // A box's text breaks its lines with a carriage return, which on a terminal
 // would send the cursor back over the start of the question: a new line.
 // The box's lines, each as it may be shown on a terminal (a queued text in
-// a message never drives it).
+// a message never drives it), without the blanks a padded name leaves at
+// their ends.
 std::string box_line(const std::string& text, const std::string& title) {
   std::string shown, line;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' || text[i] == '\n') {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-      shown += qv_visible(line) + '\n';
+      shown += qv_visible(qv_rtrim(line)) + '\n';
       line.clear();
     } else {
       line += text[i];
     }
   }
-  shown += qv_visible(line);
+  shown += qv_visible(qv_rtrim(line));
   return title.empty() ? shown : qv_visible(title) + ": " + shown;
 }
 
@@ -200,9 +201,11 @@ void ConsoleOperator::write_err(const std::string& text) {
 }
 
 void ConsoleOperator::status(const std::string& text) {
-  // Clearing the status line has no meaning on a scrolling console.
-  if (text.empty()) return;
-  write_out(time_stamp() + " " + qv_visible(text) + "\n");
+  // Clearing the status line has no meaning on a scrolling console; the
+  // blanks a padded name leaves at the end of a line go.
+  const std::string line = qv_rtrim(text);
+  if (line.empty()) return;
+  write_out(time_stamp() + " " + qv_visible(line) + "\n");
 }
 
 void ConsoleOperator::add_bytes(const unsigned char* b, size_t n) {

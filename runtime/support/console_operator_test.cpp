@@ -177,10 +177,14 @@ TEST_F(ConsoleTest, StatusLinesCarryATimeStamp) {
   con.status("El Demonio Despierta . . .");
   con.status("");
   con.status("El Demonio Descansa . . .");
+  // A padded name at a line's end leaves no blanks there; a line of blanks is none.
+  con.status("El Demonio registrado en el Puesto CAJA7     ");
+  con.status("   ");
   out.close_write();
   EXPECT_EQ(read_until(out.r, "", 300ms),
             "05/03/2024 08:07:06 El Demonio Despierta . . .\n"
-            "05/03/2024 08:07:06 El Demonio Descansa . . .\n");
+            "05/03/2024 08:07:06 El Demonio Descansa . . .\n"
+            "05/03/2024 08:07:06 El Demonio registrado en el Puesto CAJA7\n");
 }
 
 TEST_F(ConsoleTest, PipedBytesAreKeysAndEndOfInputIsNoKey) {
@@ -225,6 +229,23 @@ TEST_F(ConsoleTest, WithoutTerminalQuestionsTakeTheirDefault) {
       << shown;
   EXPECT_NE(shown.find("08:07:06 Registro reservado por otro -> Aceptar"), std::string::npos)
       << shown;
+}
+
+// A box whose text ends in a padded name (the workstation, in 10
+// characters) shows it without the blanks, on the output and on the error
+// output alike.
+TEST_F(ConsoleTest, ABoxEndingInAPaddedNameLeavesNoBlanks) {
+  Pipe in, out, err;
+  ConsoleOperator con(in.r, out.w, err.w);
+  EXPECT_EQ(con.message_box("El demonio ha sido detectado en Puesto CAJA7     ", "Demonio", Icon::Stop, Buttons::Ok,
+                            Answer::Ok),
+            Answer::Ok);
+  out.close_write();
+  err.close_write();
+  EXPECT_EQ(read_until(out.r, "", 300ms),
+            "05/03/2024 08:07:06 Demonio: El demonio ha sido detectado en Puesto CAJA7 -> Aceptar (sin terminal: "
+            "respuesta por defecto)\n");
+  EXPECT_EQ(read_until(err.r, "", 300ms), "05/03/2024 08:07:06 Demonio: El demonio ha sido detectado en Puesto CAJA7\n");
 }
 
 TEST_F(ConsoleTest, StopRequestEndsWaitsAndQuestions) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -204,6 +205,8 @@ struct PathWalk {
   int missing = 0;           // errno of a name that could not be looked at, 0 none
   bool through_link = false; // a link was followed before that
   std::string missing_at;    // that name
+  std::string closed;        // the folder holding it, when that folder let the user not through
+  struct stat closed_st {};  // that folder's
   std::string real;          // the path with every link resolved, when found
   struct stat st {};         // the file's own (not followed), when found
 };
@@ -250,9 +253,20 @@ PathWalk walk_path(const std::string& path, const std::string& noun, const std::
     }
     const std::string entry = joined(folder, name);
     struct stat folder_st {}, st {};
-    if (::lstat(folder.c_str(), &folder_st) != 0 || ::lstat(entry.c_str(), &st) != 0) {
+    if (::lstat(folder.c_str(), &folder_st) != 0) {
       out.missing = errno;
       out.missing_at = entry;
+      return out;
+    }
+    if (::lstat(entry.c_str(), &st) != 0) {
+      out.missing = errno;
+      out.missing_at = entry;
+      // The folder itself was looked at: a refused look inside it is the
+      // folder's mode, not the entry's.
+      if (out.missing == EACCES) {
+        out.closed = folder;
+        out.closed_st = folder_st;
+      }
       return out;
     }
     const bool within = std::any_of(strict.begin(), strict.end(), [&](const std::string& top) {
@@ -298,12 +312,26 @@ PathWalk walk_path(const std::string& path, const std::string& noun, const std::
   return out;
 }
 
+// What to do with a folder (whose lstat is `st`) that lets the user
+// running the program not look inside: its owner opens it to itself, and
+// root's is given the user's group with the right to pass and read.
+std::string closed_folder_advice(const std::string& folder, const struct stat& st) {
+  const std::string what = "; la carpeta " + folder + " (modo " + mode_text(st.st_mode) + ", dueño uid " +
+                           std::to_string(st.st_uid) + ") no deja pasar a ese usuario: ";
+  if (st.st_uid == ::geteuid()) return what + "chmod u+rx " + folder + ",";
+  const struct group* g = ::getgrgid(::getegid());
+  const std::string group = g ? g->gr_name : std::to_string(::getegid());
+  return what + "que sea de root y del grupo de ese usuario, abierta a ese grupo (chown root:" + group + " " + folder +
+         "; chmod g+rx " + folder + "),";
+}
+
 struct FileSettings {
   std::mutex mutex;
   bool loaded = false;
   std::string unreadable;              // the named file that could not be read
   std::string unreadable_why;          // why, with what to do
   std::string refused;                 // why the file is not used (its mode or owner)
+  std::optional<std::string> relative; // a BREVANT_SETTINGS that is no path from "/"
   std::vector<std::string> errors;     // lines that are no setting
   std::vector<std::string> warnings;   // names that are no setting of the programs
   std::map<std::string, std::string> values;
@@ -313,18 +341,31 @@ struct FileSettings {
     unreadable.clear();
     unreadable_why.clear();
     refused.clear();
+    relative.reset();
     errors.clear();
     warnings.clear();
     loaded = true;
     // Never the folder the program was started from: a file planted there
     // must not redirect the data store or the services.
     const char* named = std::getenv("BREVANT_SETTINGS");
+    // Nor a file named from it: the same setting would name another file
+    // wherever the program is started.
+    if (named && named[0] != '/') {
+      relative = named;
+      return;
+    }
     std::string path = named ? named : "/etc/brevant/brevant.conf";
     const std::string cannot_read = "el usuario que corre el programa (uid " + std::to_string(::geteuid()) +
                                     ") no puede leer el archivo de ajustes " + path + ": ";
     const std::string read_advice =
         "; hágalo legible para el grupo de ese usuario (chgrp) o nombre otro en BREVANT_SETTINGS";
     const PathWalk walk = walk_path(path, "el archivo de ajustes");
+    // A folder on the way that lets the user not through is mended on the
+    // folder, by its owner and mode: the file's group gives nothing there.
+    const std::string not_reached =
+        walk.missing_at + ": " + errno_text(walk.missing) +
+        (walk.closed.empty() ? read_advice : closed_folder_advice(walk.closed, walk.closed_st) +
+                                                 " o nombre otro en BREVANT_SETTINGS");
     if (walk.missing) {
       if (named) {
         unreadable = path;
@@ -332,12 +373,12 @@ struct FileSettings {
                              ? "es un enlace a " + walk.missing_at + ", que no existe: corrija el enlace"
                          : walk.missing == ENOENT ? walk.missing_at + ": " + errno_text(ENOENT) +
                                                         ": escríbalo, o corrija BREVANT_SETTINGS"
-                                                  : walk.missing_at + ": " + errno_text(walk.missing) + read_advice;
+                                                  : not_reached;
       }
       // A default file that is not there is no file; one that is there but
       // can't be reached, or a link to nothing, is never skipped.
       else if (walk.missing != ENOENT)
-        refused = cannot_read + walk.missing_at + ": " + errno_text(walk.missing) + read_advice;
+        refused = cannot_read + not_reached;
       else if (walk.through_link)
         refused = "el archivo de ajustes " + path + " es un enlace a " + walk.missing_at +
                   ", que no existe: corrija el enlace, o quítelo para correr con los valores por omisión";
@@ -698,6 +739,13 @@ std::vector<std::string> settings_problems() {
       out.push_back("el usuario que corre el programa (uid " + std::to_string(::geteuid()) +
                     ") no puede leer el archivo de ajustes " + f.unreadable + " que nombra BREVANT_SETTINGS: " +
                     f.unreadable_why);
+    if (f.relative && f.relative->empty())
+      out.push_back("el ajuste BREVANT_SETTINGS está dado sin valor: dé la ruta del archivo de ajustes desde /, o "
+                    "quítelo para usar /etc/brevant/brevant.conf");
+    else if (f.relative)
+      out.push_back("el ajuste BREVANT_SETTINGS nombra \"" + qv_visible(*f.relative) +
+                    "\", que no es una ruta desde /: el archivo sería otro según la carpeta donde arranca el "
+                    "programa; dé su ruta desde / (/etc/brevant/brevant.conf, por ejemplo)");
     out.insert(out.end(), f.errors.begin(), f.errors.end());
   });
   std::vector<std::string> names;
@@ -712,7 +760,13 @@ std::vector<std::string> settings_problems() {
   }
   // The workstation's name keys LOGIN and AUDITO and is shown on status
   // lines: a text the database takes, without control characters.
-  if (auto station = setting("BREVANT_WORKSTATION"); station && !qv_plain_text(*station))
+  // Given empty, it is refused rather than taken for the host name the
+  // programs use only when it is not given at all.
+  if (auto station = setting("BREVANT_WORKSTATION"); station && station->empty())
+    out.push_back("el ajuste BREVANT_WORKSTATION está dado sin valor: dé el nombre de este puesto (hasta " +
+                  std::to_string(k_workstation_width) +
+                  " caracteres), o quítelo para usar el nombre del equipo");
+  else if (station && !qv_plain_text(*station))
     out.push_back("el ajuste BREVANT_WORKSTATION no es texto simple (UTF-8 sin caracteres de control)");
   else if (station && qv_char_count(*station) > k_workstation_width)
     out.push_back("el ajuste BREVANT_WORKSTATION tiene " + std::to_string(qv_char_count(*station)) +

@@ -1,6 +1,6 @@
 // Installation settings: an environment variable of the same name wins over
-// the settings file. The file is the one named by BREVANT_SETTINGS, else
-// /etc/brevant/brevant.conf; lines "NAME = value", a line beginning with "#"
+// the settings file. The file is the one named by BREVANT_SETTINGS (a path
+// from "/"), else /etc/brevant/brevant.conf; lines "NAME = value", a line beginning with "#"
 // is a comment (a "#" after a value is part of it); a byte-order mark in
 // front is skipped. A value loses its
 // leading and trailing blanks, from the file and from the environment.
@@ -33,12 +33,12 @@ long lock_wait_seconds();
 // outside a document, waits for a held row (BREVANT_LOCK_TRY_SECONDS, 2).
 long lock_try_seconds();
 long query_timeout_seconds();
-// Every problem with the settings the programs read as numbers, a settings
-// file named by BREVANT_SETTINGS that can't be read, each line of the
-// file that is no setting (no "=") and each name it gives twice, the
-// workstation's name and the trusted
-// folders, one message each; empty when all is
-// well. Programs check this at start.
+// Every problem with the settings the programs read as numbers, a
+// BREVANT_SETTINGS that is empty or no path from "/", a settings file it
+// names that can't be read, each line of the file that is no setting (no
+// "=") and each name it gives twice, the workstation's name (one given
+// empty among them) and the trusted folders, one message each; empty when
+// all is well. Programs check this at start.
 std::vector<std::string> settings_problems();
 // Each entry of BREVANT_OFFICE_TRUSTED_DIRS that is no folder to trust: one
 // that is not absolute, holds "..", or is the root; or a folder reached

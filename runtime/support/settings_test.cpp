@@ -145,7 +145,8 @@ TEST(Settings, EveryNumberHasARange) {
 
 // The workstation's name keys rows and is shown: a text the database takes,
 // letters of any kind up to the 10 characters of its column (counted in
-// characters, not bytes), no control characters.
+// characters, not bytes), no control characters; one given empty is
+// refused, never taken for the host name (used only when it is not given).
 TEST(Settings, TheWorkstationNameIsPlainText) {
   struct Case {
     const char* value;
@@ -156,14 +157,18 @@ TEST(Settings, TheWorkstationNameIsPlainText) {
                {"CAJA\x1b[2J", false, "no es texto simple"},
                {"CAJA\xD1", false, "no es texto simple"},
                {"SUCURSAL-Ñ1", false, "tiene 11 caracteres, más que los 10 de su columna (LOGIN.LogiWkSt)"},
-               {"CAJA-PRINCIPAL-01", false, "tiene 17 caracteres, más que los 10 de su columna"}};
+               {"CAJA-PRINCIPAL-01", false, "tiene 17 caracteres, más que los 10 de su columna"},
+               {"", false, "está dado sin valor: dé el nombre de este puesto (hasta 10 caracteres), o quítelo para "
+                           "usar el nombre del equipo"},
+               {" \t", false, "está dado sin valor"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Env env("BREVANT_WORKSTATION", c.value);
     EXPECT_EQ(settings_problems().empty(), c.good);
     if (!c.good) {
       EXPECT_TRUE(mentions(settings_problems(), "BREVANT_WORKSTATION"));
-      EXPECT_TRUE(mentions(settings_problems(), c.said)) << settings_problems().front();
+      EXPECT_TRUE(mentions(settings_problems(), c.said))
+          << (settings_problems().empty() ? "no problem said" : settings_problems().front());
       EXPECT_EQ(settings_check("test"), k_exit_bad_settings);
     }
   }
@@ -218,6 +223,26 @@ TEST(Settings, TheNamedFileMustBeReadable) {
       const auto problems = settings_problems();
       ASSERT_EQ(problems.size(), 1u);
       EXPECT_TRUE(mentions(problems, "BREVANT_RECONNECT_SECONDS no es un número entero: \"soon\""));
+    }
+    // A name that is no path from "/" is refused with nothing of it read,
+    // even where the folder the program starts from holds such a file.
+    std::ofstream(file) << "BREVANT_RECONNECT_SECONDS = 20\n";
+    ASSERT_EQ(::chdir(file.parent_path().c_str()), 0);
+    struct Relative {
+      const char* named;
+      const char* said;
+    } relatives[] = {
+        {"brevant.conf", "el ajuste BREVANT_SETTINGS nombra \"brevant.conf\", que no es una ruta desde /: el archivo "
+                         "sería otro según la carpeta donde arranca el programa"},
+        {"./brevant.conf", "nombra \"./brevant.conf\", que no es una ruta desde /"},
+        {"", "el ajuste BREVANT_SETTINGS está dado sin valor: dé la ruta del archivo de ajustes desde /"},
+    };
+    for (const Relative& r : relatives) {
+      SCOPED_TRACE(r.named);
+      Env env("BREVANT_SETTINGS", r.named);
+      EXPECT_TRUE(mentions(settings_problems(), r.said)) << settings_problems().size();
+      EXPECT_EQ(setting("BREVANT_RECONNECT_SECONDS"), std::nullopt);
+      EXPECT_EQ(settings_check("test"), k_exit_bad_settings);
     }
   });
 }
@@ -576,7 +601,8 @@ TEST(SettingsFile, AnUnreadableOrDanglingDefaultFileIsRefused) {
 
 // A file BREVANT_SETTINGS names that can't be read says why, as the
 // default file's refusal does: not there, a link to nothing, or not the
-// user's to read (with the chgrp advice). Run with an /etc of its own.
+// user's to read (with the chgrp advice), or behind a folder closed to
+// that user (with the folder's owner and mode). Run with an /etc of its own.
 TEST(SettingsFile, ANamedFileThatCantBeReadSaysWhy) {
   struct Case {
     const char* what;
@@ -590,6 +616,12 @@ TEST(SettingsFile, ANamedFileThatCantBeReadSaysWhy) {
       {"unreadable", "/etc/brevant/ajeno.conf",
        "el usuario que corre el programa (uid 65534) no puede leer el archivo de ajustes /etc/brevant/ajeno.conf que "
        "nombra BREVANT_SETTINGS: permiso denegado; hágalo legible para el grupo de ese usuario (chgrp)"},
+      // A folder on the way closed to the user is mended on the folder.
+      {"closed folder", "/etc/brevant/cerrada/brevant.conf",
+       "nombra BREVANT_SETTINGS: /etc/brevant/cerrada/brevant.conf: permiso denegado; la carpeta /etc/brevant/cerrada "
+       "(modo 0700, dueño uid 0) no deja pasar a ese usuario: que sea de root y del grupo de ese usuario, abierta a "
+       "ese grupo (chown root:tienda /etc/brevant/cerrada; chmod g+rx /etc/brevant/cerrada), o nombre otro en "
+       "BREVANT_SETTINGS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -598,7 +630,11 @@ TEST(SettingsFile, ANamedFileThatCantBeReadSaysWhy) {
       ::symlink("/etc/brevant/gone.conf", "/etc/brevant/enlace.conf");
       std::ofstream("/etc/brevant/ajeno.conf") << "BREVANT_RECONNECT_SECONDS = 20\n";
       ::chmod("/etc/brevant/ajeno.conf", 0600);
-      if (std::string(c.what) == "unreadable") {
+      std::ofstream("/etc/group") << "root:x:0:\ntienda:x:65534:\n";  // the user's group, by its name
+      ::mkdir("/etc/brevant/cerrada", 0700);
+      std::ofstream("/etc/brevant/cerrada/brevant.conf") << "BREVANT_RECONNECT_SECONDS = 20\n";
+      ::chmod("/etc/brevant/cerrada/brevant.conf", 0644);
+      if (std::string(c.what) == "unreadable" || std::string(c.what) == "closed folder") {
         ASSERT_EQ(::setgid(65534), 0);
         ASSERT_EQ(::setuid(65534), 0);
       }

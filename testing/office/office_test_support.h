@@ -14,10 +14,68 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "runtime/office/qvofficecomponent.h"
 #include "testing/common/scripted_operator.h"
 #include "testing/common/unique_name.h"
 
 namespace brevant::office_testing {
+
+// LibreOffice makes its pipes in /tmp whatever TMPDIR says
+// (OSL_PIPE_<uid>_<name>): the office's own (SingleOfficeIPC_ and a hash of
+// its profile) and the one the worker reaches it on (brevant_office_...).
+// An office that ends cleanly removes them; one a case kills leaves them.
+// After the program's cases the office is ended, and the pipes of those
+// kinds that came while the program ran and no process holds any more are
+// removed, so a run leaves none in /tmp.
+class OfficePipeSweep : public ::testing::Environment {
+ public:
+  void SetUp() override { before_ = office_pipes(); }
+  void TearDown() override {
+    OfficeProcess::instance().stop();
+    const std::set<std::string> now = office_pipes();
+    const std::set<std::string> held = bound_sockets();
+    for (const std::string& path : now)
+      if (!before_.count(path) && !held.count(path)) ::unlink(path.c_str());
+  }
+
+  // The office pipes of this user in /tmp.
+  static std::set<std::string> office_pipes() {
+    std::set<std::string> out;
+    const std::string head = "OSL_PIPE_" + std::to_string(::getuid()) + "_";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(head + "SingleOfficeIPC_", 0) == 0 || name.rfind(head + "brevant_office_", 0) == 0)
+        out.insert(entry.path().string());
+    }
+    return out;
+  }
+
+  // The paths of the Unix sockets some process holds bound (the last field
+  // of each line of /proc/net/unix, when there is one).
+  static std::set<std::string> bound_sockets() {
+    std::set<std::string> out;
+    std::ifstream in("/proc/net/unix");
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::vector<std::string> f;
+      for (std::string w; fields >> w;) f.push_back(w);
+      if (f.size() >= 8) out.insert(f.back());
+    }
+    return out;
+  }
+
+ private:
+  std::set<std::string> before_;
+};
+
+inline ::testing::Environment* const k_office_pipe_sweep = ::testing::AddGlobalTestEnvironment(new OfficePipeSweep);
 
 class ShowingOperator : public ScriptedOperator {
  public:
