@@ -437,6 +437,16 @@ TEST_P(Cycle, AHeldDaemonRowLeavesTheHeartbeatForTheNextPass) {
   EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
   EXPECT_EQ(status_of("FCA", 1), 2);
   EXPECT_EQ(statuses_starting("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada ("), 1);
+  // SQLite's lock is the whole database's: said as the database busy, not
+  // as a row of the table the statement named.
+  if (GetParam() == Backend::SQLite) {
+    EXPECT_EQ(statuses_starting("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada "
+                                "(P09012 base de datos ocupada por otra conexión que escribe más de 1 segundos)"),
+              1);
+    EXPECT_EQ(statuses_starting("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada "
+                                "(P09012 fila de"),
+              0);
+  }
 }
 
 // The audit table locked whole by another session (on SQLite the
@@ -509,6 +519,27 @@ TEST_P(Cycle, PanelRefusesASecondDaemonAndRegistersOtherwise) {
   Statement s(q, "TEST");
   ASSERT_EQ(s.fetch_first(), 0);
   EXPECT_EQ(s.i(1), 0);  // given back
+}
+
+// A stop during the Sunday pause, whose closed session took the
+// registration's lock with it: the leaving steps connect anew and give the
+// workstation back, saying a stop and nothing of a lock lost on the way.
+TEST_P(Cycle, AStopDuringTheSundayPauseIsSaidAsAStop) {
+  clock_->set(DateTime(Date(2026, 3, 15), 9, 0, 30));  // a Sunday
+  // The rest (60 s), then the stop in the pause's first step.
+  operator_->key('6', 120);
+  operator_->keys("66", 0.3);
+  operator_->answer(Answer::No);
+  EXPECT_EQ(run_daemon(steps_), 0);
+  if (!qvconnected) qv_csc01();
+  EXPECT_TRUE(saw_status("El Demonio ha Cerrado la Conexión al Servidor . . ."));
+  EXPECT_TRUE(saw_status("El Demonio es Expulsado..."));
+  EXPECT_EQ(statuses_starting("El bloqueo del registro del demonio"), 0);
+  static const StatementDef q = {"T09966", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = 'DEMONIO01'", {b_short(4)}, {}};
+  Statement s(q, "TEST");
+  ASSERT_EQ(s.fetch_first(), 0);
+  EXPECT_EQ(s.i(1), 0);  // given back
+  s.closable();
 }
 
 TEST_P(Cycle, ContinuousPanelAsksAfterEachRun) {

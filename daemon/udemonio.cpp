@@ -72,10 +72,15 @@ void give_workstation_back() {
 }
 
 // Waits for the daemon's USUARI row, the lock the registration is made
-// under, kept to the registration's commit; a row held past the lock wait
-// is said and waited for again. False when a stop was asked for meanwhile.
+// under, kept to the registration's commit. The first look is as brief as a
+// document's (BREVANT_LOCK_TRY_SECONDS), so a row or table held at the
+// start is said within seconds; then it is waited for up to the lock wait at
+// a time, again and again. False when a stop was asked for meanwhile.
 bool lock_daemon_row(Procedure& p) {
   for (bool said = false;;) {
+    const double look = said ? static_cast<double>(lock_wait_seconds())
+                             : static_cast<double>(std::min(lock_try_seconds(), lock_wait_seconds()));
+    const LockWaitBound bound(look, static_cast<long>(look));
     if (outside_document("al tomar la fila del usuario 666 (USUARI) para registrarse", [&] {
           Statement lock = p.statement(W04303);
           p.first_row(lock, [](Statement&) {});
@@ -337,7 +342,12 @@ int run_daemon(const CycleSteps& steps) {
   // The workstation is given back over a working connection: one closed by
   // the Sunday pause, or lost meanwhile, is made anew within the bound.
   with_reconnect("al devolver el puesto", [] {
-    if (!qvconnected) qv_csc01();
+    if (!qvconnected) {
+      qv_csc01();
+      // A session made anew (after the Sunday pause closed the last one)
+      // holds no lock of the old one: there is none to let go of.
+      registration_hold_lost();
+    }
     give_workstation_back();
   });
   // Releases the e-invoice library's globals, the loaded certificate among them.
