@@ -583,20 +583,35 @@ TEST_P(Programs, ATableLockedWholeEndsNoDaemonAndAStartSaysItWaits) {
   db_->exec("UPDATE KVENTA SET kvenstatus = 9 WHERE kventip = 'FC' AND kvennro = 106");
   // Without a first look of its own, the start would say nothing this long.
   setenv("BREVANT_LOCK_WAIT_SECONDS", "600", 1);
-  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
-  ASSERT_TRUE(holder->exec("LOCK TABLE USUARI")) << holder->last_error();
-  Background daemon("CAJA09");
-  ASSERT_TRUE(eventually([&] {
-    return daemon.output().find("El Demonio espera la fila del usuario 666 (USUARI), reservada por otra sesión, "
-                                "para registrarse") != std::string::npos;
-  })) << daemon.output();
-  EXPECT_NE(daemon.output().find("El paso al tomar la fila del usuario 666 (USUARI) para registrarse queda para la "
-                                 "próxima pasada"),
-            std::string::npos)
-      << daemon.output();
-  EXPECT_EQ(registered("CAJA09"), 0);
-  holder.reset();
-  ASSERT_TRUE(eventually([&] { return registered("CAJA09") == 1; })) << daemon.output();
+  // A start meeting each table its first statements read or lock held.
+  struct Start {
+    const char* table;
+    const char* step;
+    const char* waits;
+  } starts[] = {
+      {"LOGIN", "El paso al buscar otro demonio registrado (LOGIN) queda para la próxima pasada",
+       "El Demonio espera la tabla LOGIN, reservada por otra sesión, para buscar otro demonio registrado"},
+      {"USUARI", "El paso al tomar la fila del usuario 666 (USUARI) para registrarse queda para la próxima pasada",
+       "El Demonio espera la fila del usuario 666 (USUARI), reservada por otra sesión, para registrarse"},
+  };
+  std::unique_ptr<brevant::testing::RawConnection> holder;
+  std::unique_ptr<Background> started;
+  for (const Start& c : starts) {
+    SCOPED_TRACE(c.table);
+    if (started) {
+      EXPECT_EQ(started->stop(SIGTERM), 0) << started->output();
+    }
+    holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+    ASSERT_TRUE(holder->exec(std::string("LOCK TABLE ") + c.table)) << holder->last_error();
+    started = std::make_unique<Background>("CAJA09");
+    ASSERT_TRUE(eventually([&] { return started->output().find(c.waits) != std::string::npos; }))
+        << started->output();
+    EXPECT_NE(started->output().find(c.step), std::string::npos) << started->output();
+    EXPECT_TRUE(started->running());
+    holder.reset();
+    ASSERT_TRUE(eventually([&] { return registered("CAJA09") == 1; })) << started->output();
+  }
+  Background& daemon = *started;
   auto passes = [&] {
     const std::string out = daemon.output();
     long n = 0;

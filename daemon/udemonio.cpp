@@ -71,26 +71,43 @@ void give_workstation_back() {
   release_registration_hold();
 }
 
-// Waits for the daemon's USUARI row, the lock the registration is made
-// under, kept to the registration's commit. The first look is as brief as a
-// document's (BREVANT_LOCK_TRY_SECONDS), so a row or table held at the
-// start is said within seconds; then it is waited for up to the lock wait at
-// a time, again and again. False when a stop was asked for meanwhile.
-bool lock_daemon_row(Procedure& p) {
+// A step of the start on what another session may hold (a row, or a table
+// locked whole): its first look as brief as a document's
+// (BREVANT_LOCK_TRY_SECONDS), each later one up to the lock wait. True when
+// it was done; a held step is said (once) and rolled back.
+bool start_step(const std::string& step, bool first_look, const std::function<void()>& work) {
+  const double look = first_look ? static_cast<double>(std::min(lock_try_seconds(), lock_wait_seconds()))
+                                 : static_cast<double>(lock_wait_seconds());
+  const LockWaitBound bound(look, static_cast<long>(look));
+  return outside_document(step, work);
+}
+
+// Runs `work` (see start_step) until it is done: a start held there says
+// within its first look that it waits, and on what (`waits`), then waits
+// again and again. False when a stop was asked for meanwhile.
+bool start_step_waited(const std::string& step, const std::string& waits, const std::function<void()>& work) {
   for (bool said = false;;) {
-    const double look = said ? static_cast<double>(lock_wait_seconds())
-                             : static_cast<double>(std::min(lock_try_seconds(), lock_wait_seconds()));
-    const LockWaitBound bound(look, static_cast<long>(look));
-    if (outside_document("al tomar la fila del usuario 666 (USUARI) para registrarse", [&] {
-          Statement lock = p.statement(W04303);
-          p.first_row(lock, [](Statement&) {});
-        }))
-      return true;
+    if (start_step(step, !said, work)) return true;
     if (stop_requested()) return false;
-    if (!said)
-      qv_msgw("El Demonio espera la fila del usuario 666 (USUARI), reservada por otra sesión, para registrarse");
+    if (!said) qv_msgw(waits);
     said = true;
   }
+}
+
+const char* const k_registrations_step = "al buscar otro demonio registrado (LOGIN)";
+const char* const k_registrations_wait =
+    "El Demonio espera la tabla LOGIN, reservada por otra sesión, para buscar otro demonio registrado";
+
+// Waits for the daemon's USUARI row, the lock the registration is made
+// under, kept to the registration's commit. False when a stop was asked for
+// meanwhile.
+bool lock_daemon_row(Procedure& p) {
+  return start_step_waited(
+      "al tomar la fila del usuario 666 (USUARI) para registrarse",
+      "El Demonio espera la fila del usuario 666 (USUARI), reservada por otra sesión, para registrarse", [&] {
+        Statement lock = p.statement(W04303);
+        p.first_row(lock, [](Statement&) {});
+      });
 }
 
 }  // namespace
@@ -222,27 +239,49 @@ int run_daemon(const CycleSteps& steps) {
       p.first_row(registered, [&](Statement& r) { now = r.s(2); });
       return now;
     };
-    other = registration();
-    // The hold decides when the database offers one: a registration whose
-    // daemon is gone is no longer held by anyone. It is taken first, so a
-    // start refused beside a live daemon has locked nothing while it waited.
-    hold = take_registration_hold(k_hold_patience_seconds, [&] { return registration() == other; });
-    if (hold != RegistrationHold::HeldElsewhere && !lock_daemon_row(p)) {
+    if (!start_step_waited(k_registrations_step, k_registrations_wait, [&] { other = registration(); })) {
       stopped = true;
       return;
     }
-    other = registration();
-    // A daemon that took the hold but has not yet written its row (it
-    // waits for the daemon's USUARI row, or is in its first moments) is
-    // given the same patience to name its workstation.
-    for (int i = 0; hold == RegistrationHold::HeldElsewhere && other.empty() && i < k_hold_patience_seconds * 10; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      other = registration();
+    // The hold decides when the database offers one: a registration whose
+    // daemon is gone is no longer held by anyone. It is taken first, so a
+    // start refused beside a live daemon has locked nothing while it waited.
+    hold = take_registration_hold(k_hold_patience_seconds, [&] {
+      std::string now = other;  // LOGIN held meanwhile: as it was
+      start_step(k_registrations_step, true, [&] { now = registration(); });
+      return now == other;
+    });
+    // The registrations read again under the lock of the USUARI row: LOGIN
+    // held meanwhile rolls that lock back with the step, so both are taken
+    // again.
+    for (bool said = false;;) {
+      if (hold != RegistrationHold::HeldElsewhere && !lock_daemon_row(p)) {
+        stopped = true;
+        return;
+      }
+      if (start_step(k_registrations_step, !said, [&] {
+            other = registration();
+            // A daemon that took the hold but has not yet written its row
+            // (it waits for the daemon's USUARI row, or is in its first
+            // moments) is given the same patience to name its workstation.
+            for (int i = 0; hold == RegistrationHold::HeldElsewhere && other.empty() && i < k_hold_patience_seconds * 10;
+                 ++i) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              other = registration();
+            }
+            clerk = 0;
+            Statement own = p.statement(W04311);
+            own.set(1, station_name());
+            p.first_row(own, [&](Statement& r) { clerk = r.i(1); });
+          }))
+        break;
+      if (stop_requested()) {
+        stopped = true;
+        return;
+      }
+      if (!said) qv_msgw(k_registrations_wait);
+      said = true;
     }
-    clerk = 0;
-    Statement own = p.statement(W04311);
-    own.set(1, station_name());
-    p.first_row(own, [&](Statement& r) { clerk = r.i(1); });
   });
   if (!tested || stopped) {  // stopped while the server was away or the row held
     qv_rollback();
