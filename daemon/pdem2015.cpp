@@ -511,6 +511,17 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
   return pending;
 }
 
+// The queue's read as a step outside a document: the queue locked whole by
+// another session (a migration's LOCK TABLE KVENTA) is looked at as briefly
+// as a document's row, said once, and read again after the pass's pause.
+// False then.
+bool read_queue_step(Run& run, const DateTime& pass_start, DateTime& scan_start, std::string& doing,
+                     std::vector<Queued>& pending) {
+  const BriefSteps brief;
+  return outside_document("al leer la cola",
+                          [&] { pending = read_queue(run, pass_start, scan_start, doing); });
+}
+
 // A document deferred by a held row, as a later one it holds back names it
 // on the status line.
 struct HeldBy {
@@ -1000,8 +1011,11 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         return;
       }
       DateTime scan_start;
-      const std::vector<Queued> pending = read_queue(run, pass_start, scan_start, doing);
-      stopped = confirm_queue(run, pending, scan_start, first_confirmed, last_confirmed, left, doing);
+      std::vector<Queued> pending;
+      if (read_queue_step(run, pass_start, scan_start, doing, pending))
+        stopped = confirm_queue(run, pending, scan_start, first_confirmed, last_confirmed, left, doing);
+      else
+        left.any = left.within_bound = true;  // read again after the pause
     } catch (const DataUnitError& e) {
       if (e.fault != DataFault::Connection) throw;
       qv_rollback();

@@ -449,6 +449,31 @@ TEST_P(Cycle, AHeldDaemonRowLeavesTheHeartbeatForTheNextPass) {
   }
 }
 
+// The queue locked whole by another session (a migration's LOCK TABLE
+// KVENTA) as a pass reads it: the read looks as briefly as a document's,
+// is said once and made again after the pause; the daemon goes on and
+// confirms the queue once it is free.
+TEST_P(Cycle, AQueueLockedWholeIsReadAgainAfterThePause) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no lock of one table";
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "2", 1);
+  queue({"FCA", 1, at(10, 0, 0)});
+  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder->exec("LOCK TABLE KVENTA")) << holder->last_error();
+  int passes = 0;
+  steps_.on_pass = [&](const DateTime&) {
+    if (++passes == 3) holder.reset();  // two passes under the lock
+  };
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps_);
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  holder.reset();
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
+  EXPECT_EQ(status_of("FCA", 1), 2);
+  EXPECT_EQ(statuses_starting("El paso al leer la cola queda para la próxima pasada (P08493 "), 1);
+  EXPECT_GE(statuses_starting("El Demonio hace una Pausa"), 2);
+}
+
 // The audit table locked whole by another session (on SQLite the
 // database's write lock) while a late sibling's alarm is recorded: that
 // alarm, its escalation with it, is left for the next pass naming its
