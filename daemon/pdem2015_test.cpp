@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -470,7 +471,10 @@ TEST_P(Cycle, AQueueLockedWholeIsReadAgainAfterThePause) {
   holder.reset();
   EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
   EXPECT_EQ(status_of("FCA", 1), 2);
-  EXPECT_EQ(statuses_starting("El paso al leer la cola queda para la próxima pasada (P08493 "), 1);
+  // A plain read held only by its table locked whole: that table is named.
+  EXPECT_EQ(statuses_starting("El paso al leer la cola queda para la próxima pasada (P08493 fila de KVENTA reservada por "
+                              "otro más de 2 segundos)"),
+            1);
   EXPECT_GE(statuses_starting("El Demonio hace una Pausa"), 2);
 }
 
@@ -544,6 +548,39 @@ TEST_P(Cycle, PanelRefusesASecondDaemonAndRegistersOtherwise) {
   Statement s(q, "TEST");
   ASSERT_EQ(s.fetch_first(), 0);
   EXPECT_EQ(s.i(1), 0);  // given back
+}
+
+// LOGIN locked whole by another session as the Sunday pause ends: the new
+// session's look at the daemon's registration waits for it, saying so, and
+// the daemon goes on once it is free.
+TEST_P(Cycle, ALoginTableLockedAsTheSundayPauseEndsIsWaitedFor) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no lock of one table";
+  clock_->set(DateTime(Date(2026, 3, 15), 22, 54, 0));  // a Sunday
+  // The rest (60 s), the pause (300 s), then a stop in the next rest.
+  operator_->key('6', 60 + 300 + 30);
+  operator_->keys("66", 0.3);
+  operator_->answer(Answer::No);
+  std::unique_ptr<brevant::testing::RawConnection> holder;
+  std::thread release;
+  steps_.on_pass = [&](const DateTime&) {
+    if (holder || release.joinable()) return;
+    holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+    ASSERT_TRUE(holder->exec("LOCK TABLE LOGIN")) << holder->last_error();
+    // Let go of some seconds after, while the daemon waits for it (the
+    // heartbeat's look and the new session's first look past).
+    release = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+      holder.reset();
+    });
+  };
+  EXPECT_EQ(run_daemon(steps_), 0);
+  if (release.joinable()) release.join();
+  if (!qvconnected) qv_csc01();
+  EXPECT_TRUE(saw_status("Fin de la pausa de domingo (15/03/2026 23:00:00): el Demonio se conecta"));
+  EXPECT_EQ(statuses_starting("El Demonio espera la tabla LOGIN, reservada por otra sesión, para comprobar su registro"),
+            1);
+  EXPECT_EQ(statuses_starting("El paso al comprobar el registro del demonio (LOGIN) queda para la próxima pasada ("), 1);
+  EXPECT_TRUE(saw_status("El Demonio es Expulsado..."));
 }
 
 // A stop during the Sunday pause, whose closed session took the

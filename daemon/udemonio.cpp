@@ -91,6 +91,9 @@ bool start_step_waited(const std::string& step, const std::string& waits, const 
     if (stop_requested()) return false;
     if (!said) qv_msgw(waits);
     said = true;
+    // A table locked whole fails a plain read at once: no busy loop.
+    qv_idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
 }
 
@@ -158,13 +161,21 @@ void keep_registration_row() {
   const std::string mine = qv_rtrim(station_name());
   bool named = false;
   std::string other;
-  Statement rows = p.statement(W04309);
-  p.for_each(rows, [&](Statement& r) {
-    const std::string station = qv_rtrim(r.s(1));
-    if (station == mine) named = true;
-    else if (other.empty()) other = station;
-    return Row::Next;
-  });
+  // LOGIN locked whole meanwhile is waited for, said: nothing is confirmed
+  // before the row is known.
+  if (!start_step_waited("al comprobar el registro del demonio (LOGIN)",
+                         "El Demonio espera la tabla LOGIN, reservada por otra sesión, para comprobar su registro", [&] {
+                           named = false;
+                           other.clear();
+                           Statement rows = p.statement(W04309);
+                           p.for_each(rows, [&](Statement& r) {
+                             const std::string station = qv_rtrim(r.s(1));
+                             if (station == mine) named = true;
+                             else if (other.empty()) other = station;
+                             return Row::Next;
+                           });
+                         }))
+    return;  // a stop was asked for: the pass ends on it
   if (named) return;
   auto stop = [](const std::string& why) {
     g_registered = false;

@@ -627,7 +627,9 @@ int run(int handle, Stmt* s) {
     c->open_cursors.erase(handle);
   }
   forget_rows(s);
-  c->failed_table = s->write_table;  // kept only when it fails
+  // Kept only when it fails. A plain read fails on a lock only where its
+  // table is locked whole: that table is named.
+  c->failed_table = s->write_table.empty() && s->is_query && !s->tables.empty() ? s->tables.front() : s->write_table;
   if (int rc = enter_held(c, s); rc != 0) return rc;
   if (s->writes) {
     int rc = begin_write(c);
