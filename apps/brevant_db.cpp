@@ -48,7 +48,8 @@ const std::string k_usage =
     "  3  release: a daemon runs (it holds the registration, or its heartbeat is less than " +
     k_watch_minutes + " minutes old)\n"
     "  5  a fault of the server or the schema, a database that can't be read (no file of a database, a\n"
-    "     full disk)\n"
+    "     full disk); create: a new database that can't be made whole (a full disk, the file-size limit)\n"
+    "     is removed\n"
     "  8  the connect was refused for a setting to mend (data source, driver, database, login, TLS, SQLite\n"
     "     file or folder)\n"
     "  9  the settings file is not safe; create: the database path is a symbolic link\n";
@@ -118,13 +119,18 @@ void share_with_group(gid_t gid) {
   list.closable();
 }
 
+// The SQLite file a connection string names; "" for another driver.
+std::string sqlite_database_named() {
+  const brevant::DataStoreSettings st = brevant::data_store_settings();
+  const std::string cs = st.dsn.find('=') != std::string::npos ? st.dsn : "DSN=" + st.dsn;
+  if (brevant::qv_ascii_upper(brevant::odbc_attribute(cs, "Driver")).find("SQLITE") == std::string::npos) return "";
+  return brevant::odbc_attribute(cs, "Database");
+}
+
 // The SQLite file the schema command would make is never reached through
 // a symbolic link (a dangling one would have the file made where it points).
 bool database_file_no_link() {
-  const brevant::DataStoreSettings st = brevant::data_store_settings();
-  const std::string cs = st.dsn.find('=') != std::string::npos ? st.dsn : "DSN=" + st.dsn;
-  if (brevant::qv_ascii_upper(brevant::odbc_attribute(cs, "Driver")).find("SQLITE") == std::string::npos) return true;
-  const std::string file = brevant::odbc_attribute(cs, "Database");
+  const std::string file = sqlite_database_named();
   struct stat s {};
   if (file.empty() || ::lstat(file.c_str(), &s) != 0 || !S_ISLNK(s.st_mode)) return true;
   std::fprintf(stderr,
@@ -132,6 +138,24 @@ bool database_file_no_link() {
                "(rm '%s') or name the file itself\n",
                brevant::qv_visible(file).c_str(), brevant::qv_visible(file).c_str());
   return false;
+}
+
+// A database the schema command makes anew and can't finish (a full disk,
+// the process's file-size limit) is removed at its fatal stop, with the
+// files SQLite made beside it: no partial database is left to be taken for
+// one. A database that was there before is left as it was (its tables'
+// creation rolled back).
+void remove_if_unfinished() {
+  const std::string file = sqlite_database_named();
+  struct stat s {};
+  if (file.empty() || file.rfind("file:", 0) == 0 || file == ":memory:" || ::lstat(file.c_str(), &s) == 0) return;
+  brevant::set_fatal_handler([file](const std::string&) {
+    bool made = false;
+    for (const char* ext : {"", "-wal", "-shm", "-journal"}) made = ::unlink((file + ext).c_str()) == 0 || made;
+    if (made)
+      std::fprintf(stderr, "brevant-db: the database %s could not be made whole: it is removed\n",
+                   brevant::qv_visible(file).c_str());
+  });
 }
 
 // Whether the sample's queued documents are there already (a second load
@@ -291,6 +315,7 @@ int main(int argc, char** argv) {
   // mask is in force when the driver creates the file and its WAL.
   if (create) ::umask(group ? 027 : 077);
   brevant::QV_DB_AllowCreate(create);
+  if (create) remove_if_unfinished();
   brevant::qv_csc01();
   if (requeue || release) {
     const std::string key = argv[2];
@@ -301,6 +326,7 @@ int main(int argc, char** argv) {
   }
   if (create) {
     brevant::SchemaReport r = brevant::create_schema(brevant::schema_files());
+    brevant::set_fatal_handler(nullptr);  // made whole
     if (group && r.existing.empty()) share_with_group(*group);
     for (const auto& t : r.created) std::printf("created %s\n", t.c_str());
     std::printf("%zu tables created, %zu already there\n", r.created.size(), r.existing.size());

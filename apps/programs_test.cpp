@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +159,59 @@ Outcome run_as_nobody(const NobodysFolder& folder, const std::string& program, c
   int status = 0;
   ::waitpid(pid, &status, 0);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+
+// Runs `program` with `args` from the folder `dir`, its output kept, a
+// stream of keys on its input (each wait ends at once) when `keys`; under a
+// file-size limit of `size_limit` bytes when above 0 (as ulimit -f or a
+// unit's LimitFSIZE= sets it), with SIGXFSZ at its default, as a shell or a
+// service manager starts it: whatever the program does of it is its own.
+Outcome run_in(const std::filesystem::path& dir, const std::string& program, const std::vector<std::string>& args,
+               bool keys = false, rlim_t size_limit = 0) {
+  Outcome r{-1, ""};
+  int out[2];
+  if (::pipe(out) != 0) return r;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (keys) {
+      int k[2];
+      if (::pipe(k) == 0 && ::fork() == 0) {
+        ::dup2(k[1], 1);
+        ::close(k[0]);
+        ::close(k[1]);
+        ::close(out[1]);
+        ::execlp("yes", "yes", ".", static_cast<char*>(nullptr));
+        std::_Exit(127);
+      }
+      ::close(k[1]);
+      in = k[0];
+    }
+    ::dup2(in, 0);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    std::signal(SIGXFSZ, SIG_DFL);
+    if (size_limit > 0) {
+      const struct rlimit limit = {size_limit, size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(126);
+    }
+    if (::chdir(dir.c_str()) != 0) std::_Exit(126);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    std::_Exit(127);
+  }
+  ::close(out[1]);
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }
 
@@ -513,6 +568,85 @@ TEST_P(Programs, HeldRowsAtTheStartAndAtTheLeavingEndNothing) {
   EXPECT_NE(next.output.find("El demonio registrado en el Puesto CAJA01 ya no corre"), std::string::npos)
       << next.output;
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// The users' table locked whole by another session (LOCK TABLE USUARI, as
+// a maintenance script takes it): a start says within its first look that
+// it waits, and on what, and registers once the table is free; a running
+// continuous daemon says once that its look at the other daemons waits,
+// stays up through passes under the lock, and confirms a document queued
+// meanwhile once the table is free.
+TEST_P(Programs, ATableLockedWholeEndsNoDaemonAndAStartSaysItWaits) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no lock of one table";
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  // The sample's invoice FC 106 is queued only while the table is held.
+  db_->exec("UPDATE KVENTA SET kvenstatus = 9 WHERE kventip = 'FC' AND kvennro = 106");
+  // Without a first look of its own, the start would say nothing this long.
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "600", 1);
+  // A start meeting each table its first statements read or lock held.
+  struct Start {
+    const char* table;
+    const char* step;
+    const char* waits;
+  } starts[] = {
+      {"LOGIN", "El paso al buscar otro demonio registrado (LOGIN) queda para la próxima pasada",
+       "El Demonio espera la tabla LOGIN, reservada por otra sesión, para buscar otro demonio registrado"},
+      {"USUARI", "El paso al tomar la fila del usuario 666 (USUARI) para registrarse queda para la próxima pasada",
+       "El Demonio espera la fila del usuario 666 (USUARI), reservada por otra sesión, para registrarse"},
+  };
+  std::unique_ptr<brevant::testing::RawConnection> holder;
+  std::unique_ptr<Background> started;
+  for (const Start& c : starts) {
+    SCOPED_TRACE(c.table);
+    if (started) {
+      EXPECT_EQ(started->stop(SIGTERM), 0) << started->output();
+    }
+    holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+    ASSERT_TRUE(holder->exec(std::string("LOCK TABLE ") + c.table)) << holder->last_error();
+    started = std::make_unique<Background>("CAJA09");
+    ASSERT_TRUE(eventually([&] { return started->output().find(c.waits) != std::string::npos; }))
+        << started->output();
+    EXPECT_NE(started->output().find(c.step), std::string::npos) << started->output();
+    EXPECT_TRUE(started->running());
+    holder.reset();
+    ASSERT_TRUE(eventually([&] { return registered("CAJA09") == 1; })) << started->output();
+  }
+  Background& daemon = *started;
+  auto passes = [&] {
+    const std::string out = daemon.output();
+    long n = 0;
+    for (size_t at = out.find("El Demonio Despierta"); at != std::string::npos;
+         at = out.find("El Demonio Despierta", at + 1))
+      ++n;
+    return n;
+  };
+  ASSERT_TRUE(eventually([&] { return passes() >= 1; })) << daemon.output();
+
+  holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder->exec("LOCK TABLE USUARI")) << holder->last_error();
+  const std::string watch = "El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada";
+  ASSERT_TRUE(eventually([&] { return daemon.output().find(watch) != std::string::npos; })) << daemon.output();
+  db_->exec("UPDATE KVENTA SET kvenstatus = 0 WHERE kventip = 'FC' AND kvennro = 106");
+  // Passes go on under the lock, each one's look at the table brief; the
+  // table stays held as long as a migration might hold it.
+  const long under_lock = passes();
+  const auto held_until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  ASSERT_TRUE(eventually([&] {
+    return (passes() >= under_lock + 5 && std::chrono::steady_clock::now() >= held_until) || !daemon.running();
+  })) << daemon.output();
+  EXPECT_TRUE(daemon.running()) << daemon.output();
+  holder.reset();
+  ASSERT_TRUE(eventually([&] {
+    return watched("SELECT COUNT(*) FROM KVENTA WHERE kventip = 'FC' AND kvennro = 106 AND kvenstatus = 2") == 1 ||
+           !daemon.running();
+  })) << daemon.output();
+  EXPECT_TRUE(daemon.running()) << daemon.output();
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'FC' AND DocuNro = 106"), 1);
+  // Said once while the table stayed held, not at every pass.
+  const std::string out = daemon.output();
+  EXPECT_EQ(out.find(watch, out.find(watch) + 1), std::string::npos) << out;
+  EXPECT_EQ(daemon.stop(SIGTERM), 0) << daemon.output();
+  EXPECT_EQ(registered("CAJA09"), 0);
 }
 
 // A database of the system that lacks part of it is a fault of the schema
@@ -941,6 +1075,63 @@ TEST(SQLitePaths, ADatabaseThatCantBeReadIsAFaultOfTheStore) {
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION"}) unsetenv(v);
 }
 
+// A write past the process's file-size limit (ulimit -f, a unit's
+// LimitFSIZE=) is a write that failed, never a silent end by SIGXFSZ: the
+// daemon ends with 5 naming the limit, the document it was writing rolled
+// back and its hold let go of, and the next start confirms every document
+// once, as a twin database confirmed without a limit. The schema command
+// under the limit says so too and leaves no partial database behind.
+TEST(SQLitePaths, AFileSizeLimitIsAWriteThatFailed) {
+  const std::filesystem::path dir = scratch("size_limit");
+  std::filesystem::create_directories(dir);
+  const std::string shop = (dir / "shop.db").string(), twin = (dir / "twin.db").string();
+  auto use = [](const std::string& file) {
+    setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + file + ";").c_str(), 1);
+  };
+  for (const std::string& file : {shop, twin}) {
+    use(file);
+    ASSERT_EQ(run(BREVANT_DB, "create").code, 0);
+    ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  }
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO", 1);
+  use(twin);
+  Outcome plain = run_in(dir, BREVANT_UDEMONIO, {"--console"}, true);
+  ASSERT_EQ(plain.code, 0) << plain.output;
+  // The queue's statuses and each document's rows in DOCUME.
+  auto books = [](const std::string& file) {
+    brevant::testing::RawConnection c("Driver=SQLite3;Database=" + file + ";", "", true);
+    return c.query("SELECT group_concat(k, ' ') FROM (SELECT trim(kventip) || kvennro || ':' || kvenstatus AS k "
+                   "FROM KVENTA ORDER BY 1)") +
+           " | " +
+           c.query("SELECT group_concat(k, ' ') FROM (SELECT trim(DocuTip) || DocuNro || ':' || COUNT(*) AS k "
+                   "FROM DOCUME GROUP BY DocuTip, DocuNro ORDER BY 1)");
+  };
+  use(shop);
+  constexpr rlim_t k_limit = 64 * 1024;  // past the -shm's 32 KiB: the first documents' writes reach it
+  Outcome limited = run_in(dir, BREVANT_UDEMONIO, {"--console"}, true, k_limit);
+  EXPECT_EQ(limited.code, k_exit_server) << limited.output;
+  EXPECT_NE(limited.output.find("este proceso tiene un límite de tamaño de archivo de 65536 bytes"), std::string::npos)
+      << limited.output;
+  Outcome next = run_in(dir, BREVANT_UDEMONIO, {"--console"}, true);
+  EXPECT_EQ(next.code, 0) << next.output;
+  EXPECT_EQ(books(shop), books(twin));
+  {
+    brevant::testing::RawConnection c("Driver=SQLite3;Database=" + shop + ";", "", true);
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), "0");
+  }
+
+  const std::string made = (dir / "made.db").string();
+  use(made);
+  Outcome create = run_in(dir, BREVANT_DB, {"create"}, false, 48 * 1024);
+  EXPECT_EQ(create.code, k_exit_server) << create.output;
+  EXPECT_NE(create.output.find("límite de tamaño de archivo de 49152 bytes"), std::string::npos) << create.output;
+  EXPECT_NE(create.output.find("could not be made whole: it is removed"), std::string::npos) << create.output;
+  for (const char* ext : {"", "-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(made + ext)) << ext;
+  std::filesystem::remove_all(dir);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION"}) unsetenv(v);
+}
+
 // A data source of odbc.ini naming a mistyped SQLite path: no program but
 // the schema command makes the file.
 TEST(SQLitePaths, DataSourceWithAMistypedPathMakesNoFile) {
@@ -1176,6 +1367,83 @@ TEST(ConnectRefused, ASettingToMendStopsEveryProgramAtOnce) {
   for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_RECONNECT_SECONDS", "DAEMON", "PGSERVICEFILE"})
     unsetenv(v);
   std::filesystem::remove(services);
+}
+
+// A connection setting that can only be a mistake ends every program with 8
+// before any connection, naming the setting and its value (never the
+// password), and creates nothing: not the schema command either, which
+// made a file named after the whole string for an empty Database. A new
+// file in a folder that is there stays the schema command's to make.
+TEST(ConnectRefused, ASettingThatCanOnlyBeAMistakeEndsWith8CreatingNothing) {
+  const std::filesystem::path dir = scratch("mistakes");
+  std::filesystem::create_directories(dir / "a_folder.db");
+  ASSERT_EQ(::mkfifo((dir / "a_fifo.db").c_str(), 0600), 0);
+  const std::string secret = "Caja-7-secreta";
+  const std::string lite = "Driver=SQLite3;PWD={" + secret + "};Database=";
+  const std::string fresh = (dir / "fresh.db").string();
+  struct Case {
+    std::string connect;
+    const char* said;
+  };
+  std::vector<Case> cases = {
+      {lite + ";", "Database está vacío (Database=): no nombra el archivo SQLite"},
+      {lite + (dir / "a_folder.db").string(), "a_folder.db es una carpeta, no un archivo de base de datos SQLite"},
+      {lite + (dir / "a_fifo.db").string(), "a_fifo.db es una FIFO (tubería con nombre), no un archivo"},
+      {lite + fresh + ";Timeout=abc", "Timeout=abc no es un número entero"},
+      {lite + fresh + ";Timeout=", "Timeout= no es un número entero"},
+      {lite + fresh + ";JournalMode=SIDEWAYS", "JournalMode=SIDEWAYS no es un modo de diario de SQLite"},
+  };
+  if (const char* pg = std::getenv("BREVANT_TEST_PG")) {
+    // The test server's string with the password given and its Database
+    // as `database`.
+    auto with = [&](const std::string& database) {
+      std::string out, part;
+      std::stringstream in(pg);
+      while (std::getline(in, part, ';')) {
+        if (part.rfind("Database=", 0) == 0) part = "Database=" + database;
+        if (part.rfind("PWD=", 0) == 0) part = "PWD={" + secret + "}";
+        if (!part.empty()) out += part + ";";
+      }
+      return out;
+    };
+    const std::string bound = with("brevant") + "pqopt={channel_binding=require}";
+    cases.push_back({with(""), "Database está vacío (Database=): el controlador se conectaría"});
+    cases.push_back({bound, "pqopt pide channel_binding=require, que solo se da sobre TLS, y SSLMode no se da"});
+    cases.push_back({bound + ";SSLMode=disable", "y SSLMode=disable no lo intenta nunca"});
+  } else if (brevant::testing::in_ci()) {
+    ADD_FAILURE() << "BREVANT_TEST_PG is not set: the PostgreSQL cases are missing";
+  }
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  unsetenv("BREVANT_DSN");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+    for (const std::vector<std::string>& program :
+         {std::vector<std::string>{BREVANT_UDEMONIO, "--console"}, {BREVANT_DB, "create"}, {BREVANT_DB, "sample"},
+          {BREVANT_REFUND, "FC", "1"}}) {
+      SCOPED_TRACE(program[0] + " " + program[1]);
+      Outcome r = run_in(dir, program[0], {program.begin() + 1, program.end()});
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find("tiene un ajuste que no puede usarse"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("Sin conexión al servidor"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find(secret), std::string::npos) << r.output;
+      // Nothing made: the folder holds what the test put there only.
+      std::vector<std::string> there;
+      for (const auto& e : std::filesystem::directory_iterator(dir)) there.push_back(e.path().filename().string());
+      std::sort(there.begin(), there.end());
+      EXPECT_EQ(there, (std::vector<std::string>{"a_fifo.db", "a_folder.db"}));
+      EXPECT_TRUE(std::filesystem::is_empty(dir / "a_folder.db"));
+    }
+  }
+  // A new file in a folder that is there: the schema command makes it.
+  setenv("BREVANT_CONNECT", (lite + fresh + ";Timeout=2000;JournalMode=wal").c_str(), 1);
+  Outcome made = run_in(dir, BREVANT_DB, {"create"});
+  EXPECT_EQ(made.code, 0) << made.output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(fresh));
+  std::filesystem::remove_all(dir);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
 }
 
 // A stranger on the server's address that declines TLS and asks for the

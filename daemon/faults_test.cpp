@@ -262,8 +262,8 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
   one_run();
   if (sqlite) {
     EXPECT_EQ(order_, (std::vector<long>{7101, 7101, 7102, 7103}));
-    EXPECT_EQ(statuses_saying("FC         7102 en espera (con FC         7101, P07433 fila de KVENTA reservada por otro): se "
-                              "deja para el final de la pasada"),
+    EXPECT_EQ(statuses_saying("FC         7102 en espera (con FC         7101, P07433 base de datos ocupada por otra "
+                              "conexión que escribe): se deja para el final de la pasada"),
               1);
   } else {
     EXPECT_EQ(pending_while_others_done, 0);
@@ -273,10 +273,10 @@ TEST_P(Faults, HeldRowDefersItsDocumentNotTheDaemon) {
     EXPECT_EQ(status_of(d), 2) << d;
     EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
   }
-  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila de KVENTA reservada por otro"), 1);
-  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 fila de KVENTA reservada por otro): se deja para el final de la "
-                            "pasada"),
-            1);
+  // On SQLite the lock is the whole database's: said as the database busy.
+  const std::string held = sqlite ? "base de datos ocupada por otra conexión que escribe" : "fila de KVENTA reservada por otro";
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 " + held), 1);
+  EXPECT_EQ(statuses_saying("FC         7101 en espera (P07433 " + held + "): se deja para el final de la pasada"), 1);
 }
 
 // A queue row held through the night window by a continuous daemon: the

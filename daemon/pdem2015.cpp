@@ -165,12 +165,24 @@ struct HeldRow {
   std::string table;
 };
 
+bool lock_is_whole_database();
+
+// SQLite's lock is the whole database's, taken by whichever connection
+// writes: a "row of TABLE held by another" is said as the database busy.
+std::string whole_database_lock_text(const std::string& why) {
+  const std::string held = "reservada por otro";
+  const size_t row = why.find("fila "), end = why.find(held);
+  if (row == std::string::npos || end == std::string::npos || end < row) return why;
+  return why.substr(0, row) + "base de datos ocupada por otra conexión que escribe" + why.substr(end + held.size());
+}
+
 // The reason of a fault as the status line and the audit record give it:
 // one line, as it may be shown.
 std::string fault_text(const DataUnitError& e) {
   std::string why = qv_visible(e.reason);
   size_t nl = why.find_first_of("\r\n");
   if (nl != std::string::npos) why.erase(nl);
+  if (e.fault == DataFault::Lock && lock_is_whole_database()) why = whole_database_lock_text(why);
   while (!why.empty() && why.back() == ' ') why.pop_back();
   if (why.rfind("The transaction was aborted by [", 0) == 0 && why.find("]: ") != std::string::npos)
     why.erase(0, why.find("]: ") + 3);
@@ -294,16 +306,27 @@ bool reconnect(const std::string& doing, const DataUnitError& lost) {
 
 }  // namespace
 
+namespace {
+// The steps left for the next pass by a held row or table and not done
+// since: each is said once while it stays so, not at every pass.
+std::set<std::string>& steps_held() {
+  static std::set<std::string> held;
+  return held;
+}
+}  // namespace
+
 bool outside_document(const std::string& step, const std::function<void()>& work) {
   try {
     FaultScope scope(FaultScope::Document);
     work();
+    steps_held().erase(step);
     return true;
   } catch (const DataUnitError& e) {
     if (e.fault == DataFault::Connection) throw;
     qv_rollback();
     if (e.fault == DataFault::Lock) {
-      qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
+      if (steps_held().insert(step).second)
+        qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
       return false;
     }
     qv_csabn("El demonio se detiene " + step + " (" + fault_text(e) + ")",
@@ -416,17 +439,22 @@ bool watch_daemons(Run& run, const DateTime& pass_start, std::string& doing) {
   const Date today = pass_start.date;
   const double now_tenths = tenths_of(pass_start);
   doing = "al vigilar los demonios (latido y atrasos)";
-  Statement watch = run.p.statement(P08492);
-  run.p.for_each(watch, [&](Statement& r) {
-    const int user = static_cast<int>(r.i(1));
-    if (user == 666) {
-      beats = true;
-      return Row::Next;
-    }
-    const double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
-    if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
-    return Row::Next;
-  });
+  // The rows' read is a step as the heartbeat is: the users' table locked
+  // whole (LOCK TABLE USUARI) leaves the watch for the next pass.
+  if (!outside_document(doing, [&] {
+        Statement watch = run.p.statement(P08492);
+        run.p.for_each(watch, [&](Statement& r) {
+          const int user = static_cast<int>(r.i(1));
+          if (user == 666) {
+            beats = true;
+            return Row::Next;
+          }
+          const double delay = daemon_delay_minutes(r.date(2), r.d(3).to_double(), today, now_tenths);
+          if (delay > 0) late.push_back({user, r.s(4), r.i(5), delay});
+          return Row::Next;
+        });
+      }))
+    return true;
   bool refused = false;
   if (beats) {
     outside_document(doing, [&] {
@@ -524,6 +552,17 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
             " DAEMON=FUGAZ TIMESTART='" + timestart_text(r.dt(2)) + "' udemonio --console");
   });
   return pending;
+}
+
+// The queue's read as a step outside a document: the queue locked whole by
+// another session (a migration's LOCK TABLE KVENTA) is looked at as briefly
+// as a document's row, said once, and read again after the pass's pause.
+// False then.
+bool read_queue_step(Run& run, const DateTime& pass_start, DateTime& scan_start, std::string& doing,
+                     std::vector<Queued>& pending) {
+  const BriefSteps brief;
+  return outside_document("al leer la cola",
+                          [&] { pending = read_queue(run, pass_start, scan_start, doing); });
 }
 
 // A document deferred by a held row, as a later one it holds back names it
@@ -912,6 +951,16 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
 
 enum class AfterPass { NextPass, Stop };
 
+// The night's prices as a step outside a document: a price row held by
+// another (or its table) leaves them, said once, for the next pass in the
+// window, each look as brief as a document's.
+std::function<void()> nightly_prices_step(const Run& run) {
+  return [&run] {
+    const BriefSteps brief;
+    outside_document("al actualizar los Precios Vigentes", run.steps.nightly_prices);
+  };
+}
+
 // After a pass: at once again while the queue keeps up, a pause when
 // something was confirmed or held rows left documents queued (no idle pass:
 // they are tried again after it), else the rest; then the night's prices
@@ -956,7 +1005,7 @@ AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& 
     // A connection lost while the daemon rested (or during the step) is
     // made anew and the step run again: the activation only makes the
     // dated prices current, so running it again changes nothing more.
-    if (run.steps.nightly_prices && !with_reconnect("al actualizar los Precios Vigentes", run.steps.nightly_prices))
+    if (run.steps.nightly_prices && !with_reconnect("al actualizar los Precios Vigentes", nightly_prices_step(run)))
       return AfterPass::Stop;
   }
   if (sunday_off == 0 && sunday_window(t)) {
@@ -985,6 +1034,7 @@ AfterPass rest_after_pass(Run& run, const DateTime& pass_start, const DateTime& 
 }  // namespace
 
 void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
+  steps_held().clear();  // each run of the cycle says its held steps anew
   Procedure p("PDEM2015", {});
   const long sunday_off = pestinex();
   Run run{mode, steps, p};
@@ -1027,8 +1077,11 @@ void pdem2015(std::string& mode, Date& day, const CycleSteps& steps) {
         return;
       }
       DateTime scan_start;
-      const std::vector<Queued> pending = read_queue(run, pass_start, scan_start, doing);
-      stopped = confirm_queue(run, pending, scan_start, first_confirmed, last_confirmed, left, doing);
+      std::vector<Queued> pending;
+      if (read_queue_step(run, pass_start, scan_start, doing, pending))
+        stopped = confirm_queue(run, pending, scan_start, first_confirmed, last_confirmed, left, doing);
+      else
+        left.any = left.within_bound = true;  // read again after the pause
     } catch (const DataUnitError& e) {
       if (e.fault != DataFault::Connection) throw;
       qv_rollback();

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -509,6 +510,44 @@ TEST_P(Cycle, AHeldDaemonRowLeavesTheHeartbeatForTheNextPass) {
   EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
   EXPECT_EQ(status_of("FCA", 1), 2);
   EXPECT_EQ(statuses_starting("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada ("), 1);
+  // SQLite's lock is the whole database's: said as the database busy, not
+  // as a row of the table the statement named.
+  if (GetParam() == Backend::SQLite) {
+    EXPECT_EQ(statuses_starting("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada "
+                                "(P09012 base de datos ocupada por otra conexión que escribe más de 1 segundos)"),
+              1);
+    EXPECT_EQ(statuses_starting("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada "
+                                "(P09012 fila de"),
+              0);
+  }
+}
+
+// The queue locked whole by another session (a migration's LOCK TABLE
+// KVENTA) as a pass reads it: the read looks as briefly as a document's,
+// is said once and made again after the pause; the daemon goes on and
+// confirms the queue once it is free.
+TEST_P(Cycle, AQueueLockedWholeIsReadAgainAfterThePause) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no lock of one table";
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "2", 1);
+  queue({"FCA", 1, at(10, 0, 0)});
+  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder->exec("LOCK TABLE KVENTA")) << holder->last_error();
+  int passes = 0;
+  steps_.on_pass = [&](const DateTime&) {
+    if (++passes == 3) holder.reset();  // two passes under the lock
+  };
+  std::string mode = "FUGAZ";
+  Date day;
+  pdem2015(mode, day, steps_);
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  holder.reset();
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1"}));
+  EXPECT_EQ(status_of("FCA", 1), 2);
+  // A plain read held only by its table locked whole: that table is named.
+  EXPECT_EQ(statuses_starting("El paso al leer la cola queda para la próxima pasada (P08493 fila de KVENTA reservada por "
+                              "otro más de 2 segundos)"),
+            1);
+  EXPECT_GE(statuses_starting("El Demonio hace una Pausa"), 2);
 }
 
 // The audit table locked whole by another session (on SQLite the
@@ -581,6 +620,60 @@ TEST_P(Cycle, PanelRefusesASecondDaemonAndRegistersOtherwise) {
   Statement s(q, "TEST");
   ASSERT_EQ(s.fetch_first(), 0);
   EXPECT_EQ(s.i(1), 0);  // given back
+}
+
+// LOGIN locked whole by another session as the Sunday pause ends: the new
+// session's look at the daemon's registration waits for it, saying so, and
+// the daemon goes on once it is free.
+TEST_P(Cycle, ALoginTableLockedAsTheSundayPauseEndsIsWaitedFor) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no lock of one table";
+  clock_->set(DateTime(Date(2026, 3, 15), 22, 54, 0));  // a Sunday
+  // The rest (60 s), the pause (300 s), then a stop in the next rest.
+  operator_->key('6', 60 + 300 + 30);
+  operator_->keys("66", 0.3);
+  operator_->answer(Answer::No);
+  std::unique_ptr<brevant::testing::RawConnection> holder;
+  std::thread release;
+  steps_.on_pass = [&](const DateTime&) {
+    if (holder || release.joinable()) return;
+    holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+    ASSERT_TRUE(holder->exec("LOCK TABLE LOGIN")) << holder->last_error();
+    // Let go of some seconds after, while the daemon waits for it (the
+    // heartbeat's look and the new session's first look past).
+    release = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+      holder.reset();
+    });
+  };
+  EXPECT_EQ(run_daemon(steps_), 0);
+  if (release.joinable()) release.join();
+  if (!qvconnected) qv_csc01();
+  EXPECT_TRUE(saw_status("Fin de la pausa de domingo (15/03/2026 23:00:00): el Demonio se conecta"));
+  EXPECT_EQ(statuses_starting("El Demonio espera la tabla LOGIN, reservada por otra sesión, para comprobar su registro"),
+            1);
+  EXPECT_EQ(statuses_starting("El paso al comprobar el registro del demonio (LOGIN) queda para la próxima pasada ("), 1);
+  EXPECT_TRUE(saw_status("El Demonio es Expulsado..."));
+}
+
+// A stop during the Sunday pause, whose closed session took the
+// registration's lock with it: the leaving steps connect anew and give the
+// workstation back, saying a stop and nothing of a lock lost on the way.
+TEST_P(Cycle, AStopDuringTheSundayPauseIsSaidAsAStop) {
+  clock_->set(DateTime(Date(2026, 3, 15), 9, 0, 30));  // a Sunday
+  // The rest (60 s), then the stop in the pause's first step.
+  operator_->key('6', 120);
+  operator_->keys("66", 0.3);
+  operator_->answer(Answer::No);
+  EXPECT_EQ(run_daemon(steps_), 0);
+  if (!qvconnected) qv_csc01();
+  EXPECT_TRUE(saw_status("El Demonio ha Cerrado la Conexión al Servidor . . ."));
+  EXPECT_TRUE(saw_status("El Demonio es Expulsado..."));
+  EXPECT_EQ(statuses_starting("El bloqueo del registro del demonio"), 0);
+  static const StatementDef q = {"T09966", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt = 'DEMONIO01'", {b_short(4)}, {}};
+  Statement s(q, "TEST");
+  ASSERT_EQ(s.fetch_first(), 0);
+  EXPECT_EQ(s.i(1), 0);  // given back
+  s.closable();
 }
 
 TEST_P(Cycle, ContinuousPanelAsksAfterEachRun) {

@@ -71,21 +71,46 @@ void give_workstation_back() {
   release_registration_hold();
 }
 
-// Waits for the daemon's USUARI row, the lock the registration is made
-// under, kept to the registration's commit; a row held past the lock wait
-// is said and waited for again. False when a stop was asked for meanwhile.
-bool lock_daemon_row(Procedure& p) {
+// A step of the start on what another session may hold (a row, or a table
+// locked whole): its first look as brief as a document's
+// (BREVANT_LOCK_TRY_SECONDS), each later one up to the lock wait. True when
+// it was done; a held step is said (once) and rolled back.
+bool start_step(const std::string& step, bool first_look, const std::function<void()>& work) {
+  const double look = first_look ? static_cast<double>(std::min(lock_try_seconds(), lock_wait_seconds()))
+                                 : static_cast<double>(lock_wait_seconds());
+  const LockWaitBound bound(look, static_cast<long>(look));
+  return outside_document(step, work);
+}
+
+// Runs `work` (see start_step) until it is done: a start held there says
+// within its first look that it waits, and on what (`waits`), then waits
+// again and again. False when a stop was asked for meanwhile.
+bool start_step_waited(const std::string& step, const std::string& waits, const std::function<void()>& work) {
   for (bool said = false;;) {
-    if (outside_document("al tomar la fila del usuario 666 (USUARI) para registrarse", [&] {
-          Statement lock = p.statement(W04303);
-          p.first_row(lock, [](Statement&) {});
-        }))
-      return true;
+    if (start_step(step, !said, work)) return true;
     if (stop_requested()) return false;
-    if (!said)
-      qv_msgw("El Demonio espera la fila del usuario 666 (USUARI), reservada por otra sesión, para registrarse");
+    if (!said) qv_msgw(waits);
     said = true;
+    // A table locked whole fails a plain read at once: no busy loop.
+    qv_idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+}
+
+const char* const k_registrations_step = "al buscar otro demonio registrado (LOGIN)";
+const char* const k_registrations_wait =
+    "El Demonio espera la tabla LOGIN, reservada por otra sesión, para buscar otro demonio registrado";
+
+// Waits for the daemon's USUARI row, the lock the registration is made
+// under, kept to the registration's commit. False when a stop was asked for
+// meanwhile.
+bool lock_daemon_row(Procedure& p) {
+  return start_step_waited(
+      "al tomar la fila del usuario 666 (USUARI) para registrarse",
+      "El Demonio espera la fila del usuario 666 (USUARI), reservada por otra sesión, para registrarse", [&] {
+        Statement lock = p.statement(W04303);
+        p.first_row(lock, [](Statement&) {});
+      });
 }
 
 }  // namespace
@@ -136,13 +161,21 @@ void keep_registration_row() {
   const std::string mine = qv_rtrim(station_name());
   bool named = false;
   std::string other;
-  Statement rows = p.statement(W04309);
-  p.for_each(rows, [&](Statement& r) {
-    const std::string station = qv_rtrim(r.s(1));
-    if (station == mine) named = true;
-    else if (other.empty()) other = station;
-    return Row::Next;
-  });
+  // LOGIN locked whole meanwhile is waited for, said: nothing is confirmed
+  // before the row is known.
+  if (!start_step_waited("al comprobar el registro del demonio (LOGIN)",
+                         "El Demonio espera la tabla LOGIN, reservada por otra sesión, para comprobar su registro", [&] {
+                           named = false;
+                           other.clear();
+                           Statement rows = p.statement(W04309);
+                           p.for_each(rows, [&](Statement& r) {
+                             const std::string station = qv_rtrim(r.s(1));
+                             if (station == mine) named = true;
+                             else if (other.empty()) other = station;
+                             return Row::Next;
+                           });
+                         }))
+    return;  // a stop was asked for: the pass ends on it
   if (named) return;
   auto stop = [](const std::string& why) {
     g_registered = false;
@@ -217,27 +250,49 @@ int run_daemon(const CycleSteps& steps) {
       p.first_row(registered, [&](Statement& r) { now = r.s(2); });
       return now;
     };
-    other = registration();
-    // The hold decides when the database offers one: a registration whose
-    // daemon is gone is no longer held by anyone. It is taken first, so a
-    // start refused beside a live daemon has locked nothing while it waited.
-    hold = take_registration_hold(k_hold_patience_seconds, [&] { return registration() == other; });
-    if (hold != RegistrationHold::HeldElsewhere && !lock_daemon_row(p)) {
+    if (!start_step_waited(k_registrations_step, k_registrations_wait, [&] { other = registration(); })) {
       stopped = true;
       return;
     }
-    other = registration();
-    // A daemon that took the hold but has not yet written its row (it
-    // waits for the daemon's USUARI row, or is in its first moments) is
-    // given the same patience to name its workstation.
-    for (int i = 0; hold == RegistrationHold::HeldElsewhere && other.empty() && i < k_hold_patience_seconds * 10; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      other = registration();
+    // The hold decides when the database offers one: a registration whose
+    // daemon is gone is no longer held by anyone. It is taken first, so a
+    // start refused beside a live daemon has locked nothing while it waited.
+    hold = take_registration_hold(k_hold_patience_seconds, [&] {
+      std::string now = other;  // LOGIN held meanwhile: as it was
+      start_step(k_registrations_step, true, [&] { now = registration(); });
+      return now == other;
+    });
+    // The registrations read again under the lock of the USUARI row: LOGIN
+    // held meanwhile rolls that lock back with the step, so both are taken
+    // again.
+    for (bool said = false;;) {
+      if (hold != RegistrationHold::HeldElsewhere && !lock_daemon_row(p)) {
+        stopped = true;
+        return;
+      }
+      if (start_step(k_registrations_step, !said, [&] {
+            other = registration();
+            // A daemon that took the hold but has not yet written its row
+            // (it waits for the daemon's USUARI row, or is in its first
+            // moments) is given the same patience to name its workstation.
+            for (int i = 0; hold == RegistrationHold::HeldElsewhere && other.empty() && i < k_hold_patience_seconds * 10;
+                 ++i) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              other = registration();
+            }
+            clerk = 0;
+            Statement own = p.statement(W04311);
+            own.set(1, station_name());
+            p.first_row(own, [&](Statement& r) { clerk = r.i(1); });
+          }))
+        break;
+      if (stop_requested()) {
+        stopped = true;
+        return;
+      }
+      if (!said) qv_msgw(k_registrations_wait);
+      said = true;
     }
-    clerk = 0;
-    Statement own = p.statement(W04311);
-    own.set(1, station_name());
-    p.first_row(own, [&](Statement& r) { clerk = r.i(1); });
   });
   if (!tested || stopped) {  // stopped while the server was away or the row held
     qv_rollback();
@@ -337,7 +392,12 @@ int run_daemon(const CycleSteps& steps) {
   // The workstation is given back over a working connection: one closed by
   // the Sunday pause, or lost meanwhile, is made anew within the bound.
   with_reconnect("al devolver el puesto", [] {
-    if (!qvconnected) qv_csc01();
+    if (!qvconnected) {
+      qv_csc01();
+      // A session made anew (after the Sunday pause closed the last one)
+      // holds no lock of the old one: there is none to let go of.
+      registration_hold_lost();
+    }
     give_workstation_back();
   });
   // Releases the e-invoice library's globals, the loaded certificate among them.

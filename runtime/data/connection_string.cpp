@@ -5,6 +5,8 @@
 #include "runtime/data/connection_string.h"
 
 #include <libpq-fe.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -368,6 +370,71 @@ std::string pqopt_fault(const std::string& pqopt, const ConnAttributes& string, 
   return fault;
 }
 
+// What a file named as an SQLite database is when it is no regular file;
+// "" for a regular file, one not there, ":memory:" and a "file:" URI (its
+// own form, read by the driver).
+std::string not_a_database_file(const std::string& file) {
+  if (file == ":memory:" || file.rfind("file:", 0) == 0) return "";
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "una carpeta";
+  if (S_ISFIFO(st.st_mode)) return "una FIFO (tubería con nombre)";
+  if (S_ISSOCK(st.st_mode)) return "un socket";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "un dispositivo";
+  return "algo que no es un archivo";
+}
+
+// A setting of the connection that can only be a mistake, said with its
+// key and value (none of them a password): an SQLite Database that is empty
+// or names no regular file, a Timeout that is no whole number, a
+// JournalMode SQLite does not have; a PostgreSQL Database given empty (the
+// driver would reach the database named like the login), or a pqopt asking
+// channel_binding=require while SSLMode asks no TLS (absent: the driver's
+// disable), which no server can ever answer. "" when none is.
+std::string setting_mistake(const ConnAttributes& string, const ConnAttributes& source, bool postgresql,
+                            bool sqlite) {
+  // The string's attribute, else its data source's.
+  auto given = [&](const char* key) { return gives_attribute(string, key) || gives_attribute(source, key); };
+  auto value = [&](const char* key) {
+    return gives_attribute(string, key) ? attribute_value(string, key) : attribute_value(source, key);
+  };
+  if (sqlite) {
+    const std::string file = value("Database");
+    if (file.empty()) return "Database está vacío (Database=): no nombra el archivo SQLite de la base de datos";
+    if (const std::string what = not_a_database_file(file); !what.empty())
+      return "Database=" + qv_visible(file) + " es " + what + ", no un archivo de base de datos SQLite";
+    const std::string timeout = value("Timeout");
+    if (given("Timeout") && (timeout.empty() || timeout.find_first_not_of("0123456789") != std::string::npos))
+      return "Timeout=" + qv_visible(timeout) + " no es un número entero (los milisegundos que SQLite espera a una "
+                                                "base ocupada)";
+    const std::string journal = qv_ascii_upper(value("JournalMode"));
+    static const char* const k_journal_modes[] = {"DELETE", "TRUNCATE", "PERSIST", "MEMORY", "WAL", "OFF"};
+    if (given("JournalMode") &&
+        std::none_of(std::begin(k_journal_modes), std::end(k_journal_modes),
+                     [&](const char* m) { return journal == m; }))
+      return "JournalMode=" + qv_visible(value("JournalMode")) +
+             " no es un modo de diario de SQLite (DELETE, TRUNCATE, PERSIST, MEMORY, WAL u OFF)";
+  }
+  if (postgresql) {
+    if (given("Database") && value("Database").empty())
+      return "Database está vacío (Database=): el controlador se conectaría a la base de datos que se llama como el "
+             "usuario; dé el nombre de la base de datos";
+    const std::string pqopt = given("pqopt") ? value("pqopt") : "";
+    std::string binding;
+    if (PQconninfoOption* opts = pqopt.empty() ? nullptr : PQconninfoParse(pqopt.c_str(), nullptr)) {
+      for (PQconninfoOption* o = opts; o->keyword; ++o)
+        if (o->val && std::string(o->keyword) == "channel_binding") binding = o->val;
+      PQconninfoFree(opts);
+    }
+    const std::string mode = value("SSLMode");
+    if (binding == "require" && (mode.empty() || mode == "disable"))
+      return "pqopt pide channel_binding=require, que solo se da sobre TLS, y " +
+             (mode.empty() ? std::string("SSLMode no se da (el controlador usa disable)") : "SSLMode=disable") +
+             " no lo intenta nunca: dé SSLMode=require (o verify-full), o quite channel_binding";
+  }
+  return "";
+}
+
 // A login setting added to the string: a value the key can't carry as
 // written is refused, never passed on.
 void add_login(ConnReading& r, const char* key, const char* setting, const std::string& value) {
@@ -674,6 +741,8 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
   // over the data source's.
   if (!may_create && !gives_attribute(r.attributes, "NoCreat") && reaches_sqlite(env, st))
     r.attributes.push_back(known_attribute("NoCreat", "1"));
+  if (std::string m = setting_mistake(r.attributes, source.attributes, postgresql, reaches_sqlite(env, st)); !m.empty())
+    note_fault(r, "SETTING", m);
   return r;
 }
 

@@ -130,6 +130,8 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   if (state == "UNREADABLE" || state == "PQOPT")
     return "La cadena de conexión " + src.of + " no puede usarse como está (" + detail +
            "): el controlador la leería de otro modo; corríjala";
+  if (state == "SETTING")
+    return "La conexión " + src.of + " tiene un ajuste que no puede usarse: " + detail + "; corríjalo en " + in_it;
   if (state == "TRACE")
     return "La cadena de conexión " + src.of + " no puede usarse como está: " + detail +
            "; quite esa clave (CommLog y Debug pueden quedar en 0)";

@@ -15,10 +15,12 @@
 #include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <charconv>
 #include <climits>
@@ -63,6 +65,7 @@ struct Conn {
   // -shm this connection made beside that name, and the WAL's path.
   std::vector<std::string> made_beside;
   std::string wal;
+  std::string sqlite_path;  // SQLite: the database file the connection names
   SQLHSTMT aux = SQL_NULL_HSTMT;  // savepoints and catalogue look-ups
   std::string store;
   int kind = 0;
@@ -239,8 +242,35 @@ StoreSettings* store_of(const std::string& name) {
 }
 
 
+// SQLite says only "disk I/O error" (or "database or disk is full") for a
+// write past the process's file-size limit (ulimit -f, a service's
+// LimitFSIZE=), which fails with EFBIG since SIGXFSZ is ignored: when one of
+// the database's files has reached that limit, the error names it.
+void name_file_size_limit(Conn* c) {
+  if (c->kind != k_dbms_sqlite || c->sqlite_path.empty()) return;
+  const std::string& m = c->error.message;
+  if (m.find("I/O error") == std::string::npos && m.find("is full") == std::string::npos) return;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+  // A write of a page or so would have passed it.
+  constexpr unsigned long long k_write = 65536;
+  for (const char* ext : {"", "-wal", "-shm", "-journal"}) {
+    struct stat st {};
+    if (::stat((c->sqlite_path + ext).c_str(), &st) != 0 ||
+        static_cast<unsigned long long>(st.st_size) + k_write < limit.rlim_cur)
+      continue;
+    c->error.message += " (la base de datos no puede crecer más: este proceso tiene un límite de tamaño de archivo de " +
+                        std::to_string(static_cast<unsigned long long>(limit.rlim_cur)) +
+                        " bytes, el de ulimit -f o de LimitFSIZE= en su servicio)";
+    return;
+  }
+}
+
 int fail(Conn* c, SQLSMALLINT type, SQLHANDLE h) {
-  if (c) c->error = odbc_diagnostic(type, h);
+  if (c) {
+    c->error = odbc_diagnostic(type, h);
+    name_file_size_limit(c);
+  }
   return k_fail;
 }
 
@@ -597,7 +627,9 @@ int run(int handle, Stmt* s) {
     c->open_cursors.erase(handle);
   }
   forget_rows(s);
-  c->failed_table = s->write_table;  // kept only when it fails
+  // Kept only when it fails. A plain read fails on a lock only where its
+  // table is locked whole: that table is named.
+  c->failed_table = s->write_table.empty() && s->is_query && !s->tables.empty() ? s->tables.front() : s->write_table;
   if (int rc = enter_held(c, s); rc != 0) return rc;
   if (s->writes) {
     int rc = begin_write(c);
@@ -1027,6 +1059,9 @@ void QV_DB_AllowCreate(bool allow) { g_may_create = allow; }
 
 int QV_DB_Init(int) {
   if (g_env != SQL_NULL_HENV) return 0;
+  // A write past the process's file-size limit fails (EFBIG) and is answered
+  // as any failed write, with its message, never ended by SIGXFSZ in silence.
+  std::signal(SIGXFSZ, SIG_IGN);
   ++g_generation;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_env))) return k_fail;
   SQLSetEnvAttr(g_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -1154,6 +1189,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     // them at the end only when no other connection holds the file: beside
     // a second name of a file another program has open, they would stay.
     const std::string file = sqlite_file(reading.attributes);
+    c->sqlite_path = file;
     struct stat st {};
     if (!file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
       c->wal = file + "-wal";
