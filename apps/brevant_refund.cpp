@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     const brevant::RefundOutcome r = brevant::pdaem98(sale.type, sale.number, date);
     if (r.error != 0) {
       ++failures;
-      std::printf("%s %ld: %s\n", sale.type.c_str(), sale.number, r.message.c_str());
+      std::fprintf(stderr, "%s %ld: %s\n", brevant::qv_visible(sale.type).c_str(), sale.number, r.message.c_str());
     } else if (r.refund_number == 0) {
       std::printf("%s %ld: sin devolución (%s)%s\n", sale.type.c_str(), sale.number, r.message.c_str(),
                   r.payment_order_marked ? k_order_marked : "");

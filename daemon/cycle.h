@@ -78,8 +78,11 @@ bool with_reconnect(const std::string& doing, const std::function<void()>& step)
 // the database's write lock) leaves the step, said on the status line as
 // "El paso <step> queda para la próxima pasada (...)"; false then. The
 // daemon never ends for it. A lost connection goes to the caller; any other
-// fault stops the daemon naming the step.
-bool outside_document(const std::string& step, const std::function<void()>& work);
+// fault stops the daemon naming the step, or, with OnFault::Say (a step no
+// document depends on, such as the night's prices), is said once while it
+// lasts ("El paso <step> no se pudo hacer (...)") and leaves the step, false.
+enum class OnFault { Stop, Say };
+bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault = OnFault::Stop);
 
 // After a new connection: the LOGIN row of this daemon's workstation must
 // still name it. One given back meanwhile (`brevant-db release` while the

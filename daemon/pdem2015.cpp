@@ -315,7 +315,7 @@ std::set<std::string>& steps_held() {
 }
 }  // namespace
 
-bool outside_document(const std::string& step, const std::function<void()>& work) {
+bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault) {
   try {
     FaultScope scope(FaultScope::Document);
     work();
@@ -327,6 +327,10 @@ bool outside_document(const std::string& step, const std::function<void()>& work
     if (e.fault == DataFault::Lock) {
       if (steps_held().insert(step).second)
         qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
+      return false;
+    }
+    if (on_fault == OnFault::Say) {
+      if (steps_held().insert(step).second) qv_msgw("El paso " + step + " no se pudo hacer (" + fault_text(e) + ")");
       return false;
     }
     qv_csabn("El demonio se detiene " + step + " (" + fault_text(e) + ")",
@@ -953,11 +957,12 @@ enum class AfterPass { NextPass, Stop };
 
 // The night's prices as a step outside a document: a price row held by
 // another (or its table) leaves them, said once, for the next pass in the
-// window, each look as brief as a document's.
+// window, each look as brief as a document's. A price the database refuses
+// is said and the daemon goes on confirming: no document waits on them.
 std::function<void()> nightly_prices_step(const Run& run) {
   return [&run] {
     const BriefSteps brief;
-    outside_document("al actualizar los Precios Vigentes", run.steps.nightly_prices);
+    outside_document("al actualizar los Precios Vigentes", run.steps.nightly_prices, OnFault::Say);
   };
 }
 

@@ -482,6 +482,37 @@ TEST_P(Cycle, TheClockIsLookedAtOnBusyPassesToo) {
   }
 }
 
+// A night's price the database refuses (a value its column can't take, as
+// the data layer throws it inside the step) is said once and left: the
+// daemon goes on confirming the queue, pass after pass in the price window,
+// and ends only on the operator's stop.
+TEST_P(Cycle, ANightPriceTheDatabaseRefusesLeavesTheDaemonConfirming) {
+  clock_->set(at(2, 10, 0));
+  queue({"FCA", 1, at(2, 9, 0)});
+  int tries = 0;
+  steps_.nightly_prices = [&] {
+    ++tries;
+    throw DataUnitError(DataFault::Data, 0, "P06001", "value too long for type character(7)");
+  };
+  bool second = false, stopping = false;
+  steps_.on_pass = [&](const DateTime&) {
+    if (!second && !confirmed_.empty()) {
+      second = true;
+      queue({"FCA", 2, clock_->now()});
+    } else if (second && !stopping && confirmed_.size() == 2) {
+      stopping = true;
+      operator_->keys("666");
+    }
+  };
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  if (!qvconnected) qv_csc01();
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1", "FC2"}));
+  EXPECT_GE(tries, 1);
+  EXPECT_EQ(statuses_starting("El paso al actualizar los Precios Vigentes no se pudo hacer ("), 1);
+}
+
 // The Sunday pause ends at 23:00:00 as it says, its last 10-minute step cut
 // to what is left: a pause begun at 22:55 reconnects at 23:00, not 23:05.
 TEST_P(Cycle, SundayPauseEndsAtItsStatedTime) {
