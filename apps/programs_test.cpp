@@ -111,6 +111,44 @@ class NobodysFolder {
   std::filesystem::path top_;
 };
 
+// In a forked child: standard input from /dev/null, or a stream of keys
+// (`yes .`, each wait ending at once) when `keys`; standard output and error
+// into `out`.
+void child_streams(int out, bool keys) {
+  int in = ::open("/dev/null", O_RDONLY);
+  if (keys) {
+    int k[2];
+    if (::pipe(k) == 0 && ::fork() == 0) {
+      ::dup2(k[1], 1);
+      ::close(k[0]);
+      ::close(k[1]);
+      ::close(out);
+      ::execlp("yes", "yes", ".", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::close(k[1]);
+    in = k[0];
+  }
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(out, 2);
+}
+
+// In the parent: the child's whole output from the pipe `out` and its exit
+// code; one ended by a signal gives 128 + the signal when `signal_code`, as
+// a shell says it, else -1.
+Outcome child_outcome(pid_t pid, const int out[2], bool signal_code) {
+  Outcome r{-1, ""};
+  ::close(out[1]);
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : signal_code ? 128 + WTERMSIG(status) : -1;
+  return r;
+}
+
 // Runs `program` with `args` as the user nobody (no other group), from /,
 // on the ODBC set-up of `folder`: the program's file is opened first and run
 // through that handle, so a build in a checkout only its owner can enter
@@ -124,23 +162,7 @@ Outcome run_as_nobody(const NobodysFolder& folder, const std::string& program, c
   if (pid == 0) {
     ::close(out[0]);
     const int exe = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (keys) {
-      int k[2];
-      if (::pipe(k) == 0 && ::fork() == 0) {
-        ::dup2(k[1], 1);
-        ::close(k[0]);
-        ::close(k[1]);
-        ::close(out[1]);
-        ::execlp("yes", "yes", ".", static_cast<char*>(nullptr));
-        std::_Exit(127);
-      }
-      ::close(k[1]);
-      in = k[0];
-    }
-    ::dup2(in, 0);
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
+    child_streams(out[1], keys);
     setenv("ODBCSYSINI", folder.odbc().c_str(), 1);
     setenv("ODBCINI", (folder.odbc() / "odbc.ini").c_str(), 1);
     const gid_t none[1] = {65534};
@@ -152,14 +174,7 @@ Outcome run_as_nobody(const NobodysFolder& folder, const std::string& program, c
     ::fexecve(exe, argv.data(), environ);
     std::_Exit(127);
   }
-  ::close(out[1]);
-  char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return child_outcome(pid, out, false);
 }
 
 
@@ -176,23 +191,7 @@ Outcome run_in(const std::filesystem::path& dir, const std::string& program, con
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(out[0]);
-    int in = ::open("/dev/null", O_RDONLY);
-    if (keys) {
-      int k[2];
-      if (::pipe(k) == 0 && ::fork() == 0) {
-        ::dup2(k[1], 1);
-        ::close(k[0]);
-        ::close(k[1]);
-        ::close(out[1]);
-        ::execlp("yes", "yes", ".", static_cast<char*>(nullptr));
-        std::_Exit(127);
-      }
-      ::close(k[1]);
-      in = k[0];
-    }
-    ::dup2(in, 0);
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
+    child_streams(out[1], keys);
     std::signal(SIGXFSZ, SIG_DFL);
     if (size_limit > 0) {
       const struct rlimit limit = {size_limit, size_limit};
@@ -205,14 +204,7 @@ Outcome run_in(const std::filesystem::path& dir, const std::string& program, con
     ::execv(program.c_str(), argv.data());
     std::_Exit(127);
   }
-  ::close(out[1]);
-  char buf[512];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
+  return child_outcome(pid, out, true);
 }
 
 

@@ -1279,22 +1279,25 @@ TEST_P(Books, TheBranchRowLockedIsTheOneStamped) {
   EXPECT_EQ(rows("SELECT SucuCod FROM SUCU WHERE SucuTime IS NOT NULL", "i"), (Rows{{"5"}}));
 }
 
+// A line of an invoice the tests queue: its product, quantity, price, VAT
+// rate and discount as the till writes them.
+struct InvoiceLine {
+  long product;
+  const char* quantity;
+  const char* price;
+  const char* vat;
+  const char* discount;
+};
+
 // An invoice returned whole, by notes in either order, in pesos and in
 // dollars, leaves every account its entry touched at 0 in every column:
 // the document's VAT is its entry's (per rate, on the lines' cents) and
 // each note books, per account, the cents that bring what the invoice's
 // notes credited there to its share of what the invoice booked.
 TEST_P(Books, InvoiceReturnedWholeNetsEveryAccountToZero) {
-  struct Line {
-    long product;
-    const char* quantity;
-    const char* price;
-    const char* vat;
-    const char* discount;
-  };
   struct Case {
     const char* what;
-    std::vector<Line> lines;
+    std::vector<InvoiceLine> lines;
     // The lines each note returns, by the invoice's line index.
     std::vector<std::vector<size_t>> notes;
     const char* vat;  // the invoice's DocuIva
@@ -1319,7 +1322,7 @@ TEST_P(Books, InvoiceReturnedWholeNetsEveryAccountToZero) {
       clear_documents();
       head("FC", 9101, "09:00:00", currency);
       for (size_t n = 0; n < c.lines.size(); ++n) {
-        const Line& l = c.lines[n];
+        const InvoiceLine& l = c.lines[n];
         line("FC", 9101, static_cast<int>(n + 1), l.product, l.quantity, l.price, l.vat, k_sample_cash_profile, 0,
              "0", "V", "0", l.discount);
       }
@@ -1335,7 +1338,7 @@ TEST_P(Books, InvoiceReturnedWholeNetsEveryAccountToZero) {
         head("NC", note, "09:01:00", currency);
         int n = 0;
         for (size_t i : lines) {
-          const Line& l = c.lines[i];
+          const InvoiceLine& l = c.lines[i];
           line("NC", note, ++n, l.product, l.quantity, l.price, l.vat, k_sample_cash_profile, 9101, "0", "V", "0",
                l.discount);
         }
@@ -1604,16 +1607,9 @@ TEST_P(Books, TwoTaxCodesAtOneRateOnTwoAccountsNetEachToZero) {
 // nets at the cent (0.8 x 1.28 is 1.02, VAT 0.22, not the 0.23 of 1.024),
 // and the two net every account to 0, the rounding account too.
 TEST_P(Books, NoteBeforeItsInvoiceTakesBackTheVatItCharges) {
-  struct Line {
-    long product;
-    const char* quantity;
-    const char* price;
-    const char* vat;
-    const char* discount;
-  };
   struct Case {
     const char* what;
-    std::vector<Line> lines;
+    std::vector<InvoiceLine> lines;
     const char* vat;
   };
   const Case cases[] = {
@@ -1627,7 +1623,7 @@ TEST_P(Books, NoteBeforeItsInvoiceTakesBackTheVatItCharges) {
       clear_documents();
       auto lines = [&](const std::string& type, long number, long refers) {
         int n = 0;
-        for (const Line& l : c.lines)
+        for (const InvoiceLine& l : c.lines)
           line(type, number, ++n, l.product, l.quantity, l.price, l.vat, k_sample_cash_profile, refers, "0", "V",
                "0", l.discount);
       };
