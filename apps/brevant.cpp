@@ -67,7 +67,7 @@ const char* const k_usage =
     "  3  este es el puesto registrado del demonio\n"
     "  5  una falla del servidor, o una base de datos que no puede leerse\n"
     "  8  la conexión se rechazó por un ajuste que hay que corregir\n"
-    "  9  el archivo de ajustes no es seguro\n";
+    "  9  el archivo de ajustes no es seguro, o el archivo SQLite podría reemplazarlo otro usuario\n";
 
 // Answers how many it printed. A check's role carries the blanks its
 // message puts around the table's name; they go.

@@ -52,7 +52,8 @@ const std::string k_usage =
     "     is removed\n"
     "  8  the connect was refused for a setting to mend (data source, driver, database, login, TLS, SQLite\n"
     "     file or folder)\n"
-    "  9  the settings file is not safe; create: the database path is a symbolic link\n";
+    "  9  the settings file is not safe, or others could replace the SQLite database file; create: the\n"
+    "     database path is a symbolic link\n";
 
 int usage() {
   std::fputs(k_usage.c_str(), stderr);

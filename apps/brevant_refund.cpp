@@ -32,7 +32,7 @@ const char* const k_usage =
     "  6  una venta nombrada no está en la cola (KVENTA)\n"
     "  7  falta un servicio del sistema; no se devuelve nada\n"
     "  8  la conexión se rechazó por un ajuste que hay que corregir\n"
-    "  9  el archivo de ajustes no es seguro\n";
+    "  9  el archivo de ajustes no es seguro, o el archivo SQLite podría reemplazarlo otro usuario\n";
 
 constexpr int k_exit_no_such_sale = 6;
 const char* const k_order_marked = "; orden de pago marcada como confirmada";

@@ -51,12 +51,13 @@ int usage(FILE* to = stderr) {
                "  4  la base de datos no tiene ninguna de las tablas del sistema\n"
                "  5  una falla del servidor o de sus ajustes, no del comprobante, que queda en la cola: un\n"
                "     permiso que falta, una base de solo lectura, llena o que no puede leerse, un esquema al\n"
-               "     que le faltan tablas o columnas\n"
+               "     que le faltan tablas o columnas, una escritura más allá del límite de tamaño de archivo\n"
+               "     (ulimit -f)\n"
                "  7  falta un servicio del sistema; no se confirma nada\n"
                "  8  la conexión se rechazó por un ajuste que hay que corregir (origen de datos, controlador,\n"
                "     base, usuario o contraseña, TLS, archivo SQLite)\n"
                "  9  el archivo de ajustes no es seguro, o el archivo SQLite no puede abrirse para el bloqueo\n"
-               "     del demonio\n"
+               "     del demonio o podría reemplazarlo otro usuario\n"
                "Un supervisor lo arranca de nuevo solo en 1 y 5.\n");
   return 2;
 }
