@@ -1657,6 +1657,7 @@ TEST(SQLitePaths, ADatabaseOthersCouldReplaceIsNotOpened) {
     mode_t file_mode;
     int code;
     std::string said;  // "{top}" stands for the top folder
+    bool fresh = false;  // no file there: the schema command is to make it
   } cases[] = {
       {"a folder of mode 0777", {{"abierta", 0777}}, 0600, k_exit_unsafe_file,
        "la carpeta {top}/abierta hacia el archivo de la base de datos {top}/abierta/shop.db (modo 0777, dueño uid " +
@@ -1670,6 +1671,12 @@ TEST(SQLitePaths, ADatabaseOthersCouldReplaceIsNotOpened) {
            ") puede ser escrito por otros: chmod o-w {top}/propia/shop.db"},
       {"a shared folder with the sticky bit", {{"compartida", 01777}}, 0600, 0, ""},
       {"a folder its group can write", {{"del-grupo", 0770}}, 0660, 0, ""},
+      {"a new database in a folder of mode 0777", {{"nueva-abierta", 0777}}, 0600, k_exit_unsafe_file,
+       "la carpeta {top}/nueva-abierta hacia el archivo de la base de datos {top}/nueva-abierta/shop.db (modo 0777, "
+       "dueño uid " + uid + ") puede ser escrita por otros, que podrían poner otro archivo en su lugar: chmod o-w "
+       "{top}/nueva-abierta",
+       true},
+      {"a new database in a shared folder with the sticky bit", {{"nueva-compartida", 01777}}, 0600, 0, "", true},
   };
   setenv("DAEMON", "FUGAZ", 1);
   setenv("BREVANT_WORKSTATION", "DEMONIO", 1);
@@ -1683,11 +1690,23 @@ TEST(SQLitePaths, ADatabaseOthersCouldReplaceIsNotOpened) {
       ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
     }
     const std::filesystem::path file = folder / "shop.db";
-    std::filesystem::copy_file(schema, file);
-    ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
+    if (!c.fresh) {
+      std::filesystem::copy_file(schema, file);
+      ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
+    }
     setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + file.string() + ";").c_str(), 1);
     std::string said = c.said;
     for (size_t at; (at = said.find("{top}")) != std::string::npos;) said.replace(at, 5, top.string());
+    if (c.fresh) {
+      // Made where no one else can replace it, or not made at all.
+      Outcome r = run(BREVANT_DB, "create", true);
+      EXPECT_EQ(r.code, c.code) << r.output;
+      if (!said.empty()) {
+        EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+      }
+      EXPECT_EQ(std::filesystem::exists(file), c.code == 0);
+      continue;
+    }
     for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
                                         {BREVANT_DB, "sample"}, {BREVANT_REFUND, "FC 1"}}) {
       if (c.code == 0 && program != std::string(BREVANT_UDEMONIO)) continue;

@@ -1001,9 +1001,11 @@ Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
     if (errno == ENOENT && !may_create) return {"NOFILE", file};
-    // The schema command makes the file in a folder that must be there and
-    // be this user's to write in.
-    return folder_refusal();
+    // The schema command makes the file in a folder that must be there, be
+    // this user's to write in, and no one else's to replace it in (a
+    // "file:" URI and ":memory:" name no file of their own here).
+    if (Refusal r = folder_refusal(); !r.state.empty()) return r;
+    return file == ":memory:" || file.rfind("file:", 0) == 0 ? Refusal{} : replaceable_sqlite_file(file);
   }
   if (!S_ISREG(st.st_mode)) return {};
   if (Refusal r = unwritable_sqlite_file(file, st); !r.state.empty()) return r;

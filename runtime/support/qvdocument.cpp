@@ -45,7 +45,7 @@ int qv_convert_document(const std::string& source, const std::string& format, co
   std::string profile = (fs::temp_directory_path(ec) / "brevant-office-XXXXXX").string();
   if (ec || !mkdtemp(profile.data())) return k_qv_doc_failed;
   int rc = QVShellModal({"soffice", "-env:UserInstallation=" + qv_file_url(profile), "--headless", "--norestore",
-                         "--convert-to", format, "--outdir", outdir, source});
+                         "--convert-to", format, "--outdir", outdir, qv_file_argument(source)});
   fs::remove_all(profile, ec);
   if (rc != 0 || !fs::exists(out, ec)) return k_qv_doc_failed;
   target = out.string();

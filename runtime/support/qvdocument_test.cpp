@@ -65,6 +65,24 @@ TEST_F(Convert, ArgumentsReachSofficeUnchanged) {
   EXPECT_EQ(rest, "--headless\n--norestore\n--convert-to\npdf\n--outdir\n" + dir_.string() + "\n" + source.string() + "\n");
 }
 
+// A source whose name begins with "-" reaches soffice as the file to
+// convert ("./-p.txt"), never as one of its options (-p prints).
+TEST_F(Convert, ASourceNamedLikeAnOptionIsConvertedAsAFile) {
+  stand_in(true);
+  std::ofstream(dir_ / "-p.txt") << "hola";
+  const fs::path was = fs::current_path();
+  fs::current_path(dir_);
+  std::string target;
+  const int rc = qv_convert_document("-p.txt", "pdf", dir_.string(), target);
+  fs::current_path(was);
+  ASSERT_EQ(rc, k_qv_doc_ok);
+  EXPECT_EQ(target, (dir_ / "-p.pdf").string());
+  std::ifstream in(dir_ / "args");
+  std::string last;
+  for (std::string line; std::getline(in, line);) last = line;
+  EXPECT_EQ(last, "./-p.txt");
+}
+
 TEST_F(Convert, FailuresAreReported) {
   std::string target = "x";
   EXPECT_EQ(qv_convert_document((dir_ / "none.txt").string(), "pdf", dir_.string(), target), k_qv_doc_no_source);

@@ -729,7 +729,8 @@ std::string quoted_printable_mended(const std::string& body) {
 // Why uuencoded text does not decode whole, "" when it does: after its
 // "begin" line, lines each holding at least the characters its length
 // character says it carries, every character in the encoding's alphabet
-// (" " to "`"), then a line of length 0 (blank lines aside) and "end".
+// (" " to "`"), then a line of length 0 ("`", or " " as older encoders
+// write it; empty lines aside) and "end", nothing but such lines after it.
 // GMime's decoder stops wherever the text stops and keeps what it had.
 std::string uuencode_fault(const std::string& body) {
   std::istringstream in(body);
@@ -745,11 +746,16 @@ std::string uuencode_fault(const std::string& body) {
   bool last = false;  // the line of length 0 was met
   while (next()) {
     if (qv_trim(line, " \t") == "end") return "";
-    if (qv_trim(line, " \t").empty()) continue;
-    if (last) return "uuencode con datos tras su última línea";
+    if (qv_trim(line, " \t").empty()) {
+      // An empty line the decoder passes over; one that begins with " " is
+      // of length 0 to it, and it stops there.
+      if (!line.empty() && line[0] == ' ') last = true;
+      continue;
+    }
+    const size_t bytes = static_cast<size_t>((line[0] - ' ') & 0x3F);
+    if (last && bytes != 0) return "uuencode con datos tras su última línea";
     for (char c : line)
       if (c < ' ' || c > '`') return "uuencode con caracteres fuera de su alfabeto";
-    const size_t bytes = static_cast<size_t>((line[0] - ' ') & 0x3F);
     if (bytes == 0) last = true;
     else if (line.size() - 1 < (bytes * 4 + 2) / 3) return "uuencode cortado: una línea más corta de lo que dice su largo";
   }

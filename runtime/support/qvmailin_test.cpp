@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -664,6 +665,12 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
   for (int i = 0; i < 3; ++i) third = lines.find('\n', third) + 1;
   std::string foreign = lines;
   foreign[lines.find('\n') + 5] = '~';
+  // As older encoders write it: " " for a zero, a last line " "; and a line
+  // " " (of length 0: the decoder stops there) before the second line.
+  std::string spaced = lines;
+  std::replace(spaced.begin(), spaced.end(), '`', ' ');
+  std::string stopped = lines;
+  stopped.insert(lines.find('\n') + 1, " \n");
   struct Case {
     std::string subject, body, why;  // why "": received
   } cases[] = {
@@ -672,6 +679,8 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
       {"Corto", lines.substr(0, lines.size() - 5) + "\n" + tail, "más corta de lo que dice su largo"},
       {"Ajeno", foreign + tail, "fuera de su alfabeto"},
       {"Sin begin", lines + tail, "sin su línea begin"},
+      {"Con blancos", spaced + " \nend\n", ""},
+      {"Parado", stopped + tail, "tras su última línea"},
   };
   for (const Case& c : cases)
     send_text("From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + c.subject +
@@ -697,12 +706,14 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
     EXPECT_TRUE(fs::is_empty(dir_ / "files"));
   }
   qvMLogout();
-  // Only the whole one was deleted.
+  // Only the whole ones were deleted.
   const std::string said = commands();
   EXPECT_NE(said.find("DELE 1"), std::string::npos) << said;
-  for (const char* n : {"2", "3", "4", "5"}) EXPECT_EQ(said.find(std::string("DELE ") + n), std::string::npos) << said;
+  EXPECT_NE(said.find("DELE 6"), std::string::npos) << said;
+  for (const char* n : {"2", "3", "4", "5", "7"})
+    EXPECT_EQ(said.find(std::string("DELE ") + n), std::string::npos) << said;
   ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
-  EXPECT_EQ(count(), 4);
+  EXPECT_EQ(count(), 5);
   qvMLogout();
 }
 

@@ -169,7 +169,8 @@ bool gives_secret_key(std::string_view value) {
     for (size_t n; end < value.size() && (n = key_piece(value, end)) > 0; end += n)
       key += n == 1 ? value[end] : static_cast<char>(hex_digit(value[end + 1]) * 16 + hex_digit(value[end + 2]));
     size_t eq = end;
-    while (eq < value.size() && (value[eq] == ' ' || value[eq] == '\t')) ++eq;
+    // Any blank libpq passes over before the "=", a line break among them.
+    while (eq < value.size() && is_blank(value[eq])) ++eq;
     if (eq < value.size() && value[eq] == '=' && (qv_ascii_upper(key) == k_pwd || is_secret_setting(key))) return true;
     i = end;
   }

@@ -227,6 +227,9 @@ TEST_F(ShellTest, AChildGetsTheEnvironmentWithoutEverySecret) {
       {"PG_ESCAPED_INSIDE", "postgresql://db/brevant?user=ventas&passw%6Frd=clave-e2", std::nullopt},
       {"PG_ESCAPED_WHOLE", "postgresql://db?%70%61%73%73%77%6f%72%64=clave-e3", std::nullopt},
       {"PG_ESCAPED_SSL", "postgresql://db/x?sslmode=require&sslpassw%6Frd=clave-e4", std::nullopt},
+      // libpq's options with a line break before a password's "=".
+      {"PG_BROKEN_LINE", "host=db password\n=clave-e5", std::nullopt},
+      {"PG_BROKEN_RETURN", "host=db sslpassword\r\n= clave-e6", std::nullopt},
       {"PG_ESCAPED_PLAIN", "postgresql://ventas@db/brevant?application_name=caj%61%201",
        "postgresql://ventas@db/brevant?application_name=caj%61%201"},
       // A connection string with a password, in any variable.

@@ -780,6 +780,15 @@ std::vector<std::string> settings_problems() {
 std::string replaceable_file_problem(const std::string& path, const std::string& noun) {
   const Closed others{S_IWOTH, false};
   const PathWalk walk = walk_path(path, noun, {}, others);
+  // A file not there yet (the schema command is to make it) is judged by the
+  // folder it would be made in: there, others could replace it as well.
+  if (walk.missing == ENOENT) {
+    const size_t slash = walk.missing_at.rfind('/');
+    const std::string folder = slash == 0 ? "/" : walk.missing_at.substr(0, slash);
+    struct stat folder_st {}, none {};
+    if (slash == std::string::npos || ::lstat(folder.c_str(), &folder_st) != 0) return "";
+    return folder_problem(folder, folder_st, walk.missing_at, none, noun, walk.missing_at, others);
+  }
   if (!walk.refused.empty() || walk.missing || !S_ISREG(walk.st.st_mode)) return walk.refused;
   return open_file_problem(file_said(noun, walk.real, walk.st), walk.real, walk.st, others);
 }

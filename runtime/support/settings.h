@@ -78,8 +78,9 @@ std::string settings_file_refused();
 // name by name from "/", through every link, a folder on the way that
 // others can write without the sticky bit (a folder its group may write is
 // allowed: a database may be a group's), or the file itself writable by
-// others. "" when it is safe, or when the path can't be walked to its end
-// (a missing file is told otherwise).
+// others; a file not there by the folder it would be made in. "" when it
+// is safe, or when the path can't be walked to its end (a missing folder is
+// told otherwise).
 std::string replaceable_file_problem(const std::string& path, const std::string& noun);
 // The names of the settings file that are no setting of the programs, one
 // line each (they are ignored).
