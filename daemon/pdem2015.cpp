@@ -329,7 +329,10 @@ bool outside_document(const std::string& step, const std::function<void()>& work
         qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
       return false;
     }
-    if (on_fault == OnFault::Say) {
+    // Only a value the database refuses: a fault of the server (a full
+    // disk, the file-size limit, a read-only database) meets every step
+    // after it, and stops the daemon as it does in a document.
+    if (on_fault == OnFault::Say && e.fault == DataFault::Data) {
       if (steps_held().insert(step).second) qv_msgw("El paso " + step + " no se pudo hacer (" + fault_text(e) + ")");
       return false;
     }

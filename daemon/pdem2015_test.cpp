@@ -513,6 +513,31 @@ TEST_P(Cycle, ANightPriceTheDatabaseRefusesLeavesTheDaemonConfirming) {
   EXPECT_EQ(statuses_starting("El paso al actualizar los Precios Vigentes no se pudo hacer ("), 1);
 }
 
+// A fault of the server in the night's prices (the file-size limit, a full
+// disk) is no refused price: it stops the daemon as in a document, with the
+// server's exit, instead of being said and passed over.
+TEST_P(Cycle, AServerFaultInTheNightPricesStopsTheDaemon) {
+  clock_->set(at(2, 10, 0));
+  queue({"FCA", 1, at(2, 9, 0)});
+  steps_.nightly_prices = [] {
+    throw DataUnitError(DataFault::Server, 0, "P12458", "could not extend file: File too large");
+  };
+  steps_.on_pass = [&](const DateTime&) {
+    if (!confirmed_.empty()) operator_->keys("666");
+  };
+  std::string mode;
+  Date day;
+  std::string said;
+  try {
+    pdem2015(mode, day, steps_);
+  } catch (const brevant::testing::FatalStop& e) {
+    said = e.what();
+  }
+  if (!qvconnected) qv_csc01();
+  EXPECT_EQ(said.rfind("El demonio se detiene al actualizar los Precios Vigentes (", 0), 0u) << said;
+  EXPECT_EQ(statuses_starting("El paso al actualizar los Precios Vigentes no se pudo hacer ("), 0);
+}
+
 // The Sunday pause ends at 23:00:00 as it says, its last 10-minute step cut
 // to what is left: a pause begun at 22:55 reconnects at 23:00, not 23:05.
 TEST_P(Cycle, SundayPauseEndsAtItsStatedTime) {
