@@ -681,6 +681,7 @@ class HeldNames {
     const bool by_invoice = note(d) && !documents_.empty();
     if (products_.empty() && !by_invoice) return nullptr;
     const Names& n = names_of(d);
+    if (all_) return &*all_;
     for (long long product : n.products)
       if (auto f = products_.find(product); f != products_.end()) return &f->second;
     if (by_invoice)
@@ -720,14 +721,28 @@ class HeldNames {
     auto known = names_.find(key);
     if (known != names_.end()) return known->second;
     Names& n = names_[key];
-    Statement lines = p_.statement(P08497);
-    lines.set(1, fit_width(d.type, 7)).set(2, d.number);
-    p_.for_each(lines, [&](Statement& r) {
-      n.products.push_back(static_cast<long long>(r.d(1).to_integer()));
-      const std::string invoice = qv_rtrim(r.s(2));
-      if (!invoice.empty()) n.invoices.push_back({invoice, r.i(3)});
-      return Row::Next;
-    });
+    // The lines locked whole by another session (a migration's LOCK TABLE
+    // KVENTA1) are looked at without a wait: every later document of the
+    // round would meet that lock, so each is held back with `d`.
+    try {
+      LockWaitBound bound(0, 0);
+      FaultScope scope(FaultScope::Document);
+      Statement lines = p_.statement(P08497);
+      lines.set(1, fit_width(d.type, 7)).set(2, d.number);
+      p_.for_each(lines, [&](Statement& r) {
+        n.products.push_back(static_cast<long long>(r.d(1).to_integer()));
+        const std::string invoice = qv_rtrim(r.s(2));
+        if (!invoice.empty()) n.invoices.push_back({invoice, r.i(3)});
+        return Row::Next;
+      });
+    } catch (const DataUnitError& e) {
+      if (e.fault != DataFault::Lock) throw;
+      qv_rollback();
+      if (!all_) all_ = HeldBy{shown_key(d.type, d.number), fault_text(e), e.table};
+      names_.erase(key);
+      static const Names none;
+      return none;
+    }
     return n;
   }
   Procedure& p_;

@@ -606,6 +606,46 @@ TEST_P(Cycle, AQueueLockedWholeIsReadAgainAfterThePause) {
   EXPECT_GE(statuses_starting("El Demonio hace una Pausa"), 2);
 }
 
+// The queue's lines locked whole by another session (a migration's LOCK
+// TABLE KVENTA1) while a credit note meets that lock: what the note credits
+// can't be read, so the later documents of the pass are held back with it,
+// none of them ends the daemon; once the table is free the note is
+// confirmed.
+TEST_P(Cycle, QueueLinesLockedWholeHoldBackTheRestOfThePass) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no lock of one table";
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "2", 1);
+  queue({"NCA", 1, at(10, 0, 0)});
+  queue({"FCA", 2, at(10, 0, 1)});
+  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder->exec("BEGIN")) << holder->last_error();
+  ASSERT_TRUE(holder->exec("LOCK TABLE KVENTA1")) << holder->last_error();
+  const auto confirm = steps_.confirm;
+  steps_.confirm = [&](const std::string& type, long number, long& error) {
+    if (holder && number == 1) {
+      // As the confirmation meets the lock reading the note's lines.
+      DataUnitError held(DataFault::Lock, 0, "P07431", "fila de KVENTA1 reservada por otro más de 2 segundos");
+      held.held_row = true;
+      held.table = "KVENTA1";
+      throw held;
+    }
+    confirm(type, number, error);
+  };
+  int passes = 0;
+  steps_.on_pass = [&](const DateTime&) {
+    if (++passes == 2) holder.reset();
+    if (passes == 3) operator_->keys("666");
+  };
+  std::string mode;
+  Date day;
+  EXPECT_NO_THROW(pdem2015(mode, day, steps_));
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  holder.reset();
+  if (!qvconnected) qv_csc01();
+  EXPECT_EQ(status_of("NCA", 1), 2);
+  EXPECT_EQ(status_of("FCA", 2), 2);
+  EXPECT_GE(statuses_starting("Comprobante FCA           2 en espera (con NCA           1, "), 1);
+}
+
 // The audit table locked whole by another session (on SQLite the
 // database's write lock) while a late sibling's alarm is recorded: that
 // alarm, its escalation with it, is left for the next pass naming its
