@@ -843,9 +843,12 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
   // pass takes the queue up where this one left it.
   const DateTime began = clock().now();
   bool taken = false;
-  // Since when each document is held back is kept only for those still so.
+  std::set<DocumentKey> not_reached;  // by a pass ended for the clock
+  // Since when each document is held back is kept only for those still so,
+  // and for those a pass ended for the clock did not come to.
   const auto keep_held_back = [&] {
-    for (auto h = run.held.begin(); h != run.held.end();) h = still.count(h->first) ? std::next(h) : run.held.erase(h);
+    for (auto h = run.held.begin(); h != run.held.end();)
+      h = still.count(h->first) || not_reached.count(h->first) ? std::next(h) : run.held.erase(h);
   };
   for (;;) {
     if (work.empty()) {
@@ -860,6 +863,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       const DateTime now = clock().now();
       if (now.epoch_seconds() - began.epoch_seconds() >= 60 && clock_steps_due(run, now)) {
         left.for_the_clock = true;
+        for (const Queued& q : work) not_reached.insert(key_of(q.type, q.number));
         break;
       }
     }

@@ -482,6 +482,47 @@ TEST_P(Cycle, TheClockIsLookedAtOnBusyPassesToo) {
   }
 }
 
+// A document held back by another's row keeps since when it is, and its
+// hold is said once, across a pass that ends for the clock before coming
+// to it: the pass after it does not take it for a new hold.
+TEST_P(Cycle, AHoldIsSaidOnceAcrossAPassEndedForTheClock) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "0", 1);  // a hold is said at once
+  queue({"FCA", 3, at(10, 0, 10)});
+  const auto confirm = steps_.confirm;
+  steps_.confirm = [&](const std::string& type, long number, long& error) {
+    if (number == 3) {
+      DataUnitError held(DataFault::Lock, 0, "P07431", "fila de DEUDOR reservada por otro");
+      held.held_row = true;
+      held.table = "DEUDOR";
+      throw held;
+    }
+    confirm(type, number, error);
+  };
+  work_seconds_ = 31;
+  int passes = 0;
+  steps_.on_pass = [&](const DateTime&) {
+    ++passes;
+    // Stamped before the held one: the second pass ends for the clock
+    // after them, before it.
+    if (passes == 2) {
+      queue({"FCA", 1, at(10, 0, 0)});
+      queue({"FCA", 2, at(10, 0, 1)});
+    }
+    if (passes == 4) operator_->keys("666");
+  };
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1", "FC2"}));
+  EXPECT_GE(passes, 3);
+  EXPECT_EQ(statuses_starting("Comprobante FCA           3 retenido desde 11/03/2026 10:01:00 "), 1);
+  EXPECT_EQ(statuses_starting("Comprobante FCA           3 retenido desde"), 1);
+  const auto a = audits();
+  EXPECT_EQ(std::count_if(a.begin(), a.end(), [](const std::string& t) { return t.rfind("Retenido: FCA", 0) == 0; }),
+            1);
+}
+
 // A night's price the database refuses (a value its column can't take, as
 // the data layer throws it inside the step) is said once and left: the
 // daemon goes on confirming the queue, pass after pass in the price window,
