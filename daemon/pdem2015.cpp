@@ -905,7 +905,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       if (!at_end) deferred.push_back(d);
       continue;
     }
-    if (outcome == Outcome::Deferred && awaited.first.empty() && stop_requested()) {
+    if (outcome == Outcome::Deferred && awaited.first.empty() && !for_rate && stop_requested()) {
       // A stop request ended the look: the document stays queued and the
       // pass ends.
       qv_msgw("Detención pedida: el Demonio deja de esperar " + held_thing(held.table) + " y " +

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "daemon/confirmation.h"
 #include "daemon/cycle.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
@@ -18,6 +19,7 @@
 #include "runtime/data/statement.h"
 #include "testing/daemon/live_daemon_hold.h"
 #include "testing/db/test_db.h"
+#include "runtime/support/stop_signal.h"
 #include "runtime/support/text.h"
 #include "testing/common/scripted_operator.h"
 
@@ -520,6 +522,26 @@ TEST_P(Cycle, AHoldIsSaidOnceAcrossAPassEndedForTheClock) {
   EXPECT_EQ(statuses_starting("Comprobante FCA           3 retenido desde"), 1);
   const auto a = audits();
   EXPECT_EQ(std::count_if(a.begin(), a.end(), [](const std::string& t) { return t.rfind("Retenido: FCA", 0) == 0; }),
+            1);
+}
+
+// A stop asked for as a sale is found waiting for its exchange rate: its
+// wait is said as the rate's, never as a held row the daemon stopped
+// waiting for; it stays queued and the daemon leaves.
+TEST_P(Cycle, AStopMeetingASaleWaitingForItsRateSaysTheRate) {
+  queue({"FCA", 1, at(10, 0, 0)});
+  steps_.confirm = [&](const std::string&, long, long&) {
+    request_stop();  // SIGTERM arrives as the sale is looked at
+    throw AwaitsDocument("", 0, "sin cotización de la moneda 2 para el 11/03/2026");
+  };
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  clear_stop();
+  EXPECT_EQ(status_of("FCA", 1), 0);
+  EXPECT_EQ(statuses_starting("Detención pedida"), 0);
+  EXPECT_EQ(statuses_starting("Comprobante FCA           1 en espera (sin cotización de la moneda 2 para el "
+                              "11/03/2026): queda pendiente"),
             1);
 }
 
