@@ -79,8 +79,9 @@ bool with_reconnect(const std::string& doing, const std::function<void()>& step)
 // "El paso <step> queda para la próxima pasada (...)"; false then. The
 // daemon never ends for it. A lost connection goes to the caller; any other
 // fault stops the daemon naming the step, or, with OnFault::Say (a step no
-// document depends on, such as the night's prices), is said once while it
-// lasts ("El paso <step> no se pudo hacer (...)") and leaves the step, false.
+// document depends on, such as the night's prices), a value the database
+// refuses is said once while it lasts ("El paso <step> no se pudo hacer
+// (...)") and leaves the step, false; a fault of the server still stops it.
 enum class OnFault { Stop, Say };
 bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault = OnFault::Stop);
 

@@ -329,7 +329,10 @@ bool outside_document(const std::string& step, const std::function<void()>& work
         qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
       return false;
     }
-    if (on_fault == OnFault::Say) {
+    // Only a value the database refuses: a fault of the server (a full
+    // disk, the file-size limit, a read-only database) meets every step
+    // after it, and stops the daemon as it does in a document.
+    if (on_fault == OnFault::Say && e.fault == DataFault::Data) {
       if (steps_held().insert(step).second) qv_msgw("El paso " + step + " no se pudo hacer (" + fault_text(e) + ")");
       return false;
     }
@@ -678,6 +681,7 @@ class HeldNames {
     const bool by_invoice = note(d) && !documents_.empty();
     if (products_.empty() && !by_invoice) return nullptr;
     const Names& n = names_of(d);
+    if (all_) return &*all_;
     for (long long product : n.products)
       if (auto f = products_.find(product); f != products_.end()) return &f->second;
     if (by_invoice)
@@ -717,14 +721,28 @@ class HeldNames {
     auto known = names_.find(key);
     if (known != names_.end()) return known->second;
     Names& n = names_[key];
-    Statement lines = p_.statement(P08497);
-    lines.set(1, fit_width(d.type, 7)).set(2, d.number);
-    p_.for_each(lines, [&](Statement& r) {
-      n.products.push_back(static_cast<long long>(r.d(1).to_integer()));
-      const std::string invoice = qv_rtrim(r.s(2));
-      if (!invoice.empty()) n.invoices.push_back({invoice, r.i(3)});
-      return Row::Next;
-    });
+    // The lines locked whole by another session (a migration's LOCK TABLE
+    // KVENTA1) are looked at without a wait: every later document of the
+    // round would meet that lock, so each is held back with `d`.
+    try {
+      LockWaitBound bound(0, 0);
+      FaultScope scope(FaultScope::Document);
+      Statement lines = p_.statement(P08497);
+      lines.set(1, fit_width(d.type, 7)).set(2, d.number);
+      p_.for_each(lines, [&](Statement& r) {
+        n.products.push_back(static_cast<long long>(r.d(1).to_integer()));
+        const std::string invoice = qv_rtrim(r.s(2));
+        if (!invoice.empty()) n.invoices.push_back({invoice, r.i(3)});
+        return Row::Next;
+      });
+    } catch (const DataUnitError& e) {
+      if (e.fault != DataFault::Lock) throw;
+      qv_rollback();
+      if (!all_) all_ = HeldBy{shown_key(d.type, d.number), fault_text(e), e.table};
+      names_.erase(key);
+      static const Names none;
+      return none;
+    }
     return n;
   }
   Procedure& p_;
@@ -825,9 +843,12 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
   // pass takes the queue up where this one left it.
   const DateTime began = clock().now();
   bool taken = false;
-  // Since when each document is held back is kept only for those still so.
+  std::set<DocumentKey> not_reached;  // by a pass ended for the clock
+  // Since when each document is held back is kept only for those still so,
+  // and for those a pass ended for the clock did not come to.
   const auto keep_held_back = [&] {
-    for (auto h = run.held.begin(); h != run.held.end();) h = still.count(h->first) ? std::next(h) : run.held.erase(h);
+    for (auto h = run.held.begin(); h != run.held.end();)
+      h = still.count(h->first) || not_reached.count(h->first) ? std::next(h) : run.held.erase(h);
   };
   for (;;) {
     if (work.empty()) {
@@ -842,6 +863,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       const DateTime now = clock().now();
       if (now.epoch_seconds() - began.epoch_seconds() >= 60 && clock_steps_due(run, now)) {
         left.for_the_clock = true;
+        for (const Queued& q : work) not_reached.insert(key_of(q.type, q.number));
         break;
       }
     }
@@ -883,7 +905,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       if (!at_end) deferred.push_back(d);
       continue;
     }
-    if (outcome == Outcome::Deferred && awaited.first.empty() && stop_requested()) {
+    if (outcome == Outcome::Deferred && awaited.first.empty() && !for_rate && stop_requested()) {
       // A stop request ended the look: the document stays queued and the
       // pass ends.
       qv_msgw("Detención pedida: el Demonio deja de esperar " + held_thing(held.table) + " y " +

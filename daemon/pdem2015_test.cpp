@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "daemon/confirmation.h"
 #include "daemon/cycle.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
@@ -18,6 +19,7 @@
 #include "runtime/data/statement.h"
 #include "testing/daemon/live_daemon_hold.h"
 #include "testing/db/test_db.h"
+#include "runtime/support/stop_signal.h"
 #include "runtime/support/text.h"
 #include "testing/common/scripted_operator.h"
 
@@ -482,6 +484,67 @@ TEST_P(Cycle, TheClockIsLookedAtOnBusyPassesToo) {
   }
 }
 
+// A document held back by another's row keeps since when it is, and its
+// hold is said once, across a pass that ends for the clock before coming
+// to it: the pass after it does not take it for a new hold.
+TEST_P(Cycle, AHoldIsSaidOnceAcrossAPassEndedForTheClock) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "0", 1);  // a hold is said at once
+  queue({"FCA", 3, at(10, 0, 10)});
+  const auto confirm = steps_.confirm;
+  steps_.confirm = [&](const std::string& type, long number, long& error) {
+    if (number == 3) {
+      DataUnitError held(DataFault::Lock, 0, "P07431", "fila de DEUDOR reservada por otro");
+      held.held_row = true;
+      held.table = "DEUDOR";
+      throw held;
+    }
+    confirm(type, number, error);
+  };
+  work_seconds_ = 31;
+  int passes = 0;
+  steps_.on_pass = [&](const DateTime&) {
+    ++passes;
+    // Stamped before the held one: the second pass ends for the clock
+    // after them, before it.
+    if (passes == 2) {
+      queue({"FCA", 1, at(10, 0, 0)});
+      queue({"FCA", 2, at(10, 0, 1)});
+    }
+    if (passes == 4) operator_->keys("666");
+  };
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1", "FC2"}));
+  EXPECT_GE(passes, 3);
+  EXPECT_EQ(statuses_starting("Comprobante FCA           3 retenido desde 11/03/2026 10:01:00 "), 1);
+  EXPECT_EQ(statuses_starting("Comprobante FCA           3 retenido desde"), 1);
+  const auto a = audits();
+  EXPECT_EQ(std::count_if(a.begin(), a.end(), [](const std::string& t) { return t.rfind("Retenido: FCA", 0) == 0; }),
+            1);
+}
+
+// A stop asked for as a sale is found waiting for its exchange rate: its
+// wait is said as the rate's, never as a held row the daemon stopped
+// waiting for; it stays queued and the daemon leaves.
+TEST_P(Cycle, AStopMeetingASaleWaitingForItsRateSaysTheRate) {
+  queue({"FCA", 1, at(10, 0, 0)});
+  steps_.confirm = [&](const std::string&, long, long&) {
+    request_stop();  // SIGTERM arrives as the sale is looked at
+    throw AwaitsDocument("", 0, "sin cotización de la moneda 2 para el 11/03/2026");
+  };
+  std::string mode;
+  Date day;
+  pdem2015(mode, day, steps_);
+  clear_stop();
+  EXPECT_EQ(status_of("FCA", 1), 0);
+  EXPECT_EQ(statuses_starting("Detención pedida"), 0);
+  EXPECT_EQ(statuses_starting("Comprobante FCA           1 en espera (sin cotización de la moneda 2 para el "
+                              "11/03/2026): queda pendiente"),
+            1);
+}
+
 // A night's price the database refuses (a value its column can't take, as
 // the data layer throws it inside the step) is said once and left: the
 // daemon goes on confirming the queue, pass after pass in the price window,
@@ -511,6 +574,31 @@ TEST_P(Cycle, ANightPriceTheDatabaseRefusesLeavesTheDaemonConfirming) {
   EXPECT_EQ(confirmed_, (std::vector<std::string>{"FC1", "FC2"}));
   EXPECT_GE(tries, 1);
   EXPECT_EQ(statuses_starting("El paso al actualizar los Precios Vigentes no se pudo hacer ("), 1);
+}
+
+// A fault of the server in the night's prices (the file-size limit, a full
+// disk) is no refused price: it stops the daemon as in a document, with the
+// server's exit, instead of being said and passed over.
+TEST_P(Cycle, AServerFaultInTheNightPricesStopsTheDaemon) {
+  clock_->set(at(2, 10, 0));
+  queue({"FCA", 1, at(2, 9, 0)});
+  steps_.nightly_prices = [] {
+    throw DataUnitError(DataFault::Server, 0, "P12458", "could not extend file: File too large");
+  };
+  steps_.on_pass = [&](const DateTime&) {
+    if (!confirmed_.empty()) operator_->keys("666");
+  };
+  std::string mode;
+  Date day;
+  std::string said;
+  try {
+    pdem2015(mode, day, steps_);
+  } catch (const brevant::testing::FatalStop& e) {
+    said = e.what();
+  }
+  if (!qvconnected) qv_csc01();
+  EXPECT_EQ(said.rfind("El demonio se detiene al actualizar los Precios Vigentes (", 0), 0u) << said;
+  EXPECT_EQ(statuses_starting("El paso al actualizar los Precios Vigentes no se pudo hacer ("), 0);
 }
 
 // The Sunday pause ends at 23:00:00 as it says, its last 10-minute step cut
@@ -579,6 +667,46 @@ TEST_P(Cycle, AQueueLockedWholeIsReadAgainAfterThePause) {
                               "otro más de 2 segundos)"),
             1);
   EXPECT_GE(statuses_starting("El Demonio hace una Pausa"), 2);
+}
+
+// The queue's lines locked whole by another session (a migration's LOCK
+// TABLE KVENTA1) while a credit note meets that lock: what the note credits
+// can't be read, so the later documents of the pass are held back with it,
+// none of them ends the daemon; once the table is free the note is
+// confirmed.
+TEST_P(Cycle, QueueLinesLockedWholeHoldBackTheRestOfThePass) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no lock of one table";
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "2", 1);
+  queue({"NCA", 1, at(10, 0, 0)});
+  queue({"FCA", 2, at(10, 0, 1)});
+  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder->exec("BEGIN")) << holder->last_error();
+  ASSERT_TRUE(holder->exec("LOCK TABLE KVENTA1")) << holder->last_error();
+  const auto confirm = steps_.confirm;
+  steps_.confirm = [&](const std::string& type, long number, long& error) {
+    if (holder && number == 1) {
+      // As the confirmation meets the lock reading the note's lines.
+      DataUnitError held(DataFault::Lock, 0, "P07431", "fila de KVENTA1 reservada por otro más de 2 segundos");
+      held.held_row = true;
+      held.table = "KVENTA1";
+      throw held;
+    }
+    confirm(type, number, error);
+  };
+  int passes = 0;
+  steps_.on_pass = [&](const DateTime&) {
+    if (++passes == 2) holder.reset();
+    if (passes == 3) operator_->keys("666");
+  };
+  std::string mode;
+  Date day;
+  EXPECT_NO_THROW(pdem2015(mode, day, steps_));
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  holder.reset();
+  if (!qvconnected) qv_csc01();
+  EXPECT_EQ(status_of("NCA", 1), 2);
+  EXPECT_EQ(status_of("FCA", 2), 2);
+  EXPECT_GE(statuses_starting("Comprobante FCA           2 en espera (con NCA           1, "), 1);
 }
 
 // The audit table locked whole by another session (on SQLite the
