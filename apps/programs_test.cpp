@@ -134,6 +134,14 @@ void child_streams(int out, bool keys) {
   ::dup2(out, 2);
 }
 
+// A child's argument vector: the program, its arguments, the closing null.
+std::vector<char*> argv_of(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // In the parent: the child's whole output from the pipe `out` and its exit
 // code; one ended by a signal gives 128 + the signal when `signal_code`, as
 // a shell says it, else -1.
@@ -155,9 +163,8 @@ Outcome child_outcome(pid_t pid, const int out[2], bool signal_code) {
 // still serves. `keys` gives it a stream of keys, as run() does.
 Outcome run_as_nobody(const NobodysFolder& folder, const std::string& program, const std::vector<std::string>& args,
                       bool keys = false) {
-  Outcome r{-1, ""};
   int out[2];
-  if (::pipe(out) != 0) return r;
+  if (::pipe(out) != 0) return {-1, ""};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(out[0]);
@@ -168,9 +175,7 @@ Outcome run_as_nobody(const NobodysFolder& folder, const std::string& program, c
     const gid_t none[1] = {65534};
     if (exe < 0 || ::chdir("/") != 0 || ::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
       std::_Exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(program, args);
     ::fexecve(exe, argv.data(), environ);
     std::_Exit(127);
   }
@@ -185,9 +190,8 @@ Outcome run_as_nobody(const NobodysFolder& folder, const std::string& program, c
 // service manager starts it: whatever the program does of it is its own.
 Outcome run_in(const std::filesystem::path& dir, const std::string& program, const std::vector<std::string>& args,
                bool keys = false, rlim_t size_limit = 0) {
-  Outcome r{-1, ""};
   int out[2];
-  if (::pipe(out) != 0) return r;
+  if (::pipe(out) != 0) return {-1, ""};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(out[0]);
@@ -198,9 +202,7 @@ Outcome run_in(const std::filesystem::path& dir, const std::string& program, con
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(126);
     }
     if (::chdir(dir.c_str()) != 0) std::_Exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argv_of(program, args);
     ::execv(program.c_str(), argv.data());
     std::_Exit(127);
   }
