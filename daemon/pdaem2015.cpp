@@ -14,6 +14,7 @@
 // cycle rolls it back and writes the refusal's audit record after. No step
 // commits by itself.
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <map>
 #include <optional>
@@ -149,15 +150,17 @@ const StatementDef P074315 = {
     4};
 
 // Where a credit note's invoice stands: its DOCUME row (kind 1, with its
-// status and total) and its queue row (kind 2, with its status; a row
-// without status counts as settled, one pending without a time stamp is
-// awaited: the daemon's pass takes it by its key).
+// status and total, and the date, currency and customer its entry was
+// booked at) and its queue row (kind 2, with its status; a row without
+// status counts as settled, one pending without a time stamp is awaited:
+// the daemon's pass takes it by its key).
 const StatementDef P074316 = {
     "P074316",
-    "SELECT 1, DocuStatus, DocuTotal FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? "
-    "UNION ALL SELECT 2, COALESCE(kvenstatus, 2), 0 FROM KVENTA "
+    "SELECT 1, DocuStatus, DocuTotal, DocuFchEmi, DocuMoneda, Nro_deudor FROM DOCUME "
+    "WHERE DocuTip = ? AND DocuNro = ? "
+    "UNION ALL SELECT 2, COALESCE(kvenstatus, 2), 0, NULL, 0, 0 FROM KVENTA "
     "WHERE kventip = ? AND kvennro = ? ORDER BY 1",
-    {b_short(1), b_long(5), b_dec(12, 2)},
+    {b_short(1), b_long(5), b_dec(12, 2), b_date(), b_long(9), b_long(6)},
     {b_char(7), b_long(7), b_char(7), b_long(7)},
     4};
 
@@ -171,32 +174,33 @@ const StatementDef P074316 = {
 // its row names the invoice; and, for an invoice without DOCUME row (one
 // confirmed as rounding only), what it sold by its own queued lines (kind 5,
 // which also give what the invoice booked, group by group). Queued lines
-// come with their list, term and line number, which their accounts go by.
+// come with their list, term and line number, which their accounts go by,
+// and their document's key.
 const StatementDef P074317 = {
     "P074317",
-    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCULI "
+    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCULI "
     "WHERE DocuTip = ? AND DocuNro = ? "
     "UNION ALL SELECT 2, L.Cod_prod, L.kvencantid, L.kvenprecio, L.kvenbonili, L.kvendtolin, L.kPor_iva, "
-    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin FROM KVENTA1 L "
+    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin, L.kventip, L.kvennro FROM KVENTA1 L "
     "WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
     "L.kventip " BREVANT_CREDIT_NOTE_LIKE " AND (EXISTS (SELECT 1 FROM DOCUME N WHERE N.DocuTip = L.kventip AND "
     "N.DocuNro = L.kvennro) OR EXISTS (SELECT 1 FROM KVENTA Q WHERE Q.kventip = L.kventip AND "
     "Q.kvennro = L.kvennro AND Q.kvenstatus = 2)) "
-    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCUME N "
+    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCUME N "
     "WHERE N.DocuAfcTip = ? AND "
     "N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
     "Q.kventip = N.DocuTip AND Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND "
     "Q.kvenasonro = N.DocuAfcNro) "
-    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCUME N, DOCULI L "
+    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCUME N, DOCULI L "
     "WHERE "
     "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND L.DocuTip = N.DocuTip AND "
     "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
     "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro) "
     "UNION ALL SELECT 5, I.Cod_prod, I.kvencantid, I.kvenprecio, I.kvenbonili, I.kvendtolin, I.kPor_iva, "
-    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin FROM KVENTA1 I "
+    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin, I.kventip, I.kvennro FROM KVENTA1 I "
     "WHERE I.kventip = ? AND I.kvennro = ?",
     {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
-     b_char(1), b_long(9), b_long(9), b_short(4)},
+     b_char(1), b_long(9), b_long(9), b_short(4), b_char(7), b_long(7)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     10};
 
@@ -533,8 +537,11 @@ struct RunningBooks {
   std::optional<GroupBooks> whole;  // none: the invoice was never queued
   bool own = false;                 // the document's own lines
   // The invoice's lines with their accounts, in their order (none when it
-  // was never queued).
+  // was never queued), what of each its notes have not returned yet, and
+  // the one the note's line before returned (-1: none yet).
   std::vector<QueueLine> sold;
+  std::vector<Decimal> unreturned;
+  long last_returned = -1;
   // The exact sums so far, by group.
   std::map<RevenueGroup, Decimal> revenue;
   std::map<VatGroup, Decimal> vat;
@@ -544,29 +551,47 @@ struct RunningBooks {
   std::map<VatKey, Decimal> rate_at;
   Decimal total_at;
 
-  // The invoice's line a note's line credits: of its product, kind and
-  // rate, at its price when one is; null when there is none.
-  const QueueLine* sold_line(const QueueLine& l) const {
-    const QueueLine* found = nullptr;
-    for (const QueueLine& s : sold) {
-      if (s.product != l.product || line_class(s) != line_class(l) ||
-          (!is_direct_kind(l.kind) && s.vat_rate != l.vat_rate))
+  // The invoice's line a note's line returns: one of its product and kind
+  // (and rate, for a product line), best at its price, on its price list
+  // and of its very kind, and of those the first the notes have not yet
+  // returned whole; a direct line the first such charge after the line the
+  // note's line before it returned. -1 when none is of its product and kind.
+  long returned_line(const QueueLine& l) const {
+    const bool direct = is_direct_kind(l.kind);
+    long found = -1;
+    std::array<long, 6> best{};
+    for (size_t i = 0; i < sold.size(); ++i) {
+      const QueueLine& s = sold[i];
+      if (s.product != l.product || line_class(s) != line_class(l) || (!direct && s.vat_rate != l.vat_rate))
         continue;
-      if (s.price == l.price) return &s;
-      if (!found) found = &s;
+      const long at = static_cast<long>(i);
+      const bool after = direct && last_returned >= 0 && at > last_returned;
+      const std::array<long, 6> rank{s.price != l.price, s.list != l.list, s.kind != l.kind,
+                                     unreturned[i] <= Decimal(), direct && !after,
+                                     after ? at - last_returned : at};
+      if (found < 0 || rank < best) {
+        found = at;
+        best = rank;
+      }
     }
     return found;
   }
-  // A note's line takes the accounts of the invoice's line it credits;
-  // with no invoice to follow its revenue sums by product, whatever sales
-  // account its own note gives it.
-  void account(QueueLine& l) const {
-    if (const QueueLine* s = sold_line(l)) {
-      l.sales_account = s->sales_account;
-      l.vat_account = s->vat_account;
-    } else if (sold.empty()) {
-      l.sales_account = Decimal();
+  // A note's line takes the accounts of the invoice's line it returns, and
+  // that line what it returns; with no invoice to follow its revenue sums
+  // by product, whatever sales account its own note gives it. True when it
+  // returns a line of the invoice.
+  bool take(QueueLine& l) {
+    const long at = returned_line(l);
+    if (at < 0) {
+      if (sold.empty()) l.sales_account = Decimal();
+      return false;
     }
+    const QueueLine& s = sold[static_cast<size_t>(at)];
+    l.sales_account = s.sales_account;
+    l.vat_account = s.vat_account;
+    unreturned[static_cast<size_t>(at)] -= l.quantity;
+    last_returned = at;
+    return true;
   }
 
   // With no invoice to follow, where the VAT groups stand: as the invoice
@@ -585,8 +610,10 @@ struct RunningBooks {
     return at == v.end() ? Decimal() : at->second.cents;
   }
 
-  // The positions of what the earlier notes credited (add()).
+  // The positions of what the earlier notes credited (add()), for the
+  // next note's lines.
   void start() {
+    last_returned = -1;
     for (const auto& [group, exact] : revenue) {
       const Booked* w = whole ? find(whole->revenue, group) : nullptr;
       total_at += revenue_at[group] = cents_at(w, exact);
@@ -678,7 +705,8 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     const Credit& credit = credits[invoice];
     const auto& [type, number] = invoice;
     bool in_docume = false, queued = false;
-    long queued_status = 0;
+    long queued_status = 0, booked_currency = 0, booked_customer = 0;
+    Date booked_date;
     Decimal total;
     Statement state = p.statement(P074316);
     state.set(1, type).set(2, number).set(3, type).set(4, number);
@@ -686,6 +714,9 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
       if (r.i(1) == 1) {
         in_docume = true;
         total = r.d(3);
+        booked_date = r.date(4);
+        booked_currency = r.i(5);
+        booked_customer = r.i(6);
       } else {
         queued = true;
         queued_status = r.i(2);
@@ -734,6 +765,8 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         l.list = r.i(10);
         l.profile = r.i(11);
         l.number = r.i(12);
+        l.affected_type = r.s(13);  // here: the note whose line it is
+        l.affected_number = r.i(14);
         if (!is_processed_kind(l.kind)) return Row::Next;
         if (kind == 5) {
           sold_lines.push_back(l);
@@ -758,20 +791,35 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
       return Row::Next;
     });
     // The invoice as it was booked, from its queued lines in their order,
-    // each on the accounts its entry posted it on; one another program
-    // wrote has none, and its notes follow what they credited.
+    // each on the accounts its entry posted it on, worked out as its entry
+    // did: at its date, in its currency, for its customer; one another
+    // program wrote has none, and its notes follow what they credited.
     std::sort(sold_lines.begin(), sold_lines.end(),
               [](const QueueLine& a, const QueueLine& b) { return a.number < b.number; });
-    chain.carry(Decimal());
-    for (QueueLine& l : sold_lines) chain.next(l);
+    {
+      std::optional<AccountChain> own;
+      if (in_docume) own.emplace(type, booked_currency, booked_customer, booked_date);
+      AccountChain& invoice_chain = own ? *own : chain;
+      invoice_chain.carry(Decimal());
+      for (QueueLine& l : sold_lines) invoice_chain.next(l);
+    }
     books.sold = sold_lines;
+    for (const QueueLine& l : sold_lines) books.unreturned.push_back(l.quantity);
     if (!sold_lines.empty()) books.whole = books_of(sold_lines);
-    // What the earlier notes credited, each line on the invoice's accounts
-    // of the line it credited.
-    for (QueueLine& l : credited_lines) {
+    // What the earlier notes credited, note by note in their numbers'
+    // order, each line on the invoice's accounts of the line it returned.
+    std::sort(credited_lines.begin(), credited_lines.end(), [](const QueueLine& a, const QueueLine& b) {
+      return std::tie(a.affected_type, a.affected_number, a.number) <
+             std::tie(b.affected_type, b.affected_number, b.number);
+    });
+    for (size_t i = 0; i < credited_lines.size(); ++i) {
+      QueueLine& l = credited_lines[i];
+      if (i == 0 || key_of(l.affected_type, l.affected_number) !=
+                        key_of(credited_lines[i - 1].affected_type, credited_lines[i - 1].affected_number))
+        books.last_returned = -1;
       chain.carry(Decimal());
       chain.next(l);
-      books.account(l);
+      books.take(l);
       books.add(l);
     }
     books.start();
@@ -1174,9 +1222,8 @@ bool DocumentConfirmation::post_lines() {
       ++doc_line;
       chain.next(l);
       if (!(credit_note && credits_invoice(l))) continue;
-      const RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
-      books.account(l);
-      if (books.sold_line(l)) {
+      RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
+      if (books.take(l)) {
         booked.accounts[doc_line] = l.sales_account;
         chain.carry(l.sales_account);
       }
