@@ -1830,6 +1830,62 @@ TEST_P(Books, SaleWaitingForItsRateBeyondTheLookBackIsConfirmedWhenItComes) {
   EXPECT_EQ(rows("SELECT Imp_mn FROM LINAST WHERE Cod_imputa = 1201", "d"), (Rows{{"484"}}));
 }
 
+// A credit note waiting for an invoice the running daemon holds back for
+// its rate is the daemon's own as that invoice is: hours after both fell
+// behind the look-back, the pass that confirms the invoice when its rate
+// comes takes the note by its key right after it, once, and neither is
+// ever counted as left to a one-shot run.
+TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
+  class Passes : public ScriptedOperator {
+   public:
+    using ScriptedOperator::ScriptedOperator;
+    bool done = false;
+    int poll_key(double seconds) override { return done ? k_key_stop : ScriptedOperator::poll_key(seconds); }
+  };
+  auto said = std::make_shared<Passes>(clock_);
+  OperatorScope scope(said, clock_);
+  // The dollar has a rate for the note's day, none for the invoice's.
+  exec("DELETE FROM COTIZA");
+  exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+       "VALUES (2, '2026-03-11', 40, 1, 0)");
+  exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S20260311420', 1, '" +
+       qv_datetime_to_str(DateTime(Date(2026, 3, 11), 8, 0, 0)) + "', 0)");
+  head("FC", 9101, "09:00:00");
+  line("FC", 9101, 1, 1002, "1", "10", "10");
+  head("NC", 9201, "09:01:00");
+  exec("UPDATE KVENTA SET ksescod = 'S20260311420' WHERE kventip = 'NC     ' AND kvennro = 9201");
+  line("NC", 9201, 1, 1002, "1", "10", "10", k_sample_cash_profile, 9101);
+  int passes = 0;
+  std::vector<std::string> order;
+  CycleSteps steps;
+  steps.confirm = [&](const std::string& type, long number, long& error) {
+    order.push_back(qv_rtrim(type) + std::to_string(number));
+    pdaem2015(type, number, error, writes_);
+    said->done = queue_status("NC", 9201) == 2;
+  };
+  steps.on_pass = [&](const DateTime&) {
+    if (++passes > 1) clock_->advance(3600);
+    if (passes == 12)
+      exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+           "VALUES (2, '2026-03-10', 40, 1, 0)");
+    if (passes > 20) said->done = true;  // never for ever
+  };
+  std::string mode = "CONTINUO";
+  Date day;
+  pdem2015(mode, day, steps);
+  EXPECT_EQ(queue_status("FC", 9101), 2);
+  EXPECT_EQ(queue_status("NC", 9201), 2);
+  EXPECT_EQ(passes, 12);
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(order.end() - 2, order.end()), (std::vector<std::string>{"FC9101", "NC9201"}));
+  EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Confirma: NC%9201%'"), 1);
+  const auto& lines = said->statuses();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& t) { return t.find("al inicio de la búsqueda") != std::string::npos; }),
+            0);
+  EXPECT_EQ(owed(9101), "0");
+}
+
 // Random valid queues of invoices and their credit notes (every line kind,
 // pesos and dollars, three sales accounts, one product sold on two price
 // lists of two accounts, direct lines of no product that take the account

@@ -404,6 +404,10 @@ struct Run {
   // finish, each tried again by its key at every pass, however far it falls
   // behind the look-back, until it is confirmed or refused.
   std::set<DocumentKey> awaiting_rate;
+  // The credit notes found waiting for an invoice, by that invoice: each is
+  // taken again by its key right after it, in whichever later pass it is
+  // confirmed or refused, however far both fell behind the look-back.
+  std::map<DocumentKey, std::set<DocumentKey>> notes_awaiting;
 };
 
 // A document's first look at a held row: BREVANT_LOCK_TRY_SECONDS, never
@@ -533,6 +537,22 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
       k = still ? std::next(k) : run.awaiting_rate.erase(k);
     }
     pending.insert(pending.begin(), by_key.begin(), by_key.end());
+    // The notes that wait for an invoice this run holds back are its own as
+    // that invoice is: not a one-shot run's to take, while pending.
+    for (auto& [invoice, notes] : run.notes_awaiting) {
+      const bool held_back = run.awaiting_rate.count(invoice) || run.held.count(invoice);
+      for (auto n = notes.begin(); n != notes.end();) {
+        bool still = false;
+        Statement key = run.p.statement(P08496);
+        key.set(1, scan_start).set(2, fit_width(n->first, 7)).set(3, n->second);
+        run.p.first_row(key, [&](Statement& r) {
+          still = true;
+          if (held_back && !scanned.count(*n)) held_before += r.i(3);
+        });
+        n = still ? std::next(n) : notes.erase(n);
+      }
+    }
+    std::erase_if(run.notes_awaiting, [](const auto& w) { return w.second.empty(); });
   }
   doing = "al contar la cola";
   Statement unseen = run.p.statement(P08494);
@@ -807,6 +827,24 @@ bool clock_steps_due(const Run& run, const DateTime& now) {
          (run.clock_steps_at.empty() || now.epoch_seconds() - run.clock_steps_at.epoch_seconds() >= 60);
 }
 
+// The credit notes an earlier pass found waiting for `invoice`, now
+// confirmed or refused, that this pass does not take: each still pending is
+// taken by its key right after it.
+void take_waiting_notes(Run& run, const DocumentKey& invoice, std::set<DocumentKey>& in_pass,
+                        std::deque<Queued>& work) {
+  const auto w = run.notes_awaiting.find(invoice);
+  if (w == run.notes_awaiting.end()) return;
+  std::vector<Queued> notes;
+  for (const DocumentKey& note : w->second) {
+    if (!in_pass.insert(note).second) continue;
+    Statement key = run.p.statement(P08496);
+    key.set(1, DateTime(Date::min_date())).set(2, fit_width(note.first, 7)).set(3, note.second);
+    run.p.first_row(key, [&](Statement& r) { notes.push_back({r.s(1), r.i(2), DateTime(), true}); });
+  }
+  run.notes_awaiting.erase(w);
+  work.insert(work.begin(), notes.begin(), notes.end());
+}
+
 // The confirmation loop over the pass's documents. A document that meets a
 // row another connection holds waits for it only BREVANT_LOCK_TRY_SECONDS
 // (its look): it is rolled back, left queued and the pass goes on; the
@@ -923,6 +961,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
       if (awaited.first.empty()) continue;
       waiting[awaited].push_back(d);
+      run.notes_awaiting[awaited].insert(key_of(d.type, d.number));
       if (in_pass.insert(awaited).second) {
         // An invoice no scan of this pass reaches is taken now, by its
         // key, and the note right after it.
@@ -943,6 +982,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       work.insert(work.begin(), w->second.begin(), w->second.end());
       waiting.erase(w);
     }
+    take_waiting_notes(run, key_of(d.type, d.number), in_pass, work);
     // Confirmed is confirmed: a line the line writer found there already
     // was said by the confirmation, and the queue row stays 2.
     if (outcome == Outcome::Confirmed && (error == 0 || error == k_error_line_not_written)) {
