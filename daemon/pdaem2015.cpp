@@ -877,6 +877,11 @@ bool column_holds(const Decimal& v, const Bind& bind) {
   return kept_as(v, bind).abs() < limit;
 }
 
+// A line's value that its column can't hold, as a refusal's reason.
+std::string past_its_column(const QueueLine& l, const char* what, const Decimal& value, const char* column) {
+  return "linea " + std::to_string(l.number) + ", " + what + " " + value.to_string() + " no cabe en " + column;
+}
+
 // The first amount of a document's lines that its back-office column
 // can't hold, as a refusal's reason ("" when every one fits): each
 // processed line's quantity, price and amount (its DOCULI row's), then the
@@ -899,8 +904,16 @@ std::string amount_past_its_column(const std::vector<QueueLine>& lines) {
                   {"importe", a.net.round_cents(), k_document_line.net, "DocuNetoLi"}};
     for (const auto& v : values)
       if (!column_holds(v.value, line_bind(v.parm)))
-        return "linea " + std::to_string(l.number) + ", " + v.what + " " + v.value.to_string() + " no cabe en " +
-               v.column;
+        return past_its_column(l, v.what, v.value, v.column);
+    // A line that moves stock keeps its quantity at three decimals (its
+    // DOCULI row's LogCantida, the movement's and the depot's stock) and
+    // its unit value at four (the movement's StkMPrec).
+    if (is_product_kind(l.kind) && !l.quantity.is_zero()) {
+      if (!column_holds(l.quantity, b_dec(11, 3))) return past_its_column(l, "cantidad", l.quantity, "LogCantida");
+      const Decimal unit_value = a.net.round_cents() / l.quantity;
+      if (!column_holds(unit_value, b_dec(13, 4)))
+        return past_its_column(l, "valor unitario", unit_value.round_price(), "StkMPrec");
+    }
     net += a.net.round_cents();
     vat += a.vat;
   }
