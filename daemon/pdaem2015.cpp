@@ -133,18 +133,22 @@ const StatementDef P074314 = {"P074314", "UPDATE KVENTA SET kvenstatus = ? WHERE
 // What the books of an invoice or credit note need before they are written:
 // a known currency and customer, a product and a tax rate on every product
 // line. One row per kind, in that order, with the document's count of faults
-// of that kind (0 when none); the four counts in one round trip.
+// of that kind (0 when none); the four counts in one round trip. The lines'
+// counts are read first: the queue row is locked already, so the lines are
+// what another session may hold here (LOCK TABLE KVENTA1), and the table a
+// read is held on is named as the first it reads.
 const StatementDef P074315 = {
     "P074315",
-    "SELECT 1, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
-    "(K.kvenmoneda IS NULL OR NOT EXISTS (SELECT 1 FROM MONEDA M WHERE M.Cod_moneda = K.kvenmoneda)) "
-    "UNION ALL SELECT 2, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
-    "(K.Nro_deudor IS NULL OR NOT EXISTS (SELECT 1 FROM DEUDOR D WHERE D.Nro_deudor = K.Nro_deudor)) "
-    "UNION ALL SELECT 3, COUNT(*) FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 ON T1.Cod_prod = T2.Cod_prod "
+    "SELECT 3, COUNT(*) FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 ON T1.Cod_prod = T2.Cod_prod "
     "WHERE T1.kventip = ? AND T1.kvennro = ? AND T1.kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " "
     "AND T2.Cod_prod IS NULL "
     "UNION ALL SELECT 4, COUNT(*) FROM KVENTA1 WHERE kventip = ? AND kvennro = ? AND "
-    "kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " AND kPor_iva IS NULL ORDER BY 1",
+    "kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " AND kPor_iva IS NULL "
+    "UNION ALL SELECT 1, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
+    "(K.kvenmoneda IS NULL OR NOT EXISTS (SELECT 1 FROM MONEDA M WHERE M.Cod_moneda = K.kvenmoneda)) "
+    "UNION ALL SELECT 2, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
+    "(K.Nro_deudor IS NULL OR NOT EXISTS (SELECT 1 FROM DEUDOR D WHERE D.Nro_deudor = K.Nro_deudor)) "
+    "ORDER BY 1",
     {b_short(1), b_long(9)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     4};

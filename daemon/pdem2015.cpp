@@ -315,17 +315,22 @@ std::set<std::string>& steps_held() {
 }
 }  // namespace
 
-bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault) {
+namespace {
+// outside_document() for one part of a step said as `step`: each part is
+// held, and let go, on its own, so a step whose first part goes through
+// and whose next is held at every pass is said once while it stays so.
+bool outside_document_part(const std::string& part, const std::string& step, const std::function<void()>& work,
+                           OnFault on_fault = OnFault::Stop) {
   try {
     FaultScope scope(FaultScope::Document);
     work();
-    steps_held().erase(step);
+    steps_held().erase(part);
     return true;
   } catch (const DataUnitError& e) {
     if (e.fault == DataFault::Connection) throw;
     qv_rollback();
     if (e.fault == DataFault::Lock) {
-      if (steps_held().insert(step).second)
+      if (steps_held().insert(part).second)
         qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
       return false;
     }
@@ -333,12 +338,17 @@ bool outside_document(const std::string& step, const std::function<void()>& work
     // disk, the file-size limit, a read-only database) meets every step
     // after it, and stops the daemon as it does in a document.
     if (on_fault == OnFault::Say && e.fault == DataFault::Data) {
-      if (steps_held().insert(step).second) qv_msgw("El paso " + step + " no se pudo hacer (" + fault_text(e) + ")");
+      if (steps_held().insert(part).second) qv_msgw("El paso " + step + " no se pudo hacer (" + fault_text(e) + ")");
       return false;
     }
     qv_csabn("El demonio se detiene " + step + " (" + fault_text(e) + ")",
              e.fault == DataFault::Server ? k_exit_server : k_exit_fatal);
   }
+}
+}  // namespace
+
+bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault) {
+  return outside_document_part(step, step, work, on_fault);
 }
 
 bool connect_at_start() {
@@ -452,7 +462,7 @@ bool watch_daemons(Run& run, const DateTime& pass_start, std::string& doing) {
   doing = "al vigilar los demonios (latido y atrasos)";
   // The rows' read is a step as the heartbeat is: the users' table locked
   // whole (LOCK TABLE USUARI) leaves the watch for the next pass.
-  if (!outside_document(doing, [&] {
+  if (!outside_document_part(doing + ": lectura", doing, [&] {
         Statement watch = run.p.statement(P08492);
         run.p.for_each(watch, [&](Statement& r) {
           const int user = static_cast<int>(r.i(1));
