@@ -1010,6 +1010,15 @@ class DocumentConfirmation {
   // document lines; false when a line or a credited invoice refuses it (or
   // the note awaits its invoice).
   bool post_lines();
+  // Its steps: the lines read, refused when one can't be written, the
+  // credited invoices checked, the accounts of each line, each line
+  // posted, the lines written.
+  void read_lines(std::vector<QueueLine>& queue_lines, std::vector<StockKey>& stock_keys);
+  bool lines_fit(const std::vector<QueueLine>& queue_lines);
+  bool invoices_allow(const std::vector<QueueLine>& queue_lines, AccountChain& chain);
+  void account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain);
+  void post_line(const QueueLine& l);
+  void write_lines();
   // The document's row with its pending amount, balance and entry, or the
   // note of a rounding.
   void write_document();
@@ -1184,68 +1193,13 @@ bool DocumentConfirmation::checks() {
 
 bool DocumentConfirmation::post_lines() {
   qv_msgw("Qor Confirmando Comprobante  " + doc_type + " " + qv_rjust(doc_number, 7));
-  // The lines are read first: the stock fold locks the rows their
-  // postings move before the first of them.
   std::vector<QueueLine> queue_lines;
   std::vector<StockKey> stock_keys;
-  {
-    Statement lines = p.statement(P07439);
-    lines.set(1, doc_type).set(2, doc_number);
-    p.for_each(lines, [&](Statement& l) {
-      const QueueLine& line = queue_lines.emplace_back(read_queue_line(l));
-      if (is_product_kind(line.kind) && !line.quantity.is_zero())
-        stock_keys.push_back({static_cast<long>(line.product.to_integer()), depot});
-      return Row::Next;
-    });
-  }
-  for (const QueueLine& l : queue_lines)
-    if (!qv_valid_utf8(l.kind) || !qv_valid_utf8(l.affected_type)) {
-      refuse_malformed(qv_valid_utf8(l.kind) ? "kvenasotip" : "kvenflag", error);
-      return false;
-    }
-  // An amount no column can hold is refused where it enters, as the
-  // database would refuse it written.
-  if (const std::string wide = amount_past_its_column(queue_lines); !wide.empty()) {
-    qv_refuse_unit(k_error_refused_value, wide);
-    error = k_error_refused_value;
-    return false;
-  }
+  read_lines(queue_lines, stock_keys);
+  if (!lines_fit(queue_lines)) return false;
   AccountChain chain(doc_type, q.currency, q.customer, doc_date);
-  if (credit_note) {
-    credited = credited_invoices(queue_lines);
-    // Nothing of a credit note is written before its invoices allow it.
-    std::string reason;
-    std::pair<std::string, long> awaited;
-    const long check = check_credited_invoices(p, queue_lines, reason, awaited, credited_so_far, chain);
-    if (check == k_awaits_invoice) {
-      if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument(awaited.first, awaited.second, reason);
-      error = k_awaits_invoice;
-      return false;
-    }
-    if (check != 0) {
-      qv_refuse_unit(check, reason);
-      error = check;
-      return false;
-    }
-  }
-  // The accounts of its lines, in their order, as its entry posts them: a
-  // note's line that credits an invoice's line on that line's accounts, the
-  // lines after it going on from there.
-  {
-    chain.carry(Decimal());
-    long doc_line = 0;
-    for (QueueLine& l : queue_lines) {
-      if (!is_processed_kind(l.kind)) continue;
-      ++doc_line;
-      chain.next(l);
-      if (!(credit_note && credits_invoice(l))) continue;
-      RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
-      if (books.take(l)) {
-        booked.accounts[doc_line] = l.sales_account;
-        chain.carry(l.sales_account);
-      }
-    }
-  }
+  if (credit_note && !invoices_allow(queue_lines, chain)) return false;
+  account_lines(queue_lines, chain);
   // What the document books of its own (every line of an invoice, a note's
   // lines that credit no invoice).
   {
@@ -1258,94 +1212,172 @@ bool DocumentConfirmation::post_lines() {
   // The lines' stock postings, instalments and document lines are
   // written together as the lines end.
   unit.lock_stock(stock_keys);
-  for (const QueueLine& l : queue_lines) {
-    const std::string& kind = l.kind;
-    if (!is_processed_kind(kind)) continue;
-    const bool direct = is_direct_kind(kind);
+  for (const QueueLine& l : queue_lines)
+    if (is_processed_kind(l.kind)) post_line(l);
+  write_lines();
+  return true;
+}
 
-    const Decimal quantity = l.quantity, price = l.price;
-    const Decimal product = l.product;
-    const long profile = l.profile;
-    // The line's net and VAT at cents, as its document books them.
-    RunningBooks& books = credit_note && credits_invoice(l)
-                              ? credited_so_far[key_of(l.affected_type, l.affected_number)]
-                              : own_books;
-    const Decimal customer_before = books.total_at;
-    const LineBooked line_booked = books.next(l);
-    const Decimal net = line_booked.net, vat = line_booked.vat;
-    if (!customer_parts.count(&books)) customer_parts[&books] = {customer_before, Decimal()};
-    customer_parts[&books].amount += net + vat;
-    if (!direct) {
-      auto& rate_part = rate_parts[&books];
-      const VatKey key = vat_key(vat_group(l));
-      if (!rate_part.count(key)) rate_part[key] = {line_booked.vat_before, Decimal()};
-      rate_part[key].amount += vat;
+// The lines are read first: the stock fold locks the rows their postings
+// move before the first of them.
+void DocumentConfirmation::read_lines(std::vector<QueueLine>& queue_lines, std::vector<StockKey>& stock_keys) {
+  Statement lines = p.statement(P07439);
+  lines.set(1, doc_type).set(2, doc_number);
+  p.for_each(lines, [&](Statement& l) {
+    const QueueLine& line = queue_lines.emplace_back(read_queue_line(l));
+    if (is_product_kind(line.kind) && !line.quantity.is_zero())
+      stock_keys.push_back({static_cast<long>(line.product.to_integer()), depot});
+    return Row::Next;
+  });
+}
+
+// A line's text that is not well-formed, or an amount no column can hold,
+// refuses the document where it enters, as the database would refuse it
+// written.
+bool DocumentConfirmation::lines_fit(const std::vector<QueueLine>& queue_lines) {
+  for (const QueueLine& l : queue_lines)
+    if (!qv_valid_utf8(l.kind) || !qv_valid_utf8(l.affected_type)) {
+      refuse_malformed(qv_valid_utf8(l.kind) ? "kvenasotip" : "kvenflag", error);
+      return false;
     }
-    const std::string priority = fit_width(l.priority, 1);
-
-    std::string payment_class = " ";
-    pgetclase(profile, payment_class);
-    const long doc_line = ++line_count;
-    booked.lines[doc_line] = {line_booked.net_before, net};
-    std::string instalment_class = priority + " " + fit_width(payment_class, 1);
-
-    Decimal amount;
-    Decimal down_payment;
-    if (direct) {
-      amount = net;
-      unit.add_direct_line([&](BulkRows& ins) {
-        document_line_values(
-            ins, {.type = doc_type, .number = doc_number, .line = doc_line, .product = product, .depot = depot,
-                  .quantity = quantity, .net = amount, .price = price, .order = profile, .doctor = l.doctor,
-                  .waiter = l.waiter, .table = l.table, .date = doc_date, .seller = l.usual, .list = l.list,
-                  .indicator = price > Decimal() ? 6L : 7L, .criterion = criterion});
-      });
-      net_total += amount;
-      if (credit_note) {
-        affected_type = l.affected_type;
-        affected_number = l.affected_number;
-      } else {
-        affected_type = std::string(7, ' ');
-        affected_number = 0;
-      }
-    } else {
-      if (!quantity.is_zero()) {
-        Decimal cost_mn, cost_mo, cost_us;
-        pstock2015(doc_line, "VEN", criterion, static_cast<long>(product.to_integer()), net / quantity,
-                   q.currency, doc_date, depot, credit_note ? quantity : -quantity, 0, doc_type, doc_number,
-                   q.customer, cost_mn, cost_mo, cost_us, unit.stock());
-        stock_moved = true;
-      }
-      unit.add_line(doc_type, doc_number,
-                    {.product = product, .quantity = quantity, .price = price, .bonus = l.bonus,
-                     .discount = l.discount, .surcharge = l.surcharge, .vat_rate = l.vat_rate,
-                     .paid_at_till = l.paid_at_till, .term = profile, .usual = l.usual, .list = l.list,
-                     .table = l.table, .waiter = l.waiter, .doctor = l.doctor, .net = net},
-                    l.number, doc_line, depot, doc_date, error);
-      net_total += net;
-      vat_total += vat;
-      if (credit_note) {
-        affected_type = l.affected_type;
-        affected_number = l.affected_number;
-        comment = fit_width("Anulación de Venta " + affected_type + qv_rjust(affected_number, 8) + " (" +
-                                fit_width(sale_type, 7) + qv_rjust(sale_number, 8) + ")",
-                            60);
-      } else {
-        affected_type = std::string(7, ' ');
-        affected_number = 0;
-      }
-      amount = net + vat;
-      down_payment = l.paid_at_till.abs();
-    }
-    // What the line pays or plans: what it books, at cents.
-    if (!plans_due_dates(kind)) continue;
-    Decimal planned = next_cents(planned_exact, planned_cents, amount);
-    pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
-             down_payment, Decimal(), q.customer, unit.instalments());
+  if (const std::string wide = amount_past_its_column(queue_lines); !wide.empty()) {
+    qv_refuse_unit(k_error_refused_value, wide);
+    error = k_error_refused_value;
+    return false;
   }
-  // The lines and their instalments are written before the document's
-  // rows read them; the stock and the entry go in with the rest at the
-  // unit's commit.
+  return true;
+}
+
+// Nothing of a credit note is written before its invoices allow it: false
+// when it awaits one (thrown in the daemon's cycle) or one refuses it.
+bool DocumentConfirmation::invoices_allow(const std::vector<QueueLine>& queue_lines, AccountChain& chain) {
+  credited = credited_invoices(queue_lines);
+  std::string reason;
+  std::pair<std::string, long> awaited;
+  const long check = check_credited_invoices(p, queue_lines, reason, awaited, credited_so_far, chain);
+  if (check == k_awaits_invoice) {
+    if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument(awaited.first, awaited.second, reason);
+    error = k_awaits_invoice;
+    return false;
+  }
+  if (check != 0) {
+    qv_refuse_unit(check, reason);
+    error = check;
+    return false;
+  }
+  return true;
+}
+
+// The accounts of the lines, in their order, as the entry posts them: a
+// note's line that returns an invoice's line on that line's accounts, the
+// lines after it going on from there.
+void DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain) {
+  chain.carry(Decimal());
+  long doc_line = 0;
+  for (QueueLine& l : queue_lines) {
+    if (!is_processed_kind(l.kind)) continue;
+    ++doc_line;
+    chain.next(l);
+    if (!(credit_note && credits_invoice(l))) continue;
+    RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
+    if (books.take(l)) {
+      booked.accounts[doc_line] = l.sales_account;
+      chain.carry(l.sales_account);
+    }
+  }
+}
+
+// One line: what it books at cents, its stock posting, its document line
+// and what it plans or pays on the due dates.
+void DocumentConfirmation::post_line(const QueueLine& l) {
+  const std::string& kind = l.kind;
+  const bool direct = is_direct_kind(kind);
+
+  const Decimal quantity = l.quantity, price = l.price;
+  const Decimal product = l.product;
+  const long profile = l.profile;
+  // The line's net and VAT at cents, as its document books them.
+  RunningBooks& books = credit_note && credits_invoice(l)
+                            ? credited_so_far[key_of(l.affected_type, l.affected_number)]
+                            : own_books;
+  const Decimal customer_before = books.total_at;
+  const LineBooked line_booked = books.next(l);
+  const Decimal net = line_booked.net, vat = line_booked.vat;
+  if (!customer_parts.count(&books)) customer_parts[&books] = {customer_before, Decimal()};
+  customer_parts[&books].amount += net + vat;
+  if (!direct) {
+    auto& rate_part = rate_parts[&books];
+    const VatKey key = vat_key(vat_group(l));
+    if (!rate_part.count(key)) rate_part[key] = {line_booked.vat_before, Decimal()};
+    rate_part[key].amount += vat;
+  }
+  const std::string priority = fit_width(l.priority, 1);
+
+  std::string payment_class = " ";
+  pgetclase(profile, payment_class);
+  const long doc_line = ++line_count;
+  booked.lines[doc_line] = {line_booked.net_before, net};
+  std::string instalment_class = priority + " " + fit_width(payment_class, 1);
+
+  Decimal amount;
+  Decimal down_payment;
+  if (direct) {
+    amount = net;
+    unit.add_direct_line([&](BulkRows& ins) {
+      document_line_values(
+          ins, {.type = doc_type, .number = doc_number, .line = doc_line, .product = product, .depot = depot,
+                .quantity = quantity, .net = amount, .price = price, .order = profile, .doctor = l.doctor,
+                .waiter = l.waiter, .table = l.table, .date = doc_date, .seller = l.usual, .list = l.list,
+                .indicator = price > Decimal() ? 6L : 7L, .criterion = criterion});
+    });
+    net_total += amount;
+    if (credit_note) {
+      affected_type = l.affected_type;
+      affected_number = l.affected_number;
+    } else {
+      affected_type = std::string(7, ' ');
+      affected_number = 0;
+    }
+  } else {
+    if (!quantity.is_zero()) {
+      Decimal cost_mn, cost_mo, cost_us;
+      pstock2015(doc_line, "VEN", criterion, static_cast<long>(product.to_integer()), net / quantity,
+                 q.currency, doc_date, depot, credit_note ? quantity : -quantity, 0, doc_type, doc_number,
+                 q.customer, cost_mn, cost_mo, cost_us, unit.stock());
+      stock_moved = true;
+    }
+    unit.add_line(doc_type, doc_number,
+                  {.product = product, .quantity = quantity, .price = price, .bonus = l.bonus,
+                   .discount = l.discount, .surcharge = l.surcharge, .vat_rate = l.vat_rate,
+                   .paid_at_till = l.paid_at_till, .term = profile, .usual = l.usual, .list = l.list,
+                   .table = l.table, .waiter = l.waiter, .doctor = l.doctor, .net = net},
+                  l.number, doc_line, depot, doc_date, error);
+    net_total += net;
+    vat_total += vat;
+    if (credit_note) {
+      affected_type = l.affected_type;
+      affected_number = l.affected_number;
+      comment = fit_width("Anulación de Venta " + affected_type + qv_rjust(affected_number, 8) + " (" +
+                              fit_width(sale_type, 7) + qv_rjust(sale_number, 8) + ")",
+                          60);
+    } else {
+      affected_type = std::string(7, ' ');
+      affected_number = 0;
+    }
+    amount = net + vat;
+    down_payment = l.paid_at_till.abs();
+  }
+  // What the line pays or plans: what it books, at cents.
+  if (!plans_due_dates(kind)) return;
+  Decimal planned = next_cents(planned_exact, planned_cents, amount);
+  pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
+           down_payment, Decimal(), q.customer, unit.instalments());
+}
+
+// The lines and their instalments are written before the document's rows
+// read them; the stock and the entry go in with the rest at the unit's
+// commit.
+void DocumentConfirmation::write_lines() {
   if (!unit.write_lines()) error = k_error_line_not_written;
   if (error == k_error_line_not_written) {
     // Not a refusal: the document is confirmed with the line that was
@@ -1355,7 +1387,6 @@ bool DocumentConfirmation::post_lines() {
     qv_msgw(said);
     paudit(static_cast<int>(session_user), said);
   }
-  return true;
 }
 
 void DocumentConfirmation::close_booked() {
