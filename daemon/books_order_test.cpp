@@ -43,6 +43,14 @@ class StopsAtFirstPause : public ScriptedOperator {
   }
 };
 
+// An operator who stops the daemon at its next wait once `done` is set.
+class StopsWhenDone : public ScriptedOperator {
+ public:
+  using ScriptedOperator::ScriptedOperator;
+  bool done = false;
+  int poll_key(double seconds) override { return done ? k_key_stop : ScriptedOperator::poll_key(seconds); }
+};
+
 class Books : public ConfirmDb {
  protected:
   void SetUp() override {
@@ -174,6 +182,29 @@ class Books : public ConfirmDb {
     std::string mode = "FUGAZ";
     Date day;
     pdem2015(mode, day, steps);
+  }
+  // A continuous run whose passes come an hour apart: `at_pass` is called
+  // as each begins, with its number, and `stop_after` after each
+  // document's confirmation; the operator stops the daemon at its next
+  // wait once that gives true (or after 20 passes). Gives how many passes
+  // ran.
+  int hourly_passes(StopsWhenDone& op, const std::function<void(int)>& at_pass,
+                    const std::function<bool(const std::string&, long)>& stop_after) {
+    int passes = 0;
+    CycleSteps steps;
+    steps.confirm = [&](const std::string& type, long number, long& error) {
+      pdaem2015(type, number, error, writes_);
+      op.done = stop_after(qv_rtrim(type), number);
+    };
+    steps.on_pass = [&](const DateTime&) {
+      if (++passes > 1) clock_->advance(3600);
+      at_pass(passes);
+      if (passes > 20) op.done = true;  // never for ever
+    };
+    std::string mode = "CONTINUO";
+    Date day;
+    pdem2015(mode, day, steps);
+    return passes;
   }
   // Debits less credits on each account a sales entry posts on (customer,
   // VAT, sales), in national currency, the account's own currency and
@@ -1621,6 +1652,35 @@ TEST_P(Books, NoteReturnsTheInvoiceLineItCredits) {
   }
 }
 
+// The invoice line a note returns goes back on the accounts the invoice's
+// entry worked out, for the invoice's customer: a line of no list after
+// another line sells on the best scored list, the customer's, and a note of
+// another customer, whose list books yerba elsewhere, takes it back where
+// the invoice booked it.
+TEST_P(Books, NoteReturnsTheLineOnTheAccountsWorkedOutForItsInvoice) {
+  BOOKS_ACCOUNT(4102, "VENTAS MAYORISTA");
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1001, 1, 1, 4102, 100)");
+  exec("INSERT INTO DEUDOR (Nro_deudor, Nom_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li, DeudCapInt, "
+       "Cod_imputa, Cod_lista, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo) SELECT 501, Nom_deudor, 0, DeudWindow, "
+       "DeudWindMN, Deu_ult_li, DeudCapInt, Cod_imputa, 2, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo FROM DEUDOR "
+       "WHERE Nro_deudor = " + std::to_string(k_sample_customer));
+  head("FC", 9101, "09:00:00");
+  line("FC", 9101, 1, 1002, "1", "20", "10");
+  line("FC", 9101, 2, 1001, "1", "100", "22", k_sample_cash_profile, 0, "0", "V", "0", "0", "0", 0);
+  ASSERT_EQ(confirm("FC", 9101), 0);
+  EXPECT_EQ(posted_on(4101, "FC", 9101), "-120");
+  head("NC", 9201, "09:01:00", 1, 501);
+  line("NC", 9201, 1, 1001, "1", "100", "22", k_sample_cash_profile, 9101, "0", "V", "0", "0", "0", 0);
+  ASSERT_EQ(confirm("NC", 9201), 0);
+  const std::string note = fit_width("NC", 7) + " " + qv_rjust(9201, 7) + " " + qv_rjust(501, 6);
+  EXPECT_EQ(rows("SELECT Cod_imputa, ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) "
+                 "FROM LINAST WHERE Asto_compr = '" + note + "' AND Cod_imputa IN (4101, 4102) GROUP BY Cod_imputa",
+                 "dd"),
+            (Rows{{"4101", "100"}}));
+}
+
 // Two tax codes at one rate on two VAT accounts (yerba's code 1 on 2101,
 // a second 22 % code on 2103 for product 1003): each account takes the VAT
 // of its own base, rounded once, in the invoice and in its notes alike, so
@@ -1789,32 +1849,18 @@ TEST_P(Books, SaleWaitingForItsRateBeyondTheLookBackIsConfirmedWhenItComes) {
   // Each pass an hour after the one before; the rate comes with the
   // twelfth, and the operator stops the daemon at the rest after the sale
   // is confirmed.
-  class Passes : public ScriptedOperator {
-   public:
-    using ScriptedOperator::ScriptedOperator;
-    bool done = false;
-    int poll_key(double seconds) override { return done ? k_key_stop : ScriptedOperator::poll_key(seconds); }
-  };
-  auto said = std::make_shared<Passes>(clock_);
+  auto said = std::make_shared<StopsWhenDone>(clock_);
   OperatorScope scope(said, clock_);
   head("FC", 9101, "09:00:00", 3);
   line("FC", 9101, 1, 1002, "1", "10", "10");
-  int passes = 0;
-  CycleSteps steps;
-  steps.confirm = [&](const std::string& type, long number, long& error) {
-    pdaem2015(type, number, error, writes_);
-    said->done = queue_status("FC", 9101) == 2;
-  };
-  steps.on_pass = [&](const DateTime&) {
-    if (++passes > 1) clock_->advance(3600);
-    if (passes == 12)
-      exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
-           "VALUES (3, '2026-03-10', 44, 0, 0)");
-    if (passes > 20) said->done = true;  // never for ever
-  };
-  std::string mode = "CONTINUO";
-  Date day;
-  pdem2015(mode, day, steps);
+  const int passes = hourly_passes(
+      *said,
+      [&](int pass) {
+        if (pass == 12)
+          exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+               "VALUES (3, '2026-03-10', 44, 0, 0)");
+      },
+      [&](const std::string&, long) { return queue_status("FC", 9101) == 2; });
   EXPECT_EQ(queue_status("FC", 9101), 2);
   EXPECT_EQ(passes, 12);
   const auto& lines = said->statuses();
@@ -1836,13 +1882,7 @@ TEST_P(Books, SaleWaitingForItsRateBeyondTheLookBackIsConfirmedWhenItComes) {
 // comes takes the note by its key right after it, once, and neither is
 // ever counted as left to a one-shot run.
 TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
-  class Passes : public ScriptedOperator {
-   public:
-    using ScriptedOperator::ScriptedOperator;
-    bool done = false;
-    int poll_key(double seconds) override { return done ? k_key_stop : ScriptedOperator::poll_key(seconds); }
-  };
-  auto said = std::make_shared<Passes>(clock_);
+  auto said = std::make_shared<StopsWhenDone>(clock_);
   OperatorScope scope(said, clock_);
   // The dollar has a rate for the note's day, none for the invoice's.
   exec("DELETE FROM COTIZA");
@@ -1855,24 +1895,18 @@ TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
   head("NC", 9201, "09:01:00");
   exec("UPDATE KVENTA SET ksescod = 'S20260311420' WHERE kventip = 'NC     ' AND kvennro = 9201");
   line("NC", 9201, 1, 1002, "1", "10", "10", k_sample_cash_profile, 9101);
-  int passes = 0;
   std::vector<std::string> order;
-  CycleSteps steps;
-  steps.confirm = [&](const std::string& type, long number, long& error) {
-    order.push_back(qv_rtrim(type) + std::to_string(number));
-    pdaem2015(type, number, error, writes_);
-    said->done = queue_status("NC", 9201) == 2;
-  };
-  steps.on_pass = [&](const DateTime&) {
-    if (++passes > 1) clock_->advance(3600);
-    if (passes == 12)
-      exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
-           "VALUES (2, '2026-03-10', 40, 1, 0)");
-    if (passes > 20) said->done = true;  // never for ever
-  };
-  std::string mode = "CONTINUO";
-  Date day;
-  pdem2015(mode, day, steps);
+  const int passes = hourly_passes(
+      *said,
+      [&](int pass) {
+        if (pass == 12)
+          exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+               "VALUES (2, '2026-03-10', 40, 1, 0)");
+      },
+      [&](const std::string& type, long number) {
+        order.push_back(type + std::to_string(number));
+        return queue_status("NC", 9201) == 2;
+      });
   EXPECT_EQ(queue_status("FC", 9101), 2);
   EXPECT_EQ(queue_status("NC", 9201), 2);
   EXPECT_EQ(passes, 12);
