@@ -547,10 +547,11 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
       k = still ? std::next(k) : run.awaiting_rate.erase(k);
     }
     pending.insert(pending.begin(), by_key.begin(), by_key.end());
-    // The notes that wait for an invoice this run holds back are its own as
-    // that invoice is: not a one-shot run's to take, while pending.
+    // The notes that wait for an invoice this run holds back for its rate
+    // are its own as that invoice is: not a one-shot run's to take, while
+    // pending.
     for (auto& [invoice, notes] : run.notes_awaiting) {
-      const bool held_back = run.awaiting_rate.count(invoice) || run.held.count(invoice);
+      const bool held_back = run.awaiting_rate.count(invoice) > 0;
       for (auto n = notes.begin(); n != notes.end();) {
         bool still = false;
         Statement key = run.p.statement(P08496);
