@@ -1126,6 +1126,59 @@ TEST(SQLitePaths, AFileSizeLimitIsAWriteThatFailed) {
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION"}) unsetenv(v);
 }
 
+// Two schema commands started at once on one new SQLite file: one makes the
+// database; the other finds it being made and leaves it to that one (3, in
+// its own words), or, the first done, finds every table there. The database
+// said made is there with every table, never removed by the other.
+// Repeated: the two meet at another moment each time.
+TEST(SQLitePaths, TwoCreatesAtOnceLeaveTheDatabaseOneMade) {
+  const std::filesystem::path dir = scratch("two_creates");
+  std::filesystem::create_directories(dir);
+  const std::string shop = (dir / "shop.db").string();
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + shop + ";").c_str(), 1);
+  const std::string both = "\"$0\" create >one 2>&1 & a=$!; \"$0\" create >two 2>&1 & b=$!; "
+                           "wait $a; echo $? >one.code; wait $b; echo $? >two.code";
+  auto text = [&](const std::string& name) {
+    std::ifstream f(dir / name);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    for (const char* ext : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(shop + ext);
+    ASSERT_EQ(run_in(dir, "/bin/sh", {"-c", both, BREVANT_DB}).code, 0);
+    long tables = -1;
+    int makers = 0;
+    for (const std::string who : {"one", "two"}) {
+      const std::string said = text(who);
+      const int code = std::atoi(text(who + ".code").c_str());
+      EXPECT_EQ(said.find("it is removed"), std::string::npos) << said;
+      const size_t counted = said.find(" tables created, 0 already there");
+      if (code == 0 && counted != std::string::npos) {
+        ++makers;
+        tables = std::atol(said.substr(said.rfind('\n', counted) + 1).c_str());
+      } else if (code == 0) {
+        EXPECT_NE(said.find("0 tables created, "), std::string::npos) << said;
+      } else {
+        EXPECT_EQ(code, k_exit_refused) << said;
+        EXPECT_NE(said.find("is being made by another command (another brevant-db create)"), std::string::npos)
+            << said;
+      }
+    }
+    EXPECT_EQ(makers, 1);
+    ASSERT_TRUE(std::filesystem::is_regular_file(shop));
+    brevant::testing::RawConnection c("Driver=SQLite3;Database=" + shop + ";", "", true);
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"),
+              std::to_string(tables));
+  }
+  // Nothing but the database and the commands' own outputs is left.
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".brevant-db-"), std::string::npos) << e.path();
+  std::filesystem::remove_all(dir);
+  unsetenv("BREVANT_CONNECT");
+}
+
 // A data source of odbc.ini naming a mistyped SQLite path: no program but
 // the schema command makes the file.
 TEST(SQLitePaths, DataSourceWithAMistypedPathMakesNoFile) {
