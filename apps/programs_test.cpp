@@ -1416,6 +1416,56 @@ TEST(ConnectRefused, ASettingToMendStopsEveryProgramAtOnce) {
   std::filesystem::remove(services);
 }
 
+// What the driver manager answers about the connection setting itself is a
+// setting to mend, never a server to wait for: every program stops at once
+// with 8 naming the setting, and never its password. BREVANT_CONNECT is a
+// connection string whatever its length: one without "=" (a path given for
+// a string, of 40 characters, which the driver manager would answer as a
+// syntax error, or of 24, as a data source not found) is refused as the
+// program reads it; a data source name past the driver manager's 32
+// characters (BREVANT_DSN, or DSN in a string) is said with its length.
+TEST(ConnectRefused, WhatTheDriverManagerCantReadEndsWith8AtOnce) {
+  const std::string secret = "Caja-7-secreta";
+  const std::string long_dsn = "tienda_central_norte_sin_odbc_ini_";  // 34 characters, in no odbc.ini
+  struct Case {
+    std::string connect, dsn;
+    const char* said;
+  } cases[] = {
+      {"/var/lib/brevant/tienda-central-norte.db", "",
+       "La cadena de conexión de BREVANT_CONNECT no puede usarse como está (la parte que sigue a 0 atributos no es "
+       "CLAVE=valor (no tiene \"=\"))"},
+      {"/srv/brevant/tienda-1.db", "", "La cadena de conexión de BREVANT_CONNECT no puede usarse como está"},
+      {"", long_dsn,
+       "El nombre del origen de datos tienda_central_norte_sin_odbc_ini_ que da BREVANT_DSN tiene 34 caracteres, "
+       "más de los 32 que admite el administrador de controladores [IM012]: revise BREVANT_DSN"},
+      {"DSN=" + long_dsn + ";PWD={" + secret + "}", "",
+       "no puede usar la cadena de conexión de BREVANT_CONNECT como está [IM012] (su DSN tiene 34 caracteres, más "
+       "de los 32 que admite): revise DSN en BREVANT_CONNECT"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_PWD", secret.c_str(), 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "5", 1);  // a wait ends 1, not 8
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect + c.dsn);
+    if (c.connect.empty()) unsetenv("BREVANT_CONNECT");
+    else setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+    setenv("BREVANT_DSN", c.dsn.c_str(), 1);
+    for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                        {BREVANT_DB, "sample"}, {BREVANT_DB, "create"}, {BREVANT_REFUND, "FC 1"}}) {
+      SCOPED_TRACE(std::string(program) + " " + args);
+      const auto began = std::chrono::steady_clock::now();
+      Outcome r = run(program, args);
+      EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4)) << r.output;
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("Sin conexión al servidor"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find(secret), std::string::npos) << r.output;
+    }
+  }
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_PWD", "BREVANT_RECONNECT_SECONDS", "DAEMON"})
+    unsetenv(v);
+}
+
 // A connection setting that can only be a mistake ends every program with 8
 // before any connection, naming the setting and its value (never the
 // password), and creates nothing: not the schema command either, which

@@ -1033,6 +1033,15 @@ Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttri
   // source names (unixODBC says 01000 "Can't open lib").
   if (e.state == "IM003" || (e.state == "01000" && e.message.find("Can't open lib") != std::string::npos))
     return {"IM003", e.message};
+  // Every other answer of the driver manager itself (the class IM: a data
+  // source name too long for it, a keyword it can't read, a file data
+  // source it can't use …) is about the string or its data source, never
+  // a server that does not answer: its state, and the length of a data
+  // source name past the driver manager's bound.
+  if (e.state.rfind("IM", 0) == 0) {
+    const std::string dsn = data_internal::attribute_value(attributes, "DSN");
+    return {e.state, dsn.size() > SQL_MAX_DSN_LENGTH ? "DSN " + std::to_string(qv_char_count(dsn)) : ""};
+  }
   if (sqlite) return sqlite_refusal(attributes, may_create);
   if (e.state != "08001") return {};
   // psqlODBC says 08001 for a server that is down, a database that does not
