@@ -1489,6 +1489,12 @@ TEST(ConnectRefused, ASettingThatCanOnlyBeAMistakeEndsWith8CreatingNothing) {
       {lite + fresh + ";Timeout=abc", "Timeout=abc no es un número entero"},
       {lite + fresh + ";Timeout=", "Timeout= no es un número entero"},
       {lite + fresh + ";JournalMode=SIDEWAYS", "JournalMode=SIDEWAYS no es un modo de diario de SQLite"},
+      // A database SQLite keeps nowhere: the schema made in it would be gone.
+      {lite + ":memory:", "Database=:memory: es una base de datos que SQLite no guarda en ningún archivo"},
+      {lite + "file::memory:?cache=shared", "Database=file::memory:?cache=shared es una base de datos que SQLite no"},
+      {lite + "file:" + fresh + "?cache=shared&mode=memory", "?cache=shared&mode=memory es una base de datos que"},
+      {lite + "file:%3Amemory%3A", "Database=file:%3Amemory%3A es una base de datos que SQLite no guarda"},
+      {lite + "file:?mode=rwc", "Database=file:?mode=rwc es una base de datos que SQLite no guarda"},
   };
   if (const char* pg = std::getenv("BREVANT_TEST_PG")) {
     // The test server's string with the password given and its Database
