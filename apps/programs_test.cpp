@@ -1050,6 +1050,11 @@ TEST(SQLitePaths, ADatabaseThatCantBeReadIsAFaultOfTheStore) {
       if (program.first != std::string(BREVANT_DB)) {
         EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
       }
+      // The file-size limit met while the catalogue is read is said, as on a write.
+      if (full) {
+        EXPECT_NE(r.output.find("este proceso tiene un límite de tamaño de archivo de 8192 bytes"), std::string::npos)
+            << r.output;
+      }
       if (code == k_exit_server) {
         EXPECT_EQ(r.output.find("no tiene las tablas"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("lacks"), std::string::npos) << r.output;

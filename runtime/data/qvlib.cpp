@@ -310,6 +310,8 @@ bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
   if (!ok) {
     c->error = odbc_diagnostic(SQL_HANDLE_STMT, c->aux);
+    // A read too meets the file-size limit (the -shm it needs can't be made).
+    name_file_size_limit(c);
     const std::string& st = c->error.state;
     if (st.rfind("22", 0) == 0 || st.rfind("23", 0) == 0) {
       c->error.message = "\"" + std::string(sql) + "\" refused [" + st + "]: " + c->error.message;
