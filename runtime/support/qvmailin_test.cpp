@@ -648,6 +648,14 @@ std::string uuencoded(const std::string& bytes) {
   return out + "`\nend\n";
 }
 
+// A message with a text and the attachment f.bin, its content `encoded`
+// as uuencode, as given.
+std::string with_uuencoded(const std::string& subject, const std::string& encoded) {
+  return "From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + subject +
+         "\nContent-Type: multipart/mixed; boundary=\"p1\"\n\n" + mime_part("text/plain", "Adjunto.") +
+         mime_part("application/octet-stream; name=\"f.bin\"", encoded, "x-uuencode") + "--p1--\n";
+}
+
 // A uuencoded part decodes whole or the message is not received: one cut
 // short (no "end", a last line shorter than its length says) or holding a
 // character outside the encoding's alphabet leaves the message on the
@@ -683,11 +691,7 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
       {"Parado", stopped + tail, "tras su última línea"},
   };
   for (const Case& c : cases)
-    send_text("From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + c.subject +
-              "\nContent-Type: multipart/mixed; boundary=\"p1\"\n\n" + mime_part("text/plain", "Adjunto.") +
-              mime_part("application/octet-stream; name=\"f.bin\"",
-                        (c.subject == "Sin begin" ? "" : "begin 644 f.bin\n") + c.body, "x-uuencode") +
-              "--p1--\n");
+    send_text(with_uuencoded(c.subject, (c.subject == "Sin begin" ? "" : "begin 644 f.bin\n") + c.body));
   ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);
@@ -753,11 +757,7 @@ TEST_F(ReceivedMail, AUuencodedLineGivesTheBytesItsLengthSays) {
       {"Sin blancos", cut, true},
       {"Falta un byte", without_last(3) + tail, false},
   };
-  for (const Case& c : cases)
-    send_text("From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + c.subject +
-              "\nContent-Type: multipart/mixed; boundary=\"p1\"\n\n" + mime_part("text/plain", "Adjunto.") +
-              mime_part("application/octet-stream; name=\"f.bin\"", "begin 644 f.bin\n" + c.body, "x-uuencode") +
-              "--p1--\n");
+  for (const Case& c : cases) send_text(with_uuencoded(c.subject, "begin 644 f.bin\n" + c.body));
   ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);
