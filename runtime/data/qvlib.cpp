@@ -1035,12 +1035,16 @@ Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttri
   // source names (unixODBC says 01000 "Can't open lib").
   if (e.state == "IM003" || (e.state == "01000" && e.message.find("Can't open lib") != std::string::npos))
     return {"IM003", e.message};
-  // Every other answer of the driver manager itself (the class IM: a data
-  // source name too long for it, a keyword it can't read, a file data
-  // source it can't use …) is about the string or its data source, never
-  // a server that does not answer: its state, and the length of a data
-  // source name past the driver manager's bound.
-  if (e.state.rfind("IM", 0) == 0) {
+  // The driver manager's other answers about the string or its data source
+  // (no data source or driver named, a data source or driver name too long
+  // for it, a keyword it can't read, a file data source it can't use) are
+  // never a server that does not answer: its state, and the length of a
+  // data source name past its bound. Its answers about the driver's calls
+  // (IM001, IM004 to IM006, IM008, IM009; IM006 a warning that may come
+  // first beside a server's refusal) are not read as such.
+  static const char* const k_about_the_string[] = {"IM007", "IM010", "IM011", "IM012", "IM014", "IM015"};
+  if (std::any_of(std::begin(k_about_the_string), std::end(k_about_the_string),
+                  [&](const char* s) { return e.state == s; })) {
     const std::string dsn = data_internal::attribute_value(attributes, "DSN");
     return {e.state, dsn.size() > SQL_MAX_DSN_LENGTH ? "DSN " + std::to_string(qv_char_count(dsn)) : ""};
   }
