@@ -3,11 +3,13 @@
 //   brevant-db sample   loads a small sample of master data and queued till documents
 //   brevant-db requeue TYPE NUMBER   a refused queued document back in the queue
 //   brevant-db release WORKSTATION   a daemon's registration given back
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +48,8 @@ const std::string k_usage =
     "     store lacks the system's tables (run brevant-db create first)\n"
     "  2  bad arguments or a setting that can't be used\n"
     "  3  release: a daemon runs (it holds the registration, or its heartbeat is less than " +
-    k_watch_minutes + " minutes old)\n"
+    k_watch_minutes + " minutes old); create: another create is making the new SQLite file (it is left to\n"
+    "     that one)\n"
     "  5  a fault of the server or the schema, a database that can't be read (no file of a database, a\n"
     "     full disk); create: a new database that can't be made whole (a full disk, the file-size limit)\n"
     "     is removed\n"
@@ -141,21 +144,90 @@ bool database_file_no_link() {
   return false;
 }
 
-// A database the schema command makes anew and can't finish (a full disk,
-// the process's file-size limit) is removed at its fatal stop, with the
-// files SQLite made beside it: no partial database is left to be taken for
-// one. A database that was there before is left as it was (its tables'
-// creation rolled back).
-void remove_if_unfinished() {
+// The new SQLite file the schema command makes, by itself and exclusively,
+// before the driver opens it, so that the file it may remove is known to be
+// its own: made under a name of its own (O_CREAT|O_EXCL), marked as being
+// made, and then linked to the database's name, which fails when the name
+// is there. The mark is a write lock on the file's first byte, held by the
+// open file description (F_OFD_SETLK) to the command's end: SQLite never
+// locks that byte (its locks lie at 1 GiB) and a daemon's hold (flock)
+// never meets it. The descriptor is never closed: that would let go of
+// SQLite's own locks on the file. A create that finds the name taken as it
+// links its own, or the database marked, has met another create making it:
+// it says so and leaves it. Nothing is made where the connect will refuse
+// the file (no folder, one this user can't write in, one others could
+// replace it in): the driver's refusal says why. 0, or the exit code of
+// that refusal.
+struct MadeFile {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+struct flock being_made_mark() {
+  struct flock mark {};
+  mark.l_type = F_WRLCK;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = 0;
+  mark.l_len = 1;
+  return mark;
+}
+int made_by_another(const std::string& file) {
+  std::fprintf(stderr,
+               "brevant-db: the database %s is being made by another command (another brevant-db create) that "
+               "began just as this one: this create leaves it to that one; once it is done, run brevant-db create "
+               "again to see its tables\n",
+               brevant::qv_visible(file).c_str());
+  return brevant::k_exit_refused;
+}
+int make_database_file(std::optional<MadeFile>& made) {
   const std::string file = sqlite_database_named();
+  if (file.empty() || file.rfind("file:", 0) == 0 || file == ":memory:") return 0;
   struct stat s {};
-  if (file.empty() || file.rfind("file:", 0) == 0 || file == ":memory:" || ::lstat(file.c_str(), &s) == 0) return;
-  brevant::set_fatal_handler([file](const std::string&) {
-    bool made = false;
-    for (const char* ext : {"", "-wal", "-shm", "-journal"}) made = ::unlink((file + ext).c_str()) == 0 || made;
-    if (made)
+  if (::lstat(file.c_str(), &s) == 0) {
+    if (!S_ISREG(s.st_mode)) return 0;
+    // Asked without taking a lock; closed before the driver opens the file,
+    // so no lock of SQLite's is lost.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct flock mark = being_made_mark();
+    const bool marked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
+    if (fd >= 0) ::close(fd);
+    return marked ? made_by_another(file) : 0;
+  }
+  if (errno != ENOENT || !brevant::replaceable_file_problem(file, "el archivo de la base de datos").empty()) return 0;
+  const std::string own = file + ".brevant-db-" + std::to_string(::getpid());
+  const int fd = ::open(own.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return 0;
+  struct flock mark = being_made_mark();
+  (void)::fcntl(fd, F_OFD_SETLK, &mark);  // without locks on that file system, unmarked
+  const bool linked = ::link(own.c_str(), file.c_str()) == 0;
+  const int why = errno;
+  ::unlink(own.c_str());
+  if (!linked) {
+    ::close(fd);
+    return why == EEXIST ? made_by_another(file) : 0;
+  }
+  if (::fstat(fd, &s) == 0) made = MadeFile{file, s.st_dev, s.st_ino};
+  return 0;
+}
+
+// A database the schema command made and can't finish (a full disk, the
+// process's file-size limit) is removed at its fatal stop, with the files
+// SQLite made beside it: no partial database is left to be taken for one.
+// Only the file this command made is removed (never one that took its
+// place), and said removed only once the connect had begun its tables; a
+// connect refused before leaves the folder as it was. A database that was
+// there before is left as it was (its tables' creation rolled back).
+bool g_connected = false;
+void remove_if_unfinished(const MadeFile& made) {
+  brevant::set_fatal_handler([made](const std::string&) {
+    struct stat s {};
+    if (::lstat(made.path.c_str(), &s) != 0 || s.st_dev != made.dev || s.st_ino != made.ino ||
+        ::unlink(made.path.c_str()) != 0)
+      return;
+    for (const char* ext : {"-wal", "-shm", "-journal"}) ::unlink((made.path + ext).c_str());
+    if (g_connected)
       std::fprintf(stderr, "brevant-db: the database %s could not be made whole: it is removed\n",
-                   brevant::qv_visible(file).c_str());
+                   brevant::qv_visible(made.path).c_str());
   });
 }
 
@@ -316,8 +388,12 @@ int main(int argc, char** argv) {
   // mask is in force when the driver creates the file and its WAL.
   if (create) ::umask(group ? 027 : 077);
   brevant::QV_DB_AllowCreate(create);
-  if (create) remove_if_unfinished();
+  std::optional<MadeFile> made;
+  if (create)
+    if (const int code = make_database_file(made)) return code;
+  if (made) remove_if_unfinished(*made);
   brevant::qv_csc01();
+  g_connected = true;
   if (requeue || release) {
     const std::string key = argv[2];
     const int code = requeue ? change_row(k_requeue, key, number, key + " " + std::to_string(number))

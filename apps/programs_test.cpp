@@ -1050,6 +1050,11 @@ TEST(SQLitePaths, ADatabaseThatCantBeReadIsAFaultOfTheStore) {
       if (program.first != std::string(BREVANT_DB)) {
         EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
       }
+      // The file-size limit met while the catalogue is read is said, as on a write.
+      if (full) {
+        EXPECT_NE(r.output.find("este proceso tiene un límite de tamaño de archivo de 8192 bytes"), std::string::npos)
+            << r.output;
+      }
       if (code == k_exit_server) {
         EXPECT_EQ(r.output.find("no tiene las tablas"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("lacks"), std::string::npos) << r.output;
@@ -1124,6 +1129,59 @@ TEST(SQLitePaths, AFileSizeLimitIsAWriteThatFailed) {
   for (const char* ext : {"", "-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(made + ext)) << ext;
   std::filesystem::remove_all(dir);
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION"}) unsetenv(v);
+}
+
+// Two schema commands started at once on one new SQLite file: one makes the
+// database; the other finds it being made and leaves it to that one (3, in
+// its own words), or, the first done, finds every table there. The database
+// said made is there with every table, never removed by the other.
+// Repeated: the two meet at another moment each time.
+TEST(SQLitePaths, TwoCreatesAtOnceLeaveTheDatabaseOneMade) {
+  const std::filesystem::path dir = scratch("two_creates");
+  std::filesystem::create_directories(dir);
+  const std::string shop = (dir / "shop.db").string();
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + shop + ";").c_str(), 1);
+  const std::string both = "\"$0\" create >one 2>&1 & a=$!; \"$0\" create >two 2>&1 & b=$!; "
+                           "wait $a; echo $? >one.code; wait $b; echo $? >two.code";
+  auto text = [&](const std::string& name) {
+    std::ifstream f(dir / name);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    for (const char* ext : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(shop + ext);
+    ASSERT_EQ(run_in(dir, "/bin/sh", {"-c", both, BREVANT_DB}).code, 0);
+    long tables = -1;
+    int makers = 0;
+    for (const std::string who : {"one", "two"}) {
+      const std::string said = text(who);
+      const int code = std::atoi(text(who + ".code").c_str());
+      EXPECT_EQ(said.find("it is removed"), std::string::npos) << said;
+      const size_t counted = said.find(" tables created, 0 already there");
+      if (code == 0 && counted != std::string::npos) {
+        ++makers;
+        tables = std::atol(said.substr(said.rfind('\n', counted) + 1).c_str());
+      } else if (code == 0) {
+        EXPECT_NE(said.find("0 tables created, "), std::string::npos) << said;
+      } else {
+        EXPECT_EQ(code, k_exit_refused) << said;
+        EXPECT_NE(said.find("is being made by another command (another brevant-db create)"), std::string::npos)
+            << said;
+      }
+    }
+    EXPECT_EQ(makers, 1);
+    ASSERT_TRUE(std::filesystem::is_regular_file(shop));
+    brevant::testing::RawConnection c("Driver=SQLite3;Database=" + shop + ";", "", true);
+    EXPECT_EQ(c.query("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"),
+              std::to_string(tables));
+  }
+  // Nothing but the database and the commands' own outputs is left.
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".brevant-db-"), std::string::npos) << e.path();
+  std::filesystem::remove_all(dir);
+  unsetenv("BREVANT_CONNECT");
 }
 
 // A data source of odbc.ini naming a mistyped SQLite path: no program but
@@ -1363,6 +1421,56 @@ TEST(ConnectRefused, ASettingToMendStopsEveryProgramAtOnce) {
   std::filesystem::remove(services);
 }
 
+// What the driver manager answers about the connection setting itself is a
+// setting to mend, never a server to wait for: every program stops at once
+// with 8 naming the setting, and never its password. BREVANT_CONNECT is a
+// connection string whatever its length: one without "=" (a path given for
+// a string, of 40 characters, which the driver manager would answer as a
+// syntax error, or of 24, as a data source not found) is refused as the
+// program reads it; a data source name past the driver manager's 32
+// characters (BREVANT_DSN, or DSN in a string) is said with its length.
+TEST(ConnectRefused, WhatTheDriverManagerCantReadEndsWith8AtOnce) {
+  const std::string secret = "Caja-7-secreta";
+  const std::string long_dsn = "tienda_central_norte_sin_odbc_ini_";  // 34 characters, in no odbc.ini
+  struct Case {
+    std::string connect, dsn;
+    const char* said;
+  } cases[] = {
+      {"/var/lib/brevant/tienda-central-norte.db", "",
+       "La cadena de conexión de BREVANT_CONNECT no puede usarse como está (la parte que sigue a 0 atributos no es "
+       "CLAVE=valor (no tiene \"=\"))"},
+      {"/srv/brevant/tienda-1.db", "", "La cadena de conexión de BREVANT_CONNECT no puede usarse como está"},
+      {"", long_dsn,
+       "El nombre del origen de datos tienda_central_norte_sin_odbc_ini_ que da BREVANT_DSN tiene 34 caracteres, "
+       "más de los 32 que admite el administrador de controladores [IM012]: revise BREVANT_DSN"},
+      {"DSN=" + long_dsn + ";PWD={" + secret + "}", "",
+       "no puede usar la cadena de conexión de BREVANT_CONNECT como está [IM012] (su DSN tiene 34 caracteres, más "
+       "de los 32 que admite): revise DSN en BREVANT_CONNECT"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_PWD", secret.c_str(), 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "5", 1);  // a wait ends 1, not 8
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect + c.dsn);
+    if (c.connect.empty()) unsetenv("BREVANT_CONNECT");
+    else setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+    setenv("BREVANT_DSN", c.dsn.c_str(), 1);
+    for (const auto& [program, args] : {std::pair<const char*, const char*>{BREVANT_UDEMONIO, "--console"},
+                                        {BREVANT_DB, "sample"}, {BREVANT_DB, "create"}, {BREVANT_REFUND, "FC 1"}}) {
+      SCOPED_TRACE(std::string(program) + " " + args);
+      const auto began = std::chrono::steady_clock::now();
+      Outcome r = run(program, args);
+      EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(4)) << r.output;
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("Sin conexión al servidor"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find(secret), std::string::npos) << r.output;
+    }
+  }
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "BREVANT_PWD", "BREVANT_RECONNECT_SECONDS", "DAEMON"})
+    unsetenv(v);
+}
+
 // A connection setting that can only be a mistake ends every program with 8
 // before any connection, naming the setting and its value (never the
 // password), and creates nothing: not the schema command either, which
@@ -1386,6 +1494,12 @@ TEST(ConnectRefused, ASettingThatCanOnlyBeAMistakeEndsWith8CreatingNothing) {
       {lite + fresh + ";Timeout=abc", "Timeout=abc no es un número entero"},
       {lite + fresh + ";Timeout=", "Timeout= no es un número entero"},
       {lite + fresh + ";JournalMode=SIDEWAYS", "JournalMode=SIDEWAYS no es un modo de diario de SQLite"},
+      // A database SQLite keeps nowhere: the schema made in it would be gone.
+      {lite + ":memory:", "Database=:memory: es una base de datos que SQLite no guarda en ningún archivo"},
+      {lite + "file::memory:?cache=shared", "Database=file::memory:?cache=shared es una base de datos que SQLite no"},
+      {lite + "file:" + fresh + "?cache=shared&mode=memory", "?cache=shared&mode=memory es una base de datos que"},
+      {lite + "file:%3Amemory%3A", "Database=file:%3Amemory%3A es una base de datos que SQLite no guarda"},
+      {lite + "file:?mode=rwc", "Database=file:?mode=rwc es una base de datos que SQLite no guarda"},
   };
   if (const char* pg = std::getenv("BREVANT_TEST_PG")) {
     // The test server's string with the password given and its Database

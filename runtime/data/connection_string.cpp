@@ -384,10 +384,51 @@ std::string not_a_database_file(const std::string& file) {
   return "algo que no es un archivo";
 }
 
+// Whether an SQLite Database keeps its data nowhere: ":memory:", or a
+// "file:" URI naming no file (its path empty, ":memory:") or asking for
+// memory (mode=memory, vfs=memdb), its %-escapes read as SQLite reads
+// them. Such a database is lost as the connection ends: the programs'
+// work, and a schema made, would be gone.
+bool kept_nowhere(const std::string& file) {
+  if (file == ":memory:") return true;
+  if (file.rfind("file:", 0) != 0) return false;
+  auto unescaped = [](const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+          std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+  std::string rest = file.substr(5);
+  if (const size_t hash = rest.find('#'); hash != std::string::npos) rest.erase(hash);
+  const size_t question = rest.find('?');
+  std::string path = rest.substr(0, question);
+  const std::string query = question == std::string::npos ? "" : rest.substr(question + 1);
+  // "file://host/path": the path begins after the authority.
+  if (path.rfind("//", 0) == 0) path = path.find('/', 2) == std::string::npos ? "" : path.substr(path.find('/', 2));
+  path = unescaped(path);
+  if (path.empty() || path == ":memory:") return true;
+  for (size_t at = 0; at <= query.size();) {
+    const size_t amp = std::min(query.find('&', at), query.size());
+    const std::string pair = query.substr(at, amp - at);
+    const size_t eq = pair.find('=');
+    const std::string key = unescaped(pair.substr(0, eq)), value = eq == std::string::npos ? "" : unescaped(pair.substr(eq + 1));
+    if ((key == "mode" && value == "memory") || (key == "vfs" && value == "memdb")) return true;
+    at = amp + 1;
+  }
+  return false;
+}
+
 // A setting of the connection that can only be a mistake, said with its
-// key and value (none of them a password): an SQLite Database that is empty
-// or names no regular file, a Timeout that is no whole number, a
-// JournalMode SQLite does not have; a PostgreSQL Database given empty (the
+// key and value (none of them a password): an SQLite Database that is
+// empty, kept nowhere (in memory) or names no regular file, a Timeout that
+// is no whole number, a JournalMode SQLite does not have; a PostgreSQL Database given empty (the
 // driver would reach the database named like the login), or a pqopt asking
 // channel_binding=require while SSLMode asks no TLS (absent: the driver's
 // disable), which no server can ever answer. "" when none is.
@@ -401,6 +442,10 @@ std::string setting_mistake(const ConnAttributes& string, const ConnAttributes& 
   if (sqlite) {
     const std::string file = value("Database");
     if (file.empty()) return "Database está vacío (Database=): no nombra el archivo SQLite de la base de datos";
+    if (kept_nowhere(file))
+      return "Database=" + qv_visible(file) +
+             " es una base de datos que SQLite no guarda en ningún archivo (se pierde al cerrar la conexión): dé la "
+             "ruta del archivo SQLite";
     if (const std::string what = not_a_database_file(file); !what.empty())
       return "Database=" + qv_visible(file) + " es " + what + ", no un archivo de base de datos SQLite";
     const std::string timeout = value("Timeout");

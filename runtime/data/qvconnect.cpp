@@ -115,6 +115,20 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
     return "El administrador de controladores no puede cargar el controlador que nombra " + where + " [IM003] (" +
            detail + "): revise Driver en " + in_it + " y que ese controlador esté registrado en odbcinst.ini "
            "(odbcinst -q -d los lista)";
+  if (state.rfind("IM", 0) == 0) {
+    // Another answer of the driver manager about the string or the data
+    // source name (past its bound of 32 characters, a keyword it can't read).
+    const std::string too_long = detail.rfind("DSN ", 0) == 0 ? detail.substr(4) : "";
+    if (!too_long.empty() && !src.whole)
+      return "El nombre del origen de datos " + dsn + " que da BREVANT_DSN tiene " + too_long +
+             " caracteres, más de los 32 que admite el administrador de controladores [" + state +
+             "]: revise BREVANT_DSN (o dé BREVANT_CONNECT)";
+    return "El administrador de controladores no puede usar la cadena de conexión " + src.of + " como está [" +
+           state + "]" +
+           (too_long.empty() ? std::string()
+                             : " (su DSN tiene " + too_long + " caracteres, más de los 32 que admite)") +
+           ": revise " + (too_long.empty() ? std::string("la cadena en ") : "DSN en ") + in_it;
+  }
   if (state == "3D000")
     return "El servidor no tiene la base de datos que nombra " + where + " [3D000]: revise Database en " + in_it;
   if (state == "TLS")
@@ -209,6 +223,17 @@ void qvconnec() {
   qv_odbc_rc(QV_DB_ConnSetUserId(k_store, s.uid));
   qv_odbc_rc(QV_DB_ConnSetPassword(k_store, s.pwd));
   std::fill(s.pwd.begin(), s.pwd.end(), '\0');
+  // BREVANT_CONNECT is a connection string whatever it holds: one without
+  // any "=" is never looked up as a data source name (the driver manager
+  // would answer a long one as a syntax error, a short one as a data source
+  // not found), it is a string to mend, refused at once as the program
+  // reads it.
+  if (const std::string connect = setting("BREVANT_CONNECT", "");
+      !connect.empty() && connect.find('=') == std::string::npos) {
+    data_internal::ConnReading read = data_internal::read_connection_string(connect);
+    if (read.fault_kind.empty()) read.fault = "no da ningún atributo CLAVE=valor";
+    qv_csabn(connect_refusal_text("UNREADABLE", read.fault) + "; " + connection_tried(), k_exit_connect_setting);
+  }
   // Each is mapped against hconn_default as it stands after the call, so a
   // connect that leaves it at -1 stops the program.
   qv_data_call([] {

@@ -310,6 +310,8 @@ bool exec_aux(Conn* c, const char* sql, long QvRoundTrips::*counter) {
   const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
   if (!ok) {
     c->error = odbc_diagnostic(SQL_HANDLE_STMT, c->aux);
+    // A read too meets the file-size limit (the -shm it needs can't be made).
+    name_file_size_limit(c);
     const std::string& st = c->error.state;
     if (st.rfind("22", 0) == 0 || st.rfind("23", 0) == 0) {
       c->error.message = "\"" + std::string(sql) + "\" refused [" + st + "]: " + c->error.message;
@@ -1033,6 +1035,19 @@ Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttri
   // source names (unixODBC says 01000 "Can't open lib").
   if (e.state == "IM003" || (e.state == "01000" && e.message.find("Can't open lib") != std::string::npos))
     return {"IM003", e.message};
+  // The driver manager's other answers about the string or its data source
+  // (no data source or driver named, a data source or driver name too long
+  // for it, a keyword it can't read, a file data source it can't use) are
+  // never a server that does not answer: its state, and the length of a
+  // data source name past its bound. Its answers about the driver's calls
+  // (IM001, IM004 to IM006, IM008, IM009; IM006 a warning that may come
+  // first beside a server's refusal) are not read as such.
+  static const char* const k_about_the_string[] = {"IM007", "IM010", "IM011", "IM012", "IM014", "IM015"};
+  if (std::any_of(std::begin(k_about_the_string), std::end(k_about_the_string),
+                  [&](const char* s) { return e.state == s; })) {
+    const std::string dsn = data_internal::attribute_value(attributes, "DSN");
+    return {e.state, dsn.size() > SQL_MAX_DSN_LENGTH ? "DSN " + std::to_string(qv_char_count(dsn)) : ""};
+  }
   if (sqlite) return sqlite_refusal(attributes, may_create);
   if (e.state != "08001") return {};
   // psqlODBC says 08001 for a server that is down, a database that does not

@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "runtime/support/private_files.h"
 #include "runtime/support/qvmail.h"
@@ -726,48 +727,87 @@ std::string quoted_printable_mended(const std::string& body) {
   return mended ? out : "";
 }
 
-// Why uuencoded text does not decode whole, "" when it does: after its
-// "begin" line, lines each holding at least the characters its length
-// character says it carries, every character in the encoding's alphabet
-// (" " to "`"), then a line of length 0 ("`", or " " as older encoders
-// write it; empty lines aside) and "end", nothing but such lines after it.
-// GMime's decoder stops wherever the text stops and keeps what it had.
-std::string uuencode_fault(const std::string& body) {
-  std::istringstream in(body);
-  std::string line;
-  auto next = [&] {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-  };
-  bool begun = false;
-  while (!begun && next()) begun = line.rfind("begin ", 0) == 0;
-  if (!begun) return "uuencode sin su línea begin";
+// Uuencoded text decoded here, never by GMime (whose decoder takes whole
+// groups of four only, carries a line's odd characters into the next and
+// keeps what it had wherever the text stops): `fault` says why it does not
+// decode whole, "" when `bytes` are exactly what was encoded. After its
+// "begin" line, each line gives the bytes its length character says, from
+// the characters that carry them; characters past those are ignored, as
+// uudecode ignores them, and the padding of a last group left off stands
+// for its zeros. Every character is in the encoding's alphabet (" " to
+// "`"), then a line of length 0 ("`", or " " as older encoders write it;
+// empty lines aside) and "end", nothing but such lines after it. A line
+// short of characters that carry its bytes is refused, except in the older
+// style (" " for a zero, no "`" anywhere), whose end blanks transports cut
+// off: those are taken back as the zeros they were.
+struct Uudecoded {
+  std::string bytes, fault;
+};
+Uudecoded uudecoded(const std::string& body) {
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(body);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(std::move(line));
+    }
+  }
+  size_t at = 0;
+  while (at < lines.size() && lines[at].rfind("begin ", 0) != 0) ++at;
+  if (at == lines.size()) return {"", "uuencode sin su línea begin"};
+  const size_t first = ++at;
+  size_t end = first;
+  while (end < lines.size() && qv_trim(lines[end], " \t") != "end") ++end;
+  bool older_style = true;  // no "`" in any line up to "end"
+  for (size_t i = first; i < end && older_style; ++i) older_style = lines[i].find('`') == std::string::npos;
+  auto value = [](char c) { return static_cast<unsigned>((c - ' ') & 0x3F); };
+  Uudecoded out;
   bool last = false;  // the line of length 0 was met
-  while (next()) {
-    if (qv_trim(line, " \t") == "end") return "";
+  for (size_t i = first; i < end; ++i) {
+    std::string line = lines[i];
     if (qv_trim(line, " \t").empty()) {
       // An empty line the decoder passes over; one that begins with " " is
       // of length 0 to it, and it stops there.
       if (!line.empty() && line[0] == ' ') last = true;
       continue;
     }
-    const size_t bytes = static_cast<size_t>((line[0] - ' ') & 0x3F);
-    if (last && bytes != 0) return "uuencode con datos tras su última línea";
+    const size_t bytes = value(line[0]);
+    if (last && bytes != 0) return {"", "uuencode con datos tras su última línea"};
     for (char c : line)
-      if (c < ' ' || c > '`') return "uuencode con caracteres fuera de su alfabeto";
-    if (bytes == 0) last = true;
-    else if (line.size() - 1 < (bytes * 4 + 2) / 3) return "uuencode cortado: una línea más corta de lo que dice su largo";
+      if (c < ' ' || c > '`') return {"", "uuencode con caracteres fuera de su alfabeto"};
+    if (bytes == 0) {
+      last = true;
+      continue;
+    }
+    const size_t carrying = (bytes * 4 + 2) / 3;
+    if (line.size() - 1 < carrying && !older_style)
+      return {"", "uuencode cortado: una línea más corta de lo que dice su largo"};
+    line.resize(std::max(line.size(), 1 + (bytes + 2) / 3 * 4), ' ');
+    for (size_t g = 1, left = bytes; left > 0; g += 4) {
+      const unsigned v = value(line[g]) << 18 | value(line[g + 1]) << 12 | value(line[g + 2]) << 6 | value(line[g + 3]);
+      for (int k = 0; k < 3 && left > 0; ++k, --left) out.bytes += static_cast<char>(v >> (16 - 8 * k) & 0xFF);
+    }
   }
-  return "uuencode cortado: no llega a su línea end";
+  if (end == lines.size()) return {"", "uuencode cortado: no llega a su línea end"};
+  return out;
+}
+
+// A part's content replaced by `bytes` as they are, for GMime to write
+// without decoding them.
+void replace_content(GMimePart* leaf, const std::string& bytes, GMimeContentEncoding encoding) {
+  GMimeStream* kept = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+  GMimeDataWrapper* wrapper = g_mime_data_wrapper_new_with_stream(kept, encoding);
+  g_mime_part_set_content(leaf, wrapper);
+  g_object_unref(wrapper);
+  g_object_unref(kept);
 }
 
 // Whether a part's content, in its transfer encoding, decodes whole: base64
 // of its alphabet only (line breaks and blanks aside) that decodes to
 // something when it holds anything, in whole groups of four, its padding
-// only at its end; uuencode as uuencode_fault says; quoted-printable always
-// does, a stray "=" kept as it stands (the part's content is mended for
-// that). GMime's decoders pass over what they can't read, so a broken body
+// only at its end; uuencode as uudecoded says (the part's content becomes
+// the bytes decoded); quoted-printable always does, a stray "=" kept as it
+// stands (the part's content is mended for that). GMime's decoders pass over what they can't read, so a broken body
 // would be saved as less than it was, or as nothing. "" when it decodes,
 // else why not.
 std::string undecodable(GMimePart* leaf) {
@@ -783,7 +823,11 @@ std::string undecodable(GMimePart* leaf) {
   char buf[8192];
   for (ssize_t n; (n = g_mime_stream_read(stream, buf, sizeof buf)) > 0;) body.append(buf, static_cast<size_t>(n));
   g_mime_stream_reset(stream);
-  if (encoding == GMIME_CONTENT_ENCODING_UUENCODE) return uuencode_fault(body);
+  if (encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+    const Uudecoded decoded = uudecoded(body);
+    if (decoded.fault.empty()) replace_content(leaf, decoded.bytes, GMIME_CONTENT_ENCODING_DEFAULT);
+    return decoded.fault;
+  }
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
     size_t digits = 0, padding = 0;
@@ -805,13 +849,8 @@ std::string undecodable(GMimePart* leaf) {
     if ((digits + padding) % 4 != 0 || padding > 2) return "base64 cortado";
     return "";
   }
-  if (const std::string mended = quoted_printable_mended(body); !mended.empty()) {
-    GMimeStream* kept = g_mime_stream_mem_new_with_buffer(mended.data(), mended.size());
-    GMimeDataWrapper* wrapper = g_mime_data_wrapper_new_with_stream(kept, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
-    g_mime_part_set_content(leaf, wrapper);
-    g_object_unref(wrapper);
-    g_object_unref(kept);
-  }
+  if (const std::string mended = quoted_printable_mended(body); !mended.empty())
+    replace_content(leaf, mended, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
   return "";
 }
 

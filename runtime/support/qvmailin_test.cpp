@@ -648,6 +648,14 @@ std::string uuencoded(const std::string& bytes) {
   return out + "`\nend\n";
 }
 
+// A message with a text and the attachment f.bin, its content `encoded`
+// as uuencode, as given.
+std::string with_uuencoded(const std::string& subject, const std::string& encoded) {
+  return "From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + subject +
+         "\nContent-Type: multipart/mixed; boundary=\"p1\"\n\n" + mime_part("text/plain", "Adjunto.") +
+         mime_part("application/octet-stream; name=\"f.bin\"", encoded, "x-uuencode") + "--p1--\n";
+}
+
 // A uuencoded part decodes whole or the message is not received: one cut
 // short (no "end", a last line shorter than its length says) or holding a
 // character outside the encoding's alphabet leaves the message on the
@@ -683,11 +691,7 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
       {"Parado", stopped + tail, "tras su última línea"},
   };
   for (const Case& c : cases)
-    send_text("From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\nSubject: " + c.subject +
-              "\nContent-Type: multipart/mixed; boundary=\"p1\"\n\n" + mime_part("text/plain", "Adjunto.") +
-              mime_part("application/octet-stream; name=\"f.bin\"",
-                        (c.subject == "Sin begin" ? "" : "begin 644 f.bin\n") + c.body, "x-uuencode") +
-              "--p1--\n");
+    send_text(with_uuencoded(c.subject, (c.subject == "Sin begin" ? "" : "begin 644 f.bin\n") + c.body));
   ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);
@@ -715,6 +719,64 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
   ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
   EXPECT_EQ(count(), 5);
   qvMLogout();
+}
+
+// Each uuencoded line gives exactly the bytes its length character says,
+// or the message stays on the server. Of 286 bytes (a last line of 16):
+// the last line without the two characters of padding its last group
+// needs, or with four more than its groups (as uudecode reads them both);
+// in the older style (" " for a zero) with every line's end blanks cut off
+// in transit, and its line " " of length 0 with them: each is saved byte
+// for byte. A last line without a character that carries a byte is left
+// on the server, not deleted.
+TEST_F(ReceivedMail, AUuencodedLineGivesTheBytesItsLengthSays) {
+  std::string bytes;
+  for (int i = 0; i < 286; ++i) bytes += static_cast<char>(i % 45 >= 42 || i >= 283 ? 0 : 1 + i % 200);
+  const std::string tail = "`\nend\n", whole = uuencoded(bytes);
+  const std::string lines = whole.substr(0, whole.size() - tail.size());
+  const size_t last_end = lines.size() - 1;  // the last line's "\n"
+  auto without_last = [&](size_t n) { return lines.substr(0, last_end - n) + "\n"; };
+  // The older style, its blanks cut off: " " for a zero, then every line
+  // without the blanks at its end.
+  std::string cut;
+  {
+    std::string spaced = whole;
+    std::replace(spaced.begin(), spaced.end(), '`', ' ');
+    std::istringstream in(spaced);
+    for (std::string line; std::getline(in, line);) cut += qv_rtrim(line, " ") + "\n";
+  }
+  ASSERT_EQ(cut.find(" \n"), std::string::npos);
+  ASSERT_LT(cut.find('\n') + 1, 61u) << "the first line lost blanks";
+  struct Case {
+    std::string subject, body;
+    bool received;
+  } cases[] = {
+      {"Entero", lines + tail, true},
+      {"Sin relleno", without_last(2) + tail, true},
+      {"Largo", lines.substr(0, last_end) + "ABCD\n" + tail, true},
+      {"Sin blancos", cut, true},
+      {"Falta un byte", without_last(3) + tail, false},
+  };
+  for (const Case& c : cases) send_text(with_uuencoded(c.subject, "begin 644 f.bin\n" + c.body));
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    empty_files();
+    Received r = receive();
+    EXPECT_EQ(r.subject, c.subject);
+    if (c.received) {
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
+      EXPECT_EQ(read_file(dir_ / "files" / "f.bin"), bytes);
+      continue;
+    }
+    EXPECT_EQ(r.rc, 29);
+    EXPECT_NE(qvMErrorText().find("más corta de lo que dice su largo"), std::string::npos) << qvMErrorText();
+    EXPECT_TRUE(fs::is_empty(dir_ / "files"));
+  }
+  qvMLogout();
+  const std::string said = commands();
+  for (const char* n : {"1", "2", "3", "4"}) EXPECT_NE(said.find(std::string("DELE ") + n), std::string::npos) << said;
+  EXPECT_EQ(said.find("DELE 5"), std::string::npos) << said;
 }
 
 // The bytes of an ASCII text in UTF-16 or UTF-32, little or big end first.
