@@ -43,6 +43,14 @@ class StopsAtFirstPause : public ScriptedOperator {
   }
 };
 
+// An operator who stops the daemon at its next wait once `done` is set.
+class StopsWhenDone : public ScriptedOperator {
+ public:
+  using ScriptedOperator::ScriptedOperator;
+  bool done = false;
+  int poll_key(double seconds) override { return done ? k_key_stop : ScriptedOperator::poll_key(seconds); }
+};
+
 class Books : public ConfirmDb {
  protected:
   void SetUp() override {
@@ -79,19 +87,20 @@ class Books : public ConfirmDb {
          std::to_string(currency) + ", " + std::to_string(customer) +
          ", 'S20260310420', 'CAJA01    ', 0, '       ', 0, 'Obs', 1)");
   }
-  // A product line (or a line of kind `flag`); `refers` is the invoice a
-  // credit note's line credits.
+  // A product line (or a line of kind `flag`) of price list `list`; `refers`
+  // is the invoice a credit note's line credits.
   void line(const std::string& type, long number, int n, long product, const std::string& quantity,
             const std::string& price, const std::string& vat, long profile = k_sample_cash_profile,
             long refers = 0, const std::string& paid_now = "0", const std::string& flag = "V",
-            const std::string& bonus = "0", const std::string& discount = "0", const std::string& surcharge = "0") {
+            const std::string& bonus = "0", const std::string& discount = "0", const std::string& surcharge = "0",
+            long list = 1) {
     exec("INSERT INTO KVENTA1 (kventip, kvennro, kvennrolin, Cod_prod, kvencantid, kvenprecio, kvenbonili, "
          "kvendtolin, kvenreclin, kPor_iva, kvenflag, kvenplazo, kvenusuali, kvenlista, MesaCod, MozoCod, "
          "MediCod, kvenasotip, kvenasonro, klinPagoHo) VALUES ('" +
          fit_width(type, 7) + "', " + std::to_string(number) + ", " + std::to_string(n) + ", " +
          std::to_string(product) + ", " + quantity + ", " + price + ", " + bonus + ", " + discount + ", " +
          surcharge + ", " + vat + ", '" + flag + "', " +
-         std::to_string(profile) + ", 42, 1, 0, 0, 0, '" + (refers ? "FC     " : "       ") + "', " +
+         std::to_string(profile) + ", 42, " + std::to_string(list) + ", 0, 0, 0, '" + (refers ? "FC     " : "       ") + "', " +
          std::to_string(refers) + ", " + paid_now + ")");
   }
 
@@ -173,6 +182,29 @@ class Books : public ConfirmDb {
     std::string mode = "FUGAZ";
     Date day;
     pdem2015(mode, day, steps);
+  }
+  // A continuous run whose passes come an hour apart: `at_pass` is called
+  // as each begins, with its number, and `stop_after` after each
+  // document's confirmation; the operator stops the daemon at its next
+  // wait once that gives true (or after 20 passes). Gives how many passes
+  // ran.
+  int hourly_passes(StopsWhenDone& op, const std::function<void(int)>& at_pass,
+                    const std::function<bool(const std::string&, long)>& stop_after) {
+    int passes = 0;
+    CycleSteps steps;
+    steps.confirm = [&](const std::string& type, long number, long& error) {
+      pdaem2015(type, number, error, writes_);
+      op.done = stop_after(qv_rtrim(type), number);
+    };
+    steps.on_pass = [&](const DateTime&) {
+      if (++passes > 1) clock_->advance(3600);
+      at_pass(passes);
+      if (passes > 20) op.done = true;  // never for ever
+    };
+    std::string mode = "CONTINUO";
+    Date day;
+    pdem2015(mode, day, steps);
+    return passes;
   }
   // Debits less credits on each account a sales entry posts on (customer,
   // VAT, sales), in national currency, the account's own currency and
@@ -1546,6 +1578,109 @@ TEST_P(Books, NoteCreditsEachLineOnTheAccountItsInvoiceBookedItOn) {
   EXPECT_EQ(posted_on(4102, "NC", 9301), "50");
 }
 
+// A note's line returns one line of its invoice: of its product, kind,
+// rate, price and price list, and of the lines alike in those the first not
+// yet returned whole; a direct line returns the invoice's charge of its
+// price after the line the note's line before it returned. So a note
+// returning the list-2 line of a product sold on two lists goes back on
+// list 2's account, one returning 1001 and the charge after it takes the
+// charge back where 1001 left it, and the invoice returned whole nets every
+// account to 0.
+TEST_P(Books, NoteReturnsTheInvoiceLineItCredits) {
+  BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
+  exec("UPDATE PRODPR SET Lista_impu = 4102 WHERE Cod_prod = 1002");
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1001, 1, 1, 4102, 100)");
+  struct Line {
+    long product;
+    const char* price;
+    const char* vat;
+    bool direct;
+    long list;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> invoice;
+    std::vector<std::vector<size_t>> notes;  // the invoice's lines each note lists, in its order
+    const char* first_on_4101;               // what the first note takes back on each sales account
+    const char* first_on_4102;
+  };
+  const Case cases[] = {
+      {"two price lists, the list-2 line first",
+       {{1001, "100", "22", false, 1}, {1001, "100", "22", false, 2}}, {{1}, {0}}, "0", "100"},
+      {"two price lists, the list-1 line first",
+       {{1001, "100", "22", false, 1}, {1001, "100", "22", false, 2}}, {{0}, {1}}, "100", "0"},
+      {"two price lists, one note", {{1001, "100", "22", false, 1}, {1001, "100", "22", false, 2}}, {{1, 0}},
+       "100", "100"},
+      {"two charges, 1001 and its charge first",
+       {{1002, "10", "10", false, 1}, {0, "20", "0", true, 1}, {1001, "10", "22", false, 1}, {0, "20", "0", true, 1}},
+       {{2, 3}, {0, 1}}, "30", "0"},
+      {"two charges, the whole invoice in its order",
+       {{1002, "10", "10", false, 1}, {0, "20", "0", true, 1}, {1001, "10", "22", false, 1}, {0, "20", "0", true, 1}},
+       {{0, 1, 2, 3}}, "30", "30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    auto put = [&](const std::string& type, long number, int n, const Line& l, long refers) {
+      if (l.direct) {
+        direct(type, number, n, l.product, "1", l.price, refers);
+      } else {
+        line(type, number, n, l.product, "1", l.price, l.vat, k_sample_cash_profile, refers);
+      }
+      exec("UPDATE KVENTA1 SET kvenlista = " + std::to_string(l.list) + " WHERE kventip = '" + fit_width(type, 7) +
+           "' AND kvennro = " + std::to_string(number) + " AND kvennrolin = " + std::to_string(n));
+    };
+    head("FC", 9101, "09:00:00");
+    for (size_t n = 0; n < c.invoice.size(); ++n) put("FC", 9101, static_cast<int>(n + 1), c.invoice[n], 0);
+    ASSERT_EQ(confirm("FC", 9101), 0);
+    std::vector<std::pair<std::string, long>> docs{{"FC", 9101}};
+    long note = 9201;
+    for (const auto& lines : c.notes) {
+      head("NC", note, "09:01:00");
+      int n = 0;
+      for (size_t i : lines) put("NC", note, ++n, c.invoice[i], 9101);
+      ASSERT_EQ(confirm("NC", note), 0) << note;
+      docs.push_back({"NC", note++});
+    }
+    EXPECT_EQ(posted_on(4101, "NC", 9201), c.first_on_4101);
+    EXPECT_EQ(posted_on(4102, "NC", 9201), c.first_on_4102);
+    EXPECT_EQ(nets_of(docs), Rows{});
+    EXPECT_EQ(owed(9101), "0");
+    expect_entries_balance(c.what);
+  }
+}
+
+// The invoice line a note returns goes back on the accounts the invoice's
+// entry worked out, for the invoice's customer: a line of no list after
+// another line sells on the best scored list, the customer's, and a note of
+// another customer, whose list books yerba elsewhere, takes it back where
+// the invoice booked it.
+TEST_P(Books, NoteReturnsTheLineOnTheAccountsWorkedOutForItsInvoice) {
+  BOOKS_ACCOUNT(4102, "VENTAS MAYORISTA");
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1001, 1, 1, 4102, 100)");
+  exec("INSERT INTO DEUDOR (Nro_deudor, Nom_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li, DeudCapInt, "
+       "Cod_imputa, Cod_lista, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo) SELECT 501, Nom_deudor, 0, DeudWindow, "
+       "DeudWindMN, Deu_ult_li, DeudCapInt, Cod_imputa, 2, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo FROM DEUDOR "
+       "WHERE Nro_deudor = " + std::to_string(k_sample_customer));
+  head("FC", 9101, "09:00:00");
+  line("FC", 9101, 1, 1002, "1", "20", "10");
+  line("FC", 9101, 2, 1001, "1", "100", "22", k_sample_cash_profile, 0, "0", "V", "0", "0", "0", 0);
+  ASSERT_EQ(confirm("FC", 9101), 0);
+  EXPECT_EQ(posted_on(4101, "FC", 9101), "-120");
+  head("NC", 9201, "09:01:00", 1, 501);
+  line("NC", 9201, 1, 1001, "1", "100", "22", k_sample_cash_profile, 9101, "0", "V", "0", "0", "0", 0);
+  ASSERT_EQ(confirm("NC", 9201), 0);
+  const std::string note = fit_width("NC", 7) + " " + qv_rjust(9201, 7) + " " + qv_rjust(501, 6);
+  EXPECT_EQ(rows("SELECT Cod_imputa, ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) "
+                 "FROM LINAST WHERE Asto_compr = '" + note + "' AND Cod_imputa IN (4101, 4102) GROUP BY Cod_imputa",
+                 "dd"),
+            (Rows{{"4101", "100"}}));
+}
+
 // Two tax codes at one rate on two VAT accounts (yerba's code 1 on 2101,
 // a second 22 % code on 2103 for product 1003): each account takes the VAT
 // of its own base, rounded once, in the invoice and in its notes alike, so
@@ -1714,32 +1849,18 @@ TEST_P(Books, SaleWaitingForItsRateBeyondTheLookBackIsConfirmedWhenItComes) {
   // Each pass an hour after the one before; the rate comes with the
   // twelfth, and the operator stops the daemon at the rest after the sale
   // is confirmed.
-  class Passes : public ScriptedOperator {
-   public:
-    using ScriptedOperator::ScriptedOperator;
-    bool done = false;
-    int poll_key(double seconds) override { return done ? k_key_stop : ScriptedOperator::poll_key(seconds); }
-  };
-  auto said = std::make_shared<Passes>(clock_);
+  auto said = std::make_shared<StopsWhenDone>(clock_);
   OperatorScope scope(said, clock_);
   head("FC", 9101, "09:00:00", 3);
   line("FC", 9101, 1, 1002, "1", "10", "10");
-  int passes = 0;
-  CycleSteps steps;
-  steps.confirm = [&](const std::string& type, long number, long& error) {
-    pdaem2015(type, number, error, writes_);
-    said->done = queue_status("FC", 9101) == 2;
-  };
-  steps.on_pass = [&](const DateTime&) {
-    if (++passes > 1) clock_->advance(3600);
-    if (passes == 12)
-      exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
-           "VALUES (3, '2026-03-10', 44, 0, 0)");
-    if (passes > 20) said->done = true;  // never for ever
-  };
-  std::string mode = "CONTINUO";
-  Date day;
-  pdem2015(mode, day, steps);
+  const int passes = hourly_passes(
+      *said,
+      [&](int pass) {
+        if (pass == 12)
+          exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+               "VALUES (3, '2026-03-10', 44, 0, 0)");
+      },
+      [&](const std::string&, long) { return queue_status("FC", 9101) == 2; });
   EXPECT_EQ(queue_status("FC", 9101), 2);
   EXPECT_EQ(passes, 12);
   const auto& lines = said->statuses();
@@ -1755,11 +1876,58 @@ TEST_P(Books, SaleWaitingForItsRateBeyondTheLookBackIsConfirmedWhenItComes) {
   EXPECT_EQ(rows("SELECT Imp_mn FROM LINAST WHERE Cod_imputa = 1201", "d"), (Rows{{"484"}}));
 }
 
+// A credit note waiting for an invoice the running daemon holds back for
+// its rate is the daemon's own as that invoice is: hours after both fell
+// behind the look-back, the pass that confirms the invoice when its rate
+// comes takes the note by its key right after it, once, and neither is
+// ever counted as left to a one-shot run.
+TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
+  auto said = std::make_shared<StopsWhenDone>(clock_);
+  OperatorScope scope(said, clock_);
+  // The dollar has a rate for the note's day, none for the invoice's.
+  exec("DELETE FROM COTIZA");
+  exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+       "VALUES (2, '2026-03-11', 40, 1, 0)");
+  exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S20260311420', 1, '" +
+       qv_datetime_to_str(DateTime(Date(2026, 3, 11), 8, 0, 0)) + "', 0)");
+  head("FC", 9101, "09:00:00");
+  line("FC", 9101, 1, 1002, "1", "10", "10");
+  head("NC", 9201, "09:01:00");
+  exec("UPDATE KVENTA SET ksescod = 'S20260311420' WHERE kventip = 'NC     ' AND kvennro = 9201");
+  line("NC", 9201, 1, 1002, "1", "10", "10", k_sample_cash_profile, 9101);
+  std::vector<std::string> order;
+  const int passes = hourly_passes(
+      *said,
+      [&](int pass) {
+        if (pass == 12)
+          exec("INSERT INTO COTIZA (Cod_moneda, Fecha_coti, Imp_cotiz, Arbitraje_, MoneIndice) "
+               "VALUES (2, '2026-03-10', 40, 1, 0)");
+      },
+      [&](const std::string& type, long number) {
+        order.push_back(type + std::to_string(number));
+        return queue_status("NC", 9201) == 2;
+      });
+  EXPECT_EQ(queue_status("FC", 9101), 2);
+  EXPECT_EQ(queue_status("NC", 9201), 2);
+  EXPECT_EQ(passes, 12);
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(order.end() - 2, order.end()), (std::vector<std::string>{"FC9101", "NC9201"}));
+  EXPECT_EQ(count("AUDITO WHERE AudiTexto LIKE 'Confirma: NC%9201%'"), 1);
+  const auto& lines = said->statuses();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& t) { return t.find("al inicio de la búsqueda") != std::string::npos; }),
+            0);
+  EXPECT_EQ(owed(9101), "0");
+}
+
 // Random valid queues of invoices and their credit notes (every line kind,
-// pesos and dollars, two sales accounts, direct lines of no product that
-// take the account of the line before them, two tax codes at one rate on
-// two VAT accounts, partial and whole returns by one to three notes, each
-// listing its lines in any order), the same documents queued twice under
+// pesos and dollars, three sales accounts, one product sold on two price
+// lists of two accounts, direct lines of no product that take the account
+// of the line before them, some of one price after lines of two accounts,
+// two tax codes at one rate on two VAT accounts, partial and whole returns
+// by one to three notes, each listing its lines in any order but for a
+// charge of a price repeated, which follows the line before it as on its
+// invoice), the same documents queued twice under
 // other numbers, once in the order they were made and once the other way
 // round (every note before its invoice): every document is confirmed, every
 // journal balances, every account of an invoice returned whole nets to 0 in
@@ -1781,6 +1949,11 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
        "Stkmax_pro) VALUES (1004, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 'MATE', ' ', 'N', 1, 1000)");
   exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
        "VALUES (1, 1004, 1, 4, 4101, 10)");
+  // Yerba on list 2 is booked on an account of its own.
+  BOOKS_ACCOUNT(4103, "VENTAS MAYORISTA");
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1001, 1, 1, 4103, 10)");
   // The next day's cash session of the till.
   exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S20260311420', 1, '" +
        qv_datetime_to_str(DateTime(Date(2026, 3, 11), 8, 0, 0)) + "', 0)");
@@ -1793,6 +1966,10 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     long product;
     Decimal quantity;
     std::string price, vat, bonus, discount, surcharge;
+    long list = 1;
+    // A charge of no product whose price another such charge of the invoice
+    // has: its notes list it right after the line before it.
+    bool follows = false;
   };
   struct Doc {
     bool note;
@@ -1814,42 +1991,78 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     families.emplace_back();
     Doc invoice{false, family, pick(2) == 0 ? 1L : 2L, {}};
     const size_t count = 1 + pick(4);
-    for (size_t n = 0; n < count; ++n) {
-      const auto& [sold, vat] = products[pick(4)];
-      const std::string kind(1, kinds[pick(11)]);
+    // Some invoices also sell sugar and yerba, each with a charge of one
+    // price after it.
+    const bool two_charges = pick(6) == 0;
+    std::vector<std::string> charge_prices;  // of the charges of no product so far
+    for (size_t n = 0; n < count + (two_charges ? 4 : 0); ++n) {
+      const bool charge_pair = n >= count;
+      const auto& [sold, vat] = charge_pair ? products[(n - count) / 2 == 0 ? 1 : 0] : products[pick(4)];
+      const std::string kind = charge_pair ? std::string((n - count) % 2 == 1 ? "R" : "V") : std::string(1, kinds[pick(11)]);
       const bool direct = kind == "R";
       // A direct line of no product is booked where the line before it was
       // (never first: it would have no account, and no monthly balance).
-      const long product = direct && pick(3) == 0 && n > 0 ? 0 : sold;
+      const long product = direct && (charge_pair || (pick(3) == 0 && n > 0)) ? 0 : sold;
       char price[16];
       std::snprintf(price, sizeof price, "%ld.%02ld", static_cast<long>(pick(100)), static_cast<long>(1 + pick(99)));
-      invoice.lines.push_back({kind, product, Decimal::from_text(quantities[pick(6)]), price, direct ? "0" : vat,
+      std::string at = price;
+      const bool charge = direct && product == 0;
+      if (charge && !charge_prices.empty() && (charge_pair || pick(2) == 0)) at = charge_prices.back();
+      invoice.lines.push_back({kind, product, Decimal::from_text(quantities[pick(6)]), at, direct ? "0" : vat,
                                direct ? "0" : (const char*[]){"0", "0", "5", "10"}[pick(4)],
                                (const char*[]){"0", "0", "12.5", "5"}[pick(4)],
-                               direct ? (const char*[]){"0", "10"}[pick(2)] : "0"});
+                               direct ? (const char*[]){"0", "10"}[pick(2)] : "0",
+                               product == 1001 && pick(3) == 0 ? 2L : 1L});
+      if (charge) charge_prices.push_back(at);
     }
+    for (Line& l : invoice.lines)
+      l.follows = l.kind == "R" && l.product == 0 &&
+                  std::count(charge_prices.begin(), charge_prices.end(), l.price) > 1;
     docs.push_back(invoice);
     // None, part of it by one note, or all of it by one to three.
     const size_t returns = pick(5);
     if (returns == 0) continue;
     const size_t notes = returns == 1 ? 1 : returns - 1;
     families.back().whole = returns > 1;
-    std::vector<Doc> made(notes, Doc{true, family, invoice.currency, {}});
-    for (const Line& l : invoice.lines) {
-      // The line's hundredths, cut at random among the notes.
-      long left = static_cast<long>((l.quantity * Decimal(100)).to_integer());
-      if (returns == 1) left = left * static_cast<long>(pick(4)) / 4;
-      for (size_t k = 0; k < notes; ++k) {
-        const long part = k + 1 == notes ? left : static_cast<long>(pick(static_cast<size_t>(left) + 1));
-        left -= part;
-        if (part == 0) continue;
-        Line taken = l;
-        taken.quantity = Decimal(part) / Decimal(100);
-        made[k].lines.push_back(taken);
+    // Each note's lines in groups: a line with the charges that follow it.
+    std::vector<std::vector<std::vector<Line>>> made(notes);
+    for (size_t first = 0; first < invoice.lines.size();) {
+      size_t end = first + 1;
+      while (end < invoice.lines.size() && invoice.lines[end].follows) ++end;
+      // The notes the group goes to: each line's hundredths cut at random
+      // among the notes, a group's lines all in the same notes.
+      std::vector<bool> in(notes, true);
+      long quarters = 4;
+      if (returns == 1) quarters = static_cast<long>(pick(4));
+      if (end - first > 1 && notes > 1)
+        for (size_t k = 0; k + 1 < notes; ++k) in[k] = pick(2) == 0;
+      std::vector<std::vector<Line>> parts(notes);
+      for (size_t i = first; i < end; ++i) {
+        const Line& l = invoice.lines[i];
+        long left = static_cast<long>((l.quantity * Decimal(100)).to_integer()) * quarters / 4;
+        long others = static_cast<long>(std::count(in.begin(), in.end(), true));
+        for (size_t k = 0; k < notes; ++k) {
+          if (!in[k]) continue;
+          --others;
+          long part = left;
+          if (others > 0)
+            part = end - first > 1 ? 1 + static_cast<long>(pick(static_cast<size_t>(left - others)))
+                                   : static_cast<long>(pick(static_cast<size_t>(left) + 1));
+          left -= part;
+          if (part == 0) continue;
+          Line taken = l;
+          taken.quantity = Decimal(part) / Decimal(100);
+          parts[k].push_back(taken);
+        }
       }
+      for (size_t k = 0; k < notes; ++k)
+        if (!parts[k].empty()) made[k].push_back(parts[k]);
+      first = end;
     }
-    for (Doc& d : made) {
-      std::shuffle(d.lines.begin(), d.lines.end(), random);
+    for (auto& groups : made) {
+      std::shuffle(groups.begin(), groups.end(), random);
+      Doc d{true, family, invoice.currency, {}};
+      for (const auto& g : groups) d.lines.insert(d.lines.end(), g.begin(), g.end());
       if (!d.lines.empty()) docs.push_back(d);
     }
   }
@@ -1894,7 +2107,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     int n = 0;
     for (const Line& l : d.lines)
       line(type, number, ++n, l.product, l.quantity.to_string(), l.price, l.vat, k_sample_cash_profile,
-           d.note ? invoice : 0, "0", l.kind, l.bonus, l.discount, l.surcharge);
+           d.note ? invoice : 0, "0", l.kind, l.bonus, l.discount, l.surcharge, l.list);
   }
   run_daemon();
 

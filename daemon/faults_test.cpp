@@ -161,6 +161,12 @@ TEST_P(Faults, BadDocumentsAreRefusedAndTheQueueGoesOn) {
        k_error_refused_value, "linea 1, precio 1234567890 no cabe en Precio"},
       {"line quantity wider than DOCULI's", "UPDATE KVENTA1 SET kvencantid = 123456789 WHERE kvennro = {}",
        k_error_refused_value, "linea 1, cantidad 123456789 no cabe en DocuCantid"},
+      {"line quantity DOCULI's DocuCantid holds but not the stock's three decimals",
+       "UPDATE KVENTA1 SET kvencantid = 99999999.9999, kvenprecio = 0.5 WHERE kvennro = {}", k_error_refused_value,
+       "linea 1, cantidad 99999999.9999 no cabe en LogCantida"},
+      {"line whose unit value, its net at the cent over its quantity, the stock movement can't hold",
+       "UPDATE KVENTA1 SET kvencantid = 0.0001, kvenprecio = 999999999.99 WHERE kvennro = {}", k_error_refused_value,
+       "linea 1, valor unitario 1000000000 no cabe en StkMPrec"},
       {"line whose quantity times price no column holds",
        "UPDATE KVENTA1 SET kvencantid = 99999999, kvenprecio = 999999999 WHERE kvennro = {}", k_error_refused_value,
        "linea 1, importe 99999998900000001 no cabe en DocuNetoLi"},
@@ -654,6 +660,25 @@ TEST_P(Faults, ALockedUserTableHoldsUpNoDocument) {
             1);
 }
 
+// The queue's lines locked whole by another session (LOCK TABLE KVENTA1):
+// the document held back names the table that is held, KVENTA1, and is
+// confirmed once it is free.
+TEST_P(Faults, QueueLinesLockedWholeAreNamedAsHeld) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "SQLite has no table lock of its own";
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  invoice(7901, 600);
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("LOCK TABLE KVENTA1")) << holder.last_error();
+  one_run();
+  holder.exec("ROLLBACK");
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  EXPECT_EQ(status_of(7901), 0);
+  EXPECT_GE(statuses_saying("fila de KVENTA1 reservada por otro"), 1);
+  EXPECT_EQ(statuses_saying("fila de KVENTA reservada por otro"), 0);
+  one_run();
+  EXPECT_EQ(status_of(7901), 2);
+}
+
 // Rows the scan can never take are said once per pass.
 TEST_P(Faults, QueueRowsWithoutStatusOrTimeStampAreSaid) {
   invoice(7201, 600);
@@ -890,7 +915,8 @@ TEST_P(Faults, HeldRowsInAContinuousRunHoldBackOnlyTheirDocuments) {
     EXPECT_EQ(statuses_saying(shown(7909) + " en espera (con " + shown(7903) + ", P07436 fila de SUCU"), 2);
     EXPECT_EQ(statuses_saying(shown(7908) + " en espera (con " + shown(7902) + ", P"), 2);
     EXPECT_EQ(statuses_saying(" en espera ("), 2 * 7);
-    EXPECT_EQ(statuses_saying("(P09012 fila de USUARI reservada por otro más de 2 segundos)"), 2);
+    // The heartbeat, held at both passes' start, is said once while it lasts.
+    EXPECT_EQ(statuses_saying("(P09012 fila de USUARI reservada por otro más de 2 segundos)"), 1);
   }
 }
 

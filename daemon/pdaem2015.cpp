@@ -14,6 +14,7 @@
 // cycle rolls it back and writes the refusal's audit record after. No step
 // commits by itself.
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <map>
 #include <optional>
@@ -132,32 +133,38 @@ const StatementDef P074314 = {"P074314", "UPDATE KVENTA SET kvenstatus = ? WHERE
 // What the books of an invoice or credit note need before they are written:
 // a known currency and customer, a product and a tax rate on every product
 // line. One row per kind, in that order, with the document's count of faults
-// of that kind (0 when none); the four counts in one round trip.
+// of that kind (0 when none); the four counts in one round trip. The lines'
+// counts are read first: the queue row is locked already, so the lines are
+// what another session may hold here (LOCK TABLE KVENTA1), and the table a
+// read is held on is named as the first it reads.
 const StatementDef P074315 = {
     "P074315",
-    "SELECT 1, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
-    "(K.kvenmoneda IS NULL OR NOT EXISTS (SELECT 1 FROM MONEDA M WHERE M.Cod_moneda = K.kvenmoneda)) "
-    "UNION ALL SELECT 2, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
-    "(K.Nro_deudor IS NULL OR NOT EXISTS (SELECT 1 FROM DEUDOR D WHERE D.Nro_deudor = K.Nro_deudor)) "
-    "UNION ALL SELECT 3, COUNT(*) FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 ON T1.Cod_prod = T2.Cod_prod "
+    "SELECT 3, COUNT(*) FROM KVENTA1 T1 LEFT OUTER JOIN PRODUC T2 ON T1.Cod_prod = T2.Cod_prod "
     "WHERE T1.kventip = ? AND T1.kvennro = ? AND T1.kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " "
     "AND T2.Cod_prod IS NULL "
     "UNION ALL SELECT 4, COUNT(*) FROM KVENTA1 WHERE kventip = ? AND kvennro = ? AND "
-    "kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " AND kPor_iva IS NULL ORDER BY 1",
+    "kvenflag IN " BREVANT_PRODUCT_KINDS_SQL " AND kPor_iva IS NULL "
+    "UNION ALL SELECT 1, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
+    "(K.kvenmoneda IS NULL OR NOT EXISTS (SELECT 1 FROM MONEDA M WHERE M.Cod_moneda = K.kvenmoneda)) "
+    "UNION ALL SELECT 2, COUNT(*) FROM KVENTA K WHERE K.kventip = ? AND K.kvennro = ? AND "
+    "(K.Nro_deudor IS NULL OR NOT EXISTS (SELECT 1 FROM DEUDOR D WHERE D.Nro_deudor = K.Nro_deudor)) "
+    "ORDER BY 1",
     {b_short(1), b_long(9)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     4};
 
 // Where a credit note's invoice stands: its DOCUME row (kind 1, with its
-// status and total) and its queue row (kind 2, with its status; a row
-// without status counts as settled, one pending without a time stamp is
-// awaited: the daemon's pass takes it by its key).
+// status and total, and the date, currency and customer its entry was
+// booked at) and its queue row (kind 2, with its status; a row without
+// status counts as settled, one pending without a time stamp is awaited:
+// the daemon's pass takes it by its key).
 const StatementDef P074316 = {
     "P074316",
-    "SELECT 1, DocuStatus, DocuTotal FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? "
-    "UNION ALL SELECT 2, COALESCE(kvenstatus, 2), 0 FROM KVENTA "
+    "SELECT 1, DocuStatus, DocuTotal, DocuFchEmi, DocuMoneda, Nro_deudor FROM DOCUME "
+    "WHERE DocuTip = ? AND DocuNro = ? "
+    "UNION ALL SELECT 2, COALESCE(kvenstatus, 2), 0, NULL, 0, 0 FROM KVENTA "
     "WHERE kventip = ? AND kvennro = ? ORDER BY 1",
-    {b_short(1), b_long(5), b_dec(12, 2)},
+    {b_short(1), b_long(5), b_dec(12, 2), b_date(), b_long(9), b_long(6)},
     {b_char(7), b_long(7), b_char(7), b_long(7)},
     4};
 
@@ -171,32 +178,33 @@ const StatementDef P074316 = {
 // its row names the invoice; and, for an invoice without DOCUME row (one
 // confirmed as rounding only), what it sold by its own queued lines (kind 5,
 // which also give what the invoice booked, group by group). Queued lines
-// come with their list, term and line number, which their accounts go by.
+// come with their list, term and line number, which their accounts go by,
+// and their document's key.
 const StatementDef P074317 = {
     "P074317",
-    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCULI "
+    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCULI "
     "WHERE DocuTip = ? AND DocuNro = ? "
     "UNION ALL SELECT 2, L.Cod_prod, L.kvencantid, L.kvenprecio, L.kvenbonili, L.kvendtolin, L.kPor_iva, "
-    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin FROM KVENTA1 L "
+    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin, L.kventip, L.kvennro FROM KVENTA1 L "
     "WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
     "L.kventip " BREVANT_CREDIT_NOTE_LIKE " AND (EXISTS (SELECT 1 FROM DOCUME N WHERE N.DocuTip = L.kventip AND "
     "N.DocuNro = L.kvennro) OR EXISTS (SELECT 1 FROM KVENTA Q WHERE Q.kventip = L.kventip AND "
     "Q.kvennro = L.kvennro AND Q.kvenstatus = 2)) "
-    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCUME N "
+    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCUME N "
     "WHERE N.DocuAfcTip = ? AND "
     "N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
     "Q.kventip = N.DocuTip AND Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND "
     "Q.kvenasonro = N.DocuAfcNro) "
-    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0 FROM DOCUME N, DOCULI L "
+    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCUME N, DOCULI L "
     "WHERE "
     "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND L.DocuTip = N.DocuTip AND "
     "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
     "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro) "
     "UNION ALL SELECT 5, I.Cod_prod, I.kvencantid, I.kvenprecio, I.kvenbonili, I.kvendtolin, I.kPor_iva, "
-    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin FROM KVENTA1 I "
+    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin, I.kventip, I.kvennro FROM KVENTA1 I "
     "WHERE I.kventip = ? AND I.kvennro = ?",
     {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
-     b_char(1), b_long(9), b_long(9), b_short(4)},
+     b_char(1), b_long(9), b_long(9), b_short(4), b_char(7), b_long(7)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     10};
 
@@ -533,8 +541,11 @@ struct RunningBooks {
   std::optional<GroupBooks> whole;  // none: the invoice was never queued
   bool own = false;                 // the document's own lines
   // The invoice's lines with their accounts, in their order (none when it
-  // was never queued).
+  // was never queued), what of each its notes have not returned yet, and
+  // the one the note's line before returned (-1: none yet).
   std::vector<QueueLine> sold;
+  std::vector<Decimal> unreturned;
+  long last_returned = -1;
   // The exact sums so far, by group.
   std::map<RevenueGroup, Decimal> revenue;
   std::map<VatGroup, Decimal> vat;
@@ -544,29 +555,47 @@ struct RunningBooks {
   std::map<VatKey, Decimal> rate_at;
   Decimal total_at;
 
-  // The invoice's line a note's line credits: of its product, kind and
-  // rate, at its price when one is; null when there is none.
-  const QueueLine* sold_line(const QueueLine& l) const {
-    const QueueLine* found = nullptr;
-    for (const QueueLine& s : sold) {
-      if (s.product != l.product || line_class(s) != line_class(l) ||
-          (!is_direct_kind(l.kind) && s.vat_rate != l.vat_rate))
+  // The invoice's line a note's line returns: one of its product and kind
+  // (and rate, for a product line), best at its price, on its price list
+  // and of its very kind, and of those the first the notes have not yet
+  // returned whole; a direct line the first such charge after the line the
+  // note's line before it returned. -1 when none is of its product and kind.
+  long returned_line(const QueueLine& l) const {
+    const bool direct = is_direct_kind(l.kind);
+    long found = -1;
+    std::array<long, 6> best{};
+    for (size_t i = 0; i < sold.size(); ++i) {
+      const QueueLine& s = sold[i];
+      if (s.product != l.product || line_class(s) != line_class(l) || (!direct && s.vat_rate != l.vat_rate))
         continue;
-      if (s.price == l.price) return &s;
-      if (!found) found = &s;
+      const long at = static_cast<long>(i);
+      const bool after = direct && last_returned >= 0 && at > last_returned;
+      const std::array<long, 6> rank{s.price != l.price, s.list != l.list, s.kind != l.kind,
+                                     unreturned[i] <= Decimal(), direct && !after,
+                                     after ? at - last_returned : at};
+      if (found < 0 || rank < best) {
+        found = at;
+        best = rank;
+      }
     }
     return found;
   }
-  // A note's line takes the accounts of the invoice's line it credits;
-  // with no invoice to follow its revenue sums by product, whatever sales
-  // account its own note gives it.
-  void account(QueueLine& l) const {
-    if (const QueueLine* s = sold_line(l)) {
-      l.sales_account = s->sales_account;
-      l.vat_account = s->vat_account;
-    } else if (sold.empty()) {
-      l.sales_account = Decimal();
+  // A note's line takes the accounts of the invoice's line it returns, and
+  // that line what it returns; with no invoice to follow its revenue sums
+  // by product, whatever sales account its own note gives it. True when it
+  // returns a line of the invoice.
+  bool take(QueueLine& l) {
+    const long at = returned_line(l);
+    if (at < 0) {
+      if (sold.empty()) l.sales_account = Decimal();
+      return false;
     }
+    const QueueLine& s = sold[static_cast<size_t>(at)];
+    l.sales_account = s.sales_account;
+    l.vat_account = s.vat_account;
+    unreturned[static_cast<size_t>(at)] -= l.quantity;
+    last_returned = at;
+    return true;
   }
 
   // With no invoice to follow, where the VAT groups stand: as the invoice
@@ -585,8 +614,10 @@ struct RunningBooks {
     return at == v.end() ? Decimal() : at->second.cents;
   }
 
-  // The positions of what the earlier notes credited (add()).
+  // The positions of what the earlier notes credited (add()), for the
+  // next note's lines.
   void start() {
+    last_returned = -1;
     for (const auto& [group, exact] : revenue) {
       const Booked* w = whole ? find(whole->revenue, group) : nullptr;
       total_at += revenue_at[group] = cents_at(w, exact);
@@ -678,7 +709,8 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     const Credit& credit = credits[invoice];
     const auto& [type, number] = invoice;
     bool in_docume = false, queued = false;
-    long queued_status = 0;
+    long queued_status = 0, booked_currency = 0, booked_customer = 0;
+    Date booked_date;
     Decimal total;
     Statement state = p.statement(P074316);
     state.set(1, type).set(2, number).set(3, type).set(4, number);
@@ -686,6 +718,9 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
       if (r.i(1) == 1) {
         in_docume = true;
         total = r.d(3);
+        booked_date = r.date(4);
+        booked_currency = r.i(5);
+        booked_customer = r.i(6);
       } else {
         queued = true;
         queued_status = r.i(2);
@@ -734,6 +769,8 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
         l.list = r.i(10);
         l.profile = r.i(11);
         l.number = r.i(12);
+        l.affected_type = r.s(13);  // here: the note whose line it is
+        l.affected_number = r.i(14);
         if (!is_processed_kind(l.kind)) return Row::Next;
         if (kind == 5) {
           sold_lines.push_back(l);
@@ -758,20 +795,35 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
       return Row::Next;
     });
     // The invoice as it was booked, from its queued lines in their order,
-    // each on the accounts its entry posted it on; one another program
-    // wrote has none, and its notes follow what they credited.
+    // each on the accounts its entry posted it on, worked out as its entry
+    // did: at its date, in its currency, for its customer; one another
+    // program wrote has none, and its notes follow what they credited.
     std::sort(sold_lines.begin(), sold_lines.end(),
               [](const QueueLine& a, const QueueLine& b) { return a.number < b.number; });
-    chain.carry(Decimal());
-    for (QueueLine& l : sold_lines) chain.next(l);
+    {
+      std::optional<AccountChain> own;
+      if (in_docume) own.emplace(type, booked_currency, booked_customer, booked_date);
+      AccountChain& invoice_chain = own ? *own : chain;
+      invoice_chain.carry(Decimal());
+      for (QueueLine& l : sold_lines) invoice_chain.next(l);
+    }
     books.sold = sold_lines;
+    for (const QueueLine& l : sold_lines) books.unreturned.push_back(l.quantity);
     if (!sold_lines.empty()) books.whole = books_of(sold_lines);
-    // What the earlier notes credited, each line on the invoice's accounts
-    // of the line it credited.
-    for (QueueLine& l : credited_lines) {
+    // What the earlier notes credited, note by note in their numbers'
+    // order, each line on the invoice's accounts of the line it returned.
+    std::sort(credited_lines.begin(), credited_lines.end(), [](const QueueLine& a, const QueueLine& b) {
+      return std::tie(a.affected_type, a.affected_number, a.number) <
+             std::tie(b.affected_type, b.affected_number, b.number);
+    });
+    for (size_t i = 0; i < credited_lines.size(); ++i) {
+      QueueLine& l = credited_lines[i];
+      if (i == 0 || key_of(l.affected_type, l.affected_number) !=
+                        key_of(credited_lines[i - 1].affected_type, credited_lines[i - 1].affected_number))
+        books.last_returned = -1;
       chain.carry(Decimal());
       chain.next(l);
-      books.account(l);
+      books.take(l);
       books.add(l);
     }
     books.start();
@@ -829,6 +881,11 @@ bool column_holds(const Decimal& v, const Bind& bind) {
   return kept_as(v, bind).abs() < limit;
 }
 
+// A line's value that its column can't hold, as a refusal's reason.
+std::string past_its_column(const QueueLine& l, const char* what, const Decimal& value, const char* column) {
+  return "linea " + std::to_string(l.number) + ", " + what + " " + value.to_string() + " no cabe en " + column;
+}
+
 // The first amount of a document's lines that its back-office column
 // can't hold, as a refusal's reason ("" when every one fits): each
 // processed line's quantity, price and amount (its DOCULI row's), then the
@@ -851,8 +908,16 @@ std::string amount_past_its_column(const std::vector<QueueLine>& lines) {
                   {"importe", a.net.round_cents(), k_document_line.net, "DocuNetoLi"}};
     for (const auto& v : values)
       if (!column_holds(v.value, line_bind(v.parm)))
-        return "linea " + std::to_string(l.number) + ", " + v.what + " " + v.value.to_string() + " no cabe en " +
-               v.column;
+        return past_its_column(l, v.what, v.value, v.column);
+    // A line that moves stock keeps its quantity at three decimals (its
+    // DOCULI row's LogCantida, the movement's and the depot's stock) and
+    // its unit value at four (the movement's StkMPrec).
+    if (is_product_kind(l.kind) && !l.quantity.is_zero()) {
+      if (!column_holds(l.quantity, b_dec(11, 3))) return past_its_column(l, "cantidad", l.quantity, "LogCantida");
+      const Decimal unit_value = a.net.round_cents() / l.quantity;
+      if (!column_holds(unit_value, b_dec(13, 4)))
+        return past_its_column(l, "valor unitario", unit_value.round_price(), "StkMPrec");
+    }
     net += a.net.round_cents();
     vat += a.vat;
   }
@@ -945,6 +1010,15 @@ class DocumentConfirmation {
   // document lines; false when a line or a credited invoice refuses it (or
   // the note awaits its invoice).
   bool post_lines();
+  // Its steps: the lines read, refused when one can't be written, the
+  // credited invoices checked, the accounts of each line, each line
+  // posted, the lines written.
+  void read_lines(std::vector<QueueLine>& queue_lines, std::vector<StockKey>& stock_keys);
+  bool lines_fit(const std::vector<QueueLine>& queue_lines);
+  bool invoices_allow(const std::vector<QueueLine>& queue_lines, AccountChain& chain);
+  void account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain);
+  void post_line(const QueueLine& l);
+  void write_lines();
   // The document's row with its pending amount, balance and entry, or the
   // note of a rounding.
   void write_document();
@@ -1119,69 +1193,13 @@ bool DocumentConfirmation::checks() {
 
 bool DocumentConfirmation::post_lines() {
   qv_msgw("Qor Confirmando Comprobante  " + doc_type + " " + qv_rjust(doc_number, 7));
-  // The lines are read first: the stock fold locks the rows their
-  // postings move before the first of them.
   std::vector<QueueLine> queue_lines;
   std::vector<StockKey> stock_keys;
-  {
-    Statement lines = p.statement(P07439);
-    lines.set(1, doc_type).set(2, doc_number);
-    p.for_each(lines, [&](Statement& l) {
-      const QueueLine& line = queue_lines.emplace_back(read_queue_line(l));
-      if (is_product_kind(line.kind) && !line.quantity.is_zero())
-        stock_keys.push_back({static_cast<long>(line.product.to_integer()), depot});
-      return Row::Next;
-    });
-  }
-  for (const QueueLine& l : queue_lines)
-    if (!qv_valid_utf8(l.kind) || !qv_valid_utf8(l.affected_type)) {
-      refuse_malformed(qv_valid_utf8(l.kind) ? "kvenasotip" : "kvenflag", error);
-      return false;
-    }
-  // An amount no column can hold is refused where it enters, as the
-  // database would refuse it written.
-  if (const std::string wide = amount_past_its_column(queue_lines); !wide.empty()) {
-    qv_refuse_unit(k_error_refused_value, wide);
-    error = k_error_refused_value;
-    return false;
-  }
+  read_lines(queue_lines, stock_keys);
+  if (!lines_fit(queue_lines)) return false;
   AccountChain chain(doc_type, q.currency, q.customer, doc_date);
-  if (credit_note) {
-    credited = credited_invoices(queue_lines);
-    // Nothing of a credit note is written before its invoices allow it.
-    std::string reason;
-    std::pair<std::string, long> awaited;
-    const long check = check_credited_invoices(p, queue_lines, reason, awaited, credited_so_far, chain);
-    if (check == k_awaits_invoice) {
-      if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument(awaited.first, awaited.second, reason);
-      error = k_awaits_invoice;
-      return false;
-    }
-    if (check != 0) {
-      qv_refuse_unit(check, reason);
-      error = check;
-      return false;
-    }
-  }
-  // The accounts of its lines, in their order, as its entry posts them: a
-  // note's line that credits an invoice's line on that line's accounts, the
-  // lines after it going on from there.
-  {
-    chain.carry(Decimal());
-    long doc_line = 0;
-    for (QueueLine& l : queue_lines) {
-      if (!is_processed_kind(l.kind)) continue;
-      ++doc_line;
-      chain.next(l);
-      if (!(credit_note && credits_invoice(l))) continue;
-      const RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
-      books.account(l);
-      if (books.sold_line(l)) {
-        booked.accounts[doc_line] = l.sales_account;
-        chain.carry(l.sales_account);
-      }
-    }
-  }
+  if (credit_note && !invoices_allow(queue_lines, chain)) return false;
+  account_lines(queue_lines, chain);
   // What the document books of its own (every line of an invoice, a note's
   // lines that credit no invoice).
   {
@@ -1194,94 +1212,172 @@ bool DocumentConfirmation::post_lines() {
   // The lines' stock postings, instalments and document lines are
   // written together as the lines end.
   unit.lock_stock(stock_keys);
-  for (const QueueLine& l : queue_lines) {
-    const std::string& kind = l.kind;
-    if (!is_processed_kind(kind)) continue;
-    const bool direct = is_direct_kind(kind);
+  for (const QueueLine& l : queue_lines)
+    if (is_processed_kind(l.kind)) post_line(l);
+  write_lines();
+  return true;
+}
 
-    const Decimal quantity = l.quantity, price = l.price;
-    const Decimal product = l.product;
-    const long profile = l.profile;
-    // The line's net and VAT at cents, as its document books them.
-    RunningBooks& books = credit_note && credits_invoice(l)
-                              ? credited_so_far[key_of(l.affected_type, l.affected_number)]
-                              : own_books;
-    const Decimal customer_before = books.total_at;
-    const LineBooked line_booked = books.next(l);
-    const Decimal net = line_booked.net, vat = line_booked.vat;
-    if (!customer_parts.count(&books)) customer_parts[&books] = {customer_before, Decimal()};
-    customer_parts[&books].amount += net + vat;
-    if (!direct) {
-      auto& rate_part = rate_parts[&books];
-      const VatKey key = vat_key(vat_group(l));
-      if (!rate_part.count(key)) rate_part[key] = {line_booked.vat_before, Decimal()};
-      rate_part[key].amount += vat;
+// The lines are read first: the stock fold locks the rows their postings
+// move before the first of them.
+void DocumentConfirmation::read_lines(std::vector<QueueLine>& queue_lines, std::vector<StockKey>& stock_keys) {
+  Statement lines = p.statement(P07439);
+  lines.set(1, doc_type).set(2, doc_number);
+  p.for_each(lines, [&](Statement& l) {
+    const QueueLine& line = queue_lines.emplace_back(read_queue_line(l));
+    if (is_product_kind(line.kind) && !line.quantity.is_zero())
+      stock_keys.push_back({static_cast<long>(line.product.to_integer()), depot});
+    return Row::Next;
+  });
+}
+
+// A line's text that is not well-formed, or an amount no column can hold,
+// refuses the document where it enters, as the database would refuse it
+// written.
+bool DocumentConfirmation::lines_fit(const std::vector<QueueLine>& queue_lines) {
+  for (const QueueLine& l : queue_lines)
+    if (!qv_valid_utf8(l.kind) || !qv_valid_utf8(l.affected_type)) {
+      refuse_malformed(qv_valid_utf8(l.kind) ? "kvenasotip" : "kvenflag", error);
+      return false;
     }
-    const std::string priority = fit_width(l.priority, 1);
-
-    std::string payment_class = " ";
-    pgetclase(profile, payment_class);
-    const long doc_line = ++line_count;
-    booked.lines[doc_line] = {line_booked.net_before, net};
-    std::string instalment_class = priority + " " + fit_width(payment_class, 1);
-
-    Decimal amount;
-    Decimal down_payment;
-    if (direct) {
-      amount = net;
-      unit.add_direct_line([&](BulkRows& ins) {
-        document_line_values(
-            ins, {.type = doc_type, .number = doc_number, .line = doc_line, .product = product, .depot = depot,
-                  .quantity = quantity, .net = amount, .price = price, .order = profile, .doctor = l.doctor,
-                  .waiter = l.waiter, .table = l.table, .date = doc_date, .seller = l.usual, .list = l.list,
-                  .indicator = price > Decimal() ? 6L : 7L, .criterion = criterion});
-      });
-      net_total += amount;
-      if (credit_note) {
-        affected_type = l.affected_type;
-        affected_number = l.affected_number;
-      } else {
-        affected_type = std::string(7, ' ');
-        affected_number = 0;
-      }
-    } else {
-      if (!quantity.is_zero()) {
-        Decimal cost_mn, cost_mo, cost_us;
-        pstock2015(doc_line, "VEN", criterion, static_cast<long>(product.to_integer()), net / quantity,
-                   q.currency, doc_date, depot, credit_note ? quantity : -quantity, 0, doc_type, doc_number,
-                   q.customer, cost_mn, cost_mo, cost_us, unit.stock());
-        stock_moved = true;
-      }
-      unit.add_line(doc_type, doc_number,
-                    {.product = product, .quantity = quantity, .price = price, .bonus = l.bonus,
-                     .discount = l.discount, .surcharge = l.surcharge, .vat_rate = l.vat_rate,
-                     .paid_at_till = l.paid_at_till, .term = profile, .usual = l.usual, .list = l.list,
-                     .table = l.table, .waiter = l.waiter, .doctor = l.doctor, .net = net},
-                    l.number, doc_line, depot, doc_date, error);
-      net_total += net;
-      vat_total += vat;
-      if (credit_note) {
-        affected_type = l.affected_type;
-        affected_number = l.affected_number;
-        comment = fit_width("Anulación de Venta " + affected_type + qv_rjust(affected_number, 8) + " (" +
-                                fit_width(sale_type, 7) + qv_rjust(sale_number, 8) + ")",
-                            60);
-      } else {
-        affected_type = std::string(7, ' ');
-        affected_number = 0;
-      }
-      amount = net + vat;
-      down_payment = l.paid_at_till.abs();
-    }
-    // What the line pays or plans: what it books, at cents.
-    if (!plans_due_dates(kind)) continue;
-    Decimal planned = next_cents(planned_exact, planned_cents, amount);
-    pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
-             down_payment, Decimal(), q.customer, unit.instalments());
+  if (const std::string wide = amount_past_its_column(queue_lines); !wide.empty()) {
+    qv_refuse_unit(k_error_refused_value, wide);
+    error = k_error_refused_value;
+    return false;
   }
-  // The lines and their instalments are written before the document's
-  // rows read them; the stock and the entry go in with the rest at the
-  // unit's commit.
+  return true;
+}
+
+// Nothing of a credit note is written before its invoices allow it: false
+// when it awaits one (thrown in the daemon's cycle) or one refuses it.
+bool DocumentConfirmation::invoices_allow(const std::vector<QueueLine>& queue_lines, AccountChain& chain) {
+  credited = credited_invoices(queue_lines);
+  std::string reason;
+  std::pair<std::string, long> awaited;
+  const long check = check_credited_invoices(p, queue_lines, reason, awaited, credited_so_far, chain);
+  if (check == k_awaits_invoice) {
+    if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument(awaited.first, awaited.second, reason);
+    error = k_awaits_invoice;
+    return false;
+  }
+  if (check != 0) {
+    qv_refuse_unit(check, reason);
+    error = check;
+    return false;
+  }
+  return true;
+}
+
+// The accounts of the lines, in their order, as the entry posts them: a
+// note's line that returns an invoice's line on that line's accounts, the
+// lines after it going on from there.
+void DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain) {
+  chain.carry(Decimal());
+  long doc_line = 0;
+  for (QueueLine& l : queue_lines) {
+    if (!is_processed_kind(l.kind)) continue;
+    ++doc_line;
+    chain.next(l);
+    if (!(credit_note && credits_invoice(l))) continue;
+    RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
+    if (books.take(l)) {
+      booked.accounts[doc_line] = l.sales_account;
+      chain.carry(l.sales_account);
+    }
+  }
+}
+
+// One line: what it books at cents, its stock posting, its document line
+// and what it plans or pays on the due dates.
+void DocumentConfirmation::post_line(const QueueLine& l) {
+  const std::string& kind = l.kind;
+  const bool direct = is_direct_kind(kind);
+
+  const Decimal quantity = l.quantity, price = l.price;
+  const Decimal product = l.product;
+  const long profile = l.profile;
+  // The line's net and VAT at cents, as its document books them.
+  RunningBooks& books = credit_note && credits_invoice(l)
+                            ? credited_so_far[key_of(l.affected_type, l.affected_number)]
+                            : own_books;
+  const Decimal customer_before = books.total_at;
+  const LineBooked line_booked = books.next(l);
+  const Decimal net = line_booked.net, vat = line_booked.vat;
+  if (!customer_parts.count(&books)) customer_parts[&books] = {customer_before, Decimal()};
+  customer_parts[&books].amount += net + vat;
+  if (!direct) {
+    auto& rate_part = rate_parts[&books];
+    const VatKey key = vat_key(vat_group(l));
+    if (!rate_part.count(key)) rate_part[key] = {line_booked.vat_before, Decimal()};
+    rate_part[key].amount += vat;
+  }
+  const std::string priority = fit_width(l.priority, 1);
+
+  std::string payment_class = " ";
+  pgetclase(profile, payment_class);
+  const long doc_line = ++line_count;
+  booked.lines[doc_line] = {line_booked.net_before, net};
+  std::string instalment_class = priority + " " + fit_width(payment_class, 1);
+
+  Decimal amount;
+  Decimal down_payment;
+  if (direct) {
+    amount = net;
+    unit.add_direct_line([&](BulkRows& ins) {
+      document_line_values(
+          ins, {.type = doc_type, .number = doc_number, .line = doc_line, .product = product, .depot = depot,
+                .quantity = quantity, .net = amount, .price = price, .order = profile, .doctor = l.doctor,
+                .waiter = l.waiter, .table = l.table, .date = doc_date, .seller = l.usual, .list = l.list,
+                .indicator = price > Decimal() ? 6L : 7L, .criterion = criterion});
+    });
+    net_total += amount;
+    if (credit_note) {
+      affected_type = l.affected_type;
+      affected_number = l.affected_number;
+    } else {
+      affected_type = std::string(7, ' ');
+      affected_number = 0;
+    }
+  } else {
+    if (!quantity.is_zero()) {
+      Decimal cost_mn, cost_mo, cost_us;
+      pstock2015(doc_line, "VEN", criterion, static_cast<long>(product.to_integer()), net / quantity,
+                 q.currency, doc_date, depot, credit_note ? quantity : -quantity, 0, doc_type, doc_number,
+                 q.customer, cost_mn, cost_mo, cost_us, unit.stock());
+      stock_moved = true;
+    }
+    unit.add_line(doc_type, doc_number,
+                  {.product = product, .quantity = quantity, .price = price, .bonus = l.bonus,
+                   .discount = l.discount, .surcharge = l.surcharge, .vat_rate = l.vat_rate,
+                   .paid_at_till = l.paid_at_till, .term = profile, .usual = l.usual, .list = l.list,
+                   .table = l.table, .waiter = l.waiter, .doctor = l.doctor, .net = net},
+                  l.number, doc_line, depot, doc_date, error);
+    net_total += net;
+    vat_total += vat;
+    if (credit_note) {
+      affected_type = l.affected_type;
+      affected_number = l.affected_number;
+      comment = fit_width("Anulación de Venta " + affected_type + qv_rjust(affected_number, 8) + " (" +
+                              fit_width(sale_type, 7) + qv_rjust(sale_number, 8) + ")",
+                          60);
+    } else {
+      affected_type = std::string(7, ' ');
+      affected_number = 0;
+    }
+    amount = net + vat;
+    down_payment = l.paid_at_till.abs();
+  }
+  // What the line pays or plans: what it books, at cents.
+  if (!plans_due_dates(kind)) return;
+  Decimal planned = next_cents(planned_exact, planned_cents, amount);
+  pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
+           down_payment, Decimal(), q.customer, unit.instalments());
+}
+
+// The lines and their instalments are written before the document's rows
+// read them; the stock and the entry go in with the rest at the unit's
+// commit.
+void DocumentConfirmation::write_lines() {
   if (!unit.write_lines()) error = k_error_line_not_written;
   if (error == k_error_line_not_written) {
     // Not a refusal: the document is confirmed with the line that was
@@ -1291,7 +1387,6 @@ bool DocumentConfirmation::post_lines() {
     qv_msgw(said);
     paudit(static_cast<int>(session_user), said);
   }
-  return true;
 }
 
 void DocumentConfirmation::close_booked() {

@@ -315,17 +315,22 @@ std::set<std::string>& steps_held() {
 }
 }  // namespace
 
-bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault) {
+namespace {
+// outside_document() for one part of a step said as `step`: each part is
+// held, and let go, on its own, so a step whose first part goes through
+// and whose next is held at every pass is said once while it stays so.
+bool outside_document_part(const std::string& part, const std::string& step, const std::function<void()>& work,
+                           OnFault on_fault = OnFault::Stop) {
   try {
     FaultScope scope(FaultScope::Document);
     work();
-    steps_held().erase(step);
+    steps_held().erase(part);
     return true;
   } catch (const DataUnitError& e) {
     if (e.fault == DataFault::Connection) throw;
     qv_rollback();
     if (e.fault == DataFault::Lock) {
-      if (steps_held().insert(step).second)
+      if (steps_held().insert(part).second)
         qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
       return false;
     }
@@ -333,12 +338,17 @@ bool outside_document(const std::string& step, const std::function<void()>& work
     // disk, the file-size limit, a read-only database) meets every step
     // after it, and stops the daemon as it does in a document.
     if (on_fault == OnFault::Say && e.fault == DataFault::Data) {
-      if (steps_held().insert(step).second) qv_msgw("El paso " + step + " no se pudo hacer (" + fault_text(e) + ")");
+      if (steps_held().insert(part).second) qv_msgw("El paso " + step + " no se pudo hacer (" + fault_text(e) + ")");
       return false;
     }
     qv_csabn("El demonio se detiene " + step + " (" + fault_text(e) + ")",
              e.fault == DataFault::Server ? k_exit_server : k_exit_fatal);
   }
+}
+}  // namespace
+
+bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault) {
+  return outside_document_part(step, step, work, on_fault);
 }
 
 bool connect_at_start() {
@@ -404,6 +414,10 @@ struct Run {
   // finish, each tried again by its key at every pass, however far it falls
   // behind the look-back, until it is confirmed or refused.
   std::set<DocumentKey> awaiting_rate;
+  // The credit notes found waiting for an invoice, by that invoice: each is
+  // taken again by its key right after it, in whichever later pass it is
+  // confirmed or refused, however far both fell behind the look-back.
+  std::map<DocumentKey, std::set<DocumentKey>> notes_awaiting;
 };
 
 // A document's first look at a held row: BREVANT_LOCK_TRY_SECONDS, never
@@ -448,7 +462,7 @@ bool watch_daemons(Run& run, const DateTime& pass_start, std::string& doing) {
   doing = "al vigilar los demonios (latido y atrasos)";
   // The rows' read is a step as the heartbeat is: the users' table locked
   // whole (LOCK TABLE USUARI) leaves the watch for the next pass.
-  if (!outside_document(doing, [&] {
+  if (!outside_document_part(doing + ": lectura", doing, [&] {
         Statement watch = run.p.statement(P08492);
         run.p.for_each(watch, [&](Statement& r) {
           const int user = static_cast<int>(r.i(1));
@@ -533,6 +547,23 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
       k = still ? std::next(k) : run.awaiting_rate.erase(k);
     }
     pending.insert(pending.begin(), by_key.begin(), by_key.end());
+    // The notes that wait for an invoice this run holds back for its rate
+    // are its own as that invoice is: not a one-shot run's to take, while
+    // pending.
+    for (auto& [invoice, notes] : run.notes_awaiting) {
+      const bool held_back = run.awaiting_rate.count(invoice) > 0;
+      for (auto n = notes.begin(); n != notes.end();) {
+        bool still = false;
+        Statement key = run.p.statement(P08496);
+        key.set(1, scan_start).set(2, fit_width(n->first, 7)).set(3, n->second);
+        run.p.first_row(key, [&](Statement& r) {
+          still = true;
+          if (held_back && !scanned.count(*n)) held_before += r.i(3);
+        });
+        n = still ? std::next(n) : notes.erase(n);
+      }
+    }
+    std::erase_if(run.notes_awaiting, [](const auto& w) { return w.second.empty(); });
   }
   doing = "al contar la cola";
   Statement unseen = run.p.statement(P08494);
@@ -807,6 +838,152 @@ bool clock_steps_due(const Run& run, const DateTime& now) {
          (run.clock_steps_at.empty() || now.epoch_seconds() - run.clock_steps_at.epoch_seconds() >= 60);
 }
 
+// The credit notes an earlier pass found waiting for `invoice`, now
+// confirmed or refused, that this pass does not take: each still pending is
+// taken by its key right after it.
+void take_waiting_notes(Run& run, const DocumentKey& invoice, std::set<DocumentKey>& in_pass,
+                        std::deque<Queued>& work) {
+  const auto w = run.notes_awaiting.find(invoice);
+  if (w == run.notes_awaiting.end()) return;
+  std::vector<Queued> notes;
+  for (const DocumentKey& note : w->second) {
+    if (!in_pass.insert(note).second) continue;
+    Statement key = run.p.statement(P08496);
+    key.set(1, DateTime(Date::min_date())).set(2, fit_width(note.first, 7)).set(3, note.second);
+    run.p.first_row(key, [&](Statement& r) { notes.push_back({r.s(1), r.i(2), DateTime(), true}); });
+  }
+  run.notes_awaiting.erase(w);
+  work.insert(work.begin(), notes.begin(), notes.end());
+}
+
+// One pass's list of documents as they are confirmed: those still to take
+// (a credit note that waits for its queued invoice is taken again right
+// after that invoice), the documents the pass takes (so an awaited invoice
+// outside them is taken once by its key), those a held row deferred to the
+// end of the pass, in their order, and what they hold back (at the end,
+// what the ones left hold back), and the documents still held back.
+struct PassList {
+  PassList(Run& r, const std::vector<Queued>& pending)
+      : run(r), work(pending.begin(), pending.end()), held_names(r.p), began(clock().now()) {
+    for (const Queued& d : pending) in_pass.insert(key_of(d.type, d.number));
+  }
+
+  // The next document to take, false once the list is done, or ends after
+  // a minute for the clock's steps when they are due (the next pass takes
+  // the queue up where this one left it). At the end of the list the
+  // deferred documents are taken again, once.
+  bool next(Queued& d, HeldLeft& left) {
+    if (work.empty()) {
+      if (at_end || deferred.empty()) return false;
+      at_end = true;
+      work.assign(deferred.begin(), deferred.end());
+      deferred.clear();
+      held_names.clear();
+      still.clear();
+    }
+    if (taken) {
+      const DateTime now = clock().now();
+      if (now.epoch_seconds() - began.epoch_seconds() >= 60 && clock_steps_due(run, now)) {
+        left.for_the_clock = true;
+        for (const Queued& q : work) not_reached.insert(key_of(q.type, q.number));
+        return false;
+      }
+    }
+    taken = true;
+    d = work.front();
+    work.pop_front();
+    return true;
+  }
+  // What the document waits for if it is not taken now.
+  const char* later() const { return at_end ? "queda pendiente" : "se deja para el final de la pasada"; }
+
+  // A document that needs the row a document deferred before it met is
+  // said and deferred with it, untried.
+  bool held_with_another(Queued& d) {
+    if (held_names.empty()) return false;
+    const HeldBy* by = held_names.match(d);
+    if (!by) return false;
+    const HeldBy with = *by;
+    held_names.add_with(d, with);
+    qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (con " + with.document + ", " + with.reason +
+            "): " + later());
+    note_held_back(run, d, with.table, still);
+    if (!at_end) deferred.push_back(d);
+    return true;
+  }
+  // A document that met a held row: said and deferred to the end of the
+  // pass, with what it holds back.
+  void defer(Queued& d, const std::string& reason, const HeldRow& held) {
+    qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): " + later());
+    held_names.add(d, {shown_key(d.type, d.number), reason, held.table}, lock_is_whole_database());
+    note_held_back(run, d, held.table, still);
+    if (!at_end) deferred.push_back(d);
+  }
+  // A credit note that waits for its invoice comes right after it; an
+  // invoice no scan of this pass reaches is taken now, by its key.
+  void wait_for_invoice(const Queued& d, const DocumentKey& awaited, const DateTime& scan_start) {
+    waiting[awaited].push_back(d);
+    run.notes_awaiting[awaited].insert(key_of(d.type, d.number));
+    if (!in_pass.insert(awaited).second) return;
+    Statement by_key = run.p.statement(P08496);
+    by_key.set(1, DateTime(Date::min_date())).set(2, fit_width(awaited.first, 7)).set(3, awaited.second);
+    run.p.first_row(by_key, [&](Statement& r) {
+      const bool no_date = r.i(3) == 1;
+      qv_msgw("Factura " + shown_key(r.s(1), r.i(2)) + " tomada por su clave para " + shown_key(d.type, d.number) +
+              (no_date ? ": su fecha y hora no es una fecha que la búsqueda pueda seleccionar"
+                       : ": anterior al inicio de la búsqueda (" + timestart_text(scan_start) + ")"));
+      work.push_front({r.s(1), r.i(2), DateTime(), true});
+    });
+  }
+  // The credit notes that waited for a document now confirmed or refused
+  // come right after it: those of this pass, and those an earlier pass
+  // found waiting.
+  void after_done(const Queued& d) {
+    if (auto w = waiting.find(key_of(d.type, d.number)); w != waiting.end()) {
+      work.insert(work.begin(), w->second.begin(), w->second.end());
+      waiting.erase(w);
+    }
+    take_waiting_notes(run, key_of(d.type, d.number), in_pass, work);
+  }
+  // Since when each document is held back is kept only for those still so,
+  // and for those a pass ended for the clock did not come to.
+  void keep_held_back() {
+    for (auto h = run.held.begin(); h != run.held.end();)
+      h = still.count(h->first) || not_reached.count(h->first) ? std::next(h) : run.held.erase(h);
+  }
+
+  Run& run;
+  std::deque<Queued> work;
+  std::map<DocumentKey, std::vector<Queued>> waiting;
+  std::set<DocumentKey> in_pass;
+  std::vector<Queued> deferred;
+  HeldNames held_names;
+  std::set<DocumentKey> still;
+  bool at_end = false;
+  const DateTime began;
+  bool taken = false;
+  std::set<DocumentKey> not_reached;  // by a pass ended for the clock
+};
+
+// A document refused: said with its number and reason, its queue row
+// marked -6 and the refusal audited; left pending when its row is held, so
+// the next pass refuses it again.
+void mark_refused(const Queued& d, long error, std::string reason) {
+  char err[8];
+  std::snprintf(err, sizeof err, "%2ld", error);
+  std::string text = "Error Demonio POS: " + std::string(err) + " " + shown_key(d.type, d.number);
+  if (reason.empty()) reason = confirmation_refusal_text(error);
+  if (!reason.empty()) {
+    text += " " + reason;
+    qv_msgw(text);
+  }
+  const BriefSteps brief;
+  outside_document("al marcar rechazado " + shown_key(d.type, d.number), [&] {
+    pkfixstat(d.type, d.number, -6, text);
+    paudit(666, text);
+  });
+}
+
 // The confirmation loop over the pass's documents. A document that meets a
 // row another connection holds waits for it only BREVANT_LOCK_TRY_SECONDS
 // (its look): it is rolled back, left queued and the pass goes on; the
@@ -823,71 +1000,16 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
   // master data one document reads answers the next ones for a while.
   ChainedCommits chained;
   KeptAnswers answers(confirmation_answer_tables(), confirmation_answer_seconds());
-  // A credit note that waits for its queued invoice is taken again right
-  // after that invoice, in the same pass.
-  std::deque<Queued> work(pending.begin(), pending.end());
-  std::map<DocumentKey, std::vector<Queued>> waiting;
-  // The documents this pass takes, so an awaited invoice outside them is
-  // taken once by its key.
-  std::set<DocumentKey> in_pass;
-  for (const Queued& d : pending) in_pass.insert(key_of(d.type, d.number));
-  // The documents a held row deferred to the end of the pass, in their
-  // order, and what they hold back; at the end, what the ones left hold
-  // back. The documents still held back when the pass ends.
-  std::vector<Queued> deferred;
-  HeldNames held_names(run.p);
-  std::set<DocumentKey> still;
-  bool at_end = false;
-  // A pass that has gone on for a minute gives the clock's steps their turn
-  // when they are due: it ends after the document in hand, and the next
-  // pass takes the queue up where this one left it.
-  const DateTime began = clock().now();
-  bool taken = false;
-  std::set<DocumentKey> not_reached;  // by a pass ended for the clock
-  // Since when each document is held back is kept only for those still so,
-  // and for those a pass ended for the clock did not come to.
-  const auto keep_held_back = [&] {
-    for (auto h = run.held.begin(); h != run.held.end();)
-      h = still.count(h->first) || not_reached.count(h->first) ? std::next(h) : run.held.erase(h);
-  };
-  for (;;) {
-    if (work.empty()) {
-      if (at_end || deferred.empty()) break;
-      at_end = true;
-      work.assign(deferred.begin(), deferred.end());
-      deferred.clear();
-      held_names.clear();
-      still.clear();
-    }
-    if (taken) {
-      const DateTime now = clock().now();
-      if (now.epoch_seconds() - began.epoch_seconds() >= 60 && clock_steps_due(run, now)) {
-        left.for_the_clock = true;
-        for (const Queued& q : work) not_reached.insert(key_of(q.type, q.number));
-        break;
-      }
-    }
-    taken = true;
-    Queued d = work.front();
-    work.pop_front();
+  PassList list(run, pending);
+  Queued d{};
+  while (list.next(d, left)) {
     // A stop request ends the pass after the document being confirmed.
     if (stop_requested()) {
-      keep_held_back();
+      list.keep_held_back();
       return true;
     }
     doing = "al confirmar " + shown_key(d.type, d.number);
-    const char* const later = at_end ? "queda pendiente" : "se deja para el final de la pasada";
-    if (!held_names.empty()) {
-      if (const HeldBy* by = held_names.match(d)) {
-        const HeldBy with = *by;
-        held_names.add_with(d, with);
-        qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (con " + with.document + ", " +
-                with.reason + "): " + later);
-        note_held_back(run, d, with.table, still);
-        if (!at_end) deferred.push_back(d);
-        continue;
-      }
-    }
+    if (list.held_with_another(d)) continue;
     long error = 0;
     std::string reason;
     DocumentKey awaited;
@@ -895,14 +1017,11 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
     bool for_rate = false;
     Outcome outcome;
     {
-      LockWaitBound look(held_names.brief_looks() ? 0.0 : static_cast<double>(first_look_seconds()), 0);
+      LockWaitBound look(list.held_names.brief_looks() ? 0.0 : static_cast<double>(first_look_seconds()), 0);
       outcome = confirm_one(run.steps, d.type, d.number, error, reason, awaited, held, for_rate);
     }
     if (outcome == Outcome::Deferred && held.held) {
-      qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): " + later);
-      held_names.add(d, {shown_key(d.type, d.number), reason, held.table}, lock_is_whole_database());
-      note_held_back(run, d, held.table, still);
-      if (!at_end) deferred.push_back(d);
+      list.defer(d, reason, held);
       continue;
     }
     if (outcome == Outcome::Deferred && awaited.first.empty() && !for_rate && stop_requested()) {
@@ -910,7 +1029,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       // pass ends.
       qv_msgw("Detención pedida: el Demonio deja de esperar " + held_thing(held.table) + " y " +
               shown_key(d.type, d.number) + " queda pendiente (" + reason + ")");
-      keep_held_back();
+      list.keep_held_back();
       return true;
     }
     run.held.erase(key_of(d.type, d.number));
@@ -921,28 +1040,10 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
     }
     if (outcome == Outcome::Deferred) {
       qv_msgw("Comprobante " + shown_key(d.type, d.number) + " en espera (" + reason + "): queda pendiente");
-      if (awaited.first.empty()) continue;
-      waiting[awaited].push_back(d);
-      if (in_pass.insert(awaited).second) {
-        // An invoice no scan of this pass reaches is taken now, by its
-        // key, and the note right after it.
-        Statement by_key = run.p.statement(P08496);
-        by_key.set(1, DateTime(Date::min_date())).set(2, fit_width(awaited.first, 7)).set(3, awaited.second);
-        run.p.first_row(by_key, [&](Statement& r) {
-          const bool no_date = r.i(3) == 1;
-          qv_msgw("Factura " + shown_key(r.s(1), r.i(2)) + " tomada por su clave para " +
-                  shown_key(d.type, d.number) +
-                  (no_date ? ": su fecha y hora no es una fecha que la búsqueda pueda seleccionar"
-                           : ": anterior al inicio de la búsqueda (" + timestart_text(scan_start) + ")"));
-          work.push_front({r.s(1), r.i(2), DateTime(), true});
-        });
-      }
+      if (!awaited.first.empty()) list.wait_for_invoice(d, awaited, scan_start);
       continue;
     }
-    if (auto w = waiting.find(key_of(d.type, d.number)); w != waiting.end()) {
-      work.insert(work.begin(), w->second.begin(), w->second.end());
-      waiting.erase(w);
-    }
+    list.after_done(d);
     // Confirmed is confirmed: a line the line writer found there already
     // was said by the confirmation, and the queue row stays 2.
     if (outcome == Outcome::Confirmed && (error == 0 || error == k_error_line_not_written)) {
@@ -954,23 +1055,10 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
         first_confirmed = d.stamp.add_seconds(-1);
       continue;
     }
-    char err[8];
-    std::snprintf(err, sizeof err, "%2ld", error);
-    std::string text = "Error Demonio POS: " + std::string(err) + " " + shown_key(d.type, d.number);
-    if (reason.empty()) reason = confirmation_refusal_text(error);
-    if (!reason.empty()) {
-      text += " " + reason;
-      qv_msgw(text);
-    }
-    // Left pending when its row is held: the next pass refuses it again.
-    const BriefSteps brief;
-    outside_document("al marcar rechazado " + shown_key(d.type, d.number), [&] {
-      pkfixstat(d.type, d.number, -6, text);
-      paudit(666, text);
-    });
+    mark_refused(d, error, reason);
   }
-  keep_held_back();
-  left.any = !still.empty();
+  list.keep_held_back();
+  left.any = !list.still.empty();
   left.within_bound = std::any_of(run.held.begin(), run.held.end(), [](const auto& h) { return !h.second.said; });
   return false;
 }

@@ -641,6 +641,34 @@ TEST_P(Cycle, AHeldDaemonRowLeavesTheHeartbeatForTheNextPass) {
   }
 }
 
+// A step held at every pass is said once while it stays held: SQLite's
+// write lock kept by another connection (the watch's read goes through,
+// its heartbeat does not), or LOGIN locked whole on PostgreSQL, over three
+// passes, says the watch's step once.
+TEST_P(Cycle, AStepHeldAtEveryPassIsSaidOnce) {
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  const bool sqlite = GetParam() == Backend::SQLite;
+  auto holder = std::make_unique<brevant::testing::RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+  ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "LOCK TABLE LOGIN")) << holder->last_error();
+  int passes = 0;
+  steps_.on_pass = [&](const DateTime&) {
+    if (++passes == 4) {
+      if (sqlite) holder->exec("ROLLBACK");
+      holder.reset();
+    }
+    if (passes == 5) operator_->keys("666");
+  };
+  std::string mode;
+  Date day;
+  EXPECT_NO_THROW(pdem2015(mode, day, steps_));
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+  if (holder && sqlite) holder->exec("ROLLBACK");
+  holder.reset();
+  if (!qvconnected) qv_csc01();
+  EXPECT_GE(passes, 4);
+  EXPECT_EQ(statuses_starting("El paso al vigilar los demonios (latido y atrasos) queda para la próxima pasada ("), 1);
+}
+
 // The queue locked whole by another session (a migration's LOCK TABLE
 // KVENTA) as a pass reads it: the read looks as briefly as a document's,
 // is said once and made again after the pause; the daemon goes on and
