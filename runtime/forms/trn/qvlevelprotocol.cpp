@@ -139,7 +139,7 @@ bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::strin
     // The row's check took the whole database's lock on a store without
     // row locks: it goes at once, with what the screen wrote before. A row
     // gone meanwhile is said so; one held or changed elsewhere is reserved.
-    lock.let_go();
+    lock.refused();
     qv_errmw(checked == k_qv_no_data ? k_trn_not_found_text : k_trn_locked_text);
     return false;
   }
@@ -166,7 +166,7 @@ bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::strin
   // Refused by the store for a reason of its own (a trigger, a check): the
   // statement changed nothing, and what it held goes, so that no lock waits
   // for the clerk; the next write reads the row again first.
-  lock.let_go();
+  lock.refused();
   lock.released();
   qv_errmw(mode == Mode::remove ? k_trn_delete_failed_text : k_trn_update_failed_text);
   return false;
@@ -218,7 +218,7 @@ int QVLevelLock::verify() {
   return r;
 }
 
-void QVLevelLock::let_go() { trn_.LetGo(); }
+void QVLevelLock::refused() { trn_.WriteRefused(); }
 
 void QVLevelLock::written() {
   if (lock_) lock_->written(bind_);

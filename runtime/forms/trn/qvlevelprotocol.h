@@ -76,9 +76,10 @@ class QVLevelLock {
   // k_qv_locked (held elsewhere), k_qv_no_data (gone) or k_qv_changed.
   // Commits nothing: the caller decides what a refusal lets go.
   int verify();
-  // A write refused at its check: on a store without row locks the check
-  // took the whole database's lock, which goes at once with a commit.
-  void let_go();
+  // A write refused, at its check or by the store: on a store without row
+  // locks the check took the whole database's lock, which goes at once with
+  // a commit; the record stays on screen as typed.
+  void refused();
   void written();
   bool made() const { return lock_.has_value(); }
   Statement& row() { return lock_->row(); }

@@ -234,6 +234,7 @@ void QVTransaction::new_record(const QVValue& given) {
   hold_key();
   key() = key_value;
   lock_.forget();
+  kept_key_.reset();
 }
 
 void QVTransaction::take_row(const Statement& s) {
@@ -243,6 +244,7 @@ void QVTransaction::take_row(const Statement& s) {
     lock_.taken();
   else
     lock_.forget();
+  kept_key_.reset();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
 }
@@ -401,8 +403,11 @@ bool QVTransaction::ValidKey() {
     }
     if (r == k_qv_no_data) {
       key_field->qv_field_saved = true;
-      new_record(typed);
-      ShowRecord();
+      // A new record a refused write left on screen stays as typed.
+      if (!kept_as_typed(typed)) {
+        new_record(typed);
+        ShowRecord();
+      }
     } else if (mode == Mode::update) {
       key_field->qv_field_saved = true;
       if (CanExitRec(def_.level, k_trn_discard_text, false))
@@ -428,13 +433,17 @@ bool QVTransaction::ValidKey() {
     // A new record with the typed key; a record on screen with unsaved
     // changes is left only when the user agrees, unless the screen drops them.
     key_field->qv_field_saved = true;
-    if (!CanExitRec(def_.level, k_trn_discard_text, def_.new_key_drops_changes)) {
+    if (kept_as_typed(typed)) {
+      // The new record a refused write left on screen, its key read again:
+      // it stays as typed, whatever the screen drops for another new key.
+    } else if (!CanExitRec(def_.level, k_trn_discard_text, def_.new_key_drops_changes)) {
       restore_key();
       return true;
+    } else {
+      new_record(typed);
+      SetMode(ModeFrom::end, true);
+      ShowRecord();
     }
-    new_record(typed);
-    SetMode(ModeFrom::end, true);
-    ShowRecord();
   } else {
     return false;  // the data layer has shown its error
   }
@@ -457,6 +466,10 @@ void QVTransaction::restore_key() {
   key_field->Value = key();
   key_field->LoadOld();
   key_field->changed();
+}
+
+bool QVTransaction::kept_as_typed(const QVValue& typed) const {
+  return kept_key_ && qv_mode == Mode::insert && qv_equal_trimmed(*kept_key_, typed);
 }
 
 bool QVTransaction::HeldRecordRead() {
@@ -490,10 +503,17 @@ bool QVTransaction::WriteLevel() {
     UpdForm();
     return false;
   }
+  kept_key_.reset();
   UpdForm();
   if (def_.after_write) def_.after_write(*this, qv_atrn_mode);
   for (QVControl* c : all_controls()) c->qv_field_saved = true;
   return true;
+}
+
+void QVTransaction::WriteRefused() {
+  commit();
+  // The record stays as typed: what it holds is not stored.
+  kept_key_ = key();
 }
 
 bool QVTransaction::WriteToTbl(Mode mode) {
@@ -521,6 +541,8 @@ bool QVTransaction::commit() {
   if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
   lock_held_ = false;
   for (QVSubLevel* s : sublevels) s->LockLost();
+  // Stored: no record is kept as typed any more.
+  if (r == k_qv_ok) kept_key_.reset();
   return r == k_qv_ok;
 }
 
@@ -687,6 +709,7 @@ bool QVTransaction::EnterHeader(QVControl& arriving) {
 
 int QVTransaction::take_found() {
   lock_.forget();  // shown from the navigation: no read to compare with
+  kept_key_.reset();
   if (nav_found_) a = nav_row_;
   return nav_found_ ? 0 : k_qv_no_data;
 }
@@ -990,6 +1013,9 @@ void QVTransaction::ReleaseAll() {
 
 void QVTransaction::close() {
   if (released) return;
+  // A record a refused write left on screen, not stored: leaving drops it
+  // only when the user agrees.
+  if (kept_key_ && qv_mode != Mode::display && !CanExitRec(def_.level, k_trn_discard_text, false)) return;
   closing_ = true;
   bool ended = AfterLevel2(qv_curr_level, -1);
   closing_ = false;

@@ -296,10 +296,12 @@ class QVTransaction : public QVForm {
   bool holds_lock() const { return lock_held_; }
   // A read for update was made (by a grid level too): the next commit lets it go.
   void note_lock() { lock_held_ = true; }
-  // A write refused because its record changed since it was read (on a
-  // store without row locks): the whole database's lock that its check
-  // took goes at once, with what the screen wrote before it.
-  void LetGo() { commit(); }
+  // A write refused at its check or by the store: the whole database's
+  // lock that a check took on a store without row locks goes at once, with
+  // what the screen wrote before it. The record stays on screen as typed:
+  // its key read again keeps a new record as it is, and closing asks before
+  // the record is dropped.
+  void WriteRefused();
   // Something the screen called committed the connection in the middle of
   // an edit: the record's lock is gone, and its write first reads it again
   // for update, refused when another station changed it meanwhile.
@@ -413,6 +415,12 @@ class QVTransaction : public QVForm {
   bool nav_found_ = false;
   bool lock_held_ = false;
   bool closing_ = false;
+  // The record on screen kept as typed after a refused write, under this
+  // key: the key read again keeps a new record as it is, and closing asks
+  // before it is dropped. None once the record is stored or another shown.
+  std::optional<QVValue> kept_key_;
+  // Whether `typed` is read again over the new record kept as typed.
+  bool kept_as_typed(const QVValue& typed) const;
 };
 
 }  // namespace brevant
