@@ -2,9 +2,10 @@
 // the offscreen platform: a click into a header field of the new record
 // that follows an insert validates its key first (the map's and the
 // profile's); a number input of the imputation dialog refuses letters; a
-// write the database refuses keeps the screen open with its message and
-// the record as typed for the next Confirmar (on both drivers); a record
-// another program deleted or changed meanwhile is said so at the write.
+// write the database refuses keeps the screen open with its message, the
+// record as typed for the next Confirmar, and commits nothing of the record
+// (on both drivers); a record another program deleted or changed meanwhile
+// is said so at the write.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -390,6 +391,100 @@ TEST_P(QtRefusedWrite, ARefusedInsertKeepsTheRecordAsTypedForTheNextConfirmar) {
       }
       EXPECT_EQ(stored(sc.stored_sql), after == After::dropped ? "" : sc.stored);
       EXPECT_EQ(stored(std::string("SELECT COUNT(*) FROM ") + sc.table), after == After::dropped ? "0" : "1");
+    }
+  }
+}
+
+// A line the database refuses commits nothing of its record, header and
+// lines being committed together: on profile 2 (30 days at 100 %) the line
+// changed to 50 % and a new line of 60 days at 50 % refused leave the
+// profile as stored while "No se pudo grabar el registro" is on screen, and
+// after Salir; a new map (tmapa, "Escala") whose first size line is refused
+// is not stored without it. Allowed, the next Confirmar stores the record
+// with its lines as typed; with no refusal the same keys store them.
+TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
+  struct Screen {
+    const char* what;
+    std::vector<const char*> setup;
+    const char* table;
+    const char* when;  // the lines refused
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    // Types the header and its lines, the last one the line refused.
+    std::function<void(QtFormView&)> type;
+    const char* confirm;
+    const char* salir;
+    const char* stored_sql;  // the record and its lines as another workstation reads them
+    const char* before;      // as stored before the screen
+    const char* typed;       // as typed
+  };
+  const std::vector<Screen> screens = {
+      {"the profile",
+       {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+        "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
+        "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) VALUES (2, 'F', 2, 'DOS', 1)",
+        "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (2, 30, 100)"},
+       "PLAZOS", "NEW.PlazDias = 60", [] { return std::make_unique<CT284>(2); },
+       [](QtFormView& view) {
+         click(view, "cCT284B3");  // the header written: on to the lines
+         auto* lines = view.findChild<QtGridView*>("CT284S39");
+         ASSERT_NE(lines, nullptr);
+         ASSERT_EQ(QApplication::focusWidget(), lines->editor());
+         cells(lines->editor(), {"30", "50", "60", "50"});
+       },
+       "cCT284B3", "cCT284B4",
+       "SELECT RTRIM(PlazDesc) || ':' || CAST(COUNT(*) AS VARCHAR(3)) || ':' || "
+       "CAST(CAST(SUM(PlazDias * PlazPorcen) AS INTEGER) AS VARCHAR(20)) FROM PERFIL JOIN PLAZOS ON PLAZOS.PlazCod = PERFIL.PlazCod "
+       "WHERE PERFIL.PlazCod = 2 GROUP BY PlazDesc",
+       "DOS:1:3000", "DOS:2:4500"},
+      {"the map",
+       {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+        "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')"},
+       "MAPTAL", "NEW.TalleNro1 = 1", [] { return std::make_unique<CT311>(); },
+       [](QtFormView& view) {
+         field(view, "CT311A857", "8");
+         field(view, "CT311A859", "OCHO");
+         QTest::keyClick(static_cast<QComboBox*>(view.widget("CT311A2283")), Qt::Key_Down);  // "Escala"
+         click(view, "cCT311B3");
+         auto* sizes = view.findChild<QtGridView*>("cCT311S33");
+         ASSERT_NE(sizes, nullptr);
+         ASSERT_EQ(QApplication::focusWidget(), sizes->editor());
+         cells(sizes->editor(), {"1", "2", "100"});
+       },
+       "cCT311B3", "cCT311B4",
+       "SELECT RTRIM(MapaDes) || ':' || MapaTipo || ':' || CAST(COUNT(TalleNro1) AS VARCHAR(3)) FROM MAPA "
+       "LEFT JOIN MAPTAL ON MAPTAL.MapaCod = MAPA.MapaCod WHERE MAPA.MapaCod = 8 GROUP BY MapaDes, MapaTipo",
+       "", "OCHO:E:1"},
+  };
+  for (const Screen& sc : screens) {
+    for (After after : {After::stored, After::dropped, After::allowed}) {
+      SCOPED_TRACE(std::string(sc.what) + " " + std::to_string(static_cast<int>(after)));
+      fresh();
+      if (HasFatalFailure() || IsSkipped()) return;
+      for (const char* sql : sc.setup) db_->exec(sql);
+      if (after != After::stored) refuse("INSERT", sc.table, sc.when);
+      {
+        std::unique_ptr<QVTransaction> screen = sc.make();
+        QtMainWindow window;
+        QtFormView* view = show_screen(window, *screen, 830, 600);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(sc.type(*view));
+        if (after == After::stored) {
+          EXPECT_EQ(boxes(), std::vector<std::string>{});
+        } else {
+          EXPECT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+          // As said: nothing happens between the message and this read.
+          EXPECT_EQ(stored(sc.stored_sql), sc.before);
+          EXPECT_FALSE(screen->released);
+          if (after == After::allowed) {
+            allow();
+            click(*view, sc.confirm);
+            EXPECT_EQ(boxes().size(), 1u) << boxes().back();
+          }
+        }
+        salir(*view, sc.salir, Answer::Yes);
+        if (!screen->released) screen->ReleaseAll();
+      }
+      EXPECT_EQ(stored(sc.stored_sql), after == After::dropped ? sc.before : sc.typed);
     }
   }
 }

@@ -264,6 +264,8 @@ void CQvSubTrn::restore_row() {
 
 void CQvSubTrn::LoadObj(int type) {
   if (type == 3 || type == 4) {
+    // The rows shown are the stored ones: none is waiting to be written again.
+    undone_rows_.clear();
     LoadSf(0);
     ClearOutCtrls();
     qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -807,10 +809,20 @@ bool CQvSubTrn::write_row() {
   // and locked.
   if (parent && !parent->EnsureKeyValidated()) return false;
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
+  // What a refused write rolled back is written again first, as typed: the
+  // header, then the rows, so that the record is stored whole.
+  const std::vector<QVValue> key = row_key();
+  bool again = false;
+  for (const UnitRow& u : undone_rows_) again = again || (!u.removed && qv_same_key(u.key, key));
+  if (!trn_.WriteUndone(this)) return false;
+  // This row's own earlier write went back too: it is stored or new as the
+  // data store now says.
+  if (again && def_.existence) SetMode();
   trn_.qv_after_trn = 1;
   bool was_insert_row = on_insert_row();
   Mode mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return false;
+  note_written(false);
   if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -845,6 +857,99 @@ bool CQvSubTrn::write_row() {
   }
   qv_lastvld1 = 0;
   return true;
+}
+
+void CQvSubTrn::note_written(bool removed) {
+  const std::vector<QVValue> key = row_key();
+  std::erase_if(undone_rows_, [&](const UnitRow& u) { return qv_same_key(u.key, key); });
+  unit_rows_.push_back({key, removed});
+}
+
+void CQvSubTrn::Committed() {
+  unit_rows_.clear();
+  lock_.committed();
+}
+
+void CQvSubTrn::Undone() {
+  lock_.undone();
+  for (const UnitRow& u : unit_rows_) {
+    std::erase_if(undone_rows_, [&](const UnitRow& d) { return qv_same_key(d.key, u.key); });
+    undone_rows_.push_back(u);
+  }
+  unit_rows_.clear();
+  // Nothing of the rows typed is stored: leaving them asks first.
+  if (!undone_rows_.empty() || trn_.current_grid() == this) qv_field_saved = false;
+}
+
+bool CQvSubTrn::write_again(const UnitRow& u) {
+  // The row as the work table holds it (a row deleted, by its key alone),
+  // read again for update, then written in the mode the store now asks.
+  const int here = table->position();
+  int at = 0;
+  for (int p = 1; p <= table->live_count() && !u.removed && at == 0; ++p) {
+    if (is_insert_row(p)) continue;
+    bool same = true;
+    for (int i = 1; i <= def_.key_columns && same; ++i)
+      same = qv_equal_trimmed(table->cell(p, table->field_index(own_key(i).var)), u.key[static_cast<size_t>(i - 1)]);
+    if (same) at = p;
+  }
+  if (!u.removed && at == 0) return true;  // no longer on screen
+  if (at > 0) {
+    table->go_position(at);
+    LoadVar();
+  } else {
+    for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = u.key[static_cast<size_t>(i - 1)];
+  }
+  bool ok = true;
+  const int r = lock_read();
+  if (r == k_qv_locked) {
+    trn_.WriteRefused();
+    qv_errmw(k_trn_locked_text);
+    ok = false;
+  } else if (r == k_qv_ok || r == k_qv_no_data) {
+    if (r == k_qv_ok)
+      lock_.taken();
+    else
+      lock_.forget();
+    const Mode mode = u.removed ? Mode::remove : r == k_qv_ok ? Mode::update : Mode::insert;
+    if (!u.removed || r == k_qv_ok) {
+      ok = write_to_tbl(mode);
+      if (ok && def_.after_write) def_.after_write(*this, mode);
+    }
+  } else {
+    ok = false;  // the data layer has shown its error
+  }
+  if (ok) {
+    std::erase_if(undone_rows_, [&](const UnitRow& d) { return qv_same_key(d.key, u.key); });
+    unit_rows_.push_back(u);
+  }
+  table->go_position(here);
+  LoadVar();
+  return ok;
+}
+
+bool CQvSubTrn::WriteUndone(bool current_too) {
+  if (!table || undone_rows_.empty()) return true;
+  SaveTemp();
+  // The current row's read is what its own write compares with: it is put
+  // back after the other rows are written through the same read.
+  QVReadForUpdate::Taken current = lock_.kept();
+  const std::vector<QVValue> key = row_key();
+  const std::vector<UnitRow> rows = undone_rows_;
+  bool ok = true;
+  for (const UnitRow& u : rows) {
+    if (!current_too && !u.removed && qv_same_key(u.key, key)) continue;
+    if (!write_again(u)) {
+      ok = false;
+      break;
+    }
+    trn_.qv_after_trn = 1;
+  }
+  lock_.keep(std::move(current));
+  // Refused again: what this row's read compares with goes back as well.
+  if (!ok) lock_.undone();
+  notify_rows();
+  return ok;
 }
 
 bool CQvSubTrn::write_to_tbl(Mode mode) {
@@ -966,6 +1071,7 @@ void CQvSubTrn::DeleteRow() {
   }
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
+  note_written(true);
   if (def_.after_write) def_.after_write(*this, Mode::remove);
   SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -977,6 +1083,15 @@ void CQvSubTrn::DeleteRow() {
 
 bool CQvSubTrn::AfterLevel() {
   if (trn_.qv_mode != Mode::display) {
+    // Rows a refused write rolled back, not stored again: leaving them asks
+    // first, and drops them (the rows shown as stored) only on Yes; closing
+    // drops them without a question.
+    const bool undone = has_undone();
+    if (undone && !trn_.closing() && !trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
+      if (!trn_.released) SetFocus();
+      return false;
+    }
+    undone_rows_.clear();
     if (qv_rec_modif && table && !table->eof()) {
       // A row whose values the user changed and that is not written:
       // leaving the level asks first, as a header asks before its unsaved
@@ -995,6 +1110,7 @@ bool CQvSubTrn::AfterLevel() {
       else
         restore_row();
     }
+    if (undone && !trn_.closing()) QVRefreshSf();
     // Nothing of the level stays unsaved.
     qv_field_saved = true;
     ClearOutCtrls();
