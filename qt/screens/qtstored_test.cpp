@@ -305,8 +305,9 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
 
 // How each case of a screen goes on after the record is typed and its write
 // tried: stored at once, refused and then left with Salir (No keeping it,
-// Yes dropping it), or refused, then allowed and confirmed again.
-enum class After { stored, dropped, allowed };
+// Yes dropping it), refused, then allowed and confirmed again, or refused,
+// changed meanwhile by another station, then allowed and confirmed again.
+enum class After { stored, dropped, allowed, changed };
 
 // A new map (tmapa) and a new colour (tcolor) whose insert the database
 // refuses: "No se pudo grabar el registro", nothing stored, every field as
@@ -401,7 +402,10 @@ TEST_P(QtRefusedWrite, ARefusedInsertKeepsTheRecordAsTypedForTheNextConfirmar) {
 // profile as stored while "No se pudo grabar el registro" is on screen, and
 // after Salir; a new map (tmapa, "Escala") whose first size line is refused
 // is not stored without it. Allowed, the next Confirmar stores the record
-// with its lines as typed; with no refusal the same keys store them.
+// with its lines as typed, unless another station changed what it wrote
+// meanwhile (the profile's line, or a map stored under the same code): that
+// is said, and the other's change kept. With no refusal the same keys store
+// the record and its lines.
 TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
   struct Screen {
     const char* what;
@@ -416,6 +420,9 @@ TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
     const char* stored_sql;  // the record and its lines as another workstation reads them
     const char* before;      // as stored before the screen
     const char* typed;       // as typed
+    const char* meanwhile;   // another station's change after the refusal
+    const char* said;        // at the next Confirmar after it
+    const char* changed;     // as stored then
   };
   const std::vector<Screen> screens = {
       {"the profile",
@@ -435,7 +442,8 @@ TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
        "SELECT RTRIM(PlazDesc) || ':' || CAST(COUNT(*) AS VARCHAR(3)) || ':' || "
        "CAST(CAST(SUM(PlazDias * PlazPorcen) AS INTEGER) AS VARCHAR(20)) FROM PERFIL JOIN PLAZOS ON PLAZOS.PlazCod = PERFIL.PlazCod "
        "WHERE PERFIL.PlazCod = 2 GROUP BY PlazDesc",
-       "DOS:1:3000", "DOS:2:4500"},
+       "DOS:1:3000", "DOS:2:4500", "UPDATE PLAZOS SET PlazPorcen = 70 WHERE PlazCod = 2 AND PlazDias = 30",
+       "Registro reservado por otro", "DOS:1:2100"},
       {"the map",
        {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
         "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')"},
@@ -453,10 +461,11 @@ TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
        "cCT311B3", "cCT311B4",
        "SELECT RTRIM(MapaDes) || ':' || MapaTipo || ':' || CAST(COUNT(TalleNro1) AS VARCHAR(3)) FROM MAPA "
        "LEFT JOIN MAPTAL ON MAPTAL.MapaCod = MAPA.MapaCod WHERE MAPA.MapaCod = 8 GROUP BY MapaDes, MapaTipo",
-       "", "OCHO:E:1"},
+       "", "OCHO:E:1", "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (8, 'AJENO', 'S')",
+       "Ya existe el registro", "AJENO:S:0"},
   };
   for (const Screen& sc : screens) {
-    for (After after : {After::stored, After::dropped, After::allowed}) {
+    for (After after : {After::stored, After::dropped, After::allowed, After::changed}) {
       SCOPED_TRACE(std::string(sc.what) + " " + std::to_string(static_cast<int>(after)));
       fresh();
       if (HasFatalFailure() || IsSkipped()) return;
@@ -475,16 +484,26 @@ TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
           // As said: nothing happens between the message and this read.
           EXPECT_EQ(stored(sc.stored_sql), sc.before);
           EXPECT_FALSE(screen->released);
-          if (after == After::allowed) {
+          if (after == After::changed) {
+            testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+            EXPECT_TRUE(other.exec(sc.meanwhile)) << other.last_error();
+          }
+          if (after == After::allowed || after == After::changed) {
             allow();
             click(*view, sc.confirm);
-            EXPECT_EQ(boxes().size(), 1u) << boxes().back();
+            if (after == After::allowed) {
+              EXPECT_EQ(boxes().size(), 1u) << boxes().back();
+            } else {
+              EXPECT_TRUE(shown(sc.said)) << boxes().back();
+            }
           }
         }
         salir(*view, sc.salir, Answer::Yes);
         if (!screen->released) screen->ReleaseAll();
       }
-      EXPECT_EQ(stored(sc.stored_sql), after == After::dropped ? sc.before : sc.typed);
+      EXPECT_EQ(stored(sc.stored_sql), after == After::dropped   ? sc.before
+                                       : after == After::changed ? sc.changed
+                                                                 : sc.typed);
     }
   }
 }

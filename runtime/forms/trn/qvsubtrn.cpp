@@ -812,17 +812,18 @@ bool CQvSubTrn::write_row() {
   // What a refused write rolled back is written again first, as typed: the
   // header, then the rows, so that the record is stored whole.
   const std::vector<QVValue> key = row_key();
-  bool again = false;
-  for (const UnitRow& u : undone_rows_) again = again || (!u.removed && qv_same_key(u.key, key));
+  std::optional<Mode> again;
+  for (const UnitRow& u : undone_rows_)
+    if (u.mode != Mode::remove && qv_same_key(u.key, key)) again = u.mode;
   if (!trn_.WriteUndone(this)) return false;
-  // This row's own earlier write went back too: it is stored or new as the
-  // data store now says.
-  if (again && def_.existence) SetMode();
+  // This row's own earlier write went back too: it is written again in
+  // that write's mode (a row inserted is inserted again).
+  if (again) trn_.SaveMode(*again);
   trn_.qv_after_trn = 1;
   bool was_insert_row = on_insert_row();
   Mode mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return false;
-  note_written(false);
+  note_written(mode);
   if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -859,10 +860,13 @@ bool CQvSubTrn::write_row() {
   return true;
 }
 
-void CQvSubTrn::note_written(bool removed) {
+void CQvSubTrn::note_written(Mode mode) {
   const std::vector<QVValue> key = row_key();
   std::erase_if(undone_rows_, [&](const UnitRow& u) { return qv_same_key(u.key, key); });
-  unit_rows_.push_back({key, removed});
+  // The row's first write of the unit says what a rollback undoes.
+  for (const UnitRow& u : unit_rows_)
+    if (qv_same_key(u.key, key)) return;
+  unit_rows_.push_back({key, mode, lock_.kept()});
 }
 
 void CQvSubTrn::Committed() {
@@ -873,8 +877,9 @@ void CQvSubTrn::Committed() {
 void CQvSubTrn::Undone() {
   lock_.undone();
   for (const UnitRow& u : unit_rows_) {
-    std::erase_if(undone_rows_, [&](const UnitRow& d) { return qv_same_key(d.key, u.key); });
-    undone_rows_.push_back(u);
+    bool listed = false;
+    for (const UnitRow& d : undone_rows_) listed = listed || qv_same_key(d.key, u.key);
+    if (!listed) undone_rows_.push_back(u);
   }
   unit_rows_.clear();
   // Nothing of the rows typed is stored: leaving them asks first.
@@ -883,17 +888,20 @@ void CQvSubTrn::Undone() {
 
 bool CQvSubTrn::write_again(const UnitRow& u) {
   // The row as the work table holds it (a row deleted, by its key alone),
-  // read again for update, then written in the mode the store now asks.
+  // written again in the mode it was written in: a row stored since by
+  // another station is refused as a key taken, a row changed or gone since
+  // it was first read as at any write.
+  const bool removed = u.mode == Mode::remove;
   const int here = table->position();
   int at = 0;
-  for (int p = 1; p <= table->live_count() && !u.removed && at == 0; ++p) {
+  for (int p = 1; p <= table->live_count() && !removed && at == 0; ++p) {
     if (is_insert_row(p)) continue;
     bool same = true;
     for (int i = 1; i <= def_.key_columns && same; ++i)
       same = qv_equal_trimmed(table->cell(p, table->field_index(own_key(i).var)), u.key[static_cast<size_t>(i - 1)]);
     if (same) at = p;
   }
-  if (!u.removed && at == 0) return true;  // no longer on screen
+  if (!removed && at == 0) return true;  // no longer on screen
   if (at > 0) {
     table->go_position(at);
     LoadVar();
@@ -906,18 +914,21 @@ bool CQvSubTrn::write_again(const UnitRow& u) {
     trn_.WriteRefused();
     qv_errmw(k_trn_locked_text);
     ok = false;
-  } else if (r == k_qv_ok || r == k_qv_no_data) {
-    if (r == k_qv_ok)
-      lock_.taken();
-    else
-      lock_.forget();
-    const Mode mode = u.removed ? Mode::remove : r == k_qv_ok ? Mode::update : Mode::insert;
-    if (!u.removed || r == k_qv_ok) {
-      ok = write_to_tbl(mode);
-      if (ok && def_.after_write) def_.after_write(*this, mode);
-    }
-  } else {
+  } else if (r != k_qv_ok && r != k_qv_no_data) {
     ok = false;  // the data layer has shown its error
+  } else if (u.mode == Mode::insert && r == k_qv_ok) {
+    qv_errmw(k_trn_exists_text);
+    ok = false;
+  } else if (!removed || r == k_qv_ok) {
+    if (u.mode == Mode::insert) {
+      lock_.forget();
+    } else {
+      // Compared with the row as it was before the unit wrote it.
+      lock_.keep(u.taken);
+      lock_.undone();
+    }
+    ok = write_to_tbl(u.mode);
+    if (ok && def_.after_write) def_.after_write(*this, u.mode);
   }
   if (ok) {
     std::erase_if(undone_rows_, [&](const UnitRow& d) { return qv_same_key(d.key, u.key); });
@@ -938,7 +949,7 @@ bool CQvSubTrn::WriteUndone(bool current_too) {
   const std::vector<UnitRow> rows = undone_rows_;
   bool ok = true;
   for (const UnitRow& u : rows) {
-    if (!current_too && !u.removed && qv_same_key(u.key, key)) continue;
+    if (!current_too && u.mode != Mode::remove && qv_same_key(u.key, key)) continue;
     if (!write_again(u)) {
       ok = false;
       break;
@@ -1071,7 +1082,7 @@ void CQvSubTrn::DeleteRow() {
   }
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
-  note_written(true);
+  note_written(Mode::remove);
   if (def_.after_write) def_.after_write(*this, Mode::remove);
   SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;

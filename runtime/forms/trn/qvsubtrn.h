@@ -156,12 +156,15 @@ class CQvSubTrn : public CQvSubFile {
   int next_enterable(int column, int step) const;
   QVValue column_value(int column) const;
   std::vector<QVValue> row_key() const;
-  // A row written (or deleted) since the last commit, by its key.
+  // A row written (or deleted) since the last commit, by its key, in the
+  // mode of its write, with what its write compared with: a write again
+  // checks the row unchanged since it was first read.
   struct UnitRow {
     std::vector<QVValue> key;
-    bool removed = false;
+    Mode mode = Mode::update;
+    QVReadForUpdate::Taken taken;
   };
-  void note_written(bool removed);
+  void note_written(Mode mode);
   bool write_again(const UnitRow& row);
   std::vector<UnitRow> unit_rows_, undone_rows_;
 
