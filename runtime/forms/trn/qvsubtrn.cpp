@@ -863,9 +863,18 @@ bool CQvSubTrn::write_row() {
 void CQvSubTrn::note_written(Mode mode) {
   const std::vector<QVValue> key = row_key();
   std::erase_if(undone_rows_, [&](const UnitRow& u) { return qv_same_key(u.key, key); });
-  // The row's first write of the unit says what a rollback undoes.
-  for (const UnitRow& u : unit_rows_)
-    if (qv_same_key(u.key, key)) return;
+  // The row's first write of the unit says what a rollback undoes, with
+  // the row as it was before it; a row deleted after it is as deleted (or,
+  // inserted in the unit, as never written).
+  for (auto u = unit_rows_.begin(); u != unit_rows_.end(); ++u) {
+    if (!qv_same_key(u->key, key)) continue;
+    if (mode != Mode::remove) return;
+    if (u->mode == Mode::insert)
+      unit_rows_.erase(u);
+    else
+      u->mode = Mode::remove;
+    return;
+  }
   unit_rows_.push_back({key, mode, lock_.kept()});
 }
 
