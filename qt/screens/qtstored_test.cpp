@@ -2,9 +2,10 @@
 // the offscreen platform: a click into a header field of the new record
 // that follows an insert validates its key first (the map's and the
 // profile's); a number input of the imputation dialog refuses letters; a
-// write the database refuses keeps the screen open with its message; a
-// record another program deleted or changed meanwhile is said so at the
-// write.
+// write the database refuses keeps the screen open with its message, the
+// record as typed for the next Confirmar, and commits nothing of the record
+// (on both drivers); a record another program deleted or changed meanwhile
+// is said so at the write.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "qt/screens/qttransaction.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "screens/accounts/wselimpu.h"
+#include "screens/catalogue/tcolor.h"
 #include "screens/catalogue/tmapa.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
@@ -172,7 +174,8 @@ TEST_F(QtStored, TheImputationDialogsAccountTakesNoLetters) {
 // A write the database refuses for a reason of its own (a trigger here):
 // the insert, the update and the delete of a map each say so, store
 // nothing, and leave the screen open on the record as typed; Salir then
-// closes it.
+// closes it (a record typed and not stored once its question is answered
+// Yes).
 TEST_F(QtStored, AWriteTheDatabaseRefusesKeepsTheScreen) {
   struct Case {
     const char* what;
@@ -211,6 +214,8 @@ TEST_F(QtStored, AWriteTheDatabaseRefusesKeepsTheScreen) {
       EXPECT_EQ(qv_trim(static_cast<QLineEdit*>(view->widget("CT311A857"))->text().toStdString()), c.key);
       if (*c.description) {
         EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT311A859"))->text().toStdString(), c.description);
+        // The record typed is not stored: Salir asks first, answered Yes.
+        static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
       }
       click(*view, "cCT311B4");
       EXPECT_TRUE(screen.released);
@@ -261,6 +266,250 @@ TEST_F(QtStored, ARecordGoneOrChangedMeanwhileIsSaidSoAtTheWrite) {
     EXPECT_EQ(stored("SELECT MapaCod || ' ' || RTRIM(MapaDes) FROM MAPA"), c.after);
   }
 }
+
+
+// The screens on each driver, over a database that refuses a write while a
+// trigger says so.
+class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<testing::Backend> {
+ protected:
+  void SetUp() override {
+    QtStored::SetUp();
+    if (HasFatalFailure() || GetParam() == testing::Backend::SQLite) return;
+    db_.reset();
+    db_ = std::make_unique<testing::TestDatabase>(GetParam(), testing::Tables::All);
+    if (!db_->available()) GTEST_SKIP();
+  }
+  bool sqlite() const { return GetParam() == testing::Backend::SQLite; }
+  // The database refuses `event` (INSERT or UPDATE) on `table` for the rows
+  // `when` names, until allow().
+  void refuse(const std::string& event, const std::string& table, const std::string& when) {
+    refused_on_ = table;
+    if (sqlite()) {
+      db_->exec("CREATE TRIGGER REFUSED BEFORE " + event + " ON " + table + " WHEN " + when +
+                " BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
+      return;
+    }
+    db_->exec("CREATE FUNCTION refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "RAISE EXCEPTION 'rechazado'; END $$");
+    db_->exec("CREATE TRIGGER refused BEFORE " + event + " ON " + table + " FOR EACH ROW WHEN (" + when +
+              ") EXECUTE FUNCTION refused()");
+  }
+  void allow() { db_->exec(sqlite() ? "DROP TRIGGER REFUSED" : "DROP TRIGGER refused ON " + refused_on_); }
+  // Salir, its question (when it is asked) answered `answer`.
+  void salir(QtFormView& view, const char* button, Answer answer) {
+    static_cast<ScriptedOperator&>(*operator_).answer(answer);
+    click(view, button);
+  }
+  std::string refused_on_;
+};
+
+// How each case of a screen goes on after the record is typed and its write
+// tried: stored at once, refused and then left with Salir (No keeping it,
+// Yes dropping it), refused, then allowed and confirmed again, or refused,
+// changed meanwhile by another station, then allowed and confirmed again.
+enum class After { stored, dropped, allowed, changed };
+
+// A new map (tmapa) and a new colour (tcolor) whose insert the database
+// refuses: "No se pudo grabar el registro", nothing stored, every field as
+// typed; Salir asks, and No keeps the record as it is; once the database
+// allows it, the next Confirmar stores it exactly as typed (the map's
+// description too, which a new key would drop, and the colour's every
+// field, which its new record would blank). With no refusal the same keys
+// store the same record.
+TEST_P(QtRefusedWrite, ARefusedInsertKeepsTheRecordAsTypedForTheNextConfirmar) {
+  struct Screen {
+    const char* what;
+    const char* table;
+    const char* when;  // the rows refused
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    std::function<void(QtFormView&)> type;  // types the record and passes its write
+    std::vector<std::pair<const char*, const char*>> shows;  // field, text
+    const char* confirm;
+    const char* salir;
+    const char* stored_sql;  // the record as another workstation reads it
+    const char* stored;
+  };
+  const std::vector<Screen> screens = {
+      {"the map", "MAPA", "NEW.MapaCod = 7", [] { return std::make_unique<CT311>(); },
+       [](QtFormView& view) {
+         field(view, "CT311A857", "7");
+         field(view, "CT311A859", "SIETE");
+         QTest::keyClick(view.widget("CT311A2283"), Qt::Key_Tab);  // over the write
+       },
+       {{"CT311A857", "7"}, {"CT311A859", "SIETE"}}, "cCT311B3", "cCT311B4",
+       "SELECT RTRIM(MapaDes) || '|' || MapaTipo FROM MAPA WHERE MapaCod = 7", "SIETE|S"},
+      {"the colour", "COLOR", "NEW.ColrCod = 12", [] { return std::make_unique<CT135>(12, "INS"); },
+       [](QtFormView& view) {
+         field(view, "CT135A264", "CELESTE");
+         field(view, "CT135A263", "CEL");
+         field(view, "CT135A1187", "10");
+         field(view, "CT135A1189", "20");
+         field(view, "CT135A1188", "30");  // the last field: its write follows
+       },
+       {{"CT135A264", "CELESTE"}, {"CT135A263", "CEL"}, {"CT135A1187", "10"}, {"CT135A1188", "30"}},
+       "cCT135B3", "cCT135B4",
+       "SELECT RTRIM(ColrAbrv) || '|' || RTRIM(ColrDes) || '|' || CAST(ColrRed AS VARCHAR(3)) || ',' || "
+       "CAST(ColrGreen AS VARCHAR(3)) || ',' || CAST(ColrBlue AS VARCHAR(3)) FROM COLOR WHERE ColrCod = 12",
+       "CEL|CELESTE|10,20,30"},
+  };
+  for (const Screen& sc : screens) {
+    for (After after : {After::stored, After::dropped, After::allowed}) {
+      SCOPED_TRACE(std::string(sc.what) + " " + std::to_string(static_cast<int>(after)));
+      fresh();
+      if (HasFatalFailure() || IsSkipped()) return;
+      if (after != After::stored) refuse("INSERT", sc.table, sc.when);
+      {
+        std::unique_ptr<QVTransaction> screen = sc.make();
+        QtMainWindow window;
+        QtFormView* view = show_screen(window, *screen, 830, 600);
+        ASSERT_NE(view, nullptr);
+        sc.type(*view);
+        if (after == After::stored) {
+          EXPECT_EQ(boxes(), std::vector<std::string>{});
+          if (!screen->released) click(*view, sc.confirm);
+          if (!screen->released) click(*view, sc.salir);
+        } else {
+          EXPECT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+          EXPECT_EQ(stored(sc.stored_sql), "");
+          // Salir asks; No keeps the screen on the record as typed.
+          salir(*view, sc.salir, Answer::No);
+          EXPECT_TRUE(shown("¿Descarta modificaciones? (S/N)")) << first_box();
+          ASSERT_FALSE(screen->released);
+          for (const auto& [name, text] : sc.shows)
+            EXPECT_EQ(qv_trim(static_cast<QLineEdit*>(view->widget(name))->text().toStdString()), text) << name;
+          EXPECT_EQ(screen->qv_mode, "INS");
+          if (after == After::dropped) {
+            salir(*view, sc.salir, Answer::Yes);
+            EXPECT_TRUE(screen->released);
+          } else {
+            allow();
+            click(*view, sc.confirm);
+            EXPECT_EQ(boxes().back(), "¿Descarta modificaciones? (S/N)");  // nothing said after it
+            if (!screen->released) click(*view, sc.salir);
+          }
+        }
+        if (!screen->released) screen->ReleaseAll();
+      }
+      EXPECT_EQ(stored(sc.stored_sql), after == After::dropped ? "" : sc.stored);
+      EXPECT_EQ(stored(std::string("SELECT COUNT(*) FROM ") + sc.table), after == After::dropped ? "0" : "1");
+    }
+  }
+}
+
+// A line the database refuses commits nothing of its record, header and
+// lines being committed together: on profile 2 (30 days at 100 %) the line
+// changed to 50 % and a new line of 60 days at 50 % refused leave the
+// profile as stored while "No se pudo grabar el registro" is on screen, and
+// after Salir; a new map (tmapa, "Escala") whose first size line is refused
+// is not stored without it. Allowed, the next Confirmar stores the record
+// with its lines as typed, unless another station changed what it wrote
+// meanwhile (the profile's line, or a map stored under the same code): that
+// is said, and the other's change kept. With no refusal the same keys store
+// the record and its lines.
+TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
+  struct Screen {
+    const char* what;
+    std::vector<const char*> setup;
+    const char* table;
+    const char* when;  // the lines refused
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    // Types the header and its lines, the last one the line refused.
+    std::function<void(QtFormView&)> type;
+    const char* confirm;
+    const char* salir;
+    const char* stored_sql;  // the record and its lines as another workstation reads them
+    const char* before;      // as stored before the screen
+    const char* typed;       // as typed
+    const char* meanwhile;   // another station's change after the refusal
+    const char* said;        // at the next Confirmar after it
+    const char* changed;     // as stored then
+  };
+  const std::vector<Screen> screens = {
+      {"the profile",
+       {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+        "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
+        "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) VALUES (2, 'F', 2, 'DOS', 1)",
+        "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (2, 30, 100)"},
+       "PLAZOS", "NEW.PlazDias = 60", [] { return std::make_unique<CT284>(2); },
+       [](QtFormView& view) {
+         click(view, "cCT284B3");  // the header written: on to the lines
+         auto* lines = view.findChild<QtGridView*>("CT284S39");
+         ASSERT_NE(lines, nullptr);
+         ASSERT_EQ(QApplication::focusWidget(), lines->editor());
+         cells(lines->editor(), {"30", "50", "60", "50"});
+       },
+       "cCT284B3", "cCT284B4",
+       "SELECT RTRIM(PlazDesc) || ':' || CAST(COUNT(*) AS VARCHAR(3)) || ':' || "
+       "CAST(CAST(SUM(PlazDias * PlazPorcen) AS INTEGER) AS VARCHAR(20)) FROM PERFIL JOIN PLAZOS ON PLAZOS.PlazCod = PERFIL.PlazCod "
+       "WHERE PERFIL.PlazCod = 2 GROUP BY PlazDesc",
+       "DOS:1:3000", "DOS:2:4500", "UPDATE PLAZOS SET PlazPorcen = 70 WHERE PlazCod = 2 AND PlazDias = 30",
+       "Registro reservado por otro", "DOS:1:2100"},
+      {"the map",
+       {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+        "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')"},
+       "MAPTAL", "NEW.TalleNro1 = 1", [] { return std::make_unique<CT311>(); },
+       [](QtFormView& view) {
+         field(view, "CT311A857", "8");
+         field(view, "CT311A859", "OCHO");
+         QTest::keyClick(static_cast<QComboBox*>(view.widget("CT311A2283")), Qt::Key_Down);  // "Escala"
+         click(view, "cCT311B3");
+         auto* sizes = view.findChild<QtGridView*>("cCT311S33");
+         ASSERT_NE(sizes, nullptr);
+         ASSERT_EQ(QApplication::focusWidget(), sizes->editor());
+         cells(sizes->editor(), {"1", "2", "100"});
+       },
+       "cCT311B3", "cCT311B4",
+       "SELECT RTRIM(MapaDes) || ':' || MapaTipo || ':' || CAST(COUNT(TalleNro1) AS VARCHAR(3)) FROM MAPA "
+       "LEFT JOIN MAPTAL ON MAPTAL.MapaCod = MAPA.MapaCod WHERE MAPA.MapaCod = 8 GROUP BY MapaDes, MapaTipo",
+       "", "OCHO:E:1", "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (8, 'AJENO', 'S')",
+       "Ya existe el registro", "AJENO:S:0"},
+  };
+  for (const Screen& sc : screens) {
+    for (After after : {After::stored, After::dropped, After::allowed, After::changed}) {
+      SCOPED_TRACE(std::string(sc.what) + " " + std::to_string(static_cast<int>(after)));
+      fresh();
+      if (HasFatalFailure() || IsSkipped()) return;
+      for (const char* sql : sc.setup) db_->exec(sql);
+      if (after != After::stored) refuse("INSERT", sc.table, sc.when);
+      {
+        std::unique_ptr<QVTransaction> screen = sc.make();
+        QtMainWindow window;
+        QtFormView* view = show_screen(window, *screen, 830, 600);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NO_FATAL_FAILURE(sc.type(*view));
+        if (after == After::stored) {
+          EXPECT_EQ(boxes(), std::vector<std::string>{});
+        } else {
+          EXPECT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+          // As said: nothing happens between the message and this read.
+          EXPECT_EQ(stored(sc.stored_sql), sc.before);
+          EXPECT_FALSE(screen->released);
+          if (after == After::changed) {
+            testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+            EXPECT_TRUE(other.exec(sc.meanwhile)) << other.last_error();
+          }
+          if (after == After::allowed || after == After::changed) {
+            allow();
+            click(*view, sc.confirm);
+            if (after == After::allowed) {
+              EXPECT_EQ(boxes().size(), 1u) << boxes().back();
+            } else {
+              EXPECT_TRUE(shown(sc.said)) << boxes().back();
+            }
+          }
+        }
+        salir(*view, sc.salir, Answer::Yes);
+        if (!screen->released) screen->ReleaseAll();
+      }
+      EXPECT_EQ(stored(sc.stored_sql), after == After::dropped   ? sc.before
+                                       : after == After::changed ? sc.changed
+                                                                 : sc.typed);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QtRefusedWrite, ::testing::ValuesIn(testing::all_backends()),
+                         [](const auto& info) { return std::string(testing::backend_name(info.param)); });
 
 }  // namespace
 }  // namespace brevant

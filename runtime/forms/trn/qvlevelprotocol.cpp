@@ -121,6 +121,13 @@ bool qv_level_read_held(QVTransaction& trn, QVLevelLock& lock, const std::vector
   return true;
 }
 
+bool qv_same_key(const std::vector<QVValue>& x, const std::vector<QVValue>& y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!qv_equal_trimmed(x[i], y[i])) return false;
+  return true;
+}
+
 bool qv_level_exists(Statement& existence) {
   const int r = existence.fetch_first();
   existence.closable();
@@ -137,9 +144,10 @@ bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::strin
   const int checked = mode == Mode::insert ? k_qv_ok : lock.verify();
   if (checked != k_qv_ok) {
     // The row's check took the whole database's lock on a store without
-    // row locks: it goes at once, with what the screen wrote before. A row
-    // gone meanwhile is said so; one held or changed elsewhere is reserved.
-    lock.let_go();
+    // row locks: it goes at once, with what the screen wrote before for the
+    // record, rolled back. A row gone meanwhile is said so; one held or
+    // changed elsewhere is reserved.
+    lock.refused();
     qv_errmw(checked == k_qv_no_data ? k_trn_not_found_text : k_trn_locked_text);
     return false;
   }
@@ -164,9 +172,11 @@ bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::strin
     return false;
   }
   // Refused by the store for a reason of its own (a trigger, a check): the
-  // statement changed nothing, and what it held goes, so that no lock waits
-  // for the clerk; the next write reads the row again first.
-  lock.let_go();
+  // statement changed nothing, and what the screen wrote for the record
+  // before it goes back with it, on either store (nothing of a header is
+  // committed without its lines); no lock waits for the clerk, and the next
+  // write reads the row again first.
+  lock.refused();
   lock.released();
   qv_errmw(mode == Mode::remove ? k_trn_delete_failed_text : k_trn_update_failed_text);
   return false;
@@ -218,7 +228,7 @@ int QVLevelLock::verify() {
   return r;
 }
 
-void QVLevelLock::let_go() { trn_.LetGo(); }
+void QVLevelLock::refused() { trn_.WriteRefused(); }
 
 void QVLevelLock::written() {
   if (lock_) lock_->written(bind_);

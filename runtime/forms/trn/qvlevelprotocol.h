@@ -57,13 +57,17 @@ void qv_trn_set(Statement& s, int parm, const QVValue& value);
 Decimal qv_attr_number(const std::map<std::string, QVValue>& attrs, const std::string& var);
 std::string qv_attr_text(const std::map<std::string, QVValue>& attrs, const std::string& var);
 
+// Whether two keys are the same, column by column, trailing blanks aside.
+bool qv_same_key(const std::vector<QVValue>& x, const std::vector<QVValue>& y);
+
 // Whether a level's existence read, its key already bound, finds the row:
 // what decides between update and insert at every level.
 bool qv_level_exists(Statement& existence);
 
 // A level's row read for update by its key, and checked unchanged before
-// its write. A lock taken is the screen's until its next commit; a row
-// found changed at the write lets the screen's writes go at once.
+// its write. A lock taken is the screen's until its next commit; a write
+// refused at its check or by the store rolls back what the screen wrote
+// for the record since its last commit.
 class QVLevelLock {
  public:
   using Bind = QVReadForUpdate::Bind;
@@ -76,10 +80,22 @@ class QVLevelLock {
   // k_qv_locked (held elsewhere), k_qv_no_data (gone) or k_qv_changed.
   // Commits nothing: the caller decides what a refusal lets go.
   int verify();
-  // A write refused at its check: on a store without row locks the check
-  // took the whole database's lock, which goes at once with a commit.
-  void let_go();
+  // A write refused, at its check or by the store: the screen's open work
+  // is rolled back (on a store without row locks the check took the whole
+  // database's lock, which goes with it), each level keeping what was
+  // typed and writing it again at the next write.
+  void refused();
   void written();
+  void committed() {
+    if (lock_) lock_->committed();
+  }
+  void undone() {
+    if (lock_) lock_->undone();
+  }
+  QVReadForUpdate::Taken kept() const { return lock_ ? lock_->kept() : QVReadForUpdate::Taken{}; }
+  void keep(QVReadForUpdate::Taken t) {
+    if (lock_) lock_->keep(std::move(t));
+  }
   bool made() const { return lock_.has_value(); }
   Statement& row() { return lock_->row(); }
   void taken() {
@@ -137,7 +153,11 @@ class QVWriteRefusals {
 // A refused write shows its message ("Ya existe el registro" for a key
 // taken, "No se pudo grabar el registro" or "No se pudo eliminar el
 // registro" for any other refusal) and answers false; the record stays on
-// screen as typed.
+// screen as typed. A row found changed or gone at the check, and a write the
+// store refuses for a reason of its own, roll back what the screen wrote for
+// the record since its last commit: nothing of the record is stored. (A key
+// taken or a row held keeps the earlier writes, for the clerk to mend the
+// key or wait.)
 bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::string& module,
                       const std::function<void(Statement&)>& bind, QVLevelLock& lock);
 

@@ -72,6 +72,7 @@ int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
 
 void QVReadForUpdate::written(const Bind& bind) {
   if (!optimistic_ || !as_read_ || !verify_) return;
+  if (!unwritten_) unwritten_ = as_read_;
   bind(*verify_);
   if (verify_->fetch_first() == k_qv_ok) as_read_ = values(*verify_);
 }

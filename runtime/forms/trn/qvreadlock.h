@@ -35,8 +35,14 @@ class QVReadForUpdate {
   int read(const Bind& bind, bool& holds);
   Statement& row() { return *read_; }
   // The row of the last read is now the one on screen (or none is).
-  void taken() { as_read_ = last_read_; }
-  void forget() { as_read_.reset(); }
+  void taken() {
+    as_read_ = last_read_;
+    unwritten_.reset();
+  }
+  void forget() {
+    as_read_.reset();
+    unwritten_.reset();
+  }
   // A commit made while the row is on screen (a procedure that commits in
   // the middle of an edit) let its lock go: the next write reads it again
   // for update and is refused when it changed meanwhile, as on a store
@@ -50,6 +56,26 @@ class QVReadForUpdate {
   // After a write: the row as the store now keeps it is what the next
   // write compares with.
   void written(const Bind& bind);
+  // The writes since the row was taken are committed: they are the row's.
+  void committed() { unwritten_.reset(); }
+  // The writes since the row was taken were rolled back: the next write
+  // compares with the row as it was taken, read again for update.
+  void undone() {
+    if (unwritten_) as_read_ = std::move(unwritten_);
+    unwritten_.reset();
+    released_ = true;
+  }
+  // What the next write compares with, to be put back after writes of
+  // other rows through the same read.
+  struct Taken {
+    std::optional<std::map<std::string, QVValue>> as_read, unwritten;
+  };
+  Taken kept() const { return {as_read_, unwritten_}; }
+  void keep(Taken t) {
+    as_read_ = std::move(t.as_read);
+    unwritten_ = std::move(t.unwritten);
+    released_ = true;
+  }
   void closable();
 
  private:
@@ -67,6 +93,8 @@ class QVReadForUpdate {
   std::optional<StatementDef> peek_def_;
   std::optional<Statement> read_, verify_;
   std::optional<std::map<std::string, QVValue>> last_read_, as_read_;
+  // The row as taken, before the writes not yet committed changed it.
+  std::optional<std::map<std::string, QVValue>> unwritten_;
 };
 
 }  // namespace brevant

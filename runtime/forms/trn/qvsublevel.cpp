@@ -12,13 +12,6 @@ namespace brevant {
 
 namespace {
 
-bool same_key(const std::vector<QVValue>& x, const std::vector<QVValue>& y) {
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i)
-    if (!qv_equal_trimmed(x[i], y[i])) return false;
-  return true;
-}
-
 // Key order: numbers by value, dates by day, texts without trailing blanks.
 int compare(const QVValue& x, const QVValue& y) {
   if (const auto* dx = std::get_if<Decimal>(&x))
@@ -118,6 +111,7 @@ void QVSubLevel::NewRecord(const std::vector<QVValue>& given) {
   validated_.reset();
   relock_ = false;
   base_.clear();
+  undone_mode_.reset();
 }
 
 void QVSubLevel::keep_base() {
@@ -146,6 +140,7 @@ void QVSubLevel::take(const std::map<std::string, QVValue>& row) {
     if (it != row.end()) trn_.a[def_.attrs[i].var] = it->second;
   }
   keep_base();
+  undone_mode_.reset();  // the record as stored: nothing to write again
 }
 
 void QVSubLevel::take_lock_row() {
@@ -246,8 +241,8 @@ bool QVSubLevel::ValidKey() {
 }
 
 bool QVSubLevel::EnsureKeyValidated() {
-  if (validated_ && same_key(*validated_, key())) return relock_ ? relock() : true;
-  return ValidKey() && validated_ && same_key(*validated_, key());
+  if (validated_ && qv_same_key(*validated_, key())) return relock_ ? relock() : true;
+  return ValidKey() && validated_ && qv_same_key(*validated_, key());
 }
 
 void QVSubLevel::PutKey(const std::vector<QVValue>& own) {
@@ -292,15 +287,26 @@ bool QVSubLevel::WriteLevel() {
   if (!EnsureKeyValidated()) return false;
   for (QVControl* c : fields) c->WriteObj(mode_);
   if (def_.after_confirm && !def_.after_confirm(trn_)) return false;
-  const int pending_before = trn_.qv_after_trn;
   const Mode mode = mode_;
-  if (!write_to_tbl(mode)) {
-    // Only this write's mark goes: an earlier write still awaits its commit.
-    trn_.qv_after_trn = pending_before;
+  // What a refused write rolled back is written again first; a refusal
+  // rolls back the earlier writes of the record with it, and their commit
+  // with them.
+  if (!trn_.WriteUndone(nullptr, this) || !write_to_tbl(mode)) {
     // Validation starts again after the key, which stays as read.
     trn_.qv_lastvld = std::min(trn_.qv_lastvld, key_fields.back()->qvobjorder);
     return false;
   }
+  written(mode);
+  return true;
+}
+
+void QVSubLevel::written(Mode mode) {
+  if (!unit_mode_) {
+    unwritten_base_ = base_;
+    unwritten_stored_ = stored_;
+  }
+  unit_mode_ = mode;
+  undone_mode_.reset();
   trn_.qv_after_trn = 1;
   trn_.qv_atrn_mode = mode;
   qv_level_insert = mode == Mode::insert;
@@ -316,6 +322,28 @@ bool QVSubLevel::WriteLevel() {
   if (frame)
     for (QVControl* c : frame->children()) c->qv_field_saved = true;
   if (def_.after_write) def_.after_write(trn_, mode);
+}
+
+void QVSubLevel::Undone() {
+  if (!unit_mode_) return;
+  undone_mode_ = unit_mode_;
+  unit_mode_.reset();
+  // The record as it was before the write: stored or not, compared with
+  // its row as read.
+  base_ = unwritten_base_;
+  stored_ = unwritten_stored_;
+  qv_level_insert = false;
+  save_mode(*undone_mode_);
+  qvinlvl = true;
+  for (QVControl* c : fields) c->qv_field_saved = false;
+}
+
+bool QVSubLevel::WriteUndone() {
+  if (!undone_mode_) return true;
+  if (!EnsureKeyValidated()) return false;
+  const Mode mode = *undone_mode_;
+  if (!write_to_tbl(mode)) return false;
+  written(mode);
   return true;
 }
 

@@ -68,6 +68,16 @@ class QVSubLevel {
   // before its next write, which is refused when another station changed
   // it meanwhile.
   void LockLost() { relock_ = true; }
+  // The level's write since the last commit is committed.
+  void Committed() { unit_mode_.reset(); }
+  // The level's write since the last commit was rolled back: the record
+  // stays as typed, in the mode it was written in, and is written again
+  // before the record's next write.
+  void Undone();
+  // Writes the record a rollback undid; false when it is refused again
+  // (after its message).
+  bool WriteUndone();
+  bool has_undone() const { return undone_mode_.has_value(); }
 
   // The pattern's steps, called by the screen.
   bool ValidKey();
@@ -113,6 +123,8 @@ class QVSubLevel {
   void loaded();
   void keep_base();
   bool relock();
+  // What follows a write of the level in `mode`.
+  void written(Mode mode);
 
   QVTransaction& trn_;
   const QVTrnSubLevelDefinition& def_;
@@ -124,6 +136,11 @@ class QVSubLevel {
   bool relock_ = false;
   // The record as read or last written: what a read after a commit compares with.
   std::map<std::string, QVValue> base_;
+  // The level's write since the last commit, with the record as it was
+  // before it; the write a rollback undid.
+  std::optional<Mode> unit_mode_, undone_mode_;
+  std::map<std::string, QVValue> unwritten_base_;
+  bool unwritten_stored_ = false;
   QVLevelLock lock_{trn_, [this](Statement& s) { bind_key(s, 1); }};
   std::map<std::string, QVValue> nav_row_;
   std::map<std::string, QVValue> old_key_;

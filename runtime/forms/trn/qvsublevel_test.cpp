@@ -4,7 +4,8 @@
 // moves within the group, the write and its commit at the header, the
 // entered mark, deletes with their check and question, the lookups every
 // level shares, a key put by a list read before any write, the grid under
-// the item, and rows another workstation holds.
+// the item, a line the database refuses, and rows another workstation
+// holds.
 #include "runtime/forms/trn/qvsublevel.h"
 
 #include <gtest/gtest.h>
@@ -611,6 +612,53 @@ TEST_P(SubLevel, EveryLevelAsksItsOwnDeleteQuestion) {
   EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_GRP"), "2");
   EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_ITM"), "3");
   EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_ROW"), "2");
+}
+
+// A line the database refuses for a reason of its own (a trigger) under a
+// new item of a group whose name was changed: nothing of the group is
+// stored, neither its name nor the item, while the message is said nor
+// after Salir (asked, answered Yes); allowed, the next Confirmar stores the
+// group's name, the item and its line as typed.
+TEST_P(SubLevel, ARefusedLineCommitsNothingOfTheGroupNorItsItem) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  if (!sqlite)
+    db_->exec("CREATE FUNCTION qvs_refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "RAISE EXCEPTION 'no se graba'; END $$");
+  auto group = [this] { return qv_rtrim(other_->query("SELECT Name FROM QVS_GRP WHERE Code = 1")); };
+  auto lines = [this] { return other_->query("SELECT COUNT(*) FROM QVS_ROW WHERE Code = 1 AND Kind = 'B'"); };
+  auto allow = [&] { db_->exec(sqlite ? "DROP TRIGGER QVS_REFUSED" : "DROP TRIGGER qvs_refused ON QVS_ROW"); };
+  for (bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "allowed" : "left");
+    QVApplication::get().reset();
+    db_->exec(sqlite ? "CREATE TRIGGER QVS_REFUSED BEFORE INSERT ON QVS_ROW BEGIN SELECT RAISE(ABORT, 'no'); END"
+                     : "CREATE TRIGGER qvs_refused BEFORE INSERT ON QVS_ROW FOR EACH ROW EXECUTE FUNCTION qvs_refused()");
+    {
+      QVTransaction screen(sublevel_screen());
+      FormDriver d(screen);
+      d.open();
+      d.run("type 1; tab; type nuevo; tab");
+      ASSERT_EQ(d.focused(), "CT997A3");
+      d.run("type b; tab; type 7; tab; type siete; click cCT997B3");
+      ASSERT_EQ(d.focused(), "cCT997S9") << (d.boxes().empty() ? "" : d.boxes().front());
+      d.run("type 3; tab; type 4.5; tab");
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_update_failed_text}));
+      EXPECT_EQ(group(), "UNO");
+      EXPECT_EQ(stored(1, "B", 7), "");
+      EXPECT_EQ(shown(screen), "B 7 SIETE N");
+      if (allowed) {
+        allow();
+        d.run("click cCT997B3");
+        EXPECT_EQ(d.boxes().size(), 1u) << d.boxes().back();
+      }
+      d.answer(Answer::Yes);
+      d.run("click cCT997B4");
+      EXPECT_TRUE(screen.released);
+    }
+    if (!allowed) allow();
+    EXPECT_EQ(group(), allowed ? "NUEVO" : "UNO");
+    EXPECT_EQ(stored(1, "B", 7), allowed ? "SIETE N" : "");
+    EXPECT_EQ(lines(), allowed ? "1" : "0");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SubLevel, ::testing::ValuesIn(brevant::testing::all_backends()),

@@ -264,6 +264,8 @@ void CQvSubTrn::restore_row() {
 
 void CQvSubTrn::LoadObj(int type) {
   if (type == 3 || type == 4) {
+    // The rows shown are the stored ones: none is waiting to be written again.
+    undone_rows_.clear();
     LoadSf(0);
     ClearOutCtrls();
     qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -807,10 +809,21 @@ bool CQvSubTrn::write_row() {
   // and locked.
   if (parent && !parent->EnsureKeyValidated()) return false;
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
+  // What a refused write rolled back is written again first, as typed: the
+  // header, then the rows, so that the record is stored whole.
+  const std::vector<QVValue> key = row_key();
+  std::optional<Mode> again;
+  for (const UnitRow& u : undone_rows_)
+    if (u.mode != Mode::remove && qv_same_key(u.key, key)) again = u.mode;
+  if (!trn_.WriteUndone(this)) return false;
+  // This row's own earlier write went back too: it is written again in
+  // that write's mode (a row inserted is inserted again).
+  if (again) trn_.SaveMode(*again);
   trn_.qv_after_trn = 1;
   bool was_insert_row = on_insert_row();
   Mode mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return false;
+  note_written(mode);
   if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -845,6 +858,118 @@ bool CQvSubTrn::write_row() {
   }
   qv_lastvld1 = 0;
   return true;
+}
+
+void CQvSubTrn::note_written(Mode mode) {
+  const std::vector<QVValue> key = row_key();
+  std::erase_if(undone_rows_, [&](const UnitRow& u) { return qv_same_key(u.key, key); });
+  // The row's first write of the unit says what a rollback undoes, with
+  // the row as it was before it; a row deleted after it is as deleted (or,
+  // inserted in the unit, as never written).
+  for (auto u = unit_rows_.begin(); u != unit_rows_.end(); ++u) {
+    if (!qv_same_key(u->key, key)) continue;
+    if (mode != Mode::remove) return;
+    if (u->mode == Mode::insert)
+      unit_rows_.erase(u);
+    else
+      u->mode = Mode::remove;
+    return;
+  }
+  unit_rows_.push_back({key, mode, lock_.kept()});
+}
+
+void CQvSubTrn::Committed() {
+  unit_rows_.clear();
+  lock_.committed();
+}
+
+void CQvSubTrn::Undone() {
+  lock_.undone();
+  for (const UnitRow& u : unit_rows_) {
+    bool listed = false;
+    for (const UnitRow& d : undone_rows_) listed = listed || qv_same_key(d.key, u.key);
+    if (!listed) undone_rows_.push_back(u);
+  }
+  unit_rows_.clear();
+  // Nothing of the rows typed is stored: leaving them asks first.
+  if (!undone_rows_.empty() || trn_.current_grid() == this) qv_field_saved = false;
+}
+
+bool CQvSubTrn::write_again(const UnitRow& u) {
+  // The row as the work table holds it (a row deleted, by its key alone),
+  // written again in the mode it was written in: a row stored since by
+  // another station is refused as a key taken, a row changed or gone since
+  // it was first read as at any write.
+  const bool removed = u.mode == Mode::remove;
+  const int here = table->position();
+  int at = 0;
+  for (int p = 1; p <= table->live_count() && !removed && at == 0; ++p) {
+    if (is_insert_row(p)) continue;
+    bool same = true;
+    for (int i = 1; i <= def_.key_columns && same; ++i)
+      same = qv_equal_trimmed(table->cell(p, table->field_index(own_key(i).var)), u.key[static_cast<size_t>(i - 1)]);
+    if (same) at = p;
+  }
+  if (!removed && at == 0) return true;  // no longer on screen
+  if (at > 0) {
+    table->go_position(at);
+    LoadVar();
+  } else {
+    for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = u.key[static_cast<size_t>(i - 1)];
+  }
+  bool ok = true;
+  const int r = lock_read();
+  if (r == k_qv_locked) {
+    trn_.WriteRefused();
+    qv_errmw(k_trn_locked_text);
+    ok = false;
+  } else if (r != k_qv_ok && r != k_qv_no_data) {
+    ok = false;  // the data layer has shown its error
+  } else if (u.mode == Mode::insert && r == k_qv_ok) {
+    qv_errmw(k_trn_exists_text);
+    ok = false;
+  } else if (!removed || r == k_qv_ok) {
+    if (u.mode == Mode::insert) {
+      lock_.forget();
+    } else {
+      // Compared with the row as it was before the unit wrote it.
+      lock_.keep(u.taken);
+      lock_.undone();
+    }
+    ok = write_to_tbl(u.mode);
+    if (ok && def_.after_write) def_.after_write(*this, u.mode);
+  }
+  if (ok) {
+    std::erase_if(undone_rows_, [&](const UnitRow& d) { return qv_same_key(d.key, u.key); });
+    unit_rows_.push_back(u);
+  }
+  table->go_position(here);
+  LoadVar();
+  return ok;
+}
+
+bool CQvSubTrn::WriteUndone(bool current_too) {
+  if (!table || undone_rows_.empty()) return true;
+  SaveTemp();
+  // The current row's read is what its own write compares with: it is put
+  // back after the other rows are written through the same read.
+  QVReadForUpdate::Taken current = lock_.kept();
+  const std::vector<QVValue> key = row_key();
+  const std::vector<UnitRow> rows = undone_rows_;
+  bool ok = true;
+  for (const UnitRow& u : rows) {
+    if (!current_too && u.mode != Mode::remove && qv_same_key(u.key, key)) continue;
+    if (!write_again(u)) {
+      ok = false;
+      break;
+    }
+    trn_.qv_after_trn = 1;
+  }
+  lock_.keep(std::move(current));
+  // Refused again: what this row's read compares with goes back as well.
+  if (!ok) lock_.undone();
+  notify_rows();
+  return ok;
 }
 
 bool CQvSubTrn::write_to_tbl(Mode mode) {
@@ -966,6 +1091,7 @@ void CQvSubTrn::DeleteRow() {
   }
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;
+  note_written(Mode::remove);
   if (def_.after_write) def_.after_write(*this, Mode::remove);
   SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -977,6 +1103,15 @@ void CQvSubTrn::DeleteRow() {
 
 bool CQvSubTrn::AfterLevel() {
   if (trn_.qv_mode != Mode::display) {
+    // Rows a refused write rolled back, not stored again: leaving them asks
+    // first, and drops them (the rows shown as stored) only on Yes; closing
+    // drops them without a question.
+    const bool undone = has_undone();
+    if (undone && !trn_.closing() && !trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
+      if (!trn_.released) SetFocus();
+      return false;
+    }
+    undone_rows_.clear();
     if (qv_rec_modif && table && !table->eof()) {
       // A row whose values the user changed and that is not written:
       // leaving the level asks first, as a header asks before its unsaved
@@ -995,6 +1130,7 @@ bool CQvSubTrn::AfterLevel() {
       else
         restore_row();
     }
+    if (undone && !trn_.closing()) QVRefreshSf();
     // Nothing of the level stays unsaved.
     qv_field_saved = true;
     ClearOutCtrls();

@@ -106,6 +106,17 @@ class CQvSubTrn : public CQvSubFile {
   // The connection's work was rolled back: the row is read again for
   // update before its next write.
   void LockLost() { lock_.released(); }
+  // The rows the level wrote since the last commit are committed.
+  void Committed();
+  // The rows the level wrote since the last commit were rolled back: they
+  // stay as typed and are written again before the level's next write (or
+  // dropped, the rows shown as stored, when the user leaves them).
+  void Undone();
+  // Writes the rows a rollback undid, each read again for update first (the
+  // current row excepted when `current_too` is false); false when one is
+  // refused (after its message).
+  bool WriteUndone(bool current_too);
+  bool has_undone() const { return !undone_rows_.empty(); }
   // The level's end rule when the focus leaves it.
   bool AfterLevel();
   // The row currently active is the insert row.
@@ -145,6 +156,17 @@ class CQvSubTrn : public CQvSubFile {
   int next_enterable(int column, int step) const;
   QVValue column_value(int column) const;
   std::vector<QVValue> row_key() const;
+  // A row written (or deleted) since the last commit, by its key, in the
+  // mode of its write, with what its write compared with: a write again
+  // checks the row unchanged since it was first read.
+  struct UnitRow {
+    std::vector<QVValue> key;
+    Mode mode = Mode::update;
+    QVReadForUpdate::Taken taken;
+  };
+  void note_written(Mode mode);
+  bool write_again(const UnitRow& row);
+  std::vector<UnitRow> unit_rows_, undone_rows_;
 
   QVTransaction& trn_;
   const QVTrnGridDefinition& def_;

@@ -3,7 +3,8 @@
 // focus reaches the header again, a typed key found among the rows, a key
 // typed over and undone, an unfinished new row dropped, changed rows written
 // on the row change, rules, deletes with their checks and the commit of a
-// delete at closing, and rows another workstation holds.
+// delete at closing, a line the database refuses, and rows another
+// workstation holds.
 #include "runtime/forms/trn/qvsubtrn.h"
 
 #include <gtest/gtest.h>
@@ -593,6 +594,60 @@ TEST_P(GridLevel, AOneColumnGridWritesEachKeyAsItIsAccepted) {
   d.run("esc");
   EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVT_YR WHERE Code = 1"), "2");
   EXPECT_EQ(other_->query("SELECT Yr FROM QVT_YR WHERE Code = 1 AND Yr = 2021"), "2021");
+}
+
+// A line the database refuses (a trigger) after other lines of the same
+// record were written: a line inserted, one inserted and deleted again, a
+// stored one changed and then deleted. Nothing of them is stored while the
+// refusal is said;
+// allowed, the next Confirmar writes them again as they were last written
+// (a line deleted after its insert or its change stays away) with the line
+// refused, and the record's lines are stored as on screen.
+TEST_P(GridLevel, ARefusedLineTakesTheRecordsEarlierLinesBackAndTheNextConfirmarWritesThemAgain) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  db_->exec("DELETE FROM QVT_REF");
+  if (sqlite) {
+    db_->exec("CREATE TRIGGER QVT_REFUSED BEFORE INSERT ON QVT_LIN WHEN NEW.Line = 40 "
+              "BEGIN SELECT RAISE(ABORT, 'no'); END");
+  } else {
+    db_->exec("CREATE FUNCTION qvt_refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "RAISE EXCEPTION 'no se graba'; END $$");
+    db_->exec("CREATE TRIGGER qvt_refused BEFORE INSERT ON QVT_LIN FOR EACH ROW WHEN (NEW.Line = 40) "
+              "EXECUTE FUNCTION qvt_refused()");
+  }
+  QVTransaction screen(lines_screen());
+  FormDriver d(screen);
+  into_grid(d, screen, 1);
+  CQvSubTrn& g = *screen.grids.front();
+  down(screen, 2);
+  d.run("type 30; tab; type treinta; tab; type 3.25; tab; type 50; tab; type cincuenta; tab; type 5; tab");
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  screen.KeyPress(qvkey::k_up);
+  d.answer(Answer::Yes);
+  d.run("click cCT998B5");  // 50 goes
+  screen.KeyPress(qvkey::k_up);
+  screen.KeyPress(qvkey::k_up);
+  ASSERT_EQ(g.ActiveRow(), 1);
+  d.recorder().shown.clear();
+  d.run("tab; type otro; tab; tab");  // 10 changed
+  ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+  screen.KeyPress(qvkey::k_up);
+  ASSERT_EQ(g.ActiveRow(), 1);
+  d.answer(Answer::Yes);
+  d.run("click cCT998B5");  // and then deleted
+  ASSERT_EQ(shown(g), "20 VEINTE 2.00, 30 TREINTA 3.25, _");
+  d.recorder().shown.clear();
+  down(screen, 2);
+  d.run("type 40; tab; type cuarenta; tab; type 4; tab");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_update_failed_text}));
+  EXPECT_EQ(stored(1), "10 DIEZ 1.50, 20 VEINTE 2.00");
+  EXPECT_EQ(shown(g), "20 VEINTE 2.00, 30 TREINTA 3.25, 40 CUARENTA 4.00");
+  db_->exec(sqlite ? "DROP TRIGGER QVT_REFUSED" : "DROP TRIGGER qvt_refused ON QVT_LIN");
+  d.run("click cCT998B3");
+  EXPECT_EQ(d.boxes().size(), 1u) << d.boxes().back();
+  d.run("click cCT998B4");
+  EXPECT_TRUE(screen.released);
+  EXPECT_EQ(stored(1), "20 VEINTE 2.00, 30 TREINTA 3.25, 40 CUARENTA 4.00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GridLevel, ::testing::ValuesIn(brevant::testing::all_backends()),

@@ -234,6 +234,8 @@ void QVTransaction::new_record(const QVValue& given) {
   hold_key();
   key() = key_value;
   lock_.forget();
+  kept_key_.reset();
+  header_undone_.reset();
 }
 
 void QVTransaction::take_row(const Statement& s) {
@@ -243,6 +245,8 @@ void QVTransaction::take_row(const Statement& s) {
     lock_.taken();
   else
     lock_.forget();
+  kept_key_.reset();
+  header_undone_.reset();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
 }
@@ -401,8 +405,11 @@ bool QVTransaction::ValidKey() {
     }
     if (r == k_qv_no_data) {
       key_field->qv_field_saved = true;
-      new_record(typed);
-      ShowRecord();
+      // A new record a refused write left on screen stays as typed.
+      if (!kept_as_typed(typed)) {
+        new_record(typed);
+        ShowRecord();
+      }
     } else if (mode == Mode::update) {
       key_field->qv_field_saved = true;
       if (CanExitRec(def_.level, k_trn_discard_text, false))
@@ -428,13 +435,17 @@ bool QVTransaction::ValidKey() {
     // A new record with the typed key; a record on screen with unsaved
     // changes is left only when the user agrees, unless the screen drops them.
     key_field->qv_field_saved = true;
-    if (!CanExitRec(def_.level, k_trn_discard_text, def_.new_key_drops_changes)) {
+    if (kept_as_typed(typed)) {
+      // The new record a refused write left on screen, its key read again:
+      // it stays as typed, whatever the screen drops for another new key.
+    } else if (!CanExitRec(def_.level, k_trn_discard_text, def_.new_key_drops_changes)) {
       restore_key();
       return true;
+    } else {
+      new_record(typed);
+      SetMode(ModeFrom::end, true);
+      ShowRecord();
     }
-    new_record(typed);
-    SetMode(ModeFrom::end, true);
-    ShowRecord();
   } else {
     return false;  // the data layer has shown its error
   }
@@ -457,6 +468,10 @@ void QVTransaction::restore_key() {
   key_field->Value = key();
   key_field->LoadOld();
   key_field->changed();
+}
+
+bool QVTransaction::kept_as_typed(const QVValue& typed) const {
+  return kept_key_ && qv_mode == Mode::insert && qv_equal_trimmed(*kept_key_, typed);
 }
 
 bool QVTransaction::HeldRecordRead() {
@@ -490,9 +505,65 @@ bool QVTransaction::WriteLevel() {
     UpdForm();
     return false;
   }
+  unit_header_ = qv_atrn_mode;
+  header_undone_.reset();
+  kept_key_.reset();
   UpdForm();
   if (def_.after_write) def_.after_write(*this, qv_atrn_mode);
   for (QVControl* c : all_controls()) c->qv_field_saved = true;
+  // The levels below whose writes a rollback undid go with the header.
+  return WriteUndone(nullptr);
+}
+
+void QVTransaction::LockReleased() {
+  lock_.released();
+  lock_held_ = false;
+  units_committed();
+}
+
+void QVTransaction::units_committed() {
+  unit_header_.reset();
+  lock_.committed();
+  for (QVSubLevel* s : sublevels) s->Committed();
+  for (CQvSubTrn* g : grids) g->Committed();
+}
+
+bool QVTransaction::holds_undone() const {
+  if (header_undone_) return true;
+  for (QVSubLevel* s : sublevels)
+    if (s->has_undone()) return true;
+  for (CQvSubTrn* g : grids)
+    if (g->has_undone()) return true;
+  return false;
+}
+
+void QVTransaction::WriteRefused() {
+  RollBack();
+  // The record stays as typed: what it holds is not stored.
+  kept_key_ = key();
+}
+
+bool QVTransaction::WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level) {
+  if (header_undone_) {
+    const Mode mode = *header_undone_;
+    if ((!grids.empty() || !sublevels.empty()) && qvconnected) QV_DB_HoldWritesToCommit(hconn_default);
+    if (!WriteToTbl(mode)) return false;
+    header_undone_.reset();
+    unit_header_ = mode;
+    kept_key_.reset();
+    // As after the header's own write: committed with what follows, and a
+    // new record after an insert once the focus is back on the header.
+    qv_level_insert = qv_insert = mode == Mode::insert;
+    qv_after_trn = 1;
+    qv_atrn_mode = mode;
+    if (def_.after_write) def_.after_write(*this, mode);
+    for (QVControl* c : all_controls())
+      if (c->qv_level == def_.level) c->qv_field_saved = true;
+  }
+  for (QVSubLevel* s : sublevels)
+    if (s != writing_level && !s->WriteUndone()) return false;
+  for (CQvSubTrn* g : grids)
+    if (g->has_undone() && !g->WriteUndone(g != writing)) return false;
   return true;
 }
 
@@ -521,6 +592,9 @@ bool QVTransaction::commit() {
   if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
   lock_held_ = false;
   for (QVSubLevel* s : sublevels) s->LockLost();
+  units_committed();
+  // Stored: no record is kept as typed any more.
+  if (r == k_qv_ok && !header_undone_) kept_key_.reset();
   return r == k_qv_ok;
 }
 
@@ -687,6 +761,8 @@ bool QVTransaction::EnterHeader(QVControl& arriving) {
 
 int QVTransaction::take_found() {
   lock_.forget();  // shown from the navigation: no read to compare with
+  kept_key_.reset();
+  header_undone_.reset();
   if (nav_found_) a = nav_row_;
   return nav_found_ ? 0 : k_qv_no_data;
 }
@@ -928,12 +1004,31 @@ bool QVTransaction::CommitPending() {
 }
 
 void QVTransaction::RollBack() {
+  // The data layer's rollback: on SQLite the writes held to the commit go
+  // with it, on PostgreSQL the transaction's.
   qv_rollback();
   qv_after_trn = 0;
   lock_held_ = false;
   lock_.released();
-  for (QVSubLevel* s : sublevels) s->LockLost();
-  for (CQvSubTrn* g : grids) g->LockLost();
+  lock_.undone();
+  if (unit_header_) {
+    // The header's write went back: it is written again, as typed, and its
+    // fields count as not saved until then. An insert undone leaves the new
+    // record on screen, not the empty one that follows a stored insert.
+    header_undone_ = unit_header_;
+    unit_header_.reset();
+    qv_level_insert = qv_insert = false;
+    for (QVControl* c : all_controls())
+      if (c->qv_level == def_.level && c != key_field) c->qv_field_saved = false;
+  }
+  for (QVSubLevel* s : sublevels) {
+    s->LockLost();
+    s->Undone();
+  }
+  for (CQvSubTrn* g : grids) {
+    g->LockLost();
+    g->Undone();
+  }
 }
 
 // Closing.
@@ -990,6 +1085,11 @@ void QVTransaction::ReleaseAll() {
 
 void QVTransaction::close() {
   if (released) return;
+  // A record a refused write left on screen, not stored: leaving drops it
+  // only when the user agrees.
+  if ((kept_key_ || holds_undone()) && qv_mode != Mode::display &&
+      !CanExitRec(def_.level, k_trn_discard_text, false))
+    return;
   closing_ = true;
   bool ended = AfterLevel2(qv_curr_level, -1);
   closing_ = false;

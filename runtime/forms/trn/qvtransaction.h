@@ -296,17 +296,26 @@ class QVTransaction : public QVForm {
   bool holds_lock() const { return lock_held_; }
   // A read for update was made (by a grid level too): the next commit lets it go.
   void note_lock() { lock_held_ = true; }
-  // A write refused because its record changed since it was read (on a
-  // store without row locks): the whole database's lock that its check
-  // took goes at once, with what the screen wrote before it.
-  void LetGo() { commit(); }
+  // A write of any level refused (at its check or by the store): what the
+  // screen wrote for the record since its last commit is rolled back with
+  // it, and the record stays on screen as typed: its key read again keeps
+  // a new record as it is, the levels whose writes went back write them
+  // again, as typed, before the next write of the record, and closing
+  // asks before the record is dropped.
+  void WriteRefused();
+  // Before a write of the record's grid `writing` or single-record level
+  // `writing_level` (or of neither): the writes a rollback undid, the
+  // header's first, then the single-record levels' (`writing_level`
+  // excepted, which its own write stores), then every grid's rows (the
+  // current row of `writing` excepted). False when one is refused again
+  // (after its message).
+  bool WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level = nullptr);
   // Something the screen called committed the connection in the middle of
   // an edit: the record's lock is gone, and its write first reads it again
   // for update, refused when another station changed it meanwhile.
-  void LockReleased() {
-    lock_.released();
-    lock_held_ = false;
-  }
+  // What the levels wrote before it is stored: a later refusal has none of
+  // it to write again.
+  void LockReleased();
   // The commit that follows a write the screen made itself (a value beside
   // the record, a row the pattern does not write): the next commit point
   // commits it and goes on as after a write in `mode`. A commit due
@@ -345,9 +354,10 @@ class QVTransaction : public QVForm {
   // the step after a commit run). False when that commit failed or closed
   // the screen.
   bool CommitPending();
-  // A delete refused after its first write: the connection's open work is
-  // rolled back, and every level's row is read again for update before its
-  // next write.
+  // A delete refused after its first write, or any write refused: the
+  // connection's open work is rolled back, every level's row is read again
+  // for update before its next write, and what the levels wrote since the
+  // last commit is to be written again.
   void RollBack();
 
  protected:
@@ -413,6 +423,21 @@ class QVTransaction : public QVForm {
   bool nav_found_ = false;
   bool lock_held_ = false;
   bool closing_ = false;
+  // The header's write since the last commit, in its mode.
+  std::optional<Mode> unit_header_;
+  // The header's write that a rollback undid, in its mode: written again,
+  // as typed, before any other write of the record.
+  std::optional<Mode> header_undone_;
+  // The record on screen kept as typed after a refused write, under this
+  // key: the key read again keeps a new record as it is, and closing asks
+  // before it is dropped. None once the record is stored or another shown.
+  std::optional<QVValue> kept_key_;
+  // Whether `typed` is read again over the new record kept as typed.
+  bool kept_as_typed(const QVValue& typed) const;
+  // Whether a level holds a write a rollback undid, not written again.
+  bool holds_undone() const;
+  // What the levels wrote since the last commit counts as committed.
+  void units_committed();
 };
 
 }  // namespace brevant

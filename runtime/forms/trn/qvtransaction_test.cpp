@@ -651,7 +651,8 @@ TEST_P(TransactionActions, ReleaseAllLetsGoOfTheRecordForTheNextScreen) {
 
 // A write the store refuses for a reason of its own (a trigger): the
 // insert, the update and the delete each say so, store nothing and leave
-// the record on screen as typed; the screen closes with Salir, and the
+// the record on screen as typed; the screen closes with Salir (after its
+// question, for a record typed and not stored), and the
 // program goes on writing (on PostgreSQL the refused statement did not
 // spoil the transaction).
 TEST_P(TransactionActions, AWriteTheStoreRefusesKeepsTheRecordOnScreen) {
@@ -692,6 +693,8 @@ TEST_P(TransactionActions, AWriteTheStoreRefusesKeepsTheRecordOnScreen) {
       EXPECT_NE(std::find(said.begin(), said.end(), c.message), said.end());
       EXPECT_FALSE(screen.released);
       EXPECT_EQ(screen.text("A2Name"), c.name);
+      // A record typed and not stored: Salir asks first, answered Yes.
+      if (event != "DELETE") d.answer(Answer::Yes);
       d.run("click cCT999B4");
       EXPECT_TRUE(screen.released);
     }
