@@ -392,19 +392,7 @@ std::string not_a_database_file(const std::string& file) {
 bool kept_nowhere(const std::string& file) {
   if (file == ":memory:") return true;
   if (file.rfind("file:", 0) != 0) return false;
-  auto unescaped = [](const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-          std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-      } else {
-        out += text[i];
-      }
-    }
-    return out;
-  };
+  auto unescaped = [](const std::string& text) { return qv_hex_unescaped(text, '%'); };
   std::string rest = file.substr(5);
   if (const size_t hash = rest.find('#'); hash != std::string::npos) rest.erase(hash);
   const size_t question = rest.find('?');

@@ -361,21 +361,6 @@ std::string controls_as_underscores(std::string text) {
   return text;
 }
 
-// `text` with each `escape` followed by two hex digits as that byte.
-std::string hex_unescaped(const std::string& text, char escape) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == escape && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // An encoded word's text ("=?charset?B?…?=" or "?Q?") in the charset's
 // bytes; false when it does not decode.
 bool encoded_word_bytes(char encoding, const std::string& text, std::string& bytes) {
@@ -391,7 +376,7 @@ bool encoded_word_bytes(char encoding, const std::string& text, std::string& byt
   if (encoding != 'Q') return false;
   std::string spaced = text;  // "_" stands for a blank ("=5F" for itself)
   std::replace(spaced.begin(), spaced.end(), '_', ' ');
-  bytes = hex_unescaped(spaced, '=');
+  bytes = qv_hex_unescaped(spaced, '=');
   return true;
 }
 
@@ -466,7 +451,7 @@ std::vector<std::pair<std::string, std::string>> header_parameters(const std::st
   return out;
 }
 
-std::string percent_decoded(const std::string& text) { return hex_unescaped(text, '%'); }
+std::string percent_decoded(const std::string& text) { return qv_hex_unescaped(text, '%'); }
 
 // A parameter of the header decoded to UTF-8, in whichever form the sender
 // wrote it: plain, with encoded words, extended ("key*=charset'lang'%XX")

@@ -56,4 +56,8 @@ std::optional<std::string> qv_unbase64(std::string_view text);
 // then recognised.
 std::string qv_file_url(const std::string& path);
 
+// `text` with each `escape` followed by two hex digits read as that byte
+// ("%41" or "=41" as "A"); an escape without two after it stays as it is.
+std::string qv_hex_unescaped(const std::string& text, char escape);
+
 }  // namespace brevant
