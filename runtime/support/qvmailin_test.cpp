@@ -107,8 +107,9 @@ class ReceivedMail : public ::testing::Test {
                    (dir_ / "key.pem").string(), "caja", "s3creta"},
                   &server_),
               0);
-    // Bounded wait for the server to listen.
-    for (int i = 0; i < 400 && !fs::exists(dir_ / "ports"); ++i)
+    // Bounded wait for the server to listen (a minute: the whole suite may
+    // be running beside it).
+    for (int i = 0; i < 2400 && !fs::exists(dir_ / "ports"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_TRUE(fs::exists(dir_ / "ports")) << "the mailbox server (python3-aiosmtpd) did not start";
     std::istringstream ports(read_file(dir_ / "ports"));

@@ -255,9 +255,22 @@ def free_port():
         return s.getsockname()[1]
 
 
-smtp_port = free_port()
-controller = Controller(Sink(), hostname="127.0.0.1", port=smtp_port)
-controller.start()
+# The port found free may be taken by another test before the controller
+# binds it, and a loaded machine may take longer than the controller's own
+# default wait: a few tries, each on a port of its own, with a longer wait.
+for attempt in range(5):
+    smtp_port = free_port()
+    controller = Controller(Sink(), hostname="127.0.0.1", port=smtp_port, ready_timeout=30)
+    try:
+        controller.start()
+        break
+    except Exception:
+        try:
+            controller.stop()
+        except Exception:
+            pass
+        if attempt == 4:
+            raise
 class PlainServer(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
