@@ -420,6 +420,16 @@ struct Run {
   std::map<DocumentKey, std::set<DocumentKey>> notes_awaiting;
 };
 
+// A queued document read by its key while it is pending (P08496): `row`
+// gets its type, number and whether it is stamped before `since`; false
+// when it is no longer pending.
+bool pending_by_key(Run& run, const DocumentKey& key, const DateTime& since,
+                    const std::function<void(Statement&)>& row) {
+  Statement by_key = run.p.statement(P08496);
+  by_key.set(1, since).set(2, fit_width(key.first, 7)).set(3, key.second);
+  return run.p.first_row(by_key, row);
+}
+
 // A document's first look at a held row: BREVANT_LOCK_TRY_SECONDS, never
 // more than the whole lock wait.
 long first_look_seconds() { return std::min(lock_try_seconds(), lock_wait_seconds()); }
@@ -536,11 +546,7 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
         ++k;
         continue;
       }
-      bool still = false;
-      Statement key = run.p.statement(P08496);
-      key.set(1, scan_start).set(2, fit_width(k->first, 7)).set(3, k->second);
-      run.p.first_row(key, [&](Statement& r) {
-        still = true;
+      const bool still = pending_by_key(run, *k, scan_start, [&](Statement& r) {
         held_before += r.i(3);
         by_key.push_back({r.s(1), r.i(2), DateTime(), true});
       });
@@ -553,11 +559,7 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
     for (auto& [invoice, notes] : run.notes_awaiting) {
       const bool held_back = run.awaiting_rate.count(invoice) > 0;
       for (auto n = notes.begin(); n != notes.end();) {
-        bool still = false;
-        Statement key = run.p.statement(P08496);
-        key.set(1, scan_start).set(2, fit_width(n->first, 7)).set(3, n->second);
-        run.p.first_row(key, [&](Statement& r) {
-          still = true;
+        const bool still = pending_by_key(run, *n, scan_start, [&](Statement& r) {
           if (held_back && !scanned.count(*n)) held_before += r.i(3);
         });
         n = still ? std::next(n) : notes.erase(n);
@@ -848,9 +850,8 @@ void take_waiting_notes(Run& run, const DocumentKey& invoice, std::set<DocumentK
   std::vector<Queued> notes;
   for (const DocumentKey& note : w->second) {
     if (!in_pass.insert(note).second) continue;
-    Statement key = run.p.statement(P08496);
-    key.set(1, DateTime(Date::min_date())).set(2, fit_width(note.first, 7)).set(3, note.second);
-    run.p.first_row(key, [&](Statement& r) { notes.push_back({r.s(1), r.i(2), DateTime(), true}); });
+    pending_by_key(run, note, DateTime(Date::min_date()),
+                   [&](Statement& r) { notes.push_back({r.s(1), r.i(2), DateTime(), true}); });
   }
   run.notes_awaiting.erase(w);
   work.insert(work.begin(), notes.begin(), notes.end());
@@ -925,9 +926,7 @@ struct PassList {
     waiting[awaited].push_back(d);
     run.notes_awaiting[awaited].insert(key_of(d.type, d.number));
     if (!in_pass.insert(awaited).second) return;
-    Statement by_key = run.p.statement(P08496);
-    by_key.set(1, DateTime(Date::min_date())).set(2, fit_width(awaited.first, 7)).set(3, awaited.second);
-    run.p.first_row(by_key, [&](Statement& r) {
+    pending_by_key(run, awaited, DateTime(Date::min_date()), [&](Statement& r) {
       const bool no_date = r.i(3) == 1;
       qv_msgw("Factura " + shown_key(r.s(1), r.i(2)) + " tomada por su clave para " + shown_key(d.type, d.number) +
               (no_date ? ": su fecha y hora no es una fecha que la búsqueda pueda seleccionar"
