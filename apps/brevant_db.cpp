@@ -25,6 +25,7 @@
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/qvlib.h"
 #include "runtime/data/schema.h"
+#include "runtime/data/sqlite_name.h"
 #include "runtime/data/statement.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
@@ -123,12 +124,14 @@ void share_with_group(gid_t gid) {
   list.closable();
 }
 
-// The SQLite file a connection string names; "" for another driver.
+// The SQLite file a connection string names (the file of a "file:" URI, as
+// SQLite reads it); "" for another driver, and for a database kept nowhere
+// or a URI SQLite would not read, which the connect refuses.
 std::string sqlite_database_named() {
   const brevant::DataStoreSettings st = brevant::data_store_settings();
   const std::string cs = st.dsn.find('=') != std::string::npos ? st.dsn : "DSN=" + st.dsn;
   if (brevant::qv_ascii_upper(brevant::odbc_attribute(cs, "Driver")).find("SQLITE") == std::string::npos) return "";
-  return brevant::odbc_attribute(cs, "Database");
+  return brevant::sqlite_name(brevant::odbc_attribute(cs, "Database")).file;
 }
 
 // The SQLite file the schema command would make is never reached through
@@ -181,7 +184,7 @@ int made_by_another(const std::string& file) {
 }
 int make_database_file(std::optional<MadeFile>& made) {
   const std::string file = sqlite_database_named();
-  if (file.empty() || file.rfind("file:", 0) == 0 || file == ":memory:") return 0;
+  if (file.empty()) return 0;
   struct stat s {};
   if (::lstat(file.c_str(), &s) == 0) {
     if (!S_ISREG(s.st_mode)) return 0;

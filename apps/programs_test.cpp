@@ -79,6 +79,25 @@ Outcome run(const std::string& program, const std::string& args, bool keys = fal
 
 std::filesystem::path scratch(const std::string& name) { return brevant::testing::scratch_path(name); }
 
+// A path as an SQLite "file:" URI that SQLite reads as that path: its
+// authority localhost, a "%", "?" or "#" and its last "." escaped, a key
+// that changes nothing of the file.
+std::string file_uri(const std::string& path) {
+  std::string out = "file://localhost";
+  const size_t last_dot = path.rfind('.');
+  for (size_t i = 0; i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == '%' || c == '?' || c == '#' || i == last_dot) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "?cache=private";
+}
+
 // A folder of the user nobody's (uid and gid 65534) under /tmp, which that
 // user may reach whoever's the checkout is, with a copy of the run's ODBC
 // set-up beside it; removed with everything in it.
@@ -1135,12 +1154,13 @@ TEST(SQLitePaths, AFileSizeLimitIsAWriteThatFailed) {
 // database; the other finds it being made and leaves it to that one (3, in
 // its own words), or, the first done, finds every table there. The database
 // said made is there with every table, never removed by the other.
-// Repeated: the two meet at another moment each time.
-TEST(SQLitePaths, TwoCreatesAtOnceLeaveTheDatabaseOneMade) {
-  const std::filesystem::path dir = scratch("two_creates");
+// Repeated: the two meet at another moment each time. The database is
+// spelt as `spelled` writes the file's path.
+void two_creates_at_once(const std::string& folder, const std::function<std::string(const std::string&)>& spelled) {
+  const std::filesystem::path dir = scratch(folder);
   std::filesystem::create_directories(dir);
   const std::string shop = (dir / "shop.db").string();
-  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + shop + ";").c_str(), 1);
+  setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + spelled(shop) + ";").c_str(), 1);
   const std::string both = "\"$0\" create >one 2>&1 & a=$!; \"$0\" create >two 2>&1 & b=$!; "
                            "wait $a; echo $? >one.code; wait $b; echo $? >two.code";
   auto text = [&](const std::string& name) {
@@ -1182,6 +1202,17 @@ TEST(SQLitePaths, TwoCreatesAtOnceLeaveTheDatabaseOneMade) {
     EXPECT_EQ(e.path().filename().string().find(".brevant-db-"), std::string::npos) << e.path();
   std::filesystem::remove_all(dir);
   unsetenv("BREVANT_CONNECT");
+}
+
+
+TEST(SQLitePaths, TwoCreatesAtOnceLeaveTheDatabaseOneMade) {
+  two_creates_at_once("two_creates", [](const std::string& path) { return path; });
+}
+
+// A "file:" URI names the file its path names: two creates at once on it
+// meet as two on the path do.
+TEST(SQLitePaths, TwoCreatesAtOnceOnAFileUriLeaveTheDatabaseOneMade) {
+  two_creates_at_once("two_creates_uri", file_uri);
 }
 
 // A data source of odbc.ini naming a mistyped SQLite path: no program but
@@ -1428,10 +1459,13 @@ TEST(ConnectRefused, ASettingToMendStopsEveryProgramAtOnce) {
 // a string, of 40 characters, which the driver manager would answer as a
 // syntax error, or of 24, as a data source not found) is refused as the
 // program reads it; a data source name past the driver manager's 32
-// characters (BREVANT_DSN, or DSN in a string) is said with its length.
+// bytes (BREVANT_DSN, or DSN in a string) is said with its length, in
+// bytes where a letter takes more than one.
 TEST(ConnectRefused, WhatTheDriverManagerCantReadEndsWith8AtOnce) {
   const std::string secret = "Caja-7-secreta";
   const std::string long_dsn = "tienda_central_norte_sin_odbc_ini_";  // 34 characters, in no odbc.ini
+  std::string wide_dsn;
+  for (int i = 0; i < 17; ++i) wide_dsn += "ñ";  // 34 bytes
   struct Case {
     std::string connect, dsn;
     const char* said;
@@ -1446,6 +1480,12 @@ TEST(ConnectRefused, WhatTheDriverManagerCantReadEndsWith8AtOnce) {
       {"DSN=" + long_dsn + ";PWD={" + secret + "}", "",
        "no puede usar la cadena de conexión de BREVANT_CONNECT como está [IM012] (su DSN tiene 34 caracteres, más "
        "de los 32 que admite): revise DSN en BREVANT_CONNECT"},
+      // The bound is in bytes: 17 letters of two bytes each are past it.
+      {"", wide_dsn,
+       "que da BREVANT_DSN tiene 34 bytes (17 caracteres), más de los 32 bytes que admite el administrador de "
+       "controladores"},
+      {"DSN=" + wide_dsn + ";PWD={" + secret + "}", "",
+       "(su DSN tiene 34 bytes (17 caracteres), más de los 32 bytes que admite): revise DSN en BREVANT_CONNECT"},
   };
   setenv("DAEMON", "FUGAZ", 1);
   setenv("BREVANT_PWD", secret.c_str(), 1);
@@ -1474,8 +1514,12 @@ TEST(ConnectRefused, WhatTheDriverManagerCantReadEndsWith8AtOnce) {
 // A connection setting that can only be a mistake ends every program with 8
 // before any connection, naming the setting and its value (never the
 // password), and creates nothing: not the schema command either, which
-// made a file named after the whole string for an empty Database. A new
-// file in a folder that is there stays the schema command's to make.
+// made a file named after the whole string for an empty Database. A
+// "file:" URI is read as SQLite reads it, a "%00" ending the path, key or
+// value it is in: kept nowhere, or one SQLite would not open as it stands,
+// it is such a mistake, never a schema said created and kept nowhere. A new
+// file in a folder that is there stays the schema command's to make; by a
+// URI asking SQLite to make it (mode=rwc), the schema command's only.
 TEST(ConnectRefused, ASettingThatCanOnlyBeAMistakeEndsWith8CreatingNothing) {
   const std::filesystem::path dir = scratch("mistakes");
   std::filesystem::create_directories(dir / "a_folder.db");
@@ -1500,6 +1544,17 @@ TEST(ConnectRefused, ASettingThatCanOnlyBeAMistakeEndsWith8CreatingNothing) {
       {lite + "file:" + fresh + "?cache=shared&mode=memory", "?cache=shared&mode=memory es una base de datos que"},
       {lite + "file:%3Amemory%3A", "Database=file:%3Amemory%3A es una base de datos que SQLite no guarda"},
       {lite + "file:?mode=rwc", "Database=file:?mode=rwc es una base de datos que SQLite no guarda"},
+      // A "%00" ends the path, key or value it is in, as SQLite reads it.
+      {lite + "file:%00x", "Database=file:%00x es una base de datos que SQLite no guarda en ningún archivo"},
+      {lite + "file::memory:%00junk", "Database=file::memory:%00junk es una base de datos que SQLite no guarda"},
+      {lite + "file:x?mode=memory%00", "Database=file:x?mode=memory%00 es una base de datos que SQLite no guarda"},
+      {lite + "file:x?mode%00junk=memory", "Database=file:x?mode%00junk=memory es una base de datos que SQLite no"},
+      {lite + "file:" + fresh + "?mode=memory%00&cache=private", "?mode=memory%00&cache=private es una base de"},
+      // A URI SQLite would not open as it stands.
+      {lite + "file://tienda" + fresh, "nombra el equipo tienda, y SQLite solo abre archivos de este equipo"},
+      {lite + "file:" + fresh + "?mode=rwx", "pide mode=rwx, que SQLite no tiene"},
+      {lite + "file:" + fresh + "?cache=compartida", "pide cache=compartida, que SQLite no tiene"},
+      {lite + "file:" + fresh + "?vfs=unix-posix", "pide vfs=unix-posix, que no es uno de los de SQLite"},
   };
   if (const char* pg = std::getenv("BREVANT_TEST_PG")) {
     // The test server's string with the password given and its Database
@@ -1550,6 +1605,20 @@ TEST(ConnectRefused, ASettingThatCanOnlyBeAMistakeEndsWith8CreatingNothing) {
   Outcome made = run_in(dir, BREVANT_DB, {"create"});
   EXPECT_EQ(made.code, 0) << made.output;
   EXPECT_TRUE(std::filesystem::is_regular_file(fresh));
+  // mode=rwc asks SQLite to make the file: the schema command makes it,
+  // every other program, whose driver makes none, refuses it with 8.
+  const std::string rwc = (dir / "rwc.db").string();
+  setenv("BREVANT_CONNECT", (lite + "file:" + rwc + "?mode=rwc").c_str(), 1);
+  Outcome made_rwc = run_in(dir, BREVANT_DB, {"create"});
+  EXPECT_EQ(made_rwc.code, 0) << made_rwc.output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(rwc));
+  for (const std::vector<std::string>& program :
+       {std::vector<std::string>{BREVANT_UDEMONIO, "--console"}, {BREVANT_DB, "sample"}, {BREVANT_REFUND, "FC", "1"}}) {
+    SCOPED_TRACE(program[0] + " " + program[1]);
+    Outcome r = run_in(dir, program[0], {program.begin() + 1, program.end()});
+    EXPECT_EQ(r.code, k_exit_connect) << r.output;
+    EXPECT_NE(r.output.find("?mode=rwc pide mode=rwc (crear el archivo si falta)"), std::string::npos) << r.output;
+  }
   std::filesystem::remove_all(dir);
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
 }
@@ -1912,6 +1981,72 @@ TEST(SQLitePaths, TheDaemonsHoldIsTheFilesUnderEveryNameAndNoLinkMakesADatabase)
   EXPECT_FALSE(std::filesystem::exists(target));
   std::filesystem::remove(linked);
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION"}) unsetenv(v);
+}
+
+// A "file:" URI is the file it names: spelt by its path or as a URI, a
+// database meets the same checks and ends every program with the same
+// code. A database in a folder others can write is not opened (9), nor made
+// there; the schema command makes nothing through a symbolic link (9); a
+// file made by its URI is the one the next program finds by its path.
+TEST(SQLitePaths, AFileUriMeetsTheChecksOfTheFileItNames) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  std::string schema = db.connect_string().substr(db.connect_string().find("Database=") + 9);
+  schema = schema.substr(0, schema.find(';'));
+  const std::filesystem::path top = scratch("uri_checks");
+  struct Case {
+    const char* what;
+    const char* folder;
+    mode_t folder_mode;
+    const char* there;  // "copy": the schema's file; "link": a link to a file not there; "": nothing
+    std::vector<std::string> programs;
+    int code;
+    const char* said;
+  } cases[] = {
+      {"a folder of mode 0777", "abierta", 0777, "copy", {"udemonio", "sample", "refund"}, k_exit_unsafe_file,
+       "puede ser escrita por otros, que podrían poner otro archivo en su lugar: chmod o-w"},
+      {"a new database in a folder of mode 0777", "nueva-abierta", 0777, "", {"create"}, k_exit_unsafe_file,
+       "puede ser escrita por otros, que podrían poner otro archivo en su lugar: chmod o-w"},
+      {"a symbolic link", "enlace", 0755, "link", {"create"}, k_exit_unsafe_file, "is a symbolic link"},
+      {"a new database", "nueva", 0755, "", {"create", "sample"}, 0, ""},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_WORKSTATION", "DEMONIO", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  const std::pair<const char*, std::string (*)(const std::string&)> spellings[] = {
+      {"path", [](const std::string& p) { return p; }},
+      {"file:", [](const std::string& p) { return "file:" + p; }},
+      {"file://localhost, escaped", file_uri}};
+  for (const auto& [spelling, spelled] : spellings) {
+    SCOPED_TRACE(spelling);
+    std::filesystem::remove_all(top);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::filesystem::path folder = top / c.folder;
+      std::filesystem::create_directories(folder);
+      ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+      const std::filesystem::path file = folder / "shop.db", target = folder / "destino.db";
+      if (std::string(c.there) == "copy") std::filesystem::copy_file(schema, file);
+      if (std::string(c.there) == "link") std::filesystem::create_symlink(target, file);
+      setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + spelled(file.string()) + ";").c_str(), 1);
+      for (const std::string& program : c.programs) {
+        SCOPED_TRACE(program);
+        Outcome r = program == "udemonio" ? run(BREVANT_UDEMONIO, "--console", true)
+                    : program == "refund" ? run(BREVANT_REFUND, "FC 1", true)
+                                          : run(BREVANT_DB, program, true);
+        EXPECT_EQ(r.code, c.code) << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        if (program == "sample" && c.code == 0) {
+          EXPECT_NE(r.output.find("sample loaded"), std::string::npos) << r.output;
+        }
+      }
+      EXPECT_EQ(std::filesystem::exists(file), std::string(c.there) == "copy" || c.code == 0);
+      EXPECT_FALSE(std::filesystem::exists(target));
+      ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    }
+  }
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_WORKSTATION", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(top);
 }
 
 // The SQLite file that the schema command makes, and the WAL that any

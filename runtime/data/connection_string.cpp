@@ -15,6 +15,7 @@
 #include <sqlext.h>
 
 #include "runtime/data/qvlib.h"
+#include "runtime/data/sqlite_name.h"
 #include "runtime/support/qvshell.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
@@ -370,13 +371,11 @@ std::string pqopt_fault(const std::string& pqopt, const ConnAttributes& string, 
   return fault;
 }
 
-// What a file named as an SQLite database is when it is no regular file;
-// "" for a regular file, one not there, ":memory:" and a "file:" URI (its
-// own form, read by the driver).
+// What the file an SQLite database names is when it is no regular file;
+// "" for a regular file or one not there.
 std::string not_a_database_file(const std::string& file) {
-  if (file == ":memory:" || file.rfind("file:", 0) == 0) return "";
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (file.empty() || ::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
   if (S_ISDIR(st.st_mode)) return "una carpeta";
   if (S_ISFIFO(st.st_mode)) return "una FIFO (tubería con nombre)";
   if (S_ISSOCK(st.st_mode)) return "un socket";
@@ -384,38 +383,11 @@ std::string not_a_database_file(const std::string& file) {
   return "algo que no es un archivo";
 }
 
-// Whether an SQLite Database keeps its data nowhere: ":memory:", or a
-// "file:" URI naming no file (its path empty, ":memory:") or asking for
-// memory (mode=memory, vfs=memdb), its %-escapes read as SQLite reads
-// them. Such a database is lost as the connection ends: the programs'
-// work, and a schema made, would be gone.
-bool kept_nowhere(const std::string& file) {
-  if (file == ":memory:") return true;
-  if (file.rfind("file:", 0) != 0) return false;
-  auto unescaped = [](const std::string& text) { return qv_hex_unescaped(text, '%'); };
-  std::string rest = file.substr(5);
-  if (const size_t hash = rest.find('#'); hash != std::string::npos) rest.erase(hash);
-  const size_t question = rest.find('?');
-  std::string path = rest.substr(0, question);
-  const std::string query = question == std::string::npos ? "" : rest.substr(question + 1);
-  // "file://host/path": the path begins after the authority.
-  if (path.rfind("//", 0) == 0) path = path.find('/', 2) == std::string::npos ? "" : path.substr(path.find('/', 2));
-  path = unescaped(path);
-  if (path.empty() || path == ":memory:") return true;
-  for (size_t at = 0; at <= query.size();) {
-    const size_t amp = std::min(query.find('&', at), query.size());
-    const std::string pair = query.substr(at, amp - at);
-    const size_t eq = pair.find('=');
-    const std::string key = unescaped(pair.substr(0, eq)), value = eq == std::string::npos ? "" : unescaped(pair.substr(eq + 1));
-    if ((key == "mode" && value == "memory") || (key == "vfs" && value == "memdb")) return true;
-    at = amp + 1;
-  }
-  return false;
-}
-
 // A setting of the connection that can only be a mistake, said with its
 // key and value (none of them a password): an SQLite Database that is
-// empty, kept nowhere (in memory) or names no regular file, a Timeout that
+// empty, a "file:" URI SQLite would not read as it stands, one kept nowhere
+// (in memory, a temporary database: a schema made there would be gone as
+// the connection ends) or naming no regular file, a Timeout that
 // is no whole number, a JournalMode SQLite does not have; a PostgreSQL Database given empty (the
 // driver would reach the database named like the login), or a pqopt asking
 // channel_binding=require while SSLMode asks no TLS (absent: the driver's
@@ -430,12 +402,25 @@ std::string setting_mistake(const ConnAttributes& string, const ConnAttributes& 
   if (sqlite) {
     const std::string file = value("Database");
     if (file.empty()) return "Database está vacío (Database=): no nombra el archivo SQLite de la base de datos";
-    if (kept_nowhere(file))
+    const SqliteName name = sqlite_name(file);
+    if (!name.fault.empty()) return name.fault;
+    if (name.kept_nowhere)
       return "Database=" + qv_visible(file) +
              " es una base de datos que SQLite no guarda en ningún archivo (se pierde al cerrar la conexión): dé la "
              "ruta del archivo SQLite";
-    if (const std::string what = not_a_database_file(file); !what.empty())
-      return "Database=" + qv_visible(file) + " es " + what + ", no un archivo de base de datos SQLite";
+    // The driver opens without SQLite's create under NoCreat (true as it
+    // reads it: a value beginning with 1 to 9, Y or T), and SQLite then
+    // refuses a URI asking for it.
+    const std::string no_creat = value("NoCreat");
+    const bool creates =
+        no_creat.empty() || std::string_view("Yy123456789Tt").find(no_creat[0]) == std::string_view::npos;
+    if (name.mode == "rwc" && !creates)
+      return "Database=" + qv_visible(file) +
+             " pide mode=rwc (crear el archivo si falta), que SQLite no admite donde no se crea la base de datos: "
+             "solo \"brevant-db create\" crea una; dé mode=rw o quite mode";
+    if (const std::string what = not_a_database_file(name.file); !what.empty())
+      return "Database=" + qv_visible(file) + (name.file == file ? "" : " nombra " + qv_visible(name.file) + ", que") +
+             " es " + what + ", no un archivo de base de datos SQLite";
     const std::string timeout = value("Timeout");
     if (given("Timeout") && (timeout.empty() || timeout.find_first_not_of("0123456789") != std::string::npos))
       return "Timeout=" + qv_visible(timeout) + " no es un número entero (los milisegundos que SQLite espera a una "

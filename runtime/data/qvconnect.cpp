@@ -117,16 +117,15 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
            "(odbcinst -q -d los lista)";
   if (state.rfind("IM", 0) == 0) {
     // Another answer of the driver manager about the string or the data
-    // source name (past its bound of 32 characters, a keyword it can't read).
+    // source name (past its bound of 32 bytes, said with the name's length,
+    // a keyword it can't read).
     const std::string too_long = detail.rfind("DSN ", 0) == 0 ? detail.substr(4) : "";
     if (!too_long.empty() && !src.whole)
       return "El nombre del origen de datos " + dsn + " que da BREVANT_DSN tiene " + too_long +
-             " caracteres, más de los 32 que admite el administrador de controladores [" + state +
+             " que admite el administrador de controladores [" + state +
              "]: revise BREVANT_DSN (o dé BREVANT_CONNECT)";
     return "El administrador de controladores no puede usar la cadena de conexión " + src.of + " como está [" +
-           state + "]" +
-           (too_long.empty() ? std::string()
-                             : " (su DSN tiene " + too_long + " caracteres, más de los 32 que admite)") +
+           state + "]" + (too_long.empty() ? std::string() : " (su DSN tiene " + too_long + " que admite)") +
            ": revise " + (too_long.empty() ? std::string("la cadena en ") : "DSN en ") + in_it;
   }
   if (state == "3D000")

@@ -44,6 +44,7 @@
 #include "runtime/data/held_writes.h"
 #include "runtime/data/odbc_diagnostic.h"
 #include "runtime/data/pg_login.h"
+#include "runtime/data/sqlite_name.h"
 #include "runtime/support/datetime.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
@@ -965,13 +966,15 @@ bool shm_in_use(const std::string& shm) {
   return held;
 }
 
-// The SQLite file a connection names, itself or through its data source.
+// The SQLite file a connection names, itself or through its data source:
+// the file a "file:" URI names, as SQLite reads it; "" for none (a database
+// kept nowhere, a URI that is refused before the connect).
 std::string sqlite_file(const data_internal::ConnAttributes& attributes) {
-  std::string file = data_internal::attribute_value(attributes, "Database");
-  if (file.empty())
+  std::string database = data_internal::attribute_value(attributes, "Database");
+  if (database.empty())
     if (const std::string dsn = data_internal::attribute_value(attributes, "DSN"); !dsn.empty())
-      file = data_internal::odbc_ini_value(dsn, "Database");
-  return file;
+      database = data_internal::odbc_ini_value(dsn, "Database");
+  return sqlite_name(database).file;
 }
 
 // An SQLite file others could replace (UNSAFE): a folder on the way to it
@@ -986,11 +989,10 @@ Refusal replaceable_sqlite_file(const std::string& file) {
 // one this user could open only to read: the file itself, its -wal or -shm,
 // or its folder, where SQLite makes those files. Told before the driver
 // opens it, since SQLite then opens it read-only and only the first write
-// would fail. `before_open`: a "file:" URI names its own mode (mode=ro
-// asks for a read-only open), so it is left to the driver.
-Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create, bool before_open = false) {
+// would fail.
+Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may_create) {
   const std::string file = sqlite_file(attributes);
-  if (file.empty() || (before_open && file.rfind("file:", 0) == 0)) return {};
+  if (file.empty()) return {};
   const size_t slash = file.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
   auto folder_refusal = [&folder]() -> Refusal {
@@ -1004,10 +1006,9 @@ Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may
   if (::stat(file.c_str(), &st) != 0) {
     if (errno == ENOENT && !may_create) return {"NOFILE", file};
     // The schema command makes the file in a folder that must be there, be
-    // this user's to write in, and no one else's to replace it in (a
-    // "file:" URI and ":memory:" name no file of their own here).
+    // this user's to write in, and no one else's to replace it in.
     if (Refusal r = folder_refusal(); !r.state.empty()) return r;
-    return file == ":memory:" || file.rfind("file:", 0) == 0 ? Refusal{} : replaceable_sqlite_file(file);
+    return replaceable_sqlite_file(file);
   }
   if (!S_ISREG(st.st_mode)) return {};
   if (Refusal r = unwritable_sqlite_file(file, st); !r.state.empty()) return r;
@@ -1045,8 +1046,15 @@ Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttri
   static const char* const k_about_the_string[] = {"IM007", "IM010", "IM011", "IM012", "IM014", "IM015"};
   if (std::any_of(std::begin(k_about_the_string), std::end(k_about_the_string),
                   [&](const char* s) { return e.state == s; })) {
+    // The driver manager's bound is in bytes: a name of letters of two
+    // bytes is said by both counts.
     const std::string dsn = data_internal::attribute_value(attributes, "DSN");
-    return {e.state, dsn.size() > SQL_MAX_DSN_LENGTH ? "DSN " + std::to_string(qv_char_count(dsn)) : ""};
+    if (dsn.size() <= SQL_MAX_DSN_LENGTH) return {e.state, ""};
+    const std::string bytes = std::to_string(dsn.size()), bound = std::to_string(SQL_MAX_DSN_LENGTH);
+    return {e.state, "DSN " + (qv_char_count(dsn) == dsn.size()
+                                   ? bytes + " caracteres, más de los " + bound
+                                   : bytes + " bytes (" + std::to_string(qv_char_count(dsn)) +
+                                         " caracteres), más de los " + bound + " bytes")};
   }
   if (sqlite) return sqlite_refusal(attributes, may_create);
   if (e.state != "08001") return {};
@@ -1187,7 +1195,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   // it (read-only, failing only at the first write).
   const bool sqlite = reaches_sqlite(g_env, *st);
   if (sqlite) {
-    if (Refusal refusal = sqlite_refusal(reading.attributes, g_may_create, true); !refusal.state.empty()) {
+    if (Refusal refusal = sqlite_refusal(reading.attributes, g_may_create); !refusal.state.empty()) {
       SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
       wipe_reading();
       g_connect_error = refusal.state == "NOFILE"

@@ -724,7 +724,8 @@ std::string quoted_printable_mended(const std::string& body) {
 // empty lines aside) and "end", nothing but such lines after it. A line
 // short of characters that carry its bytes is refused, except in the older
 // style (" " for a zero, no "`" anywhere), whose end blanks transports cut
-// off: those are taken back as the zeros they were.
+// off: those are taken back as the zeros they were. After "end", a
+// second block is refused and any other text passed over.
 struct Uudecoded {
   std::string bytes, fault;
 };
@@ -774,6 +775,13 @@ Uudecoded uudecoded(const std::string& body) {
     }
   }
   if (end == lines.size()) return {"", "uuencode cortado: no llega a su línea end"};
+  // One part, one file: a second block (its own "begin" line after "end",
+  // or "begin-base64") would be another file, which a part can't be saved
+  // as. Other text after "end" is no block's, and is passed over as
+  // uudecode passes over text outside its blocks.
+  for (size_t i = end + 1; i < lines.size(); ++i)
+    if (lines[i].rfind("begin ", 0) == 0 || lines[i].rfind("begin-base64 ", 0) == 0)
+      return {"", "uuencode con más de un bloque begin … end"};
   return out;
 }
 

@@ -658,10 +658,11 @@ std::string with_uuencoded(const std::string& subject, const std::string& encode
 }
 
 // A uuencoded part decodes whole or the message is not received: one cut
-// short (no "end", a last line shorter than its length says) or holding a
-// character outside the encoding's alphabet leaves the message on the
-// server, not deleted, with the reason said and nothing of it saved; a
-// whole one is saved byte for byte.
+// short (no "end", a last line shorter than its length says), holding a
+// character outside the encoding's alphabet or a second block (never saved
+// as its first alone) leaves the message on the server, not deleted, with
+// the reason said and nothing of it saved; a whole one is saved byte for
+// byte.
 TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
@@ -690,6 +691,15 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
       {"Sin begin", lines + tail, "sin su línea begin"},
       {"Con blancos", spaced + " \nend\n", ""},
       {"Parado", stopped + tail, "tras su última línea"},
+      // A part is one file: a second block after "end" (a "begin" line, or
+      // "begin-base64") keeps it on the server; other text there is no
+      // block's and is passed over.
+      {"Dos bloques", lines + tail + "begin 644 g.bin\n" + lines + tail, "más de un bloque begin … end"},
+      {"Dos bloques con texto entre ellos", lines + tail + "\nY el segundo:\n\nbegin 600 g.bin\n" + uuencoded("g"),
+       "más de un bloque begin … end"},
+      {"Un bloque base64 tras el primero", lines + tail + "begin-base64 644 g.bin\nAAEC\n====\n",
+       "más de un bloque begin … end"},
+      {"Texto tras end", lines + tail + "\n-- \nVentas\n", ""},
   };
   for (const Case& c : cases)
     send_text(with_uuencoded(c.subject, (c.subject == "Sin begin" ? "" : "begin 644 f.bin\n") + c.body));
@@ -715,10 +725,11 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
   const std::string said = commands();
   EXPECT_NE(said.find("DELE 1"), std::string::npos) << said;
   EXPECT_NE(said.find("DELE 6"), std::string::npos) << said;
-  for (const char* n : {"2", "3", "4", "5", "7"})
-    EXPECT_EQ(said.find(std::string("DELE ") + n), std::string::npos) << said;
+  EXPECT_NE(said.find("DELE 11\n"), std::string::npos) << said;
+  for (const char* n : {"2", "3", "4", "5", "7", "8", "9", "10"})
+    EXPECT_EQ(said.find(std::string("DELE ") + n + "\n"), std::string::npos) << said;
   ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
-  EXPECT_EQ(count(), 5);
+  EXPECT_EQ(count(), 8);
   qvMLogout();
 }
 
