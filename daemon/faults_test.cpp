@@ -106,6 +106,7 @@ class Faults : public ::testing::TestWithParam<Backend> {
     unsetenv("DAEMON");
     unsetenv("BREVANT_LOCK_WAIT_SECONDS");
     unsetenv("BREVANT_QUERY_TIMEOUT_SECONDS");
+    unsetenv("BREVANT_LOCK_TRY_SECONDS");
   }
   void invoice(long doc, int seconds_ago, int lines = 1) {
     queue_sample_invoice(doc, lines, k_now.add_seconds(-seconds_ago));
@@ -918,6 +919,113 @@ TEST_P(Faults, HeldRowsInAContinuousRunHoldBackOnlyTheirDocuments) {
     // The heartbeat, held at both passes' start, is said once while it lasts.
     EXPECT_EQ(statuses_saying("(P09012 fila de USUARI reservada por otro más de 2 segundos)"), 1);
   }
+}
+
+// An invoice held back behind its customer's row until it and its credit
+// notes have fallen behind the running daemon's look-back: the notes held
+// back with it (stamped after it), or one stamped before it waiting for it,
+// and a later invoice of the same customer within the look-back. At every
+// pass the daemon tries the invoice again, by its key, with the customer's
+// later invoice held back with it untried, and counts none of them among the
+// documents left to a one-shot run; two passes after all fell behind, the
+// row let go, the pass confirms the invoice, its notes right after it and
+// then the later invoice, each once, and no later pass takes any again.
+TEST_P(Faults, DocumentsHeldBehindARowPastTheLookBackAreConfirmedOnceItIsLetGo) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  setenv("BREVANT_LOCK_TRY_SECONDS", "1", 1);
+  struct Case {
+    const char* what;
+    int first_note_ago;  // the first note's stamp, in seconds before the run
+  } cases[] = {
+      {"notes stamped after their invoice, held back with it", 28730},
+      {"a note stamped before its invoice, waiting for it", 28750},
+  };
+  constexpr int invoice_ago = 28740;  // the look-back (8 hours) less a minute
+  long doc = 8300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The invoice sells 1001 and 1002 to the sample's customer (500); one
+    // note gives 1001 back, the other 1002.
+    const long held = ++doc, note_a = ++doc, note_b = ++doc, later = ++doc;
+    const DateTime start = clock_->now();
+    auto queue = [&](long d, int ago, int lines) {
+      queue_sample_invoice(d, lines, start.add_seconds(-ago));
+      qv_commit();
+    };
+    auto make_note = [&](long d, long first_line) {
+      const std::string n = std::to_string(d);
+      db_->exec("DELETE FROM KVENTA1 WHERE kventip = 'FC' AND kvennro = " + n + " AND kvennrolin < " +
+                std::to_string(first_line));
+      db_->exec("UPDATE KVENTA SET kventip = 'NC' WHERE kventip = 'FC' AND kvennro = " + n);
+      db_->exec("UPDATE KVENTA1 SET kventip = 'NC', kvenasotip = 'FC', kvenasonro = " + std::to_string(held) +
+                " WHERE kventip = 'FC' AND kvennro = " + n);
+    };
+    queue(held, invoice_ago, 2);
+    queue(note_a, c.first_note_ago, 1);
+    make_note(note_a, 1);
+    queue(note_b, 28720, 2);
+    make_note(note_b, 2);
+    queue(later, 600, 1);
+    auto holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+    ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+    ASSERT_TRUE(holder->exec("UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500"))
+        << holder->last_error();
+    // Two minutes pass at the second pass's start: from the third on all
+    // three are behind the look-back. The fifth lets the row go; the
+    // operator stops the daemon at the sixth's rest.
+    int pass = 0;
+    std::map<int, std::vector<long>> tried, confirmed;
+    const size_t from = operator_->statuses().size();
+    size_t from_behind = 0;  // the status lines from the third pass on
+    steps_.on_pass = [&](const DateTime&) {
+      ++pass;
+      if (pass == 2) clock_->advance(120);
+      if (pass == 3) from_behind = operator_->statuses().size();
+      if (pass == 5) {
+        if (sqlite) holder->exec("ROLLBACK");
+        holder.reset();
+      }
+      if (pass == 6) operator_->keys("666");
+      if (pass > 8) operator_->keys("666");  // never for ever
+    };
+    steps_.confirm = [&](const std::string& type, long number, long& error) {
+      tried[pass].push_back(number);
+      pdaem2015(type, number, error);
+      if (error == 0) confirmed[pass].push_back(number);
+    };
+    std::string mode;  // continuous
+    Date day;
+    pdem2015(mode, day, steps_);
+    holder.reset();
+    EXPECT_EQ(pass, 6);
+    for (int p = 3; p <= 4; ++p) {
+      SCOPED_TRACE("pass " + std::to_string(p));
+      EXPECT_NE(std::find(tried[p].begin(), tried[p].end(), held), tried[p].end());
+      EXPECT_EQ(std::count(tried[p].begin(), tried[p].end(), later), 0);
+      EXPECT_EQ(confirmed[p], std::vector<long>{});
+    }
+    EXPECT_EQ(tried[5], (std::vector<long>{held, note_a, note_b, later}));
+    EXPECT_EQ(confirmed[5], (std::vector<long>{held, note_a, note_b, later}));
+    EXPECT_EQ(tried[6], std::vector<long>{});
+    for (long d : {held, later}) {
+      EXPECT_EQ(status_of(d), 2) << d;
+      EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(d)), 1) << d;
+    }
+    for (long d : {note_a, note_b}) {
+      const std::string n = std::to_string(d);
+      EXPECT_EQ(number("SELECT kvenstatus FROM KVENTA WHERE kventip = 'NC' AND kvennro = " + n), 2) << d;
+      EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'NC' AND DocuNro = " + n), 1) << d;
+    }
+    // The notes gave the whole invoice back.
+    EXPECT_EQ(number("SELECT ROUND(DocuPend * 100) FROM DOCUME WHERE DocuTip = " + key(held)), 0);
+    EXPECT_EQ(statuses_saying("al inicio de la búsqueda", from), 0);
+    // The customer's later invoice waits with the held one, never at a look
+    // of its own.
+    const std::string shown_later = "FC     " + qv_rjust(later, 8);
+    EXPECT_EQ(statuses_saying(shown_later + " en espera (con FC     " + qv_rjust(held, 8), from_behind), 2 * 2);
+    EXPECT_EQ(statuses_saying(shown_later + " en espera (P", from), 0);
+  }
+  unsetenv("BREVANT_LOCK_TRY_SECONDS");
 }
 
 // SIGTERM while the daemon looks at a held row: the look ends at once, the

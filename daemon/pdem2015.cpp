@@ -73,13 +73,16 @@ const StatementDef P08495 = {"P08495",
                              1};
 
 // A pending queued document by its key, for a credit note that waits for
-// it while the scan does not reach it: stamped before the scan's start, or
-// with a time stamp no scan can select (NULL, or on SQLite a text that is no
-// date). Gives its type as queued and whether its stamp is such a one.
+// it while the scan does not reach it, or one this run holds back that the
+// scan no longer reaches: stamped before the scan's start, or with a time
+// stamp no scan can select (NULL, or on SQLite a text that is no date).
+// Gives its type as queued, whether its stamp is such a one, and its
+// customer and branch (what a held row of theirs holds back with it).
 const StatementDef P08496 = {"P08496",
                              "SELECT FIRST 1 kventip, kvennro, CASE WHEN kvenTimeSt IS NULL OR kvenTimeSt < ? "
-                             "THEN 1 ELSE 0 END FROM KVENTA WHERE kventip = ? AND kvennro = ? AND kvenstatus = 0",
-                             {b_char(7), b_long(7), b_short(1)},
+                             "THEN 1 ELSE 0 END, Nro_deudor, kvensucu FROM KVENTA "
+                             "WHERE kventip = ? AND kvennro = ? AND kvenstatus = 0",
+                             {b_char(7), b_long(7), b_short(1), b_long(6), b_short(4)},
                              {b_datetime(), b_char(7), b_long(7)}};
 
 // The products a queued document's lines name and the invoices a credit
@@ -408,6 +411,9 @@ struct Run {
   DateTime end_of_day;
   bool day_given = false;
   DateTime oneshot_floor;
+  // The documents held back behind a row another connection holds, and
+  // since when: each tried again at every pass, by its key once the scan no
+  // longer reaches it, until it is confirmed or refused.
   std::map<DocumentKey, HeldSince> held;
   DateTime clock_steps_at;  // when the night's prices and the Sunday pause were last looked at
   // The documents this run holds back for their exchange rate: its own to
@@ -447,10 +453,51 @@ struct Queued {
   std::string type;
   long number;
   DateTime stamp;
-  bool by_key = false;  // taken by its key for a credit note waiting for it
+  bool by_key = false;  // taken by its key, outside the scan
   long customer = 0;
   long branch = 0;
 };
+
+// The document a row of P08496 gives, as a pass takes it by its key.
+Queued queued_by_key(Statement& r) { return {r.s(1), r.i(2), DateTime(), true, r.i(4), r.i(5)}; }
+
+// The documents this run keeps for itself that the scan no longer reaches
+// (those it holds back for their exchange rate, and those it holds back
+// behind a row another connection holds), taken first, by their key, while
+// they are pending: an invoice before the credit notes, so a note held back
+// with its invoice stays behind it. Those stamped before the scan's start
+// are this run's, not a one-shot run's, to take, and so are the credit
+// notes waiting for an invoice it so holds back: gives how many of both the
+// count of documents before the scan leaves out. Each is forgotten once it
+// is no longer pending.
+long take_kept_by_key(Run& run, const DateTime& scan_start, std::vector<Queued>& pending) {
+  std::set<DocumentKey> reached;
+  for (const Queued& d : pending) reached.insert(key_of(d.type, d.number));
+  long kept_before = 0;
+  std::vector<Queued> by_key;
+  // False when `key` is no longer pending.
+  auto take = [&](const DocumentKey& key) {
+    return reached.count(key) || pending_by_key(run, key, scan_start, [&](Statement& r) {
+             kept_before += r.i(3);
+             by_key.push_back(queued_by_key(r));
+             reached.insert(key);
+           });
+  };
+  std::erase_if(run.awaiting_rate, [&](const DocumentKey& key) { return !take(key); });
+  std::erase_if(run.held, [&](const auto& h) { return !take(h.first); });
+  std::stable_partition(by_key.begin(), by_key.end(), [](const Queued& d) { return !is_credit_note(d.type); });
+  pending.insert(pending.begin(), by_key.begin(), by_key.end());
+  for (auto& [invoice, notes] : run.notes_awaiting) {
+    const bool kept = run.awaiting_rate.count(invoice) > 0 || run.held.count(invoice) > 0;
+    std::erase_if(notes, [&](const DocumentKey& note) {
+      return !pending_by_key(run, note, scan_start, [&](Statement& r) {
+        if (kept && !reached.count(note)) kept_before += r.i(3);
+      });
+    });
+  }
+  std::erase_if(run.notes_awaiting, [](const auto& w) { return w.second.empty(); });
+  return kept_before;
+}
 
 // The daemon watch: this daemon's heartbeat, then each late sibling's alarm
 // and escalation, each a step of its own (a held row leaves only that step
@@ -533,40 +580,7 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
     pending.push_back({type, r.i(4), stamp, false, r.i(5), r.i(6)});
     return Row::Next;
   });
-  // The documents waiting for their rate that the scan no longer reaches,
-  // taken first, by their key, while they are pending; those stamped before
-  // the scan's start are this run's, not a one-shot run's, to take.
-  long held_before = 0;
-  {
-    std::set<DocumentKey> scanned;
-    for (const Queued& d : pending) scanned.insert(key_of(d.type, d.number));
-    std::vector<Queued> by_key;
-    for (auto k = run.awaiting_rate.begin(); k != run.awaiting_rate.end();) {
-      if (scanned.count(*k)) {
-        ++k;
-        continue;
-      }
-      const bool still = pending_by_key(run, *k, scan_start, [&](Statement& r) {
-        held_before += r.i(3);
-        by_key.push_back({r.s(1), r.i(2), DateTime(), true});
-      });
-      k = still ? std::next(k) : run.awaiting_rate.erase(k);
-    }
-    pending.insert(pending.begin(), by_key.begin(), by_key.end());
-    // The notes that wait for an invoice this run holds back for its rate
-    // are its own as that invoice is: not a one-shot run's to take, while
-    // pending.
-    for (auto& [invoice, notes] : run.notes_awaiting) {
-      const bool held_back = run.awaiting_rate.count(invoice) > 0;
-      for (auto n = notes.begin(); n != notes.end();) {
-        const bool still = pending_by_key(run, *n, scan_start, [&](Statement& r) {
-          if (held_back && !scanned.count(*n)) held_before += r.i(3);
-        });
-        n = still ? std::next(n) : notes.erase(n);
-      }
-    }
-    std::erase_if(run.notes_awaiting, [](const auto& w) { return w.second.empty(); });
-  }
+  const long kept_before = take_kept_by_key(run, scan_start, pending);
   doing = "al contar la cola";
   Statement unseen = run.p.statement(P08494);
   unseen.set(1, DateTime(Date::min_date()));  // "0001-01-01 00:00:00"
@@ -581,7 +595,7 @@ std::vector<Queued> read_queue(Run& run, const DateTime& pass_start, DateTime& s
   Statement before = run.p.statement(P08495);
   before.set(1, DateTime(Date::min_date())).set(2, scan_start);
   run.p.first_row(before, [&](Statement& r) {
-    const long n = r.i(1) - held_before;
+    const long n = r.i(1) - kept_before;
     if (n <= 0) return;
     const bool one = n == 1;
     qv_msgw(std::to_string(n) +
@@ -851,7 +865,7 @@ void take_waiting_notes(Run& run, const DocumentKey& invoice, std::set<DocumentK
   for (const DocumentKey& note : w->second) {
     if (!in_pass.insert(note).second) continue;
     pending_by_key(run, note, DateTime(Date::min_date()),
-                   [&](Statement& r) { notes.push_back({r.s(1), r.i(2), DateTime(), true}); });
+                   [&](Statement& r) { notes.push_back(queued_by_key(r)); });
   }
   run.notes_awaiting.erase(w);
   work.insert(work.begin(), notes.begin(), notes.end());
@@ -931,7 +945,7 @@ struct PassList {
       qv_msgw("Factura " + shown_key(r.s(1), r.i(2)) + " tomada por su clave para " + shown_key(d.type, d.number) +
               (no_date ? ": su fecha y hora no es una fecha que la búsqueda pueda seleccionar"
                        : ": anterior al inicio de la búsqueda (" + timestart_text(scan_start) + ")"));
-      work.push_front({r.s(1), r.i(2), DateTime(), true});
+      work.push_front(queued_by_key(r));
     });
   }
   // The credit notes that waited for a document now confirmed or refused
