@@ -211,10 +211,11 @@ class Books : public ConfirmDb {
   // dollars, over the journal lines of `docs`, and on the rounding account
   // over all (the entry adds a rounding line into an equal one of another
   // document): the accounts where a column is not 0.
-  Rows nets_of(const std::vector<std::pair<std::string, long>>& docs, bool rounding = true) {
+  Rows nets_of(const std::vector<std::pair<std::string, long>>& docs, bool rounding = true,
+               long customer = k_sample_customer) {
     std::string vouchers;
     for (const auto& [type, number] : docs)
-      vouchers += std::string(vouchers.empty() ? "" : ", ") + "'" + voucher(type, number) + "'";
+      vouchers += std::string(vouchers.empty() ? "" : ", ") + "'" + voucher(type, number, customer) + "'";
     auto column = [](const char* c) {
       return std::string("ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN ") + c + " ELSE -" + c + " END), 2)";
     };
@@ -232,8 +233,8 @@ class Books : public ConfirmDb {
   // Every account a document's own lines post on (the rounding account's
   // lines merge into those of other documents).
   static constexpr const char* k_entry_accounts = "Cod_imputa <> 4199";
-  static std::string voucher(const std::string& type, long number) {
-    return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(k_sample_customer, 6);
+  static std::string voucher(const std::string& type, long number, long customer = k_sample_customer) {
+    return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(customer, 6);
   }
 
   std::vector<std::string> order_;
@@ -2313,7 +2314,10 @@ TEST_P(Books, NotesReturnWhatTheyWerePostedAgainstInAnyOrder) {
 // (same product, price, list and kind) in their order, what is left of each
 // before the next, each part on the account its invoice line was booked on:
 // 1001 sold x 1 on 4101 and x 2 on profile 999 (4102, with
-// BREVANT_SWITCH_BRULO=1), a note of 2 takes 100 back on each; two charges
+// BREVANT_SWITCH_BRULO=1), a note of 2 takes 100 back on each; the same to
+// customer 501, of price list 0, on lines of no list (the first on the
+// subfamily's 4101, the second on list 2's 4102, which has a dated price,
+// as the line before it leaves the scoring an account); two charges
 // of 20 on 4101 and 4102, a charge of 2 takes 20 back on each. No account
 // takes back more than it was booked with, and a whole return nets every
 // account to zero. A line that returns more than its alike lines have left
@@ -2326,7 +2330,14 @@ TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
   exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
   exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
        "VALUES (2, 1001, 1, 1, 4102, 100)");
+  exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (2, 1001, '2026-01-01', 100)");
+  exec("INSERT INTO DEUDOR (Nro_deudor, Nom_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li, DeudCapInt, "
+       "Cod_imputa, Cod_lista, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo) SELECT 501, Nom_deudor, 0, DeudWindow, "
+       "DeudWindMN, Deu_ult_li, DeudCapInt, Cod_imputa, 0, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo FROM DEUDOR "
+       "WHERE Nro_deudor = " + std::to_string(k_sample_customer));
   const SoldLine one{1001, "1", "100", "22"}, two{1001, "2", "100", "22"};
+  SoldLine one_of_no_list = one, two_of_no_list = two;
+  one_of_no_list.list = two_of_no_list.list = 0;
   const SoldLine charge{0, "1", "20", "0", "R"}, charges{0, "2", "20", "0", "R"};
   const SoldLine sugar{1002, "1", "100", "10"};
   SoldLine two_aside = two;
@@ -2342,11 +2353,16 @@ TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
     const char* first_on_4102;
     bool whole;             // the notes return the whole invoice
     long refusal = 0;       // of the first note
+    long customer = k_sample_customer;
   };
   const Case cases[] = {
       {"profile 999 beside, notes of 2 then 1", true, {one, two_aside}, {{two}, {one}}, "100", "100", true},
       {"profile 999 beside, notes of 1 then 2", true, {one, two_aside}, {{one}, {two}}, "100", "0", true},
       {"profile 999 beside, a note of 2", true, {one, two_aside}, {{two}}, "100", "100", false},
+      {"list 0, notes of 2 then 1", false, {one_of_no_list, two_of_no_list}, {{two_of_no_list}, {one_of_no_list}},
+       "100", "100", true, 0, 501},
+      {"list 0, a note of 2", false, {one_of_no_list, two_of_no_list}, {{two_of_no_list}}, "100", "100", false, 0,
+       501},
       {"two charges, a charge of 2", false, {one, charge, sugar, charge}, {{charges}}, "20", "20", false},
       {"two charges, the whole invoice", false, {one, charge, sugar, charge}, {{one, sugar, charges}}, "120", "120",
        true},
@@ -2363,13 +2379,17 @@ TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
     SCOPED_TRACE(c.what);
     const SwitchScope brulo("BREVANT_SWITCH_BRULO", c.brulo);
     clear_documents();
-    head("FC", 9101, "09:00:00");
+    head("FC", 9101, "09:00:00", 1, c.customer);
     for (size_t n = 0; n < c.invoice.size(); ++n) put("FC", 9101, static_cast<int>(n + 1), c.invoice[n], 0);
     ASSERT_EQ(confirm("FC", 9101), 0);
+    if (c.customer != k_sample_customer) {
+      EXPECT_EQ(posted_on(4101, "FC", 9101), "-100");
+      EXPECT_EQ(posted_on(4102, "FC", 9101), "-200");
+    }
     std::vector<std::pair<std::string, long>> docs{{"FC", 9101}};
     long note = 9201;
     for (const auto& lines : c.notes) {
-      head("NC", note, "09:01:00");
+      head("NC", note, "09:01:00", 1, c.customer);
       int n = 0;
       for (const SoldLine& l : lines) put("NC", note, ++n, l, 9101);
       ASSERT_EQ(confirm("NC", note), note == 9201 ? c.refusal : 0) << note;
@@ -2378,7 +2398,7 @@ TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
     EXPECT_EQ(posted_on(4101, "NC", 9201), c.first_on_4101);
     EXPECT_EQ(posted_on(4102, "NC", 9201), c.first_on_4102);
     if (c.whole) {
-      EXPECT_EQ(nets_of(docs), Rows{});
+      EXPECT_EQ(nets_of(docs, true, c.customer), Rows{});
       EXPECT_EQ(owed(9101), "0");
     }
     if (c.refusal != 0) {
