@@ -858,11 +858,12 @@ InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in
 // for its customer; one another program wrote has none, and its notes follow
 // what they credited), and what its earlier notes returned of each line and
 // credited on each account. What they returned is what the invoice's lines
-// keep of it, whatever order the notes were numbered and confirmed in; their
-// lines are replayed in their numbers' order on what each invoice line kept
-// (on what it sold when its rows keep nothing, or not what the notes
-// returned: rows another program wrote, notes of before), for the accounts
-// they credited.
+// keep of it, whatever order the notes were numbered and confirmed in (and
+// also of notes whose queued lines are gone); their lines are replayed in
+// their numbers' order on what each invoice line kept, for the accounts
+// they credited (on what it sold when its rows keep nothing, or less than
+// the notes' lines returned: rows another program wrote, notes confirmed
+// before the lines kept it).
 void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStanding& s, const DocumentKey& invoice,
                     AccountChain& chain) {
   std::sort(h.sold_lines.begin(), h.sold_lines.end(),
@@ -886,7 +887,9 @@ void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStandin
   for (const Decimal& k : books.kept) kept += k;
   for (const QueueLine& l : h.credited_lines)
     if (!books.alike_lines(l).empty()) returned += l.quantity;
-  const bool by_kept = books.kept_rows && kept == returned;
+  // Less kept than the notes' queued lines returned: notes confirmed
+  // before the lines kept it. More: notes whose queued lines are gone.
+  const bool by_kept = books.kept_rows && kept >= returned;
   for (size_t i = 0; i < books.sold.size(); ++i)
     books.unreturned.push_back(by_kept ? books.kept[i] : books.sold[i].quantity);
   for (size_t i = 0; i < h.credited_lines.size(); ++i) {
