@@ -937,12 +937,13 @@ long credit_left(const Credit& credit, InvoiceReturns& h, const DocumentKey& inv
 }
 
 // What one credit note credits on each of its invoices; 14 with its reason
-// for a line that returns a negative quantity or amount: a note gives back,
-// it does not sell.
+// for a line that returns a negative quantity, or a product line of a
+// negative amount: a note gives back, it does not sell (a direct line of a
+// negative price, a rounding of the till's, is taken as it comes).
 long credits_of(const std::vector<QueueLine>& lines, std::map<DocumentKey, Credit>& credits, std::string& reason) {
   for (const QueueLine& l : lines) {
     if (!credits_invoice(l)) continue;
-    if (l.quantity < Decimal() || credited_amount(l) < Decimal()) {
+    if (l.quantity < Decimal() || (!is_direct_kind(l.kind) && credited_amount(l) < Decimal())) {
       reason = "linea " + std::to_string(l.number) + " devuelve en negativo (cantidad " + l.quantity.to_string() +
                ")";
       return k_error_cannot_credit;
