@@ -2336,7 +2336,7 @@ TEST_P(Books, NotesReturnWhatTheyWerePostedAgainstInAnyOrder) {
 // takes back more than it was booked with, and a whole return nets every
 // account to zero. A line that returns more than its alike lines have left
 // is refused (13), whatever other lines of its product are left: 2 of list 2
-// when list 2 sold 1 (and list 1 sold 2).
+// when list 2 sold 1 (and list 1 sold 2), in one line or two.
 TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
   BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
   BOOKS_PROFILE_999();
@@ -2384,6 +2384,8 @@ TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
        "20", "120", true},
       {"2 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{two_on_list_2}}, "0", "0", false,
        k_error_credits_too_much},
+      {"1 and 1 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{one_on_list_2, one_on_list_2}}, "0",
+       "0", false, k_error_credits_too_much},
   };
   auto put = [&](const std::string& type, long number, int n, const SoldLine& l, long refers) {
     line(type, number, n, l.product, l.quantity, l.price, l.vat, l.profile, refers, "0", l.kind, "0", "0", "0",
