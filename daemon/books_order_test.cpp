@@ -211,10 +211,11 @@ class Books : public ConfirmDb {
   // dollars, over the journal lines of `docs`, and on the rounding account
   // over all (the entry adds a rounding line into an equal one of another
   // document): the accounts where a column is not 0.
-  Rows nets_of(const std::vector<std::pair<std::string, long>>& docs, bool rounding = true) {
+  Rows nets_of(const std::vector<std::pair<std::string, long>>& docs, bool rounding = true,
+               long customer = k_sample_customer) {
     std::string vouchers;
     for (const auto& [type, number] : docs)
-      vouchers += std::string(vouchers.empty() ? "" : ", ") + "'" + voucher(type, number) + "'";
+      vouchers += std::string(vouchers.empty() ? "" : ", ") + "'" + voucher(type, number, customer) + "'";
     auto column = [](const char* c) {
       return std::string("ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN ") + c + " ELSE -" + c + " END), 2)";
     };
@@ -232,8 +233,8 @@ class Books : public ConfirmDb {
   // Every account a document's own lines post on (the rounding account's
   // lines merge into those of other documents).
   static constexpr const char* k_entry_accounts = "Cod_imputa <> 4199";
-  static std::string voucher(const std::string& type, long number) {
-    return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(k_sample_customer, 6);
+  static std::string voucher(const std::string& type, long number, long customer = k_sample_customer) {
+    return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(customer, 6);
   }
 
   std::vector<std::string> order_;
@@ -2214,6 +2215,265 @@ TEST_P(Books, AmountsAsLargeAsTheColumnsHoldAreBookedWhole) {
   EXPECT_EQ(queue_status("FC", 9703), 2);
   EXPECT_EQ(Decimal::from_text(balance()) - owed_before, Decimal::from_text("8661024122"));
   expect_entries_balance("amounts as large as the columns hold");
+}
+
+// A line of an invoice or of its notes, as the cases below write it: a
+// product line (kind "V", of profile `profile` and price list `list`) or a
+// direct one ("R", a charge).
+struct SoldLine {
+  long product;
+  const char* quantity;
+  const char* price;
+  const char* vat;
+  const char* kind = "V";
+  long profile = k_sample_cash_profile;
+  long list = 1;
+};
+
+// Profile 999, due at once: with BREVANT_SWITCH_BRULO=1 its lines are booked
+// on the account after their product's (4102 after 4101).
+#define BOOKS_PROFILE_999()                                                                                      \
+  do {                                                                                                           \
+    exec("INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc) VALUES (999, ' ', 2, 'CONTADO APARTE')");     \
+    exec("INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (999, 0, 100)");                              \
+  } while (0)
+
+// The switch of a case, set for its scope.
+class SwitchScope {
+ public:
+  SwitchScope(const char* name, bool on) : name_(name) {
+    if (on) setenv(name, "1", 1);
+  }
+  ~SwitchScope() { unsetenv(name_); }
+  SwitchScope(const SwitchScope&) = delete;
+  SwitchScope& operator=(const SwitchScope&) = delete;
+
+ private:
+  const char* name_;
+};
+
+// The notes of an invoice return what they were posted against, whatever
+// order they were numbered, stamped and confirmed in: FC 101 sells 1001 on
+// 4101 and 1002 on 4102, each followed by a charge of 30 and one of 1 (booked
+// where the line before them was); NC 202 returns 1001 and its two charges,
+// NC 201 a charge of 30, NC 203 1002 and the charge of 1 after it. Posted one
+// per run in any order, or in one pass by their time stamps, also when the
+// first one's queued lines are gone before the others come, every account
+// nets to zero.
+TEST_P(Books, NotesReturnWhatTheyWerePostedAgainstInAnyOrder) {
+  BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
+  exec("UPDATE PRODPR SET Lista_impu = 4102 WHERE Cod_prod = 1002");
+  const std::vector<SoldLine> invoice = {{1001, "1", "100", "22"}, {0, "1", "30", "0", "R"}, {0, "1", "1", "0", "R"},
+                                         {1002, "1", "100", "10"}, {0, "1", "30", "0", "R"}, {0, "1", "1", "0", "R"}};
+  // The invoice's lines each note lists, in its order.
+  const std::map<long, std::vector<size_t>> notes = {{201, {1}}, {202, {0, 1, 2}}, {203, {3, 5}}};
+  struct Case {
+    const char* what;
+    std::vector<long> order;  // of confirmation
+    bool one_pass;            // stamped in that order and taken by one pass, else one per run, stamped by number
+    bool purged = false;      // the first note's queued lines are gone once it is confirmed
+  };
+  const Case cases[] = {
+      {"one per run, 202 first", {202, 201, 203}, false},
+      {"one per run, 203 then 202", {203, 202, 201}, false},
+      {"one per run, by their numbers", {201, 202, 203}, false},
+      {"one pass, 202 stamped first", {202, 201, 203}, true},
+      {"one per run, 202 first, its queued lines gone", {202, 201, 203}, false, true},
+  };
+  auto put = [&](const std::string& type, long number, int n, const SoldLine& l, long refers) {
+    line(type, number, n, l.product, l.quantity, l.price, l.vat, l.profile, refers, "0", l.kind);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    head("FC", 101, "08:00:00");
+    for (size_t n = 0; n < invoice.size(); ++n) put("FC", 101, static_cast<int>(n + 1), invoice[n], 0);
+    ASSERT_EQ(confirm("FC", 101), 0);
+    std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+    for (size_t k = 0; k < c.order.size(); ++k) {
+      const long note = c.order[k];
+      const long minute = c.one_pass ? static_cast<long>(k) + 1 : note - 200;
+      head("NC", note, "09:0" + std::to_string(minute) + ":00");
+      int n = 0;
+      for (size_t i : notes.at(note)) put("NC", note, ++n, invoice[i], 101);
+      docs.push_back({"NC", note});
+    }
+    if (c.one_pass) {
+      order_.clear();
+      run_daemon();
+      EXPECT_EQ(order_, (std::vector<std::string>{"NC202", "NC201", "NC203"}));
+    } else {
+      for (long note : c.order) {
+        ASSERT_EQ(confirm("NC", note), 0) << note;
+        if (c.purged && note == c.order.front())
+          exec("DELETE FROM KVENTA1 WHERE kventip = 'NC     ' AND kvennro = " + std::to_string(note));
+      }
+    }
+    for (long note : c.order) EXPECT_EQ(queue_status("NC", note), 2) << note;
+    Rows nets = nets_of(docs);
+    // A note whose queued lines are gone counts in what the later ones
+    // book by its total only: its cents' conversion is not followed, and the
+    // customer's and the rounding account's dollars may keep a cent.
+    if (c.purged)
+      nets.erase(std::remove_if(nets.begin(), nets.end(), [](const auto& r) { return r[0] != "4101" && r[0] != "4102"; }),
+                 nets.end());
+    EXPECT_EQ(nets, Rows{});
+    EXPECT_EQ(owed(101), "0");
+    expect_pending_follows_instalments(101, c.what);
+    expect_entries_balance(c.what);
+  }
+}
+
+// A note's line returns its quantity from the invoice's lines alike to it
+// (same product, price, list and kind) in their order, what is left of each
+// before the next, each part on the account its invoice line was booked on:
+// 1001 sold x 1 on 4101 and x 2 on profile 999 (4102, with
+// BREVANT_SWITCH_BRULO=1), a note of 2 takes 100 back on each; the same to
+// customer 501, of price list 0, on lines of no list (the first on the
+// subfamily's 4101, the second on list 2's 4102, which has a dated price,
+// as the line before it leaves the scoring an account); two charges
+// of 20 on 4101 and 4102, a charge of 2 takes 20 back on each. No account
+// takes back more than it was booked with, and a whole return nets every
+// account to zero. A line that returns more than its alike lines have left
+// is refused (13), whatever other lines of its product are left: 2 of list 2
+// when list 2 sold 1 (and list 1 sold 2), in one line or two.
+TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
+  BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
+  BOOKS_PROFILE_999();
+  exec("UPDATE PRODPR SET Lista_impu = 4102 WHERE Cod_prod = 1002");
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1001, 1, 1, 4102, 100)");
+  exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (2, 1001, '2026-01-01', 100)");
+  exec("INSERT INTO DEUDOR (Nro_deudor, Nom_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li, DeudCapInt, "
+       "Cod_imputa, Cod_lista, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo) SELECT 501, Nom_deudor, 0, DeudWindow, "
+       "DeudWindMN, Deu_ult_li, DeudCapInt, Cod_imputa, 0, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo FROM DEUDOR "
+       "WHERE Nro_deudor = " + std::to_string(k_sample_customer));
+  const SoldLine one{1001, "1", "100", "22"}, two{1001, "2", "100", "22"};
+  SoldLine one_of_no_list = one, two_of_no_list = two;
+  one_of_no_list.list = two_of_no_list.list = 0;
+  const SoldLine charge{0, "1", "20", "0", "R"}, charges{0, "2", "20", "0", "R"};
+  const SoldLine sugar{1002, "1", "100", "10"};
+  SoldLine two_aside = two;
+  two_aside.profile = 999;
+  SoldLine two_on_list_2 = two, one_on_list_2 = one;
+  two_on_list_2.list = one_on_list_2.list = 2;
+  struct Case {
+    const char* what;
+    bool brulo;
+    std::vector<SoldLine> invoice;
+    std::vector<std::vector<SoldLine>> notes;
+    const char* first_on_4101;  // what the first note takes back on each sales account
+    const char* first_on_4102;
+    bool whole;             // the notes return the whole invoice
+    long refusal = 0;       // of the first note
+    long customer = k_sample_customer;
+  };
+  const Case cases[] = {
+      {"profile 999 beside, notes of 2 then 1", true, {one, two_aside}, {{two}, {one}}, "100", "100", true},
+      {"profile 999 beside, notes of 1 then 2", true, {one, two_aside}, {{one}, {two}}, "100", "0", true},
+      {"profile 999 beside, a note of 2", true, {one, two_aside}, {{two}}, "100", "100", false},
+      {"list 0, notes of 2 then 1", false, {one_of_no_list, two_of_no_list}, {{two_of_no_list}, {one_of_no_list}},
+       "100", "100", true, 0, 501},
+      {"list 0, a note of 2", false, {one_of_no_list, two_of_no_list}, {{two_of_no_list}}, "100", "100", false, 0,
+       501},
+      {"two charges, a charge of 2", false, {one, charge, sugar, charge}, {{charges}}, "20", "20", false},
+      {"two charges, the whole invoice", false, {one, charge, sugar, charge}, {{one, sugar, charges}}, "120", "120",
+       true},
+      {"two charges, a charge of 2 after 1002", false, {one, charge, sugar, charge}, {{sugar, charges}, {one}},
+       "20", "120", true},
+      {"2 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{two_on_list_2}}, "0", "0", false,
+       k_error_credits_too_much},
+      {"1 and 1 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{one_on_list_2, one_on_list_2}}, "0",
+       "0", false, k_error_credits_too_much},
+  };
+  auto put = [&](const std::string& type, long number, int n, const SoldLine& l, long refers) {
+    line(type, number, n, l.product, l.quantity, l.price, l.vat, l.profile, refers, "0", l.kind, "0", "0", "0",
+         l.list);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SwitchScope brulo("BREVANT_SWITCH_BRULO", c.brulo);
+    clear_documents();
+    head("FC", 9101, "09:00:00", 1, c.customer);
+    for (size_t n = 0; n < c.invoice.size(); ++n) put("FC", 9101, static_cast<int>(n + 1), c.invoice[n], 0);
+    ASSERT_EQ(confirm("FC", 9101), 0);
+    if (c.customer != k_sample_customer) {
+      EXPECT_EQ(posted_on(4101, "FC", 9101), "-100");
+      EXPECT_EQ(posted_on(4102, "FC", 9101), "-200");
+    }
+    std::vector<std::pair<std::string, long>> docs{{"FC", 9101}};
+    long note = 9201;
+    for (const auto& lines : c.notes) {
+      head("NC", note, "09:01:00", 1, c.customer);
+      int n = 0;
+      for (const SoldLine& l : lines) put("NC", note, ++n, l, 9101);
+      ASSERT_EQ(confirm("NC", note), note == 9201 ? c.refusal : 0) << note;
+      docs.push_back({"NC", note++});
+    }
+    EXPECT_EQ(posted_on(4101, "NC", 9201), c.first_on_4101);
+    EXPECT_EQ(posted_on(4102, "NC", 9201), c.first_on_4102);
+    if (c.whole) {
+      EXPECT_EQ(nets_of(docs, true, c.customer), Rows{});
+      EXPECT_EQ(owed(9101), "0");
+    }
+    if (c.refusal != 0) {
+      EXPECT_EQ(traces("NC", 9201), 0);
+    }
+    expect_pending_follows_instalments(9101, c.what);
+    expect_entries_balance(c.what);
+  }
+}
+
+// A note its invoice can't take back is refused (14), naming why, and leaves
+// the invoice as it was: one in another currency than its invoice (its
+// payment on the invoice's instalments would be one amount in two
+// currencies), worth all of it or half; one with a line of a negative
+// quantity.
+TEST_P(Books, NoteItsInvoiceCannotTakeBackIsRefusedNamingWhy) {
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1001, 1, 1, 4101, 100)");
+  struct Case {
+    const char* what;
+    long invoice_currency, note_currency;
+    std::vector<SoldLine> invoice, note;
+    const char* owes;    // the invoice, before and after
+    const char* reason;  // of the refusal's audit record
+  };
+  SoldLine on_list_2{1001, "1", "100", "22"}, back{1001, "-1", "100", "22"};
+  on_list_2.list = 2;
+  const Case cases[] = {
+      {"in pesos on a dollar invoice", 2, 1, {{1001, "2", "100", "22"}}, {{1001, "1", "100", "22"}}, "244",
+       "en moneda 1, su factura FC 101 en moneda 2"},
+      {"in pesos, half a dollar invoice's worth", 2, 1, {{1001, "2", "100", "22"}}, {{1001, "1", "4000", "22"}},
+       "244", "en moneda 1, su factura FC 101 en moneda 2"},
+      {"in dollars on a peso invoice", 1, 2, {{1001, "2", "100", "22"}}, {{1001, "1", "100", "22"}}, "244",
+       "en moneda 2, su factura FC 101 en moneda 1"},
+      {"a line of a negative quantity", 1, 1, {{1001, "1", "100", "22"}, on_list_2}, {on_list_2, back}, "244",
+       "linea 2 devuelve en negativo (cantidad -1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    exec("DELETE FROM AUDITO");
+    head("FC", 101, "09:00:00", c.invoice_currency);
+    int n = 0;
+    for (const SoldLine& l : c.invoice)
+      line("FC", 101, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 0, "0", l.kind, "0", "0", "0", l.list);
+    head("NC", 201, "09:01:00", c.note_currency);
+    n = 0;
+    for (const SoldLine& l : c.note)
+      line("NC", 201, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 101, "0", l.kind, "0", "0", "0", l.list);
+    run_daemon();
+    EXPECT_EQ(queue_status("FC", 101), 2);
+    EXPECT_EQ(queue_status("NC", 201), -6);
+    EXPECT_EQ(traces("NC", 201), 0);
+    EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:%'", "s"),
+              (Rows{{"Error Demonio POS: 14 " + fit_width("NC", 7) + qv_rjust(201, 8) + " " + c.reason}}));
+    EXPECT_EQ(owed(101), c.owes);
+    expect_pending_follows_instalments(101, c.what);
+  }
 }
 
 BREVANT_ALL_BACKENDS(Books);

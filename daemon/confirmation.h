@@ -41,7 +41,7 @@ void pdaem2015(const std::string& doc_type, long doc_number, long& error, UnitWr
 // The confirmation's own refusal numbers besides 1 to 3: the queue row is
 // marked -6 and audited with the number and its reason. An invoice or credit
 // note is refused before anything is written when its books could not agree
-// with it (6 to 9, 11), a credit note also by its invoice (12, 13); 5 and 10
+// with it (6 to 9, 11), a credit note also by its invoice (12 to 14); 5 and 10
 // are found while it is written and roll back its work (only inside the
 // daemon's cycle, which undoes the document). Tickets meet 1 to 3 and 11; a
 // ticket line whose product PRODUC lacks moves no stock and is said on the
@@ -58,6 +58,7 @@ inline constexpr long k_error_entry_disagrees = 10;    // the entry differs by m
 inline constexpr long k_error_invalid_text = 11;       // a text of the queue row or its lines is not well-formed UTF-8
 inline constexpr long k_error_invoice_refused = 12;    // a credit note whose invoice was queued and refused
 inline constexpr long k_error_credits_too_much = 13;   // a credit note crediting more than its invoice has left
+inline constexpr long k_error_cannot_credit = 14;      // a note's line its invoice can't take back (currency, sign)
 // Not a refusal: a credit note whose invoice is queued and not yet confirmed
 // is not taken yet. Nothing of it is written, it stays queued, and it is
 // confirmed (or refused with its invoice) once the invoice has been taken.
@@ -83,9 +84,12 @@ std::string confirmation_refusal_text(long error);
 // `till_line` as document line `doc_line`, in `depot` at `doc_date`, with the
 // line's unit costs. `error` is left as it came unless the line cannot be
 // written. No commit.
-// `net`, when set, is the net the document books for the line, at the cent.
+// `net`, when set, is the net the document books for the line, at the cent;
+// `quantity` and `paid`, when set, the part of the queued line it writes (a
+// credit note's line returning several lines of its invoice).
 void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,
-              const Date& doc_date, long& error, const std::optional<Decimal>& net = std::nullopt);
+              const Date& doc_date, long& error, const std::optional<Decimal>& net = std::nullopt,
+              const std::optional<Decimal>& quantity = std::nullopt, const std::optional<Decimal>& paid = std::nullopt);
 
 // A queued product line (KVENTA1) as the confirmation has read it.
 struct QueuedLine {

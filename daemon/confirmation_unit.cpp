@@ -105,7 +105,8 @@ void ConfirmationUnit::lock_stock(const std::vector<StockKey>& keys) {
 void ConfirmationUnit::add_line(const std::string& doc_type, long doc_number, const QueuedLine& line,
                                 long till_line, long doc_line, long depot, const Date& doc_date, long& error) {
   if (writes_ == Writes::OneRow) {
-    pidoculi(doc_type, doc_number, till_line, doc_line, depot, doc_date, error, line.net);
+    pidoculi(doc_type, doc_number, till_line, doc_line, depot, doc_date, error, line.net, line.quantity,
+             line.paid_at_till);
     return;
   }
   kept_lines_.push_back(lines_.add(doc_type, doc_number, line, doc_line, depot, doc_date, stock_));

@@ -10,7 +10,7 @@
 // return ends the steps: a document confirmed, or refused by the checks that
 // return (1 to 3, of which 2 and 3 write their audit records, and the
 // refusals of the books outside the daemon's cycle, which write nothing). Inside the cycle the
-// refusals 5 to 13 throw (qv_refuse_unit): the unit is left uncommitted, the
+// refusals 5 to 14 throw (qv_refuse_unit): the unit is left uncommitted, the
 // cycle rolls it back and writes the refusal's audit record after. No step
 // commits by itself.
 #include <algorithm>
@@ -155,21 +155,22 @@ const StatementDef P074315 = {
 
 // Where a credit note's invoice stands: its DOCUME row (kind 1, with its
 // status and total, and the date, currency and customer its entry was
-// booked at) and its queue row (kind 2, with its status; a row without
-// status counts as settled, one pending without a time stamp is awaited:
-// the daemon's pass takes it by its key).
+// booked at) and its queue row (kind 2, with its status and currency; a row
+// without status counts as settled, one pending without a time stamp is
+// awaited: the daemon's pass takes it by its key).
 const StatementDef P074316 = {
     "P074316",
     "SELECT 1, DocuStatus, DocuTotal, DocuFchEmi, DocuMoneda, Nro_deudor FROM DOCUME "
     "WHERE DocuTip = ? AND DocuNro = ? "
-    "UNION ALL SELECT 2, COALESCE(kvenstatus, 2), 0, NULL, 0, 0 FROM KVENTA "
+    "UNION ALL SELECT 2, COALESCE(kvenstatus, 2), 0, NULL, COALESCE(kvenmoneda, 0), 0 FROM KVENTA "
     "WHERE kventip = ? AND kvennro = ? ORDER BY 1",
     {b_short(1), b_long(5), b_dec(12, 2), b_date(), b_long(9), b_long(6)},
     {b_char(7), b_long(7), b_char(7), b_long(7)},
     4};
 
 // What a confirmed invoice sold (kind 1: quantity by product, from its
-// lines) and what the credit notes confirmed against it took back: the
+// lines, each with its line number and what the notes returned of it) and
+// what the credit notes confirmed against it took back: the
 // queued lines of every confirmed note that name it (kind 2: a note with its
 // DOCUME row, or one confirmed as rounding only, which has none), whichever
 // invoice the note's own row names, with what their amounts are made of;
@@ -182,31 +183,40 @@ const StatementDef P074316 = {
 // and their document's key.
 const StatementDef P074317 = {
     "P074317",
-    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCULI "
+    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, DocuNroLin, ' ', 0, COALESCE(DLinDevoPr, 0) "
+    "FROM DOCULI "
     "WHERE DocuTip = ? AND DocuNro = ? "
     "UNION ALL SELECT 2, L.Cod_prod, L.kvencantid, L.kvenprecio, L.kvenbonili, L.kvendtolin, L.kPor_iva, "
-    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin, L.kventip, L.kvennro FROM KVENTA1 L "
+    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin, L.kventip, L.kvennro, 0 FROM KVENTA1 L "
     "WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
     "L.kventip " BREVANT_CREDIT_NOTE_LIKE " AND (EXISTS (SELECT 1 FROM DOCUME N WHERE N.DocuTip = L.kventip AND "
     "N.DocuNro = L.kvennro) OR EXISTS (SELECT 1 FROM KVENTA Q WHERE Q.kventip = L.kventip AND "
     "Q.kvennro = L.kvennro AND Q.kvenstatus = 2)) "
-    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCUME N "
+    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0 FROM DOCUME N "
     "WHERE N.DocuAfcTip = ? AND "
     "N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
     "Q.kventip = N.DocuTip AND Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND "
     "Q.kvenasonro = N.DocuAfcNro) "
-    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0 FROM DOCUME N, DOCULI L "
+    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0 FROM DOCUME N, DOCULI L "
     "WHERE "
     "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND L.DocuTip = N.DocuTip AND "
     "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
     "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro) "
     "UNION ALL SELECT 5, I.Cod_prod, I.kvencantid, I.kvenprecio, I.kvenbonili, I.kvendtolin, I.kPor_iva, "
-    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin, I.kventip, I.kvennro FROM KVENTA1 I "
+    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin, I.kventip, I.kvennro, 0 FROM KVENTA1 I "
     "WHERE I.kventip = ? AND I.kvennro = ?",
     {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
-     b_char(1), b_long(9), b_long(9), b_short(4), b_char(7), b_long(7)},
+     b_char(1), b_long(9), b_long(9), b_short(4), b_char(7), b_long(7), b_dec(12, 4)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     10};
+
+// What the credit notes returned of an invoice's line, kept on the line
+// itself: DLinDevoPr, the quantity returned, which the confirmation writes 0.
+const StatementDef P074320 = {"P074320",
+                              "UPDATE DOCULI SET DLinDevoPr = COALESCE(DLinDevoPr, 0) + ? "
+                              "WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
+                              {},
+                              {b_dec(12, 4), b_char(7), b_long(7), b_int(3)}};
 
 // The first product line that names no product of PRODUC: its till line
 // number and the product it names (the reason of refusal 8).
@@ -337,6 +347,9 @@ struct QueueLine {
   // The accounts its books go by: the sales account and the VAT account
   // (its tax code's) its entry posts it on (see AccountChain).
   Decimal sales_account, vat_account;
+  // A credit note's line (or part of one): the line of its invoice it
+  // returns, by its place in the invoice's lines; -1 for none.
+  long returns = -1;
 };
 
 QueueLine read_queue_line(const Statement& l) {
@@ -546,6 +559,13 @@ struct RunningBooks {
   std::vector<QueueLine> sold;
   std::vector<Decimal> unreturned;
   long last_returned = -1;
+  // The invoice holds its notes to what is left of its lines (it was queued
+  // and has lines).
+  bool holds = false;
+  // What its notes returned of each line, as the invoice's DOCULI rows keep
+  // it (kept_rows: they line up with its queued lines).
+  std::vector<Decimal> kept;
+  bool kept_rows = false;
   // The exact sums so far, by group.
   std::map<RevenueGroup, Decimal> revenue;
   std::map<VatGroup, Decimal> vat;
@@ -555,47 +575,95 @@ struct RunningBooks {
   std::map<VatKey, Decimal> rate_at;
   Decimal total_at;
 
-  // The invoice's line a note's line returns: one of its product and kind
-  // (and rate, for a product line), best at its price, on its price list
-  // and of its very kind, and of those the first the notes have not yet
-  // returned whole; a direct line the first such charge after the line the
-  // note's line before it returned. -1 when none is of its product and kind.
-  long returned_line(const QueueLine& l) const {
+  // The invoice's lines a note's line returns from, in the order it takes
+  // them: those of its product and kind (and rate, for a product line), best
+  // at its price, on its price list and of its very kind, and of those the
+  // lines alike in all of them, in their order; a direct line's from the
+  // first such charge after the line the note's line before it returned.
+  // Empty when none is of its product and kind.
+  std::vector<long> alike_lines(const QueueLine& l) const {
     const bool direct = is_direct_kind(l.kind);
-    long found = -1;
-    std::array<long, 6> best{};
+    std::vector<long> alike;
+    std::array<bool, 3> best{};
+    const QueueLine* first = nullptr;
     for (size_t i = 0; i < sold.size(); ++i) {
       const QueueLine& s = sold[i];
       if (s.product != l.product || line_class(s) != line_class(l) || (!direct && s.vat_rate != l.vat_rate))
         continue;
-      const long at = static_cast<long>(i);
-      const bool after = direct && last_returned >= 0 && at > last_returned;
-      const std::array<long, 6> rank{s.price != l.price, s.list != l.list, s.kind != l.kind,
-                                     unreturned[i] <= Decimal(), direct && !after,
-                                     after ? at - last_returned : at};
-      if (found < 0 || rank < best) {
-        found = at;
+      const std::array<bool, 3> rank{s.price != l.price, s.list != l.list, s.kind != l.kind};
+      if (!first || rank < best) {
+        alike.clear();
         best = rank;
+        first = &s;
+      }
+      if (rank == best && s.price == first->price && s.list == first->list && s.kind == first->kind)
+        alike.push_back(static_cast<long>(i));
+    }
+    if (direct && last_returned >= 0)
+      std::stable_partition(alike.begin(), alike.end(), [&](long at) { return at > last_returned; });
+    return alike;
+  }
+  // A note's line in the parts it returns of the invoice's lines alike to
+  // it, each part on the accounts of its invoice line (`returns`), what is
+  // left of one taken before the next; the line whole, as its own note gives
+  // it, when it returns no line of the invoice (its revenue summed by
+  // product, whatever sales account its note gives it, with no invoice to
+  // follow). `too_much` is set when the alike lines have less left than the
+  // line returns: the rest goes on the last part.
+  std::vector<QueueLine> take(const QueueLine& l, bool& too_much) {
+    const std::vector<long> alike = alike_lines(l);
+    if (alike.empty()) {
+      QueueLine whole = l;
+      if (sold.empty()) whole.sales_account = Decimal();
+      return {whole};
+    }
+    std::vector<std::pair<long, Decimal>> parts;
+    Decimal left = l.quantity;
+    for (long at : alike) {
+      Decimal& open = unreturned[static_cast<size_t>(at)];
+      if (left <= Decimal()) break;
+      if (open <= Decimal()) continue;
+      const Decimal part = std::min(left, open);
+      parts.emplace_back(at, part);
+      open -= part;
+      left -= part;
+    }
+    if (left > Decimal() || parts.empty()) {
+      too_much = too_much || left > Decimal();
+      if (parts.empty()) parts.emplace_back(alike.front(), Decimal());
+      parts.back().second += left;
+      unreturned[static_cast<size_t>(parts.back().first)] -= left;
+    }
+    last_returned = parts.back().first;
+    std::vector<QueueLine> lines;
+    Decimal paid;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const auto& [at, quantity] = parts[i];
+      const QueueLine& s = sold[static_cast<size_t>(at)];
+      QueueLine& part = lines.emplace_back(l);
+      part.quantity = quantity;
+      part.sales_account = s.sales_account;
+      part.vat_account = s.vat_account;
+      part.returns = at;
+      // What the till took back of the line, shared in proportion.
+      if (parts.size() > 1) {
+        part.paid_at_till = i + 1 == parts.size() ? l.paid_at_till - paid
+                                                  : (l.paid_at_till * quantity / l.quantity).round_cents();
+        paid += part.paid_at_till;
       }
     }
-    return found;
+    return lines;
   }
-  // A note's line takes the accounts of the invoice's line it returns, and
-  // that line what it returns; with no invoice to follow its revenue sums
-  // by product, whatever sales account its own note gives it. True when it
-  // returns a line of the invoice.
-  bool take(QueueLine& l) {
-    const long at = returned_line(l);
-    if (at < 0) {
-      if (sold.empty()) l.sales_account = Decimal();
-      return false;
+  // What the notes returned of each invoice line, as its DOCULI row keeps
+  // it, when the invoice's rows are its queued lines, line by line.
+  void keep(const std::map<long, std::pair<long long, Decimal>>& rows) {
+    kept_rows = !sold.empty() && rows.size() == sold.size();
+    for (size_t i = 0; kept_rows && i < sold.size(); ++i) {
+      auto at = rows.find(static_cast<long>(i + 1));
+      kept_rows = at != rows.end() && at->second.first == sold[i].product.to_integer();
+      if (kept_rows) kept.push_back(at->second.second);
     }
-    const QueueLine& s = sold[static_cast<size_t>(at)];
-    l.sales_account = s.sales_account;
-    l.vat_account = s.vat_account;
-    unreturned[static_cast<size_t>(at)] -= l.quantity;
-    last_returned = at;
-    return true;
+    if (!kept_rows) kept.clear();
   }
 
   // With no invoice to follow, where the VAT groups stand: as the invoice
@@ -677,177 +745,264 @@ struct RunningBooks {
   }
 };
 
-// A credit note's invoices ("FC..."), each as its lines name it: each must
-// be confirmed (into DOCUME, or as rounding only: queue status 2 without a
-// DOCUME row), or the note waits behind it while it is queued and is refused
-// when it was refused; a confirmed one must have left what the note credits,
-// by product (when it has lines: the DOCULI rows, or a rounding-only
-// invoice's queued lines) and in amount. The amount left is the invoice's
-// total less what every note confirmed against it credited, unrounded, as
-// their lines give it; only what the rounding of the invoice's total and of
-// each credited line cannot explain (half a cent each) refuses, so a note
-// for what is left is always taken. An invoice that was never queued is
-// credited as it comes. Gives 0 (take the note), k_awaits_invoice (with the
-// invoice in `awaited`) or a refusal number (with its reason); `before` gets
-// the running sums of the notes confirmed earlier on each invoice, also one
-// not confirmed yet, so an invoice queued after its notes has them pay its
-// total to the cent.
-long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, std::string& reason,
-                             std::pair<std::string, long>& awaited, std::map<DocumentKey, RunningBooks>& before,
-                             AccountChain& chain) {
-  std::map<DocumentKey, Credit> credits;
+// Where a credit note's invoice stands: in DOCUME (with the total, date,
+// currency and customer its entry was booked at) and in the queue (with its
+// status, and its currency when it has no DOCUME row).
+struct InvoiceStanding {
+  bool in_docume = false, queued = false;
+  long queued_status = 0, currency = 0, customer = 0;
+  Date date;
+  Decimal total;
+  // Confirmed as rounding only: queue status 2 without a DOCUME row.
+  bool rounding_only() const { return !in_docume && queued && queued_status == 2; }
+};
+InvoiceStanding invoice_standing(Procedure& p, const DocumentKey& invoice) {
+  const auto& [type, number] = invoice;
+  InvoiceStanding s;
+  Statement state = p.statement(P074316);
+  state.set(1, type).set(2, number).set(3, type).set(4, number);
+  p.for_each(state, [&](Statement& r) {
+    if (r.i(1) == 1) {
+      s.in_docume = true;
+      s.total = r.d(3);
+      s.date = r.date(4);
+      s.currency = r.i(5);
+      s.customer = r.i(6);
+    } else {
+      s.queued = true;
+      s.queued_status = r.i(2);
+      if (!s.in_docume) s.currency = r.i(5);
+    }
+    return Row::Next;
+  });
+  return s;
+}
+
+// What an invoice sold and what the notes confirmed against it before
+// credited (P074317): what is left of each product, the amount they
+// credited (unrounded) and how many amounts were rounded, the rates of their
+// lines, its queued lines and theirs, and what its DOCULI rows keep as
+// returned of each line.
+struct InvoiceReturns {
+  std::map<long long, Decimal> left;
+  bool has_lines = false;
+  Decimal credited, sold;
+  long rounded = 0;
+  std::set<Decimal> rates;
+  std::vector<QueueLine> sold_lines, credited_lines;
+  std::map<long, std::pair<long long, Decimal>> kept;  // by DOCULI line: its product, what was returned
+};
+
+// A queued line of P074317 (kinds 2 and 5), with the key of its document.
+QueueLine returned_row(const Statement& r) {
+  QueueLine l;
+  l.product = r.d(2);
+  l.quantity = r.d(3);
+  l.price = r.d(4);
+  l.bonus = r.d(5);
+  l.discount = r.d(6);
+  l.vat_rate = r.d(7);
+  l.surcharge = r.d(8);
+  l.kind = r.s(9);
+  l.list = r.i(10);
+  l.profile = r.i(11);
+  l.number = r.i(12);
+  l.affected_type = r.s(13);  // here: the document whose line it is
+  l.affected_number = r.i(14);
+  return l;
+}
+
+InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in_docume) {
+  const auto& [type, number] = invoice;
+  InvoiceReturns h;
+  Statement rows = p.statement(P074317);
+  for (int i = 0; i < 5; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
+  p.for_each(rows, [&](Statement& r) {
+    const long kind = r.i(1);
+    const long long product = r.d(2).to_integer();
+    if (kind == 1) {
+      h.has_lines = true;
+      h.left[product] += r.d(3);
+      h.kept[r.i(12)] = {product, r.d(15)};
+    } else if (kind == 2 || kind == 5) {
+      const QueueLine l = returned_row(r);
+      if (!is_processed_kind(l.kind)) return Row::Next;
+      if (kind == 5) {
+        h.sold_lines.push_back(l);
+        if (in_docume) return Row::Next;
+        // What a rounding-only invoice sold: its queued lines.
+        h.has_lines = true;
+        h.left[product] += l.quantity;
+        h.sold += credited_amount(l);
+        return Row::Next;
+      }
+      h.left[product] -= l.quantity;
+      h.credited += credited_amount(l);
+      if (!is_direct_kind(l.kind)) h.rates.insert(l.vat_rate);
+      h.credited_lines.push_back(l);
+      ++h.rounded;
+    } else if (kind == 3) {
+      h.credited += r.d(4);
+      ++h.rounded;
+    } else if (kind == 4) {
+      h.left[product] -= r.d(3);
+    }
+    return Row::Next;
+  });
+  return h;
+}
+
+// The running books of a credited invoice: the invoice as it was booked,
+// from its queued lines in their order, each on the accounts its entry
+// posted it on, worked out as its entry did (at its date, in its currency,
+// for its customer; one another program wrote has none, and its notes follow
+// what they credited), and what its earlier notes returned of each line and
+// credited on each account. What they returned is what the invoice's lines
+// keep of it, whatever order the notes were numbered and confirmed in (and
+// also of notes whose queued lines are gone); their lines are replayed in
+// their numbers' order on what each invoice line kept, for the accounts
+// they credited (on what it sold when its rows keep nothing, or less than
+// the notes' lines returned: rows another program wrote, notes confirmed
+// before the lines kept it).
+void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStanding& s, const DocumentKey& invoice,
+                    AccountChain& chain) {
+  std::sort(h.sold_lines.begin(), h.sold_lines.end(),
+            [](const QueueLine& a, const QueueLine& b) { return a.number < b.number; });
+  {
+    std::optional<AccountChain> own;
+    if (s.in_docume) own.emplace(invoice.first, s.currency, s.customer, s.date);
+    AccountChain& invoice_chain = own ? *own : chain;
+    invoice_chain.carry(Decimal());
+    for (QueueLine& l : h.sold_lines) invoice_chain.next(l);
+  }
+  books.sold = h.sold_lines;
+  books.holds = s.queued && h.has_lines;
+  if (!h.sold_lines.empty()) books.whole = books_of(h.sold_lines);
+  books.keep(h.kept);
+  std::sort(h.credited_lines.begin(), h.credited_lines.end(), [](const QueueLine& a, const QueueLine& b) {
+    return std::tie(a.affected_type, a.affected_number, a.number) <
+           std::tie(b.affected_type, b.affected_number, b.number);
+  });
+  Decimal kept, returned;
+  for (const Decimal& k : books.kept) kept += k;
+  for (const QueueLine& l : h.credited_lines)
+    if (!books.alike_lines(l).empty()) returned += l.quantity;
+  // Less kept than the notes' queued lines returned: notes confirmed
+  // before the lines kept it. More: notes whose queued lines are gone.
+  const bool by_kept = books.kept_rows && kept >= returned;
+  for (size_t i = 0; i < books.sold.size(); ++i)
+    books.unreturned.push_back(by_kept ? books.kept[i] : books.sold[i].quantity);
+  for (size_t i = 0; i < h.credited_lines.size(); ++i) {
+    QueueLine& l = h.credited_lines[i];
+    if (i == 0 || key_of(l.affected_type, l.affected_number) !=
+                      key_of(h.credited_lines[i - 1].affected_type, h.credited_lines[i - 1].affected_number))
+      books.last_returned = -1;
+    chain.carry(Decimal());
+    chain.next(l);
+    bool over = false;
+    for (const QueueLine& part : books.take(l, over)) books.add(part);
+  }
+  if (by_kept)
+    for (size_t i = 0; i < books.sold.size(); ++i) books.unreturned[i] = books.sold[i].quantity - books.kept[i];
+  books.start();
+}
+
+// What a note credits on one invoice must be left of it: of each product,
+// what the invoice sold less what its notes took back (when it has lines:
+// an invoice written without lines, by another program, has no quantities
+// to hold the note to), and in amount its total less what its notes
+// credited, unrounded, beyond what the rounding of the invoice's total and
+// of each credited line cannot explain (half a cent each, with its VAT, and
+// each rate's VAT rounded once more). 0, or 13 with its reason.
+long credit_left(const Credit& credit, InvoiceReturns& h, const DocumentKey& invoice, const Decimal& total,
+                 std::string& reason) {
+  const std::string shown = shown_document(invoice.first, invoice.second);
+  for (const auto& [product, quantity] : credit.quantities) {
+    if (h.has_lines && quantity > h.left[product]) {
+      reason = "excede lo que queda de " + shown + " (producto " + std::to_string(product) + ")";
+      return k_error_credits_too_much;
+    }
+  }
+  std::set<Decimal> rates = h.rates;
+  rates.insert(credit.rates.begin(), credit.rates.end());
+  const Decimal top_rate = rates.empty() ? Decimal() : *rates.rbegin();
+  const long rounded = h.rounded + credit.lines + 1;  // the invoice's total is rounded too
+  const Decimal explained =
+      half_cents(rounded) * (Decimal(1) + top_rate / Decimal(100)) + half_cents(static_cast<long>(rates.size()));
+  if (h.credited + credit.amount > total + explained) {
+    reason = "excede lo que queda de " + shown + " (importe)";
+    return k_error_credits_too_much;
+  }
+  return 0;
+}
+
+// What one credit note credits on each of its invoices; 14 with its reason
+// for a line that returns a negative quantity, or a product line of a
+// negative amount: a note gives back, it does not sell (a direct line of a
+// negative price, a rounding of the till's, is taken as it comes).
+long credits_of(const std::vector<QueueLine>& lines, std::map<DocumentKey, Credit>& credits, std::string& reason) {
   for (const QueueLine& l : lines) {
     if (!credits_invoice(l)) continue;
+    if (l.quantity < Decimal() || (!is_direct_kind(l.kind) && credited_amount(l) < Decimal())) {
+      reason = "linea " + std::to_string(l.number) + " devuelve en negativo (cantidad " + l.quantity.to_string() +
+               ")";
+      return k_error_cannot_credit;
+    }
     Credit& c = credits[key_of(l.affected_type, l.affected_number)];
     c.quantities[l.product.to_integer()] += l.quantity;
     c.amount += credited_amount(l);
     if (!is_direct_kind(l.kind)) c.rates.insert(l.vat_rate);
     ++c.lines;
   }
+  return 0;
+}
+
+// A credit note's invoices ("FC..."), each as its lines name it: each must
+// be confirmed (into DOCUME, or as rounding only), or the note waits behind
+// it while it is queued and is refused when it was refused; a confirmed one
+// must be in the note's currency (`currency`) and have left what the note
+// credits (credit_left). An invoice that was never queued is credited as it
+// comes. Gives 0 (take the note), k_awaits_invoice (with the invoice in
+// `awaited`) or a refusal number (with its reason); `before` gets the
+// running sums of the notes confirmed earlier on each invoice
+// (follow_invoice), also one not confirmed yet, so an invoice queued after
+// its notes has them pay its total to the cent.
+long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, long currency, std::string& reason,
+                             std::pair<std::string, long>& awaited, std::map<DocumentKey, RunningBooks>& before,
+                             AccountChain& chain) {
+  std::map<DocumentKey, Credit> credits;
+  if (const long refusal = credits_of(lines, credits, reason); refusal != 0) return refusal;
   long outcome = 0;
   for (const DocumentKey& invoice : credited_invoices(lines)) {
-    const Credit& credit = credits[invoice];
     const auto& [type, number] = invoice;
-    bool in_docume = false, queued = false;
-    long queued_status = 0, booked_currency = 0, booked_customer = 0;
-    Date booked_date;
-    Decimal total;
-    Statement state = p.statement(P074316);
-    state.set(1, type).set(2, number).set(3, type).set(4, number);
-    p.for_each(state, [&](Statement& r) {
-      if (r.i(1) == 1) {
-        in_docume = true;
-        total = r.d(3);
-        booked_date = r.date(4);
-        booked_currency = r.i(5);
-        booked_customer = r.i(6);
-      } else {
-        queued = true;
-        queued_status = r.i(2);
-      }
-      return Row::Next;
-    });
-    const bool rounding_only = !in_docume && queued && queued_status == 2;
-    if (!in_docume && !rounding_only && queued) {
-      if (queued_status == -6) {
+    const InvoiceStanding s = invoice_standing(p, invoice);
+    if (!s.in_docume && !s.rounding_only() && s.queued) {
+      if (s.queued_status == -6) {
         reason = "su factura " + shown_document(type, number) + " fue rechazada";
         return k_error_invoice_refused;
       }
-      if (queued_status == 0 && outcome == 0) {
+      if (s.queued_status == 0 && outcome == 0) {
         outcome = k_awaits_invoice;
         awaited = invoice;
         reason = "espera su factura " + shown_document(type, number);
       }
       continue;
     }
-    std::map<long long, Decimal> left;
-    bool has_lines = false;
-    Decimal credited, sold;
-    long rounded = credit.lines + 1;  // the invoice's total is rounded too
+    // A note's payment on its invoice's instalments is one amount, the
+    // note's paid and the invoice's payment at once, in no currency of its
+    // own: it can't be in another currency than the invoice's.
+    if ((s.in_docume || s.queued) && s.currency != currency) {
+      reason = "en moneda " + std::to_string(currency) + ", su factura " + shown_document(type, number) +
+               " en moneda " + std::to_string(s.currency);
+      return k_error_cannot_credit;
+    }
+    InvoiceReturns h = invoice_returns(p, invoice, s.in_docume);
     RunningBooks& books = before[invoice];
     books = RunningBooks();
-    std::set<Decimal> rates;  // of the lines credited before
-    std::vector<QueueLine> sold_lines, credited_lines;
-    Statement rows = p.statement(P074317);
-    for (int i = 0; i < 5; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
-    p.for_each(rows, [&](Statement& r) {
-      const long kind = r.i(1);
-      const long long product = r.d(2).to_integer();
-      if (kind == 1) {
-        has_lines = true;
-        left[product] += r.d(3);
-      } else if (kind == 2 || kind == 5) {
-        QueueLine l;
-        l.product = r.d(2);
-        l.quantity = r.d(3);
-        l.price = r.d(4);
-        l.bonus = r.d(5);
-        l.discount = r.d(6);
-        l.vat_rate = r.d(7);
-        l.surcharge = r.d(8);
-        l.kind = r.s(9);
-        l.list = r.i(10);
-        l.profile = r.i(11);
-        l.number = r.i(12);
-        l.affected_type = r.s(13);  // here: the note whose line it is
-        l.affected_number = r.i(14);
-        if (!is_processed_kind(l.kind)) return Row::Next;
-        if (kind == 5) {
-          sold_lines.push_back(l);
-          if (in_docume) return Row::Next;
-          // What a rounding-only invoice sold: its queued lines.
-          has_lines = true;
-          left[product] += l.quantity;
-          sold += credited_amount(l);
-          return Row::Next;
-        }
-        left[product] -= l.quantity;
-        credited += credited_amount(l);
-        if (!is_direct_kind(l.kind)) rates.insert(l.vat_rate);
-        credited_lines.push_back(l);
-        ++rounded;
-      } else if (kind == 3) {
-        credited += r.d(4);
-        ++rounded;
-      } else if (kind == 4) {
-        left[product] -= r.d(3);
-      }
-      return Row::Next;
-    });
-    // The invoice as it was booked, from its queued lines in their order,
-    // each on the accounts its entry posted it on, worked out as its entry
-    // did: at its date, in its currency, for its customer; one another
-    // program wrote has none, and its notes follow what they credited.
-    std::sort(sold_lines.begin(), sold_lines.end(),
-              [](const QueueLine& a, const QueueLine& b) { return a.number < b.number; });
-    {
-      std::optional<AccountChain> own;
-      if (in_docume) own.emplace(type, booked_currency, booked_customer, booked_date);
-      AccountChain& invoice_chain = own ? *own : chain;
-      invoice_chain.carry(Decimal());
-      for (QueueLine& l : sold_lines) invoice_chain.next(l);
-    }
-    books.sold = sold_lines;
-    for (const QueueLine& l : sold_lines) books.unreturned.push_back(l.quantity);
-    if (!sold_lines.empty()) books.whole = books_of(sold_lines);
-    // What the earlier notes credited, note by note in their numbers'
-    // order, each line on the invoice's accounts of the line it returned.
-    std::sort(credited_lines.begin(), credited_lines.end(), [](const QueueLine& a, const QueueLine& b) {
-      return std::tie(a.affected_type, a.affected_number, a.number) <
-             std::tie(b.affected_type, b.affected_number, b.number);
-    });
-    for (size_t i = 0; i < credited_lines.size(); ++i) {
-      QueueLine& l = credited_lines[i];
-      if (i == 0 || key_of(l.affected_type, l.affected_number) !=
-                        key_of(credited_lines[i - 1].affected_type, credited_lines[i - 1].affected_number))
-        books.last_returned = -1;
-      chain.carry(Decimal());
-      chain.next(l);
-      books.take(l);
-      books.add(l);
-    }
-    books.start();
-    if (!queued) continue;  // never queued: nothing to hold the note to
-    if (rounding_only) total = sold.round_cents();
-    // An invoice written without lines (by another program) has no
-    // quantities to hold the note to, only its amount.
-    for (const auto& [product, quantity] : credit.quantities) {
-      if (has_lines && quantity > left[product]) {
-        reason = "excede lo que queda de " + shown_document(type, number) + " (producto " + std::to_string(product) +
-                 ")";
-        return k_error_credits_too_much;
-      }
-    }
-    // Each amount's half cent carries its VAT, and each rate's VAT is
-    // rounded once more.
-    rates.insert(credit.rates.begin(), credit.rates.end());
-    const Decimal top_rate = rates.empty() ? Decimal() : *rates.rbegin();
-    const Decimal explained =
-        half_cents(rounded) * (Decimal(1) + top_rate / Decimal(100)) + half_cents(static_cast<long>(rates.size()));
-    if (credited + credit.amount > total + explained) {
-      reason = "excede lo que queda de " + shown_document(type, number) + " (importe)";
-      return k_error_credits_too_much;
-    }
+    follow_invoice(books, h, s, invoice, chain);
+    if (!s.queued) continue;  // never queued: nothing to hold the note to
+    const Decimal total = s.rounding_only() ? h.sold.round_cents() : s.total;
+    if (const long refusal = credit_left(credits[invoice], h, invoice, total, reason); refusal != 0) return refusal;
   }
   return outcome;
 }
@@ -957,6 +1112,7 @@ std::string confirmation_refusal_text(long error) {
     case k_error_invalid_text: return "texto no valido en UTF-8";
     case k_error_invoice_refused: return "su factura fue rechazada";
     case k_error_credits_too_much: return "excede lo que queda de su factura";
+    case k_error_cannot_credit: return "su factura no lo puede tomar";
     default: return "";
   }
 }
@@ -1016,7 +1172,9 @@ class DocumentConfirmation {
   void read_lines(std::vector<QueueLine>& queue_lines, std::vector<StockKey>& stock_keys);
   bool lines_fit(const std::vector<QueueLine>& queue_lines);
   bool invoices_allow(const std::vector<QueueLine>& queue_lines, AccountChain& chain);
-  void account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain);
+  bool account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain);
+  void keep_returns(const std::vector<QueueLine>& queue_lines);
+  void refuse(long number, const std::string& reason);
   void post_line(const QueueLine& l);
   void write_lines();
   // The document's row with its pending amount, balance and entry, or the
@@ -1199,7 +1357,8 @@ bool DocumentConfirmation::post_lines() {
   if (!lines_fit(queue_lines)) return false;
   AccountChain chain(doc_type, q.currency, q.customer, doc_date);
   if (credit_note && !invoices_allow(queue_lines, chain)) return false;
-  account_lines(queue_lines, chain);
+  if (!account_lines(queue_lines, chain)) return false;
+  if (credit_note) keep_returns(queue_lines);
   // What the document books of its own (every line of an invoice, a note's
   // lines that credit no invoice).
   {
@@ -1254,37 +1413,76 @@ bool DocumentConfirmation::invoices_allow(const std::vector<QueueLine>& queue_li
   credited = credited_invoices(queue_lines);
   std::string reason;
   std::pair<std::string, long> awaited;
-  const long check = check_credited_invoices(p, queue_lines, reason, awaited, credited_so_far, chain);
+  const long check = check_credited_invoices(p, queue_lines, q.currency, reason, awaited, credited_so_far, chain);
   if (check == k_awaits_invoice) {
     if (FaultScope::current() == FaultScope::Document) throw AwaitsDocument(awaited.first, awaited.second, reason);
     error = k_awaits_invoice;
     return false;
   }
   if (check != 0) {
-    qv_refuse_unit(check, reason);
-    error = check;
+    refuse(check, reason);
     return false;
   }
   return true;
 }
 
 // The accounts of the lines, in their order, as the entry posts them: a
-// note's line that returns an invoice's line on that line's accounts, the
-// lines after it going on from there.
-void DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain) {
+// note's line that returns an invoice's lines on those lines' accounts, in
+// a part for each (each its own document line), the lines after it going on
+// from there. False when a note's line returns more than its invoice's
+// alike lines have left (13).
+bool DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain) {
   chain.carry(Decimal());
+  std::vector<QueueLine> lines;
   long doc_line = 0;
   for (QueueLine& l : queue_lines) {
-    if (!is_processed_kind(l.kind)) continue;
-    ++doc_line;
-    chain.next(l);
-    if (!(credit_note && credits_invoice(l))) continue;
-    RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
-    if (books.take(l)) {
-      booked.accounts[doc_line] = l.sales_account;
-      chain.carry(l.sales_account);
+    if (!is_processed_kind(l.kind)) {
+      lines.push_back(l);
+      continue;
     }
+    chain.next(l);
+    if (!(credit_note && credits_invoice(l))) {
+      ++doc_line;
+      lines.push_back(l);
+      continue;
+    }
+    RunningBooks& books = credited_so_far[key_of(l.affected_type, l.affected_number)];
+    bool too_much = false;
+    const std::vector<QueueLine> parts = books.take(l, too_much);
+    if (too_much && books.holds) {
+      refuse(k_error_credits_too_much, "excede lo que queda de " + shown_document(l.affected_type, l.affected_number) +
+                                           " (producto " + l.product.to_string() + ")");
+      return false;
+    }
+    for (const QueueLine& part : parts) {
+      ++doc_line;
+      if (part.returns >= 0) booked.accounts[doc_line] = part.sales_account;
+      lines.push_back(part);
+    }
+    if (parts.back().returns >= 0) chain.carry(parts.back().sales_account);
   }
+  queue_lines = std::move(lines);
+  return true;
+}
+
+// What each invoice line's notes returned, kept on the line (where its rows
+// line up with its queued lines), one write per invoice line returned.
+void DocumentConfirmation::keep_returns(const std::vector<QueueLine>& queue_lines) {
+  std::map<std::pair<DocumentKey, long>, Decimal> returned;
+  for (const QueueLine& l : queue_lines)
+    if (credit_note && credits_invoice(l) && l.returns >= 0)
+      returned[{key_of(l.affected_type, l.affected_number), l.returns}] += l.quantity;
+  for (const auto& [at, quantity] : returned) {
+    const auto& [invoice, line] = at;
+    if (!credited_so_far[invoice].kept_rows) continue;
+    p.statement(P074320).set(1, quantity).set(2, invoice.first).set(3, invoice.second).set(4, line + 1).execute();
+  }
+}
+
+// A refusal of the document by its lines: thrown in the daemon's cycle.
+void DocumentConfirmation::refuse(long number, const std::string& reason) {
+  qv_refuse_unit(number, reason);
+  error = number;
 }
 
 // One line: what it books at cents, its stock posting, its document line

@@ -385,6 +385,136 @@ RefundNumberSource& number_source() {
   return source;
 }
 
+// How the sale was settled: the collection named by its "COBR" payment
+// rows (the last one decides), otherwise the payment order of its first
+// "OPAG" line and the instrument of its last payment row; with the session's
+// user of the row that decided.
+struct Settlement {
+  std::string collection_type = fit_width("", 7);
+  long collection_number = 0;
+  std::string order_type = fit_width("", 7);
+  long order_number = 0;
+  PaymentInstrument instrument;
+  long session_user = 0;
+};
+Settlement settlement_of(Procedure& p, const std::string& sale_type, long sale_number) {
+  Settlement out;
+  Statement s = p.statement(P07512);
+  s.set(1, sale_type).set(2, sale_number);
+  p.for_each(s, [&](Statement& row) {
+    out.session_user = row.i(5);
+    collection_key(row.s(6), out.collection_type, out.collection_number);
+    return Row::Next;
+  });
+  if (out.collection_number != 0) return out;
+  Statement lines = p.statement(P07513);
+  lines.set(1, sale_type).set(2, sale_number);
+  p.for_each(lines, [&](Statement& row) {
+    if (!begins_with(row.s(4), "OPAG")) return Row::Next;
+    out.order_type = row.s(4);
+    out.order_number = row.i(5);
+    out.session_user = row.i(6);
+    return Row::Leave;
+  });
+  Statement pays = p.statement(P07514);
+  pays.set(1, sale_type).set(2, sale_number);
+  p.for_each(pays, [&](Statement& row) {
+    out.instrument = {row.s(3), row.s(4), row.i(5), row.i(6), -row.d(7)};
+    return Row::Next;
+  });
+  return out;
+}
+
+// The refunded document: the one the payment order affects (with the
+// order's folder, range and amount), or the one that paid the collected
+// debt the collected amount, latest due date last (with the debt's profile).
+struct Refunded {
+  std::string type = fit_width("", 7);
+  long number = 0;
+  std::string folder_type, range;
+  long folder = 0;
+  Decimal amount;
+  long profile = 0;
+};
+Refunded refunded_of_order(Procedure& p, const std::string& order_type, long order_number) {
+  Refunded out;
+  Statement s = p.statement(P07515);
+  s.set(1, order_type).set(2, order_number);
+  p.first_row(s, [&](Statement& row) {
+    out.type = row.s(3);
+    out.number = row.i(4);
+    out.folder_type = row.s(5);
+    out.folder = row.i(6);
+    out.range = row.s(7);
+    out.amount = row.d(8);
+  });
+  return out;
+}
+Refunded refunded_of_collection(Procedure& p, const std::string& collection_type, long collection_number) {
+  Refunded out;
+  std::string debt_type = fit_width("", 7);
+  long debt_number = 0;
+  Decimal matched;
+  Statement s = p.statement(P07516);
+  s.set(1, collection_type).set(2, collection_number);
+  p.for_each(s, [&](Statement& row) {
+    const std::string type = row.s(3);
+    if (begins_with(type, "FC") || begins_with(type, "DC") || begins_with(type, "PE")) {
+      debt_type = type;
+      debt_number = row.i(4);
+      matched = row.d(5);
+      out.profile = row.i(6);
+    }
+    return Row::Next;
+  });
+  Statement paid = p.statement(P07517);
+  paid.set(1, debt_type).set(2, debt_number).set(3, matched);
+  p.for_each(paid, [&](Statement& row) {
+    out.type = row.s(4);
+    out.number = row.i(5);
+    return Row::Next;
+  });
+  return out;
+}
+
+// A refund against a payment order carries the order's folder and range,
+// is open and amounts to the order's amount, under the session's user.
+void as_order_refund(Header& refund, const Refunded& source, const Decimal& amount, long session_user) {
+  refund["CarpTipo"].text = source.folder_type;
+  refund["CarpNro"].number = source.folder;
+  refund["DocuRango"].text = source.range;
+  refund["DocuStatus"].number = 0;
+  for (const char* col : {"DocuNeto", "DocuMerca", "DocuPend", "DocuTotal"}) refund[col].decimal = amount;
+  refund["DocuCorr"].number = session_user;
+}
+
+// In the collection case the refunded document's instalment rows are taken
+// away (placeholders stay), each document they belonged to recomputed.
+void take_away_instalment_rows(Procedure& p, const std::string& refunded_type, long refunded_number) {
+  std::vector<VencimKey> keys;
+  Statement rows = p.statement(P075111);
+  rows.set(1, refunded_type).set(2, refunded_number).set(3, refunded_type).set(4, refunded_number);
+  p.for_each(rows, [&](Statement& row) {
+    keys.push_back({row.s(1), row.i(2), row.date(3), row.s(5), row.i(6), row.s(4)});
+    return Row::Next;
+  });
+  for (const VencimKey& k : keys) {
+    Statement lock = p.statement(P075110);
+    lock.set(1, k.doc_type).set(2, k.doc_number).set(3, k.due).set(4, k.aso_type).set(5, k.aso_number);
+    lock.set(6, k.venc_type);
+    bool present = false;
+    p.first_row(lock, [&](Statement&) { present = true; });
+    lock.closable();
+    if (!present || k.doc_type == fit_width("kk", 7) || k.doc_number == -8) continue;
+    Statement del = p.statement(P075113);
+    del.set(1, k.doc_type).set(2, k.doc_number).set(3, k.due).set(4, k.aso_type).set(5, k.aso_number);
+    del.set(6, k.venc_type);
+    del.execute();
+    del.closable();
+    pajust2(k.doc_type, k.doc_number);
+  }
+}
+
 }  // namespace
 
 RefundNumberSource set_refund_number_source(RefundNumberSource source) {
@@ -396,91 +526,27 @@ RefundNumberSource set_refund_number_source(RefundNumberSource source) {
 RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date& refund_date) {
   Procedure p("PDAEM98", {.commits = true, .cancellable = true});
   RefundOutcome out;
-  long session_user = 0;
   long branch = 0;
-
-  // The collection named by the sale's "COBR" payment rows; the last one decides.
-  std::string collection_type = fit_width("", 7);
-  long collection_number = 0;
-  {
-    Statement s = p.statement(P07512);
-    s.set(1, sale_type).set(2, sale_number);
-    p.for_each(s, [&](Statement& row) {
-      session_user = row.i(5);
-      collection_key(row.s(6), collection_type, collection_number);
-      return Row::Next;
-    });
-  }
-
-  // Otherwise the payment order of the first "OPAG" line, and the
-  // instrument of the sale's last payment row.
-  std::string order_type = fit_width("", 7);
-  long order_number = 0;
-  PaymentInstrument instrument;
-  if (collection_number == 0) {
-    Statement lines = p.statement(P07513);
-    lines.set(1, sale_type).set(2, sale_number);
-    p.for_each(lines, [&](Statement& row) {
-      if (!begins_with(row.s(4), "OPAG")) return Row::Next;
-      order_type = row.s(4);
-      order_number = row.i(5);
-      session_user = row.i(6);
-      return Row::Leave;
-    });
-    Statement pays = p.statement(P07514);
-    pays.set(1, sale_type).set(2, sale_number);
-    p.for_each(pays, [&](Statement& row) {
-      instrument = {row.s(3), row.s(4), row.i(5), row.i(6), -row.d(7)};
-      return Row::Next;
-    });
-  }
+  const Settlement settled = settlement_of(p, sale_type, sale_number);
+  long session_user = settled.session_user;
+  const std::string& order_type = settled.order_type;
+  const long order_number = settled.order_number;
   const bool by_order = order_number > 0;
 
   // The refunded document: the one the payment order affects, or the one
   // that paid the collected debt the collected amount, latest due date last.
-  std::string refunded_type = fit_width("", 7);
-  long refunded_number = 0;
-  std::string order_folder_type, order_range;
-  long order_folder = 0;
-  Decimal refund_amount;
-  long profile = 0;
+  Refunded source;
   if (by_order) {
     out.settled_by = "OPAG";
-    Statement s = p.statement(P07515);
-    s.set(1, order_type).set(2, order_number);
-    p.first_row(s, [&](Statement& row) {
-      refunded_type = row.s(3);
-      refunded_number = row.i(4);
-      order_folder_type = row.s(5);
-      order_folder = row.i(6);
-      order_range = row.s(7);
-      refund_amount = row.d(8);
-    });
-  } else if (collection_number > 0) {
+    source = refunded_of_order(p, order_type, order_number);
+  } else if (settled.collection_number > 0) {
     out.settled_by = "COBR";
-    std::string debt_type = fit_width("", 7);
-    long debt_number = 0;
-    Decimal matched;
-    Statement s = p.statement(P07516);
-    s.set(1, collection_type).set(2, collection_number);
-    p.for_each(s, [&](Statement& row) {
-      const std::string type = row.s(3);
-      if (begins_with(type, "FC") || begins_with(type, "DC") || begins_with(type, "PE")) {
-        debt_type = type;
-        debt_number = row.i(4);
-        matched = row.d(5);
-        profile = row.i(6);
-      }
-      return Row::Next;
-    });
-    Statement paid = p.statement(P07517);
-    paid.set(1, debt_type).set(2, debt_number).set(3, matched);
-    p.for_each(paid, [&](Statement& row) {
-      refunded_type = row.s(4);
-      refunded_number = row.i(5);
-      return Row::Next;
-    });
+    source = refunded_of_collection(p, settled.collection_type, settled.collection_number);
   }
+  const std::string refunded_type = source.type;
+  const long refunded_number = source.number;
+  Decimal refund_amount = source.amount;
+  const long profile = source.profile;
   out.refunded_type = refunded_type;
   out.refunded_number = refunded_number;
 
@@ -548,14 +614,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
   refund["DocuComent"].text = fit_width(fit_width(sale_type, 7) + right_aligned(sale_number, 7) + "/#" +
                                             refunded["DocuComent"].text.substr(0, 35),
                                         60);
-  if (by_order) {
-    refund["CarpTipo"].text = order_folder_type;
-    refund["CarpNro"].number = order_folder;
-    refund["DocuRango"].text = order_range;
-    refund["DocuStatus"].number = 0;
-    for (const char* col : {"DocuNeto", "DocuMerca", "DocuPend", "DocuTotal"}) refund[col].decimal = refund_amount;
-    refund["DocuCorr"].number = session_user;
-  }
+  if (by_order) as_order_refund(refund, source, refund_amount, session_user);
   {
     Statement s = p.statement(P07519());
     bind_header(s, refund);
@@ -584,28 +643,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
   // case its instalment rows are taken away first (placeholders stay), each
   // document they belonged to recomputed.
   if (!by_order) {
-    std::vector<VencimKey> keys;
-    Statement rows = p.statement(P075111);
-    rows.set(1, refunded_type).set(2, refunded_number).set(3, refunded_type).set(4, refunded_number);
-    p.for_each(rows, [&](Statement& row) {
-      keys.push_back({row.s(1), row.i(2), row.date(3), row.s(5), row.i(6), row.s(4)});
-      return Row::Next;
-    });
-    for (const VencimKey& k : keys) {
-      Statement lock = p.statement(P075110);
-      lock.set(1, k.doc_type).set(2, k.doc_number).set(3, k.due).set(4, k.aso_type).set(5, k.aso_number);
-      lock.set(6, k.venc_type);
-      bool present = false;
-      p.first_row(lock, [&](Statement&) { present = true; });
-      lock.closable();
-      if (!present || k.doc_type == fit_width("kk", 7) || k.doc_number == -8) continue;
-      Statement del = p.statement(P075113);
-      del.set(1, k.doc_type).set(2, k.doc_number).set(3, k.due).set(4, k.aso_type).set(5, k.aso_number);
-      del.set(6, k.venc_type);
-      del.execute();
-      del.closable();
-      pajust2(k.doc_type, k.doc_number);
-    }
+    take_away_instalment_rows(p, refunded_type, refunded_number);
     Decimal applied = refund_amount;
     pvencim(refund_type, refund_number, refunded_type, refunded_number, refund_date, applied, profile,
             k_blank_instalment, Date());
@@ -615,7 +653,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
     Decimal applied = refund_amount < refunded_pending ? refund_amount : refunded_pending;
     pvencim(refund_type, refund_number, refunded_type, refunded_number, refund_date, applied, 0,
             k_blank_instalment, Date());
-    out.movements += create_order_instrument(p, instrument, refund_type, refund_text);
+    out.movements += create_order_instrument(p, settled.instrument, refund_type, refund_text);
     pajust2(refunded_type, refunded_number);
   }
 

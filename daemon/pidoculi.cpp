@@ -67,13 +67,15 @@ void set_line(Insert& ins, const DocumentLineRow& r) {
 }  // namespace
 
 void pidoculi(const std::string& doc_type, long doc_number, long till_line, long doc_line, long depot,
-              const Date& doc_date, long& error, const std::optional<Decimal>& net) {
+              const Date& doc_date, long& error, const std::optional<Decimal>& net,
+              const std::optional<Decimal>& quantity, const std::optional<Decimal>& paid) {
   Procedure p("PIDOCULI", {.commits = false});
   Statement line = p.statement(k_line);
   line.set(1, doc_type).set(2, doc_number).set(3, till_line);
   bool found = p.first_row(line, [&](Statement& l) {
-    const QueuedLine queued{.product = l.d(1), .quantity = l.d(2), .price = l.d(3), .bonus = l.d(4),
-                            .discount = l.d(5), .surcharge = l.d(6), .vat_rate = l.d(7), .paid_at_till = l.d(14),
+    const QueuedLine queued{.product = l.d(1), .quantity = quantity.value_or(l.d(2)), .price = l.d(3),
+                            .bonus = l.d(4), .discount = l.d(5), .surcharge = l.d(6), .vat_rate = l.d(7),
+                            .paid_at_till = paid.value_or(l.d(14)),
                             .term = l.i(8), .usual = l.i(9), .list = l.i(10), .table = l.i(11), .waiter = l.i(12),
                             .doctor = l.i(13), .net = net};
     // The costs as the line's stock posting wrote them.

@@ -233,6 +233,59 @@ int daemon_schema_check() {
   return k_exit_server;
 }
 
+namespace {
+
+// Another daemon runs on this database, or left its registration: said on
+// the status line and in a message box.
+void say_detected(const std::string& other, RegistrationHold hold) {
+  if (hold == RegistrationHold::HeldElsewhere) {
+    qv_msgw("Otro demonio corre sobre esta base de datos (tiene tomado el registro del demonio)");
+  } else {
+    // The status line says how a registration left by a daemon that was
+    // killed (and so never ran its leaving steps) is given back.
+    qv_msgw("Si ese demonio ya no corre, devuelva el puesto: brevant-db release '" + qv_rtrim(other) +
+            "' (pone WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" + fit_width(other, k_workstation_width) + "')");
+  }
+  op().message_box(other.empty() ? std::string("El demonio ha sido detectado (tiene tomado el registro del demonio "
+                                               "pero aún no escribió su Puesto en LOGIN)")
+                                 : "El demonio ha sido detectado en Puesto " + fit_width(other, k_workstation_width),
+                   "Demonio", Icon::Stop, Buttons::Ok, Answer::Ok);
+}
+
+// What the start found, said before the daemon registers: a registration
+// `other` left by a daemon that no longer runs, a person's user on this
+// workstation's row (`clerk`), a DAEMON setting that is not a one-shot run
+// by a hair.
+void say_start(const std::string& other, long clerk, const std::string& mode) {
+  if (!other.empty()) {
+    // Registered, but nobody holds the registration: that daemon ended
+    // without its leaving steps. Its row is given back with this one's
+    // registration, in the same transaction.
+    // What was found: a daemon late past the watch's bound, or one whose
+    // hold went with its session or process (killed, or its connection lost).
+    const double late = daemon_heartbeat_late_minutes();
+    const std::string found =
+        late > 0 ? "sin latido desde hace " + std::to_string(static_cast<long>(late)) +
+                       " minutos, más de lo que la vigilancia de los demonios admite"
+                 : "nadie tiene su bloqueo: su sesión o su proceso terminó sin devolver el puesto";
+    qv_msgw("El demonio registrado en el Puesto " + qv_rtrim(other) + " ya no corre (" + found +
+            "): se toma su registro");
+  }
+  // The daemon's registration takes the row of a workstation a person is
+  // logged on at, and its leaving gives it back as nobody's: said, so the
+  // workstation is given one of its own.
+  if (clerk != 0 && clerk != 666)
+    qv_msgw("El Puesto " + qv_rtrim(station_name()) + " tiene registrado al usuario " + std::to_string(clerk) +
+            " (LOGIN.WkstUsua): el Demonio lo registra como suyo y al salir lo deja en 0; dé al Demonio un puesto "
+            "propio (BREVANT_WORKSTATION)");
+  // Only the capitals make a one-shot run; another spelling runs on, and
+  // says so rather than surprise whoever set it.
+  if (mode.rfind("FUGAZ", 0) != 0 && qv_ascii_upper(mode.substr(0, 5)) == "FUGAZ")
+    qv_msgw("DAEMON=" + qv_visible(mode) + " no empieza con FUGAZ en mayúsculas: el Demonio corre sin parar");
+}
+
+}  // namespace
+
 int run_daemon(const CycleSteps& steps) {
   set_active_window_title("Demonio");
   qv_msgw("El Demonio es Convocado...");
@@ -301,48 +354,13 @@ int run_daemon(const CycleSteps& steps) {
   }
   if (hold == RegistrationHold::HeldElsewhere || (!other.empty() && hold == RegistrationHold::Unavailable)) {
     qv_commit();  // ends the test's transaction, and its lock where one was taken
-    if (hold == RegistrationHold::HeldElsewhere) {
-      qv_msgw("Otro demonio corre sobre esta base de datos (tiene tomado el registro del demonio)");
-    } else {
-      // The status line says how a registration left by a daemon that was
-      // killed (and so never ran its leaving steps) is given back.
-      qv_msgw("Si ese demonio ya no corre, devuelva el puesto: brevant-db release '" + qv_rtrim(other) +
-              "' (pone WkstUsua en 0 en la fila de LOGIN con LogiWkSt '" + fit_width(other, k_workstation_width) + "')");
-    }
-    op().message_box(other.empty() ? std::string("El demonio ha sido detectado (tiene tomado el registro del demonio "
-                                                 "pero aún no escribió su Puesto en LOGIN)")
-                                   : "El demonio ha sido detectado en Puesto " + fit_width(other, k_workstation_width),
-                     "Demonio", Icon::Stop, Buttons::Ok, Answer::Ok);
+    say_detected(other, hold);
     return 1;
   }
   const bool stale = !other.empty();
-  if (stale) {
-    // Registered, but nobody holds the registration: that daemon ended
-    // without its leaving steps. Its row is given back with this one's
-    // registration, in the same transaction.
-    // What was found: a daemon late past the watch's bound, or one whose
-    // hold went with its session or process (killed, or its connection lost).
-    const double late = daemon_heartbeat_late_minutes();
-    const std::string found =
-        late > 0 ? "sin latido desde hace " + std::to_string(static_cast<long>(late)) +
-                       " minutos, más de lo que la vigilancia de los demonios admite"
-                 : "nadie tiene su bloqueo: su sesión o su proceso terminó sin devolver el puesto";
-    qv_msgw("El demonio registrado en el Puesto " + qv_rtrim(other) + " ya no corre (" + found +
-            "): se toma su registro");
-  }
-  // The daemon's registration takes the row of a workstation a person is
-  // logged on at, and its leaving gives it back as nobody's: said, so the
-  // workstation is given one of its own.
-  if (clerk != 0 && clerk != 666)
-    qv_msgw("El Puesto " + qv_rtrim(station_name()) + " tiene registrado al usuario " + std::to_string(clerk) +
-            " (LOGIN.WkstUsua): el Demonio lo registra como suyo y al salir lo deja en 0; dé al Demonio un puesto "
-            "propio (BREVANT_WORKSTATION)");
   const char* env = std::getenv("DAEMON");
   std::string mode = env ? env : "";
-  // Only the capitals make a one-shot run; another spelling runs on, and
-  // says so rather than surprise whoever set it.
-  if (mode.rfind("FUGAZ", 0) != 0 && qv_ascii_upper(mode.substr(0, 5)) == "FUGAZ")
-    qv_msgw("DAEMON=" + qv_visible(mode) + " no empieza con FUGAZ en mayúsculas: el Demonio corre sin parar");
+  say_start(other, clerk, mode);
   const std::string question = std::string("Este Programa no debe ser Detenido") + '\r' + "Continuar ?";
   // The stale row given back and this workstation registered: one unit,
   // made again whole when the connection is lost in it.
