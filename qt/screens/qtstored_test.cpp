@@ -52,6 +52,11 @@ class QtStored : public QtScreenTest {
     operator_ = std::make_shared<ScriptedOperator>();
     SetUp();
   }
+  // The boxes shown after the first `shown`.
+  std::vector<std::string> boxes_since(size_t shown) const {
+    std::vector<std::string> all = boxes();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(shown, all.size())), all.end());
+  }
   bool shown(const std::string& text) const {
     std::vector<std::string> b = boxes();
     return std::find(b.begin(), b.end(), text) != b.end();
@@ -505,6 +510,190 @@ TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
                                        : after == After::changed ? sc.changed
                                                                  : sc.typed);
     }
+  }
+}
+
+// A profile's lines as `sql_where` names them in PLAZOS, in days' order:
+// "days/percent" each, as another workstation reads them.
+std::string profile_lines(const std::function<std::string(const std::string&)>& stored, int code) {
+  const std::string where = " FROM PLAZOS WHERE PlazCod = " + std::to_string(code);
+  const int count = std::stoi(stored("SELECT COUNT(*)" + where));
+  std::string out;
+  for (int i = 0; i < count; ++i)
+    out += (i ? "," : "") + stored("SELECT CAST(PlazDias AS VARCHAR(5)) || '/' || "
+                                   "CAST(CAST(PlazPorcen AS INTEGER) AS VARCHAR(5))" +
+                                   where + " ORDER BY PlazDias LIMIT 1 OFFSET " + std::to_string(i));
+  return out;
+}
+
+// The lines the profile's grid shows, "days/percent" each in the grid's
+// order, the blank insert row left out.
+std::string grid_lines(QtGridView& grid) {
+  std::string out;
+  for (int row = 0; row < grid.model()->rowCount(); ++row) {
+    auto number = [&](int column) { return grid.model()->index(row, column).data().toString().trimmed().toDouble(); };
+    if (number(1) == 0) continue;
+    out += (out.empty() ? "" : ",") + std::to_string(static_cast<int>(number(0))) + "/" +
+           std::to_string(static_cast<int>(number(1)));
+  }
+  return out;
+}
+
+// A line the database refuses and the lines its rollback took back stay on
+// screen, to be written, whatever the clerk does next: a new profile (9,
+// lines 0/30, 30/30, 60/40 with the 60-day line refused) and a changed one
+// (7, stored 0/30, 30/30, 60/40: its description changed, line 0 to 20 %,
+// line 30 deleted, 45/20 added and 90/20 refused). The database allows it
+// again; the clerk moves to another line (a click on its days cell, or the
+// arrow key), may click into "Obs" (the question, answered No, keeps the
+// lines and the focus in the grid), and Confirmar then Salir store the
+// profile exactly as on screen, its percentages adding up to 100.
+TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
+  enum class Move { click, key };
+  struct Case {
+    const char* what;
+    int code;
+    Move move;
+    bool leave;           // a click into "Obs" after the move, answered No
+    const char* shows;    // the grid after the move (and the No)
+    const char* stored;   // description|lines after Confirmar and Salir
+  };
+  const std::vector<Case> cases = {
+      {"new, click", 9, Move::click, false, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
+      {"new, key, Obs", 9, Move::key, true, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
+      {"changed, click, Obs", 7, Move::click, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
+      {"changed, key, Obs", 7, Move::key, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
+                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) "
+                            "VALUES (7, 'F', 2, 'SIETE', 3)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
+      db_->exec(sql);
+    const bool changed = c.code == 7;
+    refuse("INSERT", "PLAZOS", changed ? "NEW.PlazDias = 90" : "NEW.PlazDias = 60");
+    {
+      CT284 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT284A122", changed ? "7" : "9");
+      if (changed) {
+        field(*view, "CT284A150", "SIETE NUEVO");
+      } else {
+        field(*view, "CT284A150", "nueve plazos");
+        click(*view, "CT284A2063");
+        field(*view, "CT284A2063", "2");
+      }
+      click(*view, "cCT284B3");  // the header written: on to the lines
+      auto* lines = view->findChild<QtGridView*>("CT284S39");
+      ASSERT_NE(lines, nullptr);
+      ASSERT_EQ(QApplication::focusWidget(), lines->editor()) << first_box();
+      if (changed) {
+        cells(click_cell(*lines, 0, 1), {"20"});  // line 0 to 20 %: on to line 30
+        static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
+        click(*view, "cCT284B5");  // Eliminar: line 30 goes
+        cells(click_cell(*lines, 2, 0), {"45", "20", "90", "20"});
+      } else {
+        cells(lines->editor(), {"0", "30", "30", "30", "60", "40"});
+      }
+      ASSERT_EQ(boxes(), (changed ? std::vector<std::string>{"Realmente desea eliminar estos datos?",
+                                                             "No se pudo grabar el registro"}
+                                  : std::vector<std::string>{"No se pudo grabar el registro"}));
+      EXPECT_EQ(grid_lines(*lines), c.shows);
+      allow();
+      if (c.move == Move::click) {
+        click_cell(*lines, changed ? 1 : 0, 0);
+      } else {
+        QTest::keyClick(lines->editor(), Qt::Key_Up);
+        QTest::qWait(10);
+      }
+      EXPECT_EQ(grid_lines(*lines), c.shows);
+      const size_t before = boxes().size();
+      if (c.leave) {
+        salir(*view, "CT284A2076", Answer::No);  // a click into "Obs", answered No
+        EXPECT_EQ(boxes_since(before), std::vector<std::string>{k_trn_discard_text});
+        EXPECT_EQ(QApplication::focusWidget(), lines->editor());
+        EXPECT_EQ(grid_lines(*lines), c.shows);
+      }
+      const size_t asked = boxes().size();
+      click(*view, "cCT284B3");
+      click(*view, "cCT284B4");
+      EXPECT_TRUE(screen.released);
+      EXPECT_EQ(boxes_since(asked), std::vector<std::string>{});
+      if (!screen.released) screen.ReleaseAll();
+    }
+    auto read = [this](const std::string& sql) { return stored(sql); };
+    EXPECT_EQ(stored("SELECT RTRIM(PlazDesc) FROM PERFIL WHERE PlazCod = " + std::to_string(c.code)) + "|" +
+                  profile_lines(read, c.code),
+              c.stored);
+    EXPECT_EQ(stored("SELECT MPagCuot FROM PERFIL WHERE PlazCod = " + std::to_string(c.code)), changed ? "4" : "3");
+  }
+}
+
+// After a refused line of profile 7 (its description changed; a new line
+// 90/20, or line 0 changed to 20 %, refused), leaving the grid for "Obs"
+// asks "¿Descarta modificaciones? (S/N)" once: Yes shows the lines as
+// stored, the focus goes on to "Obs" with the description as typed, and
+// Confirmar stores that description over the lines as stored.
+TEST_P(QtRefusedWrite, LeavingTheLinesAfterARefusalAsksOnce) {
+  struct Case {
+    const char* what;
+    const char* event;
+    const char* when;
+    bool new_line;  // line 0 to 20 %, then a new line 90/20
+  };
+  const std::vector<Case> cases = {
+      {"a new line refused", "INSERT", "NEW.PlazDias = 90", true},
+      {"a changed line refused", "UPDATE", "NEW.PlazPorcen = 20", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
+                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) "
+                            "VALUES (7, 'F', 2, 'SIETE', 3)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
+      db_->exec(sql);
+    refuse(c.event, "PLAZOS", c.when);
+    {
+      CT284 screen(7);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT284A150", "SIETE NUEVO");
+      click(*view, "cCT284B3");  // the header written: on to the lines
+      auto* lines = view->findChild<QtGridView*>("CT284S39");
+      ASSERT_NE(lines, nullptr);
+      ASSERT_EQ(QApplication::focusWidget(), lines->editor()) << first_box();
+      cells(click_cell(*lines, 0, 1), {"20"});
+      if (c.new_line) cells(click_cell(*lines, 3, 0), {"90", "20"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+      allow();
+      salir(*view, "CT284A2076", Answer::Yes);  // a click into "Obs", answered Yes
+      EXPECT_EQ(boxes(), (std::vector<std::string>{"No se pudo grabar el registro", k_trn_discard_text}));
+      EXPECT_EQ(grid_lines(*lines), "0/30,30/30,60/40");
+      EXPECT_EQ(QApplication::focusWidget(), view->widget("CT284A2076"));
+      EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT284A150"))->text().toStdString(), "SIETE NUEVO");
+      click(*view, "cCT284B3");
+      click(*view, "cCT284B4");
+      EXPECT_TRUE(screen.released);
+      EXPECT_EQ(boxes().size(), 2u) << boxes().back();
+      if (!screen.released) screen.ReleaseAll();
+    }
+    auto read = [this](const std::string& sql) { return stored(sql); };
+    EXPECT_EQ(stored("SELECT RTRIM(PlazDesc) FROM PERFIL WHERE PlazCod = 7") + "|" + profile_lines(read, 7),
+              "SIETE NUEVO|0/30,30/30,60/40");
   }
 }
 

@@ -116,7 +116,9 @@ class CQvSubTrn : public CQvSubFile {
   // current row excepted when `current_too` is false); false when one is
   // refused (after its message).
   bool WriteUndone(bool current_too);
-  bool has_undone() const { return !undone_rows_.empty(); }
+  // A line a rollback took back, or the new line refused with it, is on
+  // screen and not stored.
+  bool has_undone() const { return !undone_rows_.empty() || refused_new_.has_value(); }
   // The level's end rule when the focus leaves it.
   bool AfterLevel();
   // The row currently active is the insert row.
@@ -167,6 +169,17 @@ class CQvSubTrn : public CQvSubFile {
   void note_written(Mode mode);
   bool write_again(const UnitRow& row);
   std::vector<UnitRow> unit_rows_, undone_rows_;
+  // The new line on the insert row as its write was refused and rolled
+  // back with the unit: a move off it keeps it, as typed, among the lines
+  // to be written again (or, changed since, writes it first).
+  std::optional<std::map<std::string, QVValue>> refused_new_;
+  // A rollback reached the level since it was last cleared.
+  bool rolled_back_ = false;
+  void keep_refused_line();
+  // The insert row holds what it held when its write was refused.
+  bool as_refused() const;
+  // Nothing waits to be written again: the rows shown are the stored ones.
+  void drop_undone();
 
   QVTransaction& trn_;
   const QVTrnGridDefinition& def_;
