@@ -4,8 +4,9 @@
 // profile's); a number input of the imputation dialog refuses letters; a
 // write the database refuses keeps the screen open with its message, the
 // record as typed for the next Confirmar, and commits nothing of the record
-// (on both drivers); a record another program deleted or changed meanwhile
-// is said so at the write.
+// (on both drivers), its lines staying typed through a move in the grid and
+// the question on leaving it; a record another program deleted or changed
+// meanwhile is said so at the write.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -305,6 +306,30 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
     static_cast<ScriptedOperator&>(*operator_).answer(answer);
     click(view, button);
   }
+  // Payment mode 2 (modality "C") and profile 7 "SIETE" under it, with
+  // its lines 0/30, 30/30 and 60/40.
+  void store_profile_seven() {
+    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
+                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) "
+                            "VALUES (7, 'F', 2, 'SIETE', 3)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
+      db_->exec(sql);
+  }
+  // A profile as another workstation reads it: its description, then its
+  // lines in days' order, "days/percent" each ("SIETE|0/30,30/30,60/40").
+  std::string stored_profile(int code) {
+    const std::string where = " FROM PLAZOS WHERE PlazCod = " + std::to_string(code);
+    std::string out = stored("SELECT RTRIM(PlazDesc) FROM PERFIL WHERE PlazCod = " + std::to_string(code)) + "|";
+    const int count = std::stoi(stored("SELECT COUNT(*)" + where));
+    for (int i = 0; i < count; ++i)
+      out += (i ? "," : "") + stored("SELECT CAST(PlazDias AS VARCHAR(5)) || '/' || "
+                                     "CAST(CAST(PlazPorcen AS INTEGER) AS VARCHAR(5))" +
+                                     where + " ORDER BY PlazDias LIMIT 1 OFFSET " + std::to_string(i));
+    return out;
+  }
   std::string refused_on_;
 };
 
@@ -513,19 +538,6 @@ TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
   }
 }
 
-// A profile's lines as `sql_where` names them in PLAZOS, in days' order:
-// "days/percent" each, as another workstation reads them.
-std::string profile_lines(const std::function<std::string(const std::string&)>& stored, int code) {
-  const std::string where = " FROM PLAZOS WHERE PlazCod = " + std::to_string(code);
-  const int count = std::stoi(stored("SELECT COUNT(*)" + where));
-  std::string out;
-  for (int i = 0; i < count; ++i)
-    out += (i ? "," : "") + stored("SELECT CAST(PlazDias AS VARCHAR(5)) || '/' || "
-                                   "CAST(CAST(PlazPorcen AS INTEGER) AS VARCHAR(5))" +
-                                   where + " ORDER BY PlazDias LIMIT 1 OFFSET " + std::to_string(i));
-  return out;
-}
-
 // The lines the profile's grid shows, "days/percent" each in the grid's
 // order, the blank insert row left out.
 std::string grid_lines(QtGridView& grid) {
@@ -547,7 +559,9 @@ std::string grid_lines(QtGridView& grid) {
 // again; the clerk moves to another line (a click on its days cell, or the
 // arrow key), may click into "Obs" (the question, answered No, keeps the
 // lines and the focus in the grid), and Confirmar then Salir store the
-// profile exactly as on screen, its percentages adding up to 100.
+// profile exactly as on screen, its percentages adding up to 100. Lines
+// that add up to 90 (the new profile's last at 30 %) still hold the clerk
+// in the grid at Salir with "Los Porcentajes Deben Sumar 100".
 TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
   enum class Move { click, key };
   struct Case {
@@ -556,10 +570,11 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
     Move move;
     bool leave;           // a click into "Obs" after the move, answered No
     const char* shows;    // the grid after the move (and the No)
-    const char* stored;   // description|lines after Confirmar and Salir
+    const char* stored;   // description|lines after Confirmar and Salir; none: Salir holds the clerk
   };
   const std::vector<Case> cases = {
       {"new, click", 9, Move::click, false, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
+      {"new, 90 %, click", 9, Move::click, false, "0/30,30/30,60/30", nullptr},
       {"new, key, Obs", 9, Move::key, true, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
       {"changed, click, Obs", 7, Move::click, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
       {"changed, key, Obs", 7, Move::key, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
@@ -568,14 +583,7 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
     SCOPED_TRACE(c.what);
     fresh();
     if (HasFatalFailure() || IsSkipped()) return;
-    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
-                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
-                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) "
-                            "VALUES (7, 'F', 2, 'SIETE', 3)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
-      db_->exec(sql);
+    store_profile_seven();
     const bool changed = c.code == 7;
     refuse("INSERT", "PLAZOS", changed ? "NEW.PlazDias = 90" : "NEW.PlazDias = 60");
     {
@@ -601,7 +609,7 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
         click(*view, "cCT284B5");  // Eliminar: line 30 goes
         cells(click_cell(*lines, 2, 0), {"45", "20", "90", "20"});
       } else {
-        cells(lines->editor(), {"0", "30", "30", "30", "60", "40"});
+        cells(lines->editor(), {"0", "30", "30", "30", "60", c.stored ? "40" : "30"});
       }
       ASSERT_EQ(boxes(), (changed ? std::vector<std::string>{"Realmente desea eliminar estos datos?",
                                                              "No se pudo grabar el registro"}
@@ -625,14 +633,19 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
       const size_t asked = boxes().size();
       click(*view, "cCT284B3");
       click(*view, "cCT284B4");
+      if (!c.stored) {
+        EXPECT_EQ(boxes_since(asked), std::vector<std::string>{k_plazo_sum_text});
+        EXPECT_FALSE(screen.released);
+        EXPECT_EQ(QApplication::focusWidget(), lines->editor());
+        EXPECT_EQ(grid_lines(*lines), c.shows);
+        screen.ReleaseAll();
+        continue;
+      }
       EXPECT_TRUE(screen.released);
       EXPECT_EQ(boxes_since(asked), std::vector<std::string>{});
       if (!screen.released) screen.ReleaseAll();
     }
-    auto read = [this](const std::string& sql) { return stored(sql); };
-    EXPECT_EQ(stored("SELECT RTRIM(PlazDesc) FROM PERFIL WHERE PlazCod = " + std::to_string(c.code)) + "|" +
-                  profile_lines(read, c.code),
-              c.stored);
+    EXPECT_EQ(stored_profile(c.code), c.stored);
     EXPECT_EQ(stored("SELECT MPagCuot FROM PERFIL WHERE PlazCod = " + std::to_string(c.code)), changed ? "4" : "3");
   }
 }
@@ -657,14 +670,7 @@ TEST_P(QtRefusedWrite, LeavingTheLinesAfterARefusalAsksOnce) {
     SCOPED_TRACE(c.what);
     fresh();
     if (HasFatalFailure() || IsSkipped()) return;
-    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
-                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
-                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) "
-                            "VALUES (7, 'F', 2, 'SIETE', 3)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
-      db_->exec(sql);
+    store_profile_seven();
     refuse(c.event, "PLAZOS", c.when);
     {
       CT284 screen(7);
@@ -691,9 +697,7 @@ TEST_P(QtRefusedWrite, LeavingTheLinesAfterARefusalAsksOnce) {
       EXPECT_EQ(boxes().size(), 2u) << boxes().back();
       if (!screen.released) screen.ReleaseAll();
     }
-    auto read = [this](const std::string& sql) { return stored(sql); };
-    EXPECT_EQ(stored("SELECT RTRIM(PlazDesc) FROM PERFIL WHERE PlazCod = 7") + "|" + profile_lines(read, 7),
-              "SIETE NUEVO|0/30,30/30,60/40");
+    EXPECT_EQ(stored_profile(7), "SIETE NUEVO|0/30,30/30,60/40");
   }
 }
 
