@@ -330,6 +330,32 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
                                      where + " ORDER BY PlazDias LIMIT 1 OFFSET " + std::to_string(i));
     return out;
   }
+  // On the profiles screen, profile 7 changed (its description, line 0 to
+  // 20 %, line 30 deleted, 45/20 added, then 90/20) or profile 9 typed new
+  // ("nueve plazos", payment mode 2, lines 0/30, 30/30, then 60 days at
+  // `last_percent`): the grid, or null when the lines did not take the focus.
+  QtGridView* type_profile(QtFormView& view, bool changed, const char* last_percent) {
+    field(view, "CT284A122", changed ? "7" : "9");
+    if (changed) {
+      field(view, "CT284A150", "SIETE NUEVO");
+    } else {
+      field(view, "CT284A150", "nueve plazos");
+      click(view, "CT284A2063");
+      field(view, "CT284A2063", "2");
+    }
+    click(view, "cCT284B3");  // the header written: on to the lines
+    auto* lines = view.findChild<QtGridView*>("CT284S39");
+    if (!lines || QApplication::focusWidget() != lines->editor()) return nullptr;
+    if (changed) {
+      cells(click_cell(*lines, 0, 1), {"20"});  // line 0 to 20 %: on to line 30
+      static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
+      click(view, "cCT284B5");  // Eliminar: line 30 goes
+      cells(click_cell(*lines, 2, 0), {"45", "20", "90", "20"});
+    } else {
+      cells(lines->editor(), {"0", "30", "30", "30", "60", last_percent});
+    }
+    return lines;
+  }
   std::string refused_on_;
 };
 
@@ -591,26 +617,8 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
       QtMainWindow window;
       QtFormView* view = show_screen(window, screen, 830, 600);
       ASSERT_NE(view, nullptr);
-      field(*view, "CT284A122", changed ? "7" : "9");
-      if (changed) {
-        field(*view, "CT284A150", "SIETE NUEVO");
-      } else {
-        field(*view, "CT284A150", "nueve plazos");
-        click(*view, "CT284A2063");
-        field(*view, "CT284A2063", "2");
-      }
-      click(*view, "cCT284B3");  // the header written: on to the lines
-      auto* lines = view->findChild<QtGridView*>("CT284S39");
-      ASSERT_NE(lines, nullptr);
-      ASSERT_EQ(QApplication::focusWidget(), lines->editor()) << first_box();
-      if (changed) {
-        cells(click_cell(*lines, 0, 1), {"20"});  // line 0 to 20 %: on to line 30
-        static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
-        click(*view, "cCT284B5");  // Eliminar: line 30 goes
-        cells(click_cell(*lines, 2, 0), {"45", "20", "90", "20"});
-      } else {
-        cells(lines->editor(), {"0", "30", "30", "30", "60", c.stored ? "40" : "30"});
-      }
+      QtGridView* lines = type_profile(*view, changed, c.stored ? "40" : "30");
+      ASSERT_NE(lines, nullptr) << first_box();
       ASSERT_EQ(boxes(), (changed ? std::vector<std::string>{"Realmente desea eliminar estos datos?",
                                                              "No se pudo grabar el registro"}
                                   : std::vector<std::string>{"No se pudo grabar el registro"}));
@@ -648,6 +656,37 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
     EXPECT_EQ(stored_profile(c.code), c.stored);
     EXPECT_EQ(stored("SELECT MPagCuot FROM PERFIL WHERE PlazCod = " + std::to_string(c.code)), changed ? "4" : "3");
   }
+}
+
+// The new line refused (profile 9's 60/40), changed since to 150 % and
+// left by a click on line 0: it is checked and written as any line left,
+// so the click says "Campo Porcentaje de Importe a Vencer fuera de rango"
+// and keeps the focus on it; mended to 40 %, Confirmar and Salir store the
+// profile as typed.
+TEST_P(QtRefusedWrite, ARefusedNewLineChangedSinceIsCheckedAsItIsLeft) {
+  store_profile_seven();  // the payment mode
+  refuse("INSERT", "PLAZOS", "NEW.PlazDias = 60");
+  {
+    CT284 screen(0);
+    QtMainWindow window;
+    QtFormView* view = show_screen(window, screen, 830, 600);
+    ASSERT_NE(view, nullptr);
+    QtGridView* lines = type_profile(*view, false, "40");
+    ASSERT_NE(lines, nullptr) << first_box();
+    ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+    allow();
+    type(lines->editor(), "150");
+    click_cell(*lines, 0, 0);
+    EXPECT_EQ(boxes_since(1), std::vector<std::string>{"Campo Porcentaje de Importe a Vencer fuera de rango"});
+    EXPECT_EQ(grid_lines(*lines), "0/30,30/30,60/150");
+    cells(lines->editor(), {"40"});
+    click(*view, "cCT284B3");
+    click(*view, "cCT284B4");
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(boxes().size(), 2u) << boxes().back();
+    if (!screen.released) screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored_profile(9), "nueve plazos|0/30,30/30,60/40");
 }
 
 // After a refused line of profile 7 (its description changed; a new line

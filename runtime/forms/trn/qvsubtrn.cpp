@@ -325,15 +325,15 @@ bool CQvSubTrn::BeforeRowColChange(bool row_change) {
   SetInLvl(true);
   ResetGoto();
   qv_intchngfired = false;
-  if (on_insert_row() && refused_new_ && !as_refused()) {
-    // The new line a refused write left, changed since: completed and
-    // written before the move, as an edit of any line is.
-    if (!GridValidObj(ColumnCount() + 1)) {
+  if (on_insert_row() && refused_new_) {
+    // The new line a refused write left: changed since, it is completed and
+    // written before the move, as an edit of any line is; else (or when
+    // nothing was written) it stays as typed, among the lines to be written.
+    if (!as_refused() && !GridValidObj(ColumnCount() + 1)) {
       notify_move();
       return false;
     }
-  } else if (on_insert_row() && refused_new_) {
-    keep_refused_line();
+    if (refused_new_) keep_refused_line();
   } else if (!on_insert_row() || trn_.qv_force_grid_vld) {
     // A key typed over on an existing row is undone; otherwise the row is
     // completed and written before the move.
