@@ -4,8 +4,10 @@
 // the focus moves along it and written when its last column is validated;
 // the write joins the screen's open transaction, which the screen commits
 // at its commit points. Leaving a row completes and writes it (an existing
-// row) or drops what was typed (the insert row); a key typed over on an
-// existing row is put back when the row is left.
+// row) or drops what was typed (the insert row, unless its write was
+// refused with the record's: it then stays a line, as typed, to be written
+// with the others); a key typed over on an existing row is put back when
+// the row is left.
 #pragma once
 
 #include <map>
@@ -109,8 +111,9 @@ class CQvSubTrn : public CQvSubFile {
   // The rows the level wrote since the last commit are committed.
   void Committed();
   // The rows the level wrote since the last commit were rolled back: they
-  // stay as typed and are written again before the level's next write (or
-  // dropped, the rows shown as stored, when the user leaves them).
+  // stay as typed, through any move in the grid, and are written again
+  // before the level's next write or at Confirmar (or dropped, the rows
+  // shown as stored, when the user leaving the grid agrees to it).
   void Undone();
   // Writes the rows a rollback undid, each read again for update first (the
   // current row excepted when `current_too` is false); false when one is

@@ -412,12 +412,13 @@ bool QVTransaction::ValidKey() {
       }
     } else if (mode == Mode::update) {
       key_field->qv_field_saved = true;
-      if (kept_update(typed))
-        ;  // the record a refused write left on screen stays as typed
-      else if (CanExitRec(def_.level, k_trn_discard_text, false))
-        show_stored(Stored::locked, true);
-      else
-        restore_key();
+      // The record a refused write left on screen stays as typed.
+      if (!kept_update(typed)) {
+        if (CanExitRec(def_.level, k_trn_discard_text, false))
+          show_stored(Stored::locked, true);
+        else
+          restore_key();
+      }
     } else if (r != k_qv_ok) {
       return false;  // the data layer has shown its error
     }
