@@ -4,8 +4,9 @@
 // profile's); a number input of the imputation dialog refuses letters; a
 // write the database refuses keeps the screen open with its message, the
 // record as typed for the next Confirmar, and commits nothing of the record
-// (on both drivers); a record another program deleted or changed meanwhile
-// is said so at the write.
+// (on both drivers), its lines staying typed through a move in the grid and
+// the question on leaving it; a record another program deleted or changed
+// meanwhile is said so at the write.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -51,6 +52,11 @@ class QtStored : public QtScreenTest {
     TearDown();
     operator_ = std::make_shared<ScriptedOperator>();
     SetUp();
+  }
+  // The boxes shown after the first `shown`.
+  std::vector<std::string> boxes_since(size_t shown) const {
+    std::vector<std::string> all = boxes();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(shown, all.size())), all.end());
   }
   bool shown(const std::string& text) const {
     std::vector<std::string> b = boxes();
@@ -300,6 +306,56 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
     static_cast<ScriptedOperator&>(*operator_).answer(answer);
     click(view, button);
   }
+  // Payment mode 2 (modality "C") and profile 7 "SIETE" under it, with
+  // its lines 0/30, 30/30 and 60/40.
+  void store_profile_seven() {
+    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
+                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
+                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) "
+                            "VALUES (7, 'F', 2, 'SIETE', 3)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
+                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
+      db_->exec(sql);
+  }
+  // A profile as another workstation reads it: its description, then its
+  // lines in days' order, "days/percent" each ("SIETE|0/30,30/30,60/40").
+  std::string stored_profile(int code) {
+    const std::string where = " FROM PLAZOS WHERE PlazCod = " + std::to_string(code);
+    std::string out = stored("SELECT RTRIM(PlazDesc) FROM PERFIL WHERE PlazCod = " + std::to_string(code)) + "|";
+    const int count = std::stoi(stored("SELECT COUNT(*)" + where));
+    for (int i = 0; i < count; ++i)
+      out += (i ? "," : "") + stored("SELECT CAST(PlazDias AS VARCHAR(5)) || '/' || "
+                                     "CAST(CAST(PlazPorcen AS INTEGER) AS VARCHAR(5))" +
+                                     where + " ORDER BY PlazDias LIMIT 1 OFFSET " + std::to_string(i));
+    return out;
+  }
+  // On the profiles screen, profile 7 changed (its description, line 0 to
+  // 20 %, line 30 deleted, 45/20 added, then 90/20) or profile 9 typed new
+  // ("nueve plazos", payment mode 2, lines 0/30, 30/30, then 60 days at
+  // `last_percent`): the grid, or null when the lines did not take the focus.
+  QtGridView* type_profile(QtFormView& view, bool changed, const char* last_percent) {
+    field(view, "CT284A122", changed ? "7" : "9");
+    if (changed) {
+      field(view, "CT284A150", "SIETE NUEVO");
+    } else {
+      field(view, "CT284A150", "nueve plazos");
+      click(view, "CT284A2063");
+      field(view, "CT284A2063", "2");
+    }
+    click(view, "cCT284B3");  // the header written: on to the lines
+    auto* lines = view.findChild<QtGridView*>("CT284S39");
+    if (!lines || QApplication::focusWidget() != lines->editor()) return nullptr;
+    if (changed) {
+      cells(click_cell(*lines, 0, 1), {"20"});  // line 0 to 20 %: on to line 30
+      static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
+      click(view, "cCT284B5");  // Eliminar: line 30 goes
+      cells(click_cell(*lines, 2, 0), {"45", "20", "90", "20"});
+    } else {
+      cells(lines->editor(), {"0", "30", "30", "30", "60", last_percent});
+    }
+    return lines;
+  }
   std::string refused_on_;
 };
 
@@ -505,6 +561,182 @@ TEST_P(QtRefusedWrite, ARefusedLineCommitsNothingOfItsRecord) {
                                        : after == After::changed ? sc.changed
                                                                  : sc.typed);
     }
+  }
+}
+
+// The lines the profile's grid shows, "days/percent" each in the grid's
+// order, the blank insert row left out.
+std::string grid_lines(QtGridView& grid) {
+  std::string out;
+  for (int row = 0; row < grid.model()->rowCount(); ++row) {
+    auto number = [&](int column) { return grid.model()->index(row, column).data().toString().trimmed().toDouble(); };
+    if (number(1) == 0) continue;
+    out += (out.empty() ? "" : ",") + std::to_string(static_cast<int>(number(0))) + "/" +
+           std::to_string(static_cast<int>(number(1)));
+  }
+  return out;
+}
+
+// A line the database refuses and the lines its rollback took back stay on
+// screen, to be written, whatever the clerk does next: a new profile (9,
+// lines 0/30, 30/30, 60/40 with the 60-day line refused) and a changed one
+// (7, stored 0/30, 30/30, 60/40: its description changed, line 0 to 20 %,
+// line 30 deleted, 45/20 added and 90/20 refused). The database allows it
+// again; the clerk moves to another line (a click on its days cell, or the
+// arrow key), may click into "Obs" (the question, answered No, keeps the
+// lines and the focus in the grid), and Confirmar then Salir store the
+// profile exactly as on screen, its percentages adding up to 100. Lines
+// that add up to 90 (the new profile's last at 30 %) still hold the clerk
+// in the grid at Salir with "Los Porcentajes Deben Sumar 100".
+TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
+  enum class Move { click, key };
+  struct Case {
+    const char* what;
+    int code;
+    Move move;
+    bool leave;           // a click into "Obs" after the move, answered No
+    const char* shows;    // the grid after the move (and the No)
+    const char* stored;   // description|lines after Confirmar and Salir; none: Salir holds the clerk
+  };
+  const std::vector<Case> cases = {
+      {"new, click", 9, Move::click, false, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
+      {"new, 90 %, click", 9, Move::click, false, "0/30,30/30,60/30", nullptr},
+      {"new, key, Obs", 9, Move::key, true, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
+      {"changed, click, Obs", 7, Move::click, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
+      {"changed, key, Obs", 7, Move::key, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    store_profile_seven();
+    const bool changed = c.code == 7;
+    refuse("INSERT", "PLAZOS", changed ? "NEW.PlazDias = 90" : "NEW.PlazDias = 60");
+    {
+      CT284 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = type_profile(*view, changed, c.stored ? "40" : "30");
+      ASSERT_NE(lines, nullptr) << first_box();
+      ASSERT_EQ(boxes(), (changed ? std::vector<std::string>{"Realmente desea eliminar estos datos?",
+                                                             "No se pudo grabar el registro"}
+                                  : std::vector<std::string>{"No se pudo grabar el registro"}));
+      EXPECT_EQ(grid_lines(*lines), c.shows);
+      allow();
+      if (c.move == Move::click) {
+        click_cell(*lines, changed ? 1 : 0, 0);
+      } else {
+        QTest::keyClick(lines->editor(), Qt::Key_Up);
+        QTest::qWait(10);
+      }
+      EXPECT_EQ(grid_lines(*lines), c.shows);
+      const size_t before = boxes().size();
+      if (c.leave) {
+        salir(*view, "CT284A2076", Answer::No);  // a click into "Obs", answered No
+        EXPECT_EQ(boxes_since(before), std::vector<std::string>{k_trn_discard_text});
+        EXPECT_EQ(QApplication::focusWidget(), lines->editor());
+        EXPECT_EQ(grid_lines(*lines), c.shows);
+      }
+      const size_t asked = boxes().size();
+      click(*view, "cCT284B3");
+      click(*view, "cCT284B4");
+      if (!c.stored) {
+        EXPECT_EQ(boxes_since(asked), std::vector<std::string>{k_plazo_sum_text});
+        EXPECT_FALSE(screen.released);
+        EXPECT_EQ(QApplication::focusWidget(), lines->editor());
+        EXPECT_EQ(grid_lines(*lines), c.shows);
+        screen.ReleaseAll();
+        continue;
+      }
+      EXPECT_TRUE(screen.released);
+      EXPECT_EQ(boxes_since(asked), std::vector<std::string>{});
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(c.code), c.stored);
+    EXPECT_EQ(stored("SELECT MPagCuot FROM PERFIL WHERE PlazCod = " + std::to_string(c.code)), changed ? "4" : "3");
+  }
+}
+
+// The new line refused (profile 9's 60/40), changed since to 150 % and
+// left by a click on line 0: it is checked and written as any line left,
+// so the click says "Campo Porcentaje de Importe a Vencer fuera de rango"
+// and keeps the focus on it; mended to 40 %, Confirmar and Salir store the
+// profile as typed.
+TEST_P(QtRefusedWrite, ARefusedNewLineChangedSinceIsCheckedAsItIsLeft) {
+  store_profile_seven();  // the payment mode
+  refuse("INSERT", "PLAZOS", "NEW.PlazDias = 60");
+  {
+    CT284 screen(0);
+    QtMainWindow window;
+    QtFormView* view = show_screen(window, screen, 830, 600);
+    ASSERT_NE(view, nullptr);
+    QtGridView* lines = type_profile(*view, false, "40");
+    ASSERT_NE(lines, nullptr) << first_box();
+    ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+    allow();
+    type(lines->editor(), "150");
+    click_cell(*lines, 0, 0);
+    EXPECT_EQ(boxes_since(1), std::vector<std::string>{"Campo Porcentaje de Importe a Vencer fuera de rango"});
+    EXPECT_EQ(grid_lines(*lines), "0/30,30/30,60/150");
+    cells(lines->editor(), {"40"});
+    click(*view, "cCT284B3");
+    click(*view, "cCT284B4");
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(boxes().size(), 2u) << boxes().back();
+    if (!screen.released) screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored_profile(9), "nueve plazos|0/30,30/30,60/40");
+}
+
+// After a refused line of profile 7 (its description changed; a new line
+// 90/20, or line 0 changed to 20 %, refused), leaving the grid for "Obs"
+// asks "¿Descarta modificaciones? (S/N)" once: Yes shows the lines as
+// stored, the focus goes on to "Obs" with the description as typed, and
+// Confirmar stores that description over the lines as stored.
+TEST_P(QtRefusedWrite, LeavingTheLinesAfterARefusalAsksOnce) {
+  struct Case {
+    const char* what;
+    const char* event;
+    const char* when;
+    bool new_line;  // line 0 to 20 %, then a new line 90/20
+  };
+  const std::vector<Case> cases = {
+      {"a new line refused", "INSERT", "NEW.PlazDias = 90", true},
+      {"a changed line refused", "UPDATE", "NEW.PlazPorcen = 20", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    store_profile_seven();
+    refuse(c.event, "PLAZOS", c.when);
+    {
+      CT284 screen(7);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT284A150", "SIETE NUEVO");
+      click(*view, "cCT284B3");  // the header written: on to the lines
+      auto* lines = view->findChild<QtGridView*>("CT284S39");
+      ASSERT_NE(lines, nullptr);
+      ASSERT_EQ(QApplication::focusWidget(), lines->editor()) << first_box();
+      cells(click_cell(*lines, 0, 1), {"20"});
+      if (c.new_line) cells(click_cell(*lines, 3, 0), {"90", "20"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+      allow();
+      salir(*view, "CT284A2076", Answer::Yes);  // a click into "Obs", answered Yes
+      EXPECT_EQ(boxes(), (std::vector<std::string>{"No se pudo grabar el registro", k_trn_discard_text}));
+      EXPECT_EQ(grid_lines(*lines), "0/30,30/30,60/40");
+      EXPECT_EQ(QApplication::focusWidget(), view->widget("CT284A2076"));
+      EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT284A150"))->text().toStdString(), "SIETE NUEVO");
+      click(*view, "cCT284B3");
+      click(*view, "cCT284B4");
+      EXPECT_TRUE(screen.released);
+      EXPECT_EQ(boxes().size(), 2u) << boxes().back();
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(7), "SIETE NUEVO|0/30,30/30,60/40");
   }
 }
 

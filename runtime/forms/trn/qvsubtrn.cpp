@@ -265,7 +265,7 @@ void CQvSubTrn::restore_row() {
 void CQvSubTrn::LoadObj(int type) {
   if (type == 3 || type == 4) {
     // The rows shown are the stored ones: none is waiting to be written again.
-    undone_rows_.clear();
+    drop_undone();
     LoadSf(0);
     ClearOutCtrls();
     qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -325,7 +325,16 @@ bool CQvSubTrn::BeforeRowColChange(bool row_change) {
   SetInLvl(true);
   ResetGoto();
   qv_intchngfired = false;
-  if (!on_insert_row() || trn_.qv_force_grid_vld) {
+  if (on_insert_row() && refused_new_) {
+    // The new line a refused write left: changed since, it is completed and
+    // written before the move, as an edit of any line is; else (or when
+    // nothing was written) it stays as typed, among the lines to be written.
+    if (!as_refused() && !GridValidObj(ColumnCount() + 1)) {
+      notify_move();
+      return false;
+    }
+    if (refused_new_) keep_refused_line();
+  } else if (!on_insert_row() || trn_.qv_force_grid_vld) {
     // A key typed over on an existing row is undone; otherwise the row is
     // completed and written before the move.
     RestoreKey();
@@ -815,14 +824,21 @@ bool CQvSubTrn::write_row() {
   std::optional<Mode> again;
   for (const UnitRow& u : undone_rows_)
     if (u.mode != Mode::remove && qv_same_key(u.key, key)) again = u.mode;
-  if (!trn_.WriteUndone(this)) return false;
+  const bool was_insert_row = on_insert_row();
+  // A new line refused with what the unit wrote before it stays as typed.
+  rolled_back_ = false;
+  auto refused = [&] {
+    if (rolled_back_ && was_insert_row) refused_new_ = a;
+    return false;
+  };
+  if (!trn_.WriteUndone(this)) return refused();
   // This row's own earlier write went back too: it is written again in
   // that write's mode (a row inserted is inserted again).
   if (again) trn_.SaveMode(*again);
   trn_.qv_after_trn = 1;
-  bool was_insert_row = on_insert_row();
   Mode mode = trn_.qv_mode;
-  if (!write_to_tbl(mode)) return false;
+  if (!write_to_tbl(mode)) return refused();
+  refused_new_.reset();
   note_written(mode);
   if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
@@ -884,6 +900,7 @@ void CQvSubTrn::Committed() {
 }
 
 void CQvSubTrn::Undone() {
+  rolled_back_ = true;
   lock_.undone();
   for (const UnitRow& u : unit_rows_) {
     bool listed = false;
@@ -893,6 +910,40 @@ void CQvSubTrn::Undone() {
   unit_rows_.clear();
   // Nothing of the rows typed is stored: leaving them asks first.
   if (!undone_rows_.empty() || trn_.current_grid() == this) qv_field_saved = false;
+}
+
+bool CQvSubTrn::as_refused() const {
+  for (const QVTrnGridColumn& c : def_.columns) {
+    auto now = a.find(c.var);
+    auto then = refused_new_->find(c.var);
+    if (now == a.end() || then == refused_new_->end() || !qv_equal_trimmed(now->second, then->second)) return false;
+  }
+  return true;
+}
+
+void CQvSubTrn::drop_undone() {
+  undone_rows_.clear();
+  refused_new_.reset();
+}
+
+void CQvSubTrn::keep_refused_line() {
+  // The line becomes one of the grid's, to be inserted with the lines that
+  // went back at the next write; a new insert row follows it.
+  const std::vector<QVValue> key = row_key();
+  bool listed = false;
+  for (const UnitRow& u : undone_rows_) listed = listed || (u.mode != Mode::remove && qv_same_key(u.key, key));
+  if (!listed) undone_rows_.push_back({key, Mode::insert, {}});
+  refused_new_.reset();
+  SaveTemp();
+  const int here = table->position();
+  AppendRow();
+  table->go_position(here);
+  LoadVar();
+  // Left as typed: the move neither writes nor drops it.
+  qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+  qv_field_saved = false;
+  SaveKey();
+  notify_rows();
 }
 
 bool CQvSubTrn::write_again(const UnitRow& u) {
@@ -940,7 +991,7 @@ bool CQvSubTrn::write_again(const UnitRow& u) {
     if (ok && def_.after_write) def_.after_write(*this, u.mode);
   }
   if (ok) {
-    std::erase_if(undone_rows_, [&](const UnitRow& d) { return qv_same_key(d.key, u.key); });
+    std::erase_if(undone_rows_, [&](const UnitRow& d) { return d.mode == u.mode && qv_same_key(d.key, u.key); });
     unit_rows_.push_back(u);
   }
   table->go_position(here);
@@ -1039,6 +1090,15 @@ void CQvSubTrn::ConfirmRow() {
     notify_move();
     return;
   }
+  // What a refused write took back and is still on screen is stored with
+  // the row, as typed, though the row itself holds no change.
+  if (trn_.holds_undone()) {
+    if (!trn_.WriteUndone(nullptr)) {
+      notify_move();
+      return;
+    }
+    qv_field_saved = true;
+  }
   ActiveColumn = first_enterable();
   qv_lastvld1 = 0;
   if (form) form->focus_control(*this);
@@ -1111,7 +1171,7 @@ bool CQvSubTrn::AfterLevel() {
       if (!trn_.released) SetFocus();
       return false;
     }
-    undone_rows_.clear();
+    drop_undone();
     if (qv_rec_modif && table && !table->eof()) {
       // A row whose values the user changed and that is not written:
       // leaving the level asks first, as a header asks before its unsaved

@@ -4,8 +4,10 @@
 // the focus moves along it and written when its last column is validated;
 // the write joins the screen's open transaction, which the screen commits
 // at its commit points. Leaving a row completes and writes it (an existing
-// row) or drops what was typed (the insert row); a key typed over on an
-// existing row is put back when the row is left.
+// row) or drops what was typed (the insert row, unless its write was
+// refused with the record's: it then stays a line, as typed, to be written
+// with the others); a key typed over on an existing row is put back when
+// the row is left.
 #pragma once
 
 #include <map>
@@ -109,14 +111,17 @@ class CQvSubTrn : public CQvSubFile {
   // The rows the level wrote since the last commit are committed.
   void Committed();
   // The rows the level wrote since the last commit were rolled back: they
-  // stay as typed and are written again before the level's next write (or
-  // dropped, the rows shown as stored, when the user leaves them).
+  // stay as typed, through any move in the grid, and are written again
+  // before the level's next write or at Confirmar (or dropped, the rows
+  // shown as stored, when the user leaving the grid agrees to it).
   void Undone();
   // Writes the rows a rollback undid, each read again for update first (the
   // current row excepted when `current_too` is false); false when one is
   // refused (after its message).
   bool WriteUndone(bool current_too);
-  bool has_undone() const { return !undone_rows_.empty(); }
+  // A line a rollback took back, or the new line refused with it, is on
+  // screen and not stored.
+  bool has_undone() const { return !undone_rows_.empty() || refused_new_.has_value(); }
   // The level's end rule when the focus leaves it.
   bool AfterLevel();
   // The row currently active is the insert row.
@@ -167,6 +172,17 @@ class CQvSubTrn : public CQvSubFile {
   void note_written(Mode mode);
   bool write_again(const UnitRow& row);
   std::vector<UnitRow> unit_rows_, undone_rows_;
+  // The new line on the insert row as its write was refused and rolled
+  // back with the unit: a move off it keeps it, as typed, among the lines
+  // to be written again (or, changed since, writes it first).
+  std::optional<std::map<std::string, QVValue>> refused_new_;
+  // A rollback reached the level since it was last cleared.
+  bool rolled_back_ = false;
+  void keep_refused_line();
+  // The insert row holds what it held when its write was refused.
+  bool as_refused() const;
+  // Nothing waits to be written again: the rows shown are the stored ones.
+  void drop_undone();
 
   QVTransaction& trn_;
   const QVTrnGridDefinition& def_;

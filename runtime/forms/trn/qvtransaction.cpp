@@ -412,17 +412,24 @@ bool QVTransaction::ValidKey() {
       }
     } else if (mode == Mode::update) {
       key_field->qv_field_saved = true;
-      if (CanExitRec(def_.level, k_trn_discard_text, false))
-        show_stored(Stored::locked, true);
-      else
-        restore_key();
+      // The record a refused write left on screen stays as typed.
+      if (!kept_update(typed)) {
+        if (CanExitRec(def_.level, k_trn_discard_text, false))
+          show_stored(Stored::locked, true);
+        else
+          restore_key();
+      }
     } else if (r != k_qv_ok) {
       return false;  // the data layer has shown its error
     }
     qvinlvl = true;
     return def_.key_rule ? def_.key_rule(*this) : true;
   }
-  if (r == k_qv_ok) {
+  if (r == k_qv_ok && kept_update(typed)) {
+    // The stored record a refused write left on screen, its key read again
+    // (the grid left for the header): it stays as typed, nothing asked.
+    key_field->qv_field_saved = true;
+  } else if (r == k_qv_ok) {
     // The key itself is no unsaved change: only the other fields count.
     key_field->qv_field_saved = true;
     if (!CanExitRec(def_.level, k_trn_discard_text, false)) {
@@ -472,6 +479,14 @@ void QVTransaction::restore_key() {
 
 bool QVTransaction::kept_as_typed(const QVValue& typed) const {
   return kept_key_ && qv_mode == Mode::insert && qv_equal_trimmed(*kept_key_, typed);
+}
+
+bool QVTransaction::kept_update(const QVValue& typed) {
+  if (!kept_key_ || header_undone_ != Mode::update || !qv_equal_trimmed(*kept_key_, typed)) return false;
+  // Its update, written again, compares with the record as first read: a
+  // change another station made since is said, not overwritten.
+  lock_.released();
+  return true;
 }
 
 bool QVTransaction::HeldRecordRead() {

@@ -310,6 +310,8 @@ class QVTransaction : public QVForm {
   // current row of `writing` excepted). False when one is refused again
   // (after its message).
   bool WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level = nullptr);
+  // Whether a level holds a write a rollback undid, not written again.
+  bool holds_undone() const;
   // Something the screen called committed the connection in the middle of
   // an edit: the record's lock is gone, and its write first reads it again
   // for update, refused when another station changed it meanwhile.
@@ -434,8 +436,9 @@ class QVTransaction : public QVForm {
   std::optional<QVValue> kept_key_;
   // Whether `typed` is read again over the new record kept as typed.
   bool kept_as_typed(const QVValue& typed) const;
-  // Whether a level holds a write a rollback undid, not written again.
-  bool holds_undone() const;
+  // Whether `typed` is read again over the stored record kept as typed,
+  // its update undone: it stays on screen as it is.
+  bool kept_update(const QVValue& typed);
   // What the levels wrote since the last commit counts as committed.
   void units_committed();
 };
