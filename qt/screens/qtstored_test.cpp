@@ -778,13 +778,25 @@ TEST_P(QtRefusedWrite, ALineThatWentBackIsDeletedFromTheScreen) {
 // the description, line 0 and line 90 with the delete, so that however the
 // clerk goes on (Confirmar, a click into "Obs", Salir, any question
 // answered Yes) the profile is stored whole as on screen, never the delete
-// alone.
+// alone. Still refused, the delete is given up with the refusal's message,
+// line 30 stays on screen, and Salir answered Yes stores nothing.
 TEST_P(QtRefusedWrite, AStoredLineDeletedAfterARefusalGoesWithTheRest) {
   enum class End { confirmar, obs, salir };
-  const std::vector<std::pair<const char*, End>> cases = {
-      {"Confirmar", End::confirmar}, {"Obs", End::obs}, {"Salir", End::salir}};
-  for (const auto& [what, end] : cases) {
-    SCOPED_TRACE(what);
+  struct Case {
+    const char* what;
+    bool allowed;  // the database allows the line again before Eliminar
+    End end;
+    const char* shows;  // the grid after Eliminar
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {"Confirmar", true, End::confirmar, "0/20,60/40,90/40", "SIETE NUEVO|0/20,60/40,90/40"},
+      {"Obs", true, End::obs, "0/20,60/40,90/40", "SIETE NUEVO|0/20,60/40,90/40"},
+      {"Salir", true, End::salir, "0/20,60/40,90/40", "SIETE NUEVO|0/20,60/40,90/40"},
+      {"still refused, Salir", false, End::salir, "0/20,30/30,60/40,90/40", "SIETE|0/30,30/30,60/40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     if (!profile_refused(true)) return;
     {
       CT284 screen(7);
@@ -796,23 +808,28 @@ TEST_P(QtRefusedWrite, AStoredLineDeletedAfterARefusalGoesWithTheRest) {
       cells(click_cell(*lines, 0, 1), {"20"});
       cells(click_cell(*lines, 3, 0), {"90", "40"});
       ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
-      allow();
+      if (c.allowed) allow();
       click_cell(*lines, 1, 0);
       static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
       click(*view, "cCT284B5");  // Eliminar, answered Yes
-      EXPECT_EQ(grid_lines(*lines), "0/20,60/40,90/40");
+      std::vector<std::string> said = {"No se pudo grabar el registro", "Realmente desea eliminar estos datos?"};
+      if (!c.allowed) said.push_back("No se pudo grabar el registro");
+      EXPECT_EQ(boxes(), said);
+      EXPECT_EQ(grid_lines(*lines), c.shows);
       EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30,60/40");  // nothing committed yet
       static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
       static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
-      if (end == End::confirmar) click(*view, "cCT284B3");
-      if (end == End::obs) click(*view, "CT284A2076");
+      if (c.end == End::confirmar) click(*view, "cCT284B3");
+      if (c.end == End::obs) click(*view, "CT284A2076");
       if (!screen.released) click(*view, "cCT284B4");
       EXPECT_TRUE(screen.released);
-      EXPECT_EQ(boxes(), (std::vector<std::string>{"No se pudo grabar el registro",
-                                                   "Realmente desea eliminar estos datos?"}));
+      // Allowed, nothing is asked after the delete: no line waits to be written.
+      if (c.allowed) {
+        EXPECT_EQ(boxes(), said);
+      }
       if (!screen.released) screen.ReleaseAll();
     }
-    EXPECT_EQ(stored_profile(7), "SIETE NUEVO|0/20,60/40,90/40");
+    EXPECT_EQ(stored_profile(7), c.stored);
   }
 }
 
