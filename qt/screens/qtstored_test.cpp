@@ -343,9 +343,8 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
       click(view, "CT284A2063");
       field(view, "CT284A2063", "2");
     }
-    click(view, "cCT284B3");  // the header written: on to the lines
-    auto* lines = view.findChild<QtGridView*>("CT284S39");
-    if (!lines || QApplication::focusWidget() != lines->editor()) return nullptr;
+    QtGridView* lines = to_lines(view);
+    if (!lines) return nullptr;
     if (changed) {
       cells(click_cell(*lines, 0, 1), {"20"});  // line 0 to 20 %: on to line 30
       static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
@@ -355,6 +354,30 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
       cells(lines->editor(), {"0", "30", "30", "30", "60", last_percent});
     }
     return lines;
+  }
+  // A case of its own on the profiles: payment mode 2 and profile 7
+  // stored, `event` refused on the lines `when` names (by default the
+  // last line of type_profile(): 90 days changed, 60 new); false when the
+  // case cannot run.
+  bool profile_refused(bool changed, const char* event = "INSERT", const char* when = nullptr) {
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return false;
+    store_profile_seven();
+    refuse(event, "PLAZOS", when ? when : changed ? "NEW.PlazDias = 90" : "NEW.PlazDias = 60");
+    return true;
+  }
+  // Profile 7 on screen, its description changed and its header written:
+  // the grid, or null when the lines did not take the focus.
+  static QtGridView* seven_renamed(QtFormView& view) {
+    field(view, "CT284A150", "SIETE NUEVO");
+    return to_lines(view);
+  }
+  // Confirmar on the header: the grid, or null when the lines did not take
+  // the focus.
+  static QtGridView* to_lines(QtFormView& view) {
+    click(view, "cCT284B3");  // the header written: on to the lines
+    auto* lines = view.findChild<QtGridView*>("CT284S39");
+    return lines && QApplication::focusWidget() == lines->editor() ? lines : nullptr;
   }
   std::string refused_on_;
 };
@@ -583,13 +606,15 @@ std::string grid_lines(QtGridView& grid) {
 // (7, stored 0/30, 30/30, 60/40: its description changed, line 0 to 20 %,
 // line 30 deleted, 45/20 added and 90/20 refused). The database allows it
 // again; the clerk moves to another line (a click on its days cell, or the
-// arrow key), may click into "Obs" (the question, answered No, keeps the
-// lines and the focus in the grid), and Confirmar then Salir store the
+// arrow key), or Tab over the refused line's last cell (which writes it
+// with the lines that went back), or none, and may click into "Obs" (out of
+// the grid: the question, answered No, keeps the lines and the focus in the
+// grid), and Confirmar then Salir store the
 // profile exactly as on screen, its percentages adding up to 100. Lines
 // that add up to 90 (the new profile's last at 30 %) still hold the clerk
 // in the grid at Salir with "Los Porcentajes Deben Sumar 100".
 TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
-  enum class Move { click, key };
+  enum class Move { none, click, key, tab };
   struct Case {
     const char* what;
     int code;
@@ -604,14 +629,16 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
       {"new, key, Obs", 9, Move::key, true, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
       {"changed, click, Obs", 7, Move::click, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
       {"changed, key, Obs", 7, Move::key, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
+      {"new, Obs", 9, Move::none, true, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
+      {"changed, Obs", 7, Move::none, true, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
+      {"new, Tab", 9, Move::tab, false, "0/30,30/30,60/40", "nueve plazos|0/30,30/30,60/40"},
+      {"new, 90 %, Tab", 9, Move::tab, false, "0/30,30/30,60/30", nullptr},
+      {"changed, Tab", 7, Move::tab, false, "0/20,60/40,45/20,90/20", "SIETE NUEVO|0/20,45/20,60/40,90/20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fresh();
-    if (HasFatalFailure() || IsSkipped()) return;
-    store_profile_seven();
     const bool changed = c.code == 7;
-    refuse("INSERT", "PLAZOS", changed ? "NEW.PlazDias = 90" : "NEW.PlazDias = 60");
+    if (!profile_refused(changed)) return;
     {
       CT284 screen(0);
       QtMainWindow window;
@@ -626,8 +653,8 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
       allow();
       if (c.move == Move::click) {
         click_cell(*lines, changed ? 1 : 0, 0);
-      } else {
-        QTest::keyClick(lines->editor(), Qt::Key_Up);
+      } else if (c.move != Move::none) {
+        QTest::keyClick(lines->editor(), c.move == Move::key ? Qt::Key_Up : Qt::Key_Tab);
         QTest::qWait(10);
       }
       EXPECT_EQ(grid_lines(*lines), c.shows);
@@ -689,6 +716,123 @@ TEST_P(QtRefusedWrite, ARefusedNewLineChangedSinceIsCheckedAsItIsLeft) {
   EXPECT_EQ(stored_profile(9), "nueve plazos|0/30,30/30,60/40");
 }
 
+// Eliminar, answered Yes, on a new line that went back at a refusal takes
+// it off the screen, and the next Confirmar stores the profile without it,
+// nothing else lost: the new profile's refused 60/40 still on its new line
+// (then typed again), its 30/30 that went back (a click on line 0 first,
+// then on it; 90/30 added after), or the changed profile's 45/20 that went
+// back (line 0 then to 40 %).
+TEST_P(QtRefusedWrite, ALineThatWentBackIsDeletedFromTheScreen) {
+  struct Case {
+    const char* what;
+    int code;
+    int row;  // the line deleted; -1: the refused one, where it is
+    const char* shows;  // the grid after Eliminar
+    std::function<void(QtGridView&)> then;
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {"new, the refused line", 9, -1, "0/30,30/30",
+       [](QtGridView& lines) { cells(click_cell(lines, 2, 0), {"60", "40"}); }, "nueve plazos|0/30,30/30,60/40"},
+      {"new, a line that went back", 9, 1, "0/30,60/40",
+       [](QtGridView& lines) { cells(click_cell(lines, 2, 0), {"90", "30"}); }, "nueve plazos|0/30,60/40,90/30"},
+      {"changed, a line that went back", 7, 2, "0/20,60/40,90/20",
+       [](QtGridView& lines) { cells(click_cell(lines, 0, 1), {"40"}); }, "SIETE NUEVO|0/40,60/40,90/20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool changed = c.code == 7;
+    if (!profile_refused(changed)) return;
+    {
+      CT284 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = type_profile(*view, changed, "40");
+      ASSERT_NE(lines, nullptr) << first_box();
+      allow();
+      if (c.row >= 0) {
+        click_cell(*lines, 0, 0);
+        click_cell(*lines, c.row, 0);
+      }
+      const size_t before = boxes().size();
+      static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
+      click(*view, "cCT284B5");  // Eliminar, answered Yes
+      EXPECT_EQ(boxes_since(before), std::vector<std::string>{"Realmente desea eliminar estos datos?"});
+      EXPECT_EQ(grid_lines(*lines), c.shows);
+      EXPECT_EQ(QApplication::focusWidget(), lines->editor());
+      c.then(*lines);
+      click(*view, "cCT284B3");
+      click(*view, "cCT284B4");
+      EXPECT_TRUE(screen.released);
+      EXPECT_EQ(boxes_since(before).size(), 1u) << boxes().back();
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(c.code), c.stored);
+  }
+}
+
+// A stored line deleted after a refusal joins what went back: on profile 7
+// (description changed, line 0 to 20 %, a new line 90/40 refused), the
+// database allowing it again, a click on line 30 and Eliminar there write
+// the description, line 0 and line 90 with the delete, so that however the
+// clerk goes on (Confirmar, a click into "Obs", Salir, any question
+// answered Yes) the profile is stored whole as on screen, never the delete
+// alone. Still refused, the delete is given up with the refusal's message,
+// line 30 stays on screen, and Salir answered Yes stores nothing.
+TEST_P(QtRefusedWrite, AStoredLineDeletedAfterARefusalGoesWithTheRest) {
+  enum class End { confirmar, obs, salir };
+  struct Case {
+    const char* what;
+    bool allowed;  // the database allows the line again before Eliminar
+    End end;
+    const char* shows;  // the grid after Eliminar
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {"Confirmar", true, End::confirmar, "0/20,60/40,90/40", "SIETE NUEVO|0/20,60/40,90/40"},
+      {"Obs", true, End::obs, "0/20,60/40,90/40", "SIETE NUEVO|0/20,60/40,90/40"},
+      {"Salir", true, End::salir, "0/20,60/40,90/40", "SIETE NUEVO|0/20,60/40,90/40"},
+      {"still refused, Salir", false, End::salir, "0/20,30/30,60/40,90/40", "SIETE|0/30,30/30,60/40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!profile_refused(true)) return;
+    {
+      CT284 screen(7);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = seven_renamed(*view);
+      ASSERT_NE(lines, nullptr) << first_box();
+      cells(click_cell(*lines, 0, 1), {"20"});
+      cells(click_cell(*lines, 3, 0), {"90", "40"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+      if (c.allowed) allow();
+      click_cell(*lines, 1, 0);
+      static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
+      click(*view, "cCT284B5");  // Eliminar, answered Yes
+      std::vector<std::string> said = {"No se pudo grabar el registro", "Realmente desea eliminar estos datos?"};
+      if (!c.allowed) said.push_back("No se pudo grabar el registro");
+      EXPECT_EQ(boxes(), said);
+      EXPECT_EQ(grid_lines(*lines), c.shows);
+      EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30,60/40");  // nothing committed yet
+      static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
+      static_cast<ScriptedOperator&>(*operator_).answer(Answer::Yes);
+      if (c.end == End::confirmar) click(*view, "cCT284B3");
+      if (c.end == End::obs) click(*view, "CT284A2076");
+      if (!screen.released) click(*view, "cCT284B4");
+      EXPECT_TRUE(screen.released);
+      // Allowed, nothing is asked after the delete: no line waits to be written.
+      if (c.allowed) {
+        EXPECT_EQ(boxes(), said);
+      }
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(7), c.stored);
+  }
+}
+
 // After a refused line of profile 7 (its description changed; a new line
 // 90/20, or line 0 changed to 20 %, refused), leaving the grid for "Obs"
 // asks "¿Descarta modificaciones? (S/N)" once: Yes shows the lines as
@@ -707,20 +851,14 @@ TEST_P(QtRefusedWrite, LeavingTheLinesAfterARefusalAsksOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fresh();
-    if (HasFatalFailure() || IsSkipped()) return;
-    store_profile_seven();
-    refuse(c.event, "PLAZOS", c.when);
+    if (!profile_refused(true, c.event, c.when)) return;
     {
       CT284 screen(7);
       QtMainWindow window;
       QtFormView* view = show_screen(window, screen, 830, 600);
       ASSERT_NE(view, nullptr);
-      field(*view, "CT284A150", "SIETE NUEVO");
-      click(*view, "cCT284B3");  // the header written: on to the lines
-      auto* lines = view->findChild<QtGridView*>("CT284S39");
-      ASSERT_NE(lines, nullptr);
-      ASSERT_EQ(QApplication::focusWidget(), lines->editor()) << first_box();
+      QtGridView* lines = seven_renamed(*view);
+      ASSERT_NE(lines, nullptr) << first_box();
       cells(click_cell(*lines, 0, 1), {"20"});
       if (c.new_line) cells(click_cell(*lines, 3, 0), {"90", "20"});
       ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});

@@ -415,6 +415,10 @@ bool delete_rows(const QVLevelDelete& d, const StatementDef& statement) {
 
 bool qv_level_delete(const QVLevelDelete& d) {
   if (!confirmed(d)) return false;
+  if (d.before_write && !d.before_write()) {
+    d.back();
+    return false;
+  }
   auto let_go = [&d] {
     // With no other work waiting for its commit, a rollback lets go the
     // locks the delete's reads took; otherwise they go at that commit.

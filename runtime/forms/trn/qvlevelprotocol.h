@@ -197,10 +197,15 @@ struct QVLevelDelete {
   const std::vector<QVTrnCascade>& cascades;
   std::vector<const StatementDef*> remove_alls;
   const StatementDef* remove = nullptr;    // the row itself, by its key
+  // What must be written before the delete, once it is agreed to (what a
+  // refused write took back, so that the delete joins it); false, after
+  // its message, gives the delete up. May be empty.
+  std::function<bool()> before_write;
 };
 // Deletes a level's row with what goes with it, as one unit: the row read
 // for update; the level's own check, the reference checks and the question
-// (the level's own, else the standard one); the row read again and
+// (the level's own, else the standard one); what the level writes
+// first, when it has such a thing to write; the row read again and
 // compared with the one shown before anything is written (a row held
 // elsewhere is waited for, a row another station changed is shown as it
 // is now, and either may be given up); the cascades' rows locked, then

@@ -598,7 +598,8 @@ bool QVSubLevel::Delete() {
                                                             : nullptr,
                         .cascades = def_.cascades,
                         .remove_alls = remove_alls,
-                        .remove = def_.remove}))
+                        .remove = def_.remove,
+                        .before_write = nullptr}))
     return false;
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;

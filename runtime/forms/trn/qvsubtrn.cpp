@@ -946,6 +946,30 @@ void CQvSubTrn::keep_refused_line() {
   notify_rows();
 }
 
+bool CQvSubTrn::went_back_new() const {
+  if (on_insert_row()) return refused_new_.has_value();
+  const std::vector<QVValue> key = row_key();
+  for (const UnitRow& u : undone_rows_)
+    if (u.mode == Mode::insert && qv_same_key(u.key, key)) return true;
+  return false;
+}
+
+void CQvSubTrn::drop_went_back_new() {
+  if (on_insert_row()) {
+    refused_new_.reset();
+    ClearRow();
+  } else {
+    const std::vector<QVValue> key = row_key();
+    std::erase_if(undone_rows_, [&](const UnitRow& u) { return u.mode == Mode::insert && qv_same_key(u.key, key); });
+    SF(10);
+    AfterRowColChange1();
+  }
+  qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+  qv_lastvld1 = 0;
+  SaveKey();
+  notify_rows();
+}
+
 bool CQvSubTrn::write_again(const UnitRow& u) {
   // The row as the work table holds it (a row deleted, by its key alone),
   // written again in the mode it was written in: a row stored since by
@@ -1111,6 +1135,15 @@ void CQvSubTrn::DeleteRow() {
     if (form) form->focus_control(*this);
     notify_move();
   };
+  if (!table->eof() && went_back_new()) {
+    // A new line a refused write took back is a typed line: it leaves the
+    // screen, and nothing is written for it.
+    bool yes = false;
+    qv_confw(def_.delete_question.empty() ? std::string(k_trn_delete_question) : def_.delete_question, yes);
+    if (yes) drop_went_back_new();
+    back_to_grid();
+    return;
+  }
   if (trn_.qv_mode == Mode::insert || on_insert_row() || table->eof()) {
     back_to_grid();
     return;
@@ -1144,7 +1177,12 @@ void CQvSubTrn::DeleteRow() {
                                         .before_delete = nullptr,
                                         .cascades = none,
                                         .remove_alls = {},
-                                        .remove = def_.remove});
+                                        .remove = def_.remove,
+                                        // What a refused write took back is
+                                        // written first, as before any write
+                                        // of the level: the delete joins it,
+                                        // committed or dropped with it.
+                                        .before_write = [this] { return trn_.WriteUndone(this); }});
   if (!deleted) {
     back_to_grid();
     return;

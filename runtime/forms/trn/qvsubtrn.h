@@ -103,7 +103,9 @@ class CQvSubTrn : public CQvSubFile {
   void ArriveByClick(int column) override;
   // Confirm at the grid level: completes and writes the current row.
   void ConfirmRow();
-  // The screen's delete at the grid level.
+  // The screen's delete at the grid level: a stored line is deleted after
+  // what a refused write took back is written again; a new line that went
+  // back only leaves the screen.
   void DeleteRow();
   // The connection's work was rolled back: the row is read again for
   // update before its next write.
@@ -183,6 +185,10 @@ class CQvSubTrn : public CQvSubFile {
   bool as_refused() const;
   // Nothing waits to be written again: the rows shown are the stored ones.
   void drop_undone();
+  // The current line is a new one a refused write took back (or the new
+  // line refused itself), not stored: Eliminar drops it from the screen.
+  bool went_back_new() const;
+  void drop_went_back_new();
 
   QVTransaction& trn_;
   const QVTrnGridDefinition& def_;

@@ -990,7 +990,8 @@ bool QVTransaction::delete_record() {
                         .before_delete = nullptr,
                         .cascades = def_.cascades,
                         .remove_alls = remove_alls,
-                        .remove = def_.remove}))
+                        .remove = def_.remove,
+                        .before_write = nullptr}))
     return false;
   UpdForm();
   qv_after_trn = 1;
