@@ -1028,6 +1028,128 @@ TEST_P(Faults, DocumentsHeldBehindARowPastTheLookBackAreConfirmedOnceItIsLetGo) 
   unsetenv("BREVANT_LOCK_TRY_SECONDS");
 }
 
+// A document refused whose refusal's marking (its queue row set to -6, the
+// audit) meets a row another connection holds stays pending and held back:
+// it is refused again at every pass, by its key once it falls behind the
+// look-back, until the row is let go and its refusal is marked, once. On
+// PostgreSQL the row held is its own queue row, on SQLite the database.
+TEST_P(Faults, ARefusalWhoseMarkingMeetsAHeldRowIsTriedUntilItIsMarked) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  setenv("BREVANT_LOCK_TRY_SECONDS", "1", 1);
+  const long bad = 8401;
+  const DateTime start = clock_->now();
+  queue_sample_invoice(bad, 1, start.add_seconds(-28740));  // the look-back (8 hours) less a minute
+  qv_commit();
+  auto holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), sqlite);
+  ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
+  ASSERT_TRUE(holder->exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = " +
+                           std::to_string(bad)))
+      << holder->last_error();
+  // Two minutes pass at the second pass's start: from the third on the
+  // document is behind the look-back. The fifth lets the row go; the
+  // operator stops the daemon at the sixth's rest.
+  int pass = 0;
+  std::map<int, long> tried;
+  steps_.on_pass = [&](const DateTime&) {
+    ++pass;
+    if (pass == 2) clock_->advance(120);
+    if (pass == 5) {
+      if (sqlite) holder->exec("ROLLBACK");
+      holder.reset();
+    }
+    if (pass >= 6) operator_->keys("666");
+  };
+  // The confirmation refuses it, its customer unknown, as it reads it.
+  steps_.confirm = [&](const std::string&, long number, long& error) {
+    if (number == bad) ++tried[pass];
+    error = k_error_unknown_customer;
+  };
+  std::string mode;  // continuous
+  Date day;
+  pdem2015(mode, day, steps_);
+  holder.reset();
+  EXPECT_EQ(pass, 6);
+  for (int p = 1; p <= 5; ++p) EXPECT_GE(tried[p], 1) << "pass " << p;
+  EXPECT_EQ(tried[6], 0);
+  EXPECT_EQ(status_of(bad), -6);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:  7 FC     " +
+                   qv_rjust(bad, 8) + "%'"),
+            1);
+  EXPECT_EQ(statuses_saying("al inicio de la búsqueda"), 0);
+  EXPECT_EQ(traces_of(bad), 0);
+}
+
+// A document this run keeps to itself (held back behind a row, or waiting
+// for its exchange rate), taken by its key with a time stamp no scan can
+// select (NULL, or on SQLite a text that is no date), is not one the count
+// of documents before the scan counts: a document stamped before the scan
+// is still said at every pass, with the DAEMON=FUGAZ run that takes it. On
+// SQLite a held row is the whole database, which holds the note too: only
+// the rate keeps the invoice there.
+TEST_P(Faults, ADocumentKeptWithNoDateLeavesTheCountBeforeTheScanRight) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  setenv("BREVANT_LOCK_TRY_SECONDS", "1", 1);
+  struct Case {
+    const char* what;
+    const char* stamp;
+    bool held_row;  // else it waits for its rate
+  };
+  std::vector<Case> cases = {{"no time stamp, waiting for its rate", "NULL", false}};
+  if (sqlite) cases.push_back({"a time stamp that is no date, waiting for its rate", "'0000-00-00 00:00:00'", false});
+  if (!sqlite) cases.push_back({"no time stamp, held behind a row", "NULL", true});
+  long doc = 8500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The invoice, with no date, sells 1001 to the sample's customer (500);
+    // its note, in the scan, waits for it and takes it by its key.
+    const long held = ++doc, note = ++doc, old = ++doc;
+    const DateTime start = clock_->now();
+    queue_sample_invoice(held, 1, start.add_seconds(-600));
+    queue_sample_invoice(note, 1, start.add_seconds(-500));
+    queue_sample_invoice(old, 1, start.add_seconds(-40000));  // before the scan's start
+    qv_commit();
+    const std::string n = std::to_string(note), h = std::to_string(held);
+    db_->exec(std::string("UPDATE KVENTA SET kvenTimeSt = ") + c.stamp + " WHERE kventip = 'FC' AND kvennro = " + h);
+    db_->exec("UPDATE KVENTA SET kventip = 'NC' WHERE kventip = 'FC' AND kvennro = " + n);
+    db_->exec("UPDATE KVENTA1 SET kventip = 'NC', kvenasotip = 'FC', kvenasonro = " + h +
+              " WHERE kventip = 'FC' AND kvennro = " + n);
+    std::unique_ptr<RawConnection> holder;
+    if (c.held_row) {
+      holder = std::make_unique<RawConnection>(db_->connect_string(), db_->session_setup(), false);
+      ASSERT_TRUE(holder->exec("SELECT 1")) << holder->last_error();
+      ASSERT_TRUE(holder->exec("UPDATE DEUDOR SET Nom_deudor = Nom_deudor WHERE Nro_deudor = 500"))
+          << holder->last_error();
+    }
+    // The invoice is kept through the first three passes; the fourth lets
+    // it go, and the operator stops the daemon.
+    int pass = 0;
+    std::map<int, size_t> from;  // the status lines from each pass on
+    steps_.on_pass = [&](const DateTime&) {
+      from[++pass] = operator_->statuses().size();
+      if (pass == 4) holder.reset();
+      if (pass >= 4) operator_->keys("666");
+    };
+    steps_.confirm = [&](const std::string& type, long number, long& error) {
+      if (number == held && !c.held_row && pass < 4)
+        throw AwaitsDocument("", 0, "sin cotización de la moneda 2 para el 10/03/2026");
+      pdaem2015(type, number, error);
+    };
+    std::string mode;  // continuous
+    Date day;
+    pdem2015(mode, day, steps_);
+    holder.reset();
+    ASSERT_GE(pass, 4);
+    const std::string said = "1 comprobante pendiente previo al inicio de la búsqueda";
+    for (int p = 1; p <= 3; ++p)
+      EXPECT_EQ(statuses_saying(said, from[p]) - statuses_saying(said, from[p + 1]), 1) << "pass " << p;
+    EXPECT_EQ(number("SELECT kvenstatus FROM KVENTA WHERE kventip = 'NC' AND kvennro = " + n), 2);
+    EXPECT_EQ(status_of(held), 2);
+    EXPECT_EQ(status_of(old), 0);
+    db_->exec("UPDATE KVENTA SET kvenstatus = 9 WHERE kvenstatus = 0");  // out of the next case's way
+    qv_commit();
+  }
+}
+
 // SIGTERM while the daemon looks at a held row: the look ends at once, the
 // document stays queued, the daemon gives its workstation back and ends
 // with 0 while the row is still held, and it says a stop, not a wait that

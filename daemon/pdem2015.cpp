@@ -76,14 +76,16 @@ const StatementDef P08495 = {"P08495",
 // it while the scan does not reach it, or one this run holds back that the
 // scan no longer reaches: stamped before the scan's start, or with a time
 // stamp no scan can select (NULL, or on SQLite a text that is no date).
-// Gives its type as queued, whether its stamp is such a one, and its
-// customer and branch (what a held row of theirs holds back with it).
+// Gives its type as queued, where its stamp stands (1: no date a scan can
+// select; 2: a date before the scan's start, as the count of documents
+// before the scan counts it; 0: neither), and its customer and branch
+// (what a held row of theirs holds back with it).
 const StatementDef P08496 = {"P08496",
                              "SELECT FIRST 1 kventip, kvennro, CASE WHEN kvenTimeSt IS NULL OR kvenTimeSt < ? "
-                             "THEN 1 ELSE 0 END, Nro_deudor, kvensucu FROM KVENTA "
+                             "THEN 1 WHEN kvenTimeSt < ? THEN 2 ELSE 0 END, Nro_deudor, kvensucu FROM KVENTA "
                              "WHERE kventip = ? AND kvennro = ? AND kvenstatus = 0",
                              {b_char(7), b_long(7), b_short(1), b_long(6), b_short(4)},
-                             {b_datetime(), b_char(7), b_long(7)}};
+                             {b_datetime(), b_datetime(), b_char(7), b_long(7)}};
 
 // The products a queued document's lines name and the invoices a credit
 // note's lines credit: read only in a pass where a held row deferred a
@@ -323,7 +325,7 @@ namespace {
 // held, and let go, on its own, so a step whose first part goes through
 // and whose next is held at every pass is said once while it stays so.
 bool outside_document_part(const std::string& part, const std::string& step, const std::function<void()>& work,
-                           OnFault on_fault = OnFault::Stop) {
+                           OnFault on_fault = OnFault::Stop, std::string* held_table = nullptr) {
   try {
     FaultScope scope(FaultScope::Document);
     work();
@@ -333,6 +335,7 @@ bool outside_document_part(const std::string& part, const std::string& step, con
     if (e.fault == DataFault::Connection) throw;
     qv_rollback();
     if (e.fault == DataFault::Lock) {
+      if (held_table) *held_table = e.table;
       if (steps_held().insert(part).second)
         qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
       return false;
@@ -427,12 +430,12 @@ struct Run {
 };
 
 // A queued document read by its key while it is pending (P08496): `row`
-// gets its type, number and whether it is stamped before `since`; false
-// when it is no longer pending.
+// gets its type, number and where its stamp stands (no date, or a date
+// before `since`); false when it is no longer pending.
 bool pending_by_key(Run& run, const DocumentKey& key, const DateTime& since,
                     const std::function<void(Statement&)>& row) {
   Statement by_key = run.p.statement(P08496);
-  by_key.set(1, since).set(2, fit_width(key.first, 7)).set(3, key.second);
+  by_key.set(1, DateTime(Date::min_date())).set(2, since).set(3, fit_width(key.first, 7)).set(4, key.second);
   return run.p.first_row(by_key, row);
 }
 
@@ -478,7 +481,7 @@ long take_kept_by_key(Run& run, const DateTime& scan_start, std::vector<Queued>&
   // False when `key` is no longer pending.
   auto take = [&](const DocumentKey& key) {
     return reached.count(key) || pending_by_key(run, key, scan_start, [&](Statement& r) {
-             kept_before += r.i(3);
+             kept_before += r.i(3) == 2;
              by_key.push_back(queued_by_key(r));
              reached.insert(key);
            });
@@ -491,7 +494,7 @@ long take_kept_by_key(Run& run, const DateTime& scan_start, std::vector<Queued>&
     const bool kept = run.awaiting_rate.count(invoice) > 0 || run.held.count(invoice) > 0;
     std::erase_if(notes, [&](const DocumentKey& note) {
       return !pending_by_key(run, note, scan_start, [&](Statement& r) {
-        if (kept && !reached.count(note)) kept_before += r.i(3);
+        if (kept && !reached.count(note)) kept_before += r.i(3) == 2;
       });
     });
   }
@@ -958,11 +961,20 @@ struct PassList {
     }
     take_waiting_notes(run, key_of(d.type, d.number), in_pass, work);
   }
+  // A refused document whose refusal's marking met a held row stays
+  // pending: it stays held back, since when it was so (`was`), tried again
+  // at every pass, by its key once the scan no longer reaches it, until its
+  // refusal is marked.
+  void refusal_unmarked(const Queued& d, const std::string& table, std::map<DocumentKey, HeldSince>::node_type was) {
+    if (was) run.held.insert(std::move(was));
+    note_held_back(run, d, table, unmarked);
+  }
   // Since when each document is held back is kept only for those still so,
   // and for those a pass ended for the clock did not come to.
   void keep_held_back() {
     for (auto h = run.held.begin(); h != run.held.end();)
-      h = still.count(h->first) || not_reached.count(h->first) ? std::next(h) : run.held.erase(h);
+      h = still.count(h->first) || unmarked.count(h->first) || not_reached.count(h->first) ? std::next(h)
+                                                                                          : run.held.erase(h);
   }
 
   Run& run;
@@ -972,6 +984,7 @@ struct PassList {
   std::vector<Queued> deferred;
   HeldNames held_names;
   std::set<DocumentKey> still;
+  std::set<DocumentKey> unmarked;  // refused, their refusal's marking held
   bool at_end = false;
   const DateTime began;
   bool taken = false;
@@ -980,8 +993,9 @@ struct PassList {
 
 // A document refused: said with its number and reason, its queue row
 // marked -6 and the refusal audited; left pending when its row is held, so
-// the next pass refuses it again.
-void mark_refused(const Queued& d, long error, std::string reason) {
+// the next pass refuses it again: false then, with the held row's table in
+// `held_table`.
+bool mark_refused(const Queued& d, long error, std::string reason, std::string& held_table) {
   char err[8];
   std::snprintf(err, sizeof err, "%2ld", error);
   std::string text = "Error Demonio POS: " + std::string(err) + " " + shown_key(d.type, d.number);
@@ -991,10 +1005,14 @@ void mark_refused(const Queued& d, long error, std::string reason) {
     qv_msgw(text);
   }
   const BriefSteps brief;
-  outside_document("al marcar rechazado " + shown_key(d.type, d.number), [&] {
-    pkfixstat(d.type, d.number, -6, text);
-    paudit(666, text);
-  });
+  const std::string step = "al marcar rechazado " + shown_key(d.type, d.number);
+  return outside_document_part(
+      step, step,
+      [&] {
+        pkfixstat(d.type, d.number, -6, text);
+        paudit(666, text);
+      },
+      OnFault::Stop, &held_table);
 }
 
 // The confirmation loop over the pass's documents. A document that meets a
@@ -1045,7 +1063,7 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
       list.keep_held_back();
       return true;
     }
-    run.held.erase(key_of(d.type, d.number));
+    auto was_held = run.held.extract(key_of(d.type, d.number));
     if (for_rate) {
       run.awaiting_rate.insert(key_of(d.type, d.number));
     } else {
@@ -1068,10 +1086,11 @@ bool confirm_queue(Run& run, const std::vector<Queued>& pending, const DateTime&
         first_confirmed = d.stamp.add_seconds(-1);
       continue;
     }
-    mark_refused(d, error, reason);
+    std::string held_table;
+    if (!mark_refused(d, error, reason, held_table)) list.refusal_unmarked(d, held_table, std::move(was_held));
   }
   list.keep_held_back();
-  left.any = !list.still.empty();
+  left.any = !list.still.empty() || !list.unmarked.empty();
   left.within_bound = std::any_of(run.held.begin(), run.held.end(), [](const auto& h) { return !h.second.said; });
   return false;
 }
