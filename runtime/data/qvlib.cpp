@@ -205,9 +205,23 @@ std::vector<std::unique_ptr<Conn>> g_conns;
 // thread reads nothing else of the library.
 std::mutex g_waiting_mutex;
 SQLHSTMT g_waiting = SQL_NULL_HSTMT;
+// The published statement a cancel was sent to: a cancel that lands just as
+// the statement ends (after the server answered, before the statement is
+// taken back) finds it no longer running, and the driver closes it instead,
+// so its answer can't be read. The statement then counts as cancelled.
+SQLHSTMT g_cancelled = SQL_NULL_HSTMT;
 void publish_waiting(SQLHSTMT h) {
   std::lock_guard<std::mutex> lock(g_waiting_mutex);
   g_waiting = h;
+  g_cancelled = SQL_NULL_HSTMT;
+}
+// Takes the published statement back; true when a cancel was sent to it.
+bool take_back_waiting(SQLHSTMT h) {
+  std::lock_guard<std::mutex> lock(g_waiting_mutex);
+  if (g_waiting == h) g_waiting = SQL_NULL_HSTMT;
+  const bool cancelled = g_cancelled == h;
+  g_cancelled = SQL_NULL_HSTMT;
+  return cancelled;
 }
 void free_statement(SQLHSTMT h) {
   std::lock_guard<std::mutex> lock(g_waiting_mutex);
@@ -656,11 +670,19 @@ int run(int handle, Stmt* s) {
   const TimeTaken started = time_start(c);
   SQLRETURN rc = SQLExecute(s->h);
   if (c->timing) time_end(c, s->program + "/" + s->id, started);
-  if (long_wait) publish_waiting(SQL_NULL_HSTMT);
+  const bool cancelled = long_wait && take_back_waiting(s->h);
   if (s->ends_transaction) c->savepoint_held = false;
   c->trips.statements += 1;
-  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+  if (cancelled && (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)) {
+    // The stop's cancel met the statement as it ended: what it did is
+    // undone with its unit, as a cancel that stopped it would have.
+    SQLFreeStmt(s->h, SQL_CLOSE);
+    rc = SQL_ERROR;
+    fail_with(c, "canceling statement due to user request", "57014", 0);
+  } else if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     fail(c, SQL_HANDLE_STMT, s->h);
+  }
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     if (savepoint) {
       ErrorInfo keep = c->error;
       exec_aux(c, "ROLLBACK TO SAVEPOINT qv_sp", &QvRoundTrips::rollbacks);
@@ -1326,7 +1348,10 @@ std::string QV_DB_FailedTable(int handle) {
 
 int QV_DB_CancelLockWait() {
   std::lock_guard<std::mutex> lock(g_waiting_mutex);
-  if (g_waiting != SQL_NULL_HSTMT) SQLCancel(g_waiting);
+  if (g_waiting != SQL_NULL_HSTMT) {
+    SQLCancel(g_waiting);
+    g_cancelled = g_waiting;
+  }
   return 0;
 }
 
