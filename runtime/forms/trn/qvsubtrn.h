@@ -124,6 +124,10 @@ class CQvSubTrn : public CQvSubFile {
   // A line a rollback took back, or the new line refused with it, is on
   // screen and not stored.
   bool has_undone() const { return !undone_rows_.empty() || refused_new_.has_value(); }
+  // The level wrote or deleted lines since the last commit, the clerk's
+  // to be stored with it: a rule over the lines as a whole (a sum they must
+  // make) holds the clerk over these, never over stored lines left alone.
+  bool holds_written() const { return !unit_rows_.empty(); }
   // The level's end rule when the focus leaves it.
   bool AfterLevel();
   // The row currently active is the insert row.
