@@ -149,6 +149,8 @@ class CQvSubTrn : public CQvSubFile {
   void take_typed(const QVTrnGridColumn& column, const QVValue& value);
   // The drop-down column that edits `var`; none when it is no drop-down.
   const QVTrnGridColumn* drop_down(const std::string& var) const;
+  // The text of a drop-down's entry that holds `value`; blank for none.
+  static std::string entry_text(const QVTrnGridColumn& column, const QVValue& value);
   // Puts `var`'s value into the current work row: a drop-down's as the text
   // it shows, with the value itself beside it.
   void store(const std::string& var, const QVValue& value);
