@@ -899,16 +899,23 @@ TEST_P(QtRefusedWrite, LeavingTheLinesAfterARefusalAsksOnce) {
 
 // Profile 7 (0/30, 30/30, 60/40): line 30 changed to 20 % and a new line
 // 90/10 refused; meanwhile another station deletes line 30, and Confirmar
-// says so ("No se encontró el registro"), the other's delete kept. Salir,
-// Esc and the close box then ask once, and Sí closes the screen with
-// nothing of the clerk's stored: the lines as they now stand (70 %) are no
-// lines the clerk typed, and hold nobody. A click into "Obs" asks the
-// same, and Sí leaves the grid on the stored lines; Confirmar and Salir
-// then close the screen without a word.
+// says so ("No se encontró el registro"), the other's delete kept, as Tab
+// over the line's last cell then says again. Salir, Esc and the close box
+// then ask once, and Sí closes the screen with nothing of the clerk's
+// stored: the lines as they now stand (70 %) are no lines the clerk typed,
+// and hold nobody. A click into "Obs" asks the same, and Sí leaves the
+// grid on the stored lines; Confirmar and Salir then close the screen
+// without a word.
 TEST_P(QtRefusedWrite, SiLetsTheClerkGoAfterAnotherStationsDelete) {
-  const std::vector<std::pair<const char*, Leave>> cases = {
-      {"Salir", Leave::salir}, {"Esc", Leave::esc}, {"close box", Leave::close_box}, {"Obs", Leave::obs}};
-  for (const auto& [what, how] : cases) {
+  struct Case {
+    const char* what;
+    Leave leave;
+    bool tab;  // Tab first
+  };
+  const std::vector<Case> cases = {{"Salir", Leave::salir, false},   {"Esc", Leave::esc, false},
+                                   {"close box", Leave::close_box, false}, {"Obs", Leave::obs, false},
+                                   {"Tab, Salir", Leave::salir, true},     {"Tab, Esc", Leave::esc, true}};
+  for (const auto& [what, how, tab] : cases) {
     SCOPED_TRACE(what);
     if (!profile_refused(true)) return;
     {
@@ -928,15 +935,20 @@ TEST_P(QtRefusedWrite, SiLetsTheClerkGoAfterAnotherStationsDelete) {
       allow();
       click(*view, "cCT284B3");
       ASSERT_EQ(boxes_since(1), std::vector<std::string>{k_trn_not_found_text});
+      if (tab) {
+        QTest::keyClick(lines->editor(), Qt::Key_Tab);
+        ASSERT_EQ(boxes_since(2), std::vector<std::string>{k_trn_not_found_text});
+      }
+      const size_t before = boxes().size();
       leave(window, *view, how, Answer::Yes);
-      EXPECT_EQ(boxes_since(2), std::vector<std::string>{k_trn_discard_text});
+      EXPECT_EQ(boxes_since(before), std::vector<std::string>{k_trn_discard_text});
       if (how == Leave::obs) {
         EXPECT_FALSE(screen.released);
         EXPECT_EQ(grid_lines(*lines), "0/30,60/40");
         EXPECT_EQ(QApplication::focusWidget(), view->widget("CT284A2076"));
         click(*view, "cCT284B3");
         click(*view, "cCT284B4");
-        EXPECT_EQ(boxes_since(3), std::vector<std::string>{});
+        EXPECT_EQ(boxes_since(before + 1), std::vector<std::string>{});
       }
       EXPECT_TRUE(screen.released);
       if (!screen.released) screen.ReleaseAll();

@@ -1055,9 +1055,10 @@ void QVTransaction::RollBack() {
 // Closing.
 
 void QVTransaction::DoEscape() {
-  // What a refused write left on screen, not stored: Esc is Salir wherever
-  // the focus is, the one question and what Salir does on each answer.
-  if (holds_typed()) {
+  // What a refused write left on screen as typed, not stored: Esc is Salir
+  // wherever the focus is, the one question and what Salir does on each
+  // answer.
+  if (holds_typed() && HoldsUnsaved(def_.level)) {
     close();
     return;
   }
