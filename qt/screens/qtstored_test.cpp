@@ -8,6 +8,7 @@
 // the question on leaving it; a record another program deleted or changed
 // meanwhile is said so at the write.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -378,6 +379,24 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
     click(view, "cCT284B3");  // the header written: on to the lines
     auto* lines = view.findChild<QtGridView*>("CT284S39");
     return lines && QApplication::focusWidget() == lines->editor() ? lines : nullptr;
+  }
+  // The ways out of the profiles screen: Salir, Esc, the window's close
+  // box, or a click out of the grid into "Obs"; the question, when one is
+  // asked, answered `answer`.
+  enum class Leave { salir, esc, close_box, obs };
+  void leave(QtMainWindow& window, QtFormView& view, Leave how, Answer answer) {
+    static_cast<ScriptedOperator&>(*operator_).answer(answer);
+    switch (how) {
+      case Leave::salir: click(view, "cCT284B4"); break;
+      case Leave::esc: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+      case Leave::close_box: {
+        QCloseEvent close;
+        QApplication::sendEvent(&window, &close);
+        break;
+      }
+      case Leave::obs: click(view, "CT284A2076"); break;
+    }
+    QTest::qWait(10);
   }
   std::string refused_on_;
 };
@@ -875,6 +894,264 @@ TEST_P(QtRefusedWrite, LeavingTheLinesAfterARefusalAsksOnce) {
       if (!screen.released) screen.ReleaseAll();
     }
     EXPECT_EQ(stored_profile(7), "SIETE NUEVO|0/30,30/30,60/40");
+  }
+}
+
+// Profile 7 (0/30, 30/30, 60/40): line 30 changed to 20 % and a new line
+// 90/10 refused; meanwhile another station deletes line 30, and Confirmar
+// says so ("No se encontró el registro"), the other's delete kept, as Tab
+// over the line's last cell then says again. Salir, Esc and the close box
+// then ask once, and Sí closes the screen with nothing of the clerk's
+// stored: the lines as they now stand (70 %) are no lines the clerk typed,
+// and hold nobody. A click into "Obs" asks the same, and Sí leaves the
+// grid on the stored lines; Confirmar and Salir then close the screen
+// without a word.
+TEST_P(QtRefusedWrite, SiLetsTheClerkGoAfterAnotherStationsDelete) {
+  struct Case {
+    const char* what;
+    Leave leave;
+    bool tab;  // Tab first
+  };
+  const std::vector<Case> cases = {{"Salir", Leave::salir, false},   {"Esc", Leave::esc, false},
+                                   {"close box", Leave::close_box, false}, {"Obs", Leave::obs, false},
+                                   {"Tab, Salir", Leave::salir, true},     {"Tab, Esc", Leave::esc, true}};
+  for (const auto& [what, how, tab] : cases) {
+    SCOPED_TRACE(what);
+    if (!profile_refused(true)) return;
+    {
+      CT284 screen(7);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = to_lines(*view);
+      ASSERT_NE(lines, nullptr) << first_box();
+      cells(click_cell(*lines, 1, 1), {"20"});
+      cells(click_cell(*lines, 3, 0), {"90", "10"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+      {
+        testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+        ASSERT_TRUE(other.exec("DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 30")) << other.last_error();
+      }
+      allow();
+      click(*view, "cCT284B3");
+      ASSERT_EQ(boxes_since(1), std::vector<std::string>{k_trn_not_found_text});
+      if (tab) {
+        QTest::keyClick(lines->editor(), Qt::Key_Tab);
+        ASSERT_EQ(boxes_since(2), std::vector<std::string>{k_trn_not_found_text});
+      }
+      const size_t before = boxes().size();
+      leave(window, *view, how, Answer::Yes);
+      EXPECT_EQ(boxes_since(before), std::vector<std::string>{k_trn_discard_text});
+      if (how == Leave::obs) {
+        EXPECT_FALSE(screen.released);
+        EXPECT_EQ(grid_lines(*lines), "0/30,60/40");
+        EXPECT_EQ(QApplication::focusWidget(), view->widget("CT284A2076"));
+        click(*view, "cCT284B3");
+        click(*view, "cCT284B4");
+        EXPECT_EQ(boxes_since(before + 1), std::vector<std::string>{});
+      }
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(7), "SIETE|0/30,60/40");
+  }
+}
+
+// A stored profile whose lines add up to 70 % (another program deleted
+// line 30), with no refusal at all: a click into its lines, then Salir,
+// the close box, Esc (back to the header, then out) or a click into "Obs"
+// and Salir, closes the screen without a word and leaves the profile as
+// stored. A line the clerk types (60 at 40 % again) is the clerk's: the
+// lines must then add up to 100 before Salir lets go.
+TEST_P(QtRefusedWrite, StoredLinesThatDoNotAddUpHoldNobody) {
+  struct Case {
+    const char* what;
+    Leave leave;
+    bool typed;  // line 60 typed again at 40 % first
+  };
+  const std::vector<Case> cases = {{"Salir", Leave::salir, false},
+                                   {"close box", Leave::close_box, false},
+                                   {"Esc", Leave::esc, false},
+                                   {"Obs", Leave::obs, false},
+                                   {"typed, Salir", Leave::salir, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    store_profile_seven();
+    db_->exec("DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 30");
+    {
+      CT284 screen(7);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      auto* lines = view->findChild<QtGridView*>("CT284S39");
+      ASSERT_NE(lines, nullptr);
+      QLineEdit* editor = click_cell(*lines, 0, 1);
+      ASSERT_EQ(QApplication::focusWidget(), editor) << first_box();
+      if (c.typed) cells(click_cell(*lines, 1, 1), {"40"});
+      // Nothing to drop: a question, were one asked, would keep the screen.
+      leave(window, *view, c.leave, Answer::No);
+      if (c.leave == Leave::esc && !screen.released) leave(window, *view, Leave::esc, Answer::No);
+      if (c.leave == Leave::obs) {
+        EXPECT_EQ(QApplication::focusWidget(), view->widget("CT284A2076"));
+        click(*view, "cCT284B4");
+      }
+      if (c.typed) {
+        EXPECT_EQ(boxes(), std::vector<std::string>{k_plazo_sum_text});
+        EXPECT_FALSE(screen.released);
+        EXPECT_EQ(QApplication::focusWidget(), lines->editor());
+        screen.ReleaseAll();
+        continue;
+      }
+      EXPECT_EQ(boxes(), std::vector<std::string>{});
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(7), "SIETE|0/30,60/40");
+  }
+}
+
+// After a refused line (profile 9 typed new with 60/40 refused, or
+// profile 7 changed with 90/20 refused), Esc asks the question Salir asks,
+// once, wherever the focus is: Sí closes the screen with nothing stored;
+// No keeps the lines as typed with the focus in the grid, and the screen
+// goes on as after Salir's No (a second Esc asks again; allowed, Confirmar
+// and Salir store the profile as typed).
+TEST_P(QtRefusedWrite, EscAfterARefusalIsSalir) {
+  struct Case {
+    const char* what;
+    int code;
+    std::vector<Answer> answers;  // to each Esc
+    bool confirm;                 // then allowed, Confirmar and Salir
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {"new, Sí", 9, {Answer::Yes}, false, "|"},
+      {"changed, Sí", 7, {Answer::Yes}, false, "SIETE|0/30,30/30,60/40"},
+      {"new, No, Sí", 9, {Answer::No, Answer::Yes}, false, "|"},
+      {"new, No, Confirmar", 9, {Answer::No}, true, "nueve plazos|0/30,30/30,60/40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool changed = c.code == 7;
+    if (!profile_refused(changed)) return;
+    {
+      CT284 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = type_profile(*view, changed, "40");
+      ASSERT_NE(lines, nullptr) << first_box();
+      const size_t before = boxes().size();
+      ASSERT_EQ(boxes().back(), "No se pudo grabar el registro");
+      const std::string shows = grid_lines(*lines);
+      for (Answer answer : c.answers) {
+        leave(window, *view, Leave::esc, answer);
+        if (answer == Answer::No) {
+          EXPECT_FALSE(screen.released);
+          EXPECT_EQ(QApplication::focusWidget(), lines->editor());
+          EXPECT_EQ(grid_lines(*lines), shows);
+        }
+      }
+      EXPECT_EQ(boxes_since(before), std::vector<std::string>(c.answers.size(), k_trn_discard_text));
+      if (c.confirm) {
+        allow();
+        click(*view, "cCT284B3");
+        click(*view, "cCT284B4");
+        EXPECT_EQ(boxes_since(before).size(), c.answers.size()) << boxes().back();
+      }
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(c.code), c.stored);
+  }
+}
+
+// Confirmar refused by the database, in the header (profile 7's
+// description changed, opened on 7 or with 7 typed) or in the grid (line
+// 0 to 20 %, Confirmar in its cell): "No se pudo grabar el registro" and
+// nothing more, the record and the lines on screen as typed. Confirmar
+// again, still refused, says only that again; allowed, it stores the
+// profile as typed. Salir, Esc and the close box then ask, once, and Sí
+// closes with nothing stored.
+TEST_P(QtRefusedWrite, ARefusedConfirmarAsksNothing) {
+  enum class Then { confirm_again, allowed, salir, esc, close_box };
+  struct Case {
+    const char* what;
+    bool grid;
+    bool held;  // opened on profile 7
+    Then then;
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {"header, again", false, true, Then::confirm_again, "SIETE|0/30,30/30,60/40"},
+      {"header, allowed", false, true, Then::allowed, "SIETE NUEVO|0/30,30/30,60/40"},
+      {"header typed, allowed", false, false, Then::allowed, "SIETE NUEVO|0/30,30/30,60/40"},
+      {"header typed, Salir", false, false, Then::salir, "SIETE|0/30,30/30,60/40"},
+      {"header, Esc", false, true, Then::esc, "SIETE|0/30,30/30,60/40"},
+      {"header, close box", false, true, Then::close_box, "SIETE|0/30,30/30,60/40"},
+      {"grid, again", true, true, Then::confirm_again, "SIETE|0/30,30/30,60/40"},
+      {"grid, Esc", true, true, Then::esc, "SIETE|0/30,30/30,60/40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    store_profile_seven();
+    if (c.grid)
+      refuse("UPDATE", "PLAZOS", "NEW.PlazPorcen = 20");
+    else
+      refuse("UPDATE", "PERFIL", "NEW.PlazCod = 7");
+    {
+      CT284 screen(c.held ? 7 : 0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      if (!c.held) field(*view, "CT284A122", "7");
+      QtGridView* lines = nullptr;
+      if (c.grid) {
+        lines = to_lines(*view);
+        ASSERT_NE(lines, nullptr) << first_box();
+        QLineEdit* editor = click_cell(*lines, 0, 1);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "20");
+      } else {
+        field(*view, "CT284A150", "SIETE NUEVO");
+      }
+      click(*view, "cCT284B3");
+      EXPECT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+      EXPECT_FALSE(screen.released);
+      if (c.grid)
+        EXPECT_EQ(grid_lines(*lines), "0/20,30/30,60/40");
+      else
+        EXPECT_EQ(static_cast<QLineEdit*>(view->widget("CT284A150"))->text().toStdString(), "SIETE NUEVO");
+      switch (c.then) {
+        case Then::confirm_again:
+          click(*view, "cCT284B3");
+          EXPECT_EQ(boxes(), std::vector<std::string>(2, "No se pudo grabar el registro"));
+          leave(window, *view, Leave::salir, Answer::Yes);
+          EXPECT_EQ(boxes_since(2), std::vector<std::string>{k_trn_discard_text});
+          break;
+        case Then::allowed:
+          allow();
+          click(*view, "cCT284B3");
+          click(*view, "cCT284B4");
+          EXPECT_EQ(boxes().size(), 1u) << boxes().back();
+          break;
+        case Then::salir:
+        case Then::esc:
+        case Then::close_box:
+          leave(window, *view,
+                c.then == Then::salir ? Leave::salir : c.then == Then::esc ? Leave::esc : Leave::close_box,
+                Answer::Yes);
+          EXPECT_EQ(boxes_since(1), std::vector<std::string>{k_trn_discard_text});
+          break;
+      }
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(7), c.stored);
   }
 }
 

@@ -288,6 +288,11 @@ bool CT284::AfterAllLevels(int level) {
   if (level != 226 || qv_mode == Mode::display) return QVTransaction::AfterAllLevels(level);
   // An edit not written is dropped first: the sum counts the stored lines.
   if (!QVTransaction::AfterAllLevels(level)) return false;
+  // Lines the clerk left as stored (none written or deleted, or what was
+  // typed dropped on Sí) leave the profile as stored: their sum holds
+  // nobody (a line another program deleted meanwhile), and no count is
+  // written behind the header's back.
+  if (grids.empty() || !grids.front()->holds_written()) return true;
   psumapor(code(), av16sumpor, av24cuotas);
   // The count comes from the lines unless third-party documents take it as typed.
   if (text("a2058mpagt") != "T") attr("a2074mpagc") = Decimal(av24cuotas);

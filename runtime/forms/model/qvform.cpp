@@ -368,12 +368,24 @@ std::vector<QVControl*> QVForm::all_controls() const {
   return all;
 }
 
+std::vector<int> QVForm::with_sublevels(int level) const {
+  std::vector<int> levels{level};
+  for (int sub : SubLevels(level)) levels.push_back(sub);
+  return levels;
+}
+
+bool QVForm::HoldsUnsaved(int level) const {
+  const std::vector<int> levels = with_sublevels(level);
+  for (QVControl* c : all_controls())
+    if (!c->qv_field_saved && std::find(levels.begin(), levels.end(), c->qv_level) != levels.end()) return true;
+  return false;
+}
+
 bool QVForm::CanExitRec(int level, const std::string& message, bool force) {
   if (qv_mode == Mode::remove) return true;
   Mode mode = qv_mode;
   qv_mode = Mode::update;
-  std::vector<int> levels{level};
-  for (int sub : SubLevels(level)) levels.push_back(sub);
+  const std::vector<int> levels = with_sublevels(level);
   bool asked = false;
   for (QVControl* c : all_controls()) {
     if (std::find(levels.begin(), levels.end(), c->qv_level) == levels.end()) continue;

@@ -661,6 +661,46 @@ TEST_P(SubLevel, ARefusedLineCommitsNothingOfTheGroupNorItsItem) {
   }
 }
 
+// After a line refused under a new item, Esc in the grid is Salir: it asks
+// "¿Descarta modificaciones? (S/N)" once, and Yes closes the screen with
+// nothing of the group stored; No keeps the item and its line as typed,
+// the focus in the grid, and the next Esc asks again.
+TEST_P(SubLevel, EscAfterARefusalIsSalir) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  if (!sqlite)
+    db_->exec("CREATE FUNCTION qvs_refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "RAISE EXCEPTION 'no se graba'; END $$");
+  db_->exec(sqlite ? "CREATE TRIGGER QVS_REFUSED BEFORE INSERT ON QVS_ROW BEGIN SELECT RAISE(ABORT, 'no'); END"
+                   : "CREATE TRIGGER qvs_refused BEFORE INSERT ON QVS_ROW FOR EACH ROW EXECUTE FUNCTION qvs_refused()");
+  const std::vector<std::vector<Answer>> cases = {{Answer::Yes}, {Answer::No, Answer::Yes}};
+  for (const std::vector<Answer>& answers : cases) {
+    SCOPED_TRACE(answers.size());
+    QVApplication::get().reset();
+    QVTransaction screen(sublevel_screen());
+    FormDriver d(screen);
+    d.open();
+    d.run("type 1; tab; type nuevo; tab; type b; tab; type 7; tab; type siete; click cCT997B3");
+    ASSERT_EQ(d.focused(), "cCT997S9") << (d.boxes().empty() ? "" : d.boxes().front());
+    d.run("type 3; tab; type 4.5; tab");
+    ASSERT_EQ(d.boxes(), (std::vector<std::string>{k_trn_update_failed_text}));
+    for (Answer answer : answers) {
+      d.answer(answer);
+      d.esc();
+      if (answer == Answer::No) {
+        EXPECT_FALSE(screen.released);
+        EXPECT_EQ(d.focused(), "cCT997S9");
+        EXPECT_EQ(shown(screen), "B 7 SIETE N");
+      }
+    }
+    std::vector<std::string> said{k_trn_update_failed_text};
+    said.insert(said.end(), answers.size(), k_trn_discard_text);
+    EXPECT_EQ(d.boxes(), said);
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(qv_rtrim(other_->query("SELECT Name FROM QVS_GRP WHERE Code = 1")), "UNO");
+    EXPECT_EQ(stored(1, "B", 7), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SubLevel, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

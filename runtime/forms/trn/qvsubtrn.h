@@ -124,6 +124,10 @@ class CQvSubTrn : public CQvSubFile {
   // A line a rollback took back, or the new line refused with it, is on
   // screen and not stored.
   bool has_undone() const { return !undone_rows_.empty() || refused_new_.has_value(); }
+  // The level wrote or deleted lines since the last commit, the clerk's
+  // to be stored with it: a rule over the lines as a whole (a sum they must
+  // make) holds the clerk over these, never over stored lines left alone.
+  bool holds_written() const { return !unit_rows_.empty(); }
   // The level's end rule when the focus leaves it.
   bool AfterLevel();
   // The row currently active is the insert row.
@@ -145,6 +149,8 @@ class CQvSubTrn : public CQvSubFile {
   void take_typed(const QVTrnGridColumn& column, const QVValue& value);
   // The drop-down column that edits `var`; none when it is no drop-down.
   const QVTrnGridColumn* drop_down(const std::string& var) const;
+  // The text of a drop-down's entry that holds `value`; blank for none.
+  static std::string entry_text(const QVTrnGridColumn& column, const QVValue& value);
   // Puts `var`'s value into the current work row: a drop-down's as the text
   // it shows, with the value itself beside it.
   void store(const std::string& var, const QVValue& value);

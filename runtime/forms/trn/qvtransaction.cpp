@@ -482,7 +482,10 @@ bool QVTransaction::kept_as_typed(const QVValue& typed) const {
 }
 
 bool QVTransaction::kept_update(const QVValue& typed) {
-  if (!kept_key_ || header_undone_ != Mode::update || !qv_equal_trimmed(*kept_key_, typed)) return false;
+  // A stored record: its update rolled back with a refused write after it,
+  // or refused itself (nothing of the header went back then).
+  const bool stored = header_undone_ ? *header_undone_ == Mode::update : qv_mode == Mode::update;
+  if (!kept_key_ || !stored || !qv_equal_trimmed(*kept_key_, typed)) return false;
   // Its update, written again, compares with the record as first read: a
   // change another station made since is said, not overwritten.
   lock_.released();
@@ -542,6 +545,8 @@ void QVTransaction::units_committed() {
   for (QVSubLevel* s : sublevels) s->Committed();
   for (CQvSubTrn* g : grids) g->Committed();
 }
+
+bool QVTransaction::holds_typed() const { return (kept_key_ || holds_undone()) && qv_mode != Mode::display; }
 
 bool QVTransaction::holds_undone() const {
   if (header_undone_) return true;
@@ -1050,6 +1055,13 @@ void QVTransaction::RollBack() {
 // Closing.
 
 void QVTransaction::DoEscape() {
+  // What a refused write left on screen as typed, not stored: Esc is Salir
+  // wherever the focus is, the one question and what Salir does on each
+  // answer.
+  if (holds_typed() && HoldsUnsaved(def_.level)) {
+    close();
+    return;
+  }
   // At a grid level Esc goes back to the key of the level above it, at a
   // sub-level to the header's key.
   if (CQvSubTrn* g = current_grid()) {
@@ -1103,9 +1115,7 @@ void QVTransaction::close() {
   if (released) return;
   // A record a refused write left on screen, not stored: leaving drops it
   // only when the user agrees.
-  if ((kept_key_ || holds_undone()) && qv_mode != Mode::display &&
-      !CanExitRec(def_.level, k_trn_discard_text, false))
-    return;
+  if (holds_typed() && !CanExitRec(def_.level, k_trn_discard_text, false)) return;
   closing_ = true;
   bool ended = AfterLevel2(qv_curr_level, -1);
   closing_ = false;

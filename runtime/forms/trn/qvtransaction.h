@@ -312,6 +312,10 @@ class QVTransaction : public QVForm {
   bool WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level = nullptr);
   // Whether a level holds a write a rollback undid, not written again.
   bool holds_undone() const;
+  // Whether the screen shows what a refused write left, not stored (the
+  // record kept as typed, or a level's writes undone): leaving it, by
+  // Salir, Esc or the close box, asks first.
+  bool holds_typed() const;
   // Something the screen called committed the connection in the middle of
   // an edit: the record's lock is gone, and its write first reads it again
   // for update, refused when another station changed it meanwhile.
