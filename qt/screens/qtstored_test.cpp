@@ -373,6 +373,13 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
     field(view, "CT284A150", "SIETE NUEVO");
     return to_lines(view);
   }
+  // The profiles screen opened on profile 7, on a window of its own; `view`
+  // null when it was not shown.
+  struct SevenShown {
+    CT284 screen{7};
+    QtMainWindow window;
+    QtFormView* view = show_screen(window, screen, 830, 600);
+  };
   // Confirmar on the header: the grid, or null when the lines did not take
   // the focus.
   static QtGridView* to_lines(QtFormView& view) {
@@ -1152,6 +1159,84 @@ TEST_P(QtRefusedWrite, ARefusedConfirmarAsksNothing) {
       if (!screen.released) screen.ReleaseAll();
     }
     EXPECT_EQ(stored_profile(7), c.stored);
+  }
+}
+
+// Profile 7 (0/30, 30/30, 60/40): line 30 changed to 20 % and a new line
+// 90/10 refused, then a click into a header field ("Obs" or the
+// description) asks "¿Descarta modificaciones? (S/N)", answered Sí: the
+// lines show as stored. A header the clerk left as read is then nothing to
+// ask about: Salir, Esc and the close box close the screen without a word,
+// and Confirmar then Salir store nothing but the profile as it was, with no
+// "Registro reservado por otro". A description the clerk typed differently
+// is still asked about, once: Sí closes with nothing stored, No keeps it on
+// screen, and Confirmar then Salir store it over the lines as stored.
+TEST_P(QtRefusedWrite, AfterSiOnTheLinesAHeaderLeftAsReadAsksNothing) {
+  enum class Then { salir, esc, close_box, confirm };
+  struct Case {
+    const char* what;
+    bool renamed;        // the description typed differently first
+    const char* header;  // the header field clicked into
+    Then then;
+    Answer answer;  // to the question, when one is asked
+    bool asked;
+    const char* stored;
+  };
+  const char* obs = "CT284A2076";
+  const char* desc = "CT284A150";
+  const std::vector<Case> cases = {
+      {"Obs, Salir", false, obs, Then::salir, Answer::No, false, "SIETE|0/30,30/30,60/40"},
+      {"Obs, Esc", false, obs, Then::esc, Answer::No, false, "SIETE|0/30,30/30,60/40"},
+      {"Obs, close box", false, obs, Then::close_box, Answer::No, false, "SIETE|0/30,30/30,60/40"},
+      {"description, Salir", false, desc, Then::salir, Answer::No, false, "SIETE|0/30,30/30,60/40"},
+      {"Obs, Confirmar", false, obs, Then::confirm, Answer::No, false, "SIETE|0/30,30/30,60/40"},
+      {"renamed, Salir, Sí", true, obs, Then::salir, Answer::Yes, true, "SIETE|0/30,30/30,60/40"},
+      {"renamed, Esc, Sí", true, obs, Then::esc, Answer::Yes, true, "SIETE|0/30,30/30,60/40"},
+      {"renamed, close box, Sí", true, obs, Then::close_box, Answer::Yes, true, "SIETE|0/30,30/30,60/40"},
+      {"renamed, Salir, No", true, obs, Then::salir, Answer::No, true, "SIETE NUEVO|0/30,30/30,60/40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!profile_refused(true)) return;
+    {
+      SevenShown seven;
+      auto& [screen, window, view] = seven;
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = c.renamed ? seven_renamed(*view) : to_lines(*view);
+      ASSERT_NE(lines, nullptr) << first_box();
+      cells(click_cell(*lines, 1, 1), {"20"});
+      cells(click_cell(*lines, 3, 0), {"90", "10"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{"No se pudo grabar el registro"});
+      salir(*view, c.header, Answer::Yes);  // a click into the header, answered Sí
+      ASSERT_EQ(boxes_since(1), std::vector<std::string>{k_trn_discard_text});
+      EXPECT_EQ(grid_lines(*lines), "0/30,30/30,60/40");
+      EXPECT_EQ(QApplication::focusWidget(), view->widget(c.header));
+      EXPECT_EQ(static_cast<QLineEdit*>(view->widget(desc))->text().toStdString(),
+                c.renamed ? "SIETE NUEVO" : "SIETE");
+      std::vector<std::string> said;
+      if (c.asked) said.push_back(k_trn_discard_text);
+      switch (c.then) {
+        case Then::salir: leave(window, *view, Leave::salir, c.answer); break;
+        case Then::esc: leave(window, *view, Leave::esc, c.answer); break;
+        case Then::close_box: leave(window, *view, Leave::close_box, c.answer); break;
+        case Then::confirm:
+          click(*view, "cCT284B3");
+          leave(window, *view, Leave::salir, c.answer);
+          break;
+      }
+      EXPECT_EQ(boxes_since(2), said);
+      if (c.answer == Answer::No && c.asked) {
+        EXPECT_FALSE(screen.released);
+        EXPECT_EQ(static_cast<QLineEdit*>(view->widget(desc))->text().toStdString(), "SIETE NUEVO");
+        click(*view, "cCT284B3");
+        click(*view, "cCT284B4");
+        EXPECT_EQ(boxes_since(2), said);
+      }
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(7), c.stored);
+    EXPECT_EQ(stored("SELECT MPagCuot FROM PERFIL WHERE PlazCod = 7"), "3");
   }
 }
 

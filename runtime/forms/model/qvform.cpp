@@ -370,7 +370,8 @@ std::vector<QVControl*> QVForm::all_controls() const {
 
 std::vector<int> QVForm::with_sublevels(int level) const {
   std::vector<int> levels{level};
-  for (int sub : SubLevels(level)) levels.push_back(sub);
+  for (size_t i = 0; i < levels.size(); ++i)
+    for (int sub : SubLevels(levels[i])) levels.push_back(sub);
   return levels;
 }
 

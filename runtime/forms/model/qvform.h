@@ -180,8 +180,8 @@ class QVForm {
   // use to its new row.
   void SaveMode(Mode mode, bool to_new_row = false);
   bool CanExitRec(int level, const std::string& message, bool force);
-  // Whether a control of `level`, or of a level right under it, holds a
-  // value not saved: what CanExitRec asks about.
+  // Whether a control of `level`, or of a level under it (a grid under a
+  // sub-level too), holds a value not saved: what CanExitRec asks about.
   bool HoldsUnsaved(int level) const;
   void UpdForm();
   void ReloadAll();
@@ -312,7 +312,7 @@ class QVForm {
   void as_user_closing(const std::function<void()>& step);
   // Whether the control is one of the form's own (not a tab page's).
   bool on_form(const QVControl& control) const;
-  // `level` and the levels right under it.
+  // `level` and the levels under it, at any depth.
   std::vector<int> with_sublevels(int level) const;
   // A field passed over by its rule, arrived in: the focus goes on to the
   // next control that takes it, as Tab from the field takes it.

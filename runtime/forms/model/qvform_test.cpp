@@ -373,7 +373,7 @@ TEST_F(FormTest, CanExitRecInDeleteModeAsksNothing) {
   EXPECT_FALSE(form.code->qv_field_saved);
 }
 
-TEST_F(FormTest, CanExitRecCoversTheLevelAndItsDirectSubLevelsOnly) {
+TEST_F(FormTest, CanExitRecCoversTheLevelAndTheLevelsUnderItOnly) {
   TestForm form;
   FormDriver d(form);
   d.open();

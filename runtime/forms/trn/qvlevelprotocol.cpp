@@ -128,6 +128,18 @@ bool qv_same_key(const std::vector<QVValue>& x, const std::vector<QVValue>& y) {
   return true;
 }
 
+bool qv_level_as_read(const std::vector<QVTrnAttr>& attrs, const std::map<std::string, QVValue>& values,
+                      const std::map<std::string, QVValue>& base) {
+  if (base.empty()) return false;
+  for (const QVTrnAttr& at : attrs) {
+    if (at.kept) continue;
+    auto now = values.find(at.var);
+    auto then = base.find(at.var);
+    if (now == values.end() || then == base.end() || !qv_equal_trimmed(now->second, then->second)) return false;
+  }
+  return true;
+}
+
 bool qv_level_exists(Statement& existence) {
   const int r = existence.fetch_first();
   existence.closable();

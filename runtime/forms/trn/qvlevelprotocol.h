@@ -60,6 +60,13 @@ std::string qv_attr_text(const std::map<std::string, QVValue>& attrs, const std:
 // Whether two keys are the same, column by column, trailing blanks aside.
 bool qv_same_key(const std::vector<QVValue>& x, const std::vector<QVValue>& y);
 
+// Whether a level's record holds, in `values`, what `base` holds (its row
+// as read, or as last written), trailing blanks aside: nothing the clerk
+// typed differs from it. A kept column, which the level's update leaves as
+// stored, is no difference; an empty `base` (a record not stored) is one.
+bool qv_level_as_read(const std::vector<QVTrnAttr>& attrs, const std::map<std::string, QVValue>& values,
+                      const std::map<std::string, QVValue>& base);
+
 // Whether a level's existence read, its key already bound, finds the row:
 // what decides between update and insert at every level.
 bool qv_level_exists(Statement& existence);

@@ -212,7 +212,16 @@ bool QVSubLevel::ValidKey() {
     return false;
   }
   if (r == k_qv_ok && !qv_level_read_held(trn_, lock_, def_.attrs, at_, &def_)) return false;
-  if (r == k_qv_ok) {
+  // The record a refused write left on screen, its key read again (the
+  // level entered from its grid): it stays as typed, nothing asked, and its
+  // write compares with the record as first read, so that a change another
+  // station made since is said, not overwritten.
+  const bool kept = undone_mode_ && validated_ && qv_same_key(*validated_, key()) &&
+                    r == (*undone_mode_ == Mode::update ? k_qv_ok : k_qv_no_data);
+  if (kept) {
+    for (QVSubKey* k : key_fields) k->qv_field_saved = true;
+    lock_.released();
+  } else if (r == k_qv_ok) {
     // The key itself is no unsaved change: only the other fields count.
     for (QVSubKey* k : key_fields) k->qv_field_saved = true;
     if (!trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
@@ -232,7 +241,7 @@ bool QVSubLevel::ValidKey() {
     return false;  // the data layer has shown its error
   }
   validated_ = key();
-  Show();
+  if (!kept) Show();
   qvinlvl = true;
   if (!def_.key_rule || def_.key_rule(trn_)) return true;
   // A refused key is validated again, whatever is typed next.
@@ -335,6 +344,9 @@ void QVSubLevel::Undone() {
   qv_level_insert = false;
   save_mode(*undone_mode_);
   qvinlvl = true;
+  // What the clerk typed is not stored: leaving asks before it goes. A
+  // stored record holding what was read has nothing to lose.
+  if (stored_ && qv_level_as_read(def_.attrs, trn_.a, base_)) return;
   for (QVControl* c : fields) c->qv_field_saved = false;
 }
 

@@ -62,8 +62,20 @@ class SubLevel : public ::testing::TestWithParam<Backend> {
     ASSERT_EQ(d.focused(), "CT997A3") << (d.boxes().empty() ? "" : d.boxes().front());
     ASSERT_EQ(screen.qv_curr_level, 301);
   }
+  // Every new line (a row of QVS_ROW) refused by the database, by a trigger
+  // of its own, until the trigger is dropped.
+  void refuse_new_lines() {
+    const bool sqlite = GetParam() == Backend::SQLite;
+    if (!sqlite && !refusal_declared_)
+      db_->exec("CREATE FUNCTION qvs_refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "RAISE EXCEPTION 'no se graba'; END $$");
+    refusal_declared_ = true;
+    db_->exec(sqlite ? "CREATE TRIGGER QVS_REFUSED BEFORE INSERT ON QVS_ROW BEGIN SELECT RAISE(ABORT, 'no'); END"
+                     : "CREATE TRIGGER qvs_refused BEFORE INSERT ON QVS_ROW FOR EACH ROW EXECUTE FUNCTION qvs_refused()");
+  }
   std::unique_ptr<TestDatabase> db_;
   std::unique_ptr<RawConnection> other_;
+  bool refusal_declared_ = false;
 };
 
 TEST_P(SubLevel, TheKeyIsReadAndDecidesTheModeWithinTheGroup) {
@@ -621,17 +633,13 @@ TEST_P(SubLevel, EveryLevelAsksItsOwnDeleteQuestion) {
 // group's name, the item and its line as typed.
 TEST_P(SubLevel, ARefusedLineCommitsNothingOfTheGroupNorItsItem) {
   const bool sqlite = GetParam() == Backend::SQLite;
-  if (!sqlite)
-    db_->exec("CREATE FUNCTION qvs_refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-              "RAISE EXCEPTION 'no se graba'; END $$");
   auto group = [this] { return qv_rtrim(other_->query("SELECT Name FROM QVS_GRP WHERE Code = 1")); };
   auto lines = [this] { return other_->query("SELECT COUNT(*) FROM QVS_ROW WHERE Code = 1 AND Kind = 'B'"); };
   auto allow = [&] { db_->exec(sqlite ? "DROP TRIGGER QVS_REFUSED" : "DROP TRIGGER qvs_refused ON QVS_ROW"); };
   for (bool allowed : {false, true}) {
     SCOPED_TRACE(allowed ? "allowed" : "left");
     QVApplication::get().reset();
-    db_->exec(sqlite ? "CREATE TRIGGER QVS_REFUSED BEFORE INSERT ON QVS_ROW BEGIN SELECT RAISE(ABORT, 'no'); END"
-                     : "CREATE TRIGGER qvs_refused BEFORE INSERT ON QVS_ROW FOR EACH ROW EXECUTE FUNCTION qvs_refused()");
+    refuse_new_lines();
     {
       QVTransaction screen(sublevel_screen());
       FormDriver d(screen);
@@ -666,12 +674,7 @@ TEST_P(SubLevel, ARefusedLineCommitsNothingOfTheGroupNorItsItem) {
 // nothing of the group stored; No keeps the item and its line as typed,
 // the focus in the grid, and the next Esc asks again.
 TEST_P(SubLevel, EscAfterARefusalIsSalir) {
-  const bool sqlite = GetParam() == Backend::SQLite;
-  if (!sqlite)
-    db_->exec("CREATE FUNCTION qvs_refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-              "RAISE EXCEPTION 'no se graba'; END $$");
-  db_->exec(sqlite ? "CREATE TRIGGER QVS_REFUSED BEFORE INSERT ON QVS_ROW BEGIN SELECT RAISE(ABORT, 'no'); END"
-                   : "CREATE TRIGGER qvs_refused BEFORE INSERT ON QVS_ROW FOR EACH ROW EXECUTE FUNCTION qvs_refused()");
+  refuse_new_lines();
   const std::vector<std::vector<Answer>> cases = {{Answer::Yes}, {Answer::No, Answer::Yes}};
   for (const std::vector<Answer>& answers : cases) {
     SCOPED_TRACE(answers.size());
@@ -698,6 +701,88 @@ TEST_P(SubLevel, EscAfterARefusalIsSalir) {
     EXPECT_TRUE(screen.released);
     EXPECT_EQ(qv_rtrim(other_->query("SELECT Name FROM QVS_GRP WHERE Code = 1")), "UNO");
     EXPECT_EQ(stored(1, "B", 7), "");
+  }
+}
+
+// A new line 3 refused under item A 10 of group 1, group and item left as
+// read. Salir or Esc from the grid asks "¿Descarta modificaciones? (S/N)"
+// once, about the line: Yes closes with nothing stored. A click out of the
+// grid (into the group's name or the item's description) asks it, answered
+// Yes: the lines show as stored, and the group and the item, as read, are
+// then nothing to ask about: Salir closes the screen without a word,
+// nothing stored. An item typed differently (A 10's description, or a new
+// item B 7) stays on screen as typed when the click goes back into it, and
+// is still asked about, once: Yes closes with nothing stored, No keeps it
+// on screen as typed.
+TEST_P(SubLevel, AfterYesOnTheLinesALevelLeftAsReadAsksNothing) {
+  struct Case {
+    const char* what;
+    const char* item;   // typed into the item's fields, then Tab into its grid
+    const char* click;  // out of the grid, or none: the screen left from it
+    bool esc;           // left by Esc, not Salir
+    Answer answer;      // to the question on leaving, when one is asked
+    bool asked;
+    const char* shown;  // the item on screen after the click
+  };
+  const char* as_read = "type A; tab; type 10; tab; tab; tab";
+  const char* renamed = "type A; tab; type 10; tab; type otro; tab; tab";
+  const char* added = "type B; tab; type 7; tab; type siete; tab; tab";
+  const Case cases[] = {
+      {"Salir from the grid", as_read, nullptr, false, Answer::Yes, true, ""},
+      {"Esc from the grid", as_read, nullptr, true, Answer::Yes, true, ""},
+      {"the group's name", as_read, "CT997A2", false, Answer::No, false, "A 10 DIEZ S"},
+      {"the item's description", as_read, "CT997A5", false, Answer::No, false, "A 10 DIEZ S"},
+      {"renamed, the group's name, Yes", renamed, "CT997A2", false, Answer::Yes, true, "A 10 OTRO S"},
+      {"renamed, the item's description, No", renamed, "CT997A5", false, Answer::No, true, "A 10 OTRO S"},
+      {"new, the item's description, Yes", added, "CT997A5", false, Answer::Yes, true, "B 7 SIETE N"},
+      {"new, the item's description, No", added, "CT997A5", false, Answer::No, true, "B 7 SIETE N"},
+  };
+  refuse_new_lines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QVApplication::get().reset();
+    QVTransaction screen(sublevel_screen());
+    FormDriver d(screen);
+    d.open();
+    d.run("type 1; tab; tab");
+    ASSERT_EQ(d.focused(), "CT997A3");
+    d.run(c.item);
+    ASSERT_EQ(d.focused(), "cCT997S9") << (d.boxes().empty() ? "" : d.boxes().front());
+    // A 10's two lines stored, then the insert row; B 7 has none.
+    const bool stored_item = c.item != added;
+    if (stored_item) {
+      screen.KeyPress(qvkey::k_down);
+      screen.KeyPress(qvkey::k_down);
+    }
+    d.run("type 3; tab; type 4.5; tab");
+    ASSERT_EQ(d.boxes(), (std::vector<std::string>{k_trn_update_failed_text}));
+    std::vector<std::string> said{k_trn_update_failed_text};
+    if (c.click) {
+      d.answer(Answer::Yes);
+      d.run(std::string("click ") + c.click);
+      said.push_back(k_trn_discard_text);
+      ASSERT_EQ(d.boxes(), said);
+      EXPECT_EQ(d.focused(), c.click);
+      EXPECT_EQ(screen.sublevels.front()->grids.front()->live_rows(), stored_item ? 3 : 1);  // and the insert row
+      EXPECT_EQ(shown(screen), c.shown);
+    }
+    d.answer(c.answer);
+    if (c.esc)
+      d.esc();
+    else
+      d.run("click cCT997B4");
+    if (c.asked) said.push_back(k_trn_discard_text);
+    EXPECT_EQ(d.boxes(), said);
+    const bool kept = c.asked && c.answer == Answer::No;
+    EXPECT_EQ(screen.released, !kept);
+    if (kept) {
+      EXPECT_EQ(shown(screen), c.shown);
+      screen.ReleaseAll();
+    }
+    EXPECT_EQ(qv_rtrim(other_->query("SELECT Name FROM QVS_GRP WHERE Code = 1")), "UNO");
+    EXPECT_EQ(stored(1, "A", 10), "DIEZ S");
+    EXPECT_EQ(stored(1, "B", 7), "");
+    EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_ROW WHERE Code = 1"), "2");
   }
 }
 

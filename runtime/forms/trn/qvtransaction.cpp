@@ -236,6 +236,7 @@ void QVTransaction::new_record(const QVValue& given) {
   lock_.forget();
   kept_key_.reset();
   header_undone_.reset();
+  base_.clear();
 }
 
 void QVTransaction::take_row(const Statement& s) {
@@ -249,6 +250,17 @@ void QVTransaction::take_row(const Statement& s) {
   header_undone_.reset();
   for (size_t i = 0; i < def_.attrs.size(); ++i)
     a[def_.attrs[i].var] = qv_trn_column(s, static_cast<int>(i) + 1, def_.attrs[i]);
+  keep_base();
+}
+
+void QVTransaction::keep_base() {
+  base_.clear();
+  for (const QVTrnAttr& at : def_.attrs) base_[at.var] = a[at.var];
+}
+
+void QVTransaction::header_written() {
+  if (!unit_header_) unwritten_base_ = base_;
+  keep_base();
 }
 
 bool QVTransaction::ShowAttr(QVControl& c) {
@@ -523,6 +535,7 @@ bool QVTransaction::WriteLevel() {
     UpdForm();
     return false;
   }
+  header_written();
   unit_header_ = qv_atrn_mode;
   header_undone_.reset();
   kept_key_.reset();
@@ -569,6 +582,7 @@ bool QVTransaction::WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level) {
     if ((!grids.empty() || !sublevels.empty()) && qvconnected) QV_DB_HoldWritesToCommit(hconn_default);
     if (!WriteToTbl(mode)) return false;
     header_undone_.reset();
+    header_written();
     unit_header_ = mode;
     kept_key_.reset();
     // As after the header's own write: committed with what follows, and a
@@ -783,7 +797,10 @@ int QVTransaction::take_found() {
   lock_.forget();  // shown from the navigation: no read to compare with
   kept_key_.reset();
   header_undone_.reset();
-  if (nav_found_) a = nav_row_;
+  if (nav_found_) {
+    a = nav_row_;
+    keep_base();
+  }
   return nav_found_ ? 0 : k_qv_no_data;
 }
 
@@ -1034,13 +1051,17 @@ void QVTransaction::RollBack() {
   lock_.undone();
   if (unit_header_) {
     // The header's write went back: it is written again, as typed, and its
-    // fields count as not saved until then. An insert undone leaves the new
-    // record on screen, not the empty one that follows a stored insert.
+    // fields count as not saved until then, unless the record is stored and
+    // holds what the store keeps (nothing typed is lost). An insert undone
+    // leaves the new record on screen, not the empty one that follows a
+    // stored insert.
     header_undone_ = unit_header_;
     unit_header_.reset();
     qv_level_insert = qv_insert = false;
-    for (QVControl* c : all_controls())
-      if (c->qv_level == def_.level && c != key_field) c->qv_field_saved = false;
+    base_ = unwritten_base_;
+    if (!qv_level_as_read(def_.attrs, a, base_))
+      for (QVControl* c : all_controls())
+        if (c->qv_level == def_.level && c != key_field) c->qv_field_saved = false;
   }
   for (QVSubLevel* s : sublevels) {
     s->LockLost();

@@ -438,6 +438,14 @@ class QVTransaction : public QVForm {
   // key: the key read again keeps a new record as it is, and closing asks
   // before it is dropped. None once the record is stored or another shown.
   std::optional<QVValue> kept_key_;
+  // The header's attributes as read, or as last written; and as they were
+  // before the header's first write since the last commit, which is what
+  // the store keeps when that write is rolled back. Empty for a record not
+  // stored.
+  std::map<std::string, QVValue> base_, unwritten_base_;
+  void keep_base();
+  // What follows a write of the header: it is now the record as last written.
+  void header_written();
   // Whether `typed` is read again over the new record kept as typed.
   bool kept_as_typed(const QVValue& typed) const;
   // Whether `typed` is read again over the stored record kept as typed,
