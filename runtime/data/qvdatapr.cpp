@@ -155,7 +155,8 @@ std::string held_row_text() {
 // nothing waits.
 //
 // A stop asked for while the server waits for a row cancels the wait: the
-// document is left queued at once, not at the bound. The watch touches no
+// document is left queued at once, not at the bound; a statement at its
+// work is left to finish, and the document with it. The watch touches no
 // connection: the library publishes the statement that waits, under the
 // lock it frees statements with.
 void watch_stop_during_waits() {
