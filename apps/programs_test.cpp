@@ -2561,7 +2561,7 @@ TEST(ConnectRefused, AFileUriOptionOrPathTheProgramsDontKeepToEndsWith8) {
       {"cache=private&%6Eolock=%31", "pide nolock=1"},
       {"mode=rwc&mode=rw", "da mode más de una vez"},
       {"mode=rw&cache=shared&mode=rwc", "da mode más de una vez"},
-      {"mode=ro", "pide mode=ro (solo lectura)"},
+      {"psow=0", "pide psow=0: una opción que los programas no conocen"},
   };
   setenv("DAEMON", "FUGAZ", 1);
   setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen

@@ -213,7 +213,6 @@ std::mutex g_waiting_mutex;
 SQLHSTMT g_waiting = SQL_NULL_HSTMT;
 long g_waiting_pid = 0;
 std::chrono::steady_clock::time_point g_waiting_since;
-long g_waiting_bound_ms = 0;  // the server's wait for a row in force for it
 unsigned long g_waiting_turn = 0;  // one more at every statement published
 PgParameters g_watch_login;        // the server the published statements run on
 // The published statement a cancel was sent to: a cancel that lands just as
@@ -221,11 +220,10 @@ PgParameters g_watch_login;        // the server the published statements run on
 // taken back) finds it no longer running, and the driver closes it instead,
 // so its answer can't be read. The statement then counts as cancelled.
 SQLHSTMT g_cancelled = SQL_NULL_HSTMT;
-void publish_waiting(SQLHSTMT h, long pid, long bound_ms) {
+void publish_waiting(SQLHSTMT h, long pid) {
   std::lock_guard<std::mutex> lock(g_waiting_mutex);
   g_waiting = h;
   g_waiting_pid = pid;
-  g_waiting_bound_ms = bound_ms;
   g_waiting_since = std::chrono::steady_clock::now();
   ++g_waiting_turn;
   g_cancelled = SQL_NULL_HSTMT;
@@ -683,7 +681,7 @@ int run(int handle, Stmt* s) {
   // SQLite statement is always at its work (its lock is retried between
   // statements).
   const bool long_wait = c->server_lock_wait_ms > 0 && s->writes && c->dialect == Dialect::PostgreSQL;
-  if (long_wait) publish_waiting(s->h, c->backend_pid, c->server_lock_wait_ms);
+  if (long_wait) publish_waiting(s->h, c->backend_pid);
   before_send(c, true);
   const TimeTaken started = time_start(c);
   SQLRETURN rc = SQLExecute(s->h);
@@ -1229,8 +1227,9 @@ std::string sqlite_code_text(long code) {
   return "código " + std::to_string(code);
 }
 
-// The journal mode an SQLite database keeps once asked for WAL, or why it
-// could not be asked.
+// The journal mode an SQLite database keeps once asked for WAL; "" when the
+// database answered with an error (a file that is no database, a disk
+// error), which the first read then meets and says.
 std::string sqlite_journal_mode(Conn* c) {
   SQLFreeStmt(c->aux, SQL_CLOSE);
   before_send(c, false);
@@ -1243,11 +1242,8 @@ std::string sqlite_journal_mode(Conn* c) {
   if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(c->aux)) &&
       SQL_SUCCEEDED(SQLGetData(c->aux, 1, SQL_C_CHAR, mode, sizeof mode, &ind)) && ind != SQL_NULL_DATA)
     for (const char* m = mode; *m; ++m) kept += static_cast<char>(std::tolower(static_cast<unsigned char>(*m)));
-  else if (!SQL_SUCCEEDED(rc))
-    kept = one_line(odbc_diagnostic(SQL_HANDLE_STMT, c->aux).message);
   SQLFreeStmt(c->aux, SQL_CLOSE);
-  if (kept == "wal") return kept;
-  return kept.empty() ? "SQLite no dice en qué diario queda" : "queda en " + kept;
+  return kept;
 }
 
 // A connection made and then refused for a setting: closed, said as a
@@ -1404,8 +1400,8 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     // Readers don't block the writer, which a database that does not take
     // the WAL (its VFS, a read-only file) would not keep to: refused.
     // Foreign keys are enforced when a table declares them.
-    if (const std::string kept = sqlite_journal_mode(c.get()); kept != "wal")
-      return refuse_connected(c.get(), "NOWAL", kept);
+    if (const std::string kept = sqlite_journal_mode(c.get()); !kept.empty() && kept != "wal")
+      return refuse_connected(c.get(), "NOWAL", "queda en " + kept);
     exec_aux(c.get(), "PRAGMA foreign_keys = ON", &QvRoundTrips::statements);
     // LIKE tells capitals apart, as on the other servers.
     exec_aux(c.get(), "PRAGMA case_sensitive_like = ON", &QvRoundTrips::statements);
@@ -1453,9 +1449,9 @@ std::string QV_DB_FailedTable(int handle) {
 namespace {
 
 // Whether the server says its process `pid` waits for a lock: asked on a
-// session of the watch's own, opened once with the login's parameters.
-// False when it can't be asked.
-bool server_says_lock_wait(const PgParameters& login, long pid) {
+// session of the watch's own, opened once with the login's parameters;
+// nothing when it can't be asked.
+std::optional<bool> server_says_lock_wait(const PgParameters& login, long pid) {
   static PGconn* watch = nullptr;
   if (!watch && !login.empty()) {
     std::vector<const char*> keys, values;
@@ -1477,12 +1473,13 @@ bool server_says_lock_wait(const PgParameters& login, long pid) {
       watch = nullptr;
     }
   }
-  if (!watch) return false;
+  if (!watch || pid <= 0) return std::nullopt;
   const std::string id = std::to_string(pid);
   const char* params[] = {id.c_str()};
   PGresult* r = PQexecParams(watch, "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int AND wait_event_type = 'Lock'",
                              1, nullptr, params, nullptr, nullptr, 0);
-  const bool waits = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+  std::optional<bool> waits;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK) waits = PQntuples(r) == 1;
   PQclear(r);
   if (PQstatus(watch) != CONNECTION_OK) {
     PQfinish(watch);
@@ -1493,7 +1490,7 @@ bool server_says_lock_wait(const PgParameters& login, long pid) {
 
 }  // namespace
 
-int QV_DB_CancelLockWait() {
+int QV_DB_CancelLockWait(double past_seconds) {
   PgParameters login;
   long pid = 0;
   unsigned long turn = 0;
@@ -1504,12 +1501,14 @@ int QV_DB_CancelLockWait() {
     login = g_watch_login;
     pid = g_waiting_pid;
     turn = g_waiting_turn;
-    past = std::chrono::steady_clock::now() - g_waiting_since >= std::chrono::milliseconds(g_waiting_bound_ms);
+    past = past_seconds > 0 &&
+           std::chrono::steady_clock::now() - g_waiting_since >= std::chrono::duration<double>(past_seconds);
   }
   // A statement at its work is never cancelled: only one the server says
-  // waits for a lock, or one still running past the whole wait in force,
-  // which only held rows make so long.
-  const bool waits = past || server_says_lock_wait(login, pid);
+  // waits for a lock; where the server can't be asked, one still running
+  // past a first look, which only a held row makes so long.
+  const std::optional<bool> said = server_says_lock_wait(login, pid);
+  const bool waits = said ? *said : past;
   for (auto& [k, v] : login) std::fill(v.begin(), v.end(), '\0');
   if (!waits) return 0;
   std::lock_guard<std::mutex> lock(g_waiting_mutex);

@@ -67,10 +67,10 @@ int QV_DB_ExecAtConnect(int handle, const std::string& sql);
 // then. 0 brings back the short wait and the retry under a savepoint.
 int QV_DB_SetServerLockWait(int handle, long ms);
 // Cancels the write that waits for a row on the server, on any connection:
-// one the server says waits for a lock, or one that has run past the whole
-// wait in force for it; never one at its work. Callable from another
-// thread. Nothing happens when none is running.
-int QV_DB_CancelLockWait();
+// one the server says waits for a lock (where it can't be asked, one that
+// has run `past_seconds`, when above 0); never one at its work. Callable
+// from another thread. Nothing happens when none is running.
+int QV_DB_CancelLockWait(double past_seconds);
 // The table whose rows the last statement run writes or reads for update
 // (its target: a subquery's table never), in capitals, so after a lock met
 // the table of the row another connection holds; "" after a plain read, a

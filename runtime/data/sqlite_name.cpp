@@ -144,13 +144,7 @@ std::string sqlite_options_refused(const SqliteName& name, const std::string& da
     if (std::find(seen.begin(), seen.end(), key) != seen.end())
       return shown + " da " + qv_visible(key) + " más de una vez (SQLite las lee una tras otra): deje una sola";
     seen.push_back(key);
-    if (key == "cache") continue;
-    if (key == "mode") {
-      if (value == "ro")
-        return shown + " pide mode=ro (solo lectura), y los programas escriben la base de datos: quite mode o dé "
-                       "mode=rw";
-      continue;
-    }
+    if (key == "cache" || key == "mode") continue;
     const std::string asked = qv_visible(key) + (value.empty() ? "" : "=" + qv_visible(value));
     const char* why = key == "vfs"         ? "otro VFS, que puede quitar el bloqueo de escritura o el WAL"
                       : key == "nolock"    ? "abrir sin bloqueos de archivo, y otro programa podría escribir a la vez"
@@ -158,7 +152,7 @@ std::string sqlite_options_refused(const SqliteName& name, const std::string& da
                       : key == "modeof"    ? "dar a la base de datos el modo de otro archivo, no el suyo"
                                            : "una opción que los programas no conocen";
     return shown + " pide " + asked + ": " + why +
-           "; un URI file: solo admite mode (rw, o rwc para brevant-db create) y cache";
+           "; un URI file: solo admite mode y cache";
   }
   return "";
 }

@@ -31,10 +31,10 @@ inline constexpr size_t k_sqlite_driver_database_bytes = 511;
 inline constexpr size_t k_sqlite_path_bytes = 504;
 
 // What of a URI's options the programs do not take, "" when they take them
-// all: only mode (rw; rwc where the file may be made) and cache, each given
-// once. Any other option (vfs, nolock, immutable, modeof, one not known
-// here) could take away the write lock, the WAL or the file's own mode;
-// mode=ro leaves a database the programs write read-only.
+// all: only mode and cache (their values as sqlite_name and the connection
+// read them), each given once. Any other option (vfs, nolock, immutable,
+// modeof, one not known here) could take away the write lock, the WAL or
+// the file's own mode.
 std::string sqlite_options_refused(const SqliteName& name, const std::string& database);
 
 }  // namespace brevant

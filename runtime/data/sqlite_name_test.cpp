@@ -104,7 +104,7 @@ TEST(SqliteNames, OnlyTheOptionsTheProgramsKeepToAreTaken) {
       {"file:a.db?modeof=/etc/passwd", "pide modeof=/etc/passwd: dar a la base de datos el modo de otro archivo"},
       {"file:a.db?psow=0", "pide psow=0: una opción que los programas no conocen"},
       {"file:a.db?Mode=rw", "pide Mode=rw: una opción que los programas no conocen"},
-      {"file:a.db?mode=ro", "pide mode=ro (solo lectura)"},
+      {"file:a.db?mode=ro", nullptr},
       {"file:a.db?mode=rwc&mode=rw", "da mode más de una vez"},
       {"file:a.db?mode=rw&cache=private&mode=rw", "da mode más de una vez"},
       {"file:a.db?mo%64e=rw&mode=rw", "da mode más de una vez"},
