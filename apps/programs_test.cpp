@@ -2586,7 +2586,22 @@ TEST(ConnectRefused, AFileUriOptionOrPathTheProgramsDontKeepToEndsWith8) {
     check(long_db, "Database tiene 553 bytes, más de los 511 que lee el controlador de SQLite", p);
     check(long_full, "nombra un archivo cuya ruta completa tiene 508 bytes, más de los 504 que SQLite abre", p);
   }
-  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  // The same URI given by a data source of odbc.ini.
+  const std::filesystem::path ini = dir / "odbc.ini";
+  std::ofstream(ini) << "[brevant_uri]\nDriver=SQLite3\nDatabase=file:" << there.string() << "?vfs=unix-none\n";
+  const std::string before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  unsetenv("BREVANT_CONNECT");
+  setenv("BREVANT_DSN", "brevant_uri", 1);
+  for (const Started& p : k_every_program) {
+    SCOPED_TRACE(std::string(p.name) + " brevant_uri");
+    Outcome r = run_in(dir, p.program, p.args);
+    EXPECT_EQ(r.code, k_exit_connect) << r.output;
+    EXPECT_NE(r.output.find("pide vfs=unix-none"), std::string::npos) << r.output;
+  }
+  if (before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before.c_str(), 1);
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
   std::filesystem::remove_all(dir);
 }
 
