@@ -2609,8 +2609,10 @@ TEST(ConnectRefused, AFileUriOptionOrPathTheProgramsDontKeepToEndsWith8) {
 // it: registered as [Embebida], it meets every SQLite check the name
 // SQLite3 meets, with the same codes (a folder others may write 9, a
 // mistyped path 8 and nothing made, a database kept nowhere 8 for the
-// schema command too). A copy of the library under a name of its own is
-// SQLite's too by what it says of itself once connected, and refused.
+// schema command too), by a data source of odbc.ini naming it as well, and
+// so does the library named by a link of another name. A copy of the
+// library under a name of its own is SQLite's too by what it says of
+// itself once connected, and refused.
 TEST(SQLitePaths, TheSQLiteDriverUnderAnotherNameMeetsTheSameChecks) {
   TestDatabase db(Backend::SQLite, Tables::All);
   ASSERT_TRUE(db.available());
@@ -2657,10 +2659,13 @@ TEST(SQLitePaths, TheSQLiteDriverUnderAnotherNameMeetsTheSameChecks) {
   setenv("DAEMON", "FUGAZ", 1);
   setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
   unsetenv("BREVANT_DSN");
-  for (const char* driver : {"SQLite3", "Embebida"})
+  // The library itself named by a link of another name.
+  std::filesystem::create_symlink(library, dir / "odbc" / "libembebida.so");
+  const std::string linked = (dir / "odbc" / "libembebida.so").string();
+  for (const std::string& driver : {std::string("SQLite3"), std::string("Embebida"), linked})
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(driver) + " " + c.program.name + " " + c.database);
-      setenv("BREVANT_CONNECT", ("Driver=" + std::string(driver) + ";Database=" + c.database).c_str(), 1);
+      SCOPED_TRACE(driver + " " + c.program.name + " " + c.database);
+      setenv("BREVANT_CONNECT", ("Driver=" + driver + ";Database=" + c.database).c_str(), 1);
       Outcome r = run_in(dir, c.program.program, c.program.args);
       EXPECT_EQ(r.code, c.code) << r.output;
       EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
@@ -2670,6 +2675,23 @@ TEST(SQLitePaths, TheSQLiteDriverUnderAnotherNameMeetsTheSameChecks) {
   Outcome r = run_in(dir, BREVANT_DB, {"sample"});
   EXPECT_EQ(r.code, k_exit_connect) << r.output;
   EXPECT_NE(r.output.find("es el de SQLite"), std::string::npos) << r.output;
+  // A data source of odbc.ini whose Driver is the other name.
+  const std::filesystem::path ini = dir / "odbc" / "odbc.ini";
+  std::ofstream(ini) << "[brevant_embebida]\nDriver=Embebida\nDatabase=" << typo << "\n";
+  const std::string ini_before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  unsetenv("BREVANT_CONNECT");
+  setenv("BREVANT_DSN", "brevant_embebida", 1);
+  for (const Started& p : {k_every_program[0], k_every_program[2]}) {
+    SCOPED_TRACE(std::string(p.name) + " brevant_embebida");
+    Outcome d = run_in(dir, p.program, p.args);
+    EXPECT_EQ(d.code, k_exit_connect) << d.output;
+    EXPECT_NE(d.output.find("No existe el archivo SQLite " + typo), std::string::npos) << d.output;
+    EXPECT_FALSE(std::filesystem::exists(typo));
+  }
+  if (ini_before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", ini_before.c_str(), 1);
+  unsetenv("BREVANT_DSN");
   setenv("ODBCSYSINI", before.c_str(), 1);
   ASSERT_EQ(::chmod((dir / "abierta").c_str(), 0755), 0);
   std::filesystem::remove_all(dir);
