@@ -1170,6 +1170,11 @@ int QV_DB_End() {
   }
   g_conns.clear();
   g_stores.clear();
+  {
+    std::lock_guard<std::mutex> lock(g_waiting_mutex);
+    for (auto& [k, v] : g_watch_login) std::fill(v.begin(), v.end(), '\0');
+    g_watch_login.clear();
+  }
   if (g_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, g_env);
   g_env = SQL_NULL_HENV;
   return 0;
