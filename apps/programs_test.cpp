@@ -2698,6 +2698,68 @@ TEST(SQLitePaths, TheSQLiteDriverUnderAnotherNameMeetsTheSameChecks) {
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
 }
 
+// Every program asks SQLite for the WAL at its connect and never uses a
+// database without it. One that can't take it for being opened read-only
+// (mode=ro of a file kept in the rollback journal) ends every program with
+// 8, naming the journal mode it keeps; one whose change to the WAL can't be
+// made while another connection writes it (busy) ends them with 5, with
+// SQLite's reason, never read meanwhile without the WAL. Either way the
+// file stays in its journal, and the same file opened to read and write
+// once nobody holds it takes the WAL.
+TEST(SQLitePaths, ADatabaseThatDoesNotTakeTheWalIsRefused) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const std::filesystem::path dir = scratch("no_wal");
+  std::filesystem::create_directories(dir);
+  const std::string shop = (dir / "shop.db").string();
+  std::filesystem::copy_file(schema_file_of(db), shop);
+  ASSERT_EQ(::chmod(shop.c_str(), 0600), 0);
+  const std::string lite = "Driver=SQLite3;Timeout=300;Database=";
+  auto journal = [&] { return brevant::testing::RawConnection(lite + shop, "", true).query("PRAGMA journal_mode"); };
+  {
+    brevant::testing::RawConnection c(lite + shop, "", true);
+    ASSERT_TRUE(c.exec("PRAGMA journal_mode = DELETE")) << c.last_error();
+  }
+  ASSERT_EQ(journal(), "delete");
+  struct Case {
+    const char* what;
+    std::string database;
+    int code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"read-only", "file:" + shop + "?mode=ro", k_exit_connect, "no toma el diario WAL (es de solo lectura y queda en delete)"},
+      {"busy", shop, k_exit_server, "al pedirle el diario WAL: la base de datos está ocupada"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  unsetenv("BREVANT_DSN");
+  for (const Case& c : cases) {
+    // Busy: another connection writes the file (its transaction open).
+    std::unique_ptr<brevant::testing::RawConnection> writer;
+    if (c.code == k_exit_server) {
+      writer = std::make_unique<brevant::testing::RawConnection>(lite + shop, "", false);
+      ASSERT_TRUE(writer->exec("CREATE TABLE EN_CURSO (a INTEGER)")) << writer->last_error();
+    }
+    setenv("BREVANT_CONNECT", (lite + c.database).c_str(), 1);
+    for (const Started& p : k_every_program) {
+      SCOPED_TRACE(std::string(c.what) + " " + p.name);
+      Outcome r = run_in(dir, p.program, p.args);
+      EXPECT_EQ(r.code, c.code) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("no tiene las tablas"), std::string::npos) << r.output;
+    }
+    writer.reset();
+    EXPECT_EQ(journal(), "delete") << c.what;
+  }
+  setenv("BREVANT_CONNECT", (lite + shop).c_str(), 1);
+  Outcome r = run_in(dir, BREVANT_DB, {"sample"});
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(journal(), "wal");
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(dir);
+}
+
 // A data source that does not exist is named as such, whoever names it
 // (never a Driver to revise where none is given), and a data source name
 // past the driver manager's bound is measured in bytes, one-byte letters

@@ -1232,37 +1232,67 @@ std::string sqlite_code_text(long code) {
   return "código " + std::to_string(code);
 }
 
-// The journal mode an SQLite database keeps once asked for WAL; "" when the
-// database answered with an error (a file that is no database, a disk
-// error), which the first read then meets and says.
-std::string sqlite_journal_mode(Conn* c) {
+// The first column of the first row a statement of the library's own
+// answers, in small letters ("" when it gives none); nothing when the
+// statement fails, its error kept in the connection.
+std::optional<std::string> aux_answer(Conn* c, const char* sql) {
   SQLFreeStmt(c->aux, SQL_CLOSE);
   before_send(c, false);
-  SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(const_cast<char*>("PRAGMA journal_mode = WAL")),
-                               SQL_NTS);
+  SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
   c->trips.statements += 1;
-  std::string kept;
-  char mode[32] = {0};
+  if (!SQL_SUCCEEDED(rc)) {
+    fail(c, SQL_HANDLE_STMT, c->aux);
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    return std::nullopt;
+  }
+  std::string text;
+  char answer[32] = {0};
   SQLLEN ind = 0;
-  if (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(c->aux)) &&
-      SQL_SUCCEEDED(SQLGetData(c->aux, 1, SQL_C_CHAR, mode, sizeof mode, &ind)) && ind != SQL_NULL_DATA)
-    for (const char* m = mode; *m; ++m) kept += static_cast<char>(std::tolower(static_cast<unsigned char>(*m)));
+  if (SQL_SUCCEEDED(SQLFetch(c->aux)) &&
+      SQL_SUCCEEDED(SQLGetData(c->aux, 1, SQL_C_CHAR, answer, sizeof answer, &ind)) && ind != SQL_NULL_DATA)
+    for (const char* a = answer; *a; ++a) text += static_cast<char>(std::tolower(static_cast<unsigned char>(*a)));
   SQLFreeStmt(c->aux, SQL_CLOSE);
-  return kept;
+  return text;
 }
 
-// A connection made and then refused for a setting: closed, said as a
-// refused connect is.
+// A connection made and then refused: closed, said as a refused connect is;
+// a setting to mend when `state` names one, else a fault of the file.
 int refuse_connected(Conn* c, const std::string& state, const std::string& detail) {
   if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
   SQLDisconnect(c->dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
   c->dbc = SQL_NULL_HDBC;
-  g_connect_error = state + ": " + detail;
+  g_connect_error = state.empty() ? detail : state + ": " + detail;
   g_connect_embedded = true;
   g_connect_refusal = state;
-  g_connect_refusal_detail = detail;
+  g_connect_refusal_detail = state.empty() ? "" : detail;
   return k_fail;
+}
+
+// SQLite's result code for a database opened read-only.
+constexpr long k_sqlite_readonly = 8;
+
+// Asks an SQLite database for the WAL, without which a program that reads
+// holds up the one that writes: 0 once it keeps it. A database that answers
+// that it stays in another journal mode, or that can't take it for being
+// read-only (mode=ro of a file in another mode), is refused as a setting,
+// naming the mode it keeps; one that fails for another reason (no database,
+// busy, a disk error, the file-size limit) as a file SQLite can't use, with
+// SQLite's reason. It is never used without the WAL.
+int refuse_without_wal(Conn* c) {
+  const std::optional<std::string> mode = aux_answer(c, "PRAGMA journal_mode = WAL");
+  if (mode && *mode == "wal") return 0;
+  if (mode) return refuse_connected(c, "NOWAL", "queda en " + (mode->empty() ? "un diario que no dice" : *mode));
+  const ErrorInfo e = c->error;
+  if ((e.native & 0xFF) == k_sqlite_readonly) {
+    const std::optional<std::string> kept = aux_answer(c, "PRAGMA journal_mode");
+    return refuse_connected(c, "NOWAL",
+                            "es de solo lectura y queda en " + (kept && !kept->empty() ? *kept : "otro diario"));
+  }
+  return refuse_connected(c, "",
+                          one_line(e.message) + (e.state.empty() ? "" : " SQLState:" + e.state) +
+                              " (SQLite no pudo usar el archivo " + qv_visible(c->sqlite_path) +
+                              ", que existe, al pedirle el diario WAL: " + sqlite_code_text(e.native) + ")");
 }
 
 int QV_DB_Connect(const std::string& name, int& handle) {
@@ -1402,11 +1432,9 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   if (c->kind == k_dbms_sqlite && !sqlite)
     return refuse_connected(c.get(), "NOTKNOWN", qv_visible(reinterpret_cast<char*>(dbms)));
   if (c->dialect == Dialect::SQLite) {
-    // Readers don't block the writer, which a database that does not take
-    // the WAL (its VFS, a read-only file) would not keep to: refused.
-    // Foreign keys are enforced when a table declares them.
-    if (const std::string kept = sqlite_journal_mode(c.get()); !kept.empty() && kept != "wal")
-      return refuse_connected(c.get(), "NOWAL", "queda en " + kept);
+    // Readers don't block the writer; foreign keys are enforced when a
+    // table declares them.
+    if (refuse_without_wal(c.get()) != 0) return k_fail;
     exec_aux(c.get(), "PRAGMA foreign_keys = ON", &QvRoundTrips::statements);
     // LIKE tells capitals apart, as on the other servers.
     exec_aux(c.get(), "PRAGMA case_sensitive_like = ON", &QvRoundTrips::statements);
