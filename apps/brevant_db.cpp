@@ -130,7 +130,7 @@ void share_with_group(gid_t gid) {
 std::string sqlite_database_named() {
   const brevant::DataStoreSettings st = brevant::data_store_settings();
   const std::string cs = st.dsn.find('=') != std::string::npos ? st.dsn : "DSN=" + st.dsn;
-  if (brevant::qv_ascii_upper(brevant::odbc_attribute(cs, "Driver")).find("SQLITE") == std::string::npos) return "";
+  if (!brevant::odbc_sqlite_driver(brevant::odbc_attribute(cs, "Driver"))) return "";
   return brevant::sqlite_name(brevant::odbc_attribute(cs, "Database")).file;
 }
 

@@ -1475,11 +1475,11 @@ TEST(ConnectRefused, WhatTheDriverManagerCantReadEndsWith8AtOnce) {
        "CLAVE=valor (no tiene \"=\"))"},
       {"/srv/brevant/tienda-1.db", "", "La cadena de conexión de BREVANT_CONNECT no puede usarse como está"},
       {"", long_dsn,
-       "El nombre del origen de datos tienda_central_norte_sin_odbc_ini_ que da BREVANT_DSN tiene 34 caracteres, "
-       "más de los 32 que admite el administrador de controladores [IM012]: revise BREVANT_DSN"},
+       "El nombre del origen de datos tienda_central_norte_sin_odbc_ini_ que da BREVANT_DSN tiene 34 bytes, "
+       "más de los 32 bytes que admite el administrador de controladores [IM012]: revise BREVANT_DSN"},
       {"DSN=" + long_dsn + ";PWD={" + secret + "}", "",
-       "no puede usar la cadena de conexión de BREVANT_CONNECT como está [IM012] (su DSN tiene 34 caracteres, más "
-       "de los 32 que admite): revise DSN en BREVANT_CONNECT"},
+       "no puede usar la cadena de conexión de BREVANT_CONNECT como está [IM012] (su DSN tiene 34 bytes, más "
+       "de los 32 bytes que admite): revise DSN en BREVANT_CONNECT"},
       // The bound is in bytes: 17 letters of two bytes each are past it.
       {"", wide_dsn,
        "que da BREVANT_DSN tiene 34 bytes (17 caracteres), más de los 32 bytes que admite el administrador de "
@@ -2495,3 +2495,304 @@ TEST(ConnectRefused, AServerThatTakesOnlyTlsIsNamed) {
   EXPECT_EQ(named, 20);
   for (const char* v : {"BREVANT_CONNECT", "BREVANT_RECONNECT_SECONDS", "DAEMON"}) unsetenv(v);
 }
+
+namespace {
+
+// The path of the schema's SQLite file of `db`.
+std::string schema_file_of(const TestDatabase& db) {
+  std::string file = db.connect_string().substr(db.connect_string().find("Database=") + 9);
+  return file.substr(0, file.find(';'));
+}
+
+// Every program that says a refused connect on its terminal, as a
+// supervisor or an operator starts it (the suite's window says it in a
+// box, through the same connect).
+struct Started {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+};
+const Started k_every_program[] = {
+    {"udemonio", BREVANT_UDEMONIO, {"--console"}},
+    {"create", BREVANT_DB, {"create"}},
+    {"sample", BREVANT_DB, {"sample"}},
+    {"refund", BREVANT_REFUND, {"FC", "1"}},
+};
+
+// A "file:" URI may carry only the options whose meaning the programs keep
+// to (mode, cache): one that would take away the write lock or the WAL
+// (vfs, nolock, immutable), give the file another file's mode (modeof), a
+// key given twice (SQLite reads each in turn) and a key the programs do
+// not know, however spelt, end every program with 8 naming it, before any
+// connection: an existing database left as it was, no new one made. So
+// does a Database longer than the SQLite driver reads (511 bytes: it would
+// cut it and open another file), or naming a file whose full path is past
+// what SQLite opens (504 bytes), said with its length and the limit, never
+// as a file that does not exist.
+TEST(ConnectRefused, AFileUriOptionOrPathTheProgramsDontKeepToEndsWith8) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const std::filesystem::path dir = scratch("uri_options");
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path there = dir / "shop.db", fresh = dir / "nueva.db";
+  std::filesystem::copy_file(schema_file_of(db), there);
+  ASSERT_EQ(::chmod(there.c_str(), 0600), 0);
+  // Folders deep enough for a Database of 553 bytes, and for one of 508.
+  std::filesystem::path deep = dir;
+  for (int i = 0; i < 4; ++i) deep /= std::string(100, 'c');
+  std::filesystem::create_directories(deep);
+  auto in_deep = [&](size_t bytes) {
+    const std::string head = deep.string() + "/";
+    return head + std::string(bytes - head.size() - 3, 'd') + ".db";
+  };
+  const std::string long_db = in_deep(553), long_full = in_deep(508);
+  std::filesystem::copy_file(schema_file_of(db), long_db);
+  std::filesystem::copy_file(schema_file_of(db), long_full);
+  struct Case {
+    std::string query;  // the URI's options, of the existing database (create: of a new one)
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"vfs=unix-none", "pide vfs=unix-none: otro VFS, que puede quitar el bloqueo de escritura o el WAL"},
+      {"nolock=1", "pide nolock=1: abrir sin bloqueos de archivo"},
+      {"vfs=unix-dotfile", "pide vfs=unix-dotfile: otro VFS"},
+      {"modeof=/etc/passwd", "pide modeof=/etc/passwd: dar a la base de datos el modo de otro archivo"},
+      {"immutable=1", "pide immutable=1: tomar el archivo por inmutable"},
+      {"cache=private&%6Eolock=%31", "pide nolock=1"},
+      {"mode=rwc&mode=rw", "da mode más de una vez"},
+      {"mode=rw&cache=shared&mode=rwc", "da mode más de una vez"},
+      {"psow=0", "pide psow=0: una opción que los programas no conocen"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  unsetenv("BREVANT_DSN");
+  auto check = [&](const std::string& database, const std::string& said, const Started& p) {
+    SCOPED_TRACE(std::string(p.name) + " " + database.substr(0, 120));
+    setenv("BREVANT_CONNECT", ("Driver=SQLite3;Database=" + database).c_str(), 1);
+    Outcome r = run_in(dir, p.program, p.args);
+    EXPECT_EQ(r.code, k_exit_connect) << r.output;
+    EXPECT_NE(r.output.find(said), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("tiene un ajuste que no puede usarse"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("no existe"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Sin conexión"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+    EXPECT_EQ(std::filesystem::status(there).permissions(), std::filesystem::perms(0600));
+    for (const char* ext : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(there.string() + ext));
+  };
+  for (const Case& c : cases)
+    for (const Started& p : k_every_program)
+      check("file:" + (std::string(p.name) == "create" ? fresh : there).string() + "?" + c.query, c.said, p);
+  for (const Started& p : k_every_program) {
+    check(long_db, "Database tiene 553 bytes, más de los 511 que lee el controlador de SQLite", p);
+    check(long_full, "nombra un archivo cuya ruta completa tiene 508 bytes, más de los 504 que SQLite abre", p);
+  }
+  // The same URI given by a data source of odbc.ini.
+  const std::filesystem::path ini = dir / "odbc.ini";
+  std::ofstream(ini) << "[brevant_uri]\nDriver=SQLite3\nDatabase=file:" << there.string() << "?vfs=unix-none\n";
+  const std::string before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  unsetenv("BREVANT_CONNECT");
+  setenv("BREVANT_DSN", "brevant_uri", 1);
+  for (const Started& p : k_every_program) {
+    SCOPED_TRACE(std::string(p.name) + " brevant_uri");
+    Outcome r = run_in(dir, p.program, p.args);
+    EXPECT_EQ(r.code, k_exit_connect) << r.output;
+    EXPECT_NE(r.output.find("pide vfs=unix-none"), std::string::npos) << r.output;
+  }
+  if (before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before.c_str(), 1);
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(dir);
+}
+
+// The SQLite driver is known by its library, whatever odbcinst.ini calls
+// it: registered as [Embebida], it meets every SQLite check the name
+// SQLite3 meets, with the same codes (a folder others may write 9, a
+// mistyped path 8 and nothing made, a database kept nowhere 8 for the
+// schema command too), by a data source of odbc.ini naming it as well, and
+// so does the library named by a link of another name. A copy of the
+// library under a name of its own is SQLite's too by what it says of
+// itself once connected, and refused.
+TEST(SQLitePaths, TheSQLiteDriverUnderAnotherNameMeetsTheSameChecks) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const char* sysini = std::getenv("ODBCSYSINI");
+  ASSERT_TRUE(sysini);
+  const std::string before = sysini;
+  const std::filesystem::path dir = scratch("driver_names");
+  std::filesystem::create_directories(dir / "odbc");
+  std::string library;
+  {
+    std::ifstream in(before + "/odbcinst.ini");
+    std::ofstream out(dir / "odbc" / "odbcinst.ini");
+    bool lite = false;
+    for (std::string line; std::getline(in, line);) {
+      out << line << "\n";
+      if (line.rfind('[', 0) == 0) lite = line == "[SQLite3]";
+      if (lite && line.rfind("Driver=", 0) == 0) library = line.substr(7);
+    }
+    ASSERT_FALSE(library.empty());
+    std::filesystem::copy_file(library, dir / "odbc" / "libquesito.so");
+    out << "\n[Embebida]\nDriver=" << library << "\n\n[Quesito]\nDriver=" << (dir / "odbc" / "libquesito.so").string()
+        << "\n";
+  }
+  setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
+  std::filesystem::create_directories(dir / "abierta");
+  ASSERT_EQ(::chmod((dir / "abierta").c_str(), 0777), 0);
+  std::filesystem::copy_file(schema_file_of(db), dir / "abierta" / "shop.db");
+  std::filesystem::copy_file(schema_file_of(db), dir / "shop.db");
+  const std::string typo = (dir / "typo.db").string();
+  struct Case {
+    std::string database;
+    Started program;
+    int code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {(dir / "abierta" / "shop.db").string(), k_every_program[0], k_exit_unsafe_file, "chmod o-w"},
+      {(dir / "abierta" / "shop.db").string(), k_every_program[2], k_exit_unsafe_file, "chmod o-w"},
+      {typo, k_every_program[0], k_exit_connect, "No existe el archivo SQLite"},
+      {typo, k_every_program[2], k_exit_connect, "No existe el archivo SQLite"},
+      {typo, k_every_program[3], k_exit_connect, "No existe el archivo SQLite"},
+      {"file:" + typo + "?mode=memory", k_every_program[1], k_exit_connect, "que SQLite no guarda en ningún archivo"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
+  unsetenv("BREVANT_DSN");
+  // The library itself named by a link of another name.
+  std::filesystem::create_symlink(library, dir / "odbc" / "libembebida.so");
+  const std::string linked = (dir / "odbc" / "libembebida.so").string();
+  for (const std::string& driver : {std::string("SQLite3"), std::string("Embebida"), linked})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(driver + " " + c.program.name + " " + c.database);
+      setenv("BREVANT_CONNECT", ("Driver=" + driver + ";Database=" + c.database).c_str(), 1);
+      Outcome r = run_in(dir, c.program.program, c.program.args);
+      EXPECT_EQ(r.code, c.code) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_FALSE(std::filesystem::exists(typo));
+    }
+  setenv("BREVANT_CONNECT", ("Driver=Quesito;Database=" + (dir / "shop.db").string()).c_str(), 1);
+  Outcome r = run_in(dir, BREVANT_DB, {"sample"});
+  EXPECT_EQ(r.code, k_exit_connect) << r.output;
+  EXPECT_NE(r.output.find("es el de SQLite"), std::string::npos) << r.output;
+  // A data source of odbc.ini whose Driver is the other name.
+  const std::filesystem::path ini = dir / "odbc" / "odbc.ini";
+  std::ofstream(ini) << "[brevant_embebida]\nDriver=Embebida\nDatabase=" << typo << "\n";
+  const std::string ini_before = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  unsetenv("BREVANT_CONNECT");
+  setenv("BREVANT_DSN", "brevant_embebida", 1);
+  for (const Started& p : {k_every_program[0], k_every_program[2]}) {
+    SCOPED_TRACE(std::string(p.name) + " brevant_embebida");
+    Outcome d = run_in(dir, p.program, p.args);
+    EXPECT_EQ(d.code, k_exit_connect) << d.output;
+    EXPECT_NE(d.output.find("No existe el archivo SQLite " + typo), std::string::npos) << d.output;
+    EXPECT_FALSE(std::filesystem::exists(typo));
+  }
+  if (ini_before.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", ini_before.c_str(), 1);
+  unsetenv("BREVANT_DSN");
+  setenv("ODBCSYSINI", before.c_str(), 1);
+  ASSERT_EQ(::chmod((dir / "abierta").c_str(), 0755), 0);
+  std::filesystem::remove_all(dir);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+}
+
+// Every program asks SQLite for the WAL at its connect and never uses a
+// database without it. One that can't take it for being opened read-only
+// (mode=ro of a file kept in the rollback journal) ends every program with
+// 8, naming the journal mode it keeps; one whose change to the WAL can't be
+// made while another connection writes it (busy) ends them with 5, with
+// SQLite's reason, never read meanwhile without the WAL. Either way the
+// file stays in its journal, and the same file opened to read and write
+// once nobody holds it takes the WAL.
+TEST(SQLitePaths, ADatabaseThatDoesNotTakeTheWalIsRefused) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const std::filesystem::path dir = scratch("no_wal");
+  std::filesystem::create_directories(dir);
+  const std::string shop = (dir / "shop.db").string();
+  std::filesystem::copy_file(schema_file_of(db), shop);
+  ASSERT_EQ(::chmod(shop.c_str(), 0600), 0);
+  const std::string lite = "Driver=SQLite3;Timeout=300;Database=";
+  auto journal = [&] { return brevant::testing::RawConnection(lite + shop, "", true).query("PRAGMA journal_mode"); };
+  {
+    brevant::testing::RawConnection c(lite + shop, "", true);
+    ASSERT_TRUE(c.exec("PRAGMA journal_mode = DELETE")) << c.last_error();
+  }
+  ASSERT_EQ(journal(), "delete");
+  struct Case {
+    const char* what;
+    std::string database;
+    int code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"read-only", "file:" + shop + "?mode=ro", k_exit_connect, "no toma el diario WAL (es de solo lectura y queda en delete)"},
+      {"busy", shop, k_exit_server, "al pedirle el diario WAL: la base de datos está ocupada"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);  // a wait would be seen
+  unsetenv("BREVANT_DSN");
+  for (const Case& c : cases) {
+    // Busy: another connection writes the file (its transaction open).
+    std::unique_ptr<brevant::testing::RawConnection> writer;
+    if (c.code == k_exit_server) {
+      writer = std::make_unique<brevant::testing::RawConnection>(lite + shop, "", false);
+      ASSERT_TRUE(writer->exec("CREATE TABLE EN_CURSO (a INTEGER)")) << writer->last_error();
+    }
+    setenv("BREVANT_CONNECT", (lite + c.database).c_str(), 1);
+    for (const Started& p : k_every_program) {
+      SCOPED_TRACE(std::string(c.what) + " " + p.name);
+      Outcome r = run_in(dir, p.program, p.args);
+      EXPECT_EQ(r.code, c.code) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("no tiene las tablas"), std::string::npos) << r.output;
+    }
+    writer.reset();
+    EXPECT_EQ(journal(), "delete") << c.what;
+  }
+  setenv("BREVANT_CONNECT", (lite + shop).c_str(), 1);
+  Outcome r = run_in(dir, BREVANT_DB, {"sample"});
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(journal(), "wal");
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(dir);
+}
+
+// A data source that does not exist is named as such, whoever names it
+// (never a Driver to revise where none is given), and a data source name
+// past the driver manager's bound is measured in bytes, one-byte letters
+// too.
+TEST(ConnectRefused, AMissingDataSourceIsNamedAndANameIsMeasuredInBytes) {
+  const std::string dsn33(33, 't'), dsn35(35, 'u');
+  struct Case {
+    std::string connect, dsn;
+    const char* said;
+  } cases[] = {
+      {"DSN=brevant_nohay", "",
+       "No existe el origen de datos brevant_nohay que nombra DSN en BREVANT_CONNECT [IM002]: revise DSN en "
+       "BREVANT_CONNECT"},
+      {"", dsn33, "que da BREVANT_DSN tiene 33 bytes, más de los 32 bytes que admite el administrador"},
+      {"DSN=" + dsn35, "", "(su DSN tiene 35 bytes, más de los 32 bytes que admite): revise DSN en BREVANT_CONNECT"},
+  };
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect + c.dsn);
+    if (c.connect.empty()) unsetenv("BREVANT_CONNECT");
+    else setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+    setenv("BREVANT_DSN", c.dsn.c_str(), 1);
+    for (const Started& p : k_every_program) {
+      SCOPED_TRACE(p.name);
+      Outcome r = run_in(std::filesystem::temp_directory_path(), p.program, p.args);
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("revise Driver"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("caracteres"), std::string::npos) << r.output;
+    }
+  }
+  for (const char* v : {"BREVANT_CONNECT", "BREVANT_DSN", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+}
+
+}  // namespace

@@ -779,6 +779,41 @@ TEST_P(Faults, StopSignalEndsThePassAfterTheCurrentDocument) {
   EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
 }
 
+// SIGTERM while a document's own statements are slow at their work (no row
+// is held: the server's triggers take their time on its document, its
+// lines and its queue row): that document is confirmed whole every time,
+// none after it is begun.
+TEST_P(Faults, StopSignalDuringSlowStatementsFinishesTheirDocument) {
+  for (long d = 1; d <= 4; ++d) invoice(7320 + d, 900 - static_cast<int>(d));
+  const char* const tables[][2] = {{"DOCUME", "DocuNro"}, {"DOCULI", "DocuNro"}, {"KVENTA", "kvennro"}};
+  if (GetParam() == Backend::SQLite) {
+    // About half a second of counting in each statement.
+    for (const auto& [table, number] : tables)
+      for (const char* event : {"INSERT", "UPDATE"})
+        db_->exec(std::string("CREATE TRIGGER slow_") + table + "_" + event + " BEFORE " + event + " ON " + table +
+                  " WHEN NEW." + number + " = 7322 BEGIN SELECT COUNT(*) FROM (WITH RECURSIVE c(x) AS (SELECT 1 "
+                  "UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT x FROM c); END");
+  } else {
+    db_->exec("CREATE FUNCTION slow_work() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.5); "
+              "RETURN NEW; END $$");
+    for (const auto& [table, number] : tables)
+      db_->exec(std::string("CREATE TRIGGER slow_") + table + " BEFORE INSERT OR UPDATE ON " + table +
+                " FOR EACH ROW WHEN (NEW." + number + " = 7322) EXECUTE FUNCTION slow_work()");
+  }
+  qv_commit();
+  qv_csend();
+  pid_t pid = start_daemon(*db_, [](long doc) {
+    if (doc == 7322) kill(getpid(), SIGTERM);  // arrives as 7322's statements begin
+  });
+  EXPECT_EQ(exit_code_of(pid), 0);
+  db_->reconnect();
+  EXPECT_EQ(status_of(7321), 2);
+  EXPECT_EQ(status_of(7322), 2);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = " + key(7322)), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM KVENTA WHERE kvennro > 7322 AND kvennro <= 7324 AND kvenstatus = 0"), 2);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
 // A continuous run (default settings) with rows held from before its start
 // and documents queued during the hold, some needing a held row and some
 // not. On PostgreSQL, held together: a customer's DEUDOR row, a product's

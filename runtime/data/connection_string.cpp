@@ -6,10 +6,13 @@
 
 #include <libpq-fe.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <odbcinst.h>
 #include <sqlext.h>
@@ -176,11 +179,12 @@ size_t distance(const std::string& a, const std::string& b) {
 // when either driver reads it (the other passes it over); the key meant is
 // looked for among those of the driver reached.
 unsigned readers_of(const std::string& driver) {
-  const std::string d = qv_ascii_upper(driver);
-  if (d.empty()) return k_pg | k_lite | k_manager;
-  if (d.find("POSTGRES") != std::string::npos || d.find("PSQLODBC") != std::string::npos) return k_pg | k_manager;
-  if (d.find("SQLITE") != std::string::npos) return k_lite | k_manager;
-  return 0;
+  if (driver.empty()) return k_pg | k_lite | k_manager;
+  switch (driver_kind(driver)) {
+    case DriverKind::PostgreSQL: return k_pg | k_manager;
+    case DriverKind::SQLite: return k_lite | k_manager;
+    default: return 0;
+  }
 }
 
 // The name a reader reads a known key by in odbc.ini.
@@ -303,10 +307,7 @@ std::string store_driver(SQLHENV env, const StoreSettings& st) {
   return store_driver(env, attributes);
 }
 
-bool postgresql_driver(const std::string& driver) {
-  const std::string d = qv_ascii_upper(driver);
-  return d.find("POSTGRES") != std::string::npos || d.find("PSQLODBC") != std::string::npos;
-}
+bool postgresql_driver(const std::string& driver) { return driver_kind(driver) == DriverKind::PostgreSQL; }
 
 ConnAttribute known_attribute(const char* key, std::string value) {
   ConnAttribute a;
@@ -383,6 +384,22 @@ std::string not_a_database_file(const std::string& file) {
   return "algo que no es un archivo";
 }
 
+// The bytes of a file's full path as SQLite makes it to open the file: from
+// "/", its folder's links followed.
+size_t full_path_bytes(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  const std::string base = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (char* real = ::realpath(folder.c_str(), nullptr)) {
+    const std::string full = std::string(real) + (std::string(real) == "/" ? "" : "/") + base;
+    std::free(real);
+    return full.size();
+  }
+  if (!file.empty() && file[0] == '/') return file.size();
+  char cwd[4096];
+  return ::getcwd(cwd, sizeof cwd) ? std::strlen(cwd) + 1 + file.size() : file.size();
+}
+
 // A setting of the connection that can only be a mistake, said with its
 // key and value (none of them a password): an SQLite Database that is
 // empty, a "file:" URI SQLite would not read as it stands, one kept nowhere
@@ -408,6 +425,15 @@ std::string setting_mistake(const ConnAttributes& string, const ConnAttributes& 
       return "Database=" + qv_visible(file) +
              " es una base de datos que SQLite no guarda en ningún archivo (se pierde al cerrar la conexión): dé la "
              "ruta del archivo SQLite";
+    if (std::string refused = sqlite_options_refused(name, file); !refused.empty()) return refused;
+    if (file.size() > k_sqlite_driver_database_bytes)
+      return "Database tiene " + std::to_string(file.size()) + " bytes, más de los " +
+             std::to_string(k_sqlite_driver_database_bytes) +
+             " que lee el controlador de SQLite (cortaría el resto y abriría otro archivo): dé una ruta más corta";
+    if (const size_t full = full_path_bytes(name.file); full > k_sqlite_path_bytes)
+      return "Database=" + qv_visible(file) + " nombra un archivo cuya ruta completa tiene " + std::to_string(full) +
+             " bytes, más de los " + std::to_string(k_sqlite_path_bytes) +
+             " que SQLite abre: dé una ruta más corta";
     // The driver opens without SQLite's create under NoCreat (true as it
     // reads it: a value beginning with 1 to 9, Y or T), and SQLite then
     // refuses a URI asking for it.
@@ -505,8 +531,39 @@ std::string data_source_driver(SQLHENV env, const std::string& dsn) {
   return found;
 }
 
+// The library a Driver value loads: the value itself when it is a path,
+// else the Driver that odbcinst.ini registers under that name; its links
+// followed. "" when neither names one.
+std::string driver_library(const std::string& driver) {
+  std::string library = driver;
+  if (driver.find('/') == std::string::npos) {
+    char buf[1024] = {0};
+    SQLGetPrivateProfileString(driver.c_str(), "Driver", "", buf, sizeof buf, "odbcinst.ini");
+    library = buf;
+  }
+  if (library.empty()) return "";
+  if (char* real = ::realpath(library.c_str(), nullptr)) {
+    library = real;
+    std::free(real);
+  }
+  return library;
+}
+
+DriverKind driver_kind(const std::string& driver) {
+  if (driver.empty()) return DriverKind::None;
+  // Told by the library's own name (libsqlite3odbc.so, psqlodbcw.so),
+  // whatever odbcinst.ini calls it; a name registered nowhere by itself.
+  const std::string library = driver_library(driver);
+  std::string told = library.empty() ? driver : library.substr(library.rfind('/') + 1);
+  told = qv_ascii_upper(told);
+  if (told.find("PSQLODBC") != std::string::npos || (library.empty() && told.find("POSTGRES") != std::string::npos))
+    return DriverKind::PostgreSQL;
+  if (told.find("SQLITE") != std::string::npos) return DriverKind::SQLite;
+  return DriverKind::Other;
+}
+
 bool reaches_sqlite(SQLHENV env, const StoreSettings& st) {
-  return qv_ascii_upper(store_driver(env, st)).find("SQLITE") != std::string::npos;
+  return driver_kind(store_driver(env, st)) == DriverKind::SQLite;
 }
 
 bool reaches_postgresql(SQLHENV env, const StoreSettings& st) { return postgresql_driver(store_driver(env, st)); }
@@ -904,6 +961,10 @@ std::string odbc_connection_text(const std::string& given, const std::string& ui
   else fault = r.fault;
   for (data_internal::ConnAttribute& a : r.attributes) std::fill(a.value.begin(), a.value.end(), '\0');
   return out;
+}
+
+bool odbc_sqlite_driver(const std::string& driver) {
+  return data_internal::driver_kind(driver) == data_internal::DriverKind::SQLite;
 }
 
 std::string odbc_repeated_key(const std::string& cs) { return data_internal::read_connection_string(cs).repeated; }

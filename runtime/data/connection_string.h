@@ -28,6 +28,10 @@ std::string odbc_ini_value(const std::string& dsn, const std::string& key);
 // The driver a data source of odbc.ini names, as the driver manager of `env`
 // lists it; "" when it lists none.
 std::string data_source_driver(SQLHENV env, const std::string& dsn);
+// The kind of driver a Driver value (a name odbcinst.ini registers, or a
+// library's path) loads, told by its library.
+enum class DriverKind { None, PostgreSQL, SQLite, Other };
+DriverKind driver_kind(const std::string& driver);
 // Whether a store reaches an SQLite file, or a PostgreSQL server: the
 // driver its connection string names, or that of its data source.
 bool reaches_sqlite(SQLHENV env, const StoreSettings& st);

@@ -106,6 +106,9 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
     return "El controlador " + detail.substr(7) + " que nombra Driver en " + where +
            " no está registrado en odbcinst.ini [IM002]: revise Driver en " + in_it +
            " (odbcinst -q -d lista los registrados)";
+  if (state == "IM002" && detail.rfind("NODSN ", 0) == 0 && src.whole)
+    return "No existe el origen de datos " + detail.substr(6) + " que nombra DSN en " + where +
+           " [IM002]: revise DSN en " + in_it + " (odbcinst -q -s lista los de odbc.ini)";
   if (state == "IM002")
     return src.whole ? "El controlador que nombra " + where + " no está registrado en odbcinst.ini [IM002]: revise "
                        "Driver en " + in_it + " (o DSN, si nombra un origen de datos de odbc.ini)"
@@ -184,6 +187,13 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   if (state == "READONLY")
     return "El archivo SQLite " + qv_visible(detail) +
            " es de este usuario pero no tiene permiso de escritura: dé permiso de escritura (chmod u+w)";
+  if (state == "NOWAL")
+    return "La base de datos SQLite que nombra " + where + " no toma el diario WAL (" + detail +
+           "): sin él un programa que lee detiene al que escribe; revise Database en " + in_it;
+  if (state == "NOTKNOWN")
+    return "El controlador que nombra " + where + " es el de SQLite (" + detail +
+           "), pero su biblioteca no se llama como la de SQLite, y sus archivos no se comprobaron antes de abrirlos: "
+           "registre en odbcinst.ini la biblioteca libsqlite3odbc.so misma (o un enlace a ella)";
   if (state == "UNSAFE")
     return "No se abre la base de datos SQLite que nombra " + where + ": " + detail;
   if (state == "REPEATED")
@@ -246,6 +256,11 @@ void qvconnec() {
     // A caller that takes a lost connection says the failure itself (the
     // daemon waits for the server); any other program ends as for a fault
     // of the server, with the driver's words.
+    // An SQLite file has no server that comes back: one that can't be
+    // opened is a fault of the store for every program, the daemon too.
+    if (rc != 0 && hconn_default < 0 && QV_DB_LastConnectEmbedded())
+      qv_csabn("No se pudo abrir la base de datos SQLite (" + QV_DB_LastConnectError() + "); " + connection_tried(),
+               k_exit_server_fault);
     if (rc != 0 && hconn_default < 0 && FaultScope::current() < FaultScope::Connection)
       qv_csabn("Sin conexión al servidor (" +
                    (QV_DB_LastConnectError().empty() ? std::string("el controlador no dio motivo")

@@ -155,16 +155,20 @@ std::string held_row_text() {
 // nothing waits.
 //
 // A stop asked for while the server waits for a row cancels the wait: the
-// document is left queued at once, not at the bound. The watch touches no
-// connection: the library publishes the statement that waits, under the
-// lock it frees statements with.
+// document is left queued at once, not at the bound; a statement at its
+// work is left to finish, and the document with it. The watch touches no
+// connection of the program's: the library publishes the statement that
+// waits, under the lock it frees statements with. The first look in force
+// is set here for the watch, which reads no setting itself.
+std::atomic<double> g_first_look_seconds{0};
 void watch_stop_during_waits() {
+  g_first_look_seconds = static_cast<double>(std::min(lock_try_seconds(), lock_wait_seconds()));
   static std::once_flag once;
   std::call_once(once, [] {
     std::thread([] {
       for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (stop_requested()) QV_DB_CancelLockWait();
+        if (stop_requested()) QV_DB_CancelLockWait(g_first_look_seconds);
       }
     }).detach();
   });

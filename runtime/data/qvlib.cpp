@@ -13,13 +13,16 @@
 #include "runtime/data/qvlib.h"
 
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sql.h>
+#include <odbcinst.h>
 #include <sqlext.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <atomic>
 #include <charconv>
@@ -130,6 +133,7 @@ struct Conn {
   long server_lock_wait_ms = 0;
   long lock_wait_applied = -1;    // -1: as the session set it, untouched
   long lock_wait_committed = -1;
+  long backend_pid = 0;  // PostgreSQL: the server process of this session, for the stop watch's look
   long client_lock_wait_ms = -1;  // the session's own, as set at connect
   // Lookups answered from memory while the caller keeps them (answers.h).
   data_internal::ConnectionAnswers answers;
@@ -202,17 +206,26 @@ std::vector<std::unique_ptr<Conn>> g_conns;
 // The statement running while the server may wait long for a row, for a
 // cancel from another thread: published, cancelled and freed under one
 // lock, so a cancel never meets a statement handle that is gone. The other
-// thread reads nothing else of the library.
+// thread reads nothing else of the library: what it needs to ask the
+// server whether the statement waits (its session's process, the login's
+// parameters) is published with it.
 std::mutex g_waiting_mutex;
 SQLHSTMT g_waiting = SQL_NULL_HSTMT;
+long g_waiting_pid = 0;
+std::chrono::steady_clock::time_point g_waiting_since;
+unsigned long g_waiting_turn = 0;  // one more at every statement published
+PgParameters g_watch_login;        // the server the published statements run on
 // The published statement a cancel was sent to: a cancel that lands just as
 // the statement ends (after the server answered, before the statement is
 // taken back) finds it no longer running, and the driver closes it instead,
 // so its answer can't be read. The statement then counts as cancelled.
 SQLHSTMT g_cancelled = SQL_NULL_HSTMT;
-void publish_waiting(SQLHSTMT h) {
+void publish_waiting(SQLHSTMT h, long pid) {
   std::lock_guard<std::mutex> lock(g_waiting_mutex);
   g_waiting = h;
+  g_waiting_pid = pid;
+  g_waiting_since = std::chrono::steady_clock::now();
+  ++g_waiting_turn;
   g_cancelled = SQL_NULL_HSTMT;
 }
 // Takes the published statement back; true when a cancel was sent to it.
@@ -664,8 +677,11 @@ int run(int handle, Stmt* s) {
     savepoint = !s->verified || (s->needs_savepoint && !server_waits);
   }
   if (savepoint && !set_savepoint(c)) return k_fail;
-  const bool long_wait = c->server_lock_wait_ms > 0 && s->writes;
-  if (long_wait) publish_waiting(s->h);
+  // Only PostgreSQL's server waits inside a statement for a held row; an
+  // SQLite statement is always at its work (its lock is retried between
+  // statements).
+  const bool long_wait = c->server_lock_wait_ms > 0 && s->writes && c->dialect == Dialect::PostgreSQL;
+  if (long_wait) publish_waiting(s->h, c->backend_pid);
   before_send(c, true);
   const TimeTaken started = time_start(c);
   SQLRETURN rc = SQLExecute(s->h);
@@ -1045,6 +1061,13 @@ Refusal sqlite_refusal(const data_internal::ConnAttributes& attributes, bool may
   return replaceable_sqlite_file(file);
 }
 
+// Whether odbc.ini (the user's or the system's) has a data source of that
+// name: a section with anything in it.
+bool data_source_there(const std::string& dsn) {
+  char keys[256] = {0};
+  return SQLGetPrivateProfileString(dsn.c_str(), nullptr, "", keys, sizeof keys, "odbc.ini") > 0 && keys[0] != '\0';
+}
+
 Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttributes& attributes, bool sqlite,
                               bool may_create) {
   if (e.state == "IM002") {
@@ -1052,7 +1075,10 @@ Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttri
     // know, is told from a data source that is missing.
     const std::string dsn = data_internal::attribute_value(attributes, "DSN");
     const std::string driver = dsn.empty() ? "" : data_internal::odbc_ini_value(dsn, "Driver");
-    return {e.state, driver.empty() ? "" : "DRIVER " + qv_visible(driver)};
+    if (!driver.empty()) return {e.state, "DRIVER " + qv_visible(driver)};
+    if (!dsn.empty() && !data_internal::gives_attribute(attributes, "Driver") && !data_source_there(dsn))
+      return {e.state, "NODSN " + qv_visible(dsn)};
+    return {e.state, ""};
   }
   // The driver manager could not load the driver the string or its data
   // source names (unixODBC says 01000 "Can't open lib").
@@ -1068,15 +1094,15 @@ Refusal configuration_refusal(const ErrorInfo& e, const data_internal::ConnAttri
   static const char* const k_about_the_string[] = {"IM007", "IM010", "IM011", "IM012", "IM014", "IM015"};
   if (std::any_of(std::begin(k_about_the_string), std::end(k_about_the_string),
                   [&](const char* s) { return e.state == s; })) {
-    // The driver manager's bound is in bytes: a name of letters of two
-    // bytes is said by both counts.
+    // The driver manager's bound is in bytes, and so is the length said: a
+    // name of letters of two bytes is said by both counts.
     const std::string dsn = data_internal::attribute_value(attributes, "DSN");
     if (dsn.size() <= SQL_MAX_DSN_LENGTH) return {e.state, ""};
     const std::string bytes = std::to_string(dsn.size()), bound = std::to_string(SQL_MAX_DSN_LENGTH);
-    return {e.state, "DSN " + (qv_char_count(dsn) == dsn.size()
-                                   ? bytes + " caracteres, más de los " + bound
-                                   : bytes + " bytes (" + std::to_string(qv_char_count(dsn)) +
-                                         " caracteres), más de los " + bound + " bytes")};
+    return {e.state, "DSN " + bytes + " bytes" +
+                         (qv_char_count(dsn) == dsn.size() ? ""
+                                                           : " (" + std::to_string(qv_char_count(dsn)) + " caracteres)") +
+                         ", más de los " + bound + " bytes"};
   }
   if (sqlite) return sqlite_refusal(attributes, may_create);
   if (e.state != "08001") return {};
@@ -1144,6 +1170,11 @@ int QV_DB_End() {
   }
   g_conns.clear();
   g_stores.clear();
+  {
+    std::lock_guard<std::mutex> lock(g_waiting_mutex);
+    for (auto& [k, v] : g_watch_login) std::fill(v.begin(), v.end(), '\0');
+    g_watch_login.clear();
+  }
   if (g_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, g_env);
   g_env = SQL_NULL_HENV;
   return 0;
@@ -1188,6 +1219,81 @@ QV_STORE_GETTER(QV_DB_ConnGetPassword, pwd, std::string)
 QV_STORE_GETTER(QV_DB_ConnGetConnData, conn_data, std::string)
 QV_STORE_GETTER(QV_DB_ConnGetPrompt, prompt, int)
 #undef QV_STORE_GETTER
+
+// What an SQLite result code (the driver's native error) means.
+std::string sqlite_code_text(long code) {
+  static const std::pair<long, const char*> k_codes[] = {
+      {3, "permiso negado"}, {5, "la base de datos está ocupada"}, {8, "la base de datos es de solo lectura"},
+      {10, "error de entrada/salida del disco"}, {11, "la imagen del disco está dañada"}, {13, "el disco está lleno"},
+      {14, "no se puede abrir el archivo"}, {23, "autorización negada"}, {26, "el archivo no es una base de datos"},
+  };
+  for (const auto& [c, text] : k_codes)
+    if ((code & 0xFF) == c) return text + std::string(" (código ") + std::to_string(code) + ")";
+  return "código " + std::to_string(code);
+}
+
+// The first column of the first row a statement of the library's own
+// answers, in small letters ("" when it gives none); nothing when the
+// statement fails, its error kept in the connection.
+std::optional<std::string> aux_answer(Conn* c, const char* sql) {
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  before_send(c, false);
+  SQLRETURN rc = SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
+  c->trips.statements += 1;
+  if (!SQL_SUCCEEDED(rc)) {
+    fail(c, SQL_HANDLE_STMT, c->aux);
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    return std::nullopt;
+  }
+  std::string text;
+  char answer[32] = {0};
+  SQLLEN ind = 0;
+  if (SQL_SUCCEEDED(SQLFetch(c->aux)) &&
+      SQL_SUCCEEDED(SQLGetData(c->aux, 1, SQL_C_CHAR, answer, sizeof answer, &ind)) && ind != SQL_NULL_DATA)
+    for (const char* a = answer; *a; ++a) text += static_cast<char>(std::tolower(static_cast<unsigned char>(*a)));
+  SQLFreeStmt(c->aux, SQL_CLOSE);
+  return text;
+}
+
+// A connection made and then refused: closed, said as a refused connect is;
+// a setting to mend when `state` names one, else a fault of the file.
+int refuse_connected(Conn* c, const std::string& state, const std::string& detail) {
+  if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
+  SQLDisconnect(c->dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+  c->dbc = SQL_NULL_HDBC;
+  g_connect_error = state.empty() ? detail : state + ": " + detail;
+  g_connect_embedded = true;
+  g_connect_refusal = state;
+  g_connect_refusal_detail = state.empty() ? "" : detail;
+  return k_fail;
+}
+
+// SQLite's result code for a database opened read-only.
+constexpr long k_sqlite_readonly = 8;
+
+// Asks an SQLite database for the WAL, without which a program that reads
+// holds up the one that writes: 0 once it keeps it. A database that answers
+// that it stays in another journal mode, or that can't take it for being
+// read-only (mode=ro of a file in another mode), is refused as a setting,
+// naming the mode it keeps; one that fails for another reason (no database,
+// busy, a disk error, the file-size limit) as a file SQLite can't use, with
+// SQLite's reason. It is never used without the WAL.
+int refuse_without_wal(Conn* c) {
+  const std::optional<std::string> mode = aux_answer(c, "PRAGMA journal_mode = WAL");
+  if (mode && *mode == "wal") return 0;
+  if (mode) return refuse_connected(c, "NOWAL", "queda en " + (mode->empty() ? "un diario que no dice" : *mode));
+  const ErrorInfo e = c->error;
+  if ((e.native & 0xFF) == k_sqlite_readonly) {
+    const std::optional<std::string> kept = aux_answer(c, "PRAGMA journal_mode");
+    return refuse_connected(c, "NOWAL",
+                            "es de solo lectura y queda en " + (kept && !kept->empty() ? *kept : "otro diario"));
+  }
+  return refuse_connected(c, "",
+                          one_line(e.message) + (e.state.empty() ? "" : " SQLState:" + e.state) +
+                              " (SQLite no pudo usar el archivo " + qv_visible(c->sqlite_path) +
+                              ", que existe, al pedirle el diario WAL: " + sqlite_code_text(e.native) + ")");
+}
 
 int QV_DB_Connect(const std::string& name, int& handle) {
   handle = -1;
@@ -1259,13 +1365,21 @@ int QV_DB_Connect(const std::string& name, int& handle) {
     g_connect_refusal = refusal.state;
     g_connect_refusal_detail = refusal.detail;
     const bool no_creat = data_internal::attribute_value(reading.attributes, "NoCreat") == "1";
+    const std::string file = sqlite ? sqlite_file(reading.attributes) : "";
     wipe_reading();
     std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password
-    if (!g_may_create && no_creat)
+    // A missing file is said so; one that is there, with what SQLite
+    // answered (the driver says only "connect failed").
+    struct stat fs {};
+    if (sqlite && !file.empty() && ::stat(file.c_str(), &fs) == 0)
+      g_connect_error += " (SQLite no pudo abrir el archivo " + qv_visible(file) + ", que existe: " +
+                         sqlite_code_text(e.native) + ")";
+    else if (!g_may_create && no_creat)
       g_connect_error += " (no existe ese archivo SQLite: solo \"brevant-db create\" crea uno nuevo)";
     return k_fail;
   }
   std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password
+  PgParameters watch_login = pg_parameters(reading.attributes);
   wipe_reading();
   SQLCHAR dbms[128] = {0};
   SQLGetInfo(c->dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr);
@@ -1292,16 +1406,35 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   SQLGetInfo(c->dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &cb, sizeof cb, nullptr);
   c->preserves_cursors = cb == SQL_CB_PRESERVE;
   SQLAllocHandle(SQL_HANDLE_STMT, c->dbc, &c->aux);
+  if (c->dialect == Dialect::PostgreSQL) {
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    SQLINTEGER pid = 0;
+    SQLLEN ind = 0;
+    if (SQL_SUCCEEDED(SQLExecDirect(c->aux, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT pg_backend_pid()")),
+                                    SQL_NTS)) &&
+        SQL_SUCCEEDED(SQLFetch(c->aux)) && SQL_SUCCEEDED(SQLGetData(c->aux, 1, SQL_C_SLONG, &pid, 0, &ind)))
+      c->backend_pid = pid;
+    SQLFreeStmt(c->aux, SQL_CLOSE);
+    c->trips.statements += 1;
+    std::lock_guard<std::mutex> lock(g_waiting_mutex);
+    for (auto& [k, v] : g_watch_login) std::fill(v.begin(), v.end(), '\0');
+    g_watch_login = std::move(watch_login);
+  }
+  for (auto& [k, v] : watch_login) std::fill(v.begin(), v.end(), '\0');
   if (c->dialect == Dialect::PostgreSQL && c->query_timeout > 0) {
     // The time limit of every statement, set once for the session: the
     // driver's own query time-out would set and reset it around each one.
     const std::string limit = "SET statement_timeout = " + std::to_string(c->query_timeout * 1000);
     exec_aux(c.get(), limit.c_str(), &QvRoundTrips::statements);
   }
+  // SQLite's files are checked before the driver opens them only where its
+  // library was told for SQLite's: one under another name is not used.
+  if (c->kind == k_dbms_sqlite && !sqlite)
+    return refuse_connected(c.get(), "NOTKNOWN", qv_visible(reinterpret_cast<char*>(dbms)));
   if (c->dialect == Dialect::SQLite) {
     // Readers don't block the writer; foreign keys are enforced when a
     // table declares them.
-    exec_aux(c.get(), "PRAGMA journal_mode = WAL", &QvRoundTrips::statements);
+    if (refuse_without_wal(c.get()) != 0) return k_fail;
     exec_aux(c.get(), "PRAGMA foreign_keys = ON", &QvRoundTrips::statements);
     // LIKE tells capitals apart, as on the other servers.
     exec_aux(c.get(), "PRAGMA case_sensitive_like = ON", &QvRoundTrips::statements);
@@ -1346,9 +1479,73 @@ std::string QV_DB_FailedTable(int handle) {
   return c ? c->failed_table : "";
 }
 
-int QV_DB_CancelLockWait() {
+namespace {
+
+// Whether the server says its process `pid` waits for a lock: asked on a
+// session of the watch's own, opened once with the login's parameters;
+// nothing when it can't be asked.
+std::optional<bool> server_says_lock_wait(const PgParameters& login, long pid) {
+  static PGconn* watch = nullptr;
+  if (!watch && !login.empty()) {
+    std::vector<const char*> keys, values;
+    bool timed = false;
+    for (const auto& [k, v] : login) {
+      keys.push_back(k.c_str());
+      values.push_back(v.c_str());
+      timed = timed || k == "connect_timeout";
+    }
+    if (!timed) {
+      keys.push_back("connect_timeout");
+      values.push_back("5");
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    watch = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (PQstatus(watch) != CONNECTION_OK) {
+      PQfinish(watch);
+      watch = nullptr;
+    }
+  }
+  if (!watch || pid <= 0) return std::nullopt;
+  const std::string id = std::to_string(pid);
+  const char* params[] = {id.c_str()};
+  PGresult* r = PQexecParams(watch, "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int AND wait_event_type = 'Lock'",
+                             1, nullptr, params, nullptr, nullptr, 0);
+  std::optional<bool> waits;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK) waits = PQntuples(r) == 1;
+  PQclear(r);
+  if (PQstatus(watch) != CONNECTION_OK) {
+    PQfinish(watch);
+    watch = nullptr;
+  }
+  return waits;
+}
+
+}  // namespace
+
+int QV_DB_CancelLockWait(double past_seconds) {
+  PgParameters login;
+  long pid = 0;
+  unsigned long turn = 0;
+  bool past = false;
+  {
+    std::lock_guard<std::mutex> lock(g_waiting_mutex);
+    if (g_waiting == SQL_NULL_HSTMT) return 0;
+    login = g_watch_login;
+    pid = g_waiting_pid;
+    turn = g_waiting_turn;
+    past = past_seconds > 0 &&
+           std::chrono::steady_clock::now() - g_waiting_since >= std::chrono::duration<double>(past_seconds);
+  }
+  // A statement at its work is never cancelled: only one the server says
+  // waits for a lock; where the server can't be asked, one still running
+  // past a first look, which only a held row makes so long.
+  const std::optional<bool> said = server_says_lock_wait(login, pid);
+  const bool waits = said ? *said : past;
+  for (auto& [k, v] : login) std::fill(v.begin(), v.end(), '\0');
+  if (!waits) return 0;
   std::lock_guard<std::mutex> lock(g_waiting_mutex);
-  if (g_waiting != SQL_NULL_HSTMT) {
+  if (g_waiting != SQL_NULL_HSTMT && g_waiting_turn == turn) {
     SQLCancel(g_waiting);
     g_cancelled = g_waiting;
   }

@@ -66,10 +66,11 @@ int QV_DB_ExecAtConnect(int handle, const std::string& sql);
 // error aborts the transaction, for callers that abandon their unit of work
 // then. 0 brings back the short wait and the retry under a savepoint.
 int QV_DB_SetServerLockWait(int handle, long ms);
-// Cancels the write that may be waiting for a row on the server, on any
-// connection; callable from another thread. Nothing happens when none is
-// running.
-int QV_DB_CancelLockWait();
+// Cancels the write that waits for a row on the server, on any connection:
+// one the server says waits for a lock (where it can't be asked, one that
+// has run `past_seconds`, when above 0); never one at its work. Callable
+// from another thread. Nothing happens when none is running.
+int QV_DB_CancelLockWait(double past_seconds);
 // The table whose rows the last statement run writes or reads for update
 // (its target: a subquery's table never), in capitals, so after a lock met
 // the table of the row another connection holds; "" after a plain read, a
@@ -231,6 +232,9 @@ void QV_DB_AllowCreate(bool allow);
 // braces unquoted; when the string does not give it, the attribute of the
 // data source it names (DSN=) in odbc.ini. "" when neither does.
 std::string odbc_attribute(const std::string& connection_string, const std::string& key);
+// Whether a Driver value (a name registered in odbcinst.ini, or a library's
+// path) loads SQLite's driver, told by its library whatever it is called.
+bool odbc_sqlite_driver(const std::string& driver);
 // The first key a connection string gives twice (as written), "" when it
 // gives each once. Drivers differ on which of two counts, so a connection
 // string that repeats a key is refused.

@@ -115,7 +115,8 @@ SqliteName sqlite_name(const std::string& given) {
   std::optional<std::string> vfs;
   // In order, as SQLite reads them: the first mode or cache it does not
   // have is refused, and the last of a key given twice is the one it keeps.
-  for (const auto& [key, value] : uri_options(pieces)) {
+  out.options = uri_options(pieces);
+  for (const auto& [key, value] : out.options) {
     if (key == "mode" && !one_of(value, {"ro", "rw", "rwc", "memory"}))
       out.fault = shown + " pide mode=" + qv_visible(value) + ", que SQLite no tiene (ro, rw, rwc o memory)";
     else if (key == "cache" && !one_of(value, {"shared", "private"}))
@@ -132,6 +133,28 @@ SqliteName sqlite_name(const std::string& given) {
   out.kept_nowhere = path.empty() || path == ":memory:" || mode == "memory" || vfs == "memdb";
   if (!out.kept_nowhere) out.file = path;
   return out;
+}
+
+std::string sqlite_options_refused(const SqliteName& name, const std::string& database) {
+  const std::string shown = "Database=" + qv_visible(database);
+  std::vector<std::string> seen;
+  for (const auto& [key, value] : name.options) {
+    // SQLite reads a key given twice in turn (each mode checked against
+    // what the program opens with), a check here would read one of them.
+    if (std::find(seen.begin(), seen.end(), key) != seen.end())
+      return shown + " da " + qv_visible(key) + " más de una vez (SQLite las lee una tras otra): deje una sola";
+    seen.push_back(key);
+    if (key == "cache" || key == "mode") continue;
+    const std::string asked = qv_visible(key) + (value.empty() ? "" : "=" + qv_visible(value));
+    const char* why = key == "vfs"         ? "otro VFS, que puede quitar el bloqueo de escritura o el WAL"
+                      : key == "nolock"    ? "abrir sin bloqueos de archivo, y otro programa podría escribir a la vez"
+                      : key == "immutable" ? "tomar el archivo por inmutable, sin bloqueos ni cambios de otros"
+                      : key == "modeof"    ? "dar a la base de datos el modo de otro archivo, no el suyo"
+                                           : "una opción que los programas no conocen";
+    return shown + " pide " + asked + ": " + why +
+           "; un URI file: solo admite mode y cache";
+  }
+  return "";
 }
 
 }  // namespace brevant

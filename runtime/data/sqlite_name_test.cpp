@@ -78,4 +78,51 @@ TEST(SqliteNames, AFileUriNamesTheFileSQLiteOpens) {
   }
 }
 
+// The options of a URI the programs take: mode (rw, rwc) and cache, each
+// once; any other option, however spelt (in capitals, escaped, without
+// "="), and a key given twice (repeated, or again after "&" with others
+// between), are refused naming it. The file each names is still the one
+// SQLite opens.
+TEST(SqliteNames, OnlyTheOptionsTheProgramsKeepToAreTaken) {
+  const struct {
+    const char* database;
+    const char* refused;  // a part of the refusal; nullptr when taken
+  } cases[] = {
+      {"file:a.db", nullptr},
+      {"file:a.db?mode=rw", nullptr},
+      {"file:a.db?mode=rwc&cache=shared", nullptr},
+      {"file:a.db?cache=private", nullptr},
+      {"file:a.db?vfs=unix-none", "pide vfs=unix-none: otro VFS"},
+      {"file:a.db?vfs=unix-dotfile", "pide vfs=unix-dotfile: otro VFS"},
+      {"file:a.db?vfs=unix", "pide vfs=unix: otro VFS"},
+      {"file:a.db?nolock=1", "pide nolock=1: abrir sin bloqueos"},
+      {"file:a.db?nolock=0", "pide nolock=0"},
+      {"file:a.db?nolock", "pide nolock: abrir sin bloqueos"},
+      {"file:a.db?%6Eolock=1", "pide nolock=1"},
+      {"file:a.db?cache=shared&no%6Cock=%31", "pide nolock=1"},
+      {"file:a.db?immutable=1", "pide immutable=1: tomar el archivo por inmutable"},
+      {"file:a.db?modeof=/etc/passwd", "pide modeof=/etc/passwd: dar a la base de datos el modo de otro archivo"},
+      {"file:a.db?psow=0", "pide psow=0: una opción que los programas no conocen"},
+      {"file:a.db?Mode=rw", "pide Mode=rw: una opción que los programas no conocen"},
+      {"file:a.db?mode=ro", nullptr},
+      {"file:a.db?mode=rwc&mode=rw", "da mode más de una vez"},
+      {"file:a.db?mode=rw&cache=private&mode=rw", "da mode más de una vez"},
+      {"file:a.db?mo%64e=rw&mode=rw", "da mode más de una vez"},
+      {"file:a.db?cache=private&cache=shared", "da cache más de una vez"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.database);
+    const SqliteName n = sqlite_name(c.database);
+    EXPECT_EQ(n.file, "a.db");
+    EXPECT_EQ(n.fault, "");
+    const std::string refused = brevant::sqlite_options_refused(n, c.database);
+    if (c.refused) {
+      EXPECT_NE(refused.find(c.refused), std::string::npos) << refused;
+      EXPECT_EQ(refused.rfind(std::string("Database=") + c.database, 0), 0u) << refused;
+    } else {
+      EXPECT_EQ(refused, "");
+    }
+  }
+}
+
 }  // namespace

@@ -712,6 +712,56 @@ std::string quoted_printable_mended(const std::string& body) {
   return mended ? out : "";
 }
 
+// Why base64 text does not decode whole, "" when it does: of its alphabet
+// only (line breaks and blanks aside), something when it holds anything,
+// in whole groups of four, its padding only at its end.
+std::string base64_fault(const std::string& body) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t digits = 0, padding = 0;
+  bool after_padding = false;
+  for (char c : body) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/') {
+      ++digits;
+      after_padding = after_padding || padding > 0;
+    } else if (c == '=') {
+      ++padding;
+    } else if (!blank(c)) {
+      return "base64 con caracteres fuera de su alfabeto";
+    }
+  }
+  if (digits == 0 && padding > 0) return "base64 que no da nada";
+  if (after_padding) return "base64 con datos tras su relleno";
+  // A last group of 1, 2 or 3 characters without its padding, or padding
+  // beyond it: the encoding was cut.
+  if ((digits + padding) % 4 != 0 || padding > 2) return "base64 cortado";
+  return "";
+}
+
+// The header of a block, as uudecode reads one: "begin" (or
+// "begin-base64"), blanks, an octal mode, blanks and a name. Any other line,
+// one starting "begin " in a text among them, is no block's.
+enum class BlockHeader { None, Uuencode, Base64 };
+BlockHeader block_header(const std::string& line) {
+  BlockHeader kind = BlockHeader::Uuencode;
+  size_t at = 5;
+  if (line.rfind("begin-base64", 0) == 0) {
+    kind = BlockHeader::Base64;
+    at = 12;
+  } else if (line.rfind("begin", 0) != 0) {
+    return BlockHeader::None;
+  }
+  auto blanks = [&] {
+    const size_t from = at;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    return at > from;
+  };
+  if (!blanks()) return BlockHeader::None;
+  const size_t mode = at;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '7') ++at;
+  if (at == mode || !blanks() || qv_trim(line.substr(at), " \t").empty()) return BlockHeader::None;
+  return kind;
+}
+
 // Uuencoded text decoded here, never by GMime (whose decoder takes whole
 // groups of four only, carries a line's odd characters into the next and
 // keeps what it had wherever the text stops): `fault` says why it does not
@@ -725,10 +775,29 @@ std::string quoted_printable_mended(const std::string& body) {
 // short of characters that carry its bytes is refused, except in the older
 // style (" " for a zero, no "`" anywhere), whose end blanks transports cut
 // off: those are taken back as the zeros they were. After "end", a
-// second block is refused and any other text passed over.
+// second block is refused and any other text passed over. The part holds
+// one block, a begin-base64 one instead (base64 to its "====" line), or
+// it is refused: each block would be a file of its own, which one part
+// can't be saved as, and none is taken for the part alone. Text around
+// the block, lines beginning "begin " that are no header among it, is
+// passed over, as uudecode passes it over.
 struct Uudecoded {
   std::string bytes, fault;
 };
+// A begin-base64 block from its first line of data to its "====" line.
+Uudecoded base64_block(const std::vector<std::string>& lines, size_t first) {
+  std::string text;
+  size_t end = first;
+  for (; end < lines.size() && qv_trim(lines[end], " \t") != "===="; ++end) text += lines[end] + "\n";
+  if (end == lines.size()) return {"", "uuencode cortado: su bloque begin-base64 no llega a su línea ===="};
+  if (std::string fault = base64_fault(text); !fault.empty()) return {"", "uuencode con un bloque " + fault};
+  gsize n = 0;
+  guchar* d = g_base64_decode(text.c_str(), &n);
+  Uudecoded out{std::string(reinterpret_cast<const char*>(d), n), ""};
+  g_free(d);
+  return out;
+}
+
 Uudecoded uudecoded(const std::string& body) {
   std::vector<std::string> lines;
   {
@@ -738,9 +807,12 @@ Uudecoded uudecoded(const std::string& body) {
       lines.push_back(std::move(line));
     }
   }
-  size_t at = 0;
-  while (at < lines.size() && lines[at].rfind("begin ", 0) != 0) ++at;
-  if (at == lines.size()) return {"", "uuencode sin su línea begin"};
+  size_t at = lines.size(), blocks = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (block_header(lines[i]) != BlockHeader::None && blocks++ == 0) at = i;
+  if (blocks == 0) return {"", "uuencode sin su línea begin"};
+  if (blocks > 1) return {"", "uuencode con más de un bloque begin … end (o begin-base64 … ====)"};
+  if (block_header(lines[at]) == BlockHeader::Base64) return base64_block(lines, at + 1);
   const size_t first = ++at;
   size_t end = first;
   while (end < lines.size() && qv_trim(lines[end], " \t") != "end") ++end;
@@ -775,13 +847,6 @@ Uudecoded uudecoded(const std::string& body) {
     }
   }
   if (end == lines.size()) return {"", "uuencode cortado: no llega a su línea end"};
-  // One part, one file: a second block (its own "begin" line after "end",
-  // or "begin-base64") would be another file, which a part can't be saved
-  // as. Other text after "end" is no block's, and is passed over as
-  // uudecode passes over text outside its blocks.
-  for (size_t i = end + 1; i < lines.size(); ++i)
-    if (lines[i].rfind("begin ", 0) == 0 || lines[i].rfind("begin-base64 ", 0) == 0)
-      return {"", "uuencode con más de un bloque begin … end"};
   return out;
 }
 
@@ -821,27 +886,7 @@ std::string undecodable(GMimePart* leaf) {
     if (decoded.fault.empty()) replace_content(leaf, decoded.bytes, GMIME_CONTENT_ENCODING_DEFAULT);
     return decoded.fault;
   }
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
-    size_t digits = 0, padding = 0;
-    bool after_padding = false;
-    for (char c : body) {
-      if (std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/') {
-        ++digits;
-        after_padding = after_padding || padding > 0;
-      } else if (c == '=') {
-        ++padding;
-      } else if (!blank(c)) {
-        return "base64 con caracteres fuera de su alfabeto";
-      }
-    }
-    if (digits == 0 && padding > 0) return "base64 que no da nada";
-    if (after_padding) return "base64 con datos tras su relleno";
-    // A last group of 1, 2 or 3 characters without its padding, or padding
-    // beyond it: the encoding was cut.
-    if ((digits + padding) % 4 != 0 || padding > 2) return "base64 cortado";
-    return "";
-  }
+  if (encoding == GMIME_CONTENT_ENCODING_BASE64) return base64_fault(body);
   if (const std::string mended = quoted_printable_mended(body); !mended.empty())
     replace_content(leaf, mended, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
   return "";

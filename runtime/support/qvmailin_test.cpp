@@ -791,6 +791,57 @@ TEST_F(ReceivedMail, AUuencodedLineGivesTheBytesItsLengthSays) {
   EXPECT_EQ(said.find("DELE 5"), std::string::npos) << said;
 }
 
+// A part holds one block, of either kind: a base64 block (begin-base64 …
+// ====) before the uuencoded one, or after it, keeps the message on the
+// server with nothing of it saved, never saved as one block of the two.
+// A line of text beginning "begin " that is no block's header (no octal
+// mode and name) is text wherever it stands, before the block or after
+// it: the message comes in whole. A part whose one block is a base64 one
+// is saved as what that block encodes.
+TEST_F(ReceivedMail, APartHoldsOneBlockAndAProseBeginIsText) {
+  std::string bytes;
+  for (int i = 0; i < 286; ++i) bytes += static_cast<char>(i % 256);
+  const std::string block = "begin 644 f.bin\n" + uuencoded(bytes);
+  // "a.bin": the three bytes 00 01 02.
+  const std::string base64 = "begin-base64 644 a.bin\nAAEC\n====\n";
+  struct Case {
+    std::string subject, body;
+    const char* saved;  // what f.bin holds; nullptr: left on the server
+  } cases[] = {
+      {"Base64 antes", base64 + block, nullptr},
+      {"Base64 antes con texto", "Van dos:\n\n" + base64 + "\ny el otro:\n" + block, nullptr},
+      {"Base64 despues", block + base64, nullptr},
+      {"Begin de texto antes", "begin here, then the file:\nbegin with care\n\n" + block, "f"},
+      {"Begin de texto despues", block + "begin again tomorrow\nbegin 644\n", "f"},
+      {"Solo base64", "Adjunto:\n" + base64, "a"},
+  };
+  for (const Case& c : cases) send_text(with_uuencoded(c.subject, c.body));
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 1, 1), 0) << qvMErrorText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subject);
+    empty_files();
+    Received r = receive();
+    EXPECT_EQ(r.subject, c.subject);
+    if (c.saved) {
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
+      EXPECT_EQ(saved(), std::set<std::string>{"f.bin"});
+      EXPECT_EQ(read_file(dir_ / "files" / "f.bin"), std::string(c.saved) == "f" ? bytes : std::string("\0\1\2", 3));
+      continue;
+    }
+    EXPECT_EQ(r.rc, 29);
+    EXPECT_NE(qvMErrorText().find("más de un bloque"), std::string::npos) << qvMErrorText();
+    EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
+    EXPECT_TRUE(fs::is_empty(dir_ / "files"));
+  }
+  qvMLogout();
+  const std::string said = commands();
+  for (const char* n : {"4", "5", "6"}) EXPECT_NE(said.find(std::string("DELE ") + n), std::string::npos) << said;
+  for (const char* n : {"1", "2", "3"}) EXPECT_EQ(said.find(std::string("DELE ") + n), std::string::npos) << said;
+  ASSERT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta", 0, 0), 0) << qvMErrorText();
+  EXPECT_EQ(count(), 3);
+  qvMLogout();
+}
+
 // The bytes of an ASCII text in UTF-16 or UTF-32, little or big end first.
 std::string wide(const std::string& text, int width, bool big) {
   std::string out;
