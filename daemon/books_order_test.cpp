@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accounting/accounting.h"
 #include "daemon/cycle.h"
 #include "runtime/support/text.h"
 #include "testing/daemon/confirm_fixture.h"
@@ -1935,9 +1936,12 @@ TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
 // every column and its instalments owe nothing, and both orders give each
 // invoice's accounts the same totals. The invoices returned whole are sold
 // in a cash session of the next day, so their day's entry holds only them
-// and its rounding account nets to 0 too. BREVANT_RANDOM_DOCUMENTS sets how
-// many documents (both orders together; 300 unless set),
-// BREVANT_RANDOM_SEED the seed.
+// and its rounding account nets to 0 too. The cost of sales is posted and
+// compared with the rest, some invoices sell a line again alike in all but
+// its quantity, and the queues of several seeds are confirmed one after
+// the other. BREVANT_RANDOM_DOCUMENTS sets how many documents a seed's
+// queue holds (both orders together; 40 unless set), BREVANT_RANDOM_SEED
+// the first seed (93), BREVANT_RANDOM_SEEDS how many seeds (100).
 TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
   BOOKS_ACCOUNT(2103, "IVA BASICA 2");
@@ -1958,8 +1962,52 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   // The next day's cash session of the till.
   exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S20260311420', 1, '" +
        qv_datetime_to_str(DateTime(Date(2026, 3, 11), 8, 0, 0)) + "', 0)");
-  const long documents = std::max(20L, std::atol(getenv("BREVANT_RANDOM_DOCUMENTS") ? getenv("BREVANT_RANDOM_DOCUMENTS") : "300"));
-  const unsigned long seed = getenv("BREVANT_RANDOM_SEED") ? std::strtoul(getenv("BREVANT_RANDOM_SEED"), nullptr, 10) : 93;
+  // The cost of sales is posted, each product at unit costs of four
+  // decimals in pesos and in dollars, which parts of a line round apart.
+  exec("UPDATE PREFVE SET PrefCstVta = 'S'");
+  exec("UPDATE PRODUC SET Cosmn_prod = 41.2345, Cosdo_prod = 1.0309 WHERE Cod_prod = 1001");
+  exec("UPDATE PRODUC SET Cosmn_prod = 13.4567, Cosdo_prod = 0.3364 WHERE Cod_prod = 1002");
+  exec("UPDATE PRODUC SET Cosmn_prod = 7.7777, Cosdo_prod = 0.1944 WHERE Cod_prod IN (1003, 1004)");
+  // Stock enough that no sale takes a product below nothing, so its average
+  // cost stays what it is in either order.
+  exec("UPDATE PRODUC SET Stk_prod = 100000 WHERE Cod_prod IN (1001, 1002, 1003, 1004)");
+  exec("DELETE FROM STKDEP WHERE Cod_prod IN (1001, 1002, 1003, 1004)");
+  for (const char* product : {"1001", "1002", "1003", "1004"})
+    exec(std::string("INSERT INTO STKDEP (Cod_prod, Cod_deposi, StkDMinimo, Stk_deposi, StkDCMNPon, StkDCMOPon, "
+                     "StkDCUSPon, StkDCMNUCo, StkDCMOUCo, StkDCUSUCo) SELECT Cod_prod, 10, 0, 100000, Cosmn_prod, "
+                     "Cosme_prod, Cosdo_prod, Cosmn_prod, Cosme_prod, Cosdo_prod FROM PRODUC WHERE Cod_prod = ") +
+         product);
+  // A charge that names a product is valued at the product's cost by the
+  // criterion, which here is the product's cost whatever the movements
+  // before it (stock enough below keeps a line's own costs so too).
+  const SaleCostSource costs_before = set_sale_cost_source(
+      {.fifo = {},
+       .by_criterion = [](long product, const std::string&, long, const Date&, const std::string&, Date&) {
+         static const std::map<long, UnitCosts> costs = {
+             {1001, {Decimal::from_text("41.2345"), Decimal(), Decimal::from_text("1.0309")}},
+             {1002, {Decimal::from_text("13.4567"), Decimal(), Decimal::from_text("0.3364")}},
+             {1003, {Decimal::from_text("7.7777"), Decimal(), Decimal::from_text("0.1944")}},
+             {1004, {Decimal::from_text("7.7777"), Decimal(), Decimal::from_text("0.1944")}}};
+         const auto at = costs.find(product);
+         return at == costs.end() ? UnitCosts{} : at->second;
+       }});
+  struct RestoreCosts {
+    SaleCostSource before;
+    ~RestoreCosts() { set_sale_cost_source(before); }
+  } restore_costs{costs_before};
+  auto number_from = [](const char* name, long otherwise) {
+    return getenv(name) ? std::atol(getenv(name)) : otherwise;
+  };
+  const long documents = std::max(20L, number_from("BREVANT_RANDOM_DOCUMENTS", 40));
+  const long first_seed = number_from("BREVANT_RANDOM_SEED", 93);
+  const long seeds = std::max(1L, number_from("BREVANT_RANDOM_SEEDS", 100));
+  for (long seed_at = 0; seed_at < seeds; ++seed_at) {
+  const unsigned long seed = static_cast<unsigned long>(first_seed + seed_at);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  // Each seed's run starts at the same moment, its queue within the look-back.
+  clock_->set(DateTime(Date(2026, 3, 10), 9, 5, 3, 500));
+  clear_documents();
+  exec("DELETE FROM AUDITO");
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
   struct Line {
@@ -2015,6 +2063,17 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
                                direct ? (const char*[]){"0", "10"}[pick(2)] : "0",
                                product == 1001 && pick(3) == 0 ? 2L : 1L});
       if (charge) charge_prices.push_back(at);
+      // Some product lines sell again what an earlier line sold, alike in
+      // all but the quantity: a note's line of them takes the first one's
+      // units, then the next's.
+      if (!charge_pair && !direct && n > 0 && pick(3) == 0) {
+        const Line& earlier = invoice.lines[pick(invoice.lines.size() - 1)];
+        if (earlier.kind != "R") {
+          Line again = earlier;
+          again.quantity = invoice.lines.back().quantity;
+          invoice.lines.back() = again;
+        }
+      }
     }
     for (Line& l : invoice.lines)
       l.follows = l.kind == "R" && l.product == 0 &&
@@ -2152,7 +2211,17 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     }
     if (nets[{0, family}] != nets[{1, family}]) {
       ++differ;
-      ADD_FAILURE() << "family " << family << " books otherwise in the other order";
+      std::string apart_accounts;
+      for (const auto& [account, c] : nets[{0, family}]) {
+        const auto other = nets[{1, family}].find(account);
+        if (other == nets[{1, family}].end() || other->second != c)
+          apart_accounts += " " + account + ": " + c[0].to_string() + " " + c[1].to_string() + " " + c[2].to_string() +
+                            (other == nets[{1, family}].end()
+                                 ? std::string(" against nothing")
+                                 : " against " + other->second[0].to_string() + " " + other->second[1].to_string() +
+                                       " " + other->second[2].to_string());
+      }
+      ADD_FAILURE() << "family " << family << " books otherwise in the other order:" << apart_accounts;
     }
   }
   // What the instalments of the invoices returned whole still owe.
@@ -2183,6 +2252,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
               "of rounding only among theirs); accounts apart from 0: %ld, invoices booked otherwise by the order: "
               "%ld, invoices returned whole still owing: %ld\n",
               seed, queued.size(), whole, rounding_notes.size(), apart, differ, owing);
+  }
 }
 
 // An invoice of 7.1e9 net (72 lines of 98,600,000 at 22 %), which every
@@ -2382,9 +2452,13 @@ TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
        true},
       {"two charges, a charge of 2 after 1002", false, {one, charge, sugar, charge}, {{sugar, charges}, {one}},
        "20", "120", true},
-      {"2 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{two_on_list_2}}, "0", "0", false,
-       k_error_credits_too_much},
-      {"1 and 1 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{one_on_list_2, one_on_list_2}}, "0",
+      // Units sold at the note's price on another list go back too, on
+      // their own list's account, once the note's list has none left.
+      {"2 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{two_on_list_2}}, "100", "100", false},
+      {"1 and 1 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{one_on_list_2, one_on_list_2}},
+       "100", "100", false},
+      {"2 of list 2 then 1 of list 1", false, {two, one_on_list_2}, {{two_on_list_2}, {one}}, "100", "100", true},
+      {"4 of list 2 where the invoice sold 3", false, {two, one_on_list_2}, {{two_on_list_2, two_on_list_2}}, "0",
        "0", false, k_error_credits_too_much},
   };
   auto put = [&](const std::string& type, long number, int n, const SoldLine& l, long refers) {
@@ -2473,6 +2547,138 @@ TEST_P(Books, NoteItsInvoiceCannotTakeBackIsRefusedNamingWhy) {
               (Rows{{"Error Demonio POS: 14 " + fit_width("NC", 7) + qv_rjust(201, 8) + " " + c.reason}}));
     EXPECT_EQ(owed(101), c.owes);
     expect_pending_follows_instalments(101, c.what);
+  }
+}
+
+// A till that rounds a cash refund adds a direct line of 0.10 or less to
+// the note: where its invoice charges nothing of that price it is the
+// note's own rounding, posted on the rounding account and held to nothing
+// the invoice has left; where the invoice has such a charge (its own
+// rounding) the note's line returns it. Each case runs its notes in both
+// orders: every note is confirmed, the sales and VAT accounts (every column)
+// net to zero, the customer's account nets to what the invoice's
+// instalments still owe, each instalment owes nothing once the invoice is
+// returned whole, and its pending amount follows them.
+TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
+  BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1001, 1, 1, 4102, 100)");
+  SoldLine one_on_list_2{1001, "1", "100", "22"};
+  one_on_list_2.list = 2;
+  const SoldLine two{1001, "2", "100", "22"}, less{0, "1", "-0.03", "0", "R"}, more{0, "1", "0.05", "0", "R"},
+      two_cents{0, "1", "-0.02", "0", "R"}, a_cent{0, "1", "-0.01", "0", "R"};
+  const std::vector<SoldLine> goods{two, one_on_list_2};
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> invoice;
+    std::vector<std::vector<SoldLine>> notes;
+    const char* owes;      // the invoice at the end
+    const char* rounding;  // what the rounding account nets to, in pesos
+  };
+  const Case cases[] = {
+      {"a note with its own -0.03", goods, {{two, one_on_list_2, less}}, "0.03", "-0.03"},
+      {"a note with its own 0.05", goods, {{two, one_on_list_2, more}}, "-0.05", "0.05"},
+      {"two notes with their own cents", goods, {{two, two_cents}, {one_on_list_2, a_cent}}, "0.03", "-0.03"},
+      {"the invoice's -0.03 by one note", {two, one_on_list_2, less}, {{two, one_on_list_2, less}}, "0", "0"},
+      {"the invoice's -0.03 by its own note and one of its goods", {two, one_on_list_2, less}, {{less}, goods}, "0",
+       "0"},
+      {"the invoice's 0.05 by one note", {two, one_on_list_2, more}, {{more, two, one_on_list_2}}, "0", "0"},
+  };
+  for (const Case& c : cases) {
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (reversed ? ", the notes the other way round" : ""));
+      clear_documents();
+      head("FC", 101, "09:00:00");
+      int n = 0;
+      for (const SoldLine& l : c.invoice)
+        line("FC", 101, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 0, "0", l.kind, "0", "0", "0", l.list);
+      ASSERT_EQ(confirm("FC", 101), 0);
+      std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+      for (size_t k = 0; k < c.notes.size(); ++k) {
+        const long note = 201 + static_cast<long>(reversed ? c.notes.size() - 1 - k : k);
+        head("NC", note, "09:01:00");
+        n = 0;
+        for (const SoldLine& l : c.notes[static_cast<size_t>(note - 201)])
+          line("NC", note, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 101, "0", l.kind, "0", "0", "0",
+               l.list);
+        EXPECT_EQ(confirm("NC", note), 0) << note;
+        EXPECT_EQ(queue_status("NC", note), 2) << note;
+        docs.push_back({"NC", note});
+      }
+      Rows others;
+      for (const auto& r : nets_of(docs, false))
+        if (r[0] != "1201") others.push_back(r);
+      EXPECT_EQ(others, Rows{});
+      EXPECT_EQ(owed(101), c.owes);
+      auto net = [&](long account) {
+        return one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) FROM LINAST "
+                   "WHERE Cod_imputa = " + std::to_string(account),
+                   'd');
+      };
+      EXPECT_EQ(net(1201), c.owes);
+      EXPECT_EQ(net(4199), c.rounding);
+      if (std::string(c.owes) == "0") {
+        EXPECT_EQ(rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", 101) +
+                           " GROUP BY DocuFchVto, VencTipo HAVING SUM(DocuMonto) - SUM(DocuPagado) <> 0",
+                       "ts"),
+                  Rows{});
+      }
+      // An invoice paid past its amount shows nothing pending.
+      if (Decimal::from_text(c.owes) < Decimal()) {
+        EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", 101), 'd'), "0");
+      } else {
+        expect_pending_follows_instalments(101, c.what);
+      }
+      expect_entries_balance(c.what);
+    }
+  }
+}
+
+// A note's direct line of a negative amount beyond a till's rounding sells
+// again: it is refused (14) naming it, whether a product line is beside it or
+// not, and so is a note whose lines together give back less than nothing;
+// the invoice's charge stays for the note that returns it.
+TEST_P(Books, NegativeChargeOnANoteIsRefusedAndTheChargeStaysToReturn) {
+  const SoldLine product{1001, "1", "100", "22"}, back{0, "1", "-30", "0", "R"},
+      much_back{0, "1", "-122", "0", "R"}, cents_back{0, "1", "-0.06", "0", "R"};
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> note;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a charge of -30 beside 1001", {product, back}, "linea 2 devuelve en negativo (importe -30)"},
+      {"a charge of -30 alone", {back}, "linea 1 devuelve en negativo (importe -30)"},
+      {"a charge of -122, a note of nothing", {product, much_back},
+       "linea 2 devuelve en negativo (importe -122"},  // the audit keeps 80 characters
+      {"cents that give back less than nothing", {cents_back, cents_back}, "devuelve en negativo (importe -0.12)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    exec("DELETE FROM AUDITO");
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, "1", "100", "22");
+    direct("FC", 101, 2, 0, "1", "30");
+    head("NC", 201, "09:01:00");
+    int n = 0;
+    for (const SoldLine& l : c.note)
+      line("NC", 201, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 101, "0", l.kind);
+    head("NC", 202, "09:02:00");
+    line("NC", 202, 1, 1001, "1", "100", "22", k_sample_cash_profile, 101);
+    direct("NC", 202, 2, 0, "1", "30", 101);
+    run_daemon();
+    EXPECT_EQ(queue_status("NC", 201), -6);
+    EXPECT_EQ(traces("NC", 201), 0);
+    EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:%'", "s"),
+              (Rows{{"Error Demonio POS: 14 " + fit_width("NC", 7) + qv_rjust(201, 8) + " " + c.reason}}));
+    EXPECT_EQ(count("DOCULI WHERE " + doc("FC", 101) + " AND DLinDevoPr = 1"), 2);
+    EXPECT_EQ(queue_status("NC", 202), 2);
+    EXPECT_EQ(nets_of({{"FC", 101}, {"NC", 202}}), Rows{});
+    EXPECT_EQ(owed(101), "0");
+    expect_pending_follows_instalments(101, c.what);
+    expect_entries_balance(c.what);
   }
 }
 
