@@ -649,20 +649,10 @@ void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const 
     total_us = at(unit.us, r.before + dl.quantity) - at(unit.us, r.before);
   }
   for (int i = 0; i < 2; ++i) {
-    LinePosting l;
+    // A line of the sales entry's kind, in the cost-of-sales entry.
+    LinePosting l = sales_line(i == 0 ? merchandise_account : cost_account, Decimal(), i == 0 ? side : other_side(side),
+                               description, doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section, form_);
     l.entry = cost_entry_;
-    l.account = i == 0 ? merchandise_account : cost_account;
-    l.rate_date = accounting_date_;
-    l.currency = doc_.currency;
-    l.side = i == 0 ? side : other_side(side);
-    l.description = description;
-    l.voucher = voucher_;
-    l.branch = line_branch_;
-    l.folder_type = doc_.folder_type;
-    l.folder_number = doc_.folder_number;
-    l.sector = doc_.sector;
-    l.section = doc_.section;
-    l.form = form_;
     l.given_mn = total_mn;
     l.given_us = total_us;
     l.given_other = total_us;

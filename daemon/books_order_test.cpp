@@ -2586,10 +2586,11 @@ TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
       {"the invoice's 0.05 by one note", {two, one_on_list_2, more}, {{more, two, one_on_list_2}}, "0", "0"},
   };
   for (const Case& c : cases) {
-    for (bool reversed : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (reversed ? ", the notes the other way round" : ""));
+    for (const auto& [reversed, currency] : {std::pair{false, 1L}, {true, 1L}, {false, 2L}}) {
+      SCOPED_TRACE(std::string(c.what) + (reversed ? ", the notes the other way round" : "") +
+                   (currency == 2 ? ", in dollars" : ""));
       clear_documents();
-      head("FC", 101, "09:00:00");
+      head("FC", 101, "09:00:00", currency);
       int n = 0;
       for (const SoldLine& l : c.invoice)
         line("FC", 101, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 0, "0", l.kind, "0", "0", "0", l.list);
@@ -2597,7 +2598,7 @@ TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
       std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
       for (size_t k = 0; k < c.notes.size(); ++k) {
         const long note = 201 + static_cast<long>(reversed ? c.notes.size() - 1 - k : k);
-        head("NC", note, "09:01:00");
+        head("NC", note, "09:01:00", currency);
         n = 0;
         for (const SoldLine& l : c.notes[static_cast<size_t>(note - 201)])
           line("NC", note, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 101, "0", l.kind, "0", "0", "0",
@@ -2616,8 +2617,10 @@ TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
                    "WHERE Cod_imputa = " + std::to_string(account),
                    'd');
       };
-      EXPECT_EQ(net(1201), c.owes);
-      EXPECT_EQ(net(4199), c.rounding);
+      // In pesos: a dollar at 40.
+      const Decimal rate(currency == 2 ? 40 : 1);
+      EXPECT_EQ(net(1201), (Decimal::from_text(c.owes) * rate).to_string());
+      EXPECT_EQ(net(4199), (Decimal::from_text(c.rounding) * rate).to_string());
       if (std::string(c.owes) == "0") {
         EXPECT_EQ(rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", 101) +
                            " GROUP BY DocuFchVto, VencTipo HAVING SUM(DocuMonto) - SUM(DocuPagado) <> 0",
