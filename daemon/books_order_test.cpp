@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -73,6 +74,7 @@ class Books : public ConfirmDb {
     setenv("DAEMON", "FUGAZ", 1);
   }
   void TearDown() override {
+    if (costs_before_) set_sale_cost_source(*costs_before_);
     unsetenv("DAEMON");
     unsetenv("BREVANT_LOCK_WAIT_SECONDS");
     ConfirmDb::TearDown();
@@ -238,8 +240,42 @@ class Books : public ConfirmDb {
     return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(customer, 6);
   }
 
+  // The installation posts the cost of sales, each product of `costs` at
+  // its unit costs in pesos and in dollars.
+  void post_cost_of_sales(const std::map<long, UnitCosts>& costs) {
+    exec("UPDATE PREFVE SET PrefCstVta = 'S'");
+    set_costs(costs);
+    // A charge that names a product is valued at the product's cost by the
+    // criterion, which here is the product's cost whatever the movements
+    // before it.
+    if (!costs_before_)
+      costs_before_ = set_sale_cost_source(
+          {.fifo = {}, .by_criterion = [this](long product, const std::string&, long, const Date&,
+                                              const std::string&, Date&) {
+             const auto at = costs_.find(product);
+             return at == costs_.end() ? UnitCosts{} : at->second;
+           }});
+  }
+  // Each product's unit costs from now on, on its row, on its stock row and
+  // by the criterion; with stock enough that no sale takes it below
+  // nothing, so its average cost stays what it is in any order.
+  void set_costs(const std::map<long, UnitCosts>& costs) {
+    for (const auto& [product, c] : costs) {
+      costs_[product] = c;
+      const std::string code = std::to_string(product);
+      exec("UPDATE PRODUC SET Cosmn_prod = " + c.mn.to_string() + ", Cosdo_prod = " + c.us.to_string() +
+           ", Stk_prod = 100000 WHERE Cod_prod = " + code);
+      exec("DELETE FROM STKDEP WHERE Cod_prod = " + code);
+      exec("INSERT INTO STKDEP (Cod_prod, Cod_deposi, StkDMinimo, Stk_deposi, StkDCMNPon, StkDCMOPon, StkDCUSPon, "
+           "StkDCMNUCo, StkDCMOUCo, StkDCUSUCo) SELECT Cod_prod, 10, 0, 100000, Cosmn_prod, Cosme_prod, Cosdo_prod, "
+           "Cosmn_prod, Cosme_prod, Cosdo_prod FROM PRODUC WHERE Cod_prod = " + code);
+    }
+  }
+
   std::vector<std::string> order_;
   std::function<void(const std::string&, long)> before_;
+  std::map<long, UnitCosts> costs_;
+  std::optional<SaleCostSource> costs_before_;
 };
 
 // Three lines of 0.5 at 0.99 with 22 % VAT: each line's net is 0.50 at the
@@ -1964,37 +2000,13 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
        qv_datetime_to_str(DateTime(Date(2026, 3, 11), 8, 0, 0)) + "', 0)");
   // The cost of sales is posted, each product at unit costs of four
   // decimals in pesos and in dollars, which parts of a line round apart.
-  exec("UPDATE PREFVE SET PrefCstVta = 'S'");
-  exec("UPDATE PRODUC SET Cosmn_prod = 41.2345, Cosdo_prod = 1.0309 WHERE Cod_prod = 1001");
-  exec("UPDATE PRODUC SET Cosmn_prod = 13.4567, Cosdo_prod = 0.3364 WHERE Cod_prod = 1002");
-  exec("UPDATE PRODUC SET Cosmn_prod = 7.7777, Cosdo_prod = 0.1944 WHERE Cod_prod IN (1003, 1004)");
-  // Stock enough that no sale takes a product below nothing, so its average
-  // cost stays what it is in either order.
-  exec("UPDATE PRODUC SET Stk_prod = 100000 WHERE Cod_prod IN (1001, 1002, 1003, 1004)");
-  exec("DELETE FROM STKDEP WHERE Cod_prod IN (1001, 1002, 1003, 1004)");
-  for (const char* product : {"1001", "1002", "1003", "1004"})
-    exec(std::string("INSERT INTO STKDEP (Cod_prod, Cod_deposi, StkDMinimo, Stk_deposi, StkDCMNPon, StkDCMOPon, "
-                     "StkDCUSPon, StkDCMNUCo, StkDCMOUCo, StkDCUSUCo) SELECT Cod_prod, 10, 0, 100000, Cosmn_prod, "
-                     "Cosme_prod, Cosdo_prod, Cosmn_prod, Cosme_prod, Cosdo_prod FROM PRODUC WHERE Cod_prod = ") +
-         product);
-  // A charge that names a product is valued at the product's cost by the
-  // criterion, which here is the product's cost whatever the movements
-  // before it (stock enough below keeps a line's own costs so too).
-  const SaleCostSource costs_before = set_sale_cost_source(
-      {.fifo = {},
-       .by_criterion = [](long product, const std::string&, long, const Date&, const std::string&, Date&) {
-         static const std::map<long, UnitCosts> costs = {
-             {1001, {Decimal::from_text("41.2345"), Decimal(), Decimal::from_text("1.0309")}},
-             {1002, {Decimal::from_text("13.4567"), Decimal(), Decimal::from_text("0.3364")}},
-             {1003, {Decimal::from_text("7.7777"), Decimal(), Decimal::from_text("0.1944")}},
-             {1004, {Decimal::from_text("7.7777"), Decimal(), Decimal::from_text("0.1944")}}};
-         const auto at = costs.find(product);
-         return at == costs.end() ? UnitCosts{} : at->second;
-       }});
-  struct RestoreCosts {
-    SaleCostSource before;
-    ~RestoreCosts() { set_sale_cost_source(before); }
-  } restore_costs{costs_before};
+  auto cost = [](const char* mn, const char* us) {
+    return UnitCosts{Decimal::from_text(mn), Decimal(), Decimal::from_text(us)};
+  };
+  post_cost_of_sales({{1001, cost("41.2345", "1.0309")},
+                      {1002, cost("13.4567", "0.3364")},
+                      {1003, cost("7.7777", "0.1944")},
+                      {1004, cost("7.7777", "0.1944")}});
   auto number_from = [](const char* name, long otherwise) {
     return getenv(name) ? std::atol(getenv(name)) : otherwise;
   };
@@ -2404,9 +2416,10 @@ TEST_P(Books, NotesReturnWhatTheyWerePostedAgainstInAnyOrder) {
 // as the line before it leaves the scoring an account); two charges
 // of 20 on 4101 and 4102, a charge of 2 takes 20 back on each. No account
 // takes back more than it was booked with, and a whole return nets every
-// account to zero. A line that returns more than its alike lines have left
-// is refused (13), whatever other lines of its product are left: 2 of list 2
-// when list 2 sold 1 (and list 1 sold 2), in one line or two.
+// account to zero. A line takes the units of its price on another list
+// once its own list has none left: 2 of list 2 when list 2 sold 1 and list 1
+// sold 2, in one line or two, go back one on each list's account; a line
+// that returns more than all its alike lines have left is refused (13).
 TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
   BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
   BOOKS_PROFILE_999();
@@ -2580,6 +2593,8 @@ TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
       {"a note with its own -0.03", goods, {{two, one_on_list_2, less}}, "0.03", "-0.03"},
       {"a note with its own 0.05", goods, {{two, one_on_list_2, more}}, "-0.05", "0.05"},
       {"two notes with their own cents", goods, {{two, two_cents}, {one_on_list_2, a_cent}}, "0.03", "-0.03"},
+      // The first note's own 0.05 takes nothing the second may return.
+      {"a note with its own 0.05, then the rest", goods, {{two, more}, {one_on_list_2}}, "-0.05", "0.05"},
       {"the invoice's -0.03 by one note", {two, one_on_list_2, less}, {{two, one_on_list_2, less}}, "0", "0"},
       {"the invoice's -0.03 by its own note and one of its goods", {two, one_on_list_2, less}, {{less}, goods}, "0",
        "0"},
@@ -2681,6 +2696,63 @@ TEST_P(Books, NegativeChargeOnANoteIsRefusedAndTheChargeStaysToReturn) {
     EXPECT_EQ(nets_of({{"FC", 101}, {"NC", 202}}), Rows{});
     EXPECT_EQ(owed(101), "0");
     expect_pending_follows_instalments(101, c.what);
+    expect_entries_balance(c.what);
+  }
+}
+
+// A note's part of an invoice line takes back the cost of sales that line
+// booked, whichever note takes which part and whatever its product costs
+// by the note's time: 1001 x 3 at a cost whose thirds round otherwise than
+// the whole (41.2320: 41.23 + 82.46 is not 123.70), and 1002 x 2 whose
+// units round otherwise than the two, the same way (13.4530: 13.45 + 13.45
+// is not 26.91), are returned by one note or by notes of 1 and 2 units in
+// either order, the costs changed after the invoice or not: every account
+// of the invoice and its notes nets to zero in every column, the
+// merchandise and cost of sales accounts included.
+TEST_P(Books, NotesTakeBackTheCostOfSalesTheirInvoiceLinesBooked) {
+  auto cost = [](const char* mn, const char* us) {
+    return UnitCosts{Decimal::from_text(mn), Decimal(), Decimal::from_text(us)};
+  };
+  const std::map<long, UnitCosts> sold_at{{1001, cost("41.2320", "1.0320")}, {1002, cost("13.4530", "0.3330")}},
+      later{{1001, cost("50.1234", "1.2531")}, {1002, cost("20.0001", "0.5001")}};
+  const SoldLine three{1001, "3", "100", "22"}, one{1001, "1", "100", "22"}, two{1001, "2", "100", "22"},
+      sugars{1002, "2", "100", "10"}, sugar{1002, "1", "100", "10"};
+  struct Case {
+    const char* what;
+    bool costs_change;
+    std::vector<std::vector<SoldLine>> notes;
+  };
+  const Case cases[] = {
+      {"one note", false, {{three, sugars}}},
+      {"notes of 1 then 2", false, {{one, sugar}, {two, sugar}}},
+      {"notes of 2 then 1", false, {{two, sugar}, {one, sugar}}},
+      {"one note, the costs changed", true, {{three, sugars}}},
+      {"notes of 1 then 2, the costs changed", true, {{one, sugar}, {two, sugar}}},
+      {"notes of 2 then 1, the costs changed", true, {{two, sugar}, {one, sugar}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    post_cost_of_sales(sold_at);
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, three.product, three.quantity, three.price, three.vat);
+    line("FC", 101, 2, sugars.product, sugars.quantity, sugars.price, sugars.vat);
+    ASSERT_EQ(confirm("FC", 101), 0);
+    // The invoice's cost of sales: 123.70 and 26.91 on 5201, against 5101.
+    EXPECT_EQ(posted_on(5201, "FC", 101), "150.61");
+    EXPECT_EQ(posted_on(5101, "FC", 101), "-150.61");
+    if (c.costs_change) set_costs(later);
+    std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+    long note = 201;
+    for (const auto& lines : c.notes) {
+      head("NC", note, "09:01:00");
+      int n = 0;
+      for (const SoldLine& l : lines) line("NC", note, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 101);
+      EXPECT_EQ(confirm("NC", note), 0) << note;
+      docs.push_back({"NC", note++});
+    }
+    EXPECT_EQ(nets_of(docs), Rows{});
+    EXPECT_EQ(owed(101), "0");
     expect_entries_balance(c.what);
   }
 }
