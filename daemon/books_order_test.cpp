@@ -2580,7 +2580,7 @@ TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
   SoldLine one_on_list_2{1001, "1", "100", "22"};
   one_on_list_2.list = 2;
   const SoldLine two{1001, "2", "100", "22"}, less{0, "1", "-0.03", "0", "R"}, more{0, "1", "0.05", "0", "R"},
-      two_cents{0, "1", "-0.02", "0", "R"}, a_cent{0, "1", "-0.01", "0", "R"};
+      two_cents{0, "1", "-0.02", "0", "R"}, a_cent{0, "1", "-0.01", "0", "R"}, thirty{0, "1", "30", "0", "R"};
   const std::vector<SoldLine> goods{two, one_on_list_2};
   struct Case {
     const char* what;
@@ -2595,6 +2595,11 @@ TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
       {"two notes with their own cents", goods, {{two, two_cents}, {one_on_list_2, a_cent}}, "0.03", "-0.03"},
       // The first note's own 0.05 takes nothing the second may return.
       {"a note with its own 0.05, then the rest", goods, {{two, more}, {one_on_list_2}}, "-0.05", "0.05"},
+      // A note of its own -0.03 alone is a rounding only: it books nothing
+      // and returns nothing, the invoice's charge of 30 stays for the note
+      // of the goods.
+      {"a note of its own -0.03 alone, then the goods and the charge", {two, one_on_list_2, thirty},
+       {{less}, {two, one_on_list_2, thirty}}, "0", "0"},
       {"the invoice's -0.03 by one note", {two, one_on_list_2, less}, {{two, one_on_list_2, less}}, "0", "0"},
       {"the invoice's -0.03 by its own note and one of its goods", {two, one_on_list_2, less}, {{less}, goods}, "0",
        "0"},
