@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,18 +230,33 @@ struct RateTax {
   Decimal tax;
   std::vector<RunningPart> parts;
 };
+// A credit note's line that takes back part of a booked invoice's line: the
+// quantity that line sold, what its notes took back of it before, and the
+// unit costs its entry valued it at when they are known (its stored costs).
+// The part's cost of sales is the running sum of the line's booked cost (its
+// unit costs times what it sold, at the cent) after it less before it, so
+// the notes of a line returned whole take back its cost to the cent, in
+// every column, whichever note takes which part.
+struct ReturnedCost {
+  Decimal sold, before;
+  std::optional<UnitCosts> unit;  // none: valued as the note's own line
+};
 // What a document's confirmation booked of it: its VAT per rate and VAT
 // account (the tax line of that account and rate posts it, also when the
 // document's own base there is 0), where its lines (by DocuNroLin) and its
-// customer line stand in their running sums, and the sales account of each
-// line of a credit note that credits a line of a booked invoice (the
-// account that line was booked on). Empty: the entry works its tax out on
-// the bases and converts each line on its own.
+// customer line stand in their running sums, the sales account of each line
+// of a credit note that credits a line of a booked invoice (the account that
+// line was booked on) and the cost that line's part takes back, and the
+// lines that are the note's own till rounding (posted on the rounding
+// account). Empty: the entry works its tax out on the bases and converts
+// each line on its own.
 struct BookedRunning {
   std::vector<RateTax> taxes;
   std::map<long, RunningPart> lines;
   std::vector<RunningPart> customer;
   std::map<long, Decimal> accounts;
+  std::map<long, ReturnedCost> costs;
+  std::set<long> roundings;
 };
 // What the rounding of `amounts` amounts to the cent explains: half a cent
 // each. The one tolerance of the sales entry against its document and of a

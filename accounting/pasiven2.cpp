@@ -142,6 +142,8 @@ class SalesEntry {
   void folder_rules();
   void post_lines();
   void post_line(const SalesLine& dl);
+  void post_costs(const SalesLine& dl, const std::string& side, const std::string& description,
+                  const Decimal& merchandise_account, const Decimal& cost_account, Decimal& precio2);
   // What the lines' accounts go by, as the folder rules leave the document.
   SaleAccountRules rules() const;
   void post_single_line();
@@ -577,51 +579,17 @@ void SalesEntry::post_line(const SalesLine& dl) {
   std::vector<RunningPart> running;
   if (auto at = booked_.lines.find(dl.number); at != booked_.lines.end() && sep_des_ != "S")
     running.push_back(at->second);
-  post(sales_account_, revenue.round_cents(), side, description, doc_.folder_type, doc_.folder_number, doc_.sector,
-       doc_.section, form_, &running);
+  // A note's own till rounding goes where the entry's rounding goes.
+  const bool rounding = booked_.roundings.count(dl.number) && items_.rounding > Decimal(0);
+  post(rounding ? items_.rounding : sales_account_, revenue.round_cents(), side, rounding ? "Redondeo" : description,
+       doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section, form_, &running);
   posted_ += revenue.round_cents();
   ++rounded_lines_;
 
   Decimal precio2 = dl.precio2;
   const bool qualifies = cost_switch_ == "S" && !begins(doc_.folder_type, "CE") && subfamily_type != "CT" &&
                          subfamily_type != "OF";
-  if (qualifies) {
-    UnitCosts unit;
-    // The costs below read the movements the unit's stock postings keep.
-    if (stock_ && (criterion_.substr(0, 4) == "FIFO" || dl.cost_mn <= Decimal(0))) stock_->write();
-    if (criterion_.substr(0, 4) == "FIFO") {
-      unit = sale_fifo_costs(dl.product, accounting_date_, dl.quantity);
-      if (unit.mn > Decimal(0) && precio2 <= Decimal(0)) precio2 = unit.mn;
-    } else if (dl.cost_mn <= Decimal(0)) {
-      unit = sale_criterion_costs(dl.product, criterion_, 0, accounting_date_, "N", recipe_date_);
-    } else {
-      unit.mn = dl.cost_mn;
-      unit.us = dl.cost_us;
-    }
-    const Decimal total_mn = unit.mn * dl.quantity;
-    const Decimal total_us = unit.us * dl.quantity;
-    for (int i = 0; i < 2; ++i) {
-      LinePosting l;
-      l.entry = cost_entry_;
-      l.account = i == 0 ? merchandise_account : cost_account;
-      l.rate_date = accounting_date_;
-      l.currency = doc_.currency;
-      l.side = i == 0 ? side : other_side(side);
-      l.description = description;
-      l.voucher = voucher_;
-      l.branch = line_branch_;
-      l.folder_type = doc_.folder_type;
-      l.folder_number = doc_.folder_number;
-      l.sector = doc_.sector;
-      l.section = doc_.section;
-      l.form = form_;
-      l.given_mn = total_mn;
-      l.given_us = total_us;
-      l.given_other = total_us;
-      l.other_currency = k_dollar;
-      pgrlinew(l, fold_);
-    }
-  }
+  if (qualifies) post_costs(dl, side, description, merchandise_account, cost_account, precio2);
 
   if (tax_code >= 1 && tax_code <= 20) taxes_.at(static_cast<int>(tax_code), 2) += sale_line_base(dl.kind, dl.net);
 
@@ -644,6 +612,53 @@ void SalesEntry::post_line(const SalesLine& dl) {
   // The line keeps its unit cost; the same value written again would change nothing.
   if (precio2 != dl.precio2)
     p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, dl.number).execute();
+}
+
+// The line's cost of sales: a pair of lines of the cost-of-sales entry at
+// the line's unit costs by the criterion (Precio2 takes the first in first
+// out cost it has none); a note's part of a booked invoice's line takes
+// back the running sum of the cost that line booked (see ReturnedCost).
+void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const std::string& description,
+                            const Decimal& merchandise_account, const Decimal& cost_account, Decimal& precio2) {
+  const auto returned = booked_.costs.find(dl.number);
+  UnitCosts unit;
+  if (returned != booked_.costs.end() && returned->second.unit) {
+    unit = *returned->second.unit;
+  } else {
+    // The costs below read the movements the unit's stock postings keep.
+    if (stock_ && (criterion_.substr(0, 4) == "FIFO" || dl.cost_mn <= Decimal(0))) stock_->write();
+    if (criterion_.substr(0, 4) == "FIFO") {
+      unit = sale_fifo_costs(dl.product, accounting_date_, dl.quantity);
+      if (unit.mn > Decimal(0) && precio2 <= Decimal(0)) precio2 = unit.mn;
+    } else if (dl.cost_mn <= Decimal(0)) {
+      unit = sale_criterion_costs(dl.product, criterion_, 0, accounting_date_, "N", recipe_date_);
+    } else {
+      unit.mn = dl.cost_mn;
+      unit.us = dl.cost_us;
+    }
+  }
+  Decimal total_mn = unit.mn * dl.quantity;
+  Decimal total_us = unit.us * dl.quantity;
+  if (returned != booked_.costs.end() && !returned->second.sold.is_zero()) {
+    const ReturnedCost& r = returned->second;
+    // Where the line's booked cost stands once `quantity` of it is back.
+    auto at = [&](const Decimal& unit_cost, const Decimal& quantity) {
+      return ((unit_cost * r.sold).round_cents() * quantity / r.sold).round_cents();
+    };
+    total_mn = at(unit.mn, r.before + dl.quantity) - at(unit.mn, r.before);
+    total_us = at(unit.us, r.before + dl.quantity) - at(unit.us, r.before);
+  }
+  for (int i = 0; i < 2; ++i) {
+    // A line of the sales entry's kind, in the cost-of-sales entry.
+    LinePosting l = sales_line(i == 0 ? merchandise_account : cost_account, Decimal(), i == 0 ? side : other_side(side),
+                               description, doc_.folder_type, doc_.folder_number, doc_.sector, doc_.section, form_);
+    l.entry = cost_entry_;
+    l.given_mn = total_mn;
+    l.given_us = total_us;
+    l.given_other = total_us;
+    l.other_currency = k_dollar;
+    pgrlinew(l, fold_);
+  }
 }
 
 void SalesEntry::post_single_line() {

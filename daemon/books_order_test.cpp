@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "accounting/accounting.h"
 #include "daemon/cycle.h"
 #include "runtime/support/text.h"
 #include "testing/daemon/confirm_fixture.h"
@@ -72,6 +74,7 @@ class Books : public ConfirmDb {
     setenv("DAEMON", "FUGAZ", 1);
   }
   void TearDown() override {
+    if (costs_before_) set_sale_cost_source(*costs_before_);
     unsetenv("DAEMON");
     unsetenv("BREVANT_LOCK_WAIT_SECONDS");
     ConfirmDb::TearDown();
@@ -237,8 +240,42 @@ class Books : public ConfirmDb {
     return fit_width(type, 7) + " " + qv_rjust(number, 7) + " " + qv_rjust(customer, 6);
   }
 
+  // The installation posts the cost of sales, each product of `costs` at
+  // its unit costs in pesos and in dollars.
+  void post_cost_of_sales(const std::map<long, UnitCosts>& costs) {
+    exec("UPDATE PREFVE SET PrefCstVta = 'S'");
+    set_costs(costs);
+    // A charge that names a product is valued at the product's cost by the
+    // criterion, which here is the product's cost whatever the movements
+    // before it.
+    if (!costs_before_)
+      costs_before_ = set_sale_cost_source(
+          {.fifo = {}, .by_criterion = [this](long product, const std::string&, long, const Date&,
+                                              const std::string&, Date&) {
+             const auto at = costs_.find(product);
+             return at == costs_.end() ? UnitCosts{} : at->second;
+           }});
+  }
+  // Each product's unit costs from now on, on its row, on its stock row and
+  // by the criterion; with stock enough that no sale takes it below
+  // nothing, so its average cost stays what it is in any order.
+  void set_costs(const std::map<long, UnitCosts>& costs) {
+    for (const auto& [product, c] : costs) {
+      costs_[product] = c;
+      const std::string code = std::to_string(product);
+      exec("UPDATE PRODUC SET Cosmn_prod = " + c.mn.to_string() + ", Cosdo_prod = " + c.us.to_string() +
+           ", Stk_prod = 100000 WHERE Cod_prod = " + code);
+      exec("DELETE FROM STKDEP WHERE Cod_prod = " + code);
+      exec("INSERT INTO STKDEP (Cod_prod, Cod_deposi, StkDMinimo, Stk_deposi, StkDCMNPon, StkDCMOPon, StkDCUSPon, "
+           "StkDCMNUCo, StkDCMOUCo, StkDCUSUCo) SELECT Cod_prod, 10, 0, 100000, Cosmn_prod, Cosme_prod, Cosdo_prod, "
+           "Cosmn_prod, Cosme_prod, Cosdo_prod FROM PRODUC WHERE Cod_prod = " + code);
+    }
+  }
+
   std::vector<std::string> order_;
   std::function<void(const std::string&, long)> before_;
+  std::map<long, UnitCosts> costs_;
+  std::optional<SaleCostSource> costs_before_;
 };
 
 // Three lines of 0.5 at 0.99 with 22 % VAT: each line's net is 0.50 at the
@@ -1935,9 +1972,12 @@ TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
 // every column and its instalments owe nothing, and both orders give each
 // invoice's accounts the same totals. The invoices returned whole are sold
 // in a cash session of the next day, so their day's entry holds only them
-// and its rounding account nets to 0 too. BREVANT_RANDOM_DOCUMENTS sets how
-// many documents (both orders together; 300 unless set),
-// BREVANT_RANDOM_SEED the seed.
+// and its rounding account nets to 0 too. The cost of sales is posted and
+// compared with the rest, some invoices sell a line again alike in all but
+// its quantity, and the queues of several seeds are confirmed one after
+// the other. BREVANT_RANDOM_DOCUMENTS sets how many documents a seed's
+// queue holds (both orders together; 40 unless set), BREVANT_RANDOM_SEED
+// the first seed (93), BREVANT_RANDOM_SEEDS how many seeds (100).
 TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
   BOOKS_ACCOUNT(2103, "IVA BASICA 2");
@@ -1958,8 +1998,28 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   // The next day's cash session of the till.
   exec("INSERT INTO KSESION (ksescod, SucuCod, ksesini, UsuaCod) VALUES ('S20260311420', 1, '" +
        qv_datetime_to_str(DateTime(Date(2026, 3, 11), 8, 0, 0)) + "', 0)");
-  const long documents = std::max(20L, std::atol(getenv("BREVANT_RANDOM_DOCUMENTS") ? getenv("BREVANT_RANDOM_DOCUMENTS") : "300"));
-  const unsigned long seed = getenv("BREVANT_RANDOM_SEED") ? std::strtoul(getenv("BREVANT_RANDOM_SEED"), nullptr, 10) : 93;
+  // The cost of sales is posted, each product at unit costs of four
+  // decimals in pesos and in dollars, which parts of a line round apart.
+  auto cost = [](const char* mn, const char* us) {
+    return UnitCosts{Decimal::from_text(mn), Decimal(), Decimal::from_text(us)};
+  };
+  post_cost_of_sales({{1001, cost("41.2345", "1.0309")},
+                      {1002, cost("13.4567", "0.3364")},
+                      {1003, cost("7.7777", "0.1944")},
+                      {1004, cost("7.7777", "0.1944")}});
+  auto number_from = [](const char* name, long otherwise) {
+    return getenv(name) ? std::atol(getenv(name)) : otherwise;
+  };
+  const long documents = std::max(20L, number_from("BREVANT_RANDOM_DOCUMENTS", 40));
+  const long first_seed = number_from("BREVANT_RANDOM_SEED", 93);
+  const long seeds = std::max(1L, number_from("BREVANT_RANDOM_SEEDS", 100));
+  for (long seed_at = 0; seed_at < seeds; ++seed_at) {
+  const unsigned long seed = static_cast<unsigned long>(first_seed + seed_at);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  // Each seed's run starts at the same moment, its queue within the look-back.
+  clock_->set(DateTime(Date(2026, 3, 10), 9, 5, 3, 500));
+  clear_documents();
+  exec("DELETE FROM AUDITO");
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
   struct Line {
@@ -2015,6 +2075,17 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
                                direct ? (const char*[]){"0", "10"}[pick(2)] : "0",
                                product == 1001 && pick(3) == 0 ? 2L : 1L});
       if (charge) charge_prices.push_back(at);
+      // Some product lines sell again what an earlier line sold, alike in
+      // all but the quantity: a note's line of them takes the first one's
+      // units, then the next's.
+      if (!charge_pair && !direct && n > 0 && pick(3) == 0) {
+        const Line& earlier = invoice.lines[pick(invoice.lines.size() - 1)];
+        if (earlier.kind != "R") {
+          Line again = earlier;
+          again.quantity = invoice.lines.back().quantity;
+          invoice.lines.back() = again;
+        }
+      }
     }
     for (Line& l : invoice.lines)
       l.follows = l.kind == "R" && l.product == 0 &&
@@ -2152,7 +2223,17 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     }
     if (nets[{0, family}] != nets[{1, family}]) {
       ++differ;
-      ADD_FAILURE() << "family " << family << " books otherwise in the other order";
+      std::string apart_accounts;
+      for (const auto& [account, c] : nets[{0, family}]) {
+        const auto other = nets[{1, family}].find(account);
+        if (other == nets[{1, family}].end() || other->second != c)
+          apart_accounts += " " + account + ": " + c[0].to_string() + " " + c[1].to_string() + " " + c[2].to_string() +
+                            (other == nets[{1, family}].end()
+                                 ? std::string(" against nothing")
+                                 : " against " + other->second[0].to_string() + " " + other->second[1].to_string() +
+                                       " " + other->second[2].to_string());
+      }
+      ADD_FAILURE() << "family " << family << " books otherwise in the other order:" << apart_accounts;
     }
   }
   // What the instalments of the invoices returned whole still owe.
@@ -2183,6 +2264,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
               "of rounding only among theirs); accounts apart from 0: %ld, invoices booked otherwise by the order: "
               "%ld, invoices returned whole still owing: %ld\n",
               seed, queued.size(), whole, rounding_notes.size(), apart, differ, owing);
+  }
 }
 
 // An invoice of 7.1e9 net (72 lines of 98,600,000 at 22 %), which every
@@ -2334,9 +2416,10 @@ TEST_P(Books, NotesReturnWhatTheyWerePostedAgainstInAnyOrder) {
 // as the line before it leaves the scoring an account); two charges
 // of 20 on 4101 and 4102, a charge of 2 takes 20 back on each. No account
 // takes back more than it was booked with, and a whole return nets every
-// account to zero. A line that returns more than its alike lines have left
-// is refused (13), whatever other lines of its product are left: 2 of list 2
-// when list 2 sold 1 (and list 1 sold 2), in one line or two.
+// account to zero. A line takes the units of its price on another list
+// once its own list has none left: 2 of list 2 when list 2 sold 1 and list 1
+// sold 2, in one line or two, go back one on each list's account; a line
+// that returns more than all its alike lines have left is refused (13).
 TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
   BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
   BOOKS_PROFILE_999();
@@ -2382,9 +2465,13 @@ TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
        true},
       {"two charges, a charge of 2 after 1002", false, {one, charge, sugar, charge}, {{sugar, charges}, {one}},
        "20", "120", true},
-      {"2 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{two_on_list_2}}, "0", "0", false,
-       k_error_credits_too_much},
-      {"1 and 1 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{one_on_list_2, one_on_list_2}}, "0",
+      // Units sold at the note's price on another list go back too, on
+      // their own list's account, once the note's list has none left.
+      {"2 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{two_on_list_2}}, "100", "100", false},
+      {"1 and 1 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{one_on_list_2, one_on_list_2}},
+       "100", "100", false},
+      {"2 of list 2 then 1 of list 1", false, {two, one_on_list_2}, {{two_on_list_2}, {one}}, "100", "100", true},
+      {"4 of list 2 where the invoice sold 3", false, {two, one_on_list_2}, {{two_on_list_2, two_on_list_2}}, "0",
        "0", false, k_error_credits_too_much},
   };
   auto put = [&](const std::string& type, long number, int n, const SoldLine& l, long refers) {
@@ -2473,6 +2560,205 @@ TEST_P(Books, NoteItsInvoiceCannotTakeBackIsRefusedNamingWhy) {
               (Rows{{"Error Demonio POS: 14 " + fit_width("NC", 7) + qv_rjust(201, 8) + " " + c.reason}}));
     EXPECT_EQ(owed(101), c.owes);
     expect_pending_follows_instalments(101, c.what);
+  }
+}
+
+// A till that rounds a cash refund adds a direct line of 0.10 or less to
+// the note: where its invoice charges nothing of that price it is the
+// note's own rounding, posted on the rounding account and held to nothing
+// the invoice has left; where the invoice has such a charge (its own
+// rounding) the note's line returns it. Each case runs its notes in both
+// orders: every note is confirmed, the sales and VAT accounts (every column)
+// net to zero, the customer's account nets to what the invoice's
+// instalments still owe, each instalment owes nothing once the invoice is
+// returned whole, and its pending amount follows them.
+TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
+  BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1001, 1, 1, 4102, 100)");
+  SoldLine one_on_list_2{1001, "1", "100", "22"};
+  one_on_list_2.list = 2;
+  const SoldLine two{1001, "2", "100", "22"}, less{0, "1", "-0.03", "0", "R"}, more{0, "1", "0.05", "0", "R"},
+      two_cents{0, "1", "-0.02", "0", "R"}, a_cent{0, "1", "-0.01", "0", "R"}, thirty{0, "1", "30", "0", "R"};
+  const std::vector<SoldLine> goods{two, one_on_list_2};
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> invoice;
+    std::vector<std::vector<SoldLine>> notes;
+    const char* owes;      // the invoice at the end
+    const char* rounding;  // what the rounding account nets to, in pesos
+  };
+  const Case cases[] = {
+      {"a note with its own -0.03", goods, {{two, one_on_list_2, less}}, "0.03", "-0.03"},
+      {"a note with its own 0.05", goods, {{two, one_on_list_2, more}}, "-0.05", "0.05"},
+      {"two notes with their own cents", goods, {{two, two_cents}, {one_on_list_2, a_cent}}, "0.03", "-0.03"},
+      // The first note's own 0.05 takes nothing the second may return.
+      {"a note with its own 0.05, then the rest", goods, {{two, more}, {one_on_list_2}}, "-0.05", "0.05"},
+      // A note of its own -0.03 alone is a rounding only: it books nothing
+      // and returns nothing, the invoice's charge of 30 stays for the note
+      // of the goods.
+      {"a note of its own -0.03 alone, then the goods and the charge", {two, one_on_list_2, thirty},
+       {{less}, {two, one_on_list_2, thirty}}, "0", "0"},
+      {"the invoice's -0.03 by one note", {two, one_on_list_2, less}, {{two, one_on_list_2, less}}, "0", "0"},
+      {"the invoice's -0.03 by its own note and one of its goods", {two, one_on_list_2, less}, {{less}, goods}, "0",
+       "0"},
+      {"the invoice's 0.05 by one note", {two, one_on_list_2, more}, {{more, two, one_on_list_2}}, "0", "0"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [reversed, currency] : {std::pair{false, 1L}, {true, 1L}, {false, 2L}}) {
+      SCOPED_TRACE(std::string(c.what) + (reversed ? ", the notes the other way round" : "") +
+                   (currency == 2 ? ", in dollars" : ""));
+      clear_documents();
+      head("FC", 101, "09:00:00", currency);
+      int n = 0;
+      for (const SoldLine& l : c.invoice)
+        line("FC", 101, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 0, "0", l.kind, "0", "0", "0", l.list);
+      ASSERT_EQ(confirm("FC", 101), 0);
+      std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+      for (size_t k = 0; k < c.notes.size(); ++k) {
+        const long note = 201 + static_cast<long>(reversed ? c.notes.size() - 1 - k : k);
+        head("NC", note, "09:01:00", currency);
+        n = 0;
+        for (const SoldLine& l : c.notes[static_cast<size_t>(note - 201)])
+          line("NC", note, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 101, "0", l.kind, "0", "0", "0",
+               l.list);
+        EXPECT_EQ(confirm("NC", note), 0) << note;
+        EXPECT_EQ(queue_status("NC", note), 2) << note;
+        docs.push_back({"NC", note});
+      }
+      Rows others;
+      for (const auto& r : nets_of(docs, false))
+        if (r[0] != "1201") others.push_back(r);
+      EXPECT_EQ(others, Rows{});
+      EXPECT_EQ(owed(101), c.owes);
+      auto net = [&](long account) {
+        return one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) FROM LINAST "
+                   "WHERE Cod_imputa = " + std::to_string(account),
+                   'd');
+      };
+      // In pesos: a dollar at 40.
+      const Decimal rate(currency == 2 ? 40 : 1);
+      EXPECT_EQ(net(1201), (Decimal::from_text(c.owes) * rate).to_string());
+      EXPECT_EQ(net(4199), (Decimal::from_text(c.rounding) * rate).to_string());
+      if (std::string(c.owes) == "0") {
+        EXPECT_EQ(rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", 101) +
+                           " GROUP BY DocuFchVto, VencTipo HAVING SUM(DocuMonto) - SUM(DocuPagado) <> 0",
+                       "ts"),
+                  Rows{});
+      }
+      // An invoice paid past its amount shows nothing pending.
+      if (Decimal::from_text(c.owes) < Decimal()) {
+        EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", 101), 'd'), "0");
+      } else {
+        expect_pending_follows_instalments(101, c.what);
+      }
+      expect_entries_balance(c.what);
+    }
+  }
+}
+
+// A note's direct line of a negative amount beyond a till's rounding sells
+// again: it is refused (14) naming it, whether a product line is beside it or
+// not, and so is a note whose lines together give back less than nothing;
+// the invoice's charge stays for the note that returns it.
+TEST_P(Books, NegativeChargeOnANoteIsRefusedAndTheChargeStaysToReturn) {
+  const SoldLine product{1001, "1", "100", "22"}, back{0, "1", "-30", "0", "R"},
+      much_back{0, "1", "-122", "0", "R"}, cents_back{0, "1", "-0.06", "0", "R"};
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> note;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a charge of -30 beside 1001", {product, back}, "linea 2 devuelve en negativo (importe -30)"},
+      {"a charge of -30 alone", {back}, "linea 1 devuelve en negativo (importe -30)"},
+      {"a charge of -122, a note of nothing", {product, much_back},
+       "linea 2 devuelve en negativo (importe -122"},  // the audit keeps 80 characters
+      {"cents that give back less than nothing", {cents_back, cents_back}, "devuelve en negativo (importe -0.12)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    exec("DELETE FROM AUDITO");
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, "1", "100", "22");
+    direct("FC", 101, 2, 0, "1", "30");
+    head("NC", 201, "09:01:00");
+    int n = 0;
+    for (const SoldLine& l : c.note)
+      line("NC", 201, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 101, "0", l.kind);
+    head("NC", 202, "09:02:00");
+    line("NC", 202, 1, 1001, "1", "100", "22", k_sample_cash_profile, 101);
+    direct("NC", 202, 2, 0, "1", "30", 101);
+    run_daemon();
+    EXPECT_EQ(queue_status("NC", 201), -6);
+    EXPECT_EQ(traces("NC", 201), 0);
+    EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:%'", "s"),
+              (Rows{{"Error Demonio POS: 14 " + fit_width("NC", 7) + qv_rjust(201, 8) + " " + c.reason}}));
+    EXPECT_EQ(count("DOCULI WHERE " + doc("FC", 101) + " AND DLinDevoPr = 1"), 2);
+    EXPECT_EQ(queue_status("NC", 202), 2);
+    EXPECT_EQ(nets_of({{"FC", 101}, {"NC", 202}}), Rows{});
+    EXPECT_EQ(owed(101), "0");
+    expect_pending_follows_instalments(101, c.what);
+    expect_entries_balance(c.what);
+  }
+}
+
+// A note's part of an invoice line takes back the cost of sales that line
+// booked, whichever note takes which part and whatever its product costs
+// by the note's time: 1001 x 3 at a cost whose thirds round otherwise than
+// the whole (41.2320: 41.23 + 82.46 is not 123.70), and 1002 x 2 whose
+// units round otherwise than the two, the same way (13.4530: 13.45 + 13.45
+// is not 26.91), are returned by one note or by notes of 1 and 2 units in
+// either order, the costs changed after the invoice or not: every account
+// of the invoice and its notes nets to zero in every column, the
+// merchandise and cost of sales accounts included.
+TEST_P(Books, NotesTakeBackTheCostOfSalesTheirInvoiceLinesBooked) {
+  auto cost = [](const char* mn, const char* us) {
+    return UnitCosts{Decimal::from_text(mn), Decimal(), Decimal::from_text(us)};
+  };
+  const std::map<long, UnitCosts> sold_at{{1001, cost("41.2320", "1.0320")}, {1002, cost("13.4530", "0.3330")}},
+      later{{1001, cost("50.1234", "1.2531")}, {1002, cost("20.0001", "0.5001")}};
+  const SoldLine three{1001, "3", "100", "22"}, one{1001, "1", "100", "22"}, two{1001, "2", "100", "22"},
+      sugars{1002, "2", "100", "10"}, sugar{1002, "1", "100", "10"};
+  struct Case {
+    const char* what;
+    bool costs_change;
+    std::vector<std::vector<SoldLine>> notes;
+  };
+  const Case cases[] = {
+      {"one note", false, {{three, sugars}}},
+      {"notes of 1 then 2", false, {{one, sugar}, {two, sugar}}},
+      {"notes of 2 then 1", false, {{two, sugar}, {one, sugar}}},
+      {"one note, the costs changed", true, {{three, sugars}}},
+      {"notes of 1 then 2, the costs changed", true, {{one, sugar}, {two, sugar}}},
+      {"notes of 2 then 1, the costs changed", true, {{two, sugar}, {one, sugar}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    post_cost_of_sales(sold_at);
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, three.product, three.quantity, three.price, three.vat);
+    line("FC", 101, 2, sugars.product, sugars.quantity, sugars.price, sugars.vat);
+    ASSERT_EQ(confirm("FC", 101), 0);
+    // The invoice's cost of sales: 123.70 and 26.91 on 5201, against 5101.
+    EXPECT_EQ(posted_on(5201, "FC", 101), "150.61");
+    EXPECT_EQ(posted_on(5101, "FC", 101), "-150.61");
+    if (c.costs_change) set_costs(later);
+    std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+    long note = 201;
+    for (const auto& lines : c.notes) {
+      head("NC", note, "09:01:00");
+      int n = 0;
+      for (const SoldLine& l : lines) line("NC", note, ++n, l.product, l.quantity, l.price, l.vat, l.profile, 101);
+      EXPECT_EQ(confirm("NC", note), 0) << note;
+      docs.push_back({"NC", note++});
+    }
+    EXPECT_EQ(nets_of(docs), Rows{});
+    EXPECT_EQ(owed(101), "0");
+    expect_entries_balance(c.what);
   }
 }
 

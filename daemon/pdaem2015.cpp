@@ -41,6 +41,10 @@ static_assert(k_error_entry_disagrees == k_entry_refusal, "one refusal number fo
 
 namespace {
 
+// What a document of no stock may total, either way, and be a rounding only;
+// and what a direct line may amount to, either way, and be a till's rounding.
+const Decimal k_rounding_only_total = Decimal(1) / Decimal(10);
+
 const StatementDef P07432 = {"P07432",
                              "SELECT FIRST 1 DocuNro, DocuTip FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? "
                              "ORDER BY DocuTip, DocuNro",
@@ -169,7 +173,8 @@ const StatementDef P074316 = {
     4};
 
 // What a confirmed invoice sold (kind 1: quantity by product, from its
-// lines, each with its line number and what the notes returned of it) and
+// lines, each with its line number, what the notes returned of it and its unit
+// costs) and
 // what the credit notes confirmed against it took back: the
 // queued lines of every confirmed note that name it (kind 2: a note with its
 // DOCUME row, or one confirmed as rounding only, which has none), whichever
@@ -183,30 +188,31 @@ const StatementDef P074316 = {
 // and their document's key.
 const StatementDef P074317 = {
     "P074317",
-    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, DocuNroLin, ' ', 0, COALESCE(DLinDevoPr, 0) "
-    "FROM DOCULI "
+    "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, DocuNroLin, ' ', 0, COALESCE(DLinDevoPr, 0), "
+    "COALESCE(LogCosMN, 0), COALESCE(LogCosUS, 0) FROM DOCULI "
     "WHERE DocuTip = ? AND DocuNro = ? "
     "UNION ALL SELECT 2, L.Cod_prod, L.kvencantid, L.kvenprecio, L.kvenbonili, L.kvendtolin, L.kPor_iva, "
-    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin, L.kventip, L.kvennro, 0 FROM KVENTA1 L "
+    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin, L.kventip, L.kvennro, 0, 0, 0 FROM KVENTA1 L "
     "WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
     "L.kventip " BREVANT_CREDIT_NOTE_LIKE " AND (EXISTS (SELECT 1 FROM DOCUME N WHERE N.DocuTip = L.kventip AND "
     "N.DocuNro = L.kvennro) OR EXISTS (SELECT 1 FROM KVENTA Q WHERE Q.kventip = L.kventip AND "
     "Q.kvennro = L.kvennro AND Q.kvenstatus = 2)) "
-    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0 FROM DOCUME N "
+    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0, 0, 0 FROM DOCUME N "
     "WHERE N.DocuAfcTip = ? AND "
     "N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
     "Q.kventip = N.DocuTip AND Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND "
     "Q.kvenasonro = N.DocuAfcNro) "
-    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0 FROM DOCUME N, DOCULI L "
+    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0, 0, 0 "
+    "FROM DOCUME N, DOCULI L "
     "WHERE "
     "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND L.DocuTip = N.DocuTip AND "
     "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
     "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro) "
     "UNION ALL SELECT 5, I.Cod_prod, I.kvencantid, I.kvenprecio, I.kvenbonili, I.kvendtolin, I.kPor_iva, "
-    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin, I.kventip, I.kvennro, 0 FROM KVENTA1 I "
+    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin, I.kventip, I.kvennro, 0, 0, 0 FROM KVENTA1 I "
     "WHERE I.kventip = ? AND I.kvennro = ?",
     {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
-     b_char(1), b_long(9), b_long(9), b_short(4), b_char(7), b_long(7), b_dec(12, 4)},
+     b_char(1), b_long(9), b_long(9), b_short(4), b_char(7), b_long(7), b_dec(12, 4), b_dec(13, 4), b_dec(13, 4)},
     {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
     10};
 
@@ -348,8 +354,13 @@ struct QueueLine {
   // (its tax code's) its entry posts it on (see AccountChain).
   Decimal sales_account, vat_account;
   // A credit note's line (or part of one): the line of its invoice it
-  // returns, by its place in the invoice's lines; -1 for none.
+  // returns, by its place in the invoice's lines; -1 for none; and what that
+  // line sold and what its notes had returned of it before this part.
   long returns = -1;
+  Decimal sold_quantity, returned_before;
+  // A note's till rounding: a direct line of 0.10 or less of a price its
+  // invoice charges nowhere, the note's own (see RunningBooks::own_rounding).
+  bool own_rounding = false;
 };
 
 QueueLine read_queue_line(const Statement& l) {
@@ -414,6 +425,20 @@ std::vector<DocumentKey> credited_invoices(const std::vector<QueueLine>& lines) 
 Decimal credited_amount(const QueueLine& l) {
   const SaleLineAmounts a = amounts_of(l);
   return a.net + a.vat;
+}
+
+// A till's rounding: a direct line of 0.10 or less, either way.
+bool rounding_sized(const QueueLine& l) {
+  return is_direct_kind(l.kind) && credited_amount(l).abs() <= k_rounding_only_total;
+}
+
+// A note's line that is its till's rounding and returns nothing of an
+// invoice that sold `sold`: a direct line of 0.10 or less, either way, of a
+// price that no charge of its product on the invoice has.
+bool own_rounding(const QueueLine& l, const std::vector<QueueLine>& sold) {
+  return rounding_sized(l) && std::none_of(sold.begin(), sold.end(), [&](const QueueLine& s) {
+           return is_direct_kind(s.kind) && s.product == l.product && s.price == l.price;
+         });
 }
 
 // The cents that bring `exact` + `amount` to its rounded value.
@@ -539,6 +564,14 @@ Decimal cents_at(const Booked* whole, const Decimal& exact) {
 struct LineBooked {
   Decimal net, vat, net_before, vat_before;
 };
+// A booked invoice's DOCULI row as its notes read it: its product, what they
+// returned of it and the unit costs it keeps.
+struct KeptRow {
+  long long product = 0;
+  Decimal returned;
+  UnitCosts costs;
+};
+
 // The running sums of a document's groups, and the document they follow:
 // the document itself as it books its own lines (each line's net at the
 // cent, its VAT the cents its rate and account's running sum takes), or,
@@ -563,9 +596,14 @@ struct RunningBooks {
   // and has lines).
   bool holds = false;
   // What its notes returned of each line, as the invoice's DOCULI rows keep
-  // it (kept_rows: they line up with its queued lines).
+  // it (kept_rows: they line up with its queued lines), and the unit costs
+  // each row keeps.
   std::vector<Decimal> kept;
+  std::vector<UnitCosts> kept_costs;
   bool kept_rows = false;
+  // The invoice is booked (it has its DOCUME row and entry), at its date.
+  bool booked = false;
+  Date date;
   // The exact sums so far, by group.
   std::map<RevenueGroup, Decimal> revenue;
   std::map<VatGroup, Decimal> vat;
@@ -577,78 +615,108 @@ struct RunningBooks {
 
   // The invoice's lines a note's line returns from, in the order it takes
   // them: those of its product and kind (and rate, for a product line), best
-  // at its price, on its price list and of its very kind, and of those the
-  // lines alike in all of them, in their order; a direct line's from the
-  // first such charge after the line the note's line before it returned.
-  // Empty when none is of its product and kind.
+  // those at its price, then on its price list, then of its very kind, the
+  // next ranks after (so a return of units sold at its price is not held to
+  // the list they were sold on); within a rank the lines alike in price,
+  // list and kind together, in their order, a direct line's from the first
+  // such charge after the line the note's line before it returned. Empty
+  // when none is of its product and kind.
   std::vector<long> alike_lines(const QueueLine& l) const {
     const bool direct = is_direct_kind(l.kind);
-    std::vector<long> alike;
-    std::array<bool, 3> best{};
-    const QueueLine* first = nullptr;
+    // Each line's rank, the first line of its price, list and kind (which
+    // keeps lines alike in all of them together), and its place.
+    struct Ranked {
+      std::array<bool, 3> rank;
+      long group;  // the first line alike to it in price, list and kind
+      bool before;  // a charge at or before the line the note's line before returned
+      long at;
+      bool operator<(const Ranked& o) const {
+        return std::tie(rank, group, before, at) < std::tie(o.rank, o.group, o.before, o.at);
+      }
+    };
+    std::vector<Ranked> ranked;
     for (size_t i = 0; i < sold.size(); ++i) {
       const QueueLine& s = sold[i];
       if (s.product != l.product || line_class(s) != line_class(l) || (!direct && s.vat_rate != l.vat_rate))
         continue;
-      const std::array<bool, 3> rank{s.price != l.price, s.list != l.list, s.kind != l.kind};
-      if (!first || rank < best) {
-        alike.clear();
-        best = rank;
-        first = &s;
+      const long at = static_cast<long>(i);
+      long group = at;
+      for (const Ranked& r : ranked) {
+        const QueueLine& g = sold[static_cast<size_t>(r.at)];
+        if (g.price == s.price && g.list == s.list && g.kind == s.kind) {
+          group = r.group;
+          break;
+        }
       }
-      if (rank == best && s.price == first->price && s.list == first->list && s.kind == first->kind)
-        alike.push_back(static_cast<long>(i));
+      ranked.push_back({{s.price != l.price, s.list != l.list, s.kind != l.kind}, group,
+                        direct && last_returned >= 0 && at <= last_returned, at});
     }
-    if (direct && last_returned >= 0)
-      std::stable_partition(alike.begin(), alike.end(), [&](long at) { return at > last_returned; });
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<long> alike;
+    for (const Ranked& r : ranked) alike.push_back(r.at);
     return alike;
   }
+  // A direct line of 0.10 or less, either way, of a price that no charge of
+  // its product on a held invoice has: the till's rounding of the note, not
+  // a return of the invoice's lines.
+  bool own_rounding(const QueueLine& l) const { return holds && brevant::own_rounding(l, sold); }
   // A note's line in the parts it returns of the invoice's lines alike to
   // it, each part on the accounts of its invoice line (`returns`), what is
   // left of one taken before the next; the line whole, as its own note gives
   // it, when it returns no line of the invoice (its revenue summed by
   // product, whatever sales account its note gives it, with no invoice to
-  // follow). `too_much` is set when the alike lines have less left than the
-  // line returns: the rest goes on the last part.
+  // follow), or when it is the note's own rounding. `too_much` is set when
+  // the alike lines have less left than the line returns: the rest goes on
+  // the last part.
   std::vector<QueueLine> take(const QueueLine& l, bool& too_much) {
-    const std::vector<long> alike = alike_lines(l);
+    const std::vector<long> alike = own_rounding(l) ? std::vector<long>() : alike_lines(l);
     if (alike.empty()) {
       QueueLine whole = l;
+      whole.own_rounding = own_rounding(l);
       if (sold.empty()) whole.sales_account = Decimal();
       return {whole};
     }
-    std::vector<std::pair<long, Decimal>> parts;
+    struct Part {
+      long at;
+      Decimal quantity, before;  // what the line's notes returned before it
+    };
+    std::vector<Part> parts;
+    auto returned = [&](long at) {
+      return sold[static_cast<size_t>(at)].quantity - unreturned[static_cast<size_t>(at)];
+    };
     Decimal left = l.quantity;
     for (long at : alike) {
       Decimal& open = unreturned[static_cast<size_t>(at)];
       if (left <= Decimal()) break;
       if (open <= Decimal()) continue;
       const Decimal part = std::min(left, open);
-      parts.emplace_back(at, part);
+      parts.push_back({at, part, returned(at)});
       open -= part;
       left -= part;
     }
     if (left > Decimal() || parts.empty()) {
       too_much = too_much || left > Decimal();
-      if (parts.empty()) parts.emplace_back(alike.front(), Decimal());
-      parts.back().second += left;
-      unreturned[static_cast<size_t>(parts.back().first)] -= left;
+      if (parts.empty()) parts.push_back({alike.front(), Decimal(), returned(alike.front())});
+      parts.back().quantity += left;
+      unreturned[static_cast<size_t>(parts.back().at)] -= left;
     }
-    last_returned = parts.back().first;
+    last_returned = parts.back().at;
     std::vector<QueueLine> lines;
     Decimal paid;
     for (size_t i = 0; i < parts.size(); ++i) {
-      const auto& [at, quantity] = parts[i];
-      const QueueLine& s = sold[static_cast<size_t>(at)];
+      const Part& p = parts[i];
+      const QueueLine& s = sold[static_cast<size_t>(p.at)];
       QueueLine& part = lines.emplace_back(l);
-      part.quantity = quantity;
+      part.quantity = p.quantity;
       part.sales_account = s.sales_account;
       part.vat_account = s.vat_account;
-      part.returns = at;
+      part.returns = p.at;
+      part.sold_quantity = s.quantity;
+      part.returned_before = p.before;
       // What the till took back of the line, shared in proportion.
       if (parts.size() > 1) {
         part.paid_at_till = i + 1 == parts.size() ? l.paid_at_till - paid
-                                                  : (l.paid_at_till * quantity / l.quantity).round_cents();
+                                                  : (l.paid_at_till * p.quantity / l.quantity).round_cents();
         paid += part.paid_at_till;
       }
     }
@@ -656,14 +724,20 @@ struct RunningBooks {
   }
   // What the notes returned of each invoice line, as its DOCULI row keeps
   // it, when the invoice's rows are its queued lines, line by line.
-  void keep(const std::map<long, std::pair<long long, Decimal>>& rows) {
+  void keep(const std::map<long, KeptRow>& rows) {
     kept_rows = !sold.empty() && rows.size() == sold.size();
     for (size_t i = 0; kept_rows && i < sold.size(); ++i) {
       auto at = rows.find(static_cast<long>(i + 1));
-      kept_rows = at != rows.end() && at->second.first == sold[i].product.to_integer();
-      if (kept_rows) kept.push_back(at->second.second);
+      kept_rows = at != rows.end() && at->second.product == sold[i].product.to_integer();
+      if (kept_rows) {
+        kept.push_back(at->second.returned);
+        kept_costs.push_back(at->second.costs);
+      }
     }
-    if (!kept_rows) kept.clear();
+    if (!kept_rows) {
+      kept.clear();
+      kept_costs.clear();
+    }
   }
 
   // With no invoice to follow, where the VAT groups stand: as the invoice
@@ -790,7 +864,7 @@ struct InvoiceReturns {
   long rounded = 0;
   std::set<Decimal> rates;
   std::vector<QueueLine> sold_lines, credited_lines;
-  std::map<long, std::pair<long long, Decimal>> kept;  // by DOCULI line: its product, what was returned
+  std::map<long, KeptRow> kept;  // by DOCULI line
 };
 
 // A queued line of P074317 (kinds 2 and 5), with the key of its document.
@@ -812,7 +886,7 @@ QueueLine returned_row(const Statement& r) {
   return l;
 }
 
-InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in_docume) {
+InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in_docume, bool queued) {
   const auto& [type, number] = invoice;
   InvoiceReturns h;
   Statement rows = p.statement(P074317);
@@ -823,7 +897,7 @@ InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in
     if (kind == 1) {
       h.has_lines = true;
       h.left[product] += r.d(3);
-      h.kept[r.i(12)] = {product, r.d(15)};
+      h.kept[r.i(12)] = {product, r.d(15), {r.d(16), Decimal(), r.d(17)}};
     } else if (kind == 2 || kind == 5) {
       const QueueLine l = returned_row(r);
       if (!is_processed_kind(l.kind)) return Row::Next;
@@ -849,6 +923,18 @@ InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in
     }
     return Row::Next;
   });
+  // The earlier notes' own roundings took nothing of a held invoice.
+  if (queued && h.has_lines) {
+    auto own = [&](const QueueLine& l) { return own_rounding(l, h.sold_lines); };
+    for (const QueueLine& l : h.credited_lines)
+      if (own(l)) {
+        h.left[l.product.to_integer()] += l.quantity;
+        h.credited -= credited_amount(l);
+        --h.rounded;
+      }
+    h.credited_lines.erase(std::remove_if(h.credited_lines.begin(), h.credited_lines.end(), own),
+                           h.credited_lines.end());
+  }
   return h;
 }
 
@@ -877,6 +963,8 @@ void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStandin
   }
   books.sold = h.sold_lines;
   books.holds = s.queued && h.has_lines;
+  books.booked = s.in_docume;
+  books.date = s.date;
   if (!h.sold_lines.empty()) books.whole = books_of(h.sold_lines);
   books.keep(h.kept);
   std::sort(h.credited_lines.begin(), h.credited_lines.end(), [](const QueueLine& a, const QueueLine& b) {
@@ -929,32 +1017,60 @@ long credit_left(const Credit& credit, InvoiceReturns& h, const DocumentKey& inv
   const long rounded = h.rounded + credit.lines + 1;  // the invoice's total is rounded too
   const Decimal explained =
       half_cents(rounded) * (Decimal(1) + top_rate / Decimal(100)) + half_cents(static_cast<long>(rates.size()));
-  if (h.credited + credit.amount > total + explained) {
+  // What the invoice's lines were sold for: its total before the till's
+  // roundings that took something off it, which a note of its goods may
+  // credit before the note of its rounding.
+  Decimal rounded_off;
+  for (const QueueLine& l : h.sold_lines)
+    if (rounding_sized(l) && credited_amount(l) < Decimal()) rounded_off -= credited_amount(l);
+  if (h.credited + credit.amount > total + rounded_off + explained) {
     reason = "excede lo que queda de " + shown + " (importe)";
     return k_error_credits_too_much;
   }
   return 0;
 }
 
-// What one credit note credits on each of its invoices; 14 with its reason
-// for a line that returns a negative quantity, or a product line of a
-// negative amount: a note gives back, it does not sell (a direct line of a
-// negative price, a rounding of the till's, is taken as it comes).
-long credits_of(const std::vector<QueueLine>& lines, std::map<DocumentKey, Credit>& credits, std::string& reason) {
+// 14 with its reason for a credit note's line that returns a negative
+// quantity, a product line of a negative amount or a direct line of a
+// negative amount beyond a till's rounding, or for lines that together give
+// back less than nothing beyond it: a note gives back, and what sells again
+// would take off the customer's account what it can't take off the
+// invoice's instalments.
+long negative_line(const std::vector<QueueLine>& lines, std::string& reason) {
+  Decimal total;
   for (const QueueLine& l : lines) {
     if (!credits_invoice(l)) continue;
-    if (l.quantity < Decimal() || (!is_direct_kind(l.kind) && credited_amount(l) < Decimal())) {
+    if (l.quantity < Decimal()) {
       reason = "linea " + std::to_string(l.number) + " devuelve en negativo (cantidad " + l.quantity.to_string() +
                ")";
       return k_error_cannot_credit;
     }
-    Credit& c = credits[key_of(l.affected_type, l.affected_number)];
+    if (credited_amount(l) < Decimal() && !rounding_sized(l)) {
+      reason = "linea " + std::to_string(l.number) + " devuelve en negativo (importe " +
+               credited_amount(l).round_cents().to_string() + ")";
+      return k_error_cannot_credit;
+    }
+    total += credited_amount(l);
+  }
+  if (total < -k_rounding_only_total) {
+    reason = "devuelve en negativo (importe " + total.round_cents().to_string() + ")";
+    return k_error_cannot_credit;
+  }
+  return 0;
+}
+
+// What one credit note's lines credit on one of its invoices: all but the
+// note's own roundings, which take nothing of it.
+Credit credit_on(const std::vector<QueueLine>& lines, const DocumentKey& invoice, const RunningBooks& books) {
+  Credit c;
+  for (const QueueLine& l : lines) {
+    if (!credits_invoice(l) || key_of(l.affected_type, l.affected_number) != invoice || books.own_rounding(l)) continue;
     c.quantities[l.product.to_integer()] += l.quantity;
     c.amount += credited_amount(l);
     if (!is_direct_kind(l.kind)) c.rates.insert(l.vat_rate);
     ++c.lines;
   }
-  return 0;
+  return c;
 }
 
 // A credit note's invoices ("FC..."), each as its lines name it: each must
@@ -970,8 +1086,7 @@ long credits_of(const std::vector<QueueLine>& lines, std::map<DocumentKey, Credi
 long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, long currency, std::string& reason,
                              std::pair<std::string, long>& awaited, std::map<DocumentKey, RunningBooks>& before,
                              AccountChain& chain) {
-  std::map<DocumentKey, Credit> credits;
-  if (const long refusal = credits_of(lines, credits, reason); refusal != 0) return refusal;
+  if (const long refusal = negative_line(lines, reason); refusal != 0) return refusal;
   long outcome = 0;
   for (const DocumentKey& invoice : credited_invoices(lines)) {
     const auto& [type, number] = invoice;
@@ -996,13 +1111,14 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
                " en moneda " + std::to_string(s.currency);
       return k_error_cannot_credit;
     }
-    InvoiceReturns h = invoice_returns(p, invoice, s.in_docume);
+    InvoiceReturns h = invoice_returns(p, invoice, s.in_docume, s.queued);
     RunningBooks& books = before[invoice];
     books = RunningBooks();
     follow_invoice(books, h, s, invoice, chain);
     if (!s.queued) continue;  // never queued: nothing to hold the note to
     const Decimal total = s.rounding_only() ? h.sold.round_cents() : s.total;
-    if (const long refusal = credit_left(credits[invoice], h, invoice, total, reason); refusal != 0) return refusal;
+    if (const long refusal = credit_left(credit_on(lines, invoice, books), h, invoice, total, reason); refusal != 0)
+      return refusal;
   }
   return outcome;
 }
@@ -1174,8 +1290,11 @@ class DocumentConfirmation {
   bool invoices_allow(const std::vector<QueueLine>& queue_lines, AccountChain& chain);
   bool account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain);
   void keep_returns(const std::vector<QueueLine>& queue_lines);
+  ReturnedCost returned_cost(const RunningBooks& books, const QueueLine& part) const;
   void refuse(long number, const std::string& reason);
   void post_line(const QueueLine& l);
+  void plan_lines();
+  bool is_document() const;
   void write_lines();
   // The document's row with its pending amount, balance and entry, or the
   // note of a rounding.
@@ -1212,6 +1331,20 @@ class DocumentConfirmation {
   // the cents that bring the running sum to its rounded value, so the
   // instalments add up to the planned lines' total to the cent.
   Decimal planned_exact, planned_cents;
+  // The due dates each line plans or pays, in the lines' order (the planner
+  // may set the affected document of a line of none); the last line's, or
+  // -1 when it plans none.
+  struct Plan {
+    Decimal amount;
+    long profile = 0;
+    std::string instalment_class, affected_type;
+    long affected_number = 0;
+    Decimal down_payment;
+  };
+  std::vector<Plan> plans;
+  long last_plan = -1;
+  // A note's line takes back something of a booked invoice's line.
+  bool takes_back_booked = false;
   // The invoices a credit note's lines credit, each settled after it, and
   // the running sums of what the notes credited on each, group by group
   // (see RunningBooks); a note's lines book and pay the cents that bring
@@ -1373,6 +1506,7 @@ bool DocumentConfirmation::post_lines() {
   unit.lock_stock(stock_keys);
   for (const QueueLine& l : queue_lines)
     if (is_processed_kind(l.kind)) post_line(l);
+  plan_lines();
   write_lines();
   return true;
 }
@@ -1456,13 +1590,31 @@ bool DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, Ac
     }
     for (const QueueLine& part : parts) {
       ++doc_line;
+      if (part.own_rounding) booked.roundings.insert(doc_line);
       if (part.returns >= 0) booked.accounts[doc_line] = part.sales_account;
+      if (part.returns >= 0 && books.booked) {
+        booked.costs[doc_line] = returned_cost(books, part);
+        takes_back_booked = takes_back_booked || !credited_amount(part).is_zero();
+      }
       lines.push_back(part);
     }
     if (parts.back().returns >= 0) chain.carry(parts.back().sales_account);
   }
   queue_lines = std::move(lines);
   return true;
+}
+
+// What a note's part of a booked invoice's line takes back of the cost its
+// entry booked on that line: what the line sold and what its notes took
+// back before, with the line's own unit costs when its entry valued it by
+// them (any criterion but first in first out, on costs the line keeps).
+ReturnedCost DocumentConfirmation::returned_cost(const RunningBooks& books, const QueueLine& part) const {
+  ReturnedCost c{.sold = part.sold_quantity, .before = part.returned_before, .unit = std::nullopt};
+  const size_t at = static_cast<size_t>(part.returns);
+  if (books.kept_rows && at < books.kept_costs.size() && criterion.substr(0, 4) != "FIFO" &&
+      books.kept_costs[at].mn > Decimal())
+    c.unit = books.kept_costs[at];
+  return c;
 }
 
 // What each invoice line's notes returned, kept on the line (where its rows
@@ -1495,7 +1647,7 @@ void DocumentConfirmation::post_line(const QueueLine& l) {
   const Decimal product = l.product;
   const long profile = l.profile;
   // The line's net and VAT at cents, as its document books them.
-  RunningBooks& books = credit_note && credits_invoice(l)
+  RunningBooks& books = credit_note && credits_invoice(l) && !l.own_rounding
                             ? credited_so_far[key_of(l.affected_type, l.affected_number)]
                             : own_books;
   const Decimal customer_before = books.total_at;
@@ -1566,10 +1718,52 @@ void DocumentConfirmation::post_line(const QueueLine& l) {
     down_payment = l.paid_at_till.abs();
   }
   // What the line pays or plans: what it books, at cents.
+  last_plan = -1;
   if (!plans_due_dates(kind)) return;
-  Decimal planned = next_cents(planned_exact, planned_cents, amount);
-  pkplanif(doc_type, doc_number, planned, profile, instalment_class, doc_date, affected_type, affected_number,
-           down_payment, Decimal(), q.customer, unit.instalments());
+  last_plan = static_cast<long>(plans.size());
+  plans.push_back({next_cents(planned_exact, planned_cents, amount), profile, instalment_class, affected_type,
+                   affected_number, down_payment});
+}
+
+// The lines' due dates, planned (or, for a credit note, paid on its
+// invoices) in their order once every line is booked. A note's negative
+// share on a booked invoice (a till's rounding it takes back, or its own) is
+// no payment, since no instalment is paid less than nothing: a note that is
+// a document plans it back on the invoice's instalment of that line, at the
+// invoice's date, so what the invoice owes follows what the note books; a
+// note of rounding only, which books nothing, plans nothing of it.
+void DocumentConfirmation::plan_lines() {
+  const bool document = is_document();
+  for (Plan& plan : plans) {
+    if (credit_note && plan.amount < Decimal() && begins(plan.affected_type, "FC")) {
+      const auto books = credited_so_far.find(key_of(plan.affected_type, plan.affected_number));
+      if (books != credited_so_far.end() && books->second.booked) {
+        if (!document) continue;
+        std::string type = plan.affected_type;
+        long number = plan.affected_number;
+        Decimal back = -plan.amount;
+        pkplanif(type, number, back, plan.profile, plan.instalment_class, books->second.date, type, number, Decimal(),
+                 Decimal(), q.customer, unit.instalments());
+        continue;
+      }
+    }
+    pkplanif(doc_type, doc_number, plan.amount, plan.profile, plan.instalment_class, doc_date, plan.affected_type,
+             plan.affected_number, plan.down_payment, Decimal(), q.customer, unit.instalments());
+  }
+  // The affected document the last line leaves, as the planner left it.
+  if (last_plan >= 0) {
+    affected_type = plans[static_cast<size_t>(last_plan)].affected_type;
+    affected_number = plans[static_cast<size_t>(last_plan)].affected_number;
+  }
+}
+
+// Whether the lines make a document, or only a rounding: more than 0.10 (a
+// note's either way), stock moved, or a note of less than nothing that takes
+// back a booked line of its invoice (which its books must give back).
+bool DocumentConfirmation::is_document() const {
+  const Decimal total = net_total + vat_total;
+  if ((credit_note ? total.abs() : total) > k_rounding_only_total || stock_moved) return true;
+  return credit_note && total < Decimal() && takes_back_booked;
 }
 
 // The lines and their instalments are written before the document's rows
@@ -1607,7 +1801,7 @@ void DocumentConfirmation::write_document() {
     // Every invoice the note credits owes what its instalments still owe,
     // settled before or not; a note of rounding only pays on them too.
     for (const auto& [type, number] : credited) pajust2(type, number, PendingOf::OpenAndSettled);
-    if (total > Decimal(1) / Decimal(10) || stock_moved) {
+    if (is_document()) {
       if (comment.find_first_not_of(' ') == std::string::npos) comment = q.observation;
       Decimal pending;
       long status = 0;
