@@ -355,6 +355,79 @@ std::string account_text(const Decimal& account) {
   return account.to_string(0);
 }
 
+// Adds a line's amounts to its entry header's totals (the fold's copy, or the
+// stored row) and answers the entry's date and kind; an entry not found
+// answers an empty date.
+void add_to_header(Procedure& p, Fold* f, long entry, bool debit, const LedgerAmounts& a, Date& entry_date,
+                   std::string& entry_kind) {
+  if (f) {
+    FoldedHeader& h = folded_header(p, *f, entry);
+    if (!h.found) return;
+    if (debit) {
+      h.mn_d += a.mn;
+      h.us_d += a.us;
+    } else {
+      h.mn_h += a.mn;
+      h.us_h += a.us;
+    }
+    h.changed = true;
+    entry_date = h.date;
+    entry_kind = h.kind;
+    return;
+  }
+  Statement header = p.statement(P16792);
+  header.set(1, entry);
+  Decimal mn_d, us_d, mn_h, us_h;
+  const bool found = p.first_row(header, [&](Statement& row) {
+    mn_d = row.d(2);
+    us_d = row.d(3);
+    mn_h = row.d(4);
+    us_h = row.d(5);
+    entry_date = row.date(6);
+    entry_kind = row.s(7);
+  });
+  if (!found) return;
+  if (debit) {
+    mn_d += a.mn;
+    us_d += a.us;
+  } else {
+    mn_h += a.mn;
+    us_h += a.us;
+  }
+  p.statement(P16793).set(1, mn_d).set(2, us_d).set(3, mn_h).set(4, us_h).set(5, entry).execute();
+}
+
+// Adds a line's amounts to its account's balance of the entry's month for
+// its branch (the fold's sums, or the stored row, made when there is none).
+void add_to_balance(Procedure& p, Fold* f, const Decimal& account, const Date& entry_date, long branch, bool debit,
+                    const LedgerAmounts& a) {
+  const Date month_end = qvfeomvf(entry_date);
+  const int base = debit ? 0 : 3;
+  if (f) {
+    FoldedBalance& b = f->balances[{account, month_end, branch}];
+    b.added[base] += a.mn;
+    b.added[base + 1] += a.me;
+    b.added[base + 2] += a.us;
+    return;
+  }
+  Decimal sums[6];  // MnD, MeD, DaD, MnC, MeC, DaC
+  const bool found = read_balance(p, account, month_end, branch, sums);
+  sums[base] += a.mn;
+  sums[base + 1] += a.me;
+  sums[base + 2] += a.us;
+  if (found) {
+    Statement up = p.statement(P167910);
+    for (int i = 0; i < 6; ++i) up.set(i + 1, sums[i]);
+    up.set(7, account).set(8, month_end).set(9, branch).execute();
+  } else {
+    Statement ins = p.statement(P167911);
+    // Insert order: MnD, MnC, MeD, MeC, DaD, DaC.
+    ins.set(1, account).set(2, month_end).set(3, branch).set(4, sums[0]).set(5, sums[3]).set(6, sums[1])
+        .set(7, sums[4]).set(8, sums[2]).set(9, sums[5]);
+    p.insert(ins);
+  }
+}
+
 }  // namespace
 
 void pgrlinew(LinePosting& posting, PostingFold* fold) {
@@ -408,43 +481,7 @@ void pgrlinew(LinePosting& posting, PostingFold* fold) {
   // Entry header totals.
   Date entry_date;
   std::string entry_kind;
-  if (f) {
-    FoldedHeader& h = folded_header(p, *f, l.entry);
-    if (h.found) {
-      if (debit) {
-        h.mn_d += a.mn;
-        h.us_d += a.us;
-      } else {
-        h.mn_h += a.mn;
-        h.us_h += a.us;
-      }
-      h.changed = true;
-      entry_date = h.date;
-      entry_kind = h.kind;
-    }
-  } else {
-    Statement header = p.statement(P16792);
-    header.set(1, l.entry);
-    Decimal mn_d, us_d, mn_h, us_h;
-    bool found = p.first_row(header, [&](Statement& row) {
-      mn_d = row.d(2);
-      us_d = row.d(3);
-      mn_h = row.d(4);
-      us_h = row.d(5);
-      entry_date = row.date(6);
-      entry_kind = row.s(7);
-    });
-    if (found) {
-      if (debit) {
-        mn_d += a.mn;
-        us_d += a.us;
-      } else {
-        mn_h += a.mn;
-        us_h += a.us;
-      }
-      p.statement(P16793).set(1, mn_d).set(2, us_d).set(3, mn_h).set(4, us_h).set(5, l.entry).execute();
-    }
-  }
+  add_to_header(p, f, l.entry, debit, a, entry_date, entry_kind);
 
   Date stored_rate_date = l.rate_date;
   if (entry_kind != "D" &&
@@ -511,33 +548,7 @@ void pgrlinew(LinePosting& posting, PostingFold* fold) {
     audit("Null A:" + digits(l.entry) + " I:" + account_text(l.account) + " F:" + qvdtoc(entry_date) +
                      " S:" + digits(l.branch));
   } else {
-    const Date month_end = qvfeomvf(entry_date);
-    if (f) {
-      FoldedBalance& b = f->balances[{l.account, month_end, l.branch}];
-      const int base = debit ? 0 : 3;
-      b.added[base] += a.mn;
-      b.added[base + 1] += a.me;
-      b.added[base + 2] += a.us;
-      p.commit();
-      return;
-    }
-    Decimal sums[6];  // MnD, MeD, DaD, MnC, MeC, DaC
-    const bool found = read_balance(p, l.account, month_end, l.branch, sums);
-    const int base = debit ? 0 : 3;
-    sums[base] += a.mn;
-    sums[base + 1] += a.me;
-    sums[base + 2] += a.us;
-    if (found) {
-      Statement up = p.statement(P167910);
-      for (int i = 0; i < 6; ++i) up.set(i + 1, sums[i]);
-      up.set(7, l.account).set(8, month_end).set(9, l.branch).execute();
-    } else {
-      Statement ins = p.statement(P167911);
-      // Insert order: MnD, MnC, MeD, MeC, DaD, DaC.
-      ins.set(1, l.account).set(2, month_end).set(3, l.branch).set(4, sums[0]).set(5, sums[3]).set(6, sums[1])
-          .set(7, sums[4]).set(8, sums[2]).set(9, sums[5]);
-      p.insert(ins);
-    }
+    add_to_balance(p, f, l.account, entry_date, l.branch, debit, a);
   }
   p.commit();
 }
