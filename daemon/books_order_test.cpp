@@ -2465,6 +2465,10 @@ TEST_P(Books, NoteLineReturnsWhatIsLeftOfItsAlikeLinesOnTheirAccounts) {
        true},
       {"two charges, a charge of 2 after 1002", false, {one, charge, sugar, charge}, {{sugar, charges}, {one}},
        "20", "120", true},
+      // The note's line of 1001 ends on the second of its alike lines, which
+      // no charge follows: its charge is the one after the first.
+      {"a charge after the first of two alike lines", false, {one, charge, one, sugar, charge},
+       {{two, charge}, {sugar, charge}}, "220", "0", true},
       // Units sold at the note's price on another list go back too, on
       // their own list's account, once the note's list has none left.
       {"2 of list 2 where list 2 sold 1", false, {two, one_on_list_2}, {{two_on_list_2}}, "100", "100", false},

@@ -173,9 +173,8 @@ const StatementDef P074316 = {
     4};
 
 // What a confirmed invoice sold (kind 1: quantity by product, from its
-// lines, each with its line number, what the notes returned of it and its unit
-// costs) and
-// what the credit notes confirmed against it took back: the
+// lines, each with its line number, what the notes returned of it and its
+// unit costs) and what the credit notes confirmed against it took back: the
 // queued lines of every confirmed note that name it (kind 2: a note with its
 // DOCUME row, or one confirmed as rounding only, which has none), whichever
 // invoice the note's own row names, with what their amounts are made of;
@@ -618,43 +617,54 @@ struct RunningBooks {
   // those at its price, then on its price list, then of its very kind, the
   // next ranks after (so a return of units sold at its price is not held to
   // the list they were sold on); within a rank the lines alike in price,
-  // list and kind together, in their order, a direct line's from the first
-  // such charge after the line the note's line before it returned. Empty
-  // when none is of its product and kind.
+  // list and kind together, in their order, a direct line's first those that
+  // follow the line the note's line before it returned or a line alike to
+  // it (a note's line of lines alike may have returned either), each from
+  // the first such charge after that line. Empty when none is of its
+  // product and kind.
   std::vector<long> alike_lines(const QueueLine& l) const {
     const bool direct = is_direct_kind(l.kind);
+    const bool follows = direct && last_returned >= 0;
     // Each line's rank, the first line of its price, list and kind (which
     // keeps lines alike in all of them together), and its place.
     struct Ranked {
       std::array<bool, 3> rank;
       long group;  // the first line alike to it in price, list and kind
+      bool away;    // a charge that follows no line alike to the one the note's line before returned
       bool before;  // a charge at or before the line the note's line before returned
       long at;
       bool operator<(const Ranked& o) const {
-        return std::tie(rank, group, before, at) < std::tie(o.rank, o.group, o.before, o.at);
+        return std::tie(rank, group, away, before, at) < std::tie(o.rank, o.group, o.away, o.before, o.at);
       }
     };
     std::vector<Ranked> ranked;
+    std::map<std::tuple<Decimal, long, std::string>, long> first_alike;
     for (size_t i = 0; i < sold.size(); ++i) {
       const QueueLine& s = sold[i];
       if (s.product != l.product || line_class(s) != line_class(l) || (!direct && s.vat_rate != l.vat_rate))
         continue;
       const long at = static_cast<long>(i);
-      long group = at;
-      for (const Ranked& r : ranked) {
-        const QueueLine& g = sold[static_cast<size_t>(r.at)];
-        if (g.price == s.price && g.list == s.list && g.kind == s.kind) {
-          group = r.group;
-          break;
-        }
-      }
+      const long group = first_alike.try_emplace({s.price, s.list, s.kind}, at).first->second;
       ranked.push_back({{s.price != l.price, s.list != l.list, s.kind != l.kind}, group,
-                        direct && last_returned >= 0 && at <= last_returned, at});
+                        follows && !sold_alike(followed(at), followed(last_returned)),
+                        follows && at <= last_returned, at});
     }
     std::sort(ranked.begin(), ranked.end());
     std::vector<long> alike;
     for (const Ranked& r : ranked) alike.push_back(r.at);
     return alike;
+  }
+  // The invoice line a charge of no product follows: the nearest line before
+  // it that is no such charge (any other line is its own).
+  const QueueLine& followed(long at) const {
+    size_t i = static_cast<size_t>(at);
+    while (i > 0 && is_direct_kind(sold[i].kind) && sold[i].product.is_zero()) --i;
+    return sold[i];
+  }
+  // Two invoice lines alike in all but their quantity.
+  static bool sold_alike(const QueueLine& a, const QueueLine& b) {
+    return a.product == b.product && a.kind == b.kind && a.price == b.price && a.list == b.list &&
+           a.vat_rate == b.vat_rate;
   }
   // A direct line of 0.10 or less, either way, of a price that no charge of
   // its product on a held invoice has: the till's rounding of the note, not
