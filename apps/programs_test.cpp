@@ -2610,7 +2610,8 @@ TEST(ConnectRefused, AFileUriOptionOrPathTheProgramsDontKeepToEndsWith8) {
 // SQLite3 meets, with the same codes (a folder others may write 9, a
 // mistyped path 8 and nothing made, a database kept nowhere 8 for the
 // schema command too), by a data source of odbc.ini naming it as well, and
-// so does the library named by a link of another name. A copy of the
+// so does the library named by a link of another name, or by the Driver64
+// that the driver manager loads before a section's Driver. A copy of the
 // library under a name of its own is SQLite's too by what it says of
 // itself once connected, and refused.
 TEST(SQLitePaths, TheSQLiteDriverUnderAnotherNameMeetsTheSameChecks) {
@@ -2634,7 +2635,7 @@ TEST(SQLitePaths, TheSQLiteDriverUnderAnotherNameMeetsTheSameChecks) {
     ASSERT_FALSE(library.empty());
     std::filesystem::copy_file(library, dir / "odbc" / "libquesito.so");
     out << "\n[Embebida]\nDriver=" << library << "\n\n[Quesito]\nDriver=" << (dir / "odbc" / "libquesito.so").string()
-        << "\n";
+        << "\n\n[Doble]\nDriver=/usr/lib/psqlodbcw.so\nDriver64=" << library << "\n";
   }
   setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
   std::filesystem::create_directories(dir / "abierta");
@@ -2662,7 +2663,7 @@ TEST(SQLitePaths, TheSQLiteDriverUnderAnotherNameMeetsTheSameChecks) {
   // The library itself named by a link of another name.
   std::filesystem::create_symlink(library, dir / "odbc" / "libembebida.so");
   const std::string linked = (dir / "odbc" / "libembebida.so").string();
-  for (const std::string& driver : {std::string("SQLite3"), std::string("Embebida"), linked})
+  for (const std::string& driver : {std::string("SQLite3"), std::string("Embebida"), linked, std::string("Doble")})
     for (const Case& c : cases) {
       SCOPED_TRACE(driver + " " + c.program.name + " " + c.database);
       setenv("BREVANT_CONNECT", ("Driver=" + driver + ";Database=" + c.database).c_str(), 1);

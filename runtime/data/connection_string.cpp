@@ -532,13 +532,16 @@ std::string data_source_driver(SQLHENV env, const std::string& dsn) {
 }
 
 // The library a Driver value loads: the value itself when it is a path,
-// else the Driver that odbcinst.ini registers under that name; its links
-// followed. "" when neither names one.
+// else the library that odbcinst.ini registers under that name, read as the
+// driver manager reads it (a 64-bit program loads Driver64 where the
+// section gives one, Driver otherwise); its links followed. "" when none is
+// named.
 std::string driver_library(const std::string& driver) {
   std::string library = driver;
   if (driver.find('/') == std::string::npos) {
     char buf[1024] = {0};
-    SQLGetPrivateProfileString(driver.c_str(), "Driver", "", buf, sizeof buf, "odbcinst.ini");
+    if (sizeof(void*) == 8) SQLGetPrivateProfileString(driver.c_str(), "Driver64", "", buf, sizeof buf, "odbcinst.ini");
+    if (buf[0] == '\0') SQLGetPrivateProfileString(driver.c_str(), "Driver", "", buf, sizeof buf, "odbcinst.ini");
     library = buf;
   }
   if (library.empty()) return "";
