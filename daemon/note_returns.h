@@ -97,6 +97,9 @@ inline VatKey vat_key(const VatGroup& g) { return {std::get<0>(g), std::get<1>(g
 struct Booked {
   Decimal exact, cents;
 };
+// A confirmed note's line of its own rounding: the note's type and
+// number, the product, quantity and price.
+using OwnKey = std::tuple<std::string, long, long long, Decimal, Decimal>;
 struct GroupBooks {
   std::map<RevenueGroup, Booked> revenue;
   std::map<VatGroup, Booked> vat;
@@ -148,11 +151,15 @@ struct LineBooked {
   Decimal net, vat, net_before, vat_before;
 };
 // A booked invoice's DOCULI row as its notes read it: its product, what they
-// returned of it and the unit costs it keeps.
+// returned of it, the unit costs it keeps, its Precio2 (where its entry
+// keeps the first in first out unit it valued the line at) and the costing
+// criterion it was written under.
 struct KeptRow {
   long long product = 0;
   Decimal returned;
   UnitCosts costs;
+  Decimal precio2;
+  std::string criterion;
 };
 
 // The running sums of a document's groups, and the document they follow:
@@ -182,7 +189,7 @@ struct RunningBooks {
   // it (kept_rows: they line up with its queued lines), and the unit costs
   // each row keeps.
   std::vector<Decimal> kept;
-  std::vector<UnitCosts> kept_costs;
+  std::vector<KeptRow> kept_costs;
   bool kept_rows = false;
   // The invoice is booked (it has its DOCUME row and entry), at its date.
   bool booked = false;
@@ -240,5 +247,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
 
 // What a note returned of an invoice's line (its number), kept on the line.
 void keep_returned(Procedure& p, const DocumentKey& invoice, long line, const Decimal& quantity);
+// A note's line (its number) that is its own rounding, marked on the line.
+void keep_own_rounding(Procedure& p, const DocumentKey& note, long line);
 
 }  // namespace brevant::note_returns
