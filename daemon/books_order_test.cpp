@@ -2454,7 +2454,10 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     if (r[0] == qv_date_to_str(Date(2026, 3, 11))) {
       EXPECT_EQ(r, (std::vector<std::string>{r[0], "0", "0"}));
     }
-  EXPECT_GT(count("DOCUME WHERE DocuFchEmi = '" + qv_date_to_str(Date(2026, 3, 11)) + "'"), 0);
+  // Families returned whole with no rounding of their own are booked the
+  // next day (a seed may have none).
+  const bool next_day = std::any_of(families.begin(), families.end(), [](const Family& f) { return f.next_day; });
+  EXPECT_EQ(count("DOCUME WHERE DocuFchEmi = '" + qv_date_to_str(Date(2026, 3, 11)) + "'") > 0, next_day);
   std::printf("random queues (seed %lu): %zu documents in two orders, %ld invoices returned whole (and %zu by a note "
               "of rounding only among theirs); accounts apart from 0: %ld, invoices booked otherwise by the order: "
               "%ld, invoices returned whole still owing: %ld, documents not paying what they book: %ld, documents paying an instalment past its amount: %ld\n",
