@@ -252,6 +252,16 @@ void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::
       }
     }
     l.given_only = true;
+    // A line whose columns go opposite ways (a note's credit in pesos that
+    // its parts' conversions make a debit in dollars) is two lines, each on
+    // its own side: one line's side is that of all its amounts.
+    if (l.given_mn.sign() * l.given_us.sign() < 0) {
+      LinePosting dollars = l;
+      dollars.amount = dollars.given_mn = dollars.given_other = Decimal();
+      l.given_us = Decimal();
+      pgrlinew(dollars, fold_);
+      count_posted(dollars);
+    }
   }
   pgrlinew(l, fold_);
   line_branch_ = l.branch;

@@ -3554,6 +3554,41 @@ TEST_P(Books, FirstInFirstOutCostGoesBackAtTheCentOfItsLayers) {
   exec("UPDATE SPRF SET PrefCriter = 'POND'");
 }
 
+// A pesos invoice's dollar column is the same in either stamp order: FC 101
+// in pesos of 1002 on list 2, 1.5 x 4.02 of 1001 and a charge of 0.06;
+// NC 201 of the goods and NC 202 of an own -0.08 and the charge, in either
+// order, keep the own rounding on 1201 and 4199, in pesos and in dollars
+// alike.
+TEST_P(Books, PesosInvoiceBooksItsDollarsAlikeInEitherOrder) {
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1002, 1, 2, 4101, 50)");
+  SoldLine sugar_on_2{1002, "1", "100", "10"};
+  sugar_on_2.list = 2;
+  const SoldLine yerba{1001, "1.5", "4.02", "22"}, charge{0, "1", "0.06", "0", "R"}, own{0, "1", "-0.08", "0", "R"};
+  const std::vector<std::vector<SoldLine>> notes{{sugar_on_2, yerba}, {own, charge}};
+  std::map<bool, Rows> nets_by_order;
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "NC 202 first" : "NC 201 first");
+    clear_documents();
+    head("FC", 101, "09:00:00");
+    BOOKS_PUT("FC", 101, (std::vector<SoldLine>{sugar_on_2, yerba, charge}), 0);
+    ASSERT_EQ(confirm("FC", 101), 0);
+    std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+    for (size_t k = 0; k < 2; ++k) {
+      const size_t at = reversed ? 1 - k : k;
+      const long note = 201 + static_cast<long>(at);
+      head("NC", note, "09:01:00");
+      BOOKS_PUT("NC", note, notes[at], 101);
+      ASSERT_EQ(confirm("NC", note), 0);
+      docs.push_back({"NC", note});
+    }
+    nets_by_order[reversed] = nets_of(docs);
+    expect_entries_balance("pesos");
+  }
+  EXPECT_EQ(nets_by_order[false], nets_by_order[true]);
+}
+
 BREVANT_ALL_BACKENDS(Books);
 
 }  // namespace
