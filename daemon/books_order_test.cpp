@@ -3416,7 +3416,8 @@ TEST_P(Books, NotesOwnRoundingsTogetherAreOneRounding) {
 // instalment owes on a row of its own; a share larger than what the invoice
 // still owes (its goods returned without the discount it was sold with,
 // beside a line of kind E) pays what the instalments owe and the rest on
-// that row, never nothing. In either order of the notes.
+// that row, never nothing. In either order of the notes, with the same
+// books in every column.
 TEST_P(Books, NoInstalmentIsPaidPastItsAmount) {
   auto charge = [](const char* price) { return SoldLine{0, "1", price, "0", "R"}; };
   struct Case {
@@ -3447,8 +3448,20 @@ TEST_P(Books, NoInstalmentIsPaidPastItsAmount) {
   own_plus.profile = own_minus.profile = 3;
   cases.push_back({"an own 0.07, then an own -0.04, beside lines of kind E", {mate}, {{mate_a, own_plus}, {mate_b, own_minus}},
                    "-0.03", false, false});
+  // A pesos invoice's dollar column, whose conversions its notes' lines
+  // follow: an own -0.08 beside the invoice's charge of 0.06 stays on 1201
+  // and 4199 alike in either order, in pesos and in dollars.
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1002, 1, 2, 4101, 50)");
+  SoldLine sugar_on_2{1002, "1", "100", "10"};
+  sugar_on_2.list = 2;
+  const SoldLine yerba{1001, "1.5", "4.02", "22"};
+  cases.push_back({"in pesos, the goods, then an own -0.08 and the charge", {sugar_on_2, yerba, charge("0.06")},
+                   {{sugar_on_2, yerba}, {charge("-0.08"), charge("0.06")}}, "0.08"});
   for (const Case& c : cases) {
     std::map<bool, std::string> owes_by_order;
+    std::map<bool, Rows> nets_by_order;
     for (const bool reversed : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + " on profile " + std::to_string(c.invoice[0].profile) +
                    (reversed ? ", the notes the other way round" : ""));
@@ -3483,11 +3496,15 @@ TEST_P(Books, NoInstalmentIsPaidPastItsAmount) {
       EXPECT_EQ(owed(101), c.owes);
       // The pending amount stops at nothing: what the customer was paid
       // past it is on the rows of their own.
-      EXPECT_EQ(Books::one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", 101), 'd'), "0");
+      EXPECT_EQ(Books::one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", 101), 'd'),
+                c.owes[0] == '-' ? "0" : c.owes);
       owes_by_order[reversed] = owed(101);
+      nets_by_order[reversed] = nets_of(docs);
       expect_entries_balance(c.what);
     }
     EXPECT_EQ(owes_by_order[false], owes_by_order[true]) << c.what;
+    // Every account in every column the same in either order.
+    EXPECT_EQ(nets_by_order[false], nets_by_order[true]) << c.what;
   }
 }
 
@@ -3552,41 +3569,6 @@ TEST_P(Books, FirstInFirstOutCostGoesBackAtTheCentOfItsLayers) {
   }
   set_sale_cost_source(*before);
   exec("UPDATE SPRF SET PrefCriter = 'POND'");
-}
-
-// A pesos invoice's dollar column is the same in either stamp order: FC 101
-// in pesos of 1002 on list 2, 1.5 x 4.02 of 1001 and a charge of 0.06;
-// NC 201 of the goods and NC 202 of an own -0.08 and the charge, in either
-// order, keep the own rounding on 1201 and 4199, in pesos and in dollars
-// alike.
-TEST_P(Books, PesosInvoiceBooksItsDollarsAlikeInEitherOrder) {
-  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
-  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
-       "VALUES (2, 1002, 1, 2, 4101, 50)");
-  SoldLine sugar_on_2{1002, "1", "100", "10"};
-  sugar_on_2.list = 2;
-  const SoldLine yerba{1001, "1.5", "4.02", "22"}, charge{0, "1", "0.06", "0", "R"}, own{0, "1", "-0.08", "0", "R"};
-  const std::vector<std::vector<SoldLine>> notes{{sugar_on_2, yerba}, {own, charge}};
-  std::map<bool, Rows> nets_by_order;
-  for (const bool reversed : {false, true}) {
-    SCOPED_TRACE(reversed ? "NC 202 first" : "NC 201 first");
-    clear_documents();
-    head("FC", 101, "09:00:00");
-    BOOKS_PUT("FC", 101, (std::vector<SoldLine>{sugar_on_2, yerba, charge}), 0);
-    ASSERT_EQ(confirm("FC", 101), 0);
-    std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
-    for (size_t k = 0; k < 2; ++k) {
-      const size_t at = reversed ? 1 - k : k;
-      const long note = 201 + static_cast<long>(at);
-      head("NC", note, "09:01:00");
-      BOOKS_PUT("NC", note, notes[at], 101);
-      ASSERT_EQ(confirm("NC", note), 0);
-      docs.push_back({"NC", note});
-    }
-    nets_by_order[reversed] = nets_of(docs);
-    expect_entries_balance("pesos");
-  }
-  EXPECT_EQ(nets_by_order[false], nets_by_order[true]);
 }
 
 BREVANT_ALL_BACKENDS(Books);
