@@ -14,7 +14,13 @@
 //   that charge was booked on; a negative charge (a discount) returns the
 //   invoice's negative charge of its price as it was given.
 // - A direct line of 0.10 or less that finds no charge of its price left is
-//   the note's own rounding: it returns nothing of the invoice.
+//   the note's own rounding: it returns nothing of the invoice. A note's own
+//   roundings together are one rounding, 0.10 or less either way, or the
+//   note is refused (13). A line that was its note's own rounding stays so
+//   for the invoice's later notes (marked on its DOCULI row), so replaying
+//   the notes in another order never turns a return into a rounding.
+// - What a note pays goes instalment by instalment up to what each owes;
+//   what none owes goes on a payment row of its own, merged with none.
 // - A note that returns any booked line of its invoice, however small, is a
 //   document: it books what it returns and pays that. A note of only its own
 //   roundings, 0.10 or less, is a rounding only: it books nothing, pays
