@@ -232,14 +232,16 @@ struct RateTax {
 };
 // A credit note's line that takes back part of a booked invoice's line: the
 // quantity that line sold, what its notes took back of it before, and the
-// unit costs its entry valued it at when they are known (its stored costs).
-// The part's cost of sales is the running sum of the line's booked cost (its
-// unit costs times what it sold, at the cent) after it less before it, so
-// the notes of a line returned whole take back its cost to the cent, in
-// every column, whichever note takes which part.
+// unit costs its entry valued it at when they are known (its stored costs),
+// or, better, the cost its entry booked for all it sold, at the cent. The
+// part's cost of sales is the running sum of the line's booked cost (that
+// cost, or its unit costs times what it sold, at the cent) after it less
+// before it, so the notes of a line returned whole take back its cost to
+// the cent, in every column, whichever note takes which part.
 struct ReturnedCost {
   Decimal sold, before;
-  std::optional<UnitCosts> unit;  // none: valued as the note's own line
+  std::optional<UnitCosts> unit;    // none: valued as the note's own line
+  std::optional<UnitCosts> booked;  // what the line's entry booked, in all
 };
 // What a document's confirmation booked of it: its VAT per rate and VAT
 // account (the tax line of that account and rate posts it, also when the

@@ -252,6 +252,16 @@ void SalesEntry::post(const Decimal& account, const Decimal& amount, const std::
       }
     }
     l.given_only = true;
+    // A line whose columns go opposite ways (a note's credit in pesos that
+    // its parts' conversions make a debit in dollars) is two lines, each on
+    // its own side: one line's side is that of all its amounts.
+    if (l.given_mn.sign() * l.given_us.sign() < 0) {
+      LinePosting dollars = l;
+      dollars.amount = dollars.given_mn = dollars.given_other = Decimal();
+      l.given_us = Decimal();
+      pgrlinew(dollars, fold_);
+      count_posted(dollars);
+    }
   }
   pgrlinew(l, fold_);
   line_branch_ = l.branch;
@@ -627,8 +637,14 @@ void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const 
                             const Decimal& merchandise_account, const Decimal& cost_account, Decimal& precio2) {
   const auto returned = booked_.costs.find(dl.number);
   UnitCosts unit;
+  // What the line's cost comes to: its unit costs as valued times its
+  // quantity (first in first out: the layers it takes, at the cent, not
+  // the unit at its four decimals times the quantity).
+  Decimal total_mn, total_us;
   if (returned != booked_.costs.end() && returned->second.unit) {
     unit = *returned->second.unit;
+    total_mn = unit.mn * dl.quantity;
+    total_us = unit.us * dl.quantity;
   } else {
     // The costs below read the movements the unit's stock postings keep.
     if (stock_ && (criterion_.substr(0, 4) == "FIFO" || dl.cost_mn <= Decimal(0))) stock_->write();
@@ -641,6 +657,8 @@ void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const 
       unit.mn = dl.cost_mn;
       unit.us = dl.cost_us;
     }
+    total_mn = unit.mn * dl.quantity;
+    total_us = unit.us * dl.quantity;
     // The line keeps the unit costs it is valued at, at the line's four
     // decimals, so its credit notes take back what it booked whatever the
     // criterion and whatever the product costs by then.
@@ -649,16 +667,16 @@ void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const 
     if (unit.mn != dl.cost_mn || unit.us != dl.cost_us)
       p_.statement(P011419).set(1, unit.mn).set(2, unit.us).set(3, type_).set(4, number_).set(5, dl.number).execute();
   }
-  Decimal total_mn = unit.mn * dl.quantity;
-  Decimal total_us = unit.us * dl.quantity;
   if (returned != booked_.costs.end() && !returned->second.sold.is_zero()) {
     const ReturnedCost& r = returned->second;
+    const Decimal booked_mn = r.booked ? r.booked->mn : (unit.mn * r.sold).round_cents();
+    const Decimal booked_us = r.booked ? r.booked->us : (unit.us * r.sold).round_cents();
     // Where the line's booked cost stands once `quantity` of it is back.
-    auto at = [&](const Decimal& unit_cost, const Decimal& quantity) {
-      return ((unit_cost * r.sold).round_cents() * quantity / r.sold).round_cents();
+    auto at = [&](const Decimal& booked, const Decimal& quantity) {
+      return (booked * quantity / r.sold).round_cents();
     };
-    total_mn = at(unit.mn, r.before + dl.quantity) - at(unit.mn, r.before);
-    total_us = at(unit.us, r.before + dl.quantity) - at(unit.us, r.before);
+    total_mn = at(booked_mn, r.before + dl.quantity) - at(booked_mn, r.before);
+    total_us = at(booked_us, r.before + dl.quantity) - at(booked_us, r.before);
   }
   for (int i = 0; i < 2; ++i) {
     // A line of the sales entry's kind, in the cost-of-sales entry.

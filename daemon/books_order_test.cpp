@@ -2048,6 +2048,10 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   if (cost_case == 2) set_costs({{1003, cost("0", "0")}, {1004, cost("0", "0")}});
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  // The later shapes draw from a stream of their own, so each seed's
+  // families keep the shapes they had before them.
+  std::mt19937 shapes(static_cast<std::mt19937::result_type>(seed * 7919 + 1));
+  auto shape = [&](size_t n) { return static_cast<size_t>(shapes() % n); };
   struct Line {
     std::string kind;
     long product;
@@ -2066,6 +2070,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     size_t family;
     long currency;
     std::vector<Line> lines;
+    long profile = k_sample_cash_profile;  // of every line: its invoice's
   };
   struct Family {
     bool whole = false;
@@ -2082,6 +2087,14 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     const size_t family = families.size();
     families.emplace_back();
     Doc invoice{false, family, pick(2) == 0 ? 1L : 2L, {}};
+    // Due at once, half and half, or in three shares.
+    invoice.profile = (const long[]){k_sample_cash_profile, 3, 4}[shape(3)];
+    // Some of its notes return its small charge whole by one note while
+    // another lists a charge of that price too: the one confirmed later
+    // has it as its own rounding.
+    const bool charge_twice = shape(3) == 0;
+    size_t small_note = 0, twice_note = 0;
+    bool small_whole = false;
     const size_t count = 1 + pick(4);
     // Some invoices also sell sugar and yerba, each with a charge of one
     // price after it.
@@ -2172,6 +2185,12 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
         const size_t one = pick(notes);
         for (size_t k = 0; k < notes; ++k) in[k] = k == one;
       }
+      const bool small_charge = invoice.lines[first].small && invoice.lines[first].price[0] != '-';
+      if (charge_twice && small_charge && notes > 1 && quarters == 4) {
+        small_note = shape(notes);
+        for (size_t k = 0; k < notes; ++k) in[k] = k == small_note;
+        small_whole = true;
+      }
       std::vector<std::vector<Line>> parts(notes);
       for (size_t i = first; i < end; ++i) {
         const Line& l = invoice.lines[i];
@@ -2181,7 +2200,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
           if (!in[k]) continue;
           --others;
           long part = left;
-          if (others > 0 && !with_discount)
+          if (others > 0 && !with_discount && !(small_whole && invoice.lines[first].small))
             part = end - first > 1 ? 1 + static_cast<long>(pick(static_cast<size_t>(left - others)))
                                    : static_cast<long>(pick(static_cast<size_t>(left) + 1));
           left -= part;
@@ -2203,17 +2222,37 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
       l.own = true;
       return l;
     };
-    for (auto& groups : made) {
+    // The note listing the small charge again: another with goods, the
+    // small charge's own having goods too (a note of only the charge would
+    // be a rounding only in one order and return it in the other).
+    const bool twice = small_whole && made[small_note].size() > 1 && [&] {
+      twice_note = (small_note + 1 + shape(notes - 1)) % notes;
+      return !made[twice_note].empty();
+    }();
+    for (size_t k = 0; k < made.size(); ++k) {
+      auto& groups = made[k];
       std::shuffle(groups.begin(), groups.end(), random);
-      Doc d{true, family, invoice.currency, {}};
+      Doc d{true, family, invoice.currency, {}, invoice.profile};
       for (const auto& g : groups) d.lines.insert(d.lines.end(), g.begin(), g.end());
-      if (!d.lines.empty() && pick(8) == 0) {
+      const bool charge_note = twice && (k == small_note || k == twice_note);
+      if (twice && k == twice_note) {
+        for (const Line& l : invoice.lines)
+          if (l.small) d.lines.push_back(l);
+        families.back().own_cents = true;
+      }
+      if (!d.lines.empty() && pick(8) == 0 && !charge_note) {
         d.lines.push_back(own_rounding());
+        // Now and then a second one, the two within a rounding.
+        if (shape(3) == 0) {
+          Line second = own_rounding();
+          const Decimal sum = Decimal::from_text(d.lines.back().price) + Decimal::from_text(second.price);
+          if (sum.abs() <= Decimal(1) / Decimal(10)) d.lines.push_back(second);
+        }
         families.back().own_cents = true;
       }
       if (!d.lines.empty()) docs.push_back(d);
     }
-    if (pick(10) == 0) docs.push_back(Doc{true, family, invoice.currency, {own_rounding()}});
+    if (pick(10) == 0) docs.push_back(Doc{true, family, invoice.currency, {own_rounding()}, invoice.profile});
   }
   // A document of direct lines of 0.10 or little more may be confirmed as
   // rounding only (no entry): its family stays on the first day.
@@ -2264,7 +2303,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     family_of[number] = d.family;
     int n = 0;
     for (const Line& l : d.lines)
-      line(type, number, ++n, l.product, l.quantity.to_string(), l.price, l.vat, k_sample_cash_profile,
+      line(type, number, ++n, l.product, l.quantity.to_string(), l.price, l.vat, d.profile,
            d.note ? invoice : 0, "0", l.kind, l.bonus, l.discount, l.surcharge, l.list);
   }
   // Before each invoice its family's costs: the average cost of 1001, or
@@ -2281,9 +2320,20 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   // customer's account nets over the invoice and its notes confirmed so
   // far, to the cent, in the invoice's currency (every note books what it
   // pays).
-  long unpaid = 0;
+  long unpaid = 0, overpaid = 0;
   after_ = [&](const std::string&, long number) {
     const long invoice = invoice_of[number];
+    // No instalment is paid past its amount: what none owes is on rows of
+    // their own.
+    const Rows past = rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", invoice) +
+                               " GROUP BY DocuFchVto, VencTipo HAVING SUM(DocuMonto) > 0 AND "
+                               "ROUND(SUM(DocuPagado) - SUM(DocuMonto), 2) > 0",
+                           "ts");
+    if (!past.empty()) {
+      ++overpaid;
+      ADD_FAILURE() << "after " << number << " FC " << invoice << " has an instalment paid past its amount, due "
+                    << past[0][0] << " " << past[0][1];
+    }
     // Lines of kind E book without due dates: what they book is not owed on
     // instalments.
     if (!families[family_of[number]].due_dates_only || count("DOCUME WHERE " + doc("FC", invoice)) == 0) return;
@@ -2302,7 +2352,26 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
                     << " where the customer's account nets " << net;
     }
   };
-  run_daemon();
+  if (seed % 2 == 0) {
+    run_daemon();
+  } else {
+    // One document per run, in stamp order; a note that awaits its invoice
+    // is taken again right after the next invoice.
+    std::vector<std::pair<std::string, long>> waiting;
+    std::function<void(const std::string&, long)> one_run = [&](const std::string& type, long number) {
+      before_(type, number);
+      if (confirm(type, number) == k_awaits_invoice) {
+        waiting.push_back({type, number});
+        return;
+      }
+      after_(type, number);
+      if (type != "FC") return;
+      const auto ready = std::move(waiting);
+      waiting.clear();
+      for (const auto& [t, n] : ready) one_run(t, n);
+    };
+    for (const auto& [copy, at] : queued) one_run(type_of(at), number_of(copy, at));
+  }
   before_ = nullptr;
   after_ = nullptr;
 
@@ -2385,11 +2454,14 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     if (r[0] == qv_date_to_str(Date(2026, 3, 11))) {
       EXPECT_EQ(r, (std::vector<std::string>{r[0], "0", "0"}));
     }
-  EXPECT_GT(count("DOCUME WHERE DocuFchEmi = '" + qv_date_to_str(Date(2026, 3, 11)) + "'"), 0);
+  // Families returned whole with no rounding of their own are booked the
+  // next day (a seed may have none).
+  const bool next_day = std::any_of(families.begin(), families.end(), [](const Family& f) { return f.next_day; });
+  EXPECT_EQ(count("DOCUME WHERE DocuFchEmi = '" + qv_date_to_str(Date(2026, 3, 11)) + "'") > 0, next_day);
   std::printf("random queues (seed %lu): %zu documents in two orders, %ld invoices returned whole (and %zu by a note "
               "of rounding only among theirs); accounts apart from 0: %ld, invoices booked otherwise by the order: "
-              "%ld, invoices returned whole still owing: %ld, documents not paying what they book: %ld\n",
-              seed, queued.size(), whole, rounding_notes.size(), apart, differ, owing, unpaid);
+              "%ld, invoices returned whole still owing: %ld, documents not paying what they book: %ld, documents paying an instalment past its amount: %ld\n",
+              seed, queued.size(), whole, rounding_notes.size(), apart, differ, owing, unpaid, overpaid);
   }
 }
 
@@ -2780,7 +2852,7 @@ TEST_P(Books, TillRoundingsOnNotesAndInvoicesReturnToZero) {
       }
       // An invoice paid past its amount shows nothing pending.
       if (Decimal::from_text(c.owes) < Decimal()) {
-        EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", 101), 'd'), "0");
+        EXPECT_EQ(Books::one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", 101), 'd'), "0");
       } else {
         expect_pending_follows_instalments(101, c.what);
       }
@@ -3234,6 +3306,269 @@ TEST_P(Books, ReturnedQuantityIsKeptAtItsColumnsScale) {
   }
   EXPECT_EQ(count("DOCULI WHERE " + doc("FC", 101) + " AND DLinDevoPr = 0.3"), 1)
       << one("SELECT DLinDevoPr FROM DOCULI WHERE " + doc("FC", 101), 's');
+}
+
+// No instalment of FC 101 is paid past its amount: what no instalment owes
+// is on rows of their own, which owe nothing.
+#define BOOKS_NO_INSTALMENT_OVERPAID(what)                                                                      \
+  EXPECT_EQ(rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", 101) +                            \
+                     " GROUP BY DocuFchVto, VencTipo HAVING SUM(DocuMonto) > 0 AND "                            \
+                     "ROUND(SUM(DocuPagado) - SUM(DocuMonto), 2) > 0",                                          \
+                 "ts"),                                                                                         \
+            Rows{})                                                                                             \
+      << "an instalment paid past its amount: " << (what)
+
+// A note's own roundings are read as they were at its confirmation, whatever
+// order its invoice's notes are numbered and confirmed in: FC 101 of 1001 x 2
+// and a charge of 0.05; NC 202 of the charge confirmed first, NC 201 of 1001
+// and two charges of 0.05 (its own 0.10: no charge of that price is left),
+// then NC 203 of the last 1001, which is confirmed; and FC 101 of 1001, a
+// charge of 0.02 and one of 20, returned by NC 202 of the 0.02, NC 201 of 1001
+// and 3 x 0.02 of its own, NC 203 of the 20. One note per run, or all in
+// one pass by their time stamps, each note pays what it books.
+TEST_P(Books, OwnRoundingsStayTheirNotesWhateverTheOrder) {
+  auto charge = [](const char* quantity, const char* price) { return SoldLine{0, quantity, price, "0", "R"}; };
+  const SoldLine one{1001, "1", "100", "22"}, two{1001, "2", "100", "22"};
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> invoice;
+    std::vector<std::vector<SoldLine>> notes;  // NC 201, 202 and 203
+    const char* owes;                          // the own rounding, paid
+  };
+  const Case cases[] = {
+      {"own 0.10 at the charge's price", {two, charge("1", "0.05")},
+       {{one, charge("1", "0.05"), charge("1", "0.05")}, {charge("1", "0.05")}, {one}}, "-0.1"},
+      {"own 3 x 0.02 at the charge's price", {one, charge("1", "0.02"), charge("1", "20")},
+       {{one, charge("3", "0.02")}, {charge("1", "0.02")}, {charge("1", "20")}}, "-0.06"},
+  };
+  for (const Case& c : cases)
+    for (const bool one_pass : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (one_pass ? ", in one pass" : ", one note per run"));
+      clear_documents();
+      head("FC", 101, "09:00:00");
+      BOOKS_PUT("FC", 101, c.invoice, 0);
+      ASSERT_EQ(confirm("FC", 101), 0);
+      std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+      // NC 202 first, then 201 and 203.
+      const std::pair<long, const char*> order[] = {{202, "09:01:00"}, {201, "09:02:00"}, {203, "09:03:00"}};
+      for (const auto& [note, stamp] : order) {
+        head("NC", note, stamp);
+        BOOKS_PUT("NC", note, c.notes[static_cast<size_t>(note - 201)], 101);
+        if (!one_pass) {
+          EXPECT_EQ(confirm("NC", note), 0) << note;
+        }
+      }
+      if (one_pass) run_daemon();
+      for (const auto& [note, stamp] : order) {
+        EXPECT_EQ(queue_status("NC", note), 2) << note;
+        docs.push_back({"NC", note});
+      }
+      // The goods and the invoice's charges back: what stays is the own
+      // rounding, paid and off the customer's account.
+      EXPECT_EQ(owed(101), c.owes);
+      EXPECT_EQ(BOOKS_CUSTOMER_NET(docs, 1), c.owes);
+      EXPECT_EQ(count("DOCULI WHERE " + doc("FC", 101) + " AND DLinDevoPr <> DocuCantid"), 0);
+      BOOKS_NO_INSTALMENT_OVERPAID(c.what);
+      expect_entries_balance(c.what);
+    }
+}
+
+// A note's own roundings together are one rounding: 0.10 or less either way
+// over the whole note, beyond it refused (13) with nothing written, beside
+// goods or alone; within it a note of them alone is a rounding only.
+TEST_P(Books, NotesOwnRoundingsTogetherAreOneRounding) {
+  auto charge = [](const char* price) { return SoldLine{0, "1", price, "0", "R"}; };
+  const SoldLine one{1001, "1", "100", "22"};
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> note;
+    long error;
+    bool document;
+  };
+  const Case cases[] = {
+      {"ten of 0.10", std::vector<SoldLine>(10, charge("0.10")), k_error_credits_too_much, false},
+      {"0.06 and 0.07", {charge("0.06"), charge("0.07")}, k_error_credits_too_much, false},
+      {"the goods, 0.06 and 0.07", {one, charge("0.06"), charge("0.07")}, k_error_credits_too_much, false},
+      {"the goods, -0.06 and -0.05", {one, charge("-0.06"), charge("-0.05")}, k_error_credits_too_much, false},
+      {"0.06 and 0.04", {charge("0.06"), charge("0.04")}, 0, false},
+      {"the goods, 0.08 and -0.03", {one, charge("0.08"), charge("-0.03")}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, "3", "100", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    head("NC", 201, "09:01:00");
+    BOOKS_PUT("NC", 201, c.note, 101);
+    EXPECT_EQ(confirm("NC", 201), c.error);
+    if (c.error != 0) {
+      EXPECT_EQ(traces("NC", 201), 0);
+    }
+    EXPECT_EQ(count("DOCUME WHERE " + doc("NC", 201)), c.document ? 1 : 0);
+    EXPECT_EQ(owed(101), c.document ? "243.95" : "366");
+  }
+}
+
+// What a note pays is what its entry takes off the customer's account,
+// instalment by instalment, and no instalment is paid past its amount: an
+// own rounding beside the last goods, on every profile, pays what no
+// instalment owes on a row of its own; a share larger than what the invoice
+// still owes (its goods returned without the discount it was sold with,
+// beside a line of kind E) pays what the instalments owe and the rest on
+// that row, never nothing. In either order of the notes, with the same
+// books in every column.
+TEST_P(Books, NoInstalmentIsPaidPastItsAmount) {
+  auto charge = [](const char* price) { return SoldLine{0, "1", price, "0", "R"}; };
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> invoice;
+    std::vector<std::vector<SoldLine>> notes;
+    const char* owes;  // at the end, in either order
+    bool follows_customer = true;  // the instalments owe what 1201 nets
+    bool notes_pay_total = true;   // each note pays its total
+  };
+  std::vector<Case> cases;
+  for (const long profile : {k_sample_cash_profile, 3L, 4L}) {
+    const SoldLine one{1001, "1", "100", "22", "V", profile}, two{1001, "2", "100", "22", "V", profile};
+    cases.push_back({"an own 0.05 beside one of two units", {two}, {{one, charge("0.05")}, {one}}, "-0.05"});
+    cases.push_back({"a charge and an own 0.07 after the goods", {two, charge("0.06")},
+                     {{one, charge("0.06"), charge("0.07")}, {one}}, "-0.07"});
+    cases.push_back({"an own -0.02, then an own 0.04", {two}, {{one, charge("-0.02")}, {one, charge("0.04")}},
+                     "-0.02"});
+  }
+  const SoldLine one{1001, "1", "100", "22"}, two{1001, "2", "100", "22"}, kind_e{1001, "1", "100", "22", "E"};
+  cases.push_back({"a discount beside a line of kind E", {two, charge("-30"), kind_e}, {{one}, {one}}, "-30", false});
+  // Only a line of kind E (no instalment), and notes of an own 0.07 (on
+  // rows of its own) and an own -0.04 (planned back on the invoice, at the
+  // dates of those rows).
+  const SoldLine mate{1003, "1", "52.59", "0", "E", 3}, mate_a{1003, "0.46", "52.59", "0", "E", 3},
+      mate_b{1003, "0.11", "52.59", "0", "E", 3};
+  SoldLine own_plus = charge("0.07"), own_minus = charge("-0.04");
+  own_plus.profile = own_minus.profile = 3;
+  cases.push_back({"an own 0.07, then an own -0.04, beside lines of kind E", {mate}, {{mate_a, own_plus}, {mate_b, own_minus}},
+                   "-0.03", false, false});
+  // A pesos invoice's dollar column, whose conversions its notes' lines
+  // follow: an own -0.08 beside the invoice's charge of 0.06 stays on 1201
+  // and 4199 alike in either order, in pesos and in dollars.
+  exec("INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo, CodListAso) VALUES (2, 'Mayorista', 1, ' ', 0)");
+  exec("INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Pcod_iva, Lista_impu, Precio_vig) "
+       "VALUES (2, 1002, 1, 2, 4101, 50)");
+  SoldLine sugar_on_2{1002, "1", "100", "10"};
+  sugar_on_2.list = 2;
+  const SoldLine yerba{1001, "1.5", "4.02", "22"};
+  cases.push_back({"in pesos, the goods, then an own -0.08 and the charge", {sugar_on_2, yerba, charge("0.06")},
+                   {{sugar_on_2, yerba}, {charge("-0.08"), charge("0.06")}}, "0.08"});
+  for (const Case& c : cases) {
+    std::map<bool, std::string> owes_by_order;
+    std::map<bool, Rows> nets_by_order;
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + " on profile " + std::to_string(c.invoice[0].profile) +
+                   (reversed ? ", the notes the other way round" : ""));
+      clear_documents();
+      head("FC", 101, "09:00:00");
+      BOOKS_PUT("FC", 101, c.invoice, 0);
+      ASSERT_EQ(confirm("FC", 101), 0);
+      std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+      for (size_t k = 0; k < c.notes.size(); ++k) {
+        const size_t at = reversed ? c.notes.size() - 1 - k : k;
+        const long note = 201 + static_cast<long>(at);
+        head("NC", note, "09:01:00");
+        BOOKS_PUT("NC", note, c.notes[at], 101);
+        ASSERT_EQ(confirm("NC", note), 0) << note;
+        docs.push_back({"NC", note});
+        // The note pays what its entry takes off the customer's account
+        // (a negative share of it is planned back on the invoice instead).
+        bool negative = false;
+        for (const SoldLine& l : c.notes[at]) negative = negative || l.price[0] == '-';
+        if (!negative && c.notes_pay_total) {
+          EXPECT_EQ(Books::one("SELECT ROUND(SUM(DocuPagado), 2) FROM VENCIM WHERE DocuAsoTip = 'NC     ' AND DocuAsoNro = " +
+                          std::to_string(note),
+                      'd'),
+                  Books::one("SELECT DocuTotal FROM DOCUME WHERE " + doc("NC", note), 'd'))
+              << note;
+        }
+        if (c.follows_customer) {
+          EXPECT_EQ(owed(101), BOOKS_CUSTOMER_NET(docs, 1)) << "after NC " << note;
+        }
+        BOOKS_NO_INSTALMENT_OVERPAID(c.what);
+      }
+      EXPECT_EQ(owed(101), c.owes);
+      // The pending amount stops at nothing: what the customer was paid
+      // past it is on the rows of their own.
+      EXPECT_EQ(Books::one("SELECT DocuPend FROM DOCUME WHERE " + doc("FC", 101), 'd'),
+                c.owes[0] == '-' ? "0" : c.owes);
+      owes_by_order[reversed] = owed(101);
+      nets_by_order[reversed] = nets_of(docs);
+      expect_entries_balance(c.what);
+    }
+    EXPECT_EQ(owes_by_order[false], owes_by_order[true]) << c.what;
+    // Every account in every column the same in either order.
+    EXPECT_EQ(nets_by_order[false], nets_by_order[true]) << c.what;
+  }
+}
+
+// Cost of sales at the cent of the layers an invoice line takes: 3,000 of
+// 1001 over layers of 1,000 at 10 and 2,000 at 20 book 50,000.00 (not the
+// unit's 16.6667 times 3,000), and notes of 1,000 and 2,000 take back
+// 16,666.67 and 33,333.33. A line whose kept unit cost is not what its entry
+// booked (LogCosMN the stock posting's average, 20, or 0, and Precio2 the
+// first in first out unit, as a line written before the lines kept theirs)
+// gives back what its entry booked, 30.00 for 3 x 10. The cost accounts net
+// to zero.
+TEST_P(Books, FirstInFirstOutCostGoesBackAtTheCentOfItsLayers) {
+  post_cost_of_sales({{1001, UnitCosts{}}});
+  exec("UPDATE SPRF SET PrefCriter = 'FIFO'");
+  // Layers of 1,000 at 10 and 2,000 at 20 (in dollars 0.25 and 0.50), or
+  // one layer of 10 (0.25) for the older line.
+  bool layered = true;
+  const std::optional<SaleCostSource> before = set_sale_cost_source(
+      {.fifo = [&](long, const Date&, const Decimal& quantity) {
+         if (!layered || quantity <= Decimal()) return UnitCosts{Decimal(10), Decimal(), Decimal::from_text("0.25")};
+         const Decimal first = std::min(quantity, Decimal(1000)), rest = quantity - first;
+         return UnitCosts{(first * Decimal(10) + rest * Decimal(20)) / quantity, Decimal(),
+                          (first * Decimal::from_text("0.25") + rest * Decimal::from_text("0.5")) / quantity};
+       },
+       .by_criterion = {}});
+  struct Case {
+    const char* what;
+    const char* sold;
+    const char* booked;                 // on 5201 by the invoice
+    std::vector<const char*> returned;  // the notes' quantities
+    const char* older_cost = nullptr;   // LogCosMN of a line written before
+  };
+  const Case cases[] = {
+      {"3,000 over two layers", "3000", "50000", {"1000", "2000"}},
+      {"3,000 over two layers, returned whole", "3000", "50000", {"3000"}},
+      {"an older line kept at the average", "3", "30", {"1", "2"}, "20"},
+      {"an older line kept at 0", "3", "30", {"1", "2"}, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    layered = c.older_cost == nullptr;
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, c.sold, "100", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    EXPECT_EQ(posted_on(5201, "FC", 101), c.booked);
+    EXPECT_EQ(posted_on(5101, "FC", 101), std::string("-") + c.booked);
+    if (c.older_cost)
+      exec(std::string("UPDATE DOCULI SET LogCosMN = ") + c.older_cost + ", LogCosUS = 0, Precio2 = 10 WHERE " +
+           doc("FC", 101));
+    std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+    for (size_t k = 0; k < c.returned.size(); ++k) {
+      const long note = 201 + static_cast<long>(k);
+      head("NC", note, "09:01:00");
+      line("NC", note, 1, 1001, c.returned[k], "100", "22", k_sample_cash_profile, 101);
+      ASSERT_EQ(confirm("NC", note), 0);
+      docs.push_back({"NC", note});
+    }
+    Decimal cost;
+    for (const auto& [type, number] : docs) cost += Decimal::from_text(posted_on(5201, type, number));
+    EXPECT_EQ(cost, Decimal()) << "5201";
+  }
+  set_sale_cost_source(*before);
+  exec("UPDATE SPRF SET PrefCriter = 'POND'");
 }
 
 BREVANT_ALL_BACKENDS(Books);

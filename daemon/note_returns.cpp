@@ -30,8 +30,8 @@ const StatementDef P074316 = {
     4};
 
 // What a confirmed invoice sold (kind 1: quantity by product, from its
-// lines, each with its line number, what the notes returned of it and its
-// unit costs) and what the credit notes confirmed against it took back: the
+// lines, each with its line number, what the notes returned of it, its
+// unit costs, its Precio2 and its costing criterion) and what the credit notes confirmed against it took back: the
 // queued lines of every confirmed note that name it (kind 2: a note with its
 // DOCUME row; one confirmed as rounding only returned nothing), whichever
 // invoice the note's own row names, with what their amounts are made of;
@@ -39,36 +39,48 @@ const StatementDef P074316 = {
 // wrote), its VAT and total (kind 3) and its lines' quantities (kind 4) when
 // its row names the invoice; and, for an invoice without DOCUME row (one
 // confirmed as rounding only), what it sold by its own queued lines (kind 5,
-// which also give what the invoice booked, group by group). Queued lines
-// come with their list, term and line number, which their accounts go by,
-// and their document's key.
+// which also give what the invoice booked, group by group); and the lines
+// of those notes that were their own roundings at their confirmation (kind
+// 6: their DOCULI rows marked so, matched by product, quantity and price to
+// the note's direct lines that name the invoice). Queued lines come with
+// their list, term and line number, which their accounts go by, and their
+// document's key.
 const StatementDef P074317 = {
     "P074317",
     "SELECT 1, Cod_prod, DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, DocuNroLin, ' ', 0, COALESCE(DLinDevoPr, 0), "
-    "COALESCE(LogCosMN, 0), COALESCE(LogCosUS, 0) FROM DOCULI "
+    "COALESCE(LogCosMN, 0), COALESCE(LogCosUS, 0), COALESCE(Precio2, 0), LogCriteri FROM DOCULI "
     "WHERE DocuTip = ? AND DocuNro = ? "
     "UNION ALL SELECT 2, L.Cod_prod, L.kvencantid, L.kvenprecio, L.kvenbonili, L.kvendtolin, L.kPor_iva, "
-    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin, L.kventip, L.kvennro, 0, 0, 0 FROM KVENTA1 L "
+    "L.kvenreclin, L.kvenflag, L.kvenlista, L.kvenplazo, L.kvennrolin, L.kventip, L.kvennro, 0, 0, 0, 0, ' ' "
+    "FROM KVENTA1 L "
     "WHERE L.kvenasotip = ? AND L.kvenasonro = ? AND "
     "L.kventip " BREVANT_CREDIT_NOTE_LIKE " AND EXISTS (SELECT 1 FROM DOCUME N WHERE N.DocuTip = L.kventip AND "
     "N.DocuNro = L.kvennro) "
-    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0, 0, 0 FROM DOCUME N "
+    "UNION ALL SELECT 3, 0, N.DocuIva, N.DocuTotal, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0, 0, 0, 0, ' ' FROM DOCUME N "
     "WHERE N.DocuAfcTip = ? AND "
     "N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE "
     "Q.kventip = N.DocuTip AND Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND "
     "Q.kvenasonro = N.DocuAfcNro) "
-    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0, 0, 0 "
+    "UNION ALL SELECT 4, L.Cod_prod, L.DocuCantid, 0, 0, 0, 0, 0, ' ', 0, 0, 0, ' ', 0, 0, 0, 0, 0, ' ' "
     "FROM DOCUME N, DOCULI L "
     "WHERE "
     "N.DocuAfcTip = ? AND N.DocuAfcNro = ? AND N.DocuTip " BREVANT_CREDIT_NOTE_LIKE " AND L.DocuTip = N.DocuTip AND "
     "L.DocuNro = N.DocuNro AND NOT EXISTS (SELECT 1 FROM KVENTA1 Q WHERE Q.kventip = N.DocuTip AND "
     "Q.kvennro = N.DocuNro AND Q.kvenasotip = N.DocuAfcTip AND Q.kvenasonro = N.DocuAfcNro) "
     "UNION ALL SELECT 5, I.Cod_prod, I.kvencantid, I.kvenprecio, I.kvenbonili, I.kvendtolin, I.kPor_iva, "
-    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin, I.kventip, I.kvennro, 0, 0, 0 FROM KVENTA1 I "
-    "WHERE I.kventip = ? AND I.kvennro = ?",
+    "I.kvenreclin, I.kvenflag, I.kvenlista, I.kvenplazo, I.kvennrolin, I.kventip, I.kvennro, 0, 0, 0, 0, ' ' "
+    "FROM KVENTA1 I "
+    "WHERE I.kventip = ? AND I.kvennro = ? "
+    "UNION ALL SELECT DISTINCT 6, D.Cod_prod, D.DocuCantid, D.Precio, 0, 0, 0, 0, ' ', 0, 0, D.DocuNroLin, "
+    "D.DocuTip, D.DocuNro, 0, 0, 0, 0, ' ' FROM KVENTA1 O, DOCULI D WHERE O.kvenasotip = ? AND O.kvenasonro = ? AND "
+    "O.kventip " BREVANT_CREDIT_NOTE_LIKE " AND O.kvenflag = 'R' AND D.DocuTip = O.kventip AND "
+    "D.DocuNro = O.kvennro AND D.Cod_prod = O.Cod_prod AND D.Precio = O.kvenprecio AND D.DocuCantid = O.kvencantid "
+    "AND D.DLinDevoRe = 1",
     {b_short(1), b_dec(15, 0), b_dec(14, 4), b_dec(12, 2), b_dec(7, 3), b_dec(6, 2), b_dec(5, 2), b_dec(6, 2),
-     b_char(1), b_long(9), b_long(9), b_short(4), b_char(7), b_long(7), b_dec(12, 4), b_dec(13, 4), b_dec(13, 4)},
-    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7)},
+     b_char(1), b_long(9), b_long(9), b_short(4), b_char(7), b_long(7), b_dec(12, 4), b_dec(13, 4), b_dec(13, 4),
+     b_dec(14, 5), b_char(4)},
+    {b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7), b_char(7), b_long(7),
+     b_char(7), b_long(7)},
     10};
 
 // What the credit notes returned of an invoice's line, kept on the line
@@ -79,6 +91,14 @@ const StatementDef P074320 = {"P074320",
                               {},
                               {b_dec(12, 4), b_char(7), b_long(7), b_int(3)}};
 
+
+// A note's line that is its own till rounding, so marked on its DOCULI row
+// (DLinDevoRe 1): the later notes of its invoice read it so, whatever order
+// they replay the notes in.
+const StatementDef P074321 = {"P074321",
+                              "UPDATE DOCULI SET DLinDevoRe = 1 WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
+                              {},
+                              {b_char(7), b_long(7), b_int(3)}};
 
 // What one credit note credits on one invoice: its lines' quantities by
 // product, their amount (unrounded) and how many lines.
@@ -332,7 +352,7 @@ void RunningBooks::keep(const std::map<long, KeptRow>& rows) {
     kept_rows = at != rows.end() && at->second.product == sold[i].product.to_integer();
     if (kept_rows) {
       kept.push_back(at->second.returned);
-      kept_costs.push_back(at->second.costs);
+      kept_costs.push_back(at->second);
     }
   }
   if (!kept_rows) {
@@ -465,7 +485,16 @@ struct InvoiceReturns {
   std::set<Decimal> rates;
   std::vector<QueueLine> sold_lines, credited_lines;
   std::map<long, KeptRow> kept;  // by DOCULI line
+  // How many of each confirmed note's lines of a product, quantity and
+  // price were its own roundings when it was confirmed.
+  std::map<OwnKey, long> own_roundings;
 };
+// A note's line as its own rounding was marked: the note, the product, the
+// quantity and the price at their DOCULI scales.
+OwnKey own_key(const std::string& note_type, long note, const Decimal& product, const Decimal& quantity,
+               const Decimal& price) {
+  return {qv_rtrim(note_type), note, product.to_integer(), quantity.round(4), price.round(5)};
+}
 
 // A queued line of P074317 (kinds 2 and 5), with the key of its document.
 QueueLine returned_row(const Statement& r) {
@@ -490,14 +519,14 @@ InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in
   const auto& [type, number] = invoice;
   InvoiceReturns h;
   Statement rows = p.statement(P074317);
-  for (int i = 0; i < 5; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
+  for (int i = 0; i < 6; ++i) rows.set(2 * i + 1, type).set(2 * i + 2, number);
   p.for_each(rows, [&](Statement& r) {
     const long kind = r.i(1);
     const long long product = r.d(2).to_integer();
     if (kind == 1) {
       h.has_lines = true;
       h.left[product] += r.d(3);
-      h.kept[r.i(12)] = {product, r.d(15), {r.d(16), Decimal(), r.d(17)}};
+      h.kept[r.i(12)] = {product, r.d(15), {r.d(16), Decimal(), r.d(17)}, r.d(18), r.s(19)};
     } else if (kind == 2 || kind == 5) {
       const QueueLine l = returned_row(r);
       if (!is_processed_kind(l.kind)) return Row::Next;
@@ -520,6 +549,8 @@ InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in
       ++h.rounded;
     } else if (kind == 4) {
       h.left[product] -= r.d(3);
+    } else if (kind == 6) {
+      ++h.own_roundings[own_key(r.s(13), r.i(14), r.d(2), r.d(3), r.d(4))];
     }
     return Row::Next;
   });
@@ -559,10 +590,21 @@ void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStandin
     return std::tie(a.affected_type, a.affected_number, a.number) <
            std::tie(b.affected_type, b.affected_number, b.number);
   });
+  // The lines that were their notes' own roundings at their confirmation
+  // stay so: they took nothing of the invoice.
+  std::vector<bool> own(h.credited_lines.size());
+  for (size_t i = 0; i < own.size(); ++i) {
+    const QueueLine& l = h.credited_lines[i];
+    auto marked = h.own_roundings.find(own_key(l.affected_type, l.affected_number, l.product, l.quantity, l.price));
+    if (is_direct_kind(l.kind) && marked != h.own_roundings.end() && marked->second > 0) {
+      --marked->second;
+      own[i] = true;
+    }
+  }
   Decimal kept, returned;
   for (const Decimal& k : books.kept) kept += k;
-  for (const QueueLine& l : h.credited_lines)
-    if (!books.alike_lines(l).empty()) returned += l.quantity;
+  for (size_t i = 0; i < own.size(); ++i)
+    if (!own[i] && !books.alike_lines(h.credited_lines[i]).empty()) returned += h.credited_lines[i].quantity;
   // Less kept than the notes' queued lines returned: notes confirmed
   // before the lines kept it. More: notes whose queued lines are gone.
   const bool by_kept = books.kept_rows && kept >= returned;
@@ -576,9 +618,9 @@ void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStandin
     chain.carry(Decimal());
     chain.next(l);
     bool over = false;
-    const std::vector<QueueLine> parts = books.take(l, over);
+    const std::vector<QueueLine> parts = own[i] ? std::vector<QueueLine>{} : books.take(l, over);
     // An earlier note's own rounding took nothing of the invoice.
-    if (parts.front().own_rounding) {
+    if (own[i] || parts.front().own_rounding) {
       h.left[l.product.to_integer()] += l.quantity;
       h.credited -= credited_amount(l);
       --h.rounded;
@@ -741,6 +783,10 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
 
 void keep_returned(Procedure& p, const DocumentKey& invoice, long line, const Decimal& quantity) {
   p.statement(P074320).set(1, quantity).set(2, invoice.first).set(3, invoice.second).set(4, line).execute();
+}
+
+void keep_own_rounding(Procedure& p, const DocumentKey& note, long line) {
+  p.statement(P074321).set(1, note.first).set(2, note.second).set(3, line).execute();
 }
 
 }  // namespace brevant::note_returns

@@ -14,7 +14,13 @@
 //   that charge was booked on; a negative charge (a discount) returns the
 //   invoice's negative charge of its price as it was given.
 // - A direct line of 0.10 or less that finds no charge of its price left is
-//   the note's own rounding: it returns nothing of the invoice.
+//   the note's own rounding: it returns nothing of the invoice. A note's own
+//   roundings together are one rounding, 0.10 or less either way, or the
+//   note is refused (13). A line that was its note's own rounding stays so
+//   for the invoice's later notes (marked on its DOCULI row), so replaying
+//   the notes in another order never turns a return into a rounding.
+// - What a note pays goes instalment by instalment up to what each owes;
+//   what none owes goes on a payment row of its own, merged with none.
 // - A note that returns any booked line of its invoice, however small, is a
 //   document: it books what it returns and pays that. A note of only its own
 //   roundings, 0.10 or less, is a rounding only: it books nothing, pays
@@ -97,6 +103,9 @@ inline VatKey vat_key(const VatGroup& g) { return {std::get<0>(g), std::get<1>(g
 struct Booked {
   Decimal exact, cents;
 };
+// A confirmed note's line of its own rounding: the note's type and
+// number, the product, quantity and price.
+using OwnKey = std::tuple<std::string, long, long long, Decimal, Decimal>;
 struct GroupBooks {
   std::map<RevenueGroup, Booked> revenue;
   std::map<VatGroup, Booked> vat;
@@ -148,11 +157,15 @@ struct LineBooked {
   Decimal net, vat, net_before, vat_before;
 };
 // A booked invoice's DOCULI row as its notes read it: its product, what they
-// returned of it and the unit costs it keeps.
+// returned of it, the unit costs it keeps, its Precio2 (where its entry
+// keeps the first in first out unit it valued the line at) and the costing
+// criterion it was written under.
 struct KeptRow {
   long long product = 0;
   Decimal returned;
   UnitCosts costs;
+  Decimal precio2;
+  std::string criterion;
 };
 
 // The running sums of a document's groups, and the document they follow:
@@ -182,7 +195,7 @@ struct RunningBooks {
   // it (kept_rows: they line up with its queued lines), and the unit costs
   // each row keeps.
   std::vector<Decimal> kept;
-  std::vector<UnitCosts> kept_costs;
+  std::vector<KeptRow> kept_costs;
   bool kept_rows = false;
   // The invoice is booked (it has its DOCUME row and entry), at its date.
   bool booked = false;
@@ -240,5 +253,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
 
 // What a note returned of an invoice's line (its number), kept on the line.
 void keep_returned(Procedure& p, const DocumentKey& invoice, long line, const Decimal& quantity);
+// A note's line (its number) that is its own rounding, marked on the line.
+void keep_own_rounding(Procedure& p, const DocumentKey& note, long line);
 
 }  // namespace brevant::note_returns

@@ -476,6 +476,8 @@ class DocumentConfirmation {
   bool lines_fit(const std::vector<QueueLine>& queue_lines);
   bool invoices_allow(const std::vector<QueueLine>& queue_lines, AccountChain& chain);
   bool account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain);
+  // What a note's own roundings add up to, unrounded.
+  Decimal own_roundings;
   void keep_returns(const std::vector<QueueLine>& queue_lines);
   ReturnedCost returned_cost(const RunningBooks& books, const QueueLine& part) const;
   void refuse(long number, const std::string& reason);
@@ -696,6 +698,9 @@ bool DocumentConfirmation::post_lines() {
   // A note of rounding only marks nothing returned.
   if (credit_note && is_document()) keep_returns(queue_lines);
   write_lines();
+  // Its own roundings, as its invoice's later notes read them.
+  if (credit_note && is_document())
+    for (long doc_line : booked.roundings) keep_own_rounding(p, {doc_type, doc_number}, doc_line);
   return true;
 }
 
@@ -778,7 +783,10 @@ bool DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, Ac
     }
     for (const QueueLine& part : parts) {
       ++doc_line;
-      if (part.own_rounding) booked.roundings.insert(doc_line);
+      if (part.own_rounding) {
+        booked.roundings.insert(doc_line);
+        own_roundings += credited_amount(part);
+      }
       if (part.returns >= 0) booked.accounts[doc_line] = part.sales_account;
       if (part.returns >= 0 && books.booked) {
         booked.costs[doc_line] = returned_cost(books, part);
@@ -788,6 +796,14 @@ bool DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, Ac
     }
     if (parts.back().returns >= 0) chain.carry(parts.back().sales_account);
   }
+  // A note's own roundings together are the till's one rounding of it: past
+  // 0.10 either way they are no rounding, and nothing of the invoice to
+  // return either.
+  if (own_roundings.abs() > k_rounding_only_total) {
+    refuse(k_error_credits_too_much, "sus redondeos exceden " + k_rounding_only_total.to_string(2) + " (importe " +
+                                         own_roundings.round_cents().to_string() + ")");
+    return false;
+  }
   queue_lines = std::move(lines);
   return true;
 }
@@ -795,11 +811,27 @@ bool DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, Ac
 // What a note's part of a booked invoice's line takes back of the cost its
 // entry booked on that line: what the line sold and what its notes took
 // back before, at the unit costs the line keeps, which its entry valued it
-// at under every criterion (0 for a line it booked at no cost).
+// at under every criterion (0 for a line it booked at no cost). A line of
+// first in first out was booked at the layers it took, at the cent: the
+// same layers at the invoice's date, when they still give the unit the line
+// keeps (in LogCosMN, or in Precio2, where an entry of a line keeping some
+// other cost, one written before the lines kept theirs or by another
+// program, kept it), give what it booked; else its Precio2 is its unit.
 ReturnedCost DocumentConfirmation::returned_cost(const RunningBooks& books, const QueueLine& part) const {
-  ReturnedCost c{.sold = part.sold_quantity, .before = part.returned_before, .unit = std::nullopt};
+  ReturnedCost c{.sold = part.sold_quantity, .before = part.returned_before, .unit = std::nullopt, .booked = std::nullopt};
   const size_t at = static_cast<size_t>(part.returns);
-  if (books.kept_rows && at < books.kept_costs.size()) c.unit = books.kept_costs[at];
+  if (!books.kept_rows || at >= books.kept_costs.size()) return c;
+  const KeptRow& row = books.kept_costs[at];
+  c.unit = row.costs;
+  if (qv_rtrim(row.criterion) != "FIFO" || part.sold_quantity <= Decimal()) return c;
+  const UnitCosts layers = sale_fifo_costs(static_cast<long>(row.product), books.date, part.sold_quantity);
+  const bool kept_unit = layers.mn.round_price() == row.costs.mn;
+  if (kept_unit || (row.precio2 > Decimal() && layers.mn.round(5) == row.precio2)) {
+    c.booked = UnitCosts{(layers.mn * part.sold_quantity).round_cents(), Decimal(),
+                         (layers.us * part.sold_quantity).round_cents()};
+  } else if (row.precio2 > Decimal()) {
+    c.unit->mn = row.precio2;
+  }
   return c;
 }
 
@@ -938,8 +970,11 @@ void DocumentConfirmation::plan_lines() {
              q.customer, unit.instalments());
     backed.insert(key_of(type, number));
   }
-  // What the invoices owe with what was planned back, for the payments.
+  // What the invoices owe with what was planned back, for the payments;
+  // what earlier notes paid where no instalment owed it then is fitted to
+  // the instalments planned back, so none is paid past its amount.
   if (!backed.empty() && unit.instalments()) unit.instalments()->write();
+  for (const auto& [type, number] : backed) pkfitpaid(type, number, unit.instalments());
   for (const auto& [type, number] : backed) pajust2(type, number, PendingOf::OpenAndSettled);
   for (Plan& plan : plans)
     if (!planned_back(plan))

@@ -274,6 +274,79 @@ std::vector<Owing> owing_instalments(Procedure& p, InstalmentFold* fold, const s
   return owing;
 }
 
+// Where a payment that no instalment owes goes: a row of its own at `due`
+// under `instalment_class`, or the first day after it on which no
+// instalment of that class is due, so it adds to no instalment's payments.
+Date own_row_date(const std::vector<Owing>& owing, Date due, const std::string& instalment_class) {
+  const std::string cls = qv_rtrim(instalment_class);
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (const Owing& o : owing)
+      if (o.due == due && o.owed > Decimal() && qv_rtrim(o.instalment_class) == cls) {
+        taken = true;
+        due = due.add_days(1);
+        break;
+      }
+  }
+  return due;
+}
+
+// What a credited document already received on its issue date under this
+// profile from documents other than credit notes (what the till took at the
+// sale); its same-day entries are not paid twice. Another credit note's
+// payments are its share of those entries, not a payment of them: they
+// leave this note's share in place, so two notes pay the same in either
+// order. False when the document is not in DOCUME. A share larger than what
+// the document still owes is paid all the same (what its instalments owe,
+// the rest on a row of its own): the note's entry takes all of it off the
+// customer's account.
+bool credited_issue_payments(Procedure& p, InstalmentFold* fold, const std::string& type, long number, long profile,
+                             Decimal& issue_payments) {
+  Statement doc = p.statement(k_affected);
+  doc.set(1, type).set(2, number);
+  bool found = false;
+  Decimal pending, total;
+  Date issued;
+  p.first_row(doc, [&](Statement& s) {
+    found = true;
+    pending = s.d(3);
+    issued = s.date(4);
+    total = s.d(5);
+  });
+  if (!found || pending.round_tenths() >= total.round_tenths()) return found;
+  if (fold) fold->write();  // the rows read below include the unit's own
+  Statement rows = p.statement(k_issue_rows);
+  rows.set(1, type).set(2, number).set(3, issued);
+  p.for_each(rows, [&](Statement& s) {
+    if (s.d(5) > Decimal() && s.i(4) == profile && s.s(6).rfind("NC", 0) != 0) issue_payments += s.d(5);
+    return Row::Next;
+  });
+  return true;
+}
+
+// A card plan's closing: the customer's statement closing date in the
+// document's month (the calendar's day for that month, else the closing
+// code's day; its end past the 27th) and the statement's months of offset.
+void card_closing(Procedure& p, long client, const Date& doc_date, Date& closing_date, long& statement_offset) {
+  long closing_code = 0, closing_day = 0;
+  Statement s = p.statement(k_closing);
+  s.set(1, client);
+  p.first_row(s, [&](Statement& row) {
+    closing_code = row.i(3);
+    closing_day = row.i(4);
+    statement_offset = row.i(5);
+  });
+  const Date month_end = qvfeomvf(doc_date);
+  Statement cal = p.statement(k_calendar);
+  cal.set(1, closing_code).set(2, month_end);
+  p.first_row(cal, [&](Statement& row) {
+    closing_day = row.i(3);
+    statement_offset = row.i(4);
+  });
+  closing_date = closing_day == 0 || closing_day >= 28 ? month_end
+                                                       : qvymdtd5(doc_date.year, doc_date.month, closing_day);
+}
+
 }  // namespace
 
 void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, long profile,
@@ -289,43 +362,11 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
     affected_number = doc_number;
   }
 
-  // What the credited document already received on its issue date under this
-  // profile from documents other than credit notes (what the till took at the
-  // sale); its same-day entries are not paid twice. Another credit note's
-  // payments are its share of those entries, not a payment of them: they
-  // leave this note's share in place, so two notes pay the same in either
-  // order.
+  // What the credited document already received on its issue date under
+  // this profile (see issue_payments), and whether it is in DOCUME.
   Decimal issue_payments;
-  bool credited_found = false;
-  if (credit_note) {
-    Statement doc = p.statement(k_affected);
-    doc.set(1, affected_type).set(2, affected_number);
-    bool found = false;
-    Decimal pending, total;
-    Date issued;
-    p.first_row(doc, [&](Statement& s) {
-      found = true;
-      pending = s.d(3);
-      issued = s.date(4);
-      total = s.d(5);
-    });
-    credited_found = found;
-    if (found) {
-      if (pending.round_tenths() + Decimal(1) < amount.round_tenths()) {
-        amount = Decimal();
-        return;
-      }
-      if (pending.round_tenths() < total.round_tenths()) {
-        if (fold) fold->write();  // the rows read below include the unit's own
-        Statement rows = p.statement(k_issue_rows);
-        rows.set(1, affected_type).set(2, affected_number).set(3, issued);
-        p.for_each(rows, [&](Statement& s) {
-          if (s.d(5) > Decimal() && s.i(4) == profile && s.s(6).rfind("NC", 0) != 0) issue_payments += s.d(5);
-          return Row::Next;
-        });
-      }
-    }
-  }
+  const bool credited_found =
+      credit_note && credited_issue_payments(p, fold, affected_type, affected_number, profile, issue_payments);
 
   std::vector<ProfileLine> lines;
   std::string plan_type = " ", payment_class = " ";
@@ -347,25 +388,7 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
   // Card plans place instalments by the customer's statement closing.
   Date closing_date;
   long statement_offset = 0;
-  if (plan_type == "T") {
-    long closing_code = 0, closing_day = 0;
-    Statement s = p.statement(k_closing);
-    s.set(1, client);
-    p.first_row(s, [&](Statement& row) {
-      closing_code = row.i(3);
-      closing_day = row.i(4);
-      statement_offset = row.i(5);
-    });
-    const Date month_end = qvfeomvf(doc_date);
-    Statement cal = p.statement(k_calendar);
-    cal.set(1, closing_code).set(2, month_end);
-    p.first_row(cal, [&](Statement& row) {
-      closing_day = row.i(3);
-      statement_offset = row.i(4);
-    });
-    closing_date = closing_day == 0 || closing_day >= 28 ? month_end
-                                                         : qvymdtd5(doc_date.year, doc_date.month, closing_day);
-  }
+  if (plan_type == "T") card_closing(p, client, doc_date, closing_date, statement_offset);
 
   instalment_class.resize(3, ' ');
   if (instalment_class[2] == ' ') instalment_class = instalment_class.substr(0, 1) + " " + payment_class;
@@ -402,8 +425,9 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
       if (o.due == due && o.profile == profile) pay_on(o);
     for (Owing& o : owing) pay_on(o);
     if (left > zero)
-      plan_row(p, f, {affected_type, affected_number, due, doc_type, doc_number, instalment_class}, zero, left,
-               profile, k_insert_row);
+      plan_row(p, f, {affected_type, affected_number, own_row_date(owing, due, instalment_class), doc_type, doc_number,
+                      instalment_class},
+               zero, left, profile, k_insert_row);
   };
 
   // A fixed-day plan takes the down payment as its first instalment and
@@ -520,13 +544,20 @@ void pkfitpaid(const std::string& doc_type, long doc_number, InstalmentFold* fol
     for (size_t i = 0; i < own.size() && left > zero; ++i) {
       Owing& o = *own[i];
       const Decimal still = o.owed - o.paid;
-      // What none owes goes on the last instalment.
-      const Decimal pay = i + 1 == own.size() ? left : still < left ? still : left;
+      const Decimal pay = still < left ? still : left;
       if (pay <= zero) continue;
       plan_row(p, nullptr, {doc_type, doc_number, o.due, note.first, note.second, o.instalment_class}, zero, pay,
                o.profile, k_insert_row);
       o.paid += pay;
       left -= pay;
+    }
+    // What none owes goes on a row of its own after the last instalment.
+    if (left > zero) {
+      const Owing& last = *own.back();
+      plan_row(p, nullptr,
+               {doc_type, doc_number, own_row_date(owing, last.due, last.instalment_class), note.first, note.second,
+                last.instalment_class},
+               zero, left, last.profile, k_insert_row);
     }
   }
 }

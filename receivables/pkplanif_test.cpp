@@ -174,11 +174,25 @@ TEST_P(Planner, PlansByHandWorkedCases) {
        {{"NC", 7, "300", 1, "1  ", k_mar10, "FC", 100, "50", "0", 5, "250", "1 A"}},
        {row("FC", 100, Date(2026, 4, 10), "NC", 7, "1 A", "0", "125", 1),
         row("FC", 100, Date(2026, 5, 10), "NC", 7, "1 A", "0", "125", 1)}},
-      {"a credit note above the invoice's pending by more than 1 is refused",
+      {"a credit note above the invoice's pending by more than 1 pays all the same",
        [](ReceivablesDb& t) { t.document("FC", 100, "1000", "200", 0, Date(2026, 3, 1)); },
-       {{"NC", 7, "201.1", 1, "1  ", k_mar10, "FC", 100, "0", "0", 5, "0", "1  "},
+       {{"NC", 7, "201.1", 1, "1  ", k_mar10, "FC", 100, "0", "0", 5, "201.1", "1 A"},
         {"NC", 8, "201.04", 4, "1  ", k_mar10, "FC", 100, "0", "0", 5, "201.04", "1 A"}},
-       {row("FC", 100, k_mar10, "NC", 8, "1 A", "0", "201.04", 4)}},
+       {row("FC", 100, Date(2026, 4, 10), "NC", 7, "1 A", "0", "100.55", 1),
+        row("FC", 100, Date(2026, 5, 10), "NC", 7, "1 A", "0", "100.55", 1),
+        row("FC", 100, k_mar10, "NC", 8, "1 A", "0", "201.04", 4)}},
+      {"what no instalment owes goes on a row of its own, the day after an instalment of that date and class",
+       [](ReceivablesDb& t) {
+         t.document("FC", 100, "100", "100", 0, Date(2026, 3, 1));
+         t.vencim("FC", 100, Date(2026, 4, 25), "FC", 100, "1 A", "100", "0", 10);
+         t.vencim("FC", 100, Date(2026, 4, 26), "FC", 100, "1 A", "0.10", "0", 10);
+       },
+       {{"NC", 9, "130.10", 10, "1  ", k_mar10, "FC", 100, "0", "0", 5, "130.10", "1 A"}},
+       {row("FC", 100, Date(2026, 4, 25), "FC", 100, "1 A", "100", "0", 10),
+        row("FC", 100, Date(2026, 4, 26), "FC", 100, "1 A", "0.10", "0", 10),
+        row("FC", 100, Date(2026, 4, 25), "NC", 9, "1 A", "0", "100", 10),
+        row("FC", 100, Date(2026, 4, 26), "NC", 9, "1 A", "0", "0.10", 10),
+        row("FC", 100, Date(2026, 4, 27), "NC", 9, "1 A", "0", "30", 10)}},
       {"issue-date payments of the same profile skip the credit note's 0-day line",
        [](ReceivablesDb& t) {
          t.document("FC", 100, "1000", "600", 0, Date(2026, 3, 1));
