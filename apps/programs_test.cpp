@@ -2954,6 +2954,135 @@ TEST(SQLitePaths, ADriverSectionIsFoundByItsNameWhateverItHolds) {
   std::filesystem::remove_all(dir);
 }
 
+// The connection's keys are read as the driver manager reads them, in a
+// string and in a file data source: of DSN and of DRIVER or FILEDSN the
+// first wins and the later is dropped (a DSN before a FILEDSN reaches the
+// DSN's database; a DSN naming a missing SQLite file before a DRIVER
+// naming PostgreSQL is checked as SQLite's, refused with 8, no file made);
+// a relative FILEDSN lies in ODBCDataSources beside odbcinst.ini
+// (ODBCSYSINI); each line of a file is a key of its own, a misspelt one
+// after PWD named as a key; a fault of a key the file gave names the file.
+TEST(SQLitePaths, TheDriverManagersReadingOfTheKeysIsTheOneChecked) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const char* sysini = std::getenv("ODBCSYSINI");
+  ASSERT_TRUE(sysini);
+  const std::string before_sysini = sysini, before_ini = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  const std::filesystem::path dir = scratch("manager_keys");
+  std::filesystem::create_directories(dir / "odbc" / "ODBCDataSources");
+  ASSERT_FALSE(copied_odbcinst(before_sysini + "/odbcinst.ini", dir / "odbc" / "odbcinst.ini").empty());
+  const std::string shop = (dir / "shop.db").string(), empty = (dir / "empty.db").string(),
+                    nothere = (dir / "nothere.db").string(), typo = (dir / "typo.db").string();
+  std::filesystem::copy_file(schema_file_of(db), shop);
+  ASSERT_EQ(::chmod(shop.c_str(), 0600), 0);
+  std::ofstream{empty};  // an SQLite database without tables
+  ASSERT_EQ(::chmod(empty.c_str(), 0600), 0);
+  std::ofstream(dir / "odbc" / "odbc.ini") << "[lite]\nDriver=SQLite3\nDatabase=" << shop
+                                            << "\n[lite2]\nDriver=SQLite3\nDatabase=" << nothere << "\n";
+  setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
+  setenv("ODBCINI", (dir / "odbc" / "odbc.ini").c_str(), 1);
+  auto source = [&](const std::filesystem::path& path, const std::string& keys) {
+    std::ofstream(path) << "[ODBC]\n" << keys;
+    return path.string();
+  };
+  const std::string empty_dsn = source(dir / "empty.dsn", "Driver=SQLite3\nDatabase=" + empty + "\n");
+  source(dir / "odbc" / "ODBCDataSources" / "shop.dsn", "Driver=SQLite3\nDatabase=" + shop + "\n");
+  const std::string dsn_first = source(dir / "dsn_first.dsn", "DSN=lite2\nDRIVER=PostgreSQL\n");
+  const std::string after_pwd = source(dir / "after_pwd.dsn", "Driver=SQLite3\nPWD=abc\nDatabse=" + shop + "\n");
+  const std::string missing = source(dir / "missing.dsn", "Driver=SQLite3\nDatabase=" + typo + "\n");
+  const std::string pg_opt =
+      source(dir / "pg_opt.dsn", "Driver=PostgreSQL\nServer=localhost\nDatabase=brevant\npqopt=sslmode=require\n");
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
+  unsetenv("BREVANT_DSN");
+  for (const std::string& connect : {"DSN=lite;FILEDSN=" + empty_dsn, std::string("FILEDSN=shop"), std::string("FILEDSN=shop.dsn")}) {
+    SCOPED_TRACE(connect);
+    setenv("BREVANT_CONNECT", connect.c_str(), 1);
+    Outcome r = run_in(dir, BREVANT_DB, {"sample"});  // 1 on a database without the tables
+    EXPECT_EQ(r.code, 0) << r.output;
+  }
+  struct Case {
+    std::string connect, said;
+  };
+  const Case cases[] = {
+      {"FILEDSN=" + dsn_first, "No existe el archivo SQLite " + nothere},
+      {"DSN=lite2;Driver=PostgreSQL", "No existe el archivo SQLite " + nothere},
+      {"FILEDSN=" + after_pwd, "Databse: ¿Database?, en el archivo de origen de datos " + after_pwd},
+      {"FILEDSN=" + missing, "revise Database en el archivo de origen de datos " + missing},
+      {"FILEDSN=" + pg_opt, "del archivo de origen de datos " + pg_opt + " (FILEDSN de BREVANT_CONNECT) no puede"},
+  };
+  for (const Case& c : cases)
+    for (const Started& p : {k_every_program[0], k_every_program[2], k_every_program[3]}) {
+      SCOPED_TRACE(std::string(p.name) + " " + c.connect);
+      setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+      Outcome r = run_in(dir, p.program, p.args);
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("abc"), std::string::npos) << r.output;
+      EXPECT_FALSE(std::filesystem::exists(nothere));
+      EXPECT_FALSE(std::filesystem::exists(typo));
+    }
+  setenv("ODBCSYSINI", before_sysini.c_str(), 1);
+  if (before_ini.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before_ini.c_str(), 1);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(dir);
+}
+
+// A setting the driver manager or SQLite can never use ends every program
+// with 8, saying what it is, before anything is opened or made: a
+// database that is a loop of symbolic links, a folder that is one, a
+// driver section whose name holds ";" (the driver manager hands the
+// driver the string cut there).
+TEST(SQLitePaths, ALinkLoopOrADriverSectionTheManagerCantUseEndsWith8) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const char* sysini = std::getenv("ODBCSYSINI");
+  ASSERT_TRUE(sysini);
+  const std::string before = sysini;
+  const std::filesystem::path dir = scratch("link_loops");
+  std::filesystem::create_directories(dir / "odbc");
+  const std::string library = copied_odbcinst(before + "/odbcinst.ini", dir / "odbc" / "odbcinst.ini");
+  ASSERT_FALSE(library.empty());
+  std::ofstream(dir / "odbc" / "odbcinst.ini", std::ios::app) << "\n[A;B]\nDriver=" << library << "\n";
+  setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
+  const std::string shop = (dir / "shop.db").string();
+  std::filesystem::copy_file(schema_file_of(db), shop);
+  ASSERT_EQ(::chmod(shop.c_str(), 0600), 0);
+  std::filesystem::create_symlink("loop.db", dir / "loop.db");
+  std::filesystem::create_symlink("b.db", dir / "a.db");
+  std::filesystem::create_symlink("a.db", dir / "b.db");
+  std::filesystem::create_symlink("vuelta", dir / "vuelta");
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
+  unsetenv("BREVANT_DSN");
+  struct Case {
+    std::string connect, said;
+  };
+  const Case cases[] = {
+      {"Driver=SQLite3;Database=" + (dir / "loop.db").string(), "es un bucle de enlaces simbólicos"},
+      {"Driver=SQLite3;Database=" + (dir / "a.db").string(), "es un bucle de enlaces simbólicos"},
+      {"Driver=SQLite3;Database=" + (dir / "vuelta" / "shop.db").string(),
+       "está en la carpeta " + (dir / "vuelta").string() + ", que es un bucle de enlaces simbólicos"},
+      {"Driver={A;B};Database=" + shop, "con \";\" en su nombre, que el administrador de controladores no puede usar"},
+  };
+  for (const Case& c : cases)
+    for (const Started& p : k_every_program) {
+      // The schema command makes nothing through a link, a loop or not
+      // (9, said as a link, above).
+      if (std::string(p.name) == "create" && c.said == "es un bucle de enlaces simbólicos") continue;
+      SCOPED_TRACE(std::string(p.name) + " " + c.connect);
+      setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+      Outcome r = run_in(dir, p.program, p.args);
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      for (const char* ext : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(shop + ext));
+    }
+  setenv("ODBCSYSINI", before.c_str(), 1);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(dir);
+}
+
 // An SQLite file the driver can't open as named ends the daemon with 8 (a
 // setting to mend, never restarted), said with the length and the limit,
 // before anything is made: a part of its path past the system's bound for

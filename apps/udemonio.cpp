@@ -133,6 +133,11 @@ void standard_descriptors() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+// A stop signal is a stop from the program's first instant: the handlers
+// are in place before any static object of the program is made, not only
+// once the settings are read.
+__attribute__((constructor(101))) void stop_signals_first() { brevant::install_stop_signals(); }
+
 bool has_display() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
