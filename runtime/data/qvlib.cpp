@@ -1547,14 +1547,7 @@ bool watch_socket_ready(PGconn* conn, short events, WatchDeadline deadline) {
 // The watch's session opened with the login's parameters, without
 // blocking; null when it can't be opened before the deadline.
 PGconn* watch_connect(const PgParameters& login, WatchDeadline deadline) {
-  std::vector<const char*> keys, values;
-  for (const auto& [k, v] : login) {
-    keys.push_back(k.c_str());
-    values.push_back(v.c_str());
-  }
-  keys.push_back(nullptr);
-  values.push_back(nullptr);
-  PGconn* conn = PQconnectStartParams(keys.data(), values.data(), 0);
+  PGconn* conn = pg_connect_start(login);
   if (!conn) return nullptr;
   PostgresPollingStatusType state = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
   while (state != PGRES_POLLING_OK) {
