@@ -3,6 +3,7 @@
 // without the system's tables, of a mistyped SQLite path (never a new empty
 // file) and of settings that can't be used.
 #include <grp.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -493,6 +494,81 @@ TEST_P(Programs, EveryWayOfEndingLetsTheNextStartRun) {
     EXPECT_EQ(next.output.find("ya no corre") != std::string::npos, !c.gives_it_back) << next.output;
     EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0) << next.output;
     setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+  }
+}
+
+// The stop signals of a process, as /proc says them: whether SIGTERM is held
+// (blocked) and whether the program has its handler for it.
+struct StopSignalState {
+  bool readable = false;
+  bool held = false;
+  bool caught = false;
+};
+
+StopSignalState stop_signal_state(pid_t pid) {
+  StopSignalState state;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long term = 1ULL << (SIGTERM - 1);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigBlk:", 0) == 0) state.held = std::stoull(line.substr(7), nullptr, 16) & term;
+    if (line.rfind("SigCgt:", 0) == 0) {
+      state.caught = std::stoull(line.substr(7), nullptr, 16) & term;
+      state.readable = true;
+    }
+  }
+  return state;
+}
+
+// A stop signal from the daemon's first instant is a stop: from its start's
+// first step (the caller's exec done) SIGTERM is held until the program's
+// handler is in place, never at its default action while the libraries
+// load, and one sent anywhere in the first moments ends the daemon with 0.
+TEST_P(Programs, AStopFromTheFirstInstantEndsWith0) {
+  for (int delay_ms : {0, 1, 2, 4, 7, 10, 15, 20, 30}) {
+    SCOPED_TRACE(delay_ms);
+    posix_spawn_file_actions_t outputs;
+    posix_spawn_file_actions_init(&outputs);
+    posix_spawn_file_actions_addopen(&outputs, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&outputs, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&outputs, 2, "/dev/null", O_WRONLY, 0);
+    setenv("BREVANT_SWITCH_TINEX", "1", 1);
+    char* argv[] = {const_cast<char*>(BREVANT_UDEMONIO), const_cast<char*>("--console"), nullptr};
+    pid_t pid = 0;
+    // posix_spawn returns once the program is executed: what runs from here
+    // on is the daemon's own start.
+    ASSERT_EQ(posix_spawn(&pid, BREVANT_UDEMONIO, &outputs, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&outputs);
+    // The first instructions after the exec are the starter's; from the
+    // first look that sees SIGTERM held, it stays held or handled.
+    bool held = false, handled_unheld = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+      const StopSignalState state = stop_signal_state(pid);
+      if (!state.readable) break;  // it ended
+      if (state.held) {
+        held = true;
+        break;
+      }
+      if (state.caught) {
+        handled_unheld = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(held) << "SIGTERM was never held while the daemon started";
+    EXPECT_FALSE(handled_unheld) << "SIGTERM stood at its default action until the handler was set";
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    int i = 0;
+    for (; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (i == 600) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "ended " + std::to_string(WEXITSTATUS(status)));
   }
 }
 
