@@ -3,6 +3,7 @@
 // without the system's tables, of a mistyped SQLite path (never a new empty
 // file) and of settings that can't be used.
 #include <grp.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -493,6 +494,81 @@ TEST_P(Programs, EveryWayOfEndingLetsTheNextStartRun) {
     EXPECT_EQ(next.output.find("ya no corre") != std::string::npos, !c.gives_it_back) << next.output;
     EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0) << next.output;
     setenv("BREVANT_WORKSTATION", "DEMONIO01", 1);
+  }
+}
+
+// The stop signals of a process, as /proc says them: whether SIGTERM is held
+// (blocked) and whether the program has its handler for it.
+struct StopSignalState {
+  bool readable = false;
+  bool held = false;
+  bool caught = false;
+};
+
+StopSignalState stop_signal_state(pid_t pid) {
+  StopSignalState state;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long term = 1ULL << (SIGTERM - 1);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigBlk:", 0) == 0) state.held = std::stoull(line.substr(7), nullptr, 16) & term;
+    if (line.rfind("SigCgt:", 0) == 0) {
+      state.caught = std::stoull(line.substr(7), nullptr, 16) & term;
+      state.readable = true;
+    }
+  }
+  return state;
+}
+
+// A stop signal from the daemon's first instant is a stop: from its start's
+// first step (the caller's exec done) SIGTERM is held until the program's
+// handler is in place, never at its default action while the libraries
+// load, and one sent anywhere in the first moments ends the daemon with 0.
+TEST_P(Programs, AStopFromTheFirstInstantEndsWith0) {
+  for (int delay_ms : {0, 1, 2, 4, 7, 10, 15, 20, 30}) {
+    SCOPED_TRACE(delay_ms);
+    posix_spawn_file_actions_t outputs;
+    posix_spawn_file_actions_init(&outputs);
+    posix_spawn_file_actions_addopen(&outputs, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&outputs, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&outputs, 2, "/dev/null", O_WRONLY, 0);
+    setenv("BREVANT_SWITCH_TINEX", "1", 1);
+    char* argv[] = {const_cast<char*>(BREVANT_UDEMONIO), const_cast<char*>("--console"), nullptr};
+    pid_t pid = 0;
+    // posix_spawn returns once the program is executed: what runs from here
+    // on is the daemon's own start.
+    ASSERT_EQ(posix_spawn(&pid, BREVANT_UDEMONIO, &outputs, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&outputs);
+    // The first instructions after the exec are the starter's; from the
+    // first look that sees SIGTERM held, it stays held or handled.
+    bool held = false, handled_unheld = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+      const StopSignalState state = stop_signal_state(pid);
+      if (!state.readable) break;  // it ended
+      if (state.held) {
+        held = true;
+        break;
+      }
+      if (state.caught) {
+        handled_unheld = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(held) << "SIGTERM was never held while the daemon started";
+    EXPECT_FALSE(handled_unheld) << "SIGTERM stood at its default action until the handler was set";
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    int i = 0;
+    for (; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (i == 600) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "ended " + std::to_string(WEXITSTATUS(status)));
   }
 }
 
@@ -2949,6 +3025,135 @@ TEST(SQLitePaths, ADriverSectionIsFoundByItsNameWhateverItHolds) {
     EXPECT_NE(r.output.find("No existe el archivo SQLite " + typo), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(typo));
   }
+  setenv("ODBCSYSINI", before.c_str(), 1);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(dir);
+}
+
+// The connection's keys are read as the driver manager reads them, in a
+// string and in a file data source: of DSN and of DRIVER or FILEDSN the
+// first wins and the later is dropped (a DSN before a FILEDSN reaches the
+// DSN's database; a DSN naming a missing SQLite file before a DRIVER
+// naming PostgreSQL is checked as SQLite's, refused with 8, no file made);
+// a relative FILEDSN lies in ODBCDataSources beside odbcinst.ini
+// (ODBCSYSINI); each line of a file is a key of its own, a misspelt one
+// after PWD named as a key; a fault of a key the file gave names the file.
+TEST(SQLitePaths, TheDriverManagersReadingOfTheKeysIsTheOneChecked) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const char* sysini = std::getenv("ODBCSYSINI");
+  ASSERT_TRUE(sysini);
+  const std::string before_sysini = sysini, before_ini = std::getenv("ODBCINI") ? std::getenv("ODBCINI") : "";
+  const std::filesystem::path dir = scratch("manager_keys");
+  std::filesystem::create_directories(dir / "odbc" / "ODBCDataSources");
+  ASSERT_FALSE(copied_odbcinst(before_sysini + "/odbcinst.ini", dir / "odbc" / "odbcinst.ini").empty());
+  const std::string shop = (dir / "shop.db").string(), empty = (dir / "empty.db").string(),
+                    nothere = (dir / "nothere.db").string(), typo = (dir / "typo.db").string();
+  std::filesystem::copy_file(schema_file_of(db), shop);
+  ASSERT_EQ(::chmod(shop.c_str(), 0600), 0);
+  std::ofstream{empty};  // an SQLite database without tables
+  ASSERT_EQ(::chmod(empty.c_str(), 0600), 0);
+  std::ofstream(dir / "odbc" / "odbc.ini") << "[lite]\nDriver=SQLite3\nDatabase=" << shop
+                                            << "\n[lite2]\nDriver=SQLite3\nDatabase=" << nothere << "\n";
+  setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
+  setenv("ODBCINI", (dir / "odbc" / "odbc.ini").c_str(), 1);
+  auto source = [&](const std::filesystem::path& path, const std::string& keys) {
+    std::ofstream(path) << "[ODBC]\n" << keys;
+    return path.string();
+  };
+  const std::string empty_dsn = source(dir / "empty.dsn", "Driver=SQLite3\nDatabase=" + empty + "\n");
+  source(dir / "odbc" / "ODBCDataSources" / "shop.dsn", "Driver=SQLite3\nDatabase=" + shop + "\n");
+  const std::string dsn_first = source(dir / "dsn_first.dsn", "DSN=lite2\nDRIVER=PostgreSQL\n");
+  const std::string after_pwd = source(dir / "after_pwd.dsn", "Driver=SQLite3\nPWD=abc\nDatabse=" + shop + "\n");
+  const std::string missing = source(dir / "missing.dsn", "Driver=SQLite3\nDatabase=" + typo + "\n");
+  const std::string pg_opt =
+      source(dir / "pg_opt.dsn", "Driver=PostgreSQL\nServer=localhost\nDatabase=brevant\npqopt=sslmode=require\n");
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
+  unsetenv("BREVANT_DSN");
+  for (const std::string& connect : {"DSN=lite;FILEDSN=" + empty_dsn, std::string("FILEDSN=shop"), std::string("FILEDSN=shop.dsn")}) {
+    SCOPED_TRACE(connect);
+    setenv("BREVANT_CONNECT", connect.c_str(), 1);
+    Outcome r = run_in(dir, BREVANT_DB, {"sample"});  // 1 on a database without the tables
+    EXPECT_EQ(r.code, 0) << r.output;
+  }
+  struct Case {
+    std::string connect, said;
+  };
+  const Case cases[] = {
+      {"FILEDSN=" + dsn_first, "No existe el archivo SQLite " + nothere},
+      {"DSN=lite2;Driver=PostgreSQL", "No existe el archivo SQLite " + nothere},
+      {"FILEDSN=" + after_pwd, "Databse: ¿Database?, en el archivo de origen de datos " + after_pwd},
+      {"FILEDSN=" + missing, "revise Database en el archivo de origen de datos " + missing},
+      {"FILEDSN=" + pg_opt, "del archivo de origen de datos " + pg_opt + " (FILEDSN de BREVANT_CONNECT) no puede"},
+  };
+  for (const Case& c : cases)
+    for (const Started& p : {k_every_program[0], k_every_program[2], k_every_program[3]}) {
+      SCOPED_TRACE(std::string(p.name) + " " + c.connect);
+      setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+      Outcome r = run_in(dir, p.program, p.args);
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("abc"), std::string::npos) << r.output;
+      EXPECT_FALSE(std::filesystem::exists(nothere));
+      EXPECT_FALSE(std::filesystem::exists(typo));
+    }
+  setenv("ODBCSYSINI", before_sysini.c_str(), 1);
+  if (before_ini.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before_ini.c_str(), 1);
+  for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
+  std::filesystem::remove_all(dir);
+}
+
+// A setting the driver manager or SQLite can never use ends every program
+// with 8, saying what it is, before anything is opened or made: a
+// database that is a loop of symbolic links, a folder that is one, a
+// driver section whose name holds ";" (the driver manager hands the
+// driver the string cut there).
+TEST(SQLitePaths, ALinkLoopOrADriverSectionTheManagerCantUseEndsWith8) {
+  TestDatabase db(Backend::SQLite, Tables::All);
+  ASSERT_TRUE(db.available());
+  const char* sysini = std::getenv("ODBCSYSINI");
+  ASSERT_TRUE(sysini);
+  const std::string before = sysini;
+  const std::filesystem::path dir = scratch("link_loops");
+  std::filesystem::create_directories(dir / "odbc");
+  const std::string library = copied_odbcinst(before + "/odbcinst.ini", dir / "odbc" / "odbcinst.ini");
+  ASSERT_FALSE(library.empty());
+  std::ofstream(dir / "odbc" / "odbcinst.ini", std::ios::app) << "\n[A;B]\nDriver=" << library << "\n";
+  setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
+  const std::string shop = (dir / "shop.db").string();
+  std::filesystem::copy_file(schema_file_of(db), shop);
+  ASSERT_EQ(::chmod(shop.c_str(), 0600), 0);
+  std::filesystem::create_symlink("loop.db", dir / "loop.db");
+  std::filesystem::create_symlink("b.db", dir / "a.db");
+  std::filesystem::create_symlink("a.db", dir / "b.db");
+  std::filesystem::create_symlink("vuelta", dir / "vuelta");
+  setenv("DAEMON", "FUGAZ", 1);
+  setenv("BREVANT_RECONNECT_SECONDS", "600", 1);
+  unsetenv("BREVANT_DSN");
+  struct Case {
+    std::string connect, said;
+  };
+  const Case cases[] = {
+      {"Driver=SQLite3;Database=" + (dir / "loop.db").string(), "es un bucle de enlaces simbólicos"},
+      {"Driver=SQLite3;Database=" + (dir / "a.db").string(), "es un bucle de enlaces simbólicos"},
+      {"Driver=SQLite3;Database=" + (dir / "vuelta" / "shop.db").string(),
+       "está en la carpeta " + (dir / "vuelta").string() + ", que es un bucle de enlaces simbólicos"},
+      {"Driver={A;B};Database=" + shop, "con \";\" en su nombre, que el administrador de controladores no puede usar"},
+  };
+  for (const Case& c : cases)
+    for (const Started& p : k_every_program) {
+      // The schema command makes nothing through a link, a loop or not
+      // (9, said as a link, above).
+      if (std::string(p.name) == "create" && c.said == "es un bucle de enlaces simbólicos") continue;
+      SCOPED_TRACE(std::string(p.name) + " " + c.connect);
+      setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
+      Outcome r = run_in(dir, p.program, p.args);
+      EXPECT_EQ(r.code, k_exit_connect) << r.output;
+      EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+      for (const char* ext : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(shop + ext));
+    }
   setenv("ODBCSYSINI", before.c_str(), 1);
   for (const char* v : {"BREVANT_CONNECT", "DAEMON", "BREVANT_RECONNECT_SECONDS"}) unsetenv(v);
   std::filesystem::remove_all(dir);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -131,6 +132,22 @@ void standard_descriptors() {
     }
   }
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+// A stop signal is a stop from the program's first instant: the handlers
+// are in place before any static object of the program is made, not only
+// once the settings are read. The starter (udemonio) holds the signals
+// until here; taking them now delivers one that came meanwhile. The
+// process keeps the starter's name in the process lists.
+__attribute__((constructor(101))) void stop_signals_first() {
+  brevant::install_stop_signals();
+  ::prctl(PR_SET_NAME, "udemonio");
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 bool has_display() {

@@ -1230,6 +1230,62 @@ TEST_P(Faults, StopSignalDuringAHoldEndsTheDaemonAsAStop) {
   EXPECT_EQ(said.find("en espera (P07433 detención"), std::string::npos) << said;
 }
 
+// SIGTERM while a document's statement is at its work (a trigger that
+// sleeps), and the stop watch's own session then held silent (its backend
+// stopped between two looks): the document is finished, the daemon gives
+// its workstation back and ends with 0 soon after the statement, never
+// waiting for the watch's unanswered look.
+TEST_P(Faults, StopSignalEndsTheDaemonWhateverTheWatchsServerAnswers) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "the stop watch asks PostgreSQL's server";
+  invoice(7961, 600);
+  db_->exec("CREATE FUNCTION brevant_slow_docume() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(3); RETURN NEW; END "
+            "$$ LANGUAGE plpgsql");
+  db_->exec("CREATE TRIGGER brevant_slow_docume BEFORE INSERT ON DOCUME FOR EACH ROW EXECUTE FUNCTION "
+            "brevant_slow_docume()");
+  qv_commit();
+  qv_csend();
+  // A first look long enough that the unanswered watch never turns to
+  // cancelling the statement as one held past it.
+  setenv("BREVANT_LOCK_TRY_SECONDS", "60", 1);
+  pid_t pid = start_daemon(*db_);
+  unsetenv("BREVANT_LOCK_TRY_SECONDS");
+  RawConnection watch(db_->connect_string(), db_->session_setup(), true);
+  auto seen = [&](const std::string& where) {
+    std::string found;
+    for (int i = 0; i < 1000 && (found.empty() || found == "0"); ++i) {
+      found = watch.query("SELECT COALESCE(MAX(pid), 0) FROM pg_stat_activity WHERE datname = current_database() AND " +
+                          where);
+      if (found.empty() || found == "0") std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::atol(found.c_str());
+  };
+  ASSERT_NE(seen("wait_event = 'PgSleep'"), 0) << "the daemon never reached the slow insert";
+  kill(pid, SIGTERM);
+  const long backend = seen("state = 'idle' AND query LIKE 'SELECT 1 FROM pg_stat_activity WHERE pid = $1%'");
+  ASSERT_NE(backend, 0) << "the stop watch never asked the server";
+  ASSERT_EQ(kill(static_cast<pid_t>(backend), SIGSTOP), 0);
+  struct Resume {
+    pid_t backend;
+    ~Resume() { kill(backend, SIGCONT); }
+  } resume{static_cast<pid_t>(backend)};
+  // The statement ends within its 3 s; the leaving steps take a moment.
+  const auto stopped = std::chrono::steady_clock::now();
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - stopped < std::chrono::seconds(12))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_EQ(ended, pid) << "the daemon was still waiting for the watch's look 12 s after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  kill(static_cast<pid_t>(backend), SIGCONT);
+  db_->reconnect();
+  EXPECT_EQ(status_of(7961), 2);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
 // A fatal stop of the daemon's own, while its connection works, still runs
 // the leaving steps: the next start is not refused.
 TEST_P(Faults, FatalStopGivesTheWorkstationBack) {

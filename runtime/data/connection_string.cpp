@@ -25,6 +25,11 @@
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
 
+// The driver manager's folder of odbcinst.ini ($ODBCSYSINI, else its own
+// configuration folder), as libodbcinst exports it (its header is for the
+// driver manager's own sources only).
+extern "C" char* odbcinst_system_file_path(char* buffer);
+
 namespace brevant {
 namespace data_internal {
 
@@ -310,13 +315,16 @@ ConnAttribute known_attribute(const char* key, std::string value) {
 
 // The file a FILEDSN value names, as the driver manager makes it: a name
 // without a "/" in front lies in the folder odbcinst.ini gives as
-// FileDSNPath (its own default else), and ".dsn" is added to one that does
-// not end so.
+// FileDSNPath, else in ODBCDataSources beside that odbcinst.ini (under
+// ODBCSYSINI when it is set: what odbcinst -j shows), and ".dsn" is added
+// to one that does not end so.
 std::string file_data_source_path(const std::string& given) {
   std::string path = given;
   if (path.empty() || path[0] != '/') {
-    char folder[1024] = {0};
-    SQLGetPrivateProfileString("ODBC", "FileDSNPath", "/etc/ODBCDataSources", folder, sizeof folder, "odbcinst.ini");
+    char system[4096] = {0};
+    const std::string beside = std::string(odbcinst_system_file_path(system)) + "/ODBCDataSources";
+    char folder[4096] = {0};
+    SQLGetPrivateProfileString("ODBC", "FileDSNPath", beside.c_str(), folder, sizeof folder, "odbcinst.ini");
     path = std::string(folder) + "/" + given;
   }
   if (path.size() < 4 || path.compare(path.size() - 4, 4, ".dsn") != 0) path += ".dsn";
@@ -368,7 +376,17 @@ void add_file_data_source(ConnReading& r) {
                    ", que no tiene sección [ODBC] o la tiene vacía: no da el controlador ni la base de datos");
     return;
   }
-  ConnReading file = read_connection_string(keys.data());
+  // The driver manager joins the section's lines into one string and reads
+  // that: a line's value holding ";" runs into the next part, and only such
+  // a password's piece may be taken for a key.
+  ConnReading file = read_connection_string(keys.data(), [&path](const std::string& key, const std::string& value) {
+    std::vector<char> line(16 * 1024, '\0');
+    WORD got = 0;
+    const bool ended = SQLReadFileDSN(path.c_str(), "ODBC", key.c_str(), line.data(), static_cast<WORD>(line.size()),
+                                      &got) && value == line.data();
+    std::fill(line.begin(), line.end(), '\0');
+    return ended;
+  });
   std::fill(keys.begin(), keys.end(), '\0');
   if (!file.fault_kind.empty())
     note_fault(r, file.fault_kind, file.fault + ", en el archivo de origen de datos " + qv_visible(path) + " (FILEDSN)");
@@ -471,6 +489,24 @@ std::string not_a_database_file(const std::string& file) {
   return "algo que no es un archivo";
 }
 
+// A file, or a folder on its way, that is a loop of symbolic links (one
+// that names itself, or another that leads back to it): nothing can be
+// opened or made there, however it is created. "" when there is none.
+std::string link_loop(const std::string& database, const std::string& file) {
+  struct stat st {};
+  if (file.empty() || ::stat(file.c_str(), &st) == 0 || errno != ELOOP) return "";
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  const std::string shown = "Database=" + qv_visible(database);
+  if (::stat(folder.c_str(), &st) != 0 && errno == ELOOP)
+    return shown + " está en la carpeta " + qv_visible(folder) +
+           ", que es un bucle de enlaces simbólicos (un enlace que lleva de vuelta a sí mismo) y no lleva a ninguna "
+           "carpeta: corrija el enlace o dé otra carpeta";
+  return shown + (database == file ? "" : " nombra " + qv_visible(file) + ", que") +
+         " es un bucle de enlaces simbólicos (un enlace que lleva de vuelta a sí mismo) y no lleva a ningún archivo: "
+         "corrija el enlace o dé la ruta del archivo SQLite";
+}
+
 // The full path SQLite makes of a file to open it: from the working folder
 // for a relative name, each part appended in turn ("." passed over, ".."
 // taking the last part off) and every link met followed, the file's own
@@ -562,6 +598,13 @@ std::string setting_mistake(const ConnAttributes& string, const ConnAttributes& 
   auto value = [&](const char* key) {
     return gives_attribute(string, key) ? attribute_value(string, key) : attribute_value(source, key);
   };
+  // The driver manager hands a Driver holding ";" to the driver cut at it:
+  // a section of odbcinst.ini so named loads its library, which then reads
+  // another string than the one given and refuses it.
+  if (const std::string driver = attribute_value(string, "Driver"); driver.find(';') != std::string::npos)
+    return "Driver=" + qv_visible(odbc_quoted(driver)) +
+           " nombra un controlador con \";\" en su nombre, que el administrador de controladores no puede usar (le "
+           "pasa al controlador la cadena cortada en él): registre la sección de odbcinst.ini con un nombre sin \";\"";
   if (sqlite) {
     const std::string file = value("Database");
     if (file.empty()) return "Database está vacío (Database=): no nombra el archivo SQLite de la base de datos";
@@ -587,6 +630,7 @@ std::string setting_mistake(const ConnAttributes& string, const ConnAttributes& 
       return "Database=" + qv_visible(file) +
              " pide mode=rwc (crear el archivo si falta), que SQLite no admite donde no se crea la base de datos: "
              "solo \"brevant-db create\" crea una; dé mode=rw o quite mode";
+    if (std::string loop = link_loop(file, name.file); !loop.empty()) return loop;
     if (const std::string what = not_a_database_file(name.file); !what.empty())
       return "Database=" + qv_visible(file) + (name.file == file ? "" : " nombra " + qv_visible(name.file) + ", que") +
              " es " + what + ", no un archivo de base de datos SQLite";
@@ -619,6 +663,14 @@ std::string setting_mistake(const ConnAttributes& string, const ConnAttributes& 
              (mode.empty() ? std::string("SSLMode no se da (el controlador usa disable)") : "SSLMode=disable") +
              " no lo intenta nunca: dé SSLMode=require (o verify-full), o quite channel_binding";
   }
+  return "";
+}
+
+// The file data source that gave `key`, "" when the key is not its.
+std::string file_of(const ConnReading& r, const std::string& key) {
+  const KnownKey* k = known_key(key);
+  for (const ConnAttribute& a : r.attributes)
+    if (a.from_file && k && !a.raw && a.key == k->key) return r.file_data_source;
   return "";
 }
 
@@ -714,7 +766,9 @@ bool reaches_sqlite(SQLHENV env, const StoreSettings& st) {
 
 bool reaches_postgresql(SQLHENV env, const StoreSettings& st) { return postgresql_driver(store_driver(env, st)); }
 
-ConnReading read_connection_string(const std::string& cs) {
+ConnReading read_connection_string(const std::string& cs) { return read_connection_string(cs, nullptr); }
+
+ConnReading read_connection_string(const std::string& cs, const LineEnded& line_ended) {
   ConnReading r;
   size_t at = 0;
   const size_t n = cs.size();
@@ -722,6 +776,7 @@ ConnReading read_connection_string(const std::string& cs) {
   // is no key the driver reads may be a piece of it (a password holding
   // ";"), never shown.
   std::string after_password;
+  bool got_dsn = false, got_driver = false;
   while (at < n) {
     if (cs[at] == ';') {
       ++at;
@@ -810,8 +865,22 @@ ConnReading read_connection_string(const std::string& cs) {
         note_fault(r, "TRACE", t);
     }
     after_password = !braced && (k ? std::string(k->key) == "PWD" : password_like(a.written)) ? shown : "";
-    add_read(r, std::move(a));
+    // A password whose line ends with it is followed by a key of its own.
+    if (!after_password.empty() && line_ended && line_ended(qv_trim(a.written, " \t"), cs.substr(v, end - v)))
+      after_password.clear();
     at = end + 1;
+    // The driver manager keeps the first it meets of DSN and of DRIVER or
+    // FILEDSN (these two go together): a DSN after either, or either after
+    // a DSN, is dropped, so it reaches no driver and no file.
+    const bool names_dsn = !a.raw && a.key == "DSN";
+    const bool names_driver = !a.raw && (a.key == "Driver" || a.key == "FILEDSN");
+    if ((names_dsn && got_driver) || (names_driver && got_dsn)) {
+      r.written.push_back(std::move(a));
+      continue;
+    }
+    got_dsn = got_dsn || names_dsn;
+    got_driver = got_driver || names_driver;
+    add_read(r, std::move(a));
   }
   return r;
 }
@@ -937,7 +1006,10 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
   if (postgresql) {
     std::string pqopt = attribute_value(r.attributes, "pqopt");
     if (pqopt.empty()) pqopt = attribute_value(source.attributes, "pqopt");
-    if (std::string f = pqopt_fault(pqopt, r.attributes, source.attributes); !f.empty()) note_fault(r, "PQOPT", f);
+    if (std::string f = pqopt_fault(pqopt, r.attributes, source.attributes); !f.empty()) {
+      if (r.fault_kind.empty()) r.fault_file = file_of(r, "pqopt");
+      note_fault(r, "PQOPT", f);
+    }
     // A link that goes dead while the program waits for an answer (a
     // network cut, a machine gone) is found by TCP keepalives and ends the
     // call as a lost connection; a pqopt of the string or of its data
@@ -968,8 +1040,12 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
   // over the data source's.
   if (!may_create && !gives_attribute(r.attributes, "NoCreat") && reaches_sqlite(env, st))
     r.attributes.push_back(known_attribute("NoCreat", "1"));
-  if (std::string m = setting_mistake(r.attributes, source.attributes, postgresql, reaches_sqlite(env, st)); !m.empty())
+  if (std::string m = setting_mistake(r.attributes, source.attributes, postgresql, reaches_sqlite(env, st)); !m.empty()) {
+    // Said with the key it is about, first in its words.
+    if (r.fault_kind.empty()) r.fault_file = file_of(r, m.substr(0, m.find_first_not_of(
+                                                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")));
     note_fault(r, "SETTING", m);
+  }
   return r;
 }
 

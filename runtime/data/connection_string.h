@@ -5,6 +5,7 @@
 
 #include <sql.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,16 @@ struct ConnReading {
   // The file a FILEDSN named, as the driver manager makes its path; its
   // keys are among `attributes` (from_file), FILEDSN itself is not.
   std::string file_data_source;
+  // The file data source a fault is about, when it is one of the file's
+  // keys and the fault's words don't name the file already.
+  std::string fault_file;
 };
 ConnReading read_connection_string(const std::string& cs);
+// The same for a string the driver manager joined from a file's lines:
+// `line_ended` tells whether a key's line ends with the value read, so a
+// key after a password on a line of its own is read as a key.
+using LineEnded = std::function<bool(const std::string& key, const std::string& value)>;
+ConnReading read_connection_string(const std::string& cs, const LineEnded& line_ended);
 // The attributes of the data source `dsn` of odbc.ini, under the names its
 // driver (PostgreSQL's or SQLite's) reads there; a fault as above, a key
 // that driver does not read there among them.

@@ -195,18 +195,26 @@ struct Attempt {
   std::string message;
 };
 
-// Tries the login of `p` until `deadline`; a probe (`stop_at_tls`) ends as
-// soon as TLS is up, before the login is sent.
-Attempt attempt(const PgParameters& p, std::chrono::steady_clock::time_point deadline, bool stop_at_tls) {
-  Attempt a;
+}  // namespace
+
+PGconn* pg_connect_start(const PgParameters& parameters) {
   std::vector<const char*> keys, values;
-  for (const auto& [k, v] : p) {
+  for (const auto& [k, v] : parameters) {
     keys.push_back(k.c_str());
     values.push_back(v.c_str());
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
+  return PQconnectStartParams(keys.data(), values.data(), 0);
+}
+
+namespace {
+
+// Tries the login of `p` until `deadline`; a probe (`stop_at_tls`) ends as
+// soon as TLS is up, before the login is sent.
+Attempt attempt(const PgParameters& p, std::chrono::steady_clock::time_point deadline, bool stop_at_tls) {
+  Attempt a;
+  PGconn* c = pg_connect_start(p);
   if (!c) return a;
   PQsetErrorVerbosity(c, PQERRORS_SQLSTATE);
   ConnStatusType where = PQstatus(c);

@@ -11,6 +11,8 @@
 
 #include "runtime/data/connection_string.h"
 
+typedef struct pg_conn PGconn;  // libpq's, as libpq-fe.h declares it
+
 namespace brevant {
 
 // libpq's connection parameters (keyword, value), in the order psqlODBC
@@ -26,6 +28,9 @@ namespace brevant {
 using PgParameters = std::vector<std::pair<std::string, std::string>>;
 PgParameters pg_parameters(const data_internal::ConnAttributes& attributes);
 PgParameters pg_parameters(const std::string& cs);
+// libpq's non-blocking connect begun with those parameters
+// (PQconnectStartParams); null when libpq can't begin one.
+PGconn* pg_connect_start(const PgParameters& parameters);
 // Whether the attributes, or their data source, or their pqopt give an
 // sslmode (none given is the driver's default, disable).
 bool pg_sslmode_given(const data_internal::ConnAttributes& attributes);

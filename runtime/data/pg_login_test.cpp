@@ -738,6 +738,38 @@ TEST(ConnectionString, FetchRefcursorsIsActedOn) {
   set_fatal_handler(nullptr);
 }
 
+// Of DSN and of Driver or FILEDSN the first given wins and the later is
+// dropped, as the driver manager reads them, in a string and in a file
+// data source: the driver checked and the file read are the ones it uses.
+TEST(ConnectionString, TheFirstOfDsnAndDriverOrFiledsnWins) {
+  const std::filesystem::path file = scratch("primero") += ".dsn";
+  std::ofstream(file) << "[ODBC]\nDriver=PostgreSQL\nDatabase=brevant\n";
+  const std::filesystem::path dsn_first = scratch("dsn_primero") += ".dsn";
+  std::ofstream(dsn_first) << "[ODBC]\nDSN=tienda\nDriver=SQLite3\n";
+  struct Case {
+    std::string connect, dsn, driver, database;
+  } cases[] = {
+      {"DSN=tienda;FILEDSN=" + file.string(), "tienda", "", ""},
+      {"FILEDSN=" + file.string() + ";DSN=tienda", "", "PostgreSQL", "brevant"},
+      {"DSN=tienda;Driver=SQLite3", "tienda", "", ""},
+      {"Driver=SQLite3;DSN=tienda;Database=x.db", "", "SQLite3", "x.db"},
+      {"Driver=PostgreSQL;FILEDSN=" + file.string(), "", "PostgreSQL", "brevant"},
+      {"FILEDSN=" + dsn_first.string(), "tienda", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.connect);
+    std::string fault;
+    const std::string text = odbc_connection_text(c.connect, "", "", fault);
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(data_internal::odbc_given(text, "DSN"), c.dsn) << text;
+    EXPECT_EQ(data_internal::odbc_given(text, "Driver"), c.driver) << text;
+    EXPECT_EQ(data_internal::odbc_given(text, "Database"), c.database) << text;
+    EXPECT_EQ(data_internal::odbc_given(text, "FILEDSN"), "") << text;
+  }
+  std::filesystem::remove(file);
+  std::filesystem::remove(dsn_first);
+}
+
 // A file data source's keys are the connection's, the string's own
 // winning, and FILEDSN itself is never handed on: one naming PostgreSQL
 // gets every attribute a PostgreSQL string gets (the driver's logs off,

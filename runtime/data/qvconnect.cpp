@@ -80,12 +80,20 @@ struct ConnectionSource {
   bool whole = false;
 };
 
-ConnectionSource connection_source() {
+ConnectionSource connection_source(const std::string& file) {
   ConnectionSource s;
   const std::string dsn = setting("BREVANT_DSN", "qor");
   if (!setting("BREVANT_CONNECT").value_or("").empty() || dsn.find('=') != std::string::npos) {
     s.whole = true;
     s.where = s.in_it = setting("BREVANT_CONNECT").value_or("").empty() ? "BREVANT_DSN" : "BREVANT_CONNECT";
+    if (!file.empty()) {
+      // The key to mend is one the string's file data source gave.
+      s.in_it = "el archivo de origen de datos " + qv_visible(file);
+      s.where = s.in_it + " (FILEDSN de " + s.where + ")";
+      s.of = "del archivo de origen de datos " + qv_visible(file) + " (FILEDSN de " +
+             (setting("BREVANT_CONNECT").value_or("").empty() ? "BREVANT_DSN" : "BREVANT_CONNECT") + ")";
+      return s;
+    }
     s.of = "de " + s.where;
     return s;
   }
@@ -97,8 +105,8 @@ ConnectionSource connection_source() {
 
 }  // namespace
 
-std::string connect_refusal_text(const std::string& state, const std::string& detail) {
-  const ConnectionSource src = connection_source();
+std::string connect_refusal_text(const std::string& state, const std::string& detail, const std::string& file) {
+  const ConnectionSource src = connection_source(file);
   const std::string& where = src.where;
   const std::string& in_it = src.in_it;
   const std::string dsn = qv_visible(setting("BREVANT_DSN", "qor"));
@@ -255,7 +263,8 @@ void qvconnec() {
     // A setting to mend is never waited for: the program stops at once; a
     // database file others could replace, as a settings file not safe does.
     if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectRefusal().empty())
-      qv_csabn(connect_refusal_text(QV_DB_LastConnectRefusal(), QV_DB_LastConnectRefusalDetail()) + "; " +
+      qv_csabn(connect_refusal_text(QV_DB_LastConnectRefusal(), QV_DB_LastConnectRefusalDetail(),
+                                    QV_DB_LastConnectRefusalFile()) + "; " +
                    connection_tried(),
                QV_DB_LastConnectRefusal() == "UNSAFE" ? k_exit_settings_file : k_exit_connect_setting);
     // A caller that takes a lost connection says the failure itself (the

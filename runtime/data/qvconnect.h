@@ -40,8 +40,10 @@ std::string connection_tried();
 // the value.
 std::string password_source();
 // What a connect refused for a setting (QV_DB_LastConnectRefusal's state and
-// its detail) means, and which setting to mend.
-std::string connect_refusal_text(const std::string& state, const std::string& detail);
+// its detail) means, and which setting to mend: in the file data source
+// `file` when the key to mend is one that file gave.
+std::string connect_refusal_text(const std::string& state, const std::string& detail,
+                                 const std::string& file = "");
 
 class ArrayCollection {
  public:

@@ -13,6 +13,7 @@
 #include "runtime/data/qvlib.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <libpq-fe.h>
 #include <sql.h>
@@ -251,6 +252,10 @@ bool g_may_create = false;
 bool g_connect_embedded = false;  // the last failed connect was to an SQLite file
 std::string g_connect_refusal;    // its state when a setting must be mended
 std::string g_connect_refusal_detail;
+// The file data source of the last connect and the keys it gave; the file
+// a fault of its reading is in.
+std::string g_connect_file, g_connect_fault_file;
+std::vector<std::string> g_connect_file_keys;
 
 // Ends the stop watch (see QV_DB_WatchLockWaits); true when one ran.
 bool end_lock_watch();
@@ -1326,6 +1331,11 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &c->dbc))) return k_fail;
   SQLSetConnectAttr(c->dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0);
   data_internal::ConnReading reading = data_internal::store_connection(g_env, *st, g_may_create);
+  g_connect_file = reading.file_data_source;
+  g_connect_fault_file = reading.fault_file;
+  g_connect_file_keys.clear();
+  for (const data_internal::ConnAttribute& a : reading.attributes)
+    if (a.from_file && !a.raw) g_connect_file_keys.push_back(a.key);
   auto wipe_reading = [&reading] {
     for (data_internal::ConnAttribute& a : reading.attributes) std::fill(a.value.begin(), a.value.end(), '\0');
   };
@@ -1506,45 +1516,99 @@ namespace {
 // The stop watch's own session with the server: opened, used and closed
 // only on the watch's thread.
 PGconn* g_watch_session = nullptr;
+// Set while the watch is being ended: a look under way is left at once.
+std::atomic<bool> g_watch_ending{false};
+// The longest one look at the server takes, its connect included. The
+// session is used without blocking, so a server (or a pooler) that does
+// not answer meanwhile leaves the look unanswered, the session closed, and
+// the watch's end (the library's end, a fatal stop, a fork) never waits on
+// it longer than one slice of its wait.
+constexpr std::chrono::milliseconds k_watch_look_bound{2000};
+constexpr std::chrono::milliseconds k_watch_slice{20};
 
-// Whether the server says its process `pid` waits for a lock: asked on the
-// watch's session, opened at the first ask with the login's parameters;
-// nothing when it can't be asked.
-std::optional<bool> server_says_lock_wait(const PgParameters& login, long pid) {
-  PGconn*& watch = g_watch_session;
-  if (!watch && !login.empty()) {
-    std::vector<const char*> keys, values;
-    bool timed = false;
-    for (const auto& [k, v] : login) {
-      keys.push_back(k.c_str());
-      values.push_back(v.c_str());
-      timed = timed || k == "connect_timeout";
+using WatchDeadline = std::chrono::steady_clock::time_point;
+
+// Whether the watch's socket is ready for `events` before the look's
+// deadline and before the watch is ended.
+bool watch_socket_ready(PGconn* conn, short events, WatchDeadline deadline) {
+  while (!g_watch_ending.load()) {
+    const int fd = PQsocket(conn);
+    if (fd < 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int got = ::poll(&p, 1, static_cast<int>(std::min(left, k_watch_slice).count()) + 1);
+    if (got > 0) return true;
+    if (got < 0 && errno != EINTR) return false;
+  }
+  return false;
+}
+
+// The watch's session opened with the login's parameters, without
+// blocking; null when it can't be opened before the deadline.
+PGconn* watch_connect(const PgParameters& login, WatchDeadline deadline) {
+  PGconn* conn = pg_connect_start(login);
+  if (!conn) return nullptr;
+  PostgresPollingStatusType state = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK) {
+    if (state == PGRES_POLLING_FAILED ||
+        !watch_socket_ready(conn, state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
+      PQfinish(conn);
+      return nullptr;
     }
-    if (!timed) {
-      keys.push_back("connect_timeout");
-      values.push_back("5");
+    state = PQconnectPoll(conn);
+  }
+  if (PQsetnonblocking(conn, 1) != 0) {
+    PQfinish(conn);
+    return nullptr;
+  }
+  return conn;
+}
+
+// The answer to one question on the watch's session, read without
+// blocking; nothing when it fails or comes too late, the session then
+// closed (a question left unanswered would stand before the next one).
+std::optional<bool> watch_ask(PGconn*& watch, const std::string& pid, WatchDeadline deadline) {
+  const char* params[] = {pid.c_str()};
+  bool complete = false;
+  std::optional<bool> waits;
+  if (PQsendQueryParams(watch, "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int AND wait_event_type = 'Lock'", 1,
+                        nullptr, params, nullptr, nullptr, 0)) {
+    for (int flushed = PQflush(watch); flushed == 1;) {
+      if (!watch_socket_ready(watch, POLLIN | POLLOUT, deadline) || !PQconsumeInput(watch)) break;
+      flushed = PQflush(watch);
     }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    watch = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (PQstatus(watch) != CONNECTION_OK) {
-      PQfinish(watch);
-      watch = nullptr;
+    for (bool reading = true; reading;) {
+      while (!PQisBusy(watch)) {
+        PGresult* r = PQgetResult(watch);
+        if (!r) {
+          complete = true;
+          reading = false;
+          break;
+        }
+        if (PQresultStatus(r) == PGRES_TUPLES_OK) waits = PQntuples(r) == 1;
+        PQclear(r);
+      }
+      if (reading && (!watch_socket_ready(watch, POLLIN, deadline) || !PQconsumeInput(watch))) reading = false;
     }
   }
-  if (!watch || pid <= 0) return std::nullopt;
-  const std::string id = std::to_string(pid);
-  const char* params[] = {id.c_str()};
-  PGresult* r = PQexecParams(watch, "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int AND wait_event_type = 'Lock'",
-                             1, nullptr, params, nullptr, nullptr, 0);
-  std::optional<bool> waits;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK) waits = PQntuples(r) == 1;
-  PQclear(r);
-  if (PQstatus(watch) != CONNECTION_OK) {
-    PQfinish(watch);
+  if (!complete || PQstatus(watch) != CONNECTION_OK) {
+    PQfinish(watch);  // without blocking: the session is non-blocking
     watch = nullptr;
+    return std::nullopt;
   }
   return waits;
+}
+
+// Whether the server says its process `pid` waits for a lock: asked on the
+// watch's session, opened at the first ask with the login's parameters,
+// the whole look bounded; nothing when it can't be asked in time.
+std::optional<bool> server_says_lock_wait(const PgParameters& login, long pid) {
+  const WatchDeadline deadline = std::chrono::steady_clock::now() + k_watch_look_bound;
+  PGconn*& watch = g_watch_session;
+  if (!watch && !login.empty()) watch = watch_connect(login, deadline);
+  if (!watch || pid <= 0) return std::nullopt;
+  return watch_ask(watch, std::to_string(pid), deadline);
 }
 
 }  // namespace
@@ -1581,7 +1645,10 @@ int QV_DB_CancelLockWait(double past_seconds) {
 namespace {
 
 // The stop watch: one thread that looks every 100 ms whether a stop is
-// asked for and then cancels the statement that waits for a row. It ends
+// asked for and then cancels the statement that waits for a row. Its look
+// at the server is bounded (k_watch_look_bound) and left at once when the
+// watch is ended, so whatever the server answers, or does not, its end
+// waits for no answer. It ends
 // with the library (QV_DB_End, which the fatal stop runs too), closing its
 // session on its own thread, so nothing of it (the session, the per-thread
 // data of the libraries it loaded) outlives it. Before a fork it is ended
@@ -1627,8 +1694,10 @@ bool end_lock_watch() {
     if (!w.thread.joinable()) return false;
     w.ending = true;
   }
+  g_watch_ending = true;  // a look under way is left within a slice
   w.wake.notify_all();
   w.thread.join();
+  g_watch_ending = false;
   std::lock_guard<std::mutex> lock(w.mutex);
   w.ending = false;
   return true;
@@ -1939,6 +2008,27 @@ std::string QV_DB_LastConnectError() { return g_connect_error; }
 bool QV_DB_LastConnectEmbedded() { return g_connect_embedded; }
 std::string QV_DB_LastConnectRefusal() { return g_connect_refusal; }
 std::string QV_DB_LastConnectRefusalDetail() { return g_connect_refusal_detail; }
+
+std::string QV_DB_LastConnectRefusalFile() {
+  if (!g_connect_fault_file.empty()) return g_connect_fault_file;
+  // The key each refusal is about.
+  static const std::pair<const char*, const char*> k_about[] = {
+      {"NOFILE", "Database"}, {"NOFOLDER", "Database"}, {"FOLDERACCESS", "Database"}, {"READONLY", "Database"},
+      {"NOACCESS", "Database"}, {"UNSAFE", "Database"},  {"NOWAL", "Database"},       {"3D000", "Database"},
+      {"IM002", "Driver"},      {"IM003", "Driver"},     {"NOTKNOWN", "Driver"},      {"TLS", "SSLMode"},
+      {"TLSWANTED", "SSLMode"},
+  };
+  std::vector<const char*> keys = {"UID", "PWD"};  // a refused login
+  for (const auto& [state, key] : k_about)
+    if (g_connect_refusal == state) keys = {key};
+  // A fault of the reading names its file in its own words, where it is one.
+  for (const char* reading : {"", "SETTING", "PQOPT", "UNREADABLE", "UNKNOWN", "REPEATED", "TRACE"})
+    if (g_connect_refusal == reading) return "";
+  for (const char* key : keys)
+    if (std::find(g_connect_file_keys.begin(), g_connect_file_keys.end(), key) != g_connect_file_keys.end())
+      return g_connect_file;
+  return "";
+}
 
 int QV_DB_TimeStatements(int handle, bool on) {
   Conn* c = conn_of(handle);

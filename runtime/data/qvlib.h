@@ -280,6 +280,9 @@ std::string QV_DB_LastConnectRefusal();
 // UNKNOWN, with the key meant where one is near); "" for the others. Never
 // a secret.
 std::string QV_DB_LastConnectRefusalDetail();
+// The file data source (FILEDSN) that gave the key the refusal is about,
+// whole, when that key came from it; "" otherwise.
+std::string QV_DB_LastConnectRefusalFile();
 
 }  // namespace brevant
 
