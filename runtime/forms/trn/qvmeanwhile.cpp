@@ -3,6 +3,8 @@
 // and keeps it as typed to be written again; a row another station changed
 // is taken as it now is, with what the clerk typed over it; a record it
 // deleted stays on screen as typed, not stored again.
+#include <algorithm>
+
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/forms/trn/qvsubtrn.h"
@@ -27,6 +29,18 @@ bool QVTransaction::kept_update(const QVValue& typed) {
 }
 
 bool QVTransaction::holds_typed() const { return (kept_key_ || holds_undone()) && qv_mode != Mode::display; }
+
+bool QVTransaction::typed_unsaved(int level) const {
+  if (qv_mode == Mode::display || qv_mode == Mode::remove) return false;
+  const std::vector<int> levels = with_sublevels(level);
+  for (QVControl* c : all_controls()) {
+    if (c->qv_field_saved || c == key_field || dynamic_cast<const QVSubKey*>(c)) continue;
+    // A grid's line has its own question as its level is left.
+    if (!dynamic_cast<const QVTrnBoundField*>(c)) continue;
+    if (std::find(levels.begin(), levels.end(), c->qv_level) != levels.end()) return true;
+  }
+  return false;
+}
 
 bool QVTransaction::holds_undone() const {
   if (header_undone_) return true;

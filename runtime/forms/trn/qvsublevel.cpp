@@ -479,7 +479,12 @@ bool QVSubLevel::Arrive(QVControl& arriving) {
   return !GotFocusControl(arriving, trn_) && !trn_.released;
 }
 
-bool QVSubLevel::AfterLevel() { return true; }
+bool QVSubLevel::AfterLevel() {
+  // A record whose typed values are not stored: leaving it for the level
+  // above asks first, No keeping the clerk on it; closing has asked already.
+  if (trn_.closing() || !trn_.typed_unsaved(def_.level)) return true;
+  return trn_.CanExitRec(def_.level, k_trn_discard_text, false);
+}
 
 void QVSubLevel::Confirm() {
   if (trn_.qv_mode == Mode::display) return;

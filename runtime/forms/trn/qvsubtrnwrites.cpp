@@ -115,6 +115,7 @@ bool CQvSubTrn::valid_key() {
   if (kc.range.declared() && !qv_check_range(kc.range, number(kc.var), kc.caption)) return false;
   if (kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
   int r = lock_read();
+  gone_line_.reset();
   if (r == k_qv_locked) {
     qv_errmw(k_trn_locked_text);
     return false;
@@ -124,7 +125,14 @@ bool CQvSubTrn::valid_key() {
   // A stored line found gone with its record (another station deleted
   // both): said once, the line left as typed, in update, and nothing of
   // the record written again.
-  if (r == k_qv_no_data && !on_insert_row() && !qv_key_modif && (trn_.record_gone() || trn_.MetGone())) {
+  const bool stored_row = !on_insert_row() && !qv_key_modif && !went_back_new();
+  if (r == k_qv_no_data && stored_row && (trn_.record_gone() || trn_.MetGone())) {
+    trn_.SaveMode(Mode::update);
+  } else if (r == k_qv_no_data && stored_row) {
+    // A stored line another station deleted alone: the clerk types over it
+    // in update, and its write says it gone; no line is made again with
+    // the columns the clerk never typed blank.
+    gone_line_ = row_key();
     trn_.SaveMode(Mode::update);
   } else if (r == k_qv_ok) {
     take_lock_row();
@@ -152,6 +160,13 @@ bool CQvSubTrn::write_row() {
   // and locked.
   if (parent && !parent->EnsureKeyValidated()) return false;
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
+  if (gone_line_ && trn_.qv_mode == Mode::update && qv_same_key(*gone_line_, row_key())) {
+    // Refused as its update would be: what the unit wrote goes back with
+    // it, to be written again with the next write.
+    trn_.WriteRefused();
+    qv_errmw(k_trn_not_found_text);
+    return false;
+  }
   // What a refused write rolled back is written again first, as typed: the
   // header, then the rows, so that the record is stored whole.
   const std::vector<QVValue> key = row_key();
@@ -358,6 +373,9 @@ bool CQvSubTrn::write_again(const UnitRow& u) {
 }
 
 void CQvSubTrn::take_typed_over_now() {
+  // The row as it now is is the one shown as stored: what a later check
+  // compares with, and what dropping the clerk's typing shows.
+  for (const auto& [var, value] : lock_.typed_over_now({})) saved_row_[var] = value;
   a = lock_.typed_over_now(a);
   lock_.rebase();
   LookUpRow();
