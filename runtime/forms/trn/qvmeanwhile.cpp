@@ -37,7 +37,11 @@ bool QVTransaction::typed_unsaved(int level) const {
     if (c->qv_field_saved || c == key_field || dynamic_cast<const QVSubKey*>(c)) continue;
     // A grid's line has its own question as its level is left.
     if (!dynamic_cast<const QVTrnBoundField*>(c)) continue;
-    if (std::find(levels.begin(), levels.end(), c->qv_level) != levels.end()) return true;
+    if (std::find(levels.begin(), levels.end(), c->qv_level) == levels.end()) continue;
+    // A stored record typed over. A new one typed and not stored goes as it
+    // always went; what a refused write took back is asked about anyway.
+    const QVSubLevel* s = sublevel_of(c->qv_level);
+    if (s ? s->stored() && !s->has_undone() : !base_.empty() && !header_undone_) return true;
   }
   return false;
 }
