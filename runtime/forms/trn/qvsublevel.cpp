@@ -100,8 +100,11 @@ void QVSubLevel::take_over(const std::map<std::string, QVValue>& now) {
   }
 }
 
-void QVSubLevel::MetOvertaken() {
-  if (stored_ && lock_.made() && lock_.look() == k_qv_changed) take_typed_over_now();
+bool QVSubLevel::MetOvertaken() {
+  if (!stored_ || !lock_.made()) return false;
+  const int r = lock_.look();
+  if (r == k_qv_changed) take_typed_over_now();
+  return r == k_qv_no_data;
 }
 
 bool QVSubLevel::current() const { return trn_.qv_curr_level == def_.level; }
