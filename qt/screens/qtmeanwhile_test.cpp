@@ -687,6 +687,30 @@ TEST_P(QtMeanwhile, TheFamiliesScreenAsksBeforeDroppingATypedDescription) {
   }
 }
 
+// Profile 7's line 0 taken to 20 %, which the database refuses; a click on
+// line 60's % then tries the line again (refused again, said so) and lands
+// where the clerk clicked, line 0 kept as typed: the 50 typed next is line
+// 60's, on either driver. Nothing is stored while the database refuses.
+TEST_P(QtMeanwhile, AClickAfterARefusedLineLandsWhereTheClerkClicked) {
+  store_profile_seven();
+  refuse("UPDATE", "PLAZOS", "NEW.PlazPorcen = 20");
+  {
+    SevenShown seven;
+    auto& [screen, window, view] = seven;
+    ASSERT_NE(view, nullptr);
+    QtGridView* lines = to_lines(*view);
+    ASSERT_NE(lines, nullptr) << first_box();
+    cells(click_cell(*lines, 0, 1), {"20"});
+    ASSERT_EQ(boxes(), std::vector<std::string>{k_trn_update_failed_text});
+    cells(click_cell(*lines, 2, 1), {"50"});
+    EXPECT_EQ(grid_lines(*lines), "0/20,30/30,60/50");
+    leave(window, *view, Leave::salir, Answer::Yes);
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30,60/40");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, QtMeanwhile, ::testing::ValuesIn(testing::all_backends()),
                          [](const auto& info) { return std::string(testing::backend_name(info.param)); });
 

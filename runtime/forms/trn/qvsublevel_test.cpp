@@ -497,8 +497,8 @@ TEST_P(SubLevel, AnItemDeletedMeanwhileIsSaidGone) {
   FormDriver d(screen);
   into_item(d, screen, 1);
   d.run("type A; tab; type 20; tab; type mio");
-  other_->exec("DELETE FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 20");
-  other_->exec("DELETE FROM QVS_ITM WHERE Code = 1 AND Kind = 'A' AND Item = 20");
+  ASSERT_TRUE(other_->exec("DELETE FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 20")) << other_->last_error();
+  ASSERT_TRUE(other_->exec("DELETE FROM QVS_ITM WHERE Code = 1 AND Kind = 'A' AND Item = 20")) << other_->last_error();
   d.run("click cCT997B3");
   EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_not_found_text}));
   d.answer(Answer::Yes);

@@ -325,9 +325,17 @@ bool CQvSubTrn::BeforeRowColChange(bool row_change) {
     // completed and written before the move.
     RestoreKey();
     if (!qv_key_modif) {
+      refused_stored_.reset();
       if (!GridValidObj(ColumnCount() + 1)) {
-        notify_move();
-        return false;
+        // A stored line refused with what the unit wrote before it (by the
+        // store, or meeting another station's work) stays as typed among
+        // the lines written again, and the move lands where the clerk
+        // moved to; any other refusal keeps him on the line.
+        if (!refused_stored_ || trn_.released) {
+          notify_move();
+          return false;
+        }
+        keep_refused_stored();
       }
     } else {
       // Nothing of the edit is written: the row shows again what is stored.

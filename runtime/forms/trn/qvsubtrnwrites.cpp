@@ -176,8 +176,10 @@ bool CQvSubTrn::write_row() {
   const bool was_insert_row = on_insert_row();
   // A new line refused with what the unit wrote before it stays as typed.
   rolled_back_ = false;
+  const bool stored_update = !was_insert_row && !qv_key_modif && trn_.qv_mode == Mode::update;
   auto refused = [&] {
     if (rolled_back_ && was_insert_row) refused_new_ = a;
+    if (rolled_back_ && stored_update) refused_stored_ = a;
     return false;
   };
   if (!trn_.WriteUndone(this)) return refused();
@@ -188,6 +190,7 @@ bool CQvSubTrn::write_row() {
   Mode mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return refused();
   refused_new_.reset();
+  refused_stored_.reset();
   note_written(mode);
   if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
@@ -270,9 +273,25 @@ bool CQvSubTrn::as_refused() const {
   return true;
 }
 
+void CQvSubTrn::keep_refused_stored() {
+  // Among the lines the rollback took back, to be written again in update
+  // with them, compared with the row as first read.
+  const std::vector<QVValue> key = row_key();
+  bool listed = false;
+  for (const UnitRow& u : undone_rows_) listed = listed || (u.mode != Mode::remove && qv_same_key(u.key, key));
+  if (!listed) undone_rows_.push_back({key, Mode::update, lock_.kept()});
+  refused_stored_.reset();
+  SaveTemp();
+  // Left as typed: the move neither writes nor drops it.
+  qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+  qv_field_saved = false;
+  notify_rows();
+}
+
 void CQvSubTrn::drop_undone() {
   undone_rows_.clear();
   refused_new_.reset();
+  refused_stored_.reset();
 }
 
 void CQvSubTrn::keep_refused_line() {

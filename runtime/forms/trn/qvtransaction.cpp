@@ -1085,13 +1085,13 @@ void QVTransaction::close() {
   if (!ended) return;
   // A pending write is committed; a record only read for update is let go
   // too, so that no lock outlives the screen. A commit refused (another
-  // station's change or delete met, a write refused) stored nothing: the
-  // screen stays open with what was typed, its message said, and the next
-  // way out asks before dropping it.
+  // station's change or delete met, a write refused) stored nothing: when
+  // it took back what the clerk typed, the screen stays open with it, its
+  // message said, and the next way out asks before dropping it.
   if (qv_after_trn != 0) {
     const bool stored = commit_write();
     if (released) return;
-    if (!stored && holds_typed()) return;
+    if (!stored && holds_typed() && undone_typed()) return;
   } else if (lock_held_) {
     commit();
   }
