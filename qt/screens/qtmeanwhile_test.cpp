@@ -6,6 +6,7 @@
 // on screen, nothing stored again; and Esc in a grid after a refused line is
 // Salir, its Sí closing the screen.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -20,8 +21,10 @@
 #include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttransaction.h"
 #include "screens/accounts/tivas.h"
+#include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tmapa.h"
 #include "screens/models/tmodelo.h"
+#include "screens/products/prices/tprecpa.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
 #include "testing/forms/mode_codes.h"
@@ -306,6 +309,406 @@ TEST_P(QtMeanwhile, EscInAGridAfterARefusalClosesOnSi) {
     }
     EXPECT_EQ(stored(sc.stored_sql), sc.stored);
   }
+}
+
+// Salir and the close box on profile 7 after lines 0 and 60 were changed
+// and written (a silent Confirmar in the grid: they reach the database only
+// with the unit's commit); another station then changes the profile's Obs,
+// or deletes it. The commit at the way out meets it: its message once, the
+// window open with every line as typed. The next way out asks once, No
+// keeps the screen. The change is taken as at any write: Confirmar then
+// stores the clerk's lines with the other's Obs; the profile deleted is
+// stored again by nothing, Sí closing the window.
+TEST_P(QtMeanwhile, AWayOutMetAtTheCommitKeepsTheLinesAsTyped) {
+  if (!sqlite()) GTEST_SKIP() << "a row read for update is held there";
+  struct Case {
+    const char* what;
+    Leave how;
+    std::vector<std::string> change;
+    const char* said;
+    const char* stored;  // description|lines|Obs
+  };
+  const std::vector<Case> cases = {
+      {"Salir, the Obs changed", Leave::salir, {"UPDATE PERFIL SET PlazObs = 'obs de otro' WHERE PlazCod = 7"},
+       k_trn_locked_text, "SIETE|0/20,30/30,60/50|obs de otro"},
+      {"the close box, the Obs changed", Leave::close_box,
+       {"UPDATE PERFIL SET PlazObs = 'obs de otro' WHERE PlazCod = 7"}, k_trn_locked_text,
+       "SIETE|0/20,30/30,60/50|obs de otro"},
+      {"Salir, the profile deleted", Leave::salir,
+       {"DELETE FROM PLAZOS WHERE PlazCod = 7", "DELETE FROM PERFIL WHERE PlazCod = 7"}, k_trn_not_found_text, "||"},
+      {"the close box, the profile deleted", Leave::close_box,
+       {"DELETE FROM PLAZOS WHERE PlazCod = 7", "DELETE FROM PERFIL WHERE PlazCod = 7"}, k_trn_not_found_text, "||"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    store_profile_seven();
+    const bool gone = c.said == k_trn_not_found_text;
+    {
+      SevenShown seven;
+      auto& [screen, window, view] = seven;
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = to_lines(*view);
+      ASSERT_NE(lines, nullptr) << first_box();
+      cells(click_cell(*lines, 0, 1), {"20"});
+      cells(click_cell(*lines, 2, 1), {"50"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other(c.change);
+      leave(window, *view, c.how, Answer::Yes);
+      EXPECT_EQ(boxes(), std::vector<std::string>{c.said});
+      ASSERT_FALSE(screen.released);
+      EXPECT_EQ(grid_lines(*lines), "0/20,30/30,60/50");
+      leave(window, *view, c.how, Answer::No);
+      EXPECT_EQ(boxes_since(1), std::vector<std::string>{k_trn_discard_text});
+      ASSERT_FALSE(screen.released);
+      EXPECT_EQ(grid_lines(*lines), "0/20,30/30,60/50");
+      if (gone) {
+        leave(window, *view, c.how, Answer::Yes);
+        EXPECT_EQ(boxes_since(2), std::vector<std::string>{k_trn_discard_text});
+      } else {
+        click(*view, "cCT284B3");
+        EXPECT_EQ(boxes_since(2), std::vector<std::string>{});
+        leave(window, *view, c.how, Answer::Yes);
+      }
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(profile_with_obs(), c.stored);
+    if (gone) {
+      EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7"), "0");
+    }
+  }
+}
+
+// The same on the models screen (tmodelo), whose years grid stands under a
+// header of another shape: variant 2016 added to model FIESTA and written,
+// then another station renames the model. Salir or the close box: "Registro
+// reservado por otro" once, the window open with 2016 on screen; Confirmar
+// then stores the variant under the model as the other named it.
+TEST_P(QtMeanwhile, AModelsWayOutMetAtTheCommitKeepsItsYears) {
+  if (!sqlite()) GTEST_SKIP() << "a row read for update is held there";
+  for (Leave how : {Leave::salir, Leave::close_box}) {
+    SCOPED_TRACE(how == Leave::salir ? "Salir" : "the close box");
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : {"INSERT INTO MARCAS (MarkCod, MarkDes) VALUES ('FORD', 'FORD MOTOR')",
+                            "INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('FIESTA', 'FIESTA 1.6', 'FORD')",
+                            "INSERT INTO ANIOS (Cod_modelo, ModeAnio) VALUES ('FIESTA', 2015)"})
+      db_->exec(sql);
+    {
+      CT330 screen(" ");
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT330A532", "FIESTA");
+      ASSERT_EQ(screen.qv_mode, "UPD") << first_box();
+      click(*view, "cCT330B3");
+      auto* years = view->findChild<QtGridView*>("CT330S32");
+      ASSERT_NE(years, nullptr);
+      cells(click_cell(*years, 1, 0), {"2016"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other({"UPDATE COMODE SET Des_modelo = 'FIESTA DE OTRO' WHERE Cod_modelo = 'FIESTA'"});
+      auto out = [&](Answer answer) {
+        static_cast<ScriptedOperator&>(*operator_).answer(answer);
+        if (how == Leave::salir) {
+          click(*view, "cCT330B4");
+        } else {
+          QCloseEvent close;
+          QApplication::sendEvent(&window, &close);
+        }
+        QTest::qWait(10);
+      };
+      out(Answer::Yes);
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_locked_text});
+      ASSERT_FALSE(screen.released);
+      EXPECT_EQ(text(*view, "CT330A533"), "FIESTA DE OTRO");
+      EXPECT_EQ(years->model()->index(1, 0).data().toString().trimmed().toStdString(), "2016");
+      click(*view, "cCT330B3");
+      out(Answer::Yes);
+      EXPECT_EQ(boxes_since(1), std::vector<std::string>{});
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT RTRIM(Des_modelo) FROM COMODE WHERE Cod_modelo = 'FIESTA'"), "FIESTA DE OTRO");
+    EXPECT_EQ(stored("SELECT CAST(COUNT(*) AS VARCHAR(5)) || '/' || CAST(MAX(ModeAnio) AS VARCHAR(5)) FROM ANIOS"),
+              "2/2016");
+  }
+}
+
+// A line another station deleted alone, typed over by the clerk: the map
+// screen's (tmapa) line 5 → 7 at 20 % of map 600, its % typed 25; the
+// prices screen's (tprecpa) price of product 1002 dated 01/01/2030, typed
+// 130. The write says "No se encontró el registro", the typed value stays
+// on screen, and no line is made again with what the clerk never typed
+// blank (a size 0, a price dated 0001-01-01), at the write nor at Salir.
+TEST_P(QtMeanwhile, ALineAnotherStationDeletedIsSaidGoneAndNotMadeAgain) {
+  struct Screen {
+    const char* what;
+    std::vector<const char*> setup;
+    std::vector<std::string> deleted;
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    // Up to the grid: the grid shown.
+    std::function<QtGridView*(QtFormView&)> open;
+    int row, column;
+    const char* typed;
+    const char* close;  // Salir
+    const char* stored_sql;
+    const char* stored;
+  };
+  const std::vector<Screen> screens = {
+      {"the map",
+       {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (5, 'XL', 'EXTRA')",
+        "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (7, 'XXL', 'DOBLE EXTRA')",
+        "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (600, 'GRANDES', 'E')",
+        "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (600, 5, 7, 20, 0)"},
+       {"DELETE FROM MAPTAL WHERE MapaCod = 600"},
+       [] { return std::make_unique<CT311>(); },
+       [](QtFormView& view) {
+         field(view, "CT311A857", "600");
+         return view.findChild<QtGridView*>("cCT311S33");
+       },
+       0, 4, "25", "cCT311B4", "SELECT COUNT(*) FROM MAPTAL", "0"},
+      {"the prices",
+       {"INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (1002, 'FILTRO DE AIRE')",
+        "INSERT INTO MONEDA (Cod_moneda, Simbolo_mo) VALUES (1, '$')",
+        "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
+        "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (4.101, 410100)",
+        "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410100, 'VENTAS')",
+        "INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo) VALUES (1, 'GENERAL', 1, ' ')",
+        "INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Lista_impu, Pcod_iva, Precio_vig) "
+        "VALUES (1, 1002, 1, 4.101, 2, 90)",
+        "INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1002, '2026-01-10', 90)",
+        "INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1002, '2030-01-01', 120)"},
+       {"DELETE FROM FECHAP WHERE Cod_prod = 1002 AND Fecha_prec = '2030-01-01'"},
+       [] { return std::make_unique<CT408>(Decimal(1002)); },
+       [](QtFormView& view) {
+         QTest::keyClick(view.widget("CT408A543"), Qt::Key_Tab);
+         return view.findChild<QtGridView*>("CT408S36");
+       },
+       1, 1, "130", "cCT408B4",
+       "SELECT CAST(COUNT(*) AS VARCHAR(5)) || '/' || CAST(CAST(MAX(Precio_lis) AS INTEGER) AS VARCHAR(5)) "
+       "FROM FECHAP",
+       "1/90"},
+  };
+  for (const Screen& sc : screens) {
+    SCOPED_TRACE(sc.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : sc.setup) db_->exec(sql);
+    {
+      std::unique_ptr<QVTransaction> screen = sc.make();
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, *screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* grid = sc.open(*view);
+      ASSERT_NE(grid, nullptr) << first_box();
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other(sc.deleted);
+      cells(click_cell(*grid, sc.row, sc.column), {sc.typed});
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_not_found_text});
+      EXPECT_EQ(grid->model()->index(sc.row, sc.column).data().toString().trimmed().toDouble(),
+                QString(sc.typed).toDouble());
+      EXPECT_EQ(stored(sc.stored_sql), sc.stored);
+      salir(*view, sc.close, Answer::Yes);
+      EXPECT_TRUE(screen->released);
+      if (!screen->released) screen->ReleaseAll();
+    }
+    EXPECT_EQ(stored(sc.stored_sql), sc.stored);
+  }
+}
+
+// Eliminar over another station's change: profile 7's Obs changed, or its
+// line 30 taken to 35 %, while the clerk looked at it. The delete names the
+// table ("PERFIL   modificado por otro", "PLAZOS   modificado por otro")
+// and shows the row as it now is; Cancel deletes nothing, Retry goes on to
+// the question over the row as it now is.
+TEST_P(QtMeanwhile, ADeleteMeetsAnotherStationsChange) {
+  if (!sqlite()) GTEST_SKIP() << "a row read for update is held there";
+  struct Case {
+    const char* what;
+    bool line;
+    const char* change;
+    const char* said;
+    const char* kept;  // description|lines|Obs after Cancel
+    const char* gone;  // after Retry and Sí
+  };
+  const std::vector<Case> cases = {
+      {"the profile", false, "UPDATE PERFIL SET PlazObs = 'obs de otro' WHERE PlazCod = 7",
+       "PERFIL   modificado por otro", "SIETE|0/30,30/30,60/40|obs de otro", "||"},
+      {"a line", true, "UPDATE PLAZOS SET PlazPorcen = 35 WHERE PlazCod = 7 AND PlazDias = 30",
+       "PLAZOS   modificado por otro", "SIETE|0/30,30/35,60/40|", "SIETE|0/30,60/40|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Answer retry : {Answer::Cancel, Answer::Retry}) {
+      SCOPED_TRACE(retry == Answer::Cancel ? "Cancel" : "Retry");
+      fresh();
+      if (HasFatalFailure() || IsSkipped()) return;
+      store_profile_seven();
+      {
+        SevenShown seven;
+        auto& [screen, window, view] = seven;
+        ASSERT_NE(view, nullptr);
+        QtGridView* lines = nullptr;
+        if (c.line) {
+          lines = to_lines(*view);
+          ASSERT_NE(lines, nullptr) << first_box();
+          click_cell(*lines, 1, 1);
+        }
+        other({c.change});
+        auto& answers = static_cast<ScriptedOperator&>(*operator_);
+        answers.answer(retry);
+        if (retry == Answer::Retry) answers.answer(Answer::Yes);
+        click(*view, "cCT284B5");
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().front(), c.said);
+        if (retry == Answer::Retry && c.line) {
+          // The lines' unit, which holds the header's write, met the change
+          // too: it goes back, said once, and the delete with it. The next
+          // Eliminar deletes the line as it now is, without naming it again.
+          EXPECT_EQ(boxes_since(1), (std::vector<std::string>{k_trn_delete_question, k_trn_locked_text}));
+          answers.answer(Answer::Yes);
+          click(*view, "cCT284B5");
+          EXPECT_EQ(boxes_since(3), std::vector<std::string>{k_trn_delete_question});
+        }
+        if (retry == Answer::Cancel) {
+          EXPECT_EQ(boxes().size(), 1u);
+          if (c.line) {
+            EXPECT_EQ(grid_lines(*lines), "0/30,30/35,60/40");
+          } else {
+            EXPECT_EQ(text(*view, "CT284A2076"), "obs de otro");
+          }
+        }
+        if (!screen.released) screen.ReleaseAll();
+      }
+      EXPECT_EQ(profile_with_obs(), retry == Answer::Cancel ? c.kept : c.gone);
+    }
+  }
+}
+
+// Profile 7 deleted by another station while the clerk types its new
+// description: every Confirmar says "No se encontró el registro", the
+// second as the first, and none leaves the screen as after a store (the
+// lines never take the focus); nothing is stored again.
+TEST_P(QtMeanwhile, EachConfirmarOnADeletedRecordSaysItIsGone) {
+  if (!sqlite()) GTEST_SKIP() << "a row read for update is held there";
+  store_profile_seven();
+  {
+    SevenShown seven;
+    auto& [screen, window, view] = seven;
+    ASSERT_NE(view, nullptr);
+    other({"DELETE FROM PLAZOS WHERE PlazCod = 7", "DELETE FROM PERFIL WHERE PlazCod = 7"});
+    field(*view, "CT284A150", "SIETE NUEVO");
+    auto* lines = view->findChild<QtGridView*>("CT284S39");
+    ASSERT_NE(lines, nullptr);
+    for (size_t n = 1; n <= 2; ++n) {
+      SCOPED_TRACE(n);
+      click(*view, "cCT284B3");
+      EXPECT_EQ(boxes(), std::vector<std::string>(n, k_trn_not_found_text));
+      EXPECT_NE(QApplication::focusWidget(), lines->editor());
+      EXPECT_EQ(text(*view, "CT284A150"), "SIETE NUEVO");
+      EXPECT_NE(screen.qv_mode, "INS");
+    }
+    salir(*view, "cCT284B4", Answer::Yes);
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM PERFIL WHERE PlazCod = 7"), "0");
+}
+
+// The families screen (tfamili), family 5 with its subfamily 1 stored: a
+// description typed and not stored, the subfamily's ("tuercas", left by
+// Salir or Esc) or the family's ("bulones", left by Esc), is asked about
+// once ("¿Descarta modificaciones? (S/N)"): No keeps the screen with what
+// was typed, Sí drops it, the records staying as stored.
+TEST_P(QtMeanwhile, TheFamiliesScreenAsksBeforeDroppingATypedDescription) {
+  enum class How { subfamily_salir, subfamily_esc, family_esc };
+  struct Case {
+    const char* what;
+    How how;
+    const char* field;
+    const char* typed;
+  };
+  const std::vector<Case> cases = {
+      {"the subfamily, Salir", How::subfamily_salir, "CT215A255", "tuercas"},
+      {"the subfamily, Esc", How::subfamily_esc, "CT215A255", "tuercas"},
+      {"the family, Esc", How::family_esc, "CT215A989", "bulones"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : {"INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
+                            "INSERT INTO IVAS VALUES (0, 'EXENTO')",
+                            "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (5, 'FERRETERIA')",
+                            "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamAbrv, SFamDesc, Cod_medida, EmpaCod) "
+                            "VALUES (5, 1, 'TOR', 'TORNILLOS', 1, 0)"})
+      db_->exec(sql);
+    {
+      CT215 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 900, 700);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT215A236", "5");
+      ASSERT_EQ(text(*view, "CT215A989"), "FERRETERIA") << first_box();
+      if (c.how != How::family_esc) {
+        click(*view, "cCT215B3");  // on to the subfamily
+        ASSERT_EQ(QApplication::focusWidget(), view->widget("CT215A253")) << first_box();
+        field(*view, "CT215A253", "1");
+        ASSERT_EQ(text(*view, "CT215A255"), "TORNILLOS") << first_box();
+      }
+      QLineEdit* edit = static_cast<QLineEdit*>(view->widget(c.field));
+      QTest::mouseClick(edit, Qt::LeftButton);
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(edit, c.typed);
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      auto out = [&](Answer answer) {
+        static_cast<ScriptedOperator&>(*operator_).answer(answer);
+        if (c.how == How::subfamily_salir)
+          click(*view, "cCT215B4");
+        else
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::qWait(10);
+      };
+      out(Answer::No);
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_discard_text});
+      ASSERT_FALSE(screen.released);
+      EXPECT_EQ(qv_upper(text(*view, c.field)), qv_upper(c.typed));
+      out(Answer::Yes);
+      // Esc from the subfamily goes back to the family's key, Esc there closes.
+      if (!screen.released) out(Answer::Yes);
+      EXPECT_EQ(boxes_since(1), std::vector<std::string>{k_trn_discard_text});
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT RTRIM(Des_famili) FROM FAMILI WHERE Cod_famili = 5"), "FERRETERIA");
+    EXPECT_EQ(stored("SELECT RTRIM(SFamDesc) FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"), "TORNILLOS");
+  }
+}
+
+// Profile 7's line 0 taken to 20 %, which the database refuses; a click on
+// line 60's % then tries the line again (refused again, said so) and lands
+// where the clerk clicked, line 0 kept as typed: the 50 typed next is line
+// 60's, on either driver. Nothing is stored while the database refuses.
+TEST_P(QtMeanwhile, AClickAfterARefusedLineLandsWhereTheClerkClicked) {
+  store_profile_seven();
+  refuse("UPDATE", "PLAZOS", "NEW.PlazPorcen = 20");
+  {
+    SevenShown seven;
+    auto& [screen, window, view] = seven;
+    ASSERT_NE(view, nullptr);
+    QtGridView* lines = to_lines(*view);
+    ASSERT_NE(lines, nullptr) << first_box();
+    cells(click_cell(*lines, 0, 1), {"20"});
+    ASSERT_EQ(boxes(), std::vector<std::string>{k_trn_update_failed_text});
+    cells(click_cell(*lines, 2, 1), {"50"});
+    EXPECT_EQ(grid_lines(*lines), "0/20,30/30,60/50");
+    leave(window, *view, Leave::salir, Answer::Yes);
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30,60/40");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QtMeanwhile, ::testing::ValuesIn(testing::all_backends()),

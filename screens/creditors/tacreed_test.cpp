@@ -351,6 +351,41 @@ TEST_P(Tacreed, ACreditorGoesWithItsStatusRowsAndLeavesNoRegistrationLine) {
   EXPECT_EQ(screen.qv_mode, "UPD");
 }
 
+// Creditor 701's Razón Social changed by another station while the clerk
+// looks at it (on SQLite nothing is locked then): the delete names it
+// ("ACREED   modificado por otro") and shows it as it now is; Cancel
+// deletes nothing, Retry goes on to the question over the row as it is.
+TEST_P(Tacreed, ADeleteMeetsAnotherStationsChange) {
+  if (GetParam() != testing::Backend::SQLite) GTEST_SKIP() << "the creditor read is held there";
+  for (Answer retry : {Answer::Cancel, Answer::Retry}) {
+    SCOPED_TRACE(retry == Answer::Cancel ? "Cancel" : "Retry");
+    creditor(701, "SETECIENTOS UNO");
+    CT5 screen(0);
+    FormDriver d(screen);
+    d.open();
+    d.run("type 701; tab");
+    ASSERT_TRUE(d.boxes().empty()) << d.boxes().front();
+    {
+      RawConnection station(db_->connect_string(), db_->session_setup(), true);
+      ASSERT_TRUE(station.exec("UPDATE ACREED SET AcreRzSoc = 'RAZON DE OTRO' WHERE Nro_acreed = 701"));
+    }
+    d.answer(retry);
+    if (retry == Answer::Retry) d.answer(Answer::Yes);
+    screen.DoDelete();
+    ASSERT_FALSE(d.boxes().empty());
+    EXPECT_EQ(d.boxes().front(), "ACREED   modificado por otro");
+    if (retry == Answer::Cancel) {
+      EXPECT_EQ(d.boxes().size(), 1u);
+      EXPECT_EQ(col(701, "COUNT(*)"), "1");
+      EXPECT_EQ(screen.text("a111acrerz"), "RAZON DE OTRO");
+    } else {
+      EXPECT_EQ(col(701, "COUNT(*)"), "0");
+    }
+    screen.ReleaseAll();
+    db_->exec("DELETE FROM ACREED");
+  }
+}
+
 // Held on a creditor, the record after its delete is a blank new one under
 // the held number: nothing of the creditor that follows it is shown or
 // written with what is typed next.

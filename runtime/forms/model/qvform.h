@@ -304,6 +304,8 @@ class QVForm {
   void adopt(std::unique_ptr<QVControl> control);
   // The application's help topic from a control that took the focus.
   void app_help_topic(const QVControl& control);
+  // `level` and the levels under it, at any depth.
+  std::vector<int> with_sublevels(int level) const;
 
  private:
   // Runs a step the user closes the form by (Esc, the close button, the
@@ -312,8 +314,6 @@ class QVForm {
   void as_user_closing(const std::function<void()>& step);
   // Whether the control is one of the form's own (not a tab page's).
   bool on_form(const QVControl& control) const;
-  // `level` and the levels under it, at any depth.
-  std::vector<int> with_sublevels(int level) const;
   // A field passed over by its rule, arrived in: the focus goes on to the
   // next control that takes it, as Tab from the field takes it.
   void hand_on(QVControl& passed);

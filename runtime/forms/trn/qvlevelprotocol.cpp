@@ -332,6 +332,18 @@ bool retry(const std::string& table, const char* what) {
 // reference checks, the question. False after the refusal, mode back.
 bool confirmed(const QVLevelDelete& d) {
   int r = d.lock_read();
+  // The row another station changed since the clerk read it (on a store
+  // without row locks, or after a commit let its lock go) is named so, and
+  // shown as it now is; the delete goes on only over that, on Retry, to
+  // its question.
+  if (r == k_qv_ok && (d.changed ? d.changed() : d.lock.changed_at_read())) {
+    const bool again = retry(d.table, "modificado por otro");
+    d.reload();
+    if (!again) {
+      d.back();
+      return false;
+    }
+  }
   if (r == k_qv_locked) {
     d.back();
     qv_errmw(k_trn_locked_text);
@@ -378,6 +390,13 @@ int unchanged(const QVLevelDelete& d) {
   for (;;) {
     int r = d.lock.verify();
     if (r == k_qv_ok || r == k_qv_no_data) return r;
+    if (r == k_qv_locked && qv_unit_overtaken()) {
+      // The screen's unit met another station's commit: no wait mends it.
+      // It goes back, what it met taken as it now is, said once; the delete
+      // is given up.
+      d.trn.MetOvertaken();
+      return r;
+    }
     if (r == k_qv_changed) {
       if (!retry(d.table, "modificado por otro")) return r;
       r = d.lock_read();

@@ -133,6 +133,8 @@ class QVLevelLock {
   // locks): k_qv_changed when it differs from the one taken, k_qv_no_data
   // when it is gone, k_qv_ok when it is as taken or none was taken.
   int look();
+  // Whether the last read found the row changed since it was taken.
+  bool changed_at_read() const { return lock_ && lock_->changed_at_read(); }
   // `values` over the row as it now is (what the user typed kept), and the
   // row now taken as read: what the last check or look found.
   std::map<std::string, QVValue> typed_over_now(const std::map<std::string, QVValue>& values) const {
@@ -229,6 +231,9 @@ struct QVLevelDelete {
   std::function<void()> gone;              // the row went meanwhile: show what is stored
   std::function<void()> reload;            // the row as last read taken and shown
   std::function<bool()> before_delete;     // the level's own check, its own message; may be empty
+  // Whether the row just read differs from the one on screen; empty: from
+  // the one the level's lock took.
+  std::function<bool()> changed;
   // What goes with the row, in this order, before the row itself: rows of
   // other tables one by one, each read for update first, then every row
   // of the levels under it (by the row's key).

@@ -3,6 +3,8 @@
 // and keeps it as typed to be written again; a row another station changed
 // is taken as it now is, with what the clerk typed over it; a record it
 // deleted stays on screen as typed, not stored again.
+#include <algorithm>
+
 #include "runtime/data/qvdatapr.h"
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/forms/trn/qvsubtrn.h"
@@ -27,6 +29,34 @@ bool QVTransaction::kept_update(const QVValue& typed) {
 }
 
 bool QVTransaction::holds_typed() const { return (kept_key_ || holds_undone()) && qv_mode != Mode::display; }
+
+bool QVTransaction::undone_typed() const {
+  if (header_undone_ && !qv_level_as_read(def_.attrs, a, base_)) return true;
+  for (QVSubLevel* s : sublevels)
+    if (s->has_undone()) return true;
+  for (CQvSubTrn* g : grids)
+    if (g->has_undone()) return true;
+  return false;
+}
+
+bool QVTransaction::typed_unsaved(int level) const {
+  if (qv_mode == Mode::display || qv_mode == Mode::remove) return false;
+  const std::vector<int> levels = with_sublevels(level);
+  for (QVControl* c : all_controls()) {
+    if (c->qv_field_saved || c == key_field || dynamic_cast<const QVSubKey*>(c)) continue;
+    // A grid's line has its own question as its level is left.
+    if (!dynamic_cast<const QVTrnBoundField*>(c)) continue;
+    if (std::find(levels.begin(), levels.end(), c->qv_level) == levels.end()) continue;
+    // A stored record typed over. A new one typed and not stored goes as it
+    // always went; what a refused write took back is asked about anyway. A
+    // header over grids is written as the clerk goes into its lines and
+    // keeps its own way out; over single-record levels it is asked about
+    // here, with them.
+    const QVSubLevel* s = sublevel_of(c->qv_level);
+    if (s ? s->stored() && !s->has_undone() : !sublevels.empty() && !base_.empty() && !header_undone_) return true;
+  }
+  return false;
+}
 
 bool QVTransaction::holds_undone() const {
   if (header_undone_) return true;
@@ -114,9 +144,11 @@ void QVTransaction::MetOvertaken() {
     if (r == k_qv_no_data) record_gone = gone_ = true;
     if (r == k_qv_changed) met_header(r);
   }
-  for (QVSubLevel* s : sublevels) s->MetOvertaken();
+  // A sub-level's record gone is said as gone, not as reserved.
+  bool below_gone = false;
+  for (QVSubLevel* s : sublevels) below_gone = s->MetOvertaken() || below_gone;
   for (CQvSubTrn* g : grids) g->MetOvertaken();
-  qv_errmw(record_gone ? k_trn_not_found_text : k_trn_locked_text);
+  qv_errmw(record_gone || below_gone ? k_trn_not_found_text : k_trn_locked_text);
 }
 
 bool QVTransaction::MetGone() {

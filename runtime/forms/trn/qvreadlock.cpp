@@ -59,22 +59,20 @@ int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
   if (r != k_qv_locked) holds = true;
   now_.reset();
   if (r != k_qv_ok) return r == k_qv_no_data ? k_qv_no_data : k_qv_locked;
-  auto now = values(*verify_);
-  now_ = now;
-  for (size_t i = 0; i < keys_ && i < attrs_.size(); ++i)
-    if (!qv_equal_trimmed((*now)[attrs_[i].var], (*as_read_)[attrs_[i].var])) return k_qv_ok;
-  // A kept column is another program's to change, and the write leaves it
-  // as stored: its change is no conflict.
-  for (const QVTrnAttr& at : attrs_)
-    if (!at.kept && !qv_equal_trimmed((*now)[at.var], (*as_read_)[at.var])) return k_qv_changed;
+  now_ = values(*verify_);
+  if (!same_key(*now_, *as_read_)) return k_qv_ok;
+  if (differs(*now_, *as_read_)) return k_qv_changed;
   // With row locks the row is held again from here.
   released_ = false;
   return k_qv_ok;
 }
 
 void QVReadForUpdate::written(const Bind& bind) {
-  if (!optimistic_ || !as_read_ || !verify_) return;
+  // On either store: a delete after the commit compares with the row as
+  // this screen left it, not as it first read it.
+  if (!as_read_) return;
   if (!unwritten_) unwritten_ = as_read_;
+  if (!verify_) verify_.emplace(lock_read_, module_, 0);
   bind(*verify_);
   if (verify_->fetch_first() == k_qv_ok) as_read_ = values(*verify_);
 }
@@ -90,11 +88,26 @@ int QVReadForUpdate::look(const Bind& bind) {
   return r;
 }
 
-bool QVReadForUpdate::changed_since_taken() const {
-  if (!as_read_ || !now_) return false;
+bool QVReadForUpdate::same_key(const std::map<std::string, QVValue>& x,
+                               const std::map<std::string, QVValue>& y) const {
+  for (size_t i = 0; i < keys_ && i < attrs_.size(); ++i)
+    if (!qv_equal_trimmed(x.at(attrs_[i].var), y.at(attrs_[i].var))) return false;
+  return true;
+}
+
+bool QVReadForUpdate::differs(const std::map<std::string, QVValue>& x,
+                              const std::map<std::string, QVValue>& y) const {
+  // A kept column is another program's to change, and the write leaves it
+  // as stored: its change is no conflict.
   for (const QVTrnAttr& at : attrs_)
-    if (!at.kept && !qv_equal_trimmed(now_->at(at.var), as_read_->at(at.var))) return true;
+    if (!at.kept && !qv_equal_trimmed(x.at(at.var), y.at(at.var))) return true;
   return false;
+}
+
+bool QVReadForUpdate::changed_since_taken() const { return as_read_ && now_ && differs(*now_, *as_read_); }
+
+bool QVReadForUpdate::changed_at_read() const {
+  return as_read_ && last_read_ && same_key(*last_read_, *as_read_) && differs(*last_read_, *as_read_);
 }
 
 std::map<std::string, QVValue> QVReadForUpdate::typed_over_now(const std::map<std::string, QVValue>& values) const {

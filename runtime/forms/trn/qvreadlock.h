@@ -72,6 +72,9 @@ class QVReadForUpdate {
   int look(const Bind& bind);
   // Whether the row now differs from the one taken (a kept column aside).
   bool changed_since_taken() const;
+  // Whether the last read found the row taken (the same key) with another
+  // value in a column that is not kept: another station changed it since.
+  bool changed_at_read() const;
   // `values` over the row as it now is: what differs from the row taken is
   // the user's and stays, every other column takes the row's value now.
   std::map<std::string, QVValue> typed_over_now(const std::map<std::string, QVValue>& values) const;
@@ -97,6 +100,9 @@ class QVReadForUpdate {
 
  private:
   std::optional<std::map<std::string, QVValue>> values(Statement& s) const;
+  // Whether `x` has a column that is not kept with another value than `y`.
+  bool differs(const std::map<std::string, QVValue>& x, const std::map<std::string, QVValue>& y) const;
+  bool same_key(const std::map<std::string, QVValue>& x, const std::map<std::string, QVValue>& y) const;
   void prepare();
 
   const StatementDef& lock_read_;

@@ -100,8 +100,11 @@ void QVSubLevel::take_over(const std::map<std::string, QVValue>& now) {
   }
 }
 
-void QVSubLevel::MetOvertaken() {
-  if (stored_ && lock_.made() && lock_.look() == k_qv_changed) take_typed_over_now();
+bool QVSubLevel::MetOvertaken() {
+  if (!stored_ || !lock_.made()) return false;
+  const int r = lock_.look();
+  if (r == k_qv_changed) take_typed_over_now();
+  return r == k_qv_no_data;
 }
 
 bool QVSubLevel::current() const { return trn_.qv_curr_level == def_.level; }
@@ -479,7 +482,12 @@ bool QVSubLevel::Arrive(QVControl& arriving) {
   return !GotFocusControl(arriving, trn_) && !trn_.released;
 }
 
-bool QVSubLevel::AfterLevel() { return true; }
+bool QVSubLevel::AfterLevel() {
+  // A record whose typed values are not stored: leaving it for the level
+  // above asks first, No keeping the clerk on it; closing has asked already.
+  if (trn_.closing() || !trn_.typed_unsaved(def_.level)) return true;
+  return trn_.CanExitRec(def_.level, k_trn_discard_text, false);
+}
 
 void QVSubLevel::Confirm() {
   if (trn_.qv_mode == Mode::display) return;

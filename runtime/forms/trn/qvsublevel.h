@@ -80,8 +80,8 @@ class QVSubLevel {
   bool has_undone() const { return undone_mode_.has_value(); }
   // The screen's unit of work was overtaken: the record is read again as
   // it now is, and one another station changed is taken with what the
-  // clerk typed over it.
-  void MetOvertaken();
+  // clerk typed over it. True when the record is gone.
+  bool MetOvertaken();
 
   // The pattern's steps, called by the screen.
   bool ValidKey();

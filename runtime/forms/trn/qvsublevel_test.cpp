@@ -487,6 +487,27 @@ TEST_P(SubLevel, AChangedItemIsMetOnceAndStoredOverTheOthersChange) {
   }
 }
 
+// Another station deletes item A 20 while the clerk types its description
+// (on SQLite, where the item is read without a lock): the item's write says
+// "No se encontró el registro", never that it is reserved, and stores
+// nothing; Salir asks once, Sí closes with the item still gone.
+TEST_P(SubLevel, AnItemDeletedMeanwhileIsSaidGone) {
+  if (GetParam() != Backend::SQLite) GTEST_SKIP() << "the item's lock holds it there";
+  QVTransaction screen(sublevel_screen());
+  FormDriver d(screen);
+  into_item(d, screen, 1);
+  d.run("type A; tab; type 20; tab; type mio");
+  ASSERT_TRUE(other_->exec("DELETE FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 20")) << other_->last_error();
+  ASSERT_TRUE(other_->exec("DELETE FROM QVS_ITM WHERE Code = 1 AND Kind = 'A' AND Item = 20")) << other_->last_error();
+  d.run("click cCT997B3");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_not_found_text}));
+  d.answer(Answer::Yes);
+  d.run("click cCT997B4");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_not_found_text, k_trn_discard_text}));
+  EXPECT_TRUE(screen.released);
+  EXPECT_EQ(stored(1, "A", 20), "");
+}
+
 // A level whose reads return, and whose insert takes, the columns in an
 // order of their own (the item before the kind), and whose moves bound each
 // key column on its own.

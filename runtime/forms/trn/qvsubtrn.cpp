@@ -251,6 +251,7 @@ void CQvSubTrn::LoadObj(int type) {
   if (type == 3 || type == 4) {
     // The rows shown are the stored ones: none is waiting to be written again.
     drop_undone();
+    gone_line_.reset();
     LoadSf(0);
     ClearOutCtrls();
     qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -324,9 +325,17 @@ bool CQvSubTrn::BeforeRowColChange(bool row_change) {
     // completed and written before the move.
     RestoreKey();
     if (!qv_key_modif) {
+      refused_stored_.reset();
       if (!GridValidObj(ColumnCount() + 1)) {
-        notify_move();
-        return false;
+        // A stored line refused with what the unit wrote before it (by the
+        // store, or meeting another station's work) stays as typed among
+        // the lines written again, and the move lands where the clerk
+        // moved to; any other refusal keeps him on the line.
+        if (!refused_stored_ || trn_.released) {
+          notify_move();
+          return false;
+        }
+        keep_refused_stored();
       }
     } else {
       // Nothing of the edit is written: the row shows again what is stored.
@@ -451,7 +460,18 @@ void CQvSubTrn::DeleteRow() {
   auto reload = [this] {
     take_lock_row();
     SaveTemp();
+    SaveKey();
     notify_rows();
+  };
+  // The line as the grid shows it, before what the clerk typed over it.
+  auto changed = [this] {
+    for (size_t i = first_own() + static_cast<size_t>(def_.key_columns); i < def_.attrs.size(); ++i) {
+      const QVTrnAttr& at = def_.attrs[i];
+      auto shown = saved_row_.find(at.var);
+      if (at_[i] <= 0 || at.kept || shown == saved_row_.end()) continue;
+      if (!qv_equal_trimmed(qv_trn_column(lock_.row(), at_[i], at), shown->second)) return true;
+    }
+    return false;
   };
   // A row takes nothing of other tables along.
   static const std::vector<QVTrnCascade> none;
@@ -473,6 +493,7 @@ void CQvSubTrn::DeleteRow() {
                                             },
                                         .reload = reload,
                                         .before_delete = nullptr,
+                                        .changed = changed,
                                         .cascades = none,
                                         .remove_alls = {},
                                         .remove = def_.remove,

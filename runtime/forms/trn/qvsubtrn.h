@@ -191,6 +191,13 @@ class CQvSubTrn : public CQvSubFile {
   // back with the unit: a move off it keeps it, as typed, among the lines
   // to be written again (or, changed since, writes it first).
   std::optional<std::map<std::string, QVValue>> refused_new_;
+  // A stored line whose write was refused with what the unit wrote before
+  // it, as typed then: a move keeps it so, among the lines written again.
+  std::optional<std::map<std::string, QVValue>> refused_stored_;
+  void keep_refused_stored();
+  // The stored line on screen that another station deleted alone, by its
+  // key: its write says so and makes nothing again.
+  std::optional<std::vector<QVValue>> gone_line_;
   // A rollback reached the level since it was last cleared.
   bool rolled_back_ = false;
   void keep_refused_line();

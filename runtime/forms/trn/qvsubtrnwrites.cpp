@@ -115,6 +115,7 @@ bool CQvSubTrn::valid_key() {
   if (kc.range.declared() && !qv_check_range(kc.range, number(kc.var), kc.caption)) return false;
   if (kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
   int r = lock_read();
+  gone_line_.reset();
   if (r == k_qv_locked) {
     qv_errmw(k_trn_locked_text);
     return false;
@@ -124,7 +125,14 @@ bool CQvSubTrn::valid_key() {
   // A stored line found gone with its record (another station deleted
   // both): said once, the line left as typed, in update, and nothing of
   // the record written again.
-  if (r == k_qv_no_data && !on_insert_row() && !qv_key_modif && (trn_.record_gone() || trn_.MetGone())) {
+  const bool stored_row = !on_insert_row() && !qv_key_modif && !went_back_new();
+  if (r == k_qv_no_data && stored_row && (trn_.record_gone() || trn_.MetGone())) {
+    trn_.SaveMode(Mode::update);
+  } else if (r == k_qv_no_data && stored_row) {
+    // A stored line another station deleted alone: the clerk types over it
+    // in update, and its write says it gone; no line is made again with
+    // the columns the clerk never typed blank.
+    gone_line_ = row_key();
     trn_.SaveMode(Mode::update);
   } else if (r == k_qv_ok) {
     take_lock_row();
@@ -152,6 +160,13 @@ bool CQvSubTrn::write_row() {
   // and locked.
   if (parent && !parent->EnsureKeyValidated()) return false;
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
+  if (gone_line_ && trn_.qv_mode == Mode::update && qv_same_key(*gone_line_, row_key())) {
+    // Refused as its update would be: what the unit wrote goes back with
+    // it, to be written again with the next write.
+    trn_.WriteRefused();
+    qv_errmw(k_trn_not_found_text);
+    return false;
+  }
   // What a refused write rolled back is written again first, as typed: the
   // header, then the rows, so that the record is stored whole.
   const std::vector<QVValue> key = row_key();
@@ -161,8 +176,10 @@ bool CQvSubTrn::write_row() {
   const bool was_insert_row = on_insert_row();
   // A new line refused with what the unit wrote before it stays as typed.
   rolled_back_ = false;
+  const bool stored_update = !was_insert_row && !qv_key_modif && trn_.qv_mode == Mode::update;
   auto refused = [&] {
     if (rolled_back_ && was_insert_row) refused_new_ = a;
+    if (rolled_back_ && stored_update) refused_stored_ = a;
     return false;
   };
   if (!trn_.WriteUndone(this)) return refused();
@@ -173,6 +190,7 @@ bool CQvSubTrn::write_row() {
   Mode mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return refused();
   refused_new_.reset();
+  refused_stored_.reset();
   note_written(mode);
   if (def_.after_write) def_.after_write(*this, mode);
   UpdObj(mode);
@@ -255,9 +273,25 @@ bool CQvSubTrn::as_refused() const {
   return true;
 }
 
+void CQvSubTrn::keep_refused_stored() {
+  // Among the lines the rollback took back, to be written again in update
+  // with them, compared with the row as first read.
+  const std::vector<QVValue> key = row_key();
+  bool listed = false;
+  for (const UnitRow& u : undone_rows_) listed = listed || (u.mode != Mode::remove && qv_same_key(u.key, key));
+  if (!listed) undone_rows_.push_back({key, Mode::update, lock_.kept()});
+  refused_stored_.reset();
+  SaveTemp();
+  // Left as typed: the move neither writes nor drops it.
+  qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+  qv_field_saved = false;
+  notify_rows();
+}
+
 void CQvSubTrn::drop_undone() {
   undone_rows_.clear();
   refused_new_.reset();
+  refused_stored_.reset();
 }
 
 void CQvSubTrn::keep_refused_line() {
@@ -358,6 +392,9 @@ bool CQvSubTrn::write_again(const UnitRow& u) {
 }
 
 void CQvSubTrn::take_typed_over_now() {
+  // The row as it now is is the one shown as stored: what a later check
+  // compares with, and what dropping the clerk's typing shows.
+  for (const auto& [var, value] : lock_.typed_over_now({})) saved_row_[var] = value;
   a = lock_.typed_over_now(a);
   lock_.rebase();
   LookUpRow();

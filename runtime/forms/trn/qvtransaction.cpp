@@ -510,8 +510,12 @@ bool QVTransaction::HeldRecordRead() {
 
 bool QVTransaction::WriteLevel() {
   if (qv_mode == Mode::display || !qvinlvl) return true;
-  // A record another station deleted is not stored again.
-  if (gone_) return false;
+  // A record another station deleted is not stored again, and each write
+  // of it says why: nothing is left looking stored.
+  if (gone_) {
+    qv_errmw(k_trn_not_found_text);
+    return false;
+  }
   for (QVControl* c : fields) c->WriteObj(qv_mode);
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
   // A mode other than the three writes nothing.
@@ -1072,18 +1076,22 @@ void QVTransaction::ReleaseAll() {
 
 void QVTransaction::close() {
   if (released) return;
-  // A record a refused write left on screen, not stored: leaving drops it
-  // only when the user agrees.
-  if (holds_typed() && !CanExitRec(def_.level, k_trn_discard_text, false)) return;
+  // A record a refused write left on screen, not stored, or a value the
+  // clerk typed and never stored: leaving drops it only when he agrees.
+  if ((holds_typed() || typed_unsaved(def_.level)) && !CanExitRec(def_.level, k_trn_discard_text, false)) return;
   closing_ = true;
   bool ended = AfterLevel2(qv_curr_level, -1);
   closing_ = false;
   if (!ended) return;
   // A pending write is committed; a record only read for update is let go
-  // too, so that no lock outlives the screen.
+  // too, so that no lock outlives the screen. A commit refused (another
+  // station's change or delete met, a write refused) stored nothing: when
+  // it took back what the clerk typed, the screen stays open with it, its
+  // message said, and the next way out asks before dropping it.
   if (qv_after_trn != 0) {
-    commit_write();
+    const bool stored = commit_write();
     if (released) return;
+    if (!stored && holds_typed() && undone_typed()) return;
   } else if (lock_held_) {
     commit();
   }

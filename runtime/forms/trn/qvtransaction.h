@@ -336,6 +336,13 @@ class QVTransaction : public QVForm {
   // record kept as typed, or a level's writes undone): leaving it, by
   // Salir, Esc or the close box, asks first.
   bool holds_typed() const;
+  // Whether a refused write took back something the clerk typed: the
+  // header typed differently from what was read, a sub-level's record, a
+  // grid's lines.
+  bool undone_typed() const;
+  // Whether a field of `level` or a level under it, a key aside, holds a
+  // value the clerk typed that is not stored: leaving it asks first.
+  bool typed_unsaved(int level) const;
   // Something the screen called committed the connection in the middle of
   // an edit: the record's lock is gone, and its write first reads it again
   // for update, refused when another station changed it meanwhile.
