@@ -142,11 +142,7 @@ void standard_descriptors() {
 __attribute__((constructor(101))) void stop_signals_first() {
   brevant::install_stop_signals();
   ::prctl(PR_SET_NAME, "udemonio");
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGHUP);
+  const sigset_t stops = brevant::stop_signal_set();
   sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/support/stop_signal.h"
+
 namespace {
 
 // A broken installation (the program missing beside this one): no daemon
@@ -22,11 +24,7 @@ constexpr int k_exit_program_missing = 127;
 }  // namespace
 
 int main(int, char** argv) {
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGHUP);
+  const sigset_t stops = brevant::stop_signal_set();
   sigprocmask(SIG_BLOCK, &stops, nullptr);
 
   char self[PATH_MAX];

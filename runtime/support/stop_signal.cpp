@@ -29,11 +29,9 @@ void install_stop_signals() {
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a wait in poll() wakes up at once
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
-  // The terminal or the session that started the program going away is a
-  // stop like any other: the leaving steps still run.
-  sigaction(SIGHUP, &sa, nullptr);
+  // SIGHUP among them: the terminal or the session that started the
+  // program going away is a stop like any other, the leaving steps still run.
+  for (int sig : k_stop_signals) sigaction(sig, &sa, nullptr);
 }
 
 bool stop_requested() { return g_stop.load(); }

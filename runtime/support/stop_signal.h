@@ -4,7 +4,21 @@
 // ends the program at once.
 #pragma once
 
+#include <csignal>
+
 namespace brevant {
+
+// The signals that ask for a stop.
+inline constexpr int k_stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The stop signals as a set, for holding them (the daemon's starter holds
+// them until the program's handlers are in place) and taking them again.
+inline sigset_t stop_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : k_stop_signals) sigaddset(&set, sig);
+  return set;
+}
 
 // Installs the handlers for SIGTERM, SIGINT and SIGHUP (once; later calls do
 // nothing).
