@@ -389,6 +389,32 @@ TEST_P(TpolitiLevels, MovesAmongThePolicysKeysAndARowChanged) {
   screen.ReleaseAll();
 }
 
+// Policy 5 opens on its key 1/3/10 and its profile; another station then
+// deletes both. The clerk types 1/3/10 again: "No se encontró el registro",
+// the focus kept on the subfamily, and nothing is made again; Salir asks
+// "¿Descarta modificaciones? (S/N)" and Sí closes with the key still gone.
+TEST_P(TpolitiLevels, AKeyShownThenDeletedElsewhereIsSaidGoneWhenTyped) {
+  policy(5, "MAYORISTA");
+  key(5, 1, 3, 10);
+  row(5, 1, 3, 10, 1);
+  CT396 screen(0);
+  FormDriver d(screen);
+  d.open();
+  into_keys(d, screen);
+  ASSERT_EQ(key_shown(screen), "1/3/10 PESOS/BEBIDAS/GASEOSAS");
+  db_->exec("DELETE FROM POLITE WHERE PoliCod = 5");
+  db_->exec("DELETE FROM POLMSF WHERE PoliCod = 5");
+  d.run("type 1; tab; type 3; tab; type 10; tab");
+  EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_not_found_text});
+  EXPECT_EQ(d.focused(), "CT396A253");
+  d.answer(Answer::Yes);
+  d.click("cCT396B4");
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_not_found_text, k_trn_discard_text}));
+  EXPECT_TRUE(screen.released);
+  EXPECT_EQ(keys_seen(5), "");
+  EXPECT_EQ(rows_seen(5, 1, 3, 10), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TpolitiLevels, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -42,6 +42,8 @@ bool QVTransaction::undone_typed() const {
 bool QVTransaction::typed_unsaved(int level) const {
   if (qv_mode == Mode::display || qv_mode == Mode::remove) return false;
   const std::vector<int> levels = with_sublevels(level);
+  for (const QVSubLevel* s : sublevels)
+    if (s->holds_gone() && std::find(levels.begin(), levels.end(), s->level()) != levels.end()) return true;
   for (QVControl* c : all_controls()) {
     if (c->qv_field_saved || c == key_field || dynamic_cast<const QVSubKey*>(c)) continue;
     // A grid's line has its own question as its level is left.

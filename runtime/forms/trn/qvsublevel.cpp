@@ -153,6 +153,13 @@ void QVSubLevel::NewRecord(const std::vector<QVValue>& given) {
   relock_ = false;
   base_.clear();
   undone_mode_.reset();
+  forget_gone();
+}
+
+void QVSubLevel::forget_gone() {
+  if (!gone_key_) return;
+  gone_key_.reset();
+  for (QVSubKey* k : key_fields) k->qv_field_saved = true;
 }
 
 void QVSubLevel::keep_base() {
@@ -207,6 +214,7 @@ void QVSubLevel::take_lock_row() {
 // A stored record is on screen: its related records' values as they are now.
 void QVSubLevel::loaded() {
   stored_ = true;
+  if (!seen(key())) seen_.push_back(key());
   for (const QVTrnField& f : def_.fields)
     if (f.lookup.declared()) trn_.LookUp(f, true);
   if (def_.on_load) def_.on_load(trn_);
@@ -227,6 +235,12 @@ void QVSubLevel::Show() {
 }
 
 // Reads and modes.
+
+bool QVSubLevel::seen(const std::vector<QVValue>& k) const {
+  for (const std::vector<QVValue>& s : seen_)
+    if (qv_same_key(s, k)) return true;
+  return false;
+}
 
 int QVSubLevel::lock_read() {
   return lock_.read(*def_.lock_read, trn_.definition().module, def_.attrs, 1 + static_cast<size_t>(def_.key_columns));
@@ -259,6 +273,7 @@ bool QVSubLevel::ValidKey() {
   // A held level reads its own record, whatever the key field shows.
   hold_key();
   std::vector<QVValue> typed = own_key();
+  if (gone_key_ && !qv_same_key(*gone_key_, key())) forget_gone();
   int r = lock_read();
   if (r == k_qv_locked) {
     qv_errmw(k_trn_locked_text);
@@ -292,6 +307,21 @@ bool QVSubLevel::ValidKey() {
     save_mode(Mode::update);
     take_lock_row();
     loaded();
+  } else if (r == k_qv_no_data && seen(key()) && !(gone_key_ && qv_same_key(*gone_key_, key()))) {
+    // A record the level showed, deleted by another station since: said
+    // once, the screen left as it was, and what the unit wrote goes back as
+    // at a refused write, to be written again with the next write. Passing
+    // the same key again makes it a new record; leaving asks first.
+    if (trn_.qv_after_trn != 0) trn_.WriteRefused();
+    gone_key_ = key();
+    stored_ = false;
+    lock_.forget();
+    validated_.reset();
+    qvinlvl = true;
+    for (QVSubKey* k : key_fields) k->qv_field_saved = false;
+    qv_errmw(k_trn_not_found_text);
+    trn_.qv_lastvld = std::min(trn_.qv_lastvld, key_fields.front()->qvobjorder - 1);
+    return false;
   } else if (r == k_qv_no_data) {
     // A new record with the typed key: what the record shown before held
     // unsaved is dropped.
@@ -486,7 +516,9 @@ bool QVSubLevel::AfterLevel() {
   // A record whose typed values are not stored: leaving it for the level
   // above asks first, No keeping the clerk on it; closing has asked already.
   if (trn_.closing() || !trn_.typed_unsaved(def_.level)) return true;
-  return trn_.CanExitRec(def_.level, k_trn_discard_text, false);
+  if (!trn_.CanExitRec(def_.level, k_trn_discard_text, false)) return false;
+  forget_gone();
+  return true;
 }
 
 void QVSubLevel::Confirm() {
@@ -552,6 +584,9 @@ int QVSubLevel::MV(Move op) {
 }
 
 void QVSubLevel::Load(int type) {
+  // The header's record read: the level has shown none of its records yet.
+  if (type == 3) seen_.clear();
+  forget_gone();
   hold_key();
   int r = MV(def_.held_key || type != 3 ? Move::from_key : Move::first);
   // Held: only its own record, never the next one of the header's.
@@ -684,6 +719,8 @@ bool QVSubLevel::Delete() {
   trn_.qv_atrn_mode = Mode::remove;
   for (QVControl* c : key_fields) c->qv_field_saved = true;
   for (QVControl* c : fields) c->qv_field_saved = true;
+  // The clerk's own delete: the key typed again is a new record.
+  std::erase_if(seen_, [&](const std::vector<QVValue>& k) { return qv_same_key(k, key()); });
   // The record that followed the deleted one, or a new blank one.
   Load(2);
   SetMode();

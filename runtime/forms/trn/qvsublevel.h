@@ -78,6 +78,10 @@ class QVSubLevel {
   // (after its message).
   bool WriteUndone();
   bool has_undone() const { return undone_mode_.has_value(); }
+  // The key typed names a record the level showed that another station has
+  // deleted since: the clerk was told, and nothing is stored under it unless
+  // he passes the key again. Leaving asks before it goes.
+  bool holds_gone() const { return gone_key_.has_value(); }
   // The screen's unit of work was overtaken: the record is read again as
   // it now is, and one another station changed is taken with what the
   // clerk typed over it. True when the record is gone.
@@ -152,6 +156,12 @@ class QVSubLevel {
   QVLevelLock lock_{trn_, [this](Statement& s) { bind_key(s, 1); }};
   std::map<std::string, QVValue> nav_row_;
   std::map<std::string, QVValue> old_key_;
+  // The whole keys of the records shown since the header's record was read,
+  // and the one of them found gone as its key was typed.
+  std::vector<std::vector<QVValue>> seen_;
+  std::optional<std::vector<QVValue>> gone_key_;
+  bool seen(const std::vector<QVValue>& key) const;
+  void forget_gone();
 };
 
 // A key field of a sub-level: its range, and for the last one the read of

@@ -508,6 +508,64 @@ TEST_P(SubLevel, AnItemDeletedMeanwhileIsSaidGone) {
   EXPECT_EQ(stored(1, "A", 20), "");
 }
 
+// Group 1 opened shows its first item, A 10; another station then deletes
+// it with its lines. The clerk types A 10: "No se encontró el registro",
+// once, the item not made again. Salir, the close box or Esc asks
+// "¿Descarta modificaciones? (S/N)": No keeps the screen, Sí closes it with
+// A 10 still gone. Passing the key again after the message makes a new item, as
+// a key never stored (B 10) makes one, without a word.
+TEST_P(SubLevel, AnItemShownThenDeletedIsSaidGoneWhenItsKeyIsTyped) {
+  enum class Way { salir, close_box, esc, again };
+  for (Way way : {Way::salir, Way::close_box, Way::esc, Way::again}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    QVApplication::get().reset();
+    other_->exec("DELETE FROM QVS_ITM WHERE Code = 1 AND Kind = 'A' AND Item = 10");
+    other_->exec("INSERT INTO QVS_ITM (Code, Kind, Item, Descr, Flag) VALUES (1, 'A', 10, 'DIEZ', 'S')");
+    QVTransaction screen(sublevel_screen());
+    FormDriver d(screen);
+    into_item(d, screen, 1);
+    ASSERT_EQ(shown(screen), "A 10 DIEZ S");
+    ASSERT_TRUE(other_->exec("DELETE FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 10")) << other_->last_error();
+    ASSERT_TRUE(other_->exec("DELETE FROM QVS_ITM WHERE Code = 1 AND Kind = 'A' AND Item = 10")) << other_->last_error();
+    d.run("type A; tab; type 10; tab");
+    ASSERT_EQ(d.boxes(), (std::vector<std::string>{k_trn_not_found_text}));
+    EXPECT_EQ(d.focused(), "CT997A4");
+    std::vector<std::string> said{k_trn_not_found_text};
+    if (way == Way::again) {
+      // Told, the clerk passes the key again: a new item, as B 10 is.
+      d.run("tab");
+      EXPECT_EQ(d.boxes(), said);
+      EXPECT_EQ(screen.qv_mode, "INS");
+      EXPECT_EQ(shown(screen), "A 10  N");
+      screen.control("CT997A3")->SetFocus();
+      d.run("type B; tab; type 10; tab");
+      EXPECT_EQ(d.boxes(), said);
+      EXPECT_EQ(shown(screen), "B 10  N");
+      screen.ReleaseAll();
+      EXPECT_EQ(stored(1, "A", 10), "");
+      continue;
+    }
+    auto leave = [&] {
+      if (way == Way::salir) d.run("click cCT997B4");
+      if (way == Way::close_box) screen.QueryUnload();
+      if (way == Way::esc) d.esc();
+    };
+    d.answer(Answer::No);
+    leave();
+    said.push_back(k_trn_discard_text);
+    EXPECT_EQ(d.boxes(), said);
+    EXPECT_FALSE(screen.released);
+    EXPECT_EQ(screen.qv_curr_level, 301);
+    d.answer(Answer::Yes);
+    leave();
+    said.push_back(k_trn_discard_text);
+    EXPECT_EQ(d.boxes(), said);
+    EXPECT_TRUE(screen.released);
+    EXPECT_EQ(stored(1, "A", 10), "");
+    EXPECT_EQ(other_->query("SELECT COUNT(*) FROM QVS_ROW WHERE Code = 1 AND Kind = 'A' AND Item = 10"), "0");
+  }
+}
+
 // A level whose reads return, and whose insert takes, the columns in an
 // order of their own (the item before the kind), and whose moves bound each
 // key column on its own.
