@@ -3571,6 +3571,101 @@ TEST_P(Books, FirstInFirstOutCostGoesBackAtTheCentOfItsLayers) {
   exec("UPDATE SPRF SET PrefCriter = 'POND'");
 }
 
+// First in first out over layers dated and bought in order, as the
+// movements give them: at a date the layers dated on or before it, the
+// newest day first and, within a day, the one bought last first.
+struct Layer {
+  Date date;
+  Decimal quantity, mn, us;
+};
+UnitCosts first_in_first_out(const std::vector<Layer>& bought, const Date& date, const Decimal& quantity) {
+  std::vector<Layer> layers;
+  for (const Layer& l : bought)
+    if (!(date < l.date)) layers.push_back(l);
+  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return b.date < a.date; });
+  UnitCosts total;
+  Decimal left = quantity;
+  for (auto l = layers.begin(); l != layers.end() && left > Decimal(); ++l) {
+    const Decimal part = std::min(left, l->quantity);
+    total.mn += part * l->mn;
+    total.us += part * l->us;
+    left -= part;
+  }
+  if (quantity > Decimal()) total = {total.mn / quantity, Decimal(), total.us / quantity};
+  return total;
+}
+
+// Notes of a first-in-first-out line returned whole take back what its
+// entry put on 5101 and 5201, in every column, whatever was bought after the
+// invoice and whichever daemon booked it: 3,000 of 1001 over layers of 1,000
+// at 10.01 (0.2502) and 2,000 at 20.02 (0.5005) book 50,050.00 and 1,251.20;
+// a purchase of 100 at 12.34 the same day after the invoice, or back-dated
+// but newer than those layers, changes the layers at the invoice's date.
+// The invoice as this entry books it, as an earlier daemon booked it at the
+// layers' cents (nothing kept on the line), and as the old valuation booked
+// it at its four-decimal unit (16.6833 x 3,000 = 50,049.90, 0.4171 x 3,000 =
+// 1,251.30, written here in that form).
+TEST_P(Books, FirstInFirstOutLineGivesBackWhatItsEntryBookedWhateverWasBoughtSince) {
+  post_cost_of_sales({{1001, UnitCosts{}}});
+  exec("UPDATE SPRF SET PrefCriter = 'FIFO'");
+  const Date day(2026, 3, 10);
+  std::vector<Layer> bought;
+  const std::optional<SaleCostSource> before = set_sale_cost_source(
+      {.fifo = [&](long, const Date& date, const Decimal& quantity) { return first_in_first_out(bought, date, quantity); },
+       .by_criterion = {}});
+  enum class Booked { Kept, EarlierAtTheCent, OldUnit };
+  const struct {
+    const char* what;
+    Booked booked;
+  } bookings[] = {{"booked by this entry", Booked::Kept},
+                  {"booked at the layers' cents by an earlier daemon", Booked::EarlierAtTheCent},
+                  {"booked at the four-decimal unit", Booked::OldUnit}};
+  const struct {
+    const char* what;
+    std::optional<Date> date;
+  } purchases[] = {{"nothing bought since", std::nullopt},
+                   {"bought the same day after it", day},
+                   {"bought back-dated", Date(2026, 3, 5)}};
+  const std::vector<std::vector<const char*>> cuts = {{"1", "999", "2000"}, {"3000"}, {"2000", "1", "999"}};
+  for (const auto& booking : bookings)
+    for (const auto& purchase : purchases)
+      for (const auto& cut : cuts) {
+        SCOPED_TRACE(std::string(booking.what) + ", " + purchase.what + ", notes of " + cut.front() + "...");
+        clear_documents();
+        bought = {{Date(2026, 3, 1), Decimal(1000), Decimal::from_text("10.01"), Decimal::from_text("0.2502")},
+                  {Date(2026, 3, 2), Decimal(2000), Decimal::from_text("20.02"), Decimal::from_text("0.5005")}};
+        head("FC", 101, "09:00:00");
+        line("FC", 101, 1, 1001, "3000", "100", "22");
+        ASSERT_EQ(confirm("FC", 101), 0);
+        EXPECT_EQ(posted_on(5201, "FC", 101), "50050");
+        EXPECT_EQ(posted_on(5101, "FC", 101), "-50050");
+        EXPECT_EQ(one("SELECT LogCosMN FROM DOCULI WHERE " + doc("FC", 101), 'd'), "16.6833");
+        if (booking.booked != Booked::Kept) exec("UPDATE DOCULI SET DocuBrutoL = 0, DLinCapita = 0 WHERE " + doc("FC", 101));
+        if (booking.booked == Booked::OldUnit)
+          exec("UPDATE LINAST SET Imp_mn = 50049.90, Dol_ajusta = 1251.30 WHERE Asto_compr = '" + voucher("FC", 101) +
+               "' AND Cod_imputa IN (5101, 5201)");
+        const std::string booked_us = booking.booked == Booked::OldUnit ? "1251.3" : "1251.2";
+        EXPECT_EQ(one("SELECT ROUND(SUM(Dol_ajusta), 2) FROM LINAST WHERE Cod_imputa = 5201 AND Asto_compr = '" +
+                      voucher("FC", 101) + "'", 'd'),
+                  booked_us);
+        if (purchase.date)
+          bought.push_back({*purchase.date, Decimal(100), Decimal::from_text("12.34"), Decimal::from_text("0.3085")});
+        std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+        for (size_t k = 0; k < cut.size(); ++k) {
+          const long note = 201 + static_cast<long>(k);
+          head("NC", note, "09:01:00");
+          line("NC", note, 1, 1001, cut[k], "100", "22", k_sample_cash_profile, 101);
+          ASSERT_EQ(confirm("NC", note), 0);
+          docs.push_back({"NC", note});
+        }
+        // 5101 and 5201 (with every other account) net to 0 in all columns.
+        EXPECT_EQ(nets_of(docs), Rows{});
+        expect_entries_balance(booking.what);
+      }
+  set_sale_cost_source(*before);
+  exec("UPDATE SPRF SET PrefCriter = 'POND'");
+}
+
 BREVANT_ALL_BACKENDS(Books);
 
 }  // namespace
