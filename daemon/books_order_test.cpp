@@ -3670,7 +3670,9 @@ TEST_P(Books, FirstInFirstOutCostGoesBackAtTheCentOfItsLayers) {
 // The invoice as this entry books it, as an earlier daemon booked it at the
 // layers' cents (nothing kept on the line), and as the old valuation booked
 // it at its four-decimal unit (16.6833 x 3,000 = 50,049.90, 0.4171 x 3,000 =
-// 1,251.30, written here in that form).
+// 1,251.30, written here in that form); and with figures another program
+// left in the columns the entry keeps its cost in (a gross 300,000.00),
+// which are not what the line booked.
 TEST_P(Books, FirstInFirstOutLineGivesBackWhatItsEntryBookedWhateverWasBoughtSince) {
   post_cost_of_sales({{1001, UnitCosts{}}});
   exec("UPDATE SPRF SET PrefCriter = 'FIFO'");
@@ -3679,13 +3681,14 @@ TEST_P(Books, FirstInFirstOutLineGivesBackWhatItsEntryBookedWhateverWasBoughtSin
   const std::optional<SaleCostSource> before = set_sale_cost_source(
       {.fifo = [&](long, const Date& date, const Decimal& quantity) { return first_in_first_out(bought, date, quantity); },
        .by_criterion = {}});
-  enum class Booked { Kept, EarlierAtTheCent, OldUnit };
+  enum class Booked { Kept, EarlierAtTheCent, OldUnit, OtherFigure };
   const struct {
     const char* what;
     Booked booked;
   } bookings[] = {{"booked by this entry", Booked::Kept},
                   {"booked at the layers' cents by an earlier daemon", Booked::EarlierAtTheCent},
-                  {"booked at the four-decimal unit", Booked::OldUnit}};
+                  {"booked at the four-decimal unit", Booked::OldUnit},
+                  {"another program's figures on the line", Booked::OtherFigure}};
   const struct {
     const char* what;
     std::optional<Date> date;
@@ -3705,8 +3708,14 @@ TEST_P(Books, FirstInFirstOutLineGivesBackWhatItsEntryBookedWhateverWasBoughtSin
         ASSERT_EQ(confirm("FC", 101), 0);
         EXPECT_EQ(posted_on(5201, "FC", 101), "50050");
         EXPECT_EQ(posted_on(5101, "FC", 101), "-50050");
-        EXPECT_EQ(one("SELECT LogCosMN FROM DOCULI WHERE " + doc("FC", 101), 'd'), "16.6833");
-        if (booking.booked != Booked::Kept) exec("UPDATE DOCULI SET DocuBrutoL = 0, DLinCapita = 0 WHERE " + doc("FC", 101));
+        // The line keeps its unit and what its cost lines booked, which a
+        // summarised entry's merged lines could no longer tell.
+        EXPECT_EQ(rows("SELECT LogCosMN, DocuBrutoL, DLinCapita FROM DOCULI WHERE " + doc("FC", 101), "ddd"),
+                  (Rows{{"16.6833", "50050", "1251.2"}}));
+        if (booking.booked == Booked::EarlierAtTheCent || booking.booked == Booked::OldUnit)
+          exec("UPDATE DOCULI SET DocuBrutoL = 0, DLinCapita = 0 WHERE " + doc("FC", 101));
+        if (booking.booked == Booked::OtherFigure)
+          exec("UPDATE DOCULI SET DocuBrutoL = 300000, DLinCapita = 7500 WHERE " + doc("FC", 101));
         if (booking.booked == Booked::OldUnit)
           exec("UPDATE LINAST SET Imp_mn = 50049.90, Dol_ajusta = 1251.30 WHERE Asto_compr = '" + voucher("FC", 101) +
                "' AND Cod_imputa IN (5101, 5201)");
