@@ -243,6 +243,16 @@ struct ReturnedCost {
   std::optional<UnitCosts> unit;    // none: valued as the note's own line
   std::optional<UnitCosts> booked;  // what the line's entry booked, in all
 };
+// What a booked sale's entry put on its line's cost of sales, at the cent,
+// in pesos (mn) and dollars (us), for all the line sold: what the entry
+// keeps on the line (DOCULI DocuBrutoL and DLinCapita, which the
+// confirmation writes 0), or, for a line an earlier daemon or another
+// program booked, its cost line in the day's cost-of-sales entry (by the
+// document's voucher, the product's description and cost account, line by
+// line in their order). None when neither tells (a summarised entry, a
+// line whose kept unit costs disagree with what is found): the caller then
+// values it at its kept unit costs, as the old entry did.
+std::optional<UnitCosts> booked_sale_cost(const std::string& type, long number, long line);
 // What a document's confirmation booked of it: its VAT per rate and VAT
 // account (the tax line of that account and rate posts it, also when the
 // document's own base there is 0), where its lines (by DocuNroLin) and its

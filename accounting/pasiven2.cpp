@@ -113,11 +113,16 @@ const StatementDef P011418 = {"P011418",
 const StatementDef P011412 = {"P011412",
                               "UPDATE DOCULI SET Precio2 = ? WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
                               {}, {b_dec(14, 5), b_char(7), b_long(7), b_short(3)}};
-// The unit costs a line's cost of sales was valued at, kept on the line.
+// The unit costs a line's cost of sales was valued at, kept on the line,
+// and what its cost lines booked for all it sold, at the cent, in pesos
+// (DocuBrutoL) and dollars (DLinCapita), columns the confirmation writes 0:
+// its credit notes take back what was booked (see booked_sale_cost).
 const StatementDef P011419 = {"P011419",
-                              "UPDATE DOCULI SET LogCosMN = ?, LogCosUS = ? "
+                              "UPDATE DOCULI SET LogCosMN = ?, LogCosUS = ?, DocuBrutoL = ?, DLinCapita = ? "
                               "WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
-                              {}, {b_dec(13, 4), b_dec(13, 4), b_char(7), b_long(7), b_short(3)}};
+                              {},
+                              {b_dec(13, 4), b_dec(13, 4), b_dec(12, 2), b_dec(12, 2), b_char(7), b_long(7),
+                               b_short(3)}};
 const StatementDef P011413 = {"P011413",
                               "UPDATE DOCUME SET DocuNAsie = ?, DocuDUA = ? WHERE DocuTip = ? AND DocuNro = ?",
                               {}, {b_long(6), b_char(10), b_char(7), b_long(7)}};
@@ -660,12 +665,17 @@ void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const 
     total_mn = unit.mn * dl.quantity;
     total_us = unit.us * dl.quantity;
     // The line keeps the unit costs it is valued at, at the line's four
-    // decimals, so its credit notes take back what it booked whatever the
-    // criterion and whatever the product costs by then.
+    // decimals, and what its cost lines book, so its credit notes take back
+    // what it booked whatever the criterion, whatever the product costs by
+    // then and whatever was bought since.
     unit.mn = unit.mn.round_price();
     unit.us = unit.us.round_price();
-    if (unit.mn != dl.cost_mn || unit.us != dl.cost_us)
-      p_.statement(P011419).set(1, unit.mn).set(2, unit.us).set(3, type_).set(4, number_).set(5, dl.number).execute();
+    // (A note's part of a booked line books a share of that line's cost.)
+    const bool own = returned == booked_.costs.end();
+    const Decimal kept_mn = own ? total_mn.round_cents() : Decimal(), kept_us = own ? total_us.round_cents() : Decimal();
+    if (unit.mn != dl.cost_mn || unit.us != dl.cost_us || !kept_mn.is_zero() || !kept_us.is_zero())
+      p_.statement(P011419).set(1, unit.mn).set(2, unit.us).set(3, kept_mn).set(4, kept_us).set(5, type_)
+          .set(6, number_).set(7, dl.number).execute();
   }
   if (returned != booked_.costs.end() && !returned->second.sold.is_zero()) {
     const ReturnedCost& r = returned->second;

@@ -273,6 +273,28 @@ class Books : public ConfirmDb {
     }
   }
 
+  // The invoice's cost of sales rewritten as the old valuation booked it:
+  // each line's pair on 5101 and 5201 at its four-decimal unit costs times
+  // its quantity, and nothing of it kept on the line.
+  void book_in_the_old_form(long invoice) {
+    const Rows lines = rows("SELECT DocuCantid, LogCosMN, LogCosUS FROM DOCULI WHERE " + doc("FC", invoice) +
+                                " AND Cod_prod <> 0 AND (DocuBrutoL <> 0 OR DLinCapita <> 0) ORDER BY DocuNroLin",
+                            "ddd");
+    const Rows pairs = rows("SELECT Nro_asient, Nro_renglo FROM LINAST WHERE Asto_compr = '" + voucher("FC", invoice) +
+                                "' AND Cod_imputa IN (5101, 5201) ORDER BY Nro_asient, Nro_renglo",
+                            "ii");
+    ASSERT_EQ(pairs.size(), 2 * lines.size()) << "FC " << invoice;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const Decimal quantity = Decimal::from_text(lines[k][0]);
+      const std::string mn = (Decimal::from_text(lines[k][1]) * quantity).round_cents().to_string(2);
+      const std::string us = (Decimal::from_text(lines[k][2]) * quantity).round_cents().to_string(2);
+      for (size_t i = 2 * k; i < 2 * k + 2; ++i)
+        exec("UPDATE LINAST SET Imp_mn = " + mn + ", Dol_ajusta = " + us + " WHERE Nro_asient = " + pairs[i][0] +
+             " AND Nro_renglo = " + pairs[i][1]);
+    }
+    exec("UPDATE DOCULI SET DocuBrutoL = 0, DLinCapita = 0 WHERE " + doc("FC", invoice));
+  }
+
   std::vector<std::string> order_;
   std::function<void(const std::string&, long)> before_, after_;
   std::map<long, UnitCosts> costs_;
@@ -1979,6 +2001,56 @@ TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
 // the other. BREVANT_RANDOM_DOCUMENTS sets how many documents a seed's
 // queue holds (both orders together; 40 unless set), BREVANT_RANDOM_SEED
 // the first seed (93), BREVANT_RANDOM_SEEDS how many seeds (100).
+// First in first out over layers dated and bought in order, as the
+// movements give them: at a date the layers dated on or before it, the
+// newest day first and, within a day, the one bought last first.
+struct Layer {
+  Date date;
+  Decimal quantity, mn, us;
+};
+UnitCosts first_in_first_out(const std::vector<Layer>& bought, const Date& date, const Decimal& quantity) {
+  std::vector<Layer> layers;
+  for (const Layer& l : bought)
+    if (!(date < l.date)) layers.push_back(l);
+  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return b.date < a.date; });
+  UnitCosts total;
+  Decimal left = quantity;
+  for (auto l = layers.begin(); l != layers.end() && left > Decimal(); ++l) {
+    const Decimal part = std::min(left, l->quantity);
+    total.mn += part * l->mn;
+    total.us += part * l->us;
+    left -= part;
+  }
+  if (quantity > Decimal()) total = {total.mn / quantity, Decimal(), total.us / quantity};
+  return total;
+}
+
+// The random test's shapes of the cost of sales under first in first out,
+// each family's drawn from a stream of its own: one layer, as before; two
+// layers that cents tell apart, with a purchase between the invoice and its
+// notes the same day or back-dated; or two layers with the invoice booked
+// in the old form, at its four-decimal unit.
+enum class CostShape { OneLayer, BoughtSameDay, BoughtBackDated, OldUnit };
+std::vector<CostShape> cost_shapes(unsigned long seed, size_t families, bool first_in_first_out) {
+  std::mt19937 stream(static_cast<std::mt19937::result_type>(seed * 104729 + 3));
+  std::vector<CostShape> shapes(families, CostShape::OneLayer);
+  if (first_in_first_out)
+    for (CostShape& s : shapes) s = static_cast<CostShape>(stream() % 4);
+  return shapes;
+}
+// A family's layers from its unit costs: 5 units at them, then 0.75 newer
+// at 3.3337 (0.0833) more, and for a purchase after its invoice half a unit
+// at 12.34 (0.3085) on `bought`.
+std::vector<Layer> family_layers(const UnitCosts& c, CostShape shape, const Date& bought) {
+  if (shape == CostShape::OneLayer) return {};
+  std::vector<Layer> layers{{Date(2026, 3, 1), Decimal(5), c.mn, c.us},
+                            {Date(2026, 3, 2), Decimal::from_text("0.75"), c.mn + Decimal::from_text("3.3337"),
+                             c.us + Decimal::from_text("0.0833")}};
+  if (shape == CostShape::BoughtSameDay || shape == CostShape::BoughtBackDated)
+    layers.push_back({bought, Decimal::from_text("0.5"), Decimal::from_text("12.34"), Decimal::from_text("0.3085")});
+  return layers;
+}
+
 TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
   BOOKS_ACCOUNT(2103, "IVA BASICA 2");
@@ -2017,7 +2089,10 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   // Under first in first out each invoice's lines are valued at the layer
   // its family's queue meets (the same in either stamp order).
   UnitCosts fifo_layer = cost("10", "0.25");
-  set_sale_cost_source({.fifo = [&](long, const Date&, const Decimal&) { return fifo_layer; },
+  std::vector<Layer> fifo_layers;  // a family's of more than one layer
+  set_sale_cost_source({.fifo = [&](long, const Date& date, const Decimal& quantity) {
+                          return fifo_layers.empty() ? fifo_layer : first_in_first_out(fifo_layers, date, quantity);
+                        },
                         .by_criterion = [this](long product, const std::string&, long, const Date&,
                                                const std::string&, Date&) {
                           const auto at = costs_.find(product);
@@ -2308,11 +2383,25 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   }
   // Before each invoice its family's costs: the average cost of 1001, or
   // the first-in-first-out layer its lines are valued at.
+  // Under first in first out a family of layers has them before its
+  // invoice, and the purchase after it before each of its notes.
+  const std::vector<CostShape> shapes_of_cost = cost_shapes(seed, families.size(), cost_case == 1);
+  auto family_costs = [&](long family) {
+    return UnitCosts{Decimal(30 + family % 23) + Decimal(1000 + family * 37 % 9000) / Decimal(10000), Decimal(),
+                     Decimal(1) / Decimal(4) + Decimal(family % 89) / Decimal(10000)};
+  };
   before_ = [&](const std::string& type, long number) {
-    if (type != "FC" || cost_case == 2) return;
+    if (cost_case == 2) return;
     const long family = static_cast<long>(family_of[number]);
-    const UnitCosts c{Decimal(30 + family % 23) + Decimal(1000 + family * 37 % 9000) / Decimal(10000), Decimal(),
-                      Decimal(1) / Decimal(4) + Decimal(family % 89) / Decimal(10000)};
+    if (cost_case == 1) {
+      const CostShape shape = shapes_of_cost[static_cast<size_t>(family)];
+      const Date invoiced = families[static_cast<size_t>(family)].next_day ? Date(2026, 3, 11) : Date(2026, 3, 10);
+      fifo_layers = family_layers(family_costs(family), type == "FC" ? CostShape::OldUnit : shape,
+                                  shape == CostShape::BoughtBackDated ? Date(2026, 3, 5) : invoiced);
+      if (shape == CostShape::OneLayer) fifo_layers.clear();
+    }
+    if (type != "FC") return;
+    const UnitCosts c = family_costs(family);
     if (cost_case == 0) set_costs({{1001, c}});
     fifo_layer = c;
   };
@@ -2321,8 +2410,9 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   // far, to the cent, in the invoice's currency (every note books what it
   // pays).
   long unpaid = 0, overpaid = 0;
-  after_ = [&](const std::string&, long number) {
+  after_ = [&](const std::string& type, long number) {
     const long invoice = invoice_of[number];
+    if (type == "FC" && shapes_of_cost[family_of[number]] == CostShape::OldUnit) book_in_the_old_form(invoice);
     // No instalment is paid past its amount: what none owes is on rows of
     // their own.
     const Rows past = rows("SELECT DocuFchVto, VencTipo FROM VENCIM WHERE " + doc("FC", invoice) +
@@ -3567,6 +3657,86 @@ TEST_P(Books, FirstInFirstOutCostGoesBackAtTheCentOfItsLayers) {
     for (const auto& [type, number] : docs) cost += Decimal::from_text(posted_on(5201, type, number));
     EXPECT_EQ(cost, Decimal()) << "5201";
   }
+  set_sale_cost_source(*before);
+  exec("UPDATE SPRF SET PrefCriter = 'POND'");
+}
+
+// Notes of a first-in-first-out line returned whole take back what its
+// entry put on 5101 and 5201, in every column, whatever was bought after the
+// invoice and whichever daemon booked it: 3,000 of 1001 over layers of 1,000
+// at 10.01 (0.2502) and 2,000 at 20.02 (0.5005) book 50,050.00 and 1,251.20;
+// a purchase of 100 at 12.34 the same day after the invoice, or back-dated
+// but newer than those layers, changes the layers at the invoice's date.
+// The invoice as this entry books it, as an earlier daemon booked it at the
+// layers' cents (nothing kept on the line), and as the old valuation booked
+// it at its four-decimal unit (16.6833 x 3,000 = 50,049.90, 0.4171 x 3,000 =
+// 1,251.30, written here in that form); and with figures another program
+// left in the columns the entry keeps its cost in (a gross 300,000.00),
+// which are not what the line booked.
+TEST_P(Books, FirstInFirstOutLineGivesBackWhatItsEntryBookedWhateverWasBoughtSince) {
+  post_cost_of_sales({{1001, UnitCosts{}}});
+  exec("UPDATE SPRF SET PrefCriter = 'FIFO'");
+  const Date day(2026, 3, 10);
+  std::vector<Layer> bought;
+  const std::optional<SaleCostSource> before = set_sale_cost_source(
+      {.fifo = [&](long, const Date& date, const Decimal& quantity) { return first_in_first_out(bought, date, quantity); },
+       .by_criterion = {}});
+  enum class Booked { Kept, EarlierAtTheCent, OldUnit, OtherFigure };
+  const struct {
+    const char* what;
+    Booked booked;
+  } bookings[] = {{"booked by this entry", Booked::Kept},
+                  {"booked at the layers' cents by an earlier daemon", Booked::EarlierAtTheCent},
+                  {"booked at the four-decimal unit", Booked::OldUnit},
+                  {"another program's figures on the line", Booked::OtherFigure}};
+  const struct {
+    const char* what;
+    std::optional<Date> date;
+  } purchases[] = {{"nothing bought since", std::nullopt},
+                   {"bought the same day after it", day},
+                   {"bought back-dated", Date(2026, 3, 5)}};
+  const std::vector<std::vector<const char*>> cuts = {{"1", "999", "2000"}, {"3000"}, {"2000", "1", "999"}};
+  for (const auto& booking : bookings)
+    for (const auto& purchase : purchases)
+      for (const auto& cut : cuts) {
+        SCOPED_TRACE(std::string(booking.what) + ", " + purchase.what + ", notes of " + cut.front() + "...");
+        clear_documents();
+        bought = {{Date(2026, 3, 1), Decimal(1000), Decimal::from_text("10.01"), Decimal::from_text("0.2502")},
+                  {Date(2026, 3, 2), Decimal(2000), Decimal::from_text("20.02"), Decimal::from_text("0.5005")}};
+        head("FC", 101, "09:00:00");
+        line("FC", 101, 1, 1001, "3000", "100", "22");
+        ASSERT_EQ(confirm("FC", 101), 0);
+        EXPECT_EQ(posted_on(5201, "FC", 101), "50050");
+        EXPECT_EQ(posted_on(5101, "FC", 101), "-50050");
+        // The line keeps its unit and what its cost lines booked, which a
+        // summarised entry's merged lines could no longer tell.
+        EXPECT_EQ(rows("SELECT LogCosMN, DocuBrutoL, DLinCapita FROM DOCULI WHERE " + doc("FC", 101), "ddd"),
+                  (Rows{{"16.6833", "50050", "1251.2"}}));
+        if (booking.booked == Booked::EarlierAtTheCent || booking.booked == Booked::OldUnit)
+          exec("UPDATE DOCULI SET DocuBrutoL = 0, DLinCapita = 0 WHERE " + doc("FC", 101));
+        if (booking.booked == Booked::OtherFigure)
+          exec("UPDATE DOCULI SET DocuBrutoL = 300000, DLinCapita = 7500 WHERE " + doc("FC", 101));
+        if (booking.booked == Booked::OldUnit)
+          exec("UPDATE LINAST SET Imp_mn = 50049.90, Dol_ajusta = 1251.30 WHERE Asto_compr = '" + voucher("FC", 101) +
+               "' AND Cod_imputa IN (5101, 5201)");
+        const std::string booked_us = booking.booked == Booked::OldUnit ? "1251.3" : "1251.2";
+        EXPECT_EQ(one("SELECT ROUND(SUM(Dol_ajusta), 2) FROM LINAST WHERE Cod_imputa = 5201 AND Asto_compr = '" +
+                      voucher("FC", 101) + "'", 'd'),
+                  booked_us);
+        if (purchase.date)
+          bought.push_back({*purchase.date, Decimal(100), Decimal::from_text("12.34"), Decimal::from_text("0.3085")});
+        std::vector<std::pair<std::string, long>> docs{{"FC", 101}};
+        for (size_t k = 0; k < cut.size(); ++k) {
+          const long note = 201 + static_cast<long>(k);
+          head("NC", note, "09:01:00");
+          line("NC", note, 1, 1001, cut[k], "100", "22", k_sample_cash_profile, 101);
+          ASSERT_EQ(confirm("NC", note), 0);
+          docs.push_back({"NC", note});
+        }
+        // 5101 and 5201 (with every other account) net to 0 in all columns.
+        EXPECT_EQ(nets_of(docs), Rows{});
+        expect_entries_balance(booking.what);
+      }
   set_sale_cost_source(*before);
   exec("UPDATE SPRF SET PrefCriter = 'POND'");
 }

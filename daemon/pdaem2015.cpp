@@ -810,28 +810,23 @@ bool DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, Ac
 
 // What a note's part of a booked invoice's line takes back of the cost its
 // entry booked on that line: what the line sold and what its notes took
-// back before, at the unit costs the line keeps, which its entry valued it
-// at under every criterion (0 for a line it booked at no cost). A line of
-// first in first out was booked at the layers it took, at the cent: the
-// same layers at the invoice's date, when they still give the unit the line
-// keeps (in LogCosMN, or in Precio2, where an entry of a line keeping some
-// other cost, one written before the lines kept theirs or by another
-// program, kept it), give what it booked; else its Precio2 is its unit.
+// back before, and what its entry booked for all it sold, at the cent, in
+// every column (booked_sale_cost), whatever was bought since and whichever
+// daemon or program booked it. A line whose entry left no trace of it is
+// valued as the old entry valued it: at the unit costs it keeps, times the
+// quantity (a first-in-first-out line whose LogCosMN holds another cost, the
+// stock posting's average or 0, at its Precio2).
 ReturnedCost DocumentConfirmation::returned_cost(const RunningBooks& books, const QueueLine& part) const {
   ReturnedCost c{.sold = part.sold_quantity, .before = part.returned_before, .unit = std::nullopt, .booked = std::nullopt};
   const size_t at = static_cast<size_t>(part.returns);
   if (!books.kept_rows || at >= books.kept_costs.size()) return c;
   const KeptRow& row = books.kept_costs[at];
   c.unit = row.costs;
-  if (qv_rtrim(row.criterion) != "FIFO" || part.sold_quantity <= Decimal()) return c;
-  const UnitCosts layers = sale_fifo_costs(static_cast<long>(row.product), books.date, part.sold_quantity);
-  const bool kept_unit = layers.mn.round_price() == row.costs.mn;
-  if (kept_unit || (row.precio2 > Decimal() && layers.mn.round(5) == row.precio2)) {
-    c.booked = UnitCosts{(layers.mn * part.sold_quantity).round_cents(), Decimal(),
-                         (layers.us * part.sold_quantity).round_cents()};
-  } else if (row.precio2 > Decimal()) {
+  if (part.sold_quantity <= Decimal()) return c;
+  c.booked = booked_sale_cost(part.affected_type, part.affected_number, static_cast<long>(at) + 1);
+  if (!c.booked && qv_rtrim(row.criterion) == "FIFO" && row.precio2 > Decimal() &&
+      row.precio2.round_price() != row.costs.mn)
     c.unit->mn = row.precio2;
-  }
   return c;
 }
 
