@@ -872,7 +872,7 @@ TEST(ConnectionRefusal, EachFaultNamesWhereItsValueCameFrom) {
   const std::filesystem::path dir = scratch("de_donde");
   std::filesystem::create_directories(dir);
   const std::string nothere = (dir / "nohay.db").string(), elsewhere = (dir / "otro.db").string();
-  OdbcIni ini("[lite2]\nDriver=SQLite3\nDatabase=" + nothere + "\n");
+  OdbcIni ini("[lite2]\nDriver=SQLite3\nDatabase=" + nothere + "\n[sindriver]\nDriver=NoHayTalDriver\nDatabase=x\n");
   const std::string only_filedsn = (dir / "solo.dsn").string(), braced_pwd = (dir / "clave.dsn").string();
   std::ofstream(only_filedsn) << "[ODBC]\nFILEDSN=" << (dir / "otro.dsn").string() << "\n";
   std::ofstream(braced_pwd) << "[ODBC]\nDriver=SQLite3\nDatabase=" << nothere << "\nPWD={ab;cd}\n";
@@ -888,6 +888,11 @@ TEST(ConnectionRefusal, EachFaultNamesWhereItsValueCameFrom) {
        "revise Database en BREVANT_DSN"},
       {"BREVANT_DSN", "lite2", "que nombra el origen de datos lite2 (BREVANT_DSN) en odbc.ini", "DSN de"},
       {"BREVANT_CONNECT", "DSN=lite2;Database=" + elsewhere, "revise Database en BREVANT_CONNECT", "DSN de"},
+      {"BREVANT_CONNECT", "DSN=sindriver",
+       "que nombra Driver en el origen de datos sindriver (DSN de BREVANT_CONNECT) en odbc.ini no está registrado",
+       "revise Driver en BREVANT_CONNECT"},
+      {"BREVANT_CONNECT", "DSN=nohay_tal", "No existe el origen de datos nohay_tal que nombra DSN en BREVANT_CONNECT",
+       "DSN de"},
       {"BREVANT_CONNECT", "FILEDSN=" + only_filedsn,
        "nombra el archivo de origen de datos " + only_filedsn + ", que no da el controlador (Driver)",
        "no está registrado"},

@@ -2087,6 +2087,9 @@ std::string QV_DB_LastConnectRefusalDataSource() {
   // data source's: its refusal names both in its own words.
   const std::vector<const char*> keys = refusal_keys();
   if (g_connect_dsn.empty() || keys.empty() || std::string(keys.front()) == "UID") return "";
+  // A data source that is missing, or empty, is the string's own DSN to
+  // mend; one that is there names the driver the manager does not know.
+  if (g_connect_refusal == "IM002" && g_connect_refusal_detail.rfind("DRIVER ", 0) != 0) return "";
   for (const char* key : keys)
     if (among(g_connect_string_keys, key) || among(g_connect_file_keys, key)) return "";
   return g_connect_dsn;
