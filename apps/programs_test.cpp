@@ -23,11 +23,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <odbcinst.h>
 
 #include "daemon/cycle.h"
 #include "runtime/data/qvconnect.h"
@@ -3205,3 +3207,44 @@ TEST(SQLitePaths, AFileTheDriverCantOpenAsNamedEndsTheDaemonWith8) {
 }
 
 }  // namespace
+
+// With the driver's log of messages switched on in odbcinst.ini, as
+// Debian's own section "PostgreSQL ANSI" has it, a program's run on
+// PostgreSQL leaves no log file of the driver's in the shared temporary
+// folder: the connection turns the log off, and the one line the driver
+// still writes at the disconnect goes with the program.
+TEST(ConnectRefused, TheDriversOwnLogLeavesNoFileBehind) {
+  TestDatabase db(Backend::PostgreSQL, Tables::All);
+  if (!db.available()) GTEST_SKIP() << "no PostgreSQL server";
+  const char* sysini = std::getenv("ODBCSYSINI");
+  ASSERT_TRUE(sysini);
+  const std::string before = sysini;
+  char library[1024] = {0};
+  SQLGetPrivateProfileString("PostgreSQL", "Driver", "", library, sizeof library, "odbcinst.ini");
+  ASSERT_NE(library[0], '\0');
+  const std::filesystem::path dir = scratch("registro_del_controlador");
+  std::filesystem::create_directories(dir / "odbc");
+  copied_odbcinst(before + "/odbcinst.ini", dir / "odbc" / "odbcinst.ini");
+  std::ofstream(dir / "odbc" / "odbcinst.ini", std::ios::app)
+      << "\n[PostgreSQL ANSI]\nDriver=" << library << "\nDebug=0\nCommLog=1\n";
+  auto logs = [] {
+    std::set<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator("/tmp"))
+      if (e.path().filename().string().rfind("psqlodbc_brevant-db_", 0) == 0) found.insert(e.path().string());
+    return found;
+  };
+  const std::set<std::string> earlier = logs();
+  std::string connect = db.connect_string();
+  const size_t at = connect.find("Driver=PostgreSQL");
+  ASSERT_NE(at, std::string::npos) << connect;
+  connect.replace(at, 17, "Driver={PostgreSQL ANSI}");
+  if (!db.session_setup().empty()) connect += ";ConnSettings=" + odbc_quoted(db.session_setup());
+  setenv("ODBCSYSINI", (dir / "odbc").c_str(), 1);
+  setenv("BREVANT_CONNECT", connect.c_str(), 1);
+  Outcome r = run_in(dir, BREVANT_DB, {"sample"});
+  setenv("ODBCSYSINI", before.c_str(), 1);
+  unsetenv("BREVANT_CONNECT");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(logs(), earlier);
+  std::filesystem::remove_all(dir);
+}

@@ -3,7 +3,11 @@
 // lock bound defers its document only, a stop request ends the pass after
 // the document being confirmed, a fatal stop gives the workstation back, and
 // a server restarted in the middle of a pass is survived.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +21,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -1344,6 +1350,293 @@ std::string daemon_connect(const TestDatabase& db, const std::string& session = 
   std::string settings = db.session_setup();
   if (!session.empty()) settings += (settings.empty() ? "" : ";") + session;
   return db.connect_string() + (settings.empty() ? "" : ";ConnSettings=" + odbc_quoted(settings));
+}
+
+// A stand-in for a connection pooler with a pool of one connection, on a
+// port of its own: it forwards one client at a time to the PostgreSQL
+// server on `upstream`, whole, and keeps every other client waiting,
+// unanswered, until that one leaves; a cancel request, as a pooler does,
+// goes to the server at once. With `upstream` 0 it is a server that
+// accepts every connection and never answers.
+class StandInPooler {
+ public:
+  explicit StandInPooler(int upstream) : upstream_(upstream) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    acceptor_ = std::thread([this] { accept_loop(); });
+  }
+  ~StandInPooler() {
+    ending_ = true;
+    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);
+    if (acceptor_.joinable()) acceptor_.join();  // no connection is taken after this
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread& t : threads_) t.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  int port() const { return port_; }
+  // Clients taken so far, cancel requests aside.
+  int clients() const { return clients_.load(); }
+  // `cs` (a connection string naming the server on `upstream`) through the stand-in.
+  std::string through(std::string cs) const {
+    const std::string from = "Port=" + std::to_string(upstream_), to = "Port=" + std::to_string(port_);
+    const size_t at = cs.find(from);
+    return at == std::string::npos ? "" : cs.replace(at, from.size(), to);
+  }
+
+ private:
+  void accept_loop() {
+    while (!ending_) {
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) return;
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_.push_back(fd);
+      threads_.emplace_back([this, fd] { serve(fd); });
+    }
+  }
+  // Waits for `fd` readable; false when it is closed, or the stand-in ends.
+  bool readable(int fd) {
+    while (!ending_) {
+      pollfd p{fd, POLLIN, 0};
+      const int got = ::poll(&p, 1, 50);
+      if (got > 0) return (p.revents & POLLIN) != 0;
+      if (got < 0 && errno != EINTR) return false;
+    }
+    return false;
+  }
+  int upstream_socket() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(upstream_));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_.push_back(fd);
+      return fd;
+    }
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  // Ends a connection of the stand-in's.
+  void finish(int fd) {
+    if (fd < 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_.erase(std::remove(open_.begin(), open_.end(), fd), open_.end());
+    ::close(fd);
+  }
+  void serve(int client) {
+    int server = -1;
+    serve(client, server);
+    finish(server);
+    finish(client);
+  }
+  void serve(int client, int& server) {
+    unsigned char head[8];
+    ssize_t got = 0;
+    while (got < 8 && readable(client)) {
+      const ssize_t n = ::recv(client, head + got, sizeof head - got, 0);
+      if (n <= 0) break;
+      got += n;
+    }
+    const auto word = [&](int at) {
+      return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) | (uint32_t{head[at + 2]} << 8) | head[at + 3];
+    };
+    if (got == 8 && upstream_ != 0 && word(0) == 16 && word(4) == 80877102) {
+      // A cancel request: its key follows; passed on at once.
+      unsigned char key[8];
+      if (::recv(client, key, sizeof key, MSG_WAITALL) == 8 && (server = upstream_socket()) >= 0) {
+        ::send(server, head, sizeof head, MSG_NOSIGNAL);
+        ::send(server, key, sizeof key, MSG_NOSIGNAL);
+        readable(server);  // the server closes it once the cancel is done
+      }
+      return;
+    }
+    if (got != 8) return;
+    ++clients_;
+    // Queued for the pool's one connection while it is taken; never served
+    // by a server that never answers.
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (upstream_ != 0 && !taken_) {
+          taken_ = true;
+          break;
+        }
+      }
+      // A client that leaves the queue is let go; one that has sent more
+      // is read no further until it is served.
+      pollfd p{client, POLLRDHUP, 0};
+      if (ending_ || (::poll(&p, 1, 50) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))) return;
+    }
+    if ((server = upstream_socket()) >= 0) {
+      ::send(server, head, sizeof head, MSG_NOSIGNAL);
+      pump(client, server);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    taken_ = false;
+  }
+  // Forwards both ways until either side ends.
+  void pump(int client, int server) {
+    char buf[8192];
+    while (!ending_) {
+      pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      if (::poll(p, 2, 50) < 0 && errno != EINTR) return;
+      for (int i = 0; i < 2; ++i) {
+        if (!p[i].revents) continue;
+        const ssize_t n = ::recv(p[i].fd, buf, sizeof buf, 0);
+        if (n <= 0 || ::send(p[1 - i].fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) {
+          ::shutdown(p[1 - i].fd, SHUT_RDWR);
+          return;
+        }
+      }
+    }
+  }
+
+  int upstream_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> ending_{false};
+  std::atomic<int> clients_{0};
+  std::mutex mutex_;
+  bool taken_ = false;
+  std::vector<int> open_;  // the connections open, shut down when the stand-in ends
+  std::thread acceptor_;
+  std::vector<std::thread> threads_;  // one a connection
+};
+
+// Whether `pid` ended within `seconds`: its code then in `code`, else it is
+// killed.
+bool ends_within(pid_t pid, int seconds, int& code) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended != pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+  }
+  code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return true;
+}
+
+// SIGTERM while the daemon is still connecting ends it with 0 within a few
+// seconds, whatever keeps the connect waiting: a server that accepts the
+// connection and never answers, or a pooler of one connection that another
+// client holds, in whose queue the connect waits. Left alone, either would
+// hold the stop for the driver's login time-out of 30 seconds (the
+// pooler's own wait is longer).
+TEST_P(Faults, StopSignalWhileConnectingEndsWithinSeconds) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "an SQLite file has no server to wait for";
+  const int server = std::atoi(odbc_attribute(db_->connect_string(), "Port").c_str());
+  ASSERT_NE(server, 0) << db_->connect_string();
+  qv_csend();
+  struct Case {
+    const char* what;
+    int upstream;  // 0: a server that never answers
+    bool pool_taken;
+  } cases[] = {{"a server that never answers", 0, false}, {"a pooler's queue", server, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandInPooler pooler(c.upstream);
+    ASSERT_NE(pooler.port(), 0);
+    std::string connect = daemon_connect(*db_);
+    connect = c.upstream ? pooler.through(connect)
+                         : "Driver=PostgreSQL;Server=127.0.0.1;Port=" + std::to_string(pooler.port()) +
+                               ";Database=brevant;UID=postgres;PWD=";
+    ASSERT_FALSE(connect.empty());
+    std::unique_ptr<RawConnection> other;
+    if (c.pool_taken) {
+      other = std::make_unique<RawConnection>(connect, db_->session_setup(), true);
+      ASSERT_TRUE(other->connected()) << other->last_error();
+    }
+    const int before = pooler.clients();
+    pid_t pid = fork();
+    if (pid == 0) {
+      set_fatal_handler(nullptr);
+      install_stop_signals();
+      setenv("BREVANT_CONNECT", connect.c_str(), 1);
+      auto clock = std::make_shared<ManualClock>(k_now);
+      OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
+      setenv("DAEMON", "FUGAZ", 1);
+      int outcome = 0;
+      if (connect_at_start()) {
+        CycleSteps steps;
+        steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
+        outcome = run_daemon(steps);
+      }
+      qv_csend();
+      std::_Exit(outcome);
+    }
+    for (int i = 0; i < 500 && pooler.clients() == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(pooler.clients(), before) << "the daemon never began its connect";
+    kill(pid, SIGTERM);
+    int code = -1;
+    EXPECT_TRUE(ends_within(pid, 12, code)) << "the daemon was still connecting 12 s after SIGTERM";
+    EXPECT_EQ(code, 0);
+  }
+  db_->reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// SIGTERM while the daemon waits for a held row through a pooler of one
+// connection, its own: the stop watch's session waits in the pooler's
+// queue and never gets its answer, yet the stop ends the wait within a few
+// seconds, never at BREVANT_LOCK_TRY_SECONDS (60 here): the document stays
+// queued with nothing of it written, the workstation is given back and the
+// daemon ends with 0.
+TEST_P(Faults, StopSignalDuringAHoldBehindAPoolOfOneEndsWithinSeconds) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "the server's own wait for a row is PostgreSQL's";
+  invoice(7971, 600);
+  const int server = std::atoi(odbc_attribute(db_->connect_string(), "Port").c_str());
+  StandInPooler pooler(server);
+  ASSERT_NE(pooler.port(), 0);
+  const std::string connect = pooler.through(daemon_connect(*db_));
+  ASSERT_FALSE(connect.empty());
+  RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT 1")) << holder.last_error();
+  ASSERT_TRUE(holder.exec("UPDATE KVENTA SET kvenobs = kvenobs WHERE kventip = 'FC     ' AND kvennro = 7971"));
+  qv_csend();
+  const std::string log = ::testing::TempDir() + "daemon_said_" + brevant::testing::unique_suffix();
+  std::remove(log.c_str());
+  setenv("BREVANT_LOCK_TRY_SECONDS", "60", 1);
+  pid_t pid = start_daemon(*db_, nullptr, connect, {"", "", log});
+  unsetenv("BREVANT_LOCK_TRY_SECONDS");
+  RawConnection watch(db_->connect_string(), db_->session_setup(), true);
+  bool waiting = false;
+  for (int i = 0; i < 2000 && !waiting; ++i) {
+    waiting = watch.query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+                          "current_database() AND query LIKE '%KVENTA%'") == "1";
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(waiting);
+  kill(pid, SIGTERM);
+  int code = -1;
+  EXPECT_TRUE(ends_within(pid, 12, code)) << "the daemon still waited for the row 12 s after SIGTERM";
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(holder.exec("SELECT 1"));  // ended while the row is still held
+  holder.exec("ROLLBACK");
+  const std::string said = taken_text(log);
+  EXPECT_NE(said.find("Detención pedida: el Demonio deja de esperar una fila de KVENTA reservada por otro y FC      "
+                      "   7971 queda pendiente"),
+            std::string::npos)
+      << said;
+  db_->reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+  EXPECT_EQ(status_of(7971), 0);
+  EXPECT_EQ(traces_of(7971), 0);
 }
 
 // A fault of the server, not of the documents: the daemon leaves every

@@ -284,6 +284,7 @@ bool connect_within_bound(const std::string& doing) {
       qv_csc01();
       return true;
     } catch (const DataUnitError& e) {
+      if (stop_requested()) return false;  // the stop left the connect, or came during it
       last = QV_DB_LastConnectError().empty() ? fault_text(e) : QV_DB_LastConnectError() + "; " + connection_tried();
       // An SQLite file has no server that comes back: a missing one is missing.
       if (QV_DB_LastConnectEmbedded()) qv_csabn(last);

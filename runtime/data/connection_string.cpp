@@ -346,6 +346,95 @@ std::string file_data_source_fault(const std::string& shown, const std::string& 
   return "";
 }
 
+// A value as the driver manager reads it in a string it reads itself (a
+// file data source's lines joined), from `from`: one in braces to its
+// closing brace, which goes with it ("}}" is one "}" inside), whatever its
+// key; else to the next ";". `end` is where the value's part ends (its ";",
+// or the string's end); `braced` and `closed` say how it was written, and
+// `after_brace` whether anything but blanks follows the closing brace
+// there (the driver manager drops it).
+struct ManagerValue {
+  std::string value;
+  size_t end = 0;
+  bool braced = false, closed = false, after_brace = false;
+};
+ManagerValue manager_value(const std::string& s, size_t from) {
+  ManagerValue m;
+  size_t at = from;
+  if (at < s.size() && s[at] == '{') {
+    m.braced = true;
+    for (++at; at < s.size(); ++at) {
+      if (s[at] != '}') {
+        m.value += s[at];
+      } else if (at + 1 < s.size() && s[at + 1] == '}') {
+        m.value += '}';
+        ++at;
+      } else {
+        m.closed = true;
+        ++at;
+        break;
+      }
+    }
+    m.end = std::min(s.find(';', at), s.size());
+    m.after_brace = m.closed && !qv_trim(s.substr(at, m.end - at), " \t").empty();
+    return m;
+  }
+  m.end = std::min(s.find(';', at), s.size());
+  m.value = s.substr(at, m.end - at);
+  return m;
+}
+
+// The string the driver manager hands the driver for a file data source's
+// joined lines (each KEY=value again, without braces), and the first thing
+// in them it would read otherwise than it stands, said by its key alone
+// (a value may be a password): a brace never closed, text after a closing
+// brace, a value in braces holding ";" (the driver reads it cut there) or
+// beginning with a brace again, a value ending in a blank before the ";"
+// that ends it (the blank stays in it).
+struct ManagerReading {
+  std::string handed, fault;
+};
+ManagerReading manager_reading(const std::string& joined) {
+  ManagerReading m;
+  for (size_t at = 0; at < joined.size();) {
+    if (joined[at] == ';') {
+      ++at;
+      continue;
+    }
+    const size_t eq = joined.find_first_of("=;", at);
+    if (eq == std::string::npos || joined[eq] == ';') {
+      // A part without "=": handed on as it stands, for the driver's reading to name.
+      const size_t end = std::min(eq, joined.size());
+      m.handed += joined.substr(at, end - at) + ";";
+      at = end + 1;
+      continue;
+    }
+    const std::string key = joined.substr(at, eq - at);
+    const std::string shown = qv_visible(qv_trim(key, " \t"));
+    ManagerValue v = manager_value(joined, eq + 1);
+    std::string fault;
+    if (v.braced && !v.closed)
+      fault = "la llave que abre el valor de " + shown + " no se cierra";
+    else if (v.after_brace)
+      fault = "el valor de " + shown + " sigue tras la llave que lo cierra, y el administrador de controladores deja "
+              "fuera lo que sigue";
+    else if (v.braced && (v.value.find(';') != std::string::npos || (!v.value.empty() && v.value.front() == '{')))
+      fault = "el valor de " + shown + " lleva entre llaves \";\" o una llave: el administrador de controladores le "
+              "quita las llaves y el controlador lo lee cortado ahí (en un archivo de origen de datos no puede ir" +
+              (same_key(qv_trim(key, " \t"), "PWD") || same_key(qv_trim(key, " \t"), "Password")
+                   ? std::string("; dé la contraseña en BREVANT_PWD)")
+                   : std::string(")"));
+    else if (!v.braced && !v.value.empty() && is_blank(v.value.back()) && v.end < joined.size())
+      fault = "el valor de " + shown + " acaba en un blanco ante el \";\" que lo corta: el administrador de "
+              "controladores deja el blanco en el valor y lee lo que sigue al \";\" como otra parte";
+    if (m.fault.empty()) m.fault = fault;
+    m.handed += key + "=" + v.value + ";";
+    std::fill(v.value.begin(), v.value.end(), '\0');
+    at = v.end + 1;
+  }
+  return m;
+}
+
 // The keys of a file data source's [ODBC] section, read as the driver
 // manager reads them (into one string of KEY=value; it then parses), added
 // to the string's where the string gives none of them (the string's own
@@ -376,18 +465,29 @@ void add_file_data_source(ConnReading& r) {
                    ", que no tiene sección [ODBC] o la tiene vacía: no da el controlador ni la base de datos");
     return;
   }
-  // The driver manager joins the section's lines into one string and reads
-  // that: a line's value holding ";" runs into the next part, and only such
-  // a password's piece may be taken for a key.
-  ConnReading file = read_connection_string(keys.data(), [&path](const std::string& key, const std::string& value) {
+  // The driver manager joins the section's lines into one string, reads
+  // that with its own rules and hands the driver the string it makes of
+  // them, which the driver reads with its own: a line's value holding ";"
+  // runs into the next part, and only such a password's piece may be taken
+  // for a key.
+  ManagerReading handed = manager_reading(keys.data());
+  std::fill(keys.begin(), keys.end(), '\0');
+  ConnReading file = read_connection_string(handed.handed, [&path](const std::string& key, const std::string& value) {
     std::vector<char> line(16 * 1024, '\0');
     WORD got = 0;
-    const bool ended = SQLReadFileDSN(path.c_str(), "ODBC", key.c_str(), line.data(), static_cast<WORD>(line.size()),
-                                      &got) && value == line.data();
+    bool ended = false;
+    if (SQLReadFileDSN(path.c_str(), "ODBC", key.c_str(), line.data(), static_cast<WORD>(line.size()), &got)) {
+      const std::string raw = line.data();
+      ManagerValue m = manager_value(raw, 0);
+      ended = m.end >= raw.size() && m.value == value;
+      std::fill(m.value.begin(), m.value.end(), '\0');
+    }
     std::fill(line.begin(), line.end(), '\0');
     return ended;
   });
-  std::fill(keys.begin(), keys.end(), '\0');
+  std::fill(handed.handed.begin(), handed.handed.end(), '\0');
+  if (!handed.fault.empty())
+    note_fault(r, "UNREADABLE", handed.fault + ", en el archivo de origen de datos " + qv_visible(path) + " (FILEDSN)");
   if (!file.fault_kind.empty())
     note_fault(r, file.fault_kind, file.fault + ", en el archivo de origen de datos " + qv_visible(path) + " (FILEDSN)");
   for (ConnAttribute& a : file.attributes) {
@@ -397,6 +497,16 @@ void add_file_data_source(ConnReading& r) {
     a.value_begin = a.value_end = std::string::npos;
     r.attributes.push_back(std::move(a));
   }
+  // Without a driver the driver manager finds none (IM002): the file is to
+  // mend. A FILEDSN inside it names a file it never reads.
+  if (!gives_attribute(r.attributes, "Driver") && !gives_attribute(r.attributes, "DSN"))
+    note_fault(r, "SETTING",
+               shown + " nombra el archivo de origen de datos " + qv_visible(path) +
+                   ", que no da el controlador (Driver) ni un origen de datos (DSN)" +
+                   (gives_attribute(file.attributes, "FILEDSN")
+                        ? ": el FILEDSN que da no se sigue (el administrador de controladores no lee un archivo de "
+                          "origen de datos desde otro)"
+                        : std::string()));
 }
 
 }  // namespace

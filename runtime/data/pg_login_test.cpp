@@ -808,3 +808,113 @@ TEST(ConnectionString, AFileDataSourcesKeysAreTheConnections) {
   }
   std::filesystem::remove(file);
 }
+
+// A file data source's lines are read as the driver manager reads them: it
+// joins them into one string, takes every value out of its braces (a "}}"
+// inside is one "}"), whatever the key, and hands the driver each
+// KEY=value again without them. A braced value is then the file's, unbraced
+// (Database={…/C.db} opens C.db); one the driver would read otherwise than
+// it stands is refused naming the file and its key, never its value: a
+// ";" inside braces (the driver reads it cut there: a password so written
+// can only be BREVANT_PWD), text after the closing brace (dropped), a
+// brace never closed, a value ending in a blank before a ";" (the blank
+// stays in it). In the string itself braces stay the driver's.
+TEST(ConnectionString, AFileDataSourcesValuesLoseTheirBracesAsTheDriverManagerReadsThem) {
+  const std::filesystem::path file = scratch("llaves") += ".dsn";
+  struct Case {
+    const char* keys;
+    const char* key;
+    const char* value;  // as the driver gets it, when it is taken
+    const char* fault;  // a piece of the refusal, when it is refused
+  } cases[] = {
+      {"Driver=SQLite3\nDatabase={/srv/tienda/C.db}\n", "Database", "/srv/tienda/C.db", ""},
+      {"Driver=SQLite3\nDatabase={/srv/a}}b.db}\n", "Database", "/srv/a}b.db", ""},
+      {"Driver={SQLite3}\nDatabase=/srv/c.db\n", "Driver", "SQLite3", ""},
+      {"Driver=SQLite3\nDatabase=/srv/c.db;Timeout=5\n", "Timeout", "5", ""},
+      {"Driver=SQLite3\nDatabase=/srv/c.db\nPWD={Qz7;Wx9}\n", "", "",
+       "el valor de PWD lleva entre llaves \";\" o una llave"},
+      {"Driver=PostgreSQL\nDatabase=brevant\nPWD={Qz7;Wx9}\n", "", "", "dé la contraseña en BREVANT_PWD"},
+      {"Driver=SQLite3\nDatabase={/srv/c.db}Rq5\n", "", "", "el valor de Database sigue tras la llave que lo cierra"},
+      {"Driver=SQLite3\nDatabase={/srv/c.db\n", "", "", "la llave que abre el valor de Database no se cierra"},
+      {"Driver=SQLite3\nDatabase=/srv/c.db ;Rq5\n", "", "",
+       "el valor de Database acaba en un blanco ante el \";\" que lo corta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::ofstream(file) << "[ODBC]\n" << c.keys;
+    std::string fault;
+    const std::string text = odbc_connection_text("FILEDSN=" + file.string(), "", "", fault);
+    if (*c.fault) {
+      EXPECT_EQ(text, "");
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+      EXPECT_NE(fault.find("en el archivo de origen de datos " + file.string()), std::string::npos) << fault;
+      for (const char* piece : {"Qz7", "Wx9", "Rq5"}) EXPECT_EQ(fault.find(piece), std::string::npos) << fault;
+    } else {
+      EXPECT_EQ(fault, "");
+      EXPECT_EQ(odbc_attribute(text, c.key), c.value) << text;
+    }
+  }
+  // The string's own braces are the driver's, as before.
+  std::string fault;
+  EXPECT_EQ(odbc_connection_text("Driver=SQLite3;Database={/srv/c.db}", "", "", fault), "");
+  EXPECT_NE(fault.find("el valor de Database va entre llaves"), std::string::npos) << fault;
+  std::filesystem::remove(file);
+}
+
+// A refusal names where the key to mend came from: the data source of
+// odbc.ini a whole string names (DSN=) when the string gives that key
+// neither itself nor through a file, as BREVANT_DSN's own data source is
+// named; the string where it gives the key. A file data source that names
+// no driver, one holding only a FILEDSN of another file (never followed),
+// is named as the file to mend, and a password a file can't carry is a
+// setting to mend, refused before the driver opens anything.
+TEST(ConnectionRefusal, EachFaultNamesWhereItsValueCameFrom) {
+  const std::filesystem::path dir = scratch("de_donde");
+  std::filesystem::create_directories(dir);
+  const std::string nothere = (dir / "nohay.db").string(), elsewhere = (dir / "otro.db").string();
+  OdbcIni ini("[lite2]\nDriver=SQLite3\nDatabase=" + nothere + "\n[sindriver]\nDriver=NoHayTalDriver\nDatabase=x\n");
+  const std::string only_filedsn = (dir / "solo.dsn").string(), braced_pwd = (dir / "clave.dsn").string();
+  std::ofstream(only_filedsn) << "[ODBC]\nFILEDSN=" << (dir / "otro.dsn").string() << "\n";
+  std::ofstream(braced_pwd) << "[ODBC]\nDriver=SQLite3\nDatabase=" << nothere << "\nPWD={ab;cd}\n";
+  struct Case {
+    const char* setting;
+    std::string value, said, not_said;
+  } cases[] = {
+      {"BREVANT_CONNECT", "DSN=lite2",
+       "No existe el archivo SQLite " + nothere + " que nombra el origen de datos lite2 (DSN de BREVANT_CONNECT) en "
+       "odbc.ini: revise Database en ese origen de datos de odbc.ini",
+       "revise Database en BREVANT_CONNECT"},
+      {"BREVANT_DSN", "DSN=lite2", "que nombra el origen de datos lite2 (DSN de BREVANT_DSN) en odbc.ini",
+       "revise Database en BREVANT_DSN"},
+      {"BREVANT_DSN", "lite2", "que nombra el origen de datos lite2 (BREVANT_DSN) en odbc.ini", "DSN de"},
+      {"BREVANT_CONNECT", "DSN=lite2;Database=" + elsewhere, "revise Database en BREVANT_CONNECT", "DSN de"},
+      {"BREVANT_CONNECT", "DSN=sindriver",
+       "que nombra Driver en el origen de datos sindriver (DSN de BREVANT_CONNECT) en odbc.ini no está registrado",
+       "revise Driver en BREVANT_CONNECT"},
+      {"BREVANT_CONNECT", "DSN=nohay_tal", "No existe el origen de datos nohay_tal que nombra DSN en BREVANT_CONNECT",
+       "DSN de"},
+      {"BREVANT_CONNECT", "FILEDSN=" + only_filedsn,
+       "nombra el archivo de origen de datos " + only_filedsn + ", que no da el controlador (Driver)",
+       "no está registrado"},
+      {"BREVANT_CONNECT", "FILEDSN=" + braced_pwd, "dé la contraseña en BREVANT_PWD", "SQLite no pudo abrir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + "=" + c.value);
+    setenv(c.setting, c.value.c_str(), 1);
+    QV_DB_Init(0);
+    ASSERT_EQ(QV_DB_Declare_Conn("Origen", 1), 0);
+    QV_DB_ConnSetDSName("Origen", c.value);
+    int handle = -1;
+    EXPECT_NE(QV_DB_Connect("Origen", handle), 0);
+    EXPECT_NE(QV_DB_LastConnectRefusal(), "") << QV_DB_LastConnectError();  // a setting to mend: 8
+    const std::string text = connect_refusal_text(QV_DB_LastConnectRefusal(), QV_DB_LastConnectRefusalDetail(),
+                                                  QV_DB_LastConnectRefusalFile(), QV_DB_LastConnectRefusalDataSource());
+    QV_DB_End();
+    unsetenv(c.setting);
+    EXPECT_NE(text.find(c.said), std::string::npos) << text;
+    EXPECT_EQ(text.find(c.not_said), std::string::npos) << text;
+    EXPECT_EQ(text.find("ab;cd"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(nothere));
+  }
+  std::filesystem::remove_all(dir);
+}

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <map>
 
+#include "runtime/data/connect_watch.h"
 #include "runtime/data/connection_string.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/qvlib.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/settings.h"
+#include "runtime/support/stop_signal.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
@@ -80,12 +82,19 @@ struct ConnectionSource {
   bool whole = false;
 };
 
-ConnectionSource connection_source(const std::string& file) {
+ConnectionSource connection_source(const std::string& file, const std::string& data_source) {
   ConnectionSource s;
   const std::string dsn = setting("BREVANT_DSN", "qor");
   if (!setting("BREVANT_CONNECT").value_or("").empty() || dsn.find('=') != std::string::npos) {
     s.whole = true;
     s.where = s.in_it = setting("BREVANT_CONNECT").value_or("").empty() ? "BREVANT_DSN" : "BREVANT_CONNECT";
+    if (!data_source.empty() && file.empty()) {
+      // The key to mend is one the string's data source of odbc.ini gave.
+      s.of = "del origen de datos " + qv_visible(data_source) + " (DSN de " + s.where + ") en odbc.ini";
+      s.where = "el origen de datos " + qv_visible(data_source) + " (DSN de " + s.where + ") en odbc.ini";
+      s.in_it = "ese origen de datos de odbc.ini";
+      return s;
+    }
     if (!file.empty()) {
       // The key to mend is one the string's file data source gave.
       s.in_it = "el archivo de origen de datos " + qv_visible(file);
@@ -105,8 +114,9 @@ ConnectionSource connection_source(const std::string& file) {
 
 }  // namespace
 
-std::string connect_refusal_text(const std::string& state, const std::string& detail, const std::string& file) {
-  const ConnectionSource src = connection_source(file);
+std::string connect_refusal_text(const std::string& state, const std::string& detail, const std::string& file,
+                                 const std::string& data_source) {
+  const ConnectionSource src = connection_source(file, data_source);
   const std::string& where = src.where;
   const std::string& in_it = src.in_it;
   const std::string dsn = qv_visible(setting("BREVANT_DSN", "qor"));
@@ -256,6 +266,9 @@ void qvconnec() {
     if (read.fault_kind.empty()) read.fault = "no da ningún atributo CLAVE=valor";
     qv_csabn(connect_refusal_text("UNREADABLE", read.fault) + "; " + connection_tried(), k_exit_connect_setting);
   }
+  // A stop asked for while the server, or a pooler's queue, keeps the
+  // connect waiting ends it a moment later, never at the driver's time-out.
+  data_internal::set_connect_stop_question(stop_requested);
   // Each is mapped against hconn_default as it stands after the call, so a
   // connect that leaves it at -1 stops the program.
   qv_data_call([] {
@@ -264,7 +277,8 @@ void qvconnec() {
     // database file others could replace, as a settings file not safe does.
     if (rc != 0 && hconn_default < 0 && !QV_DB_LastConnectRefusal().empty())
       qv_csabn(connect_refusal_text(QV_DB_LastConnectRefusal(), QV_DB_LastConnectRefusalDetail(),
-                                    QV_DB_LastConnectRefusalFile()) + "; " +
+                                    QV_DB_LastConnectRefusalFile(), QV_DB_LastConnectRefusalDataSource()) +
+                   "; " +
                    connection_tried(),
                QV_DB_LastConnectRefusal() == "UNSAFE" ? k_exit_settings_file : k_exit_connect_setting);
     // A caller that takes a lost connection says the failure itself (the

@@ -41,9 +41,10 @@ std::string connection_tried();
 std::string password_source();
 // What a connect refused for a setting (QV_DB_LastConnectRefusal's state and
 // its detail) means, and which setting to mend: in the file data source
-// `file` when the key to mend is one that file gave.
+// `file` when the key to mend is one that file gave, in the data source of
+// odbc.ini `data_source` when a whole string's DSN gave it.
 std::string connect_refusal_text(const std::string& state, const std::string& detail,
-                                 const std::string& file = "");
+                                 const std::string& file = "", const std::string& data_source = "");
 
 class ArrayCollection {
  public:

@@ -46,6 +46,8 @@
 #include <vector>
 
 #include "runtime/data/answers.h"
+#include "runtime/data/connect_watch.h"
+#include "runtime/data/driver_log.h"
 #include "runtime/data/connection_string.h"
 #include "runtime/data/dialect.h"
 #include "runtime/data/held_writes.h"
@@ -256,6 +258,10 @@ std::string g_connect_refusal_detail;
 // a fault of its reading is in.
 std::string g_connect_file, g_connect_fault_file;
 std::vector<std::string> g_connect_file_keys;
+// The data source a whole connection string names (DSN), and the keys the
+// string gives itself.
+std::string g_connect_dsn;
+std::vector<std::string> g_connect_string_keys;
 
 // Ends the stop watch (see QV_DB_WatchLockWaits); true when one ran.
 bool end_lock_watch();
@@ -1204,6 +1210,7 @@ int QV_DB_End() {
   }
   if (g_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, g_env);
   g_env = SQL_NULL_HENV;
+  data_internal::remove_disconnect_log();
   return 0;
 }
 
@@ -1334,8 +1341,13 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   g_connect_file = reading.file_data_source;
   g_connect_fault_file = reading.fault_file;
   g_connect_file_keys.clear();
-  for (const data_internal::ConnAttribute& a : reading.attributes)
+  g_connect_string_keys.clear();
+  for (const data_internal::ConnAttribute& a : reading.attributes) {
     if (a.from_file && !a.raw) g_connect_file_keys.push_back(a.key);
+    if (!a.from_file && !a.raw && a.value_begin != std::string::npos) g_connect_string_keys.push_back(a.key);
+  }
+  // A whole string's data source: the keys the string does not give are its.
+  g_connect_dsn = st->dsn.find('=') != std::string::npos ? data_internal::attribute_value(reading.attributes, "DSN") : "";
   auto wipe_reading = [&reading] {
     for (data_internal::ConnAttribute& a : reading.attributes) std::fill(a.value.begin(), a.value.end(), '\0');
   };
@@ -1385,15 +1397,30 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   std::string cs = data_internal::written_connection_string(reading.attributes);
   SQLCHAR out[1024];
   SQLSMALLINT out_len = 0;
+  // A stop asked for meanwhile cuts the connect short, and the look at the
+  // server that tells a refused login from a server not up with it.
+  auto watch = std::make_unique<data_internal::ConnectWatch>();
   SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
                                   sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
+  if (SQL_SUCCEEDED(rc) && watch->cut()) {
+    // Cut as it ended: a session whose socket is shut is no connection.
+    SQLDisconnect(c->dbc);
+    rc = SQL_ERROR;
+  }
   if (!SQL_SUCCEEDED(rc)) {
     ErrorInfo e = odbc_diagnostic(SQL_HANDLE_DBC, c->dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
     // The handle stays -1; the driver's reason is kept for the message.
     g_connect_error = one_line(e.message) + (e.state.empty() ? "" : " SQLState:" + e.state);
     g_connect_embedded = sqlite;
-    Refusal refusal = configuration_refusal(e, reading.attributes, g_connect_embedded, g_may_create);
+    Refusal refusal;
+    if (!watch->cut()) refusal = configuration_refusal(e, reading.attributes, g_connect_embedded, g_may_create);
+    if (watch->cut()) {
+      // Never a setting to mend: the connect was left for the stop.
+      refusal = {};
+      g_connect_error = "conexión dejada a medias: se pidió la detención";
+    }
+    watch.reset();
     g_connect_refusal = refusal.state;
     g_connect_refusal_detail = refusal.detail;
     const bool no_creat = data_internal::attribute_value(reading.attributes, "NoCreat") == "1";
@@ -1410,6 +1437,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
       g_connect_error += " (no existe ese archivo SQLite: solo \"brevant-db create\" crea uno nuevo)";
     return k_fail;
   }
+  watch.reset();
   std::fill(cs.begin(), cs.end(), '\0');  // the string may hold the password
   PgParameters watch_login = pg_parameters(reading.attributes);
   wipe_reading();
@@ -1525,6 +1553,9 @@ std::atomic<bool> g_watch_ending{false};
 // it longer than one slice of its wait.
 constexpr std::chrono::milliseconds k_watch_look_bound{2000};
 constexpr std::chrono::milliseconds k_watch_slice{20};
+// The longest a stop waits for a statement whose server the watch can't
+// ask: two looks left unanswered.
+constexpr std::chrono::milliseconds k_unasked_stop_bound{2 * k_watch_look_bound};
 
 using WatchDeadline = std::chrono::steady_clock::time_point;
 
@@ -1629,9 +1660,20 @@ int QV_DB_CancelLockWait(double past_seconds) {
   }
   // A statement at its work is never cancelled: only one the server says
   // waits for a lock; where the server can't be asked, one still running
-  // past a first look, which only a held row makes so long.
+  // past a first look, which only a held row makes so long, or one the
+  // server has left unasked for k_unasked_stop_bound since the watch first
+  // saw the stop (a pool of one connection, the daemon's own, queues the
+  // watch's session): the stop is never held longer than that, and the
+  // document is left queued as at any cancel.
+  static unsigned long seen_turn = 0;
+  static std::chrono::steady_clock::time_point seen_at;
+  if (seen_turn != turn) {
+    seen_turn = turn;
+    seen_at = std::chrono::steady_clock::now();
+  }
   const std::optional<bool> said = server_says_lock_wait(login, pid);
-  const bool waits = said ? *said : past;
+  const bool unasked_too_long = std::chrono::steady_clock::now() - seen_at >= k_unasked_stop_bound;
+  const bool waits = said ? *said : past || unasked_too_long;
   for (auto& [k, v] : login) std::fill(v.begin(), v.end(), '\0');
   if (!waits) return 0;
   std::lock_guard<std::mutex> lock(g_waiting_mutex);
@@ -2009,25 +2051,48 @@ bool QV_DB_LastConnectEmbedded() { return g_connect_embedded; }
 std::string QV_DB_LastConnectRefusal() { return g_connect_refusal; }
 std::string QV_DB_LastConnectRefusalDetail() { return g_connect_refusal_detail; }
 
-std::string QV_DB_LastConnectRefusalFile() {
-  if (!g_connect_fault_file.empty()) return g_connect_fault_file;
-  // The key each refusal is about.
+namespace {
+
+// The keys the last refusal is about; none for a fault of the reading,
+// which names its file in its own words where it is one.
+std::vector<const char*> refusal_keys() {
+  for (const char* reading : {"", "SETTING", "PQOPT", "UNREADABLE", "UNKNOWN", "REPEATED", "TRACE"})
+    if (g_connect_refusal == reading) return {};
   static const std::pair<const char*, const char*> k_about[] = {
       {"NOFILE", "Database"}, {"NOFOLDER", "Database"}, {"FOLDERACCESS", "Database"}, {"READONLY", "Database"},
       {"NOACCESS", "Database"}, {"UNSAFE", "Database"},  {"NOWAL", "Database"},       {"3D000", "Database"},
       {"IM002", "Driver"},      {"IM003", "Driver"},     {"NOTKNOWN", "Driver"},      {"TLS", "SSLMode"},
       {"TLSWANTED", "SSLMode"},
   };
-  std::vector<const char*> keys = {"UID", "PWD"};  // a refused login
   for (const auto& [state, key] : k_about)
-    if (g_connect_refusal == state) keys = {key};
-  // A fault of the reading names its file in its own words, where it is one.
-  for (const char* reading : {"", "SETTING", "PQOPT", "UNREADABLE", "UNKNOWN", "REPEATED", "TRACE"})
-    if (g_connect_refusal == reading) return "";
-  for (const char* key : keys)
-    if (std::find(g_connect_file_keys.begin(), g_connect_file_keys.end(), key) != g_connect_file_keys.end())
-      return g_connect_file;
+    if (g_connect_refusal == state) return {key};
+  return {"UID", "PWD"};  // a refused login
+}
+
+bool among(const std::vector<std::string>& keys, const char* key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+}  // namespace
+
+std::string QV_DB_LastConnectRefusalFile() {
+  if (!g_connect_fault_file.empty()) return g_connect_fault_file;
+  for (const char* key : refusal_keys())
+    if (among(g_connect_file_keys, key)) return g_connect_file;
   return "";
+}
+
+std::string QV_DB_LastConnectRefusalDataSource() {
+  // A login is the settings' (BREVANT_UID, BREVANT_PWD) as much as the
+  // data source's: its refusal names both in its own words.
+  const std::vector<const char*> keys = refusal_keys();
+  if (g_connect_dsn.empty() || keys.empty() || std::string(keys.front()) == "UID") return "";
+  // A data source that is missing, or empty, is the string's own DSN to
+  // mend; one that is there names the driver the manager does not know.
+  if (g_connect_refusal == "IM002" && g_connect_refusal_detail.rfind("DRIVER ", 0) != 0) return "";
+  for (const char* key : keys)
+    if (among(g_connect_string_keys, key) || among(g_connect_file_keys, key)) return "";
+  return g_connect_dsn;
 }
 
 int QV_DB_TimeStatements(int handle, bool on) {

@@ -283,6 +283,10 @@ std::string QV_DB_LastConnectRefusalDetail();
 // The file data source (FILEDSN) that gave the key the refusal is about,
 // whole, when that key came from it; "" otherwise.
 std::string QV_DB_LastConnectRefusalFile();
+// The data source of odbc.ini that gave the key the refusal is about, when
+// a whole connection string names it (DSN) and gives that key neither
+// itself nor through a file data source; "" otherwise.
+std::string QV_DB_LastConnectRefusalDataSource();
 
 }  // namespace brevant
 
