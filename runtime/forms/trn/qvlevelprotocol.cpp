@@ -235,6 +235,14 @@ QVWriteRefusals::QVWriteRefusals() : before_(qvcserh) {
 
 QVWriteRefusals::~QVWriteRefusals() { qvcserh = before_; }
 
+int qv_trn_commit() {
+  if (hconn_default < 0 || !qvconnected || qv_commits_held()) return qv_commit();
+  int kind = 0;
+  QV_DB_GetDBMS(hconn_default, kind);
+  QVWriteRefusals returned;
+  return qv_data_call([] { return QV_DB_ConnCommit(hconn_default); }, kind == k_dbms_sqlite ? 1 : 0);
+}
+
 // The lock.
 
 int QVLevelLock::read(const StatementDef& lock_read, const std::string& module, const std::vector<QVTrnAttr>& attrs,

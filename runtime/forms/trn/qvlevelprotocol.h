@@ -185,6 +185,15 @@ class QVWriteRefusals {
   std::string before_;
 };
 
+// The screen's commit of the connection: a commit the data store refuses
+// (a rule of the database, a full disk, a serialization failure, a
+// deadlock, a held unit overtaken) answers its result, the unit rolled back
+// by the store, instead of ending the program; a lost connection still
+// ends it. Only SQLite's busy database is waited for, its unit kept for the
+// retry; elsewhere a lock at the commit has ended the transaction, and a
+// commit made again would store nothing and answer success.
+int qv_trn_commit();
+
 // A row of a level written in mode insert, update or remove with the given
 // statement, its parameters set by `bind`. An update or a delete first asks
 // the level's lock whether the row is unchanged since its read ("No se

@@ -44,6 +44,10 @@ bool QVTransaction::typed_unsaved(int level) const {
   const std::vector<int> levels = with_sublevels(level);
   for (const QVSubLevel* s : sublevels)
     if (s->holds_gone() && std::find(levels.begin(), levels.end(), s->level()) != levels.end()) return true;
+  // A grid's line typed and not written: Salir and the close box ask as
+  // leaving the grid does.
+  for (const CQvSubTrn* g : grids)
+    if (g->typed_unwritten() && std::find(levels.begin(), levels.end(), g->qv_level) != levels.end()) return true;
   for (QVControl* c : all_controls()) {
     if (c->qv_field_saved || c == key_field || dynamic_cast<const QVSubKey*>(c)) continue;
     // A grid's line has its own question as its level is left.
@@ -73,6 +77,17 @@ void QVTransaction::WriteRefused() {
   RollBack();
   // The record stays as typed: what it holds is not stored.
   kept_key_ = key();
+}
+
+void QVTransaction::CommitRefused(int r) {
+  // The store's own words, as it gave them.
+  std::string said = qv_error_line();
+  if (r == k_qv_duplicate) said = k_trn_exists_text;
+  if (r == k_qv_locked) said = k_trn_locked_text;
+  // A referring row the store found missing was said by the data layer.
+  if (r == k_qv_referential) said.clear();
+  WriteRefused();
+  if (!said.empty()) qv_errmw(said);
 }
 
 bool QVTransaction::WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level) {

@@ -306,6 +306,13 @@ class QVTransaction : public QVForm {
   // again, as typed, before the next write of the record, and closing
   // asks before the record is dropped.
   void WriteRefused();
+  // The commit refused by the store with result `r` (a rule of the
+  // database, a key another station took, a lock, a full disk): nothing of
+  // the unit is stored, and it is kept as at a refused write, every level
+  // as typed to be written again; the refusal is said in the database's
+  // words ("Ya existe el registro" for a key taken, "Registro reservado por
+  // otro" for a lock).
+  void CommitRefused(int r);
   // The screen's unit of work was overtaken by another station's commit
   // (writes held to the commit on SQLite): it is rolled back as at a
   // refused write, and every row the levels hold is read again as it now
