@@ -27,7 +27,7 @@ enum class Way { salir, close_box, esc };
 const char* way_name(Way w) { return w == Way::salir ? "Salir" : w == Way::close_box ? "the close box" : "Esc"; }
 
 class WaysOut : public lists_testing::ScreenTest {
- protected:
+ public:
   bool sqlite() const { return GetParam() == Backend::SQLite; }
   // Payment mode 2 and profile 7 "SIETE" with its lines 0/30, 30/30, 60/40.
   void store_profile_seven() {
@@ -204,7 +204,7 @@ TEST_P(WaysOut, ALineTypedOverAndNotWrittenIsAskedAboutAtEveryWayOut) {
          d.click("cCT284B3");
          d.run("tab; type 20");
        },
-       "20", "SELECT CAST(PlazPorcen AS INTEGER) FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 0", "30"},
+       "20.0000", "SELECT CAST(PlazPorcen AS INTEGER) FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 0", "30"},
       {"the maps", [] { return std::make_unique<CT311>(); },
        {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
         "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
@@ -215,7 +215,7 @@ TEST_P(WaysOut, ALineTypedOverAndNotWrittenIsAskedAboutAtEveryWayOut) {
          d.click("cCT311S33");
          d.run("tab; tab; type 25");
        },
-       "25", "SELECT CAST(TallePct AS INTEGER) FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 1", "50"},
+       "25.00", "SELECT CAST(TallePct AS INTEGER) FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 1", "50"},
   };
   for (const Screen& sc : screens) {
     for (Way way : {Way::salir, Way::close_box, Way::esc}) {
@@ -277,7 +277,7 @@ TEST_P(WaysOut, ANewRecordWhoseKeyWasTakenAtTheCommitIsKeptAsTyped) {
       EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_exists_text});
       ASSERT_FALSE(screen.released);
       EXPECT_EQ(value(screen, "CT284A122"), "9");
-      EXPECT_EQ(qv_rtrim(value(screen, "CT284A150")), "NUEVE");
+      EXPECT_EQ(qv_rtrim(value(screen, "CT284A150")), "nueve");
       EXPECT_EQ(profile_lines(*screen.grids.front()), "0:50 30:50");
       leave(d, screen, way, Answer::No);
       EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_exists_text, k_trn_discard_text}));

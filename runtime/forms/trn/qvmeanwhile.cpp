@@ -64,6 +64,19 @@ bool QVTransaction::typed_unsaved(int level) const {
   return false;
 }
 
+bool QVTransaction::unit_typed() const {
+  if (unit_header_ && (*unit_header_ == Mode::insert || !qv_level_as_read(def_.attrs, a, unwritten_base_))) return true;
+  for (const QVSubLevel* s : sublevels)
+    if (s->unit_typed()) return true;
+  for (const CQvSubTrn* g : grids)
+    if (g->holds_written()) return true;
+  return false;
+}
+
+void QVTransaction::say(const char* text) const {
+  if (!quiet_) qv_errmw(text);
+}
+
 bool QVTransaction::holds_undone() const {
   if (header_undone_) return true;
   for (QVSubLevel* s : sublevels)
@@ -87,7 +100,7 @@ void QVTransaction::CommitRefused(int r) {
   // A referring row the store found missing was said by the data layer.
   if (r == k_qv_referential) said.clear();
   WriteRefused();
-  if (!said.empty()) qv_errmw(said);
+  if (!said.empty()) say(said.c_str());
 }
 
 bool QVTransaction::WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level) {
@@ -165,7 +178,7 @@ void QVTransaction::MetOvertaken() {
   bool below_gone = false;
   for (QVSubLevel* s : sublevels) below_gone = s->MetOvertaken() || below_gone;
   for (CQvSubTrn* g : grids) g->MetOvertaken();
-  qv_errmw(record_gone || below_gone ? k_trn_not_found_text : k_trn_locked_text);
+  say(record_gone || below_gone ? k_trn_not_found_text : k_trn_locked_text);
 }
 
 bool QVTransaction::MetGone() {

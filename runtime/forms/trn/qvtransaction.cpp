@@ -1090,10 +1090,14 @@ void QVTransaction::close() {
   // station's change or delete met, a write refused) stored nothing: when
   // it took back what the clerk typed, the screen stays open with it, its
   // message said, and the next way out asks before dropping it.
+  // A clerk who typed nothing leaves at once, whatever another station did.
   if (qv_after_trn != 0) {
+    const bool typed = unit_typed() || holds_undone();
+    quiet_ = !typed;
     const bool stored = commit_write();
+    quiet_ = false;
     if (released) return;
-    if (!stored && holds_typed() && undone_typed()) return;
+    if (!stored && typed && holds_typed() && undone_typed()) return;
   } else if (lock_held_) {
     commit();
   }

@@ -347,6 +347,10 @@ class QVTransaction : public QVForm {
   // header typed differently from what was read, a sub-level's record, a
   // grid's lines.
   bool undone_typed() const;
+  // Whether the writes waiting for the commit hold what the clerk typed (a
+  // new record, a record or line stored differently from what was read):
+  // a commit refused over none of it leaves him nothing to lose.
+  bool unit_typed() const;
   // Whether a field of `level` or a level under it, a key aside, holds a
   // value the clerk typed that is not stored: leaving it asks first.
   bool typed_unsaved(int level) const;
@@ -484,6 +488,9 @@ class QVTransaction : public QVForm {
   void keep_base();
   // What follows a write of the header: it is now the record as last written.
   void header_written();
+  // A refusal met at a commit the clerk has nothing in: not said.
+  bool quiet_ = false;
+  void say(const char* text) const;
   // Whether `typed` is read again over the new record kept as typed.
   bool kept_as_typed(const QVValue& typed) const;
   // Whether `typed` is read again over the stored record kept as typed,
