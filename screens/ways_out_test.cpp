@@ -11,6 +11,7 @@
 
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/trn/qvtransaction.h"
+#include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tmapa.h"
 #include "screens/policies/tpoliti.h"
 #include "screens/terms/tkplazo.h"
@@ -52,6 +53,15 @@ class WaysOut : public lists_testing::ScreenTest {
           "INSERT INTO POLMSF (PoliCod, PoliMoneda, Cod_famili, SFamCod) VALUES (5, 1, 3, 10)",
           "INSERT INTO POLITE (PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, SFamVPct, "
           "SFamCPct, PlazCod) VALUES (5, 1, 3, 10, 'N', 0, 0, 0, 0, 2)"})
+      db_->exec(sql);
+  }
+  // Family 5 "FERRETERIA" with its subfamily 1 "TORNILLOS".
+  void store_family_five() {
+    for (const char* sql : {"INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
+                            "INSERT INTO IVAS VALUES (0, 'EXENTO')",
+                            "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (5, 'FERRETERIA')",
+                            "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamAbrv, SFamDesc, Cod_medida, EmpaCod) "
+                            "VALUES (5, 1, 'TOR', 'TORNILLOS', 1, 0)"})
       db_->exec(sql);
   }
   // The database refuses every update of `table` at the commit, with its
@@ -293,34 +303,111 @@ TEST_P(WaysOut, ANewRecordWhoseKeyWasTakenAtTheCommitIsKeptAsTyped) {
   }
 }
 
-// Policy 5 opened, its key 1/3/10 passed as read, nothing typed; another
-// station (on SQLite, where nothing the screen read is held) renames the
-// policy, changes its profile line or deletes it all. Salir closes at once,
+// Nothing typed: policy 5 opened, its key 1/3/10 passed as read; family 5
+// opened and its subfamily 1 read. Another station (on SQLite, where
+// nothing the screen read is held) renames the policy, changes its profile
+// line, deletes it all, or renames the subfamily. Salir closes at once,
 // asking and saying nothing.
 TEST_P(WaysOut, AClerkWhoTypedNothingLeavesAtOnce) {
   if (!sqlite()) GTEST_SKIP() << "what the screen read is held there";
-  const std::vector<std::vector<std::string>> changes = {
-      {"UPDATE POLITI SET PoliDes = 'DE OTRO' WHERE PoliCod = 5"},
-      {"UPDATE POLITE SET PlazSug = 'S' WHERE PoliCod = 5 AND PlazCod = 2"},
-      {"DELETE FROM POLITE WHERE PoliCod = 5", "DELETE FROM POLMSF WHERE PoliCod = 5",
-       "DELETE FROM POLITI WHERE PoliCod = 5"},
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    std::function<void(WaysOut&)> store;
+    const char* steps;
+    const char* focused;  // where the steps leave the focus
+    std::vector<std::string> change;
   };
-  for (const std::vector<std::string>& change : changes) {
-    SCOPED_TRACE(change.front());
+  auto policies = [] { return std::make_unique<CT396>(0); };
+  auto policy = [](WaysOut& t) { t.store_policy_five(); };
+  auto families = [] { return std::make_unique<CT215>(0); };
+  auto family = [](WaysOut& t) { t.store_family_five(); };
+  const char* to_profiles = "type 5; tab; tab; tab; type 1; tab; type 3; tab; type 10; tab";
+  const std::vector<Case> cases = {
+      {"the policy renamed", policies, policy, to_profiles, "CT396S38",
+       {"UPDATE POLITI SET PoliDes = 'DE OTRO' WHERE PoliCod = 5"}},
+      {"its profile line changed", policies, policy, to_profiles, "CT396S38",
+       {"UPDATE POLITE SET PlazSug = 'S' WHERE PoliCod = 5 AND PlazCod = 2"}},
+      {"the policy deleted", policies, policy, to_profiles, "CT396S38",
+       {"DELETE FROM POLITE WHERE PoliCod = 5", "DELETE FROM POLMSF WHERE PoliCod = 5",
+        "DELETE FROM POLITI WHERE PoliCod = 5"}},
+      {"the subfamily renamed", families, family, "type 5; tab; click cCT215B3; type 1; tab", "",
+       {"UPDATE SUBFAM SET SFamDesc = 'DE OTRO' WHERE Cod_famili = 5 AND SFamCod = 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    store_policy_five();
-    CT396 screen(0);
-    FormDriver d(screen);
+    c.store(*this);
+    std::unique_ptr<QVTransaction> screen = c.make();
+    FormDriver d(*screen);
     d.open();
-    d.run("type 5; tab; tab; tab; type 1; tab; type 3; tab; type 10; tab");
-    ASSERT_EQ(d.focused(), "CT396S38") << first(d);
-    for (const std::string& sql : change) ASSERT_TRUE(other_->exec(sql)) << sql;
-    leave(d, screen, Way::salir, Answer::No);
+    d.run(c.steps);
+    ASSERT_TRUE(d.boxes().empty()) << first(d);
+    if (*c.focused) {
+      ASSERT_EQ(d.focused(), c.focused);
+    }
+    for (const std::string& sql : c.change) ASSERT_TRUE(other_->exec(sql)) << sql;
+    leave(d, *screen, Way::salir, Answer::No);
     EXPECT_EQ(d.boxes(), std::vector<std::string>{});
-    EXPECT_TRUE(screen.released);
-    if (!screen.released) screen.ReleaseAll();
+    EXPECT_TRUE(screen->released);
+    if (!screen->released) screen->ReleaseAll();
+  }
+}
+
+// A sub-level's record the screen showed, deleted by another station, its
+// key then typed again: policy 5's key 1/3/10, family 5's subfamily 1.
+// "No se encontró el registro" once; Salir, the close box and Esc then ask
+// once, No keeping the screen; Sí at Salir closes it with nothing made.
+TEST_P(WaysOut, ASubLevelRecordGoneIsSaidOnceAndAskedAbout) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    std::function<void(WaysOut&)> store;
+    const char* to_key;  // the record shown, the focus on its level's key
+    std::vector<std::string> remove;
+    const char* typed;
+    const char* left_sql;  // nothing made again
+    bool read_for_update;  // the record was read with its lock: held on PostgreSQL
+  };
+  const std::vector<Case> cases = {
+      {"the policies", [] { return std::make_unique<CT396>(0); }, [](WaysOut& t) { t.store_policy_five(); },
+       "type 5; tab; tab; tab",
+       {"DELETE FROM POLITE WHERE PoliCod = 5", "DELETE FROM POLMSF WHERE PoliCod = 5"},
+       "type 1; tab; type 3; tab; type 10; tab", "SELECT COUNT(*) FROM POLMSF WHERE PoliCod = 5", false},
+      {"the families", [] { return std::make_unique<CT215>(0); }, [](WaysOut& t) { t.store_family_five(); },
+       "type 5; tab; click cCT215B3; type 1; tab",
+       {"DELETE FROM SUBFAM WHERE Cod_famili = 5 AND SFamCod = 1"}, "click CT215A253; type 1; tab",
+       "SELECT COUNT(*) FROM SUBFAM WHERE Cod_famili = 5", true},
+  };
+  for (const Case& c : cases) {
+    if (c.read_for_update && !sqlite()) continue;
+    for (Way way : {Way::salir, Way::close_box, Way::esc}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + way_name(way));
+      TearDown();
+      SetUp();
+      if (HasFatalFailure() || IsSkipped()) return;
+      c.store(*this);
+      {
+        std::unique_ptr<QVTransaction> screen = c.make();
+        FormDriver d(*screen);
+        d.open();
+        d.run(c.to_key);
+        ASSERT_TRUE(d.boxes().empty()) << first(d);
+        for (const std::string& sql : c.remove) ASSERT_TRUE(other_->exec(sql)) << sql;
+        d.run(c.typed);
+        EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_not_found_text});
+        leave(d, *screen, way, Answer::No);
+        EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_not_found_text, k_trn_discard_text}));
+        ASSERT_FALSE(screen->released);
+        leave(d, *screen, Way::salir, Answer::Yes);
+        EXPECT_EQ(d.boxes().size(), 3u) << d.boxes().back();
+        EXPECT_TRUE(screen->released);
+        if (!screen->released) screen->ReleaseAll();
+      }
+      EXPECT_EQ(seen(c.left_sql), "0");
+    }
   }
 }
 

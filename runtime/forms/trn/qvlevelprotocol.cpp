@@ -274,7 +274,10 @@ void QVLevelLock::overtaken() { trn_.MetOvertaken(); }
 
 int QVLevelLock::look() {
   if (!lock_) return k_qv_ok;
-  if (lock_->look(bind_) != k_qv_ok) return k_qv_no_data;
+  // A look the store could not answer (the unit it joined overtaken, a
+  // lock) says nothing of the row: only one found missing is gone.
+  const int r = lock_->look(bind_);
+  if (r != k_qv_ok) return r;
   return lock_->changed_since_taken() ? k_qv_changed : k_qv_ok;
 }
 

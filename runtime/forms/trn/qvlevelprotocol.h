@@ -131,7 +131,8 @@ class QVLevelLock {
   }
   // The row as it now is read again (no lock where the store has no row
   // locks): k_qv_changed when it differs from the one taken, k_qv_no_data
-  // when it is gone, k_qv_ok when it is as taken or none was taken.
+  // when it is gone, k_qv_ok when it is as taken or none was taken; the
+  // store's own answer (k_qv_locked) when it could not look.
   int look();
   // Whether the last read found the row changed since it was taken.
   bool changed_at_read() const { return lock_ && lock_->changed_at_read(); }
