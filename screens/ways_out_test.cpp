@@ -16,6 +16,7 @@
 #include "screens/policies/tpoliti.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/forms/formdriver.h"
+#include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
 
 namespace brevant {
@@ -409,6 +410,36 @@ TEST_P(WaysOut, ASubLevelRecordGoneIsSaidOnceAndAskedAbout) {
       EXPECT_EQ(seen(c.left_sql), "0");
     }
   }
+}
+
+// Profile 7 deleted with Eliminar, Sí, and the database refusing the
+// delete at its commit (on PostgreSQL, a deferred constraint trigger; on
+// SQLite a delete meets its rule at its own write): the refusal said in the
+// database's words, and the profile stays on screen in Modificar, stored
+// with its lines as before.
+TEST_P(WaysOut, ADeleteRefusedAtItsCommitKeepsTheRecordOnScreen) {
+  if (sqlite()) GTEST_SKIP() << "a delete meets the database's rule at its own write there";
+  store_profile_seven();
+  db_->exec("CREATE FUNCTION refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "RAISE EXCEPTION 'bloqueado'; END $$");
+  db_->exec("CREATE CONSTRAINT TRIGGER refused AFTER DELETE ON PERFIL DEFERRABLE INITIALLY DEFERRED "
+            "FOR EACH ROW EXECUTE FUNCTION refused()");
+  CT284 screen(0);
+  FormDriver d(screen);
+  d.open();
+  d.run("type 7; tab");
+  ASSERT_EQ(screen.qv_mode, "UPD") << first(d);
+  d.answer(Answer::Yes);
+  d.click("cCT284B5");
+  ASSERT_EQ(d.boxes().size(), 2u) << first(d);
+  EXPECT_NE(d.boxes().back().find("bloqueado"), std::string::npos) << d.boxes().back();
+  EXPECT_FALSE(screen.released);
+  EXPECT_EQ(value(screen, "CT284A122"), "7");
+  EXPECT_EQ(qv_rtrim(value(screen, "CT284A150")), "SIETE");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PERFIL WHERE PlazCod = 7"), "1");
+  EXPECT_EQ(lines_of(7), "0:30 30:30 60:40");
+  screen.ReleaseAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WaysOut, ::testing::ValuesIn(brevant::testing::all_backends()),

@@ -990,12 +990,7 @@ bool QVTransaction::delete_record() {
   UpdForm();
   qv_after_trn = 1;
   qv_atrn_mode = Mode::remove;
-  if (!commit_write()) {
-    // Refused at its commit: nothing is deleted, the record stays on screen.
-    if (!released) SaveMode(Mode::update);
-    kept_key_.reset();
-    return false;
-  }
+  commit_write();
   if (released) return true;
   // The record that followed the deleted one; a screen held on its key, or
   // one past the last record, shows the blank record of a new one instead:
