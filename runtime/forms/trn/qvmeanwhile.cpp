@@ -100,7 +100,7 @@ void QVTransaction::CommitRefused(int r) {
   // A referring row the store found missing was said by the data layer.
   if (r == k_qv_referential) said.clear();
   WriteRefused();
-  if (!said.empty()) say(said.c_str());
+  if (!said.empty()) qv_errmw(said);
 }
 
 bool QVTransaction::WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level) {

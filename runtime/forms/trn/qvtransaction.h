@@ -488,7 +488,8 @@ class QVTransaction : public QVForm {
   void keep_base();
   // What follows a write of the header: it is now the record as last written.
   void header_written();
-  // A refusal met at a commit the clerk has nothing in: not said.
+  // Another station's work met at a commit the clerk has nothing in: not
+  // said, as it takes nothing of his.
   bool quiet_ = false;
   void say(const char* text) const;
   // Whether `typed` is read again over the new record kept as typed.
