@@ -134,6 +134,8 @@ class QVLevelLock {
   // when it is gone, k_qv_ok when it is as taken or none was taken; the
   // store's own answer (k_qv_locked) when it could not look.
   int look();
+  // The last look met the unit it joined overtaken by another station.
+  bool look_overtaken() const { return lock_ && lock_->look_overtaken(); }
   // Whether the last read found the row changed since it was taken.
   bool changed_at_read() const { return lock_ && lock_->changed_at_read(); }
   // `values` over the row as it now is (what the user typed kept), and the

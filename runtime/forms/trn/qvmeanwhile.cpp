@@ -182,7 +182,15 @@ void QVTransaction::MetOvertaken() {
 }
 
 bool QVTransaction::MetGone() {
-  if (!lock_.made() || lock_.look() != k_qv_no_data) return false;
+  if (!lock_.made()) return false;
+  int r = lock_.look();
+  if (r == k_qv_locked && lock_.look_overtaken()) {
+    // The unit the look joined is overtaken: nothing of it can be stored.
+    // It goes, and the record is looked at alone.
+    WriteRefused();
+    r = lock_.look();
+  }
+  if (r != k_qv_no_data) return false;
   WriteRefused();
   gone_ = true;
   qv_errmw(k_trn_not_found_text);
