@@ -4,10 +4,12 @@
 // typed into the policies screen and stored; screenshots of both go to the
 // documentation.
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "testing/common/scripted_operator.h"
 #include "testing/forms/mode_codes.h"
 #include "testing/qt/qt_screen_test.h"
 #include "testing/qt/qt_test_environment.h"
@@ -129,6 +131,76 @@ TEST_F(QtPolicies, APolicyItsKeyAndAProfileRowTypedThroughTheWidgetsAreStored) {
   EXPECT_EQ(stored("SELECT PlazSug FROM POLITE WHERE PoliCod = 6 AND PlazCod = 2"), "S");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(screen.released);
+}
+
+// The policies screen with the clerk's answers scripted and the boxes
+// recorded.
+class QtPolicyAnswers : public QtPolicies {
+ protected:
+  QtPolicyAnswers() { operator_ = std::make_shared<ScriptedOperator>(); }
+  ScriptedOperator& scripted() { return static_cast<ScriptedOperator&>(*operator_); }
+};
+
+// Policy 5 opened on its key 1/3/10 and that key's profile 2, the key
+// passed as read; another station deletes the key with its rows. The clerk
+// clicks back on the key and types 1/3/10 again: "No se encontró el registro" once, nothing made under it. Salir
+// and the close box then ask "¿Descarta modificaciones? (S/N)": No keeps
+// the screen, Sí closes it with the key still gone.
+TEST_F(QtPolicyAnswers, AKeyShownThenDeletedElsewhereIsSaidGoneOnceAndAskedAbout) {
+  for (const char* sql : {"INSERT INTO POLMSF (PoliCod, PoliMoneda, Cod_famili, SFamCod) VALUES (5, 1, 3, 10)",
+                          "INSERT INTO POLITE (PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, "
+                          "SFamVPct, SFamCPct, PlazCod) VALUES (5, 1, 3, 10, 'N', 0, 0, 0, 0, 2)"})
+    db_->exec(sql);
+  {
+    CT396 screen(0);
+    QtMainWindow window;
+    window.resize(820, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QtFormView* view = window.show_form(screen);
+    attach_transaction(*view, screen);
+    QTest::qWait(50);
+    type(view->widget("CT396A126"), "5");
+    QTest::keyClick(view->widget("CT396A126"), Qt::Key_Tab);
+    QTest::mouseClick(view->widget("CT396A1278"), Qt::LeftButton);
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), view->widget("CT396A1278")) << first_box();
+    ASSERT_EQ(static_cast<QLineEdit*>(view->widget("CT396A255"))->text().trimmed(), "GASEOSAS");
+    ASSERT_EQ(boxes(), std::vector<std::string>{});
+    auto type_key = [&] {
+      for (const char* f : {"CT396A1278", "CT396A236", "CT396A253"}) {
+        const char* typed = f == std::string("CT396A1278") ? "1" : f == std::string("CT396A236") ? "3" : "10";
+        type(view->widget(f), typed);
+        QTest::keyClick(view->widget(f), Qt::Key_Tab);
+        QTest::qWait(10);
+      }
+    };
+    type_key();  // passed as read: on to its profiles
+    ASSERT_EQ(QApplication::focusWidget(), view->findChild<QtGridView*>("CT396S38")->editor()) << first_box();
+    {
+      testing::RawConnection other(db_->connect_string(), db_->session_setup(), true);
+      ASSERT_TRUE(other.exec("DELETE FROM POLITE WHERE PoliCod = 5")) << other.last_error();
+      ASSERT_TRUE(other.exec("DELETE FROM POLMSF WHERE PoliCod = 5")) << other.last_error();
+    }
+    QTest::mouseClick(view->widget("CT396A1278"), Qt::LeftButton);
+    QTest::qWait(20);
+    type_key();
+    EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_not_found_text});
+    scripted().answer(Answer::No);
+    QTest::mouseClick(view->widget("cCT396B4"), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{k_trn_not_found_text, k_trn_discard_text}));
+    ASSERT_FALSE(screen.released);
+    scripted().answer(Answer::Yes);
+    QCloseEvent close;
+    QApplication::sendEvent(&window, &close);
+    QTest::qWait(20);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{k_trn_not_found_text, k_trn_discard_text, k_trn_discard_text}));
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM POLMSF WHERE PoliCod = 5"), "0");
+  EXPECT_EQ(stored("SELECT COUNT(*) FROM POLITE WHERE PoliCod = 5"), "0");
 }
 
 }  // namespace

@@ -509,6 +509,8 @@ void set_fatal_handler(std::function<void(const std::string&)> handler) {
   fatal_handler() = std::move(handler);
 }
 
+std::string qv_error_line() { return error_line(qv_dbe, qv_trim(qv_dbt)); }
+
 void qv_csabn(const std::string& message, int exit_code) {
   // The program's own leaving steps, on its open work rolled back first; a
   // fatal stop inside them comes back here and goes straight on, ending the

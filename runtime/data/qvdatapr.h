@@ -232,6 +232,10 @@ void qv_idle();
 // inside them ends the program at once.
 void set_leaving_steps(std::function<void()> steps);
 
+// The last mapped call's error as the data layer says it, its native number
+// and the server's own text: what the fatal stop shows, without ending.
+std::string qv_error_line();
+
 // Fatal stop: shows the message followed by " Aborting.", ends the data
 // library without committing and ends the program with `exit_code` (1, or
 // k_exit_server_fault for a fault that is the server's).

@@ -328,13 +328,16 @@ void CT311::EscapeWithin() {
   }
   // From one grid to the next (sizes, variants, colours), and from the last
   // back to the map's code; when the code can't take the focus the screen
-  // closes.
+  // closes. The clerk answering No to leaving what he typed stays where
+  // he is: nothing further is tried.
+  auto kept = [this, grid] { return released || focused() != grid || grid->typed_unwritten() || grid->has_undone(); };
   for (auto g = std::find(grids.begin(), grids.end(), grid) + 1; g < grids.end(); ++g) {
+    if (!(*g)->CanActivate()) continue;
     (*g)->SetFocus();
-    if (released || focused() != grid) return;
+    if (kept()) return;
   }
   key_field->SetFocus();
-  if (!released && focused() != key_field) QueryUnload();
+  if (!kept() && focused() != key_field) QueryUnload();
 }
 
 void tmapa() {

@@ -364,6 +364,7 @@ TEST_P(Tmapa, CorrespondenceCellsRefuseWhatIsNotStored) {
       EXPECT_EQ(d.boxes(), *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
       EXPECT_EQ(d.focused(), c.grid);  // a refused cell keeps the focus
       d.recorder().shown.clear();
+      d.answer(Answer::Yes);  // a refused row typed and not written is asked about
       d.click("cCT311B4");
       EXPECT_TRUE(screen.released);
     }

@@ -235,6 +235,14 @@ QVWriteRefusals::QVWriteRefusals() : before_(qvcserh) {
 
 QVWriteRefusals::~QVWriteRefusals() { qvcserh = before_; }
 
+int qv_trn_commit() {
+  if (hconn_default < 0 || !qvconnected || qv_commits_held()) return qv_commit();
+  int kind = 0;
+  QV_DB_GetDBMS(hconn_default, kind);
+  QVWriteRefusals returned;
+  return qv_data_call([] { return QV_DB_ConnCommit(hconn_default); }, kind == k_dbms_sqlite ? 1 : 0);
+}
+
 // The lock.
 
 int QVLevelLock::read(const StatementDef& lock_read, const std::string& module, const std::vector<QVTrnAttr>& attrs,
@@ -266,7 +274,10 @@ void QVLevelLock::overtaken() { trn_.MetOvertaken(); }
 
 int QVLevelLock::look() {
   if (!lock_) return k_qv_ok;
-  if (lock_->look(bind_) != k_qv_ok) return k_qv_no_data;
+  // A look the store could not answer (the unit it joined overtaken, a
+  // lock) says nothing of the row: only one found missing is gone.
+  const int r = lock_->look(bind_);
+  if (r != k_qv_ok) return r;
   return lock_->changed_since_taken() ? k_qv_changed : k_qv_ok;
 }
 

@@ -131,8 +131,11 @@ class QVLevelLock {
   }
   // The row as it now is read again (no lock where the store has no row
   // locks): k_qv_changed when it differs from the one taken, k_qv_no_data
-  // when it is gone, k_qv_ok when it is as taken or none was taken.
+  // when it is gone, k_qv_ok when it is as taken or none was taken; the
+  // store's own answer (k_qv_locked) when it could not look.
   int look();
+  // The last look met the unit it joined overtaken by another station.
+  bool look_overtaken() const { return lock_ && lock_->look_overtaken(); }
   // Whether the last read found the row changed since it was taken.
   bool changed_at_read() const { return lock_ && lock_->changed_at_read(); }
   // `values` over the row as it now is (what the user typed kept), and the
@@ -184,6 +187,15 @@ class QVWriteRefusals {
  private:
   std::string before_;
 };
+
+// The screen's commit of the connection: a commit the data store refuses
+// (a rule of the database, a full disk, a serialization failure, a
+// deadlock, a held unit overtaken) answers its result, the unit rolled back
+// by the store, instead of ending the program; a lost connection still
+// ends it. Only SQLite's busy database is waited for, its unit kept for the
+// retry; elsewhere a lock at the commit has ended the transaction, and a
+// commit made again would store nothing and answer success.
+int qv_trn_commit();
 
 // A row of a level written in mode insert, update or remove with the given
 // statement, its parameters set by `bind`. An update or a delete first asks

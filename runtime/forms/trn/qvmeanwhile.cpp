@@ -44,6 +44,10 @@ bool QVTransaction::typed_unsaved(int level) const {
   const std::vector<int> levels = with_sublevels(level);
   for (const QVSubLevel* s : sublevels)
     if (s->holds_gone() && std::find(levels.begin(), levels.end(), s->level()) != levels.end()) return true;
+  // A grid's line typed and not written: Salir and the close box ask as
+  // leaving the grid does.
+  for (const CQvSubTrn* g : grids)
+    if (g->typed_unwritten() && std::find(levels.begin(), levels.end(), g->qv_level) != levels.end()) return true;
   for (QVControl* c : all_controls()) {
     if (c->qv_field_saved || c == key_field || dynamic_cast<const QVSubKey*>(c)) continue;
     // A grid's line has its own question as its level is left.
@@ -60,6 +64,19 @@ bool QVTransaction::typed_unsaved(int level) const {
   return false;
 }
 
+bool QVTransaction::unit_typed() const {
+  if (unit_header_ && (*unit_header_ == Mode::insert || !qv_level_as_read(def_.attrs, a, unwritten_base_))) return true;
+  for (const QVSubLevel* s : sublevels)
+    if (s->unit_typed()) return true;
+  for (const CQvSubTrn* g : grids)
+    if (g->holds_written()) return true;
+  return false;
+}
+
+void QVTransaction::say(const char* text) const {
+  if (!quiet_) qv_errmw(text);
+}
+
 bool QVTransaction::holds_undone() const {
   if (header_undone_) return true;
   for (QVSubLevel* s : sublevels)
@@ -73,6 +90,17 @@ void QVTransaction::WriteRefused() {
   RollBack();
   // The record stays as typed: what it holds is not stored.
   kept_key_ = key();
+}
+
+void QVTransaction::CommitRefused(int r) {
+  // The store's own words, as it gave them.
+  std::string said = qv_error_line();
+  if (r == k_qv_duplicate) said = k_trn_exists_text;
+  if (r == k_qv_locked) said = k_trn_locked_text;
+  // A referring row the store found missing was said by the data layer.
+  if (r == k_qv_referential) said.clear();
+  WriteRefused();
+  if (!said.empty()) qv_errmw(said);
 }
 
 bool QVTransaction::WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level) {
@@ -150,11 +178,19 @@ void QVTransaction::MetOvertaken() {
   bool below_gone = false;
   for (QVSubLevel* s : sublevels) below_gone = s->MetOvertaken() || below_gone;
   for (CQvSubTrn* g : grids) g->MetOvertaken();
-  qv_errmw(record_gone || below_gone ? k_trn_not_found_text : k_trn_locked_text);
+  say(record_gone || below_gone ? k_trn_not_found_text : k_trn_locked_text);
 }
 
 bool QVTransaction::MetGone() {
-  if (!lock_.made() || lock_.look() != k_qv_no_data) return false;
+  if (!lock_.made()) return false;
+  int r = lock_.look();
+  if (r == k_qv_locked && lock_.look_overtaken()) {
+    // The unit the look joined is overtaken: nothing of it can be stored.
+    // It goes, and the record is looked at alone.
+    WriteRefused();
+    r = lock_.look();
+  }
+  if (r != k_qv_no_data) return false;
   WriteRefused();
   gone_ = true;
   qv_errmw(k_trn_not_found_text);

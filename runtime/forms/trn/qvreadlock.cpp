@@ -82,6 +82,8 @@ int QVReadForUpdate::look(const Bind& bind) {
   if (!look_) look_.emplace(optimistic_ ? *peek_def_ : lock_read_, module_, 0);
   bind(*look_);
   const int r = look_->fetch_first();
+  // Told before the statement is handed back, which clears what was said.
+  look_overtaken_ = r == k_qv_locked && qv_unit_overtaken();
   now_.reset();
   if (r == k_qv_ok) now_ = values(*look_);
   look_->closable();

@@ -68,8 +68,11 @@ class QVReadForUpdate {
   // The row as the last check or look found it now: none when it is gone.
   const std::optional<std::map<std::string, QVValue>>& now() const { return now_; }
   // Reads the row as it now is, without a lock (on a store with row locks,
-  // for update); k_qv_ok or k_qv_no_data (gone), kept as `now`.
+  // for update); k_qv_ok or k_qv_no_data (gone), kept as `now`; the store's
+  // k_qv_locked when it could not look.
   int look(const Bind& bind);
+  // The last look met the unit it joined overtaken by another station.
+  bool look_overtaken() const { return look_overtaken_; }
   // Whether the row now differs from the one taken (a kept column aside).
   bool changed_since_taken() const;
   // Whether the last read found the row taken (the same key) with another
@@ -116,6 +119,7 @@ class QVReadForUpdate {
   std::optional<StatementDef> peek_def_;
   std::optional<Statement> read_, verify_, look_;
   std::optional<std::map<std::string, QVValue>> last_read_, as_read_, now_;
+  bool look_overtaken_ = false;
   // The row as taken, before the writes not yet committed changed it.
   std::optional<std::map<std::string, QVValue>> unwritten_;
 };

@@ -78,6 +78,11 @@ class QVSubLevel {
   // (after its message).
   bool WriteUndone();
   bool has_undone() const { return undone_mode_.has_value(); }
+  // The level's write since the last commit holds what the clerk typed: a
+  // new record, or one stored differently from what was read.
+  bool unit_typed() const {
+    return unit_mode_ && (!unwritten_stored_ || !qv_level_as_read(def_.attrs, trn_.a, unwritten_base_));
+  }
   // The key typed names a record the level showed that another station has
   // deleted since: the clerk was told, and nothing is stored under it unless
   // he passes the key again. Leaving asks before it goes.

@@ -518,6 +518,10 @@ void CQvSubTrn::DeleteRow() {
   back_to_grid();
 }
 
+bool CQvSubTrn::typed_unwritten() const {
+  return qv_rec_modif && qv_ctrl_modif && !qv_field_saved && table && !table->eof();
+}
+
 bool CQvSubTrn::AfterLevel() {
   if (trn_.qv_mode != Mode::display) {
     // Rows a refused write rolled back, not stored again: leaving them asks
@@ -534,10 +538,8 @@ bool CQvSubTrn::AfterLevel() {
       // leaving the level asks first, as a header asks before its unsaved
       // values go (a key typed alone, as the header's, is no such change).
       // No keeps the row and every value as they stand, and the focus in
-      // the cell it was in; closing the screen drops the edit without a
-      // question.
-      const bool edited = qv_ctrl_modif && !qv_field_saved;
-      if (edited && !trn_.closing() && !trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
+      // the cell it was in; closing the screen asked before it came here.
+      if (typed_unwritten() && !trn_.closing() && !trn_.CanExitRec(def_.level, k_trn_discard_text, false)) {
         if (!trn_.released) SetFocus();
         return false;
       }

@@ -134,6 +134,9 @@ class CQvSubTrn : public CQvSubFile {
   bool holds_written() const { return !unit_rows_.empty(); }
   // The level's end rule when the focus leaves it.
   bool AfterLevel();
+  // The current line holds a value the clerk typed (not a key typed alone)
+  // that is not written: every way out of the level asks before it goes.
+  bool typed_unwritten() const;
   // The row currently active is the insert row.
   bool on_insert_row() const;
   // Whether the row at `position` of the work table is the insert row.

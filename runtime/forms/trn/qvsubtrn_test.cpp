@@ -180,7 +180,7 @@ TEST_P(GridLevel, RowMovesUndoOrDropUnfinishedEditsAndWriteChangedRows) {
 // A row changed and not written when the focus leaves the grid for the
 // header: "¿Descarta modificaciones?" first. No keeps the row as typed and
 // the focus in the grid, where the row can be finished; Sí drops it. A key
-// typed alone asks nothing; closing the screen drops the row unasked.
+// typed alone asks nothing; closing the screen asks the same question.
 TEST_P(GridLevel, LeavingTheGridAsksBeforeAnUnwrittenRowIsDropped) {
   struct Case {
     const char* what;
@@ -205,7 +205,8 @@ TEST_P(GridLevel, LeavingTheGridAsksBeforeAnUnwrittenRowIsDropped) {
        "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
       {"a key typed alone, as on the header, is no change", 3, "type 40", "esc", {}, "CT998A1",
        "10 DIEZ 1.50, 20 VEINTE 2.00, _", "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
-      {"closing", 1, "tab; type otro", "click cCT998B4", {}, "", "", "", "10 DIEZ 1.50, 20 VEINTE 2.00"},
+      {"closing, Sí", 1, "tab; type otro", "click cCT998B4", {Answer::Yes}, "", "", "",
+       "10 DIEZ 1.50, 20 VEINTE 2.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -682,6 +683,7 @@ TEST_P(GridLevelLocks, AHeldRowIsReportedAndAViewedOneIsNotLeftLocked) {
     screen.KeyPress(qvkey::k_down);
     d.run("tab; type visto");
     EXPECT_TRUE(screen.holds_lock());
+    d.answer(Answer::Yes);  // the edit typed over it dropped
     d.run("click cCT998B4");
     EXPECT_TRUE(screen.released);
   }

@@ -581,7 +581,7 @@ bool QVTransaction::WriteToTbl(Mode mode) {
 bool QVTransaction::commit() {
   // Writes held to the commit that another station overtook are rolled
   // back, the header with its rows; the user is told as at a refused write.
-  const int r = qv_commit();
+  const int r = qv_trn_commit();
   if (r == k_qv_locked && qv_unit_overtaken()) {
     // Another station's commit overtook the unit: nothing of it is stored,
     // and the levels keep it as typed over what they meet as it now is, to
@@ -590,14 +590,16 @@ bool QVTransaction::commit() {
     MetOvertaken();
     return false;
   }
-  if (r == k_qv_duplicate) qv_errmw(k_trn_exists_text);
-  if (r == k_qv_locked) qv_errmw(k_trn_locked_text);
+  if (r != k_qv_ok) {
+    CommitRefused(r);
+    return false;
+  }
   lock_held_ = false;
   for (QVSubLevel* s : sublevels) s->LockLost();
   units_committed();
   // Stored: no record is kept as typed any more.
-  if (r == k_qv_ok && !header_undone_) kept_key_.reset();
-  return r == k_qv_ok;
+  if (!header_undone_) kept_key_.reset();
+  return true;
 }
 
 void QVTransaction::CommitFollows(Mode mode) {
@@ -1088,10 +1090,14 @@ void QVTransaction::close() {
   // station's change or delete met, a write refused) stored nothing: when
   // it took back what the clerk typed, the screen stays open with it, its
   // message said, and the next way out asks before dropping it.
+  // A clerk who typed nothing leaves at once, whatever another station did.
   if (qv_after_trn != 0) {
+    const bool typed = unit_typed() || holds_undone();
+    quiet_ = !typed;
     const bool stored = commit_write();
+    quiet_ = false;
     if (released) return;
-    if (!stored && holds_typed() && undone_typed()) return;
+    if (!stored && typed && holds_typed() && undone_typed()) return;
   } else if (lock_held_) {
     commit();
   }

@@ -306,6 +306,13 @@ class QVTransaction : public QVForm {
   // again, as typed, before the next write of the record, and closing
   // asks before the record is dropped.
   void WriteRefused();
+  // The commit refused by the store with result `r` (a rule of the
+  // database, a key another station took, a lock, a full disk): nothing of
+  // the unit is stored, and it is kept as at a refused write, every level
+  // as typed to be written again; the refusal is said in the database's
+  // words ("Ya existe el registro" for a key taken, "Registro reservado por
+  // otro" for a lock).
+  void CommitRefused(int r);
   // The screen's unit of work was overtaken by another station's commit
   // (writes held to the commit on SQLite): it is rolled back as at a
   // refused write, and every row the levels hold is read again as it now
@@ -340,6 +347,10 @@ class QVTransaction : public QVForm {
   // header typed differently from what was read, a sub-level's record, a
   // grid's lines.
   bool undone_typed() const;
+  // Whether the writes waiting for the commit hold what the clerk typed (a
+  // new record, a record or line stored differently from what was read):
+  // a commit refused over none of it leaves him nothing to lose.
+  bool unit_typed() const;
   // Whether a field of `level` or a level under it, a key aside, holds a
   // value the clerk typed that is not stored: leaving it asks first.
   bool typed_unsaved(int level) const;
@@ -477,6 +488,10 @@ class QVTransaction : public QVForm {
   void keep_base();
   // What follows a write of the header: it is now the record as last written.
   void header_written();
+  // Another station's work met at a commit the clerk has nothing in: not
+  // said, as it takes nothing of his.
+  bool quiet_ = false;
+  void say(const char* text) const;
   // Whether `typed` is read again over the new record kept as typed.
   bool kept_as_typed(const QVValue& typed) const;
   // Whether `typed` is read again over the stored record kept as typed,

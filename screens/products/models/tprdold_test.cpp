@@ -217,6 +217,7 @@ TEST_P(Tprdold, TheYearsRulesAndTheQuestionKeepTheFocus) {
   EXPECT_EQ(screen.models->ActiveColumn, 1);
   d.run("type civic; tab; answer no; type 2020; tab");
   EXPECT_EQ(screen.models->ActiveColumn, 4);
+  d.answer(Answer::Yes);  // the row typed and not written is asked about
   d.click("cCT404B4");
   EXPECT_TRUE(screen.released);
   EXPECT_EQ(stored_models(), "CIVIC 2019, FIESTA 2100");
