@@ -868,6 +868,63 @@ TEST_P(QtMeanwhile, TheSumRuleSaysWhatTheGridShows) {
   EXPECT_EQ(stored_profile(7), "SIETE|0/20,30/30,60/50");
 }
 
+// Families 5 (subfamily 1, TORNILLOS) and 6 stored: another station
+// renames what the clerk looks at, the family 6 or the subfamily 5/1, and
+// the clerk presses Eliminar. The delete names the table with the row as
+// it now is; Reintentar goes on to the question, and Sí deletes it as it
+// now is, said in no other words.
+TEST_P(QtMeanwhile, TheFamiliesDeleteOverAChangeDeletesOnRetryAndSi) {
+  if (!sqlite()) GTEST_SKIP() << "a row read for update is held there";
+  struct Case {
+    const char* what;
+    bool subfamily;
+    const char* change;
+    const char* said;
+    const char* left;  // families|subfamilies after the delete
+  };
+  const std::vector<Case> cases = {
+      {"the family", false, "UPDATE FAMILI SET Des_famili = 'OTRA' WHERE Cod_famili = 6", "FAMILI   modificado por otro",
+       "1|1"},
+      {"the subfamily", true, "UPDATE SUBFAM SET SFamDesc = 'OTRA' WHERE Cod_famili = 5 AND SFamCod = 1",
+       "SUBFAM   modificado por otro", "2|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : {"INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
+                            "INSERT INTO IVAS VALUES (0, 'EXENTO')",
+                            "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (5, 'FERRETERIA')",
+                            "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (6, 'PINTURERIA')",
+                            "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamAbrv, SFamDesc, Cod_medida, EmpaCod) "
+                            "VALUES (5, 1, 'TOR', 'TORNILLOS', 1, 0)"})
+      db_->exec(sql);
+    {
+      CT215 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 900, 700);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT215A236", c.subfamily ? "5" : "6");
+      if (c.subfamily) {
+        click(*view, "cCT215B3");  // on to the subfamily
+        field(*view, "CT215A253", "1");
+        ASSERT_EQ(text(*view, "CT215A255"), "TORNILLOS") << first_box();
+      }
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other({c.change});
+      auto& answers = static_cast<ScriptedOperator&>(*operator_);
+      answers.answer(Answer::Retry);
+      answers.answer(Answer::Yes);
+      click(*view, "cCT215B5");
+      EXPECT_EQ(boxes(), (std::vector<std::string>{c.said, k_trn_delete_question}));
+      answers.answer(Answer::Yes);
+      click(*view, "cCT215B4");
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM FAMILI") + "|" + stored("SELECT COUNT(*) FROM SUBFAM"), c.left);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, QtMeanwhile, ::testing::ValuesIn(testing::all_backends()),
                          [](const auto& info) { return std::string(testing::backend_name(info.param)); });
 
