@@ -218,6 +218,10 @@ class CQvSubTrn : public CQvSubFile {
   void drop_from_screen();
   // A line said gone is left on screen as typed, nothing of it written.
   void keep_gone_as_typed();
+  // The stored lines on screen, the current one and those to be written
+  // again aside, that another station deleted go off the screen; true
+  // when one did.
+  bool drop_gone_untouched();
   // A rollback reached the level since it was last cleared.
   bool rolled_back_ = false;
   void keep_refused_line();
