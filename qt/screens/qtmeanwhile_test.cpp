@@ -793,20 +793,23 @@ TEST_P(QtMeanwhile, AClickIntoTheGridLandsOnThePriceClicked) {
 // Profile 7 (0/30, 30/30, 60/40) open, in its lines; another station
 // deletes line 60. The clerk takes line 0 to 20 and line 60 to 50: line 60
 // is said gone, once, however the clerk then moves off it and back (a
-// click on line 30, the arrow back, Tab over it again), and stays on screen
-// as typed; Eliminar on it asks as any Eliminar does and, on Sí, takes line
-// 60 alone off the screen, line 0 kept at 20 as typed.
+// click on line 30, the arrow back, Tab over it again, or Tab at once), the
+// move landing where he moved, and stays on screen as typed; Eliminar on it
+// asks as any Eliminar does and, on Sí, takes line 60 alone off the screen,
+// line 0 kept at 20 as typed.
 TEST_P(QtMeanwhile, ALineAnotherStationDeletedIsSaidGoneOnceAndEliminarTakesItAlone) {
-  enum class Then { eliminar, move_about };
+  enum class Then { eliminar, move_about, tab_again };
   struct Case {
     const char* what;
     Then then;
     std::vector<std::string> said;
     const char* shows;
+    int lands;  // the row current at the end
   };
   const std::vector<Case> cases = {
-      {"Eliminar", Then::eliminar, {k_trn_not_found_text, k_trn_delete_question}, "0/20,30/30"},
-      {"moves off it and back", Then::move_about, {k_trn_not_found_text}, "0/20,30/30,60/50"},
+      {"Eliminar", Then::eliminar, {k_trn_not_found_text, k_trn_delete_question}, "0/20,30/30", 1},
+      {"moves off it and back", Then::move_about, {k_trn_not_found_text}, "0/20,30/30,60/50", 2},
+      {"Tab on it again", Then::tab_again, {k_trn_not_found_text}, "0/20,30/30,60/50", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -825,6 +828,9 @@ TEST_P(QtMeanwhile, ALineAnotherStationDeletedIsSaidGoneOnceAndEliminarTakesItAl
       ASSERT_EQ(boxes(), std::vector<std::string>{k_trn_not_found_text});
       if (c.then == Then::eliminar) {
         salir(*view, "cCT284B5", Answer::Yes);
+      } else if (c.then == Then::tab_again) {
+        QTest::keyClick(lines->editor(), Qt::Key_Tab);
+        QTest::qWait(10);
       } else {
         click_cell(*lines, 1, 1);
         EXPECT_EQ(lines->editor()->text().trimmed().toDouble(), 30);
@@ -837,6 +843,7 @@ TEST_P(QtMeanwhile, ALineAnotherStationDeletedIsSaidGoneOnceAndEliminarTakesItAl
       }
       EXPECT_EQ(boxes(), c.said);
       EXPECT_EQ(grid_lines(*lines), c.shows);
+      EXPECT_EQ(lines->currentIndex().row(), c.lands);
       screen.ReleaseAll();
     }
     EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30");

@@ -304,9 +304,15 @@ int CQvSubTrn::KeyPress(int key) {
       }
       // Past the row's end: the rest of the row is validated, which writes it.
       bool was_insert_row = on_insert_row();
+      leave_gone_ = false;
       if (!GridValidObj(ColumnCount() + 1)) {
-        notify_move();
-        return 0;
+        // A line already said gone is left as typed, and Tab goes on.
+        if (!leave_gone_ || trn_.released) {
+          notify_move();
+          return 0;
+        }
+        leave_gone_ = false;
+        keep_gone_as_typed();
       }
       if (!was_insert_row && table && table->position() < table->live_count()) {
         MoveRow(qvkey::k_down);
