@@ -314,8 +314,8 @@ TEST_P(QtMeanwhile, EscInAGridAfterARefusalClosesOnSi) {
 // Salir and the close box on profile 7 after lines 0 and 60 were changed
 // and written (a silent Confirmar in the grid: they reach the database only
 // with the unit's commit); another station then changes the profile's Obs,
-// or deletes it, or deletes line 60 or 30 alone (said gone, as the profile;
-// line 30, which the clerk left alone, off the screen). The commit at the way out meets it: its message once, the
+// or deletes it, or deletes line 60 or 30 alone (said gone, as the profile,
+// line 30 though the clerk left it alone). The commit at the way out meets it: its message once, the
 // window open with every line as typed. The next way out asks once, No
 // keeps the screen. The change is taken as at any write: Confirmar then
 // stores the clerk's lines with the other's Obs; the profile deleted is
@@ -329,7 +329,6 @@ TEST_P(QtMeanwhile, AWayOutMetAtTheCommitKeepsTheLinesAsTyped) {
     const char* said;
     const char* stored;  // description|lines|Obs
     int lines_left = 0;  // of profile 7 when it is said gone
-    const char* shows = "0/20,30/30,60/50";  // the grid after the message
   };
   const std::vector<Case> cases = {
       {"Salir, the Obs changed", Leave::salir, {"UPDATE PERFIL SET PlazObs = 'obs de otro' WHERE PlazCod = 7"},
@@ -344,9 +343,9 @@ TEST_P(QtMeanwhile, AWayOutMetAtTheCommitKeepsTheLinesAsTyped) {
       // A line the clerk wrote, deleted alone: said gone, never reserved.
       {"Salir, line 60 deleted", Leave::salir, {"DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 60"},
        k_trn_not_found_text, "SIETE|0/30,30/30|", 2},
-      // One the clerk left alone: said gone too, and off the screen.
+      // One the clerk left alone: said gone too.
       {"Salir, line 30 deleted", Leave::salir, {"DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 30"},
-       k_trn_not_found_text, "SIETE|0/30,60/40|", 2, "0/20,60/50"},
+       k_trn_not_found_text, "SIETE|0/30,60/40|", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,11 +366,11 @@ TEST_P(QtMeanwhile, AWayOutMetAtTheCommitKeepsTheLinesAsTyped) {
       leave(window, *view, c.how, Answer::Yes);
       EXPECT_EQ(boxes(), std::vector<std::string>{c.said});
       ASSERT_FALSE(screen.released);
-      EXPECT_EQ(grid_lines(*lines), c.shows);
+      EXPECT_EQ(grid_lines(*lines), "0/20,30/30,60/50");
       leave(window, *view, c.how, Answer::No);
       EXPECT_EQ(boxes_since(1), std::vector<std::string>{k_trn_discard_text});
       ASSERT_FALSE(screen.released);
-      EXPECT_EQ(grid_lines(*lines), c.shows);
+      EXPECT_EQ(grid_lines(*lines), "0/20,30/30,60/50");
       if (gone) {
         leave(window, *view, c.how, Answer::Yes);
         EXPECT_EQ(boxes_since(2), std::vector<std::string>{k_trn_discard_text});

@@ -219,9 +219,9 @@ class CQvSubTrn : public CQvSubFile {
   // A line said gone is left on screen as typed, nothing of it written.
   void keep_gone_as_typed();
   // The stored lines on screen, the current one and those to be written
-  // again aside, that another station deleted go off the screen; true
-  // when one did.
-  bool drop_gone_untouched();
+  // again aside, that another station deleted are noted as said gone; true
+  // when one is.
+  bool note_gone_untouched();
   // A rollback reached the level since it was last cleared.
   bool rolled_back_ = false;
   void keep_refused_line();

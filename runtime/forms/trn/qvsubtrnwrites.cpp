@@ -413,12 +413,10 @@ void CQvSubTrn::take_typed_over_now() {
   notify_rows();
 }
 
-bool CQvSubTrn::drop_gone_untouched() {
+bool CQvSubTrn::note_gone_untouched() {
   if (!def_.existence) return false;
   const int here = table->position();
-  const bool at_insert = on_insert_row();
-  const std::vector<QVValue> current = row_key();
-  std::vector<int> gone;
+  bool gone = false;
   for (int p = 1; p <= table->live_count(); ++p) {
     if (p == here || is_insert_row(p)) continue;
     table->go_position(p);
@@ -429,27 +427,24 @@ bool CQvSubTrn::drop_gone_untouched() {
     if (typed) continue;
     Statement exists(*def_.existence, trn_.definition().module, 0);
     bind_key(exists, 1);
-    if (!qv_level_exists(exists)) gone.push_back(p);
+    if (qv_level_exists(exists)) continue;
+    said_gone_.push_back(key);
+    gone = true;
   }
-  for (auto p = gone.rbegin(); p != gone.rend(); ++p) {
-    table->go_position(*p);
-    SF(10);
-  }
-  const int back = at_insert ? table->live_count() : row_holding(current, first_own());
-  table->go_position(back > 0 ? back : here);
+  table->go_position(here);
   LoadVar();
-  if (!gone.empty()) notify_rows();
-  return !gone.empty();
+  return gone;
 }
 
 bool CQvSubTrn::MetOvertaken() {
   if (!table) return false;
   SaveTemp();
-  // A stored line the clerk left alone that another station deleted goes
-  // off the screen: nothing typed is lost, and no sum counts it. Under a
-  // record gone every line stays as it is.
+  // A stored line the clerk left alone that another station deleted is
+  // said gone with the rest (it stays on screen: the lines keep their
+  // places while a move or a write is under way). Under a record gone the
+  // record is what is said.
   const bool above_gone = trn_.record_gone() || (parent && parent->holds_gone());
-  bool gone = !above_gone && drop_gone_untouched();
+  bool gone = !above_gone && note_gone_untouched();
   // Each line that went back, compared with the row as it was first read.
   QVReadForUpdate::Taken current = lock_.kept();
   const int here = table->position();
