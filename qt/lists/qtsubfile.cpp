@@ -263,13 +263,9 @@ bool QtGridView::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() != Qt::LeftButton) return true;
       int row = rowAt(static_cast<int>(mouse->position().y()));
       int column = columnAt(static_cast<int>(mouse->position().x()));
-      if (form->focused() != &grid_) form->ClickControl(grid_);
-      if (row >= 0) {
-        if (event->type() == QEvent::MouseButtonDblClick)
-          grid_.DblClickRow(row + 1);
-        else
-          grid_.ClickCell(row + 1, column + 1);
-      }
+      // The grid entered first (which may read its rows again), the press
+      // goes to the row that shows what the clerk pressed on.
+      grid_.ClickInto(row + 1, column + 1, event->type() == QEvent::MouseButtonDblClick);
       return true;
     }
     case QEvent::MouseButtonRelease:

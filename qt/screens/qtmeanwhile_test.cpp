@@ -314,7 +314,8 @@ TEST_P(QtMeanwhile, EscInAGridAfterARefusalClosesOnSi) {
 // Salir and the close box on profile 7 after lines 0 and 60 were changed
 // and written (a silent Confirmar in the grid: they reach the database only
 // with the unit's commit); another station then changes the profile's Obs,
-// or deletes it. The commit at the way out meets it: its message once, the
+// or deletes it, or deletes line 60 or 30 alone (said gone, as the profile,
+// line 30 though the clerk left it alone). The commit at the way out meets it: its message once, the
 // window open with every line as typed. The next way out asks once, No
 // keeps the screen. The change is taken as at any write: Confirmar then
 // stores the clerk's lines with the other's Obs; the profile deleted is
@@ -327,6 +328,7 @@ TEST_P(QtMeanwhile, AWayOutMetAtTheCommitKeepsTheLinesAsTyped) {
     std::vector<std::string> change;
     const char* said;
     const char* stored;  // description|lines|Obs
+    int lines_left = 0;  // of profile 7 when it is said gone
   };
   const std::vector<Case> cases = {
       {"Salir, the Obs changed", Leave::salir, {"UPDATE PERFIL SET PlazObs = 'obs de otro' WHERE PlazCod = 7"},
@@ -338,6 +340,12 @@ TEST_P(QtMeanwhile, AWayOutMetAtTheCommitKeepsTheLinesAsTyped) {
        {"DELETE FROM PLAZOS WHERE PlazCod = 7", "DELETE FROM PERFIL WHERE PlazCod = 7"}, k_trn_not_found_text, "||"},
       {"the close box, the profile deleted", Leave::close_box,
        {"DELETE FROM PLAZOS WHERE PlazCod = 7", "DELETE FROM PERFIL WHERE PlazCod = 7"}, k_trn_not_found_text, "||"},
+      // A line the clerk wrote, deleted alone: said gone, never reserved.
+      {"Salir, line 60 deleted", Leave::salir, {"DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 60"},
+       k_trn_not_found_text, "SIETE|0/30,30/30|", 2},
+      // One the clerk left alone: said gone too.
+      {"Salir, line 30 deleted", Leave::salir, {"DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 30"},
+       k_trn_not_found_text, "SIETE|0/30,60/40|", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -376,7 +384,7 @@ TEST_P(QtMeanwhile, AWayOutMetAtTheCommitKeepsTheLinesAsTyped) {
     }
     EXPECT_EQ(profile_with_obs(), c.stored);
     if (gone) {
-      EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7"), "0");
+      EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7"), std::to_string(c.lines_left));
     }
   }
 }
@@ -709,6 +717,223 @@ TEST_P(QtMeanwhile, AClickAfterARefusedLineLandsWhereTheClerkClicked) {
     if (!screen.released) screen.ReleaseAll();
   }
   EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30,60/40");
+}
+
+// The prices of product 1002 in list 1 open, the focus on the list; another
+// station deletes or adds a dated price; the clerk clicks a price straight
+// from the header, and entering the grid reads its rows again. The click
+// lands on the price clicked, wherever it now stands, or, that price gone,
+// on no line with the word that it is gone: what is typed next is stored on
+// the price the clerk chose, or nowhere.
+TEST_P(QtMeanwhile, AClickIntoTheGridLandsOnThePriceClicked) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> prices;  // dated prices of product 1002 in list 1
+    std::string other;                // another station's change
+    int row;                          // the row clicked, its price column
+    bool gone;                        // the price clicked is no longer there
+    const char* stored;               // date/price of each, oldest first
+  };
+  const std::vector<Case> cases = {
+      {"the price clicked deleted",
+       {"'2026-01-10', 90", "'2030-01-01', 120"},
+       "DELETE FROM FECHAP WHERE Cod_prod = 1002 AND Fecha_prec = '2030-01-01'",
+       1, true, "2026-01-10/90"},
+      {"a price added before it",
+       {"'2030-01-01', 120"},
+       "INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1002, '2025-06-01', 99)",
+       0, false, "2025-06-01/99,2030-01-01/130"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : {"INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (1002, 'FILTRO DE AIRE')",
+                            "INSERT INTO MONEDA (Cod_moneda, Simbolo_mo) VALUES (1, '$')",
+                            "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
+                            "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (4.101, 410100)",
+                            "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410100, 'VENTAS')",
+                            "INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo) VALUES (1, 'GENERAL', 1, ' ')",
+                            "INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Lista_impu, Pcod_iva, Precio_vig) "
+                            "VALUES (1, 1002, 1, 4.101, 2, 90)"})
+      db_->exec(sql);
+    for (const char* price : c.prices)
+      db_->exec(std::string("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1002, ") +
+                price + ")");
+    {
+      CT408 screen(Decimal(1002));
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      auto* grid = view->findChild<QtGridView*>("CT408S36");
+      ASSERT_NE(grid, nullptr);
+      other({c.other});
+      click_cell(*grid, c.row, 1);
+      // Gone: said once, and the focus back on the list, in no line.
+      EXPECT_EQ(boxes(), c.gone ? std::vector<std::string>{k_trn_not_found_text} : std::vector<std::string>{});
+      auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      ASSERT_NE(focus, nullptr);
+      EXPECT_EQ(focus, c.gone ? view->widget("CT408A543") : grid->editor());
+      cells(focus, {"130"});
+      salir(*view, "cCT408B4", Answer::Yes);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    std::string prices;
+    const int count = std::stoi(stored("SELECT COUNT(*) FROM FECHAP"));
+    for (int i = 0; i < count; ++i)
+      prices += (i ? "," : "") +
+                stored("SELECT CAST(Fecha_prec AS VARCHAR(10)) || '/' || CAST(CAST(Precio_lis AS INTEGER) AS "
+                       "VARCHAR(9)) FROM FECHAP ORDER BY Fecha_prec LIMIT 1 OFFSET " +
+                       std::to_string(i));
+    EXPECT_EQ(prices, c.stored);
+  }
+}
+
+// Profile 7 (0/30, 30/30, 60/40) open, in its lines; another station
+// deletes line 60. The clerk takes line 0 to 20 and line 60 to 50: line 60
+// is said gone, once, however the clerk then moves off it and back (a
+// click on line 30, the arrow back, Tab over it again, or Tab at once), the
+// move landing where he moved, and stays on screen as typed; Eliminar on it
+// asks as any Eliminar does and, on Sí, takes line 60 alone off the screen,
+// line 0 kept at 20 as typed.
+TEST_P(QtMeanwhile, ALineAnotherStationDeletedIsSaidGoneOnceAndEliminarTakesItAlone) {
+  enum class Then { eliminar, move_about, tab_again };
+  struct Case {
+    const char* what;
+    Then then;
+    std::vector<std::string> said;
+    const char* shows;
+    int lands;  // the row current at the end
+  };
+  const std::vector<Case> cases = {
+      {"Eliminar", Then::eliminar, {k_trn_not_found_text, k_trn_delete_question}, "0/20,30/30", 1},
+      {"moves off it and back", Then::move_about, {k_trn_not_found_text}, "0/20,30/30,60/50", 2},
+      {"Tab on it again", Then::tab_again, {k_trn_not_found_text}, "0/20,30/30,60/50", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    store_profile_seven();
+    {
+      SevenShown seven;
+      auto& [screen, window, view] = seven;
+      ASSERT_NE(view, nullptr);
+      QtGridView* lines = to_lines(*view);
+      ASSERT_NE(lines, nullptr) << first_box();
+      other({"DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 60"});
+      cells(click_cell(*lines, 0, 1), {"20"});
+      cells(click_cell(*lines, 2, 1), {"50"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{k_trn_not_found_text});
+      if (c.then == Then::eliminar) {
+        salir(*view, "cCT284B5", Answer::Yes);
+      } else if (c.then == Then::tab_again) {
+        QTest::keyClick(lines->editor(), Qt::Key_Tab);
+        QTest::qWait(10);
+      } else {
+        click_cell(*lines, 1, 1);
+        EXPECT_EQ(lines->editor()->text().trimmed().toDouble(), 30);
+        QTest::keyClick(lines->editor(), Qt::Key_Down);
+        QTest::qWait(10);
+        QTest::keyClick(lines->editor(), Qt::Key_Tab);
+        QTest::qWait(10);
+        QTest::keyClick(lines->editor(), Qt::Key_Up);
+        QTest::qWait(10);
+      }
+      EXPECT_EQ(boxes(), c.said);
+      EXPECT_EQ(grid_lines(*lines), c.shows);
+      EXPECT_EQ(lines->currentIndex().row(), c.lands);
+      screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30");
+  }
+}
+
+// On PostgreSQL, where a row is locked only as the unit writes it: profile
+// 7's lines 0 to 20 and 60 to 50 written (100 on screen), another station
+// takes line 30, which the clerk left alone, to 35. Salir's sum counts 105:
+// the grid shows line 30 as it now is with the words, never 100 beside
+// them; the clerk's 30 typed over it again lets him leave, stored as shown.
+TEST_P(QtMeanwhile, TheSumRuleSaysWhatTheGridShows) {
+  if (sqlite()) GTEST_SKIP() << "the unit meets the other station's change as a whole there";
+  store_profile_seven();
+  {
+    SevenShown seven;
+    auto& [screen, window, view] = seven;
+    ASSERT_NE(view, nullptr);
+    QtGridView* lines = to_lines(*view);
+    ASSERT_NE(lines, nullptr) << first_box();
+    cells(click_cell(*lines, 0, 1), {"20"});
+    cells(click_cell(*lines, 2, 1), {"50"});
+    ASSERT_EQ(boxes(), std::vector<std::string>{});
+    other({"UPDATE PLAZOS SET PlazPorcen = 35 WHERE PlazCod = 7 AND PlazDias = 30"});
+    leave(window, *view, Leave::salir, Answer::Yes);
+    EXPECT_EQ(boxes(), std::vector<std::string>{k_plazo_sum_text});
+    EXPECT_FALSE(screen.released);
+    EXPECT_EQ(grid_lines(*lines), "0/20,30/35,60/50");
+    cells(click_cell(*lines, 1, 1), {"30"});
+    leave(window, *view, Leave::salir, Answer::Yes);
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+  }
+  EXPECT_EQ(stored_profile(7), "SIETE|0/20,30/30,60/50");
+}
+
+// Families 5 (subfamily 1, TORNILLOS) and 6 stored: another station
+// renames what the clerk looks at, the family 6 or the subfamily 5/1, and
+// the clerk presses Eliminar. The delete names the table with the row as
+// it now is; Reintentar goes on to the question, and Sí deletes it as it
+// now is, said in no other words.
+TEST_P(QtMeanwhile, TheFamiliesDeleteOverAChangeDeletesOnRetryAndSi) {
+  if (!sqlite()) GTEST_SKIP() << "a row read for update is held there";
+  struct Case {
+    const char* what;
+    bool subfamily;
+    const char* change;
+    const char* said;
+    const char* left;  // families|subfamilies after the delete
+  };
+  const std::vector<Case> cases = {
+      {"the family", false, "UPDATE FAMILI SET Des_famili = 'OTRA' WHERE Cod_famili = 6", "FAMILI   modificado por otro",
+       "1|1"},
+      {"the subfamily", true, "UPDATE SUBFAM SET SFamDesc = 'OTRA' WHERE Cod_famili = 5 AND SFamCod = 1",
+       "SUBFAM   modificado por otro", "2|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : {"INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
+                            "INSERT INTO IVAS VALUES (0, 'EXENTO')",
+                            "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (5, 'FERRETERIA')",
+                            "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (6, 'PINTURERIA')",
+                            "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamAbrv, SFamDesc, Cod_medida, EmpaCod) "
+                            "VALUES (5, 1, 'TOR', 'TORNILLOS', 1, 0)"})
+      db_->exec(sql);
+    {
+      CT215 screen(0);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 900, 700);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT215A236", c.subfamily ? "5" : "6");
+      if (c.subfamily) {
+        click(*view, "cCT215B3");  // on to the subfamily
+        field(*view, "CT215A253", "1");
+        ASSERT_EQ(text(*view, "CT215A255"), "TORNILLOS") << first_box();
+      }
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other({c.change});
+      auto& answers = static_cast<ScriptedOperator&>(*operator_);
+      answers.answer(Answer::Retry);
+      answers.answer(Answer::Yes);
+      click(*view, "cCT215B5");
+      EXPECT_EQ(boxes(), (std::vector<std::string>{c.said, k_trn_delete_question}));
+      answers.answer(Answer::Yes);
+      click(*view, "cCT215B4");
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM FAMILI") + "|" + stored("SELECT COUNT(*) FROM SUBFAM"), c.left);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QtMeanwhile, ::testing::ValuesIn(testing::all_backends()),

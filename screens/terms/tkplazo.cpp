@@ -300,6 +300,9 @@ bool CT284::AfterAllLevels(int level) {
   // A profile with no lines (a new one left with its grid empty) has no
   // percentages to add up: it never holds the clerk in the grid.
   if (av24cuotas != 0 && av16sumpor != Decimal(100)) {
+    // The words go with what the grid shows: lines the clerk left alone
+    // that another station changed meanwhile are shown as they now are.
+    if (grids.front()->column_sum("a2088plazp") != av16sumpor) grids.front()->QVRefreshSf();
     qv_errmw(k_plazo_sum_text);
     if (!grids.empty() && !released) grids.front()->SetFocus();
     return false;

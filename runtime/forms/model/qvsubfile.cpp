@@ -577,6 +577,30 @@ void CQvSubFile::ClickCell(int row, int column) {
   if (column >= 1 && column <= ColumnCount()) ArriveByClick(column);
 }
 
+void CQvSubFile::ClickInto(int row, int column, bool twice) {
+  if (!form) return;
+  auto press = [&](int at) {
+    if (twice)
+      DblClickRow(at);
+    else
+      ClickCell(at, column);
+  };
+  QVControl* from = form->focused();
+  if (from == this) {
+    if (row >= 1) press(row);
+    return;
+  }
+  std::function<int()> found = row >= 1 ? arrival(row) : nullptr;
+  form->ClickControl(*this);
+  if (!found || form->released || form->focused() != this) return;
+  const int now = found();
+  if (now == 0) {
+    arrival_gone(from);
+  } else if (now > 0) {
+    press(now);
+  }
+}
+
 void CQvSubFile::ArriveByClick(int column) {
   if (!columns[static_cast<size_t>(column - 1)].Enabled) return;
   ActiveColumn = column;

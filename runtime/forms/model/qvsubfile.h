@@ -238,6 +238,12 @@ class CQvSubFile : public QVControl {
   // The user pressed the mouse on a cell (live row, column from 1): the row
   // changes as by ClickRow, and when it has, the cell is arrived in.
   void ClickCell(int row, int column);
+  // A press (double when `twice`) on a cell of the grid from outside it
+  // (live row, 0 for below the rows; column from 1): the grid is entered
+  // first, and the press goes to the row that shows what was pressed on
+  // once it is entered (entering may read the rows again); when that is
+  // gone, to no row.
+  void ClickInto(int row, int column, bool twice);
   // A key in a cell: the grid's moves; any other key goes to the form.
   int KeyPress(int key) override;
 
@@ -266,6 +272,16 @@ class CQvSubFile : public QVControl {
   // A click arrives in `column` of the active row: a read-only grid only
   // makes it the active column.
   virtual void ArriveByClick(int column);
+  // What a press that enters the grid goes to once it is in: a function
+  // answering the live row that then shows what row `row` showed, 0 when
+  // that is gone and -1 when the grid shows other rows altogether. A grid
+  // whose rows have no key: the same place.
+  virtual std::function<int()> arrival(int row) const {
+    return [row] { return row; };
+  }
+  // The row pressed on is gone once the grid is entered: `from` had the
+  // focus before the press.
+  virtual void arrival_gone(QVControl* from) { (void)from; }
   void notify_rows();
   void notify_move();
   void keep_visible();

@@ -349,7 +349,19 @@ bool confirmed(const QVLevelDelete& d) {
   // its question.
   if (r == k_qv_ok && (d.changed ? d.changed() : d.lock.changed_at_read())) {
     const bool again = retry(d.table, "modificado por otro");
-    d.reload();
+    if (again && d.anew_on_retry) {
+      // The screen's unit lets go of what it read before the change (what
+      // it wrote kept as typed, written again before the delete): the
+      // delete goes over the row as the clerk is shown it now.
+      if (d.trn.qv_after_trn == 0)
+        d.trn.RollBack();
+      else
+        d.trn.WriteRefused();
+      r = d.lock_read();
+      if (r == k_qv_ok) d.reload();
+    } else {
+      d.reload();
+    }
     if (!again) {
       d.back();
       return false;

@@ -256,6 +256,10 @@ struct QVLevelDelete {
   // refused write took back, so that the delete joins it); false, after
   // its message, gives the delete up. May be empty.
   std::function<bool()> before_write;
+  // Retry over a row another station changed begins the screen's unit
+  // anew, so that the delete is not refused for the unit's older read of
+  // the row; what the unit wrote goes back and `before_write` writes it.
+  bool anew_on_retry = false;
 };
 // Deletes a level's row with what goes with it, as one unit: the row read
 // for update; the level's own check, the reference checks and the question

@@ -174,10 +174,10 @@ void QVTransaction::MetOvertaken() {
     if (r == k_qv_no_data) record_gone = gone_ = true;
     if (r == k_qv_changed) met_header(r);
   }
-  // A sub-level's record gone is said as gone, not as reserved.
+  // A sub-level's record or a line gone is said as gone, not as reserved.
   bool below_gone = false;
   for (QVSubLevel* s : sublevels) below_gone = s->MetOvertaken() || below_gone;
-  for (CQvSubTrn* g : grids) g->MetOvertaken();
+  for (CQvSubTrn* g : grids) below_gone = g->MetOvertaken() || below_gone;
   say(record_gone || below_gone ? k_trn_not_found_text : k_trn_locked_text);
 }
 

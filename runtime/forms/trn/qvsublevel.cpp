@@ -712,7 +712,13 @@ bool QVSubLevel::Delete() {
                         .cascades = def_.cascades,
                         .remove_alls = remove_alls,
                         .remove = def_.remove,
-                        .before_write = nullptr}))
+                        // What went back with the unit (the family written
+                        // as the clerk went on to its subfamily) is written
+                        // again first: the delete joins it.
+                        .before_write = [this] {
+                          return trn_.record_gone() || !trn_.holds_undone() || trn_.WriteUndone(nullptr, this);
+                        },
+                        .anew_on_retry = true}))
     return false;
   // The delete is committed at the screen's next commit point, closing included.
   trn_.qv_after_trn = 1;

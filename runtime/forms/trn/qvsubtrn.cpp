@@ -252,6 +252,7 @@ void CQvSubTrn::LoadObj(int type) {
     // The rows shown are the stored ones: none is waiting to be written again.
     drop_undone();
     gone_line_.reset();
+    said_gone_.clear();
     LoadSf(0);
     ClearOutCtrls();
     qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
@@ -326,16 +327,22 @@ bool CQvSubTrn::BeforeRowColChange(bool row_change) {
     RestoreKey();
     if (!qv_key_modif) {
       refused_stored_.reset();
+      leave_gone_ = false;
       if (!GridValidObj(ColumnCount() + 1)) {
         // A stored line refused with what the unit wrote before it (by the
         // store, or meeting another station's work) stays as typed among
         // the lines written again, and the move lands where the clerk
-        // moved to; any other refusal keeps him on the line.
-        if (!refused_stored_ || trn_.released) {
+        // moved to; so does a line already said gone, never written again.
+        // Any other refusal keeps him on the line.
+        if (leave_gone_ && !trn_.released) {
+          leave_gone_ = false;
+          keep_gone_as_typed();
+        } else if (!refused_stored_ || trn_.released) {
           notify_move();
           return false;
+        } else {
+          keep_refused_stored();
         }
-        keep_refused_stored();
       }
     } else {
       // Nothing of the edit is written: the row shows again what is stored.
@@ -456,6 +463,15 @@ void CQvSubTrn::DeleteRow() {
     return;
   }
   RestoreKey();
+  if (said_gone(row_key())) {
+    // A line another station deleted, already said gone: Eliminar asks as
+    // ever, then takes it off the screen alone, the other lines as typed.
+    bool yes = false;
+    qv_confw(def_.delete_question.empty() ? std::string(k_trn_delete_question) : def_.delete_question, yes);
+    if (yes) drop_from_screen();
+    back_to_grid();
+    return;
+  }
   trn_.SaveMode(Mode::remove);
   auto reload = [this] {
     take_lock_row();
@@ -487,9 +503,10 @@ void CQvSubTrn::DeleteRow() {
                                         .back = [this] { trn_.SaveMode(Mode::update); },
                                         .gone =
                                             [this] {
-                                              // The grid shows what is stored.
+                                              // Gone meanwhile: off the screen
+                                              // alone, the lines typed kept.
                                               trn_.SaveMode(Mode::update);
-                                              QVRefreshSf();
+                                              drop_from_screen();
                                             },
                                         .reload = reload,
                                         .before_delete = nullptr,

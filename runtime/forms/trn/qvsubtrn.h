@@ -101,6 +101,10 @@ class CQvSubTrn : public CQvSubFile {
   // validated, and the focus stays in it when they pass (else on the first
   // that fails, after its message).
   void ArriveByClick(int column) override;
+  // A click from outside the grid lands on the line it was on, by its key,
+  // wherever entering the grid (which reads it again) put that line.
+  std::function<int()> arrival(int row) const override;
+  void arrival_gone(QVControl* from) override;
   // Confirm at the grid level: completes and writes the current row.
   void ConfirmRow();
   // The screen's delete at the grid level: a stored line is deleted after
@@ -119,8 +123,9 @@ class CQvSubTrn : public CQvSubFile {
   void Undone();
   // The screen's unit of work was overtaken: the current line and every
   // line that went back are read again as they now are, those another
-  // station changed taken with what the clerk typed over them.
-  void MetOvertaken();
+  // station changed taken with what the clerk typed over them; true when
+  // one of them is gone.
+  bool MetOvertaken();
   // Writes the rows a rollback undid, each read again for update first (the
   // current row excepted when `current_too` is false); false when one is
   // refused (after its message).
@@ -132,6 +137,8 @@ class CQvSubTrn : public CQvSubFile {
   // to be stored with it: a rule over the lines as a whole (a sum they must
   // make) holds the clerk over these, never over stored lines left alone.
   bool holds_written() const { return !unit_rows_.empty(); }
+  // The sum of a number attribute over the lines shown, the insert row aside.
+  Decimal column_sum(const std::string& var) const;
   // The level's end rule when the focus leaves it.
   bool AfterLevel();
   // The current line holds a value the clerk typed (not a key typed alone)
@@ -176,6 +183,9 @@ class CQvSubTrn : public CQvSubFile {
   int next_enterable(int column, int step) const;
   QVValue column_value(int column) const;
   std::vector<QVValue> row_key() const;
+  // The live row, the insert row aside, whose key attributes from `first`
+  // on hold `key`; 0 for none.
+  int row_holding(const std::vector<QVValue>& key, size_t first) const;
   // A row written (or deleted) since the last commit, by its key, in the
   // mode of its write, with what its write compared with: a write again
   // checks the row unchanged since it was first read.
@@ -201,6 +211,20 @@ class CQvSubTrn : public CQvSubFile {
   // The stored line on screen that another station deleted alone, by its
   // key: its write says so and makes nothing again.
   std::optional<std::vector<QVValue>> gone_line_;
+  // The lines said gone since the rows were loaded, by key: each is said
+  // once; a move off one after that leaves it on screen as typed.
+  std::vector<std::vector<QVValue>> said_gone_;
+  bool leave_gone_ = false;
+  bool said_gone(const std::vector<QVValue>& key) const;
+  // A line not stored (a new one a refused write took back, or one another
+  // station deleted) goes off the screen, the other lines as they stand.
+  void drop_from_screen();
+  // A line said gone is left on screen as typed, nothing of it written.
+  void keep_gone_as_typed();
+  // The stored lines on screen, the current one and those to be written
+  // again aside, that another station deleted are noted as said gone; true
+  // when one is.
+  bool note_gone_untouched();
   // A rollback reached the level since it was last cleared.
   bool rolled_back_ = false;
   void keep_refused_line();

@@ -241,6 +241,51 @@ void CQvSubTrn::ArriveByClick(int column) {
   arrive(target);
 }
 
+int CQvSubTrn::row_holding(const std::vector<QVValue>& key, size_t first) const {
+  if (!table) return 0;
+  for (int p = 1; p <= table->live_count(); ++p) {
+    if (is_insert_row(p)) continue;
+    bool same = true;
+    for (size_t i = 0; i < key.size() && same; ++i)
+      same = qv_equal_trimmed(table->cell(p, table->field_index(def_.attrs[first + i].var)), key[i]);
+    if (same) return p;
+  }
+  return 0;
+}
+
+Decimal CQvSubTrn::column_sum(const std::string& var) const {
+  Decimal sum(0);
+  if (!table) return sum;
+  const int f = table->field_index(var);
+  for (int p = 1; p <= table->live_count(); ++p)
+    if (const auto* d = std::get_if<Decimal>(&table->cell(p, f)); d && !is_insert_row(p)) sum = sum + *d;
+  return sum;
+}
+
+std::function<int()> CQvSubTrn::arrival(int row) const {
+  if (!table || row > table->live_count()) return CQvSubFile::arrival(row);
+  // The insert row is the insert row wherever it now stands.
+  if (is_insert_row(row)) return [this] { return is_insert_row(table->live_count()) ? table->live_count() : -1; };
+  // A stored line by its whole key, the record above's included: the rows
+  // of another record (another list typed meanwhile) are none of its.
+  const size_t whole = first_own() + static_cast<size_t>(def_.key_columns);
+  std::vector<QVValue> key;
+  for (size_t i = 0; i < whole; ++i) key.push_back(table->cell(row, table->field_index(def_.attrs[i].var)));
+  const std::vector<QVValue> above(key.begin(), key.begin() + static_cast<long>(first_own()));
+  return [this, key, above] {
+    const int now = row_holding(key, 0);
+    if (now > 0 || above.empty()) return now;
+    return qv_same_key(above, parent_key()) ? 0 : -1;
+  };
+}
+
+void CQvSubTrn::arrival_gone(QVControl* from) {
+  // The line clicked went meanwhile: said so, and nothing typed next goes
+  // to a line the clerk did not choose.
+  qv_errmw(k_trn_not_found_text);
+  if (from && form && !trn_.released) form->focus_control(*from);
+}
+
 int CQvSubTrn::KeyPress(int key) {
   if (form) form->qv_ctrreadkey = key;
   // Leaving the cell, by any key that moves, waits for a number.
@@ -259,9 +304,15 @@ int CQvSubTrn::KeyPress(int key) {
       }
       // Past the row's end: the rest of the row is validated, which writes it.
       bool was_insert_row = on_insert_row();
+      leave_gone_ = false;
       if (!GridValidObj(ColumnCount() + 1)) {
-        notify_move();
-        return 0;
+        // A line already said gone is left as typed, and Tab goes on.
+        if (!leave_gone_ || trn_.released) {
+          notify_move();
+          return 0;
+        }
+        leave_gone_ = false;
+        keep_gone_as_typed();
       }
       if (!was_insert_row && table && table->position() < table->live_count()) {
         MoveRow(qvkey::k_down);

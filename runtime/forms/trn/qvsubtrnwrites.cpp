@@ -162,9 +162,15 @@ bool CQvSubTrn::write_row() {
   if (def_.after_confirm && !def_.after_confirm(*this)) return false;
   if (gone_line_ && trn_.qv_mode == Mode::update && qv_same_key(*gone_line_, row_key())) {
     // Refused as its update would be: what the unit wrote goes back with
-    // it, to be written again with the next write.
+    // it, to be written again with the next write. Said once: after that a
+    // move off the line leaves it on screen as typed.
+    if (said_gone(*gone_line_)) {
+      leave_gone_ = true;
+      return false;
+    }
     trn_.WriteRefused();
     qv_errmw(k_trn_not_found_text);
+    said_gone_.push_back(*gone_line_);
     return false;
   }
   // What a refused write rolled back is written again first, as typed: the
@@ -207,17 +213,7 @@ bool CQvSubTrn::write_row() {
       // the stored rows again, the new one current.
       std::vector<QVValue> written = row_key();
       QVRefreshSf();
-      for (int p = 1; p <= table->live_count(); ++p) {
-        bool same = true;
-        for (int i = 1; i <= def_.key_columns && same; ++i) {
-          int f = table->field_index(own_key(i).var);
-          same = qv_equal_trimmed(table->cell(p, f), written[static_cast<size_t>(i - 1)]);
-        }
-        if (same) {
-          table->go_position(p);
-          break;
-        }
-      }
+      if (const int p = row_holding(written, first_own()); p > 0) table->go_position(p);
       qv_old_row = -1;
       AfterRowColChange1();
     }
@@ -288,6 +284,13 @@ void CQvSubTrn::keep_refused_stored() {
   notify_rows();
 }
 
+void CQvSubTrn::keep_gone_as_typed() {
+  SaveTemp();
+  qv_key_modif = qv_rec_modif = qv_ctrl_modif = false;
+  qv_field_saved = false;
+  notify_rows();
+}
+
 void CQvSubTrn::drop_undone() {
   undone_rows_.clear();
   refused_new_.reset();
@@ -314,6 +317,12 @@ void CQvSubTrn::keep_refused_line() {
   notify_rows();
 }
 
+bool CQvSubTrn::said_gone(const std::vector<QVValue>& key) const {
+  for (const std::vector<QVValue>& k : said_gone_)
+    if (qv_same_key(k, key)) return true;
+  return false;
+}
+
 bool CQvSubTrn::went_back_new() const {
   if (on_insert_row()) return refused_new_.has_value();
   const std::vector<QVValue> key = row_key();
@@ -326,14 +335,23 @@ void CQvSubTrn::drop_went_back_new() {
   if (on_insert_row()) {
     refused_new_.reset();
     ClearRow();
-  } else {
-    const std::vector<QVValue> key = row_key();
-    std::erase_if(undone_rows_, [&](const UnitRow& u) { return u.mode == Mode::insert && qv_same_key(u.key, key); });
-    SF(10);
-    AfterRowColChange1();
+    qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
+    qv_lastvld1 = 0;
+    SaveKey();
+    notify_rows();
+    return;
   }
+  drop_from_screen();
+}
+
+void CQvSubTrn::drop_from_screen() {
+  const std::vector<QVValue> key = row_key();
+  std::erase_if(undone_rows_, [&](const UnitRow& u) { return u.mode != Mode::remove && qv_same_key(u.key, key); });
+  if (gone_line_ && qv_same_key(*gone_line_, key)) gone_line_.reset();
+  SF(10);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_lastvld1 = 0;
+  AfterRowColChange1();
   SaveKey();
   notify_rows();
 }
@@ -345,14 +363,7 @@ bool CQvSubTrn::write_again(const UnitRow& u) {
   // it was first read as at any write.
   const bool removed = u.mode == Mode::remove;
   const int here = table->position();
-  int at = 0;
-  for (int p = 1; p <= table->live_count() && !removed && at == 0; ++p) {
-    if (is_insert_row(p)) continue;
-    bool same = true;
-    for (int i = 1; i <= def_.key_columns && same; ++i)
-      same = qv_equal_trimmed(table->cell(p, table->field_index(own_key(i).var)), u.key[static_cast<size_t>(i - 1)]);
-    if (same) at = p;
-  }
+  const int at = removed ? 0 : row_holding(u.key, first_own());
   if (!removed && at == 0) return true;  // no longer on screen
   if (at > 0) {
     table->go_position(at);
@@ -402,36 +413,65 @@ void CQvSubTrn::take_typed_over_now() {
   notify_rows();
 }
 
-void CQvSubTrn::MetOvertaken() {
-  if (!table) return;
+bool CQvSubTrn::note_gone_untouched() {
+  if (!def_.existence) return false;
+  const int here = table->position();
+  bool gone = false;
+  for (int p = 1; p <= table->live_count(); ++p) {
+    if (p == here || is_insert_row(p)) continue;
+    table->go_position(p);
+    LoadVar();
+    const std::vector<QVValue> key = row_key();
+    bool typed = said_gone(key);
+    for (const UnitRow& u : undone_rows_) typed = typed || qv_same_key(u.key, key);
+    if (typed) continue;
+    Statement exists(*def_.existence, trn_.definition().module, 0);
+    bind_key(exists, 1);
+    if (qv_level_exists(exists)) continue;
+    said_gone_.push_back(key);
+    gone = true;
+  }
+  table->go_position(here);
+  LoadVar();
+  return gone;
+}
+
+bool CQvSubTrn::MetOvertaken() {
+  if (!table) return false;
   SaveTemp();
+  // A stored line the clerk left alone that another station deleted is
+  // said gone with the rest (it stays on screen: the lines keep their
+  // places while a move or a write is under way). Under a record gone the
+  // record is what is said.
+  const bool above_gone = trn_.record_gone() || (parent && parent->holds_gone());
+  bool gone = !above_gone && note_gone_untouched();
   // Each line that went back, compared with the row as it was first read.
   QVReadForUpdate::Taken current = lock_.kept();
   const int here = table->position();
   for (UnitRow& u : undone_rows_) {
     if (u.mode != Mode::update) continue;
-    for (int p = 1; p <= table->live_count(); ++p) {
-      if (is_insert_row(p)) continue;
-      bool same = true;
-      for (int i = 1; i <= def_.key_columns && same; ++i)
-        same = qv_equal_trimmed(table->cell(p, table->field_index(own_key(i).var)), u.key[static_cast<size_t>(i - 1)]);
-      if (!same) continue;
-      table->go_position(p);
-      LoadVar();
-      lock_.keep(u.taken);
-      lock_.undone();
-      if (lock_.look() == k_qv_changed) {
-        take_typed_over_now();
-        u.taken = lock_.kept();
-      }
-      break;
+    const int p = row_holding(u.key, first_own());
+    if (p == 0) continue;
+    table->go_position(p);
+    LoadVar();
+    lock_.keep(u.taken);
+    lock_.undone();
+    const int r = lock_.look();
+    gone = gone || r == k_qv_no_data;
+    if (r == k_qv_changed) {
+      take_typed_over_now();
+      u.taken = lock_.kept();
     }
   }
   table->go_position(here);
   LoadVar();
   lock_.keep(std::move(current));
   // The current line, compared with the row it was read as.
-  if (!on_insert_row() && lock_.look() == k_qv_changed) take_typed_over_now();
+  // A new line the rollback took back was never stored: not gone.
+  if (on_insert_row() || went_back_new()) return gone;
+  const int r = lock_.look();
+  if (r == k_qv_changed) take_typed_over_now();
+  return gone || r == k_qv_no_data;
 }
 
 bool CQvSubTrn::WriteUndone(bool current_too) {
