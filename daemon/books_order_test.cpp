@@ -23,6 +23,7 @@
 
 #include "accounting/accounting.h"
 #include "daemon/cycle.h"
+#include "daemon/refund.h"
 #include "runtime/support/text.h"
 #include "testing/daemon/confirm_fixture.h"
 #include "testing/db/test_db.h"
@@ -3407,6 +3408,215 @@ TEST_P(Books, NotesOwnRoundingsTogetherAreOneRounding) {
     }
     EXPECT_EQ(count("DOCUME WHERE " + doc("NC", 201)), c.document ? 1 : 0);
     EXPECT_EQ(owed(101), c.document ? "243.95" : "366");
+  }
+}
+
+// Money a till gives back on a note's line (klinPagoHo) is the note's to
+// keep pending, at the cent, however much of the line it is: the note pays
+// on its invoice's instalments only what was not given back (nothing when
+// the whole line was, or more), so after every note what the invoice's
+// instalments owe is what the customer's account nets over the invoice and
+// the note plus what the note keeps pending, and the invoice's pending
+// amount follows its instalments.
+TEST_P(Books, MoneyGivenBackAtTheTillIsKeptPendingOnTheNote) {
+  struct Given {
+    SoldLine line;
+    const char* given;  // klinPagoHo as the till wrote it
+  };
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> invoice;
+    std::vector<Given> note;
+    const char* owes;     // what the invoice's instalments owe after the note
+    const char* pending;  // what the note keeps pending
+  };
+  const SoldLine two{1001, "2", "100", "22"}, unit{1001, "1", "100", "22"}, sugar{1002, "1", "50", "10"};
+  SoldLine two_by_3 = two, one_by_3 = unit;
+  two_by_3.profile = one_by_3.profile = 3;
+  const Case cases[] = {
+      {"the whole line given back", {two}, {{unit, "122"}}, "244", "122"},
+      {"the whole line given back, as the till signs it", {two}, {{unit, "-122"}}, "244", "122"},
+      {"more than the line given back", {two}, {{unit, "150"}}, "244", "122"},
+      {"the whole line given back, on two instalments", {two_by_3}, {{one_by_3, "122"}}, "244", "122"},
+      {"one of the note's two lines given back whole", {unit, sugar}, {{unit, "122"}, {sugar, "0"}}, "122", "122"},
+      {"part of the line given back, with cents", {two}, {{unit, "50.04"}}, "172.04", "50.04"},
+      {"part of the line given back, on two instalments", {two_by_3}, {{one_by_3, "50"}}, "172", "50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    head("FC", 101, "09:00:00");
+    BOOKS_PUT("FC", 101, c.invoice, 0);
+    ASSERT_EQ(confirm("FC", 101), 0);
+    head("NC", 201, "09:01:00");
+    int n = 0;
+    for (const Given& g : c.note)
+      line("NC", 201, ++n, g.line.product, g.line.quantity, g.line.price, g.line.vat, g.line.profile, 101, g.given);
+    ASSERT_EQ(confirm("NC", 201), 0);
+    EXPECT_EQ(owed(101), c.owes);
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), c.pending);
+    EXPECT_EQ(one("SELECT DocuStatus FROM DOCUME WHERE " + doc("NC", 201)), "0");
+    const std::vector<std::pair<std::string, long>> docs{{"FC", 101}, {"NC", 201}};
+    EXPECT_EQ(Decimal::from_text(BOOKS_CUSTOMER_NET(docs, 1)) + Decimal::from_text(c.pending),
+              Decimal::from_text(c.owes));
+    expect_pending_follows_instalments(101, c.what);
+    BOOKS_NO_INSTALMENT_OVERPAID(c.what);
+    expect_entries_balance(c.what);
+  }
+}
+
+// The refund books what the till gave back on a note once. FC 101 of 1001 x
+// 2; NC 201 of one unit, 50 given back at the till (its payment row a plain
+// cash row). Settled neither by a collection nor by a payment order, the
+// note is none of the refund's: it is said so, nothing is drawn or booked,
+// and the note keeps the 50 pending. With a payment order of the note (a
+// DOCUME OPAGO1 naming NC 201, and a line of the note naming the order) the
+// refund makes DEVO 1, which takes the 50 back onto the customer's account
+// against the till's cash, so what the instalments owe is what the account
+// nets; run again, it says the sale was refunded and books nothing more.
+TEST_P(Books, RefundBooksWhatWasGivenBackOnce) {
+  BOOKS_ACCOUNT(1101, "CAJA");
+  exec("INSERT INTO OFSTIM (OpFiStatus, OpFiTipo, Cod_moneda, OFSt_imput) VALUES (3, 'EFEC', 1, 1101)");
+  for (const bool by_order : {false, true}) {
+    SCOPED_TRACE(by_order ? "with a payment order" : "paid in plain cash");
+    clear_documents();
+    for (const char* table : {"KPAGO", "OPFI", "OFMOV"}) exec(std::string("DELETE FROM ") + table);
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, "2", "100", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    head("NC", 201, "09:01:00");
+    line("NC", 201, 1, 1001, "1", "100", "22", k_sample_cash_profile, 101, "50");
+    exec("INSERT INTO KPAGO (kventip, kvennro, OpFiTipo, kOpFiNro, kOpFiEmitN, kCod_moned, kOpFiImpor) "
+         "VALUES ('NC     ', 201, 'EFEC', '1', 0, 1, -50)");
+    if (by_order) {
+      line("NC", 201, 2, 0, "0", "0", "0", k_sample_cash_profile, 0, "0", "X");
+      exec("UPDATE KVENTA1 SET kvenasotip = 'OPAGO1 ', kvenasonro = 1 WHERE kventip = 'NC     ' AND kvennro = 201 "
+           "AND kvennrolin = 2");
+      exec("INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, DocuAfcTip, DocuAfcNro, Nro_deudor, DocuMoneda, "
+           "DocuStatus, DocuPend, DocuTotal, DocuNeto, DocuIva, SucuCod, DocuNAsie, DocuSector) VALUES ('OPAGO1 ', 1, "
+           "'2026-03-10', 'NC     ', 201, 500, 1, 0, 50, 50, 50, 0, 1, 0, 0)");
+    }
+    ASSERT_EQ(confirm("NC", 201), 0);
+    EXPECT_EQ(owed(101), "172");
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), "50");
+    const long lines_before = count("LINAST");
+    RefundOutcome r = pdaem98("NC", 201, Date(2026, 3, 10));
+    EXPECT_EQ(r.error, 0) << r.message;
+    // What the customer's account nets over every journal line (the
+    // invoice's, the note's and the refund's).
+    auto customer_net = [&] {
+      return one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) FROM LINAST "
+                 "WHERE Cod_imputa = 1201",
+                 'd');
+    };
+    if (!by_order) {
+      EXPECT_EQ(r.refund_number, 0);
+      EXPECT_EQ(r.message,
+                "nada que devolver: no se liquidó con una cobranza ni con una orden de pago; NC 201 queda con 50.00 "
+                "pendiente");
+      EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 0);
+      EXPECT_EQ(count("LINAST"), lines_before);
+      EXPECT_EQ(customer_net(), "122");
+      continue;
+    }
+    ASSERT_EQ(r.refund_number, 1) << r.message;
+    // The refund's lines in its cash entry: the customer's account takes the
+    // money back against the till's cash.
+    EXPECT_EQ(rows("SELECT Cod_imputa, Debe_haber, Imp_mn FROM LINAST WHERE Nro_asient = (SELECT DocuNAsie FROM "
+                   "DOCUME WHERE DocuTip = 'DEVO' AND DocuNro = 1) ORDER BY Debe_haber",
+                   "dsd"),
+              (Rows{{"1201", "D", "50"}, {"1101", "H", "50"}}));
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), "0");
+    EXPECT_EQ(customer_net(), owed(101));
+    const long lines_after = count("LINAST");
+    const std::string balance_after = balance();
+    RefundOutcome again = pdaem98("NC", 201, Date(2026, 3, 11));
+    EXPECT_EQ(again.error, 0) << again.message;
+    EXPECT_EQ(again.refund_number, 0);
+    EXPECT_EQ(again.earlier_refund, "DEVO 1");
+    EXPECT_EQ(again.message, "ya se devolvió con DEVO 1");
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 1);
+    EXPECT_EQ(count("LINAST"), lines_after);
+    EXPECT_EQ(count("VENCIM WHERE DocuTip = 'DEVO' OR DocuAsoTip = 'DEVO'"), 2);
+    EXPECT_EQ(balance(), balance_after);
+    EXPECT_EQ(customer_net(), owed(101));
+  }
+}
+
+// Notes an earlier daemon confirmed, before a note's own roundings were
+// marked on its lines, are replayed in the order they were confirmed: FC
+// 101 of 1001 x 2 and a charge of 0.05; NC 202 of the charge confirmed
+// first, then NC 201 of 1001 and two charges of 0.05 (its own 0.10), their
+// lines unmarked; NC 203 of the last 1001 is confirmed, one note per run or
+// in one pass, and the invoice owes the own 0.10 paid.
+TEST_P(Books, NotesAnEarlierDaemonConfirmedReplayInTheirOrder) {
+  auto charge = [] { return SoldLine{0, "1", "0.05", "0", "R"}; };
+  const SoldLine unit{1001, "1", "100", "22"}, two{1001, "2", "100", "22"};
+  for (const bool one_pass : {false, true}) {
+    SCOPED_TRACE(one_pass ? "in one pass" : "one note per run");
+    clear_documents();
+    head("FC", 101, "09:00:00");
+    BOOKS_PUT("FC", 101, (std::vector<SoldLine>{two, charge()}), 0);
+    ASSERT_EQ(confirm("FC", 101), 0);
+    head("NC", 202, "09:01:00");
+    BOOKS_PUT("NC", 202, (std::vector<SoldLine>{charge()}), 101);
+    ASSERT_EQ(confirm("NC", 202), 0);
+    head("NC", 201, "09:02:00");
+    BOOKS_PUT("NC", 201, (std::vector<SoldLine>{unit, charge(), charge()}), 101);
+    ASSERT_EQ(confirm("NC", 201), 0);
+    // As the earlier daemon left them: no line marked its note's own.
+    exec("UPDATE DOCULI SET DLinDevoRe = 0");
+    head("NC", 203, "09:03:00");
+    BOOKS_PUT("NC", 203, (std::vector<SoldLine>{unit}), 101);
+    if (one_pass) {
+      run_daemon();
+    } else {
+      EXPECT_EQ(confirm("NC", 203), 0);
+    }
+    EXPECT_EQ(queue_status("NC", 203), 2);
+    EXPECT_EQ(owed(101), "-0.1");
+    const std::vector<std::pair<std::string, long>> docs{{"FC", 101}, {"NC", 201}, {"NC", 202}, {"NC", 203}};
+    EXPECT_EQ(BOOKS_CUSTOMER_NET(docs, 1), "-0.1");
+    BOOKS_NO_INSTALMENT_OVERPAID("after NC 203");
+    expect_entries_balance("after NC 203");
+  }
+}
+
+// A direct line priced at a rounding that comes to more than 0.10 (0.10
+// with a 10 % surcharge, 3 x 0.04) and finds no charge of its price on the
+// invoice is the note's own rounding past what a note may round: refused
+// (13) in the words of the note's roundings, nothing written, also beside a
+// rounding of the other sign that would bring the note's within 0.10.
+TEST_P(Books, DirectLinePastARoundingIsRefusedAsTheNotesRoundings) {
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> note;
+    const char* amount;  // in the reason
+  };
+  SoldLine with_surcharge{0, "1", "0.10", "0", "R"};
+  with_surcharge.surcharge = "10";
+  const SoldLine thrice{0, "3", "0.04", "0", "R"}, back{0, "1", "-0.05", "0", "R"}, unit{1001, "1", "100", "22"};
+  const Case cases[] = {
+      {"0.10 with a 10 % surcharge", {with_surcharge}, "0.11"},
+      {"3 x 0.04 beside goods", {unit, thrice}, "0.12"},
+      {"3 x 0.04 and an own -0.05", {unit, thrice, back}, "0.12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    exec("DELETE FROM AUDITO");
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, "2", "100", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    head("NC", 201, "09:01:00");
+    BOOKS_PUT("NC", 201, c.note, 101);
+    run_daemon();
+    EXPECT_EQ(queue_status("NC", 201), -6);
+    EXPECT_EQ(traces("NC", 201), 0);
+    EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:%'", "s"),
+              (Rows{{"Error Demonio POS: 13 " + fit_width("NC", 7) + qv_rjust(201, 8) +
+                     " sus redondeos exceden 0.10 (importe " + c.amount + ")"}}));
+    EXPECT_EQ(owed(101), "244");
   }
 }
 
