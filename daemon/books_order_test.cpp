@@ -3546,40 +3546,56 @@ TEST_P(Books, RefundBooksWhatWasGivenBackOnce) {
 // Notes an earlier daemon confirmed, before a note's own roundings were
 // marked on its lines, are replayed in the order they were confirmed: FC
 // 101 of 1001 x 2 and a charge of 0.05; NC 202 of the charge confirmed
-// first, then NC 201 of 1001 and two charges of 0.05 (its own 0.10), their
-// lines unmarked; NC 203 of the last 1001 is confirmed, one note per run or
-// in one pass, and the invoice owes the own 0.10 paid.
+// first, then NC 201 of 1001 and two charges of 0.05 (its own 0.10, in one
+// line or two), their lines unmarked; NC 203 of the last 1001 is
+// confirmed, one note per run or in one pass, and the invoice owes the own
+// 0.10 paid. The same with a charge of 0.02 and NC 201's own 3 x 0.02.
 TEST_P(Books, NotesAnEarlierDaemonConfirmedReplayInTheirOrder) {
-  auto charge = [] { return SoldLine{0, "1", "0.05", "0", "R"}; };
+  auto charge = [](const char* quantity, const char* price) { return SoldLine{0, quantity, price, "0", "R"}; };
   const SoldLine unit{1001, "1", "100", "22"}, two{1001, "2", "100", "22"};
-  for (const bool one_pass : {false, true}) {
-    SCOPED_TRACE(one_pass ? "in one pass" : "one note per run");
-    clear_documents();
-    head("FC", 101, "09:00:00");
-    BOOKS_PUT("FC", 101, (std::vector<SoldLine>{two, charge()}), 0);
-    ASSERT_EQ(confirm("FC", 101), 0);
-    head("NC", 202, "09:01:00");
-    BOOKS_PUT("NC", 202, (std::vector<SoldLine>{charge()}), 101);
-    ASSERT_EQ(confirm("NC", 202), 0);
-    head("NC", 201, "09:02:00");
-    BOOKS_PUT("NC", 201, (std::vector<SoldLine>{unit, charge(), charge()}), 101);
-    ASSERT_EQ(confirm("NC", 201), 0);
-    // As the earlier daemon left them: no line marked its note's own.
-    exec("UPDATE DOCULI SET DLinDevoRe = 0");
-    head("NC", 203, "09:03:00");
-    BOOKS_PUT("NC", 203, (std::vector<SoldLine>{unit}), 101);
-    if (one_pass) {
-      run_daemon();
-    } else {
-      EXPECT_EQ(confirm("NC", 203), 0);
+  struct Case {
+    const char* what;
+    const char* price;
+    std::vector<SoldLine> own;  // NC 201's, beside its unit
+    const char* owes;
+  };
+  const Case cases[] = {
+      {"own 2 x 0.05 in one line", "0.05", {charge("2", "0.05")}, "-0.1"},
+      {"own 0.05 and 0.05", "0.05", {charge("1", "0.05"), charge("1", "0.05")}, "-0.1"},
+      {"own 3 x 0.02", "0.02", {charge("3", "0.02")}, "-0.06"},
+  };
+  for (const Case& c : cases)
+    for (const bool one_pass : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (one_pass ? ", in one pass" : ", one note per run"));
+      clear_documents();
+      exec("DELETE FROM AUDITO");
+      head("FC", 101, "09:00:00");
+      BOOKS_PUT("FC", 101, (std::vector<SoldLine>{two, charge("1", c.price)}), 0);
+      ASSERT_EQ(confirm("FC", 101), 0);
+      head("NC", 202, "09:01:00");
+      BOOKS_PUT("NC", 202, (std::vector<SoldLine>{charge("1", c.price)}), 101);
+      ASSERT_EQ(confirm("NC", 202), 0);
+      std::vector<SoldLine> own_note{unit};
+      own_note.insert(own_note.end(), c.own.begin(), c.own.end());
+      head("NC", 201, "09:02:00");
+      BOOKS_PUT("NC", 201, own_note, 101);
+      ASSERT_EQ(confirm("NC", 201), 0);
+      // As the earlier daemon left them: no line marked its note's own.
+      exec("UPDATE DOCULI SET DLinDevoRe = 0");
+      head("NC", 203, "09:03:00");
+      BOOKS_PUT("NC", 203, (std::vector<SoldLine>{unit}), 101);
+      if (one_pass) {
+        run_daemon();
+      } else {
+        EXPECT_EQ(confirm("NC", 203), 0);
+      }
+      EXPECT_EQ(queue_status("NC", 203), 2);
+      EXPECT_EQ(owed(101), c.owes);
+      const std::vector<std::pair<std::string, long>> docs{{"FC", 101}, {"NC", 201}, {"NC", 202}, {"NC", 203}};
+      EXPECT_EQ(BOOKS_CUSTOMER_NET(docs, 1), c.owes);
+      BOOKS_NO_INSTALMENT_OVERPAID(c.what);
+      expect_entries_balance(c.what);
     }
-    EXPECT_EQ(queue_status("NC", 203), 2);
-    EXPECT_EQ(owed(101), "-0.1");
-    const std::vector<std::pair<std::string, long>> docs{{"FC", 101}, {"NC", 201}, {"NC", 202}, {"NC", 203}};
-    EXPECT_EQ(BOOKS_CUSTOMER_NET(docs, 1), "-0.1");
-    BOOKS_NO_INSTALMENT_OVERPAID("after NC 203");
-    expect_entries_balance("after NC 203");
-  }
 }
 
 // A direct line priced at a rounding that comes to more than 0.10 (0.10
