@@ -274,6 +274,73 @@ class Books : public ConfirmDb {
     }
   }
 
+  // Each note of `invoice_of` (a document's number: its invoice's) whose
+  // family `refunded` takes, with money given back at the till pending on
+  // it, refunded against a payment order of that amount, twice: the first
+  // refund pays the note's pending and takes the money back onto the
+  // customer's account, so its invoice's instalments owe what the account
+  // nets over the invoice, its notes and their refunds; the second says the
+  // sale was refunded and books nothing.
+  void refund_given_back_twice(const std::map<long, long>& invoice_of, const std::function<bool(long)>& refunded) {
+    exec("DELETE FROM KPAGO");
+    exec("DELETE FROM OPFI");
+    exec("DELETE FROM OFMOV");
+    exec("DELETE FROM OFSTIM");
+    exec("INSERT INTO OFSTIM (OpFiStatus, OpFiTipo, Cod_moneda, OFSt_imput) VALUES (3, 'EFEC', 1, 1101)");
+    std::map<long, Decimal> refunded_on;  // an invoice: what its notes' refunds took back
+    Decimal all_refunded;
+    std::vector<long> notes;
+    for (const auto& [number, invoice] : invoice_of) {
+      if (number == invoice || !refunded(number)) continue;
+      const std::string pending = one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", number), 'd');
+      if (pending == "(none)" || Decimal::from_text(pending) <= Decimal()) continue;
+      const std::string n = std::to_string(number);
+      exec("INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, DocuAfcTip, DocuAfcNro, Nro_deudor, DocuMoneda, "
+           "DocuStatus, DocuPend, DocuTotal, DocuNeto, DocuIva, SucuCod, DocuNAsie, DocuSector) VALUES ('OPAGO1 ', " +
+           n + ", '2026-03-10', 'NC     ', " + n + ", 500, 1, 0, " + pending + ", " + pending + ", " + pending +
+           ", 0, 1, 0, 0)");
+      line("NC", number, 99, 0, "0", "0", "0", k_sample_cash_profile, 0, "0", "X");
+      exec("UPDATE KVENTA1 SET kvenasotip = 'OPAGO1 ', kvenasonro = " + n + " WHERE " +
+           "kventip = 'NC     ' AND kvennro = " + n + " AND kvennrolin = 99");
+      exec("INSERT INTO KPAGO (kventip, kvennro, OpFiTipo, kOpFiNro, kOpFiEmitN, kCod_moned, kOpFiImpor) VALUES "
+           "('NC     ', " + n + ", 'EFEC', '" + n + "', 0, 1, -" + pending + ")");
+      const RefundOutcome r = pdaem98("NC", number, Date(2026, 3, 10));
+      EXPECT_GT(r.refund_number, 0) << "NC " << number << ": " << r.message;
+      refunded_on[invoice] += r.amount;
+      all_refunded += r.amount;
+      notes.push_back(number);
+      EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", number), 'd'), "0") << "NC " << number;
+    }
+    for (const auto& [invoice, back] : refunded_on) {
+      std::string vouchers;
+      for (const auto& [other, its_invoice] : invoice_of)
+        if (its_invoice == invoice)
+          vouchers += std::string(vouchers.empty() ? "'" : ", '") + voucher(other == invoice ? "FC" : "NC", other) +
+                      "'";
+      const std::string net = one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) "
+                                  "FROM LINAST WHERE Cod_imputa = 1201 AND Asto_compr IN (" + vouchers + ")",
+                                  'd');
+      EXPECT_EQ(Decimal::from_text(net) + back, Decimal::from_text(owed(invoice)))
+          << "FC " << invoice << " after its notes' refunds";
+    }
+    // The refunds' cash entries take back on the customer's account what
+    // they refunded (their lines of one day's entry merge).
+    EXPECT_EQ(Decimal::from_text(one("SELECT COALESCE(ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn "
+                                     "END), 2), 0) FROM LINAST WHERE Cod_imputa = 1201 AND Nro_asient IN (SELECT "
+                                     "DocuNAsie FROM DOCUME WHERE DocuTip = 'DEVO')",
+                                     'd')),
+              all_refunded);
+    const long refunds = count("DOCUME WHERE DocuTip = 'DEVO'"), lines = count("LINAST");
+    for (long number : notes) {
+      const RefundOutcome again = pdaem98("NC", number, Date(2026, 3, 10));
+      EXPECT_EQ(again.refund_number, 0) << "NC " << number;
+      EXPECT_FALSE(again.earlier_refund.empty()) << "NC " << number << ": " << again.message;
+    }
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), refunds);
+    EXPECT_EQ(count("LINAST"), lines);
+    std::printf("refunds of money given back at the till: %zu notes, each refunded once\n", notes.size());
+  }
+
   std::vector<std::string> order_;
   std::function<void(const std::string&, long)> before_, after_;
   std::map<long, UnitCosts> costs_;
@@ -1977,12 +2044,18 @@ TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
 // and its rounding account nets to 0 too. The cost of sales is posted and
 // compared with the rest, some invoices sell a line again alike in all but
 // its quantity, and the queues of several seeds are confirmed one after
-// the other. BREVANT_RANDOM_DOCUMENTS sets how many documents a seed's
+// the other. Some notes' lines have money given back at the till (part of
+// the line, all of it, more, or with cents), which the notes keep pending:
+// after every document the invoice's instalments owe what the customer's
+// account nets plus what its notes keep, and the notes of pesos are then
+// refunded against payment orders, twice, the second refund booking
+// nothing. BREVANT_RANDOM_DOCUMENTS sets how many documents a seed's
 // queue holds (both orders together; 40 unless set), BREVANT_RANDOM_SEED
 // the first seed (93), BREVANT_RANDOM_SEEDS how many seeds (100).
 TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
   BOOKS_ACCOUNT(2103, "IVA BASICA 2");
+  BOOKS_ACCOUNT(1101, "CAJA");  // the till's cash, which refunds go out of
   exec("UPDATE PRODPR SET Lista_impu = 4102 WHERE Cod_prod = 1002");
   exec("INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (4, 'Basica2')");
   exec("INSERT INTO IVAS2 (Cod_iva, ItemIVA, Cod_imputa) VALUES (4, 'IV', 2103)");
@@ -2065,6 +2138,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     bool small = false;          // a charge of 0.10 or less, either sign
     bool discount_line = false;  // a negative charge, returned whole with its line
     bool own = false;            // a note's own rounding
+    std::string given = "0";     // what the till gave back of a note's line
   };
   struct Doc {
     bool note;
@@ -2078,6 +2152,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     bool next_day = false;  // returned whole, with no document of rounding only
     bool own_cents = false;  // a note that is a document has a rounding of its own
     bool due_dates_only = true;  // every line of its invoice plans due dates
+    bool given_back = false;     // a note of it was given money back at the till
   };
   std::vector<Doc> docs;
   std::vector<Family> families;
@@ -2255,6 +2330,37 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     }
     if (pick(10) == 0) docs.push_back(Doc{true, family, invoice.currency, {own_rounding()}, invoice.profile});
   }
+  // Money a till gives back on a note's line that plans due dates: part of
+  // it, all of it, more than it, or part with cents of no tenth; from a
+  // stream of its own, so each seed's documents are what they were.
+  {
+    std::mt19937 tills(static_cast<std::mt19937::result_type>(seed * 104729 + 3));
+    auto till = [&](size_t n) { return static_cast<size_t>(tills() % n); };
+    for (Doc& d : docs) {
+      if (!d.note || till(4) != 0) continue;
+      std::vector<Line*> paying;
+      for (Line& l : d.lines)
+        if (l.kind != "R" && l.kind != "E") paying.push_back(&l);
+      if (paying.empty()) continue;
+      Line& l = *paying[till(paying.size())];
+      const Decimal hundred(100);
+      const Decimal amount = (Decimal::from_text(l.price) * (hundred - Decimal::from_text(l.bonus)) / hundred *
+                              (hundred - Decimal::from_text(l.discount)) / hundred * l.quantity *
+                              (hundred + Decimal::from_text(l.vat)) / hundred)
+                                 .round_cents();
+      if (amount <= Decimal()) continue;
+      Decimal given;
+      switch (till(4)) {
+        case 0: given = (amount / Decimal(2)).round_tenths(); break;
+        case 1: given = amount; break;
+        case 2: given = amount + Decimal::from_text("28.50"); break;
+        default: given = (amount * Decimal::from_text("0.37")).round_cents() + Decimal::from_text("0.04"); break;
+      }
+      if (given <= Decimal()) continue;
+      l.given = (till(2) == 0 ? "-" : "") + given.to_string();
+      families[d.family].given_back = true;
+    }
+  }
   // A document of direct lines of 0.10 or little more may be confirmed as
   // rounding only (no entry): its family stays on the first day.
   auto rounding_only = [](const Doc& d) {
@@ -2305,7 +2411,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     int n = 0;
     for (const Line& l : d.lines)
       line(type, number, ++n, l.product, l.quantity.to_string(), l.price, l.vat, d.profile,
-           d.note ? invoice : 0, "0", l.kind, l.bonus, l.discount, l.surcharge, l.list);
+           d.note ? invoice : 0, l.given, l.kind, l.bonus, l.discount, l.surcharge, l.list);
   }
   // Before each invoice its family's costs: the average cost of 1001, or
   // the first-in-first-out layer its lines are valued at.
@@ -2317,10 +2423,19 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     if (cost_case == 0) set_costs({{1001, c}});
     fifo_layer = c;
   };
+  // What the notes of an invoice confirmed so far keep pending.
+  auto kept_pending = [&](long invoice) {
+    std::string notes;
+    for (const auto& [other, its_invoice] : invoice_of)
+      if (its_invoice == invoice && other != invoice) notes += (notes.empty() ? "" : ", ") + std::to_string(other);
+    return Decimal::from_text(one("SELECT COALESCE(ROUND(SUM(DocuPend), 2), 0) FROM DOCUME WHERE DocuTip = 'NC     ' AND "
+                                  "DocuNro IN (" + notes + ")",
+                                  'd'));
+  };
   // After each document: what its invoice's instalments owe is what the
   // customer's account nets over the invoice and its notes confirmed so
   // far, to the cent, in the invoice's currency (every note books what it
-  // pays).
+  // pays), and what its notes keep pending of what the till gave back.
   long unpaid = 0, overpaid = 0;
   after_ = [&](const std::string&, long number) {
     const long invoice = invoice_of[number];
@@ -2347,10 +2462,12 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
         one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN " + column + " ELSE -" + column +
                 " END), 2) FROM LINAST WHERE Cod_imputa = 1201 AND Asto_compr IN (" + vouchers + ")",
             'd');
-    if (Decimal::from_text(owed(invoice)) != Decimal::from_text(net)) {
+    // What the till gave back stays pending on its notes.
+    const Decimal kept = families[family_of[number]].given_back ? kept_pending(invoice) : Decimal();
+    if (Decimal::from_text(owed(invoice)) != Decimal::from_text(net) + kept) {
       ++unpaid;
       ADD_FAILURE() << "after " << number << " FC " << invoice << " owes " << owed(invoice)
-                    << " where the customer's account nets " << net;
+                    << " where the customer's account nets " << net << " and its notes keep " << kept;
     }
   };
   if (seed % 2 == 0) {
@@ -2436,16 +2553,29 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   for (size_t copy = 0; copy < 2; ++copy)
     for (size_t at = 0; at < docs.size(); ++at)
       if (!docs[at].note && families[docs[at].family].whole) whole_invoices.insert(number_of(copy, at));
+  // An invoice whose notes were given money back at the till owes what
+  // they keep pending of it (beside lines of kind E, which its notes keep
+  // pending too, no more than that).
+  auto given_apart = [&](long invoice, const std::string& owes) {
+    const Family& f = families[by_number[invoice].second];
+    if (!f.given_back) return false;
+    return f.due_dates_only ? Decimal::from_text(owes) == kept_pending(invoice)
+                            : Decimal::from_text(owes) <= kept_pending(invoice);
+  };
   long owing = 0;
   for (const auto& r : rows("SELECT DocuNro, ROUND(SUM(DocuMonto) - SUM(DocuPagado), 2) FROM VENCIM "
                             "WHERE DocuTip = 'FC     ' GROUP BY DocuNro",
                             "id"))
     if (whole_invoices.count(std::stol(r[0])) && r[1] != "0" &&
-        !families[by_number[std::stol(r[0])].second].own_cents) {
+        !families[by_number[std::stol(r[0])].second].own_cents && !given_apart(std::stol(r[0]), r[1])) {
       ++owing;
       ADD_FAILURE() << "FC " << r[0] << " returned whole still owes " << r[1];
     }
   expect_entries_balance("random queues");
+  refund_given_back_twice(invoice_of, [&](long number) {
+    const Family& f = families[family_of[number]];
+    return f.given_back && f.due_dates_only && currency_of[number] == 1;
+  });
   // The next day's entry holds only invoices returned whole and their
   // notes: its rounding account nets to 0 in every column.
   for (const auto& r : rows("SELECT FechaAsien, ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2), "
@@ -3414,7 +3544,8 @@ TEST_P(Books, NotesOwnRoundingsTogetherAreOneRounding) {
 // Money a till gives back on a note's line (klinPagoHo) is the note's to
 // keep pending, at the cent, however much of the line it is: the note pays
 // on its invoice's instalments only what was not given back (nothing when
-// the whole line was, or more), so after every note what the invoice's
+// the whole line was, or more; what a discount it returns took off the
+// invoice counting as paid), so after every note what the invoice's
 // instalments owe is what the customer's account nets over the invoice and
 // the note plus what the note keeps pending, and the invoice's pending
 // amount follows its instalments.
@@ -3430,7 +3561,8 @@ TEST_P(Books, MoneyGivenBackAtTheTillIsKeptPendingOnTheNote) {
     const char* owes;     // what the invoice's instalments owe after the note
     const char* pending;  // what the note keeps pending
   };
-  const SoldLine two{1001, "2", "100", "22"}, unit{1001, "1", "100", "22"}, sugar{1002, "1", "50", "10"};
+  const SoldLine two{1001, "2", "100", "22"}, unit{1001, "1", "100", "22"}, sugar{1002, "1", "50", "10"},
+      discount{0, "1", "-30", "0", "R"};
   SoldLine two_by_3 = two, one_by_3 = unit;
   two_by_3.profile = one_by_3.profile = 3;
   const Case cases[] = {
@@ -3441,6 +3573,8 @@ TEST_P(Books, MoneyGivenBackAtTheTillIsKeptPendingOnTheNote) {
       {"one of the note's two lines given back whole", {unit, sugar}, {{unit, "122"}, {sugar, "0"}}, "122", "122"},
       {"part of the line given back, with cents", {two}, {{unit, "50.04"}}, "172.04", "50.04"},
       {"part of the line given back, on two instalments", {two_by_3}, {{one_by_3, "50"}}, "172", "50"},
+      {"part of the line given back beside the discount it returns", {unit, discount},
+       {{unit, "50"}, {discount, "0"}}, "50", "50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -3451,7 +3585,8 @@ TEST_P(Books, MoneyGivenBackAtTheTillIsKeptPendingOnTheNote) {
     head("NC", 201, "09:01:00");
     int n = 0;
     for (const Given& g : c.note)
-      line("NC", 201, ++n, g.line.product, g.line.quantity, g.line.price, g.line.vat, g.line.profile, 101, g.given);
+      line("NC", 201, ++n, g.line.product, g.line.quantity, g.line.price, g.line.vat, g.line.profile, 101, g.given,
+           g.line.kind);
     ASSERT_EQ(confirm("NC", 201), 0);
     EXPECT_EQ(owed(101), c.owes);
     EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), c.pending);

@@ -534,8 +534,10 @@ class DocumentConfirmation {
   std::vector<Plan> plans;
   long last_plan = -1;
   // What the till gave back of a credit note's lines that credit a
-  // document: the note's to keep pending, paid on no instalment.
-  Decimal given_back;
+  // document: the note's to keep pending, paid on no instalment; and what
+  // its negative shares planned back on its invoices' instalments instead
+  // of paying them.
+  Decimal given_back, planned_back_total;
   // A note's line returns a booked invoice's line.
   bool takes_back_booked = false;
   // The invoices a credit note's lines credit, each settled after it, and
@@ -973,6 +975,7 @@ void DocumentConfirmation::plan_lines() {
     std::string type = plan.affected_type;
     long number = plan.affected_number;
     Decimal back = -plan.amount;
+    planned_back_total += back;
     pkplanif(type, number, back, plan.profile, plan.instalment_class, books->date, type, number, Decimal(), Decimal(),
              q.customer, unit.instalments());
     backed.insert(key_of(type, number));
@@ -1051,9 +1054,10 @@ void DocumentConfirmation::write_document() {
         checkpoint("pending");
         Decimal paid;
         pgetpagad(doc_type, doc_number, paid);
-        // What the lines did not pay to the tenth, as ever; what the till
-        // gave back to the cent, for the refund to settle.
-        pending = (total - paid - given_back).round_tenths() + given_back;
+        // What the lines did not pay to the tenth, as ever (what a negative
+        // share planned back took off the invoice counts as paid); what the
+        // till gave back to the cent, for the refund to settle.
+        pending = (total - paid + planned_back_total - given_back).round_tenths() + given_back;
         status = pending.is_zero() ? 2 : 0;
       } else {
         pending = total;
