@@ -395,12 +395,10 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
 
   const Decimal zero;
   if (credit_note && down_payment > zero) {
-    // What the till gave back of a note's line is the note's own to keep
-    // pending (its refund settles it): only the rest is paid on the credited
-    // document, nothing when it was given back whole or more.
-    const bool whole = down_payment >= amount;
-    amount = whole ? zero : amount - down_payment;
-    if (whole) return;
+    // What the till gave back of a note's line is the note's to keep pending
+    // (its refund settles it): only the rest is paid, nothing past it.
+    amount = down_payment >= amount ? zero : amount - down_payment;
+    if (amount <= zero) return;
   } else if (down_payment > zero && down_payment < amount && plan_type != "X") {
     const std::string down_class = instalment_class.substr(0, 1) + "  ";
     plan_row(p, f, {doc_type, doc_number, doc_date, doc_type, doc_number, down_class}, down_payment, zero,
