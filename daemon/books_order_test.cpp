@@ -3684,7 +3684,10 @@ TEST_P(Books, RefundBooksWhatWasGivenBackOnce) {
 // first, then NC 201 of 1001 and two charges of 0.05 (its own 0.10, in one
 // line or two), their lines unmarked; NC 203 of the last 1001 is
 // confirmed, one note per run or in one pass, and the invoice owes the own
-// 0.10 paid. The same with a charge of 0.02 and NC 201's own 3 x 0.02.
+// 0.10 paid. The same with a charge of 0.02 and NC 201's own 3 x 0.02, and
+// with the audit records of the confirmations gone (a shop that purged
+// them): an own rounding of one line past the charges left is read as its
+// note's own all the same.
 TEST_P(Books, NotesAnEarlierDaemonConfirmedReplayInTheirOrder) {
   auto charge = [](const char* quantity, const char* price) { return SoldLine{0, quantity, price, "0", "R"}; };
   const SoldLine unit{1001, "1", "100", "22"}, two{1001, "2", "100", "22"};
@@ -3700,8 +3703,10 @@ TEST_P(Books, NotesAnEarlierDaemonConfirmedReplayInTheirOrder) {
       {"own 3 x 0.02", "0.02", {charge("3", "0.02")}, "-0.06"},
   };
   for (const Case& c : cases)
-    for (const bool one_pass : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (one_pass ? ", in one pass" : ", one note per run"));
+    for (const bool one_pass : {false, true})
+      for (const bool audit_gone : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (one_pass ? ", in one pass" : ", one note per run") +
+                   (audit_gone ? ", the audit gone" : ""));
       clear_documents();
       exec("DELETE FROM AUDITO");
       head("FC", 101, "09:00:00");
@@ -3717,6 +3722,7 @@ TEST_P(Books, NotesAnEarlierDaemonConfirmedReplayInTheirOrder) {
       ASSERT_EQ(confirm("NC", 201), 0);
       // As the earlier daemon left them: no line marked its note's own.
       exec("UPDATE DOCULI SET DLinDevoRe = 0");
+      if (audit_gone) exec("DELETE FROM AUDITO");
       head("NC", 203, "09:03:00");
       BOOKS_PUT("NC", 203, (std::vector<SoldLine>{unit}), 101);
       if (one_pass) {

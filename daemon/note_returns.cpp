@@ -617,6 +617,18 @@ ReplayOrder replay_order(Procedure& p, const InvoiceReturns& h) {
   return order;
 }
 
+// An earlier note's till rounding, unmarked, that would take more of the
+// invoice's charges of its price than the replay has left of them: it
+// can't have been confirmed as a return (it would have been refused), so
+// it was its note's own, whichever order the notes are replayed in.
+bool past_what_is_left(const RunningBooks& books, const QueueLine& l) {
+  if (!books.holds || !rounding_kind(l)) return false;
+  RunningBooks trial = books;
+  bool over = false;
+  trial.take(l, over);
+  return over;
+}
+
 // The running books of a credited invoice: the invoice as it was booked,
 // from its queued lines in their order, each on the accounts its entry
 // posted it on, worked out as its entry did (at its date, in its currency,
@@ -629,7 +641,9 @@ ReplayOrder replay_order(Procedure& p, const InvoiceReturns& h) {
 // they credited (on what it sold when its rows keep nothing, or less than
 // the notes' lines returned: rows another program wrote, notes confirmed
 // before the lines kept it), in the order the notes were confirmed where
-// their own roundings are not all marked (`order`), else their numbers'.
+// their own roundings are not all marked (`order`), else their numbers'; an
+// unmarked rounding that the replay finds more of than is left was its
+// note's own.
 void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStanding& s, const DocumentKey& invoice,
                     AccountChain& chain, const ReplayOrder& order) {
   std::sort(h.sold_lines.begin(), h.sold_lines.end(),
@@ -681,6 +695,7 @@ void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStandin
       books.last_returned = -1;
     chain.carry(Decimal());
     chain.next(l);
+    own[i] = own[i] || past_what_is_left(books, l);
     bool over = false;
     const std::vector<QueueLine> parts = own[i] ? std::vector<QueueLine>{} : books.take(l, over);
     // An earlier note's own rounding took nothing of the invoice.
