@@ -3695,12 +3695,17 @@ TEST_P(Books, NotesAnEarlierDaemonConfirmedReplayInTheirOrder) {
     const char* what;
     const char* price;
     std::vector<SoldLine> own;  // NC 201's, beside its unit
+    std::vector<SoldLine> last;  // NC 203's, beside its unit
     const char* owes;
+    bool audit_needed;  // the order is told by the audit alone
   };
   const Case cases[] = {
-      {"own 2 x 0.05 in one line", "0.05", {charge("2", "0.05")}, "-0.1"},
-      {"own 0.05 and 0.05", "0.05", {charge("1", "0.05"), charge("1", "0.05")}, "-0.1"},
-      {"own 3 x 0.02", "0.02", {charge("3", "0.02")}, "-0.06"},
+      {"own 2 x 0.05 in one line", "0.05", {charge("2", "0.05")}, {}, "-0.1", false},
+      {"own 0.05 and 0.05", "0.05", {charge("1", "0.05"), charge("1", "0.05")}, {}, "-0.1", false},
+      {"own 3 x 0.02", "0.02", {charge("3", "0.02")}, {}, "-0.06", false},
+      // NC 201's own half a charge would take half of it in number order,
+      // leaving half for NC 203 to take back a second time.
+      {"own 0.5 x 0.05, and NC 203's", "0.05", {charge("0.5", "0.05")}, {charge("0.5", "0.05")}, nullptr, true},
   };
   for (const Case& c : cases)
     for (const bool one_pass : {false, true})
@@ -3722,18 +3727,26 @@ TEST_P(Books, NotesAnEarlierDaemonConfirmedReplayInTheirOrder) {
       ASSERT_EQ(confirm("NC", 201), 0);
       // As the earlier daemon left them: no line marked its note's own.
       exec("UPDATE DOCULI SET DLinDevoRe = 0");
+      if (audit_gone && c.audit_needed) continue;
       if (audit_gone) exec("DELETE FROM AUDITO");
+      std::vector<SoldLine> last_note{unit};
+      last_note.insert(last_note.end(), c.last.begin(), c.last.end());
       head("NC", 203, "09:03:00");
-      BOOKS_PUT("NC", 203, (std::vector<SoldLine>{unit}), 101);
+      BOOKS_PUT("NC", 203, last_note, 101);
       if (one_pass) {
         run_daemon();
       } else {
         EXPECT_EQ(confirm("NC", 203), 0);
       }
       EXPECT_EQ(queue_status("NC", 203), 2);
-      EXPECT_EQ(owed(101), c.owes);
+      if (c.owes) {
+        EXPECT_EQ(owed(101), c.owes);
+      }
       const std::vector<std::pair<std::string, long>> docs{{"FC", 101}, {"NC", 201}, {"NC", 202}, {"NC", 203}};
-      EXPECT_EQ(BOOKS_CUSTOMER_NET(docs, 1), c.owes);
+      EXPECT_EQ(BOOKS_CUSTOMER_NET(docs, 1), owed(101));
+      // The goods and the invoice's charge went back once: its sales
+      // account nets to nothing, the own roundings on the rounding account.
+      for (const auto& r : nets_of(docs, false)) EXPECT_NE(r[0], "4101") << r[1];
       BOOKS_NO_INSTALMENT_OVERPAID(c.what);
       expect_entries_balance(c.what);
     }
