@@ -23,6 +23,7 @@
 
 #include "accounting/accounting.h"
 #include "daemon/cycle.h"
+#include "daemon/refund.h"
 #include "runtime/support/text.h"
 #include "testing/daemon/confirm_fixture.h"
 #include "testing/db/test_db.h"
@@ -293,6 +294,73 @@ class Books : public ConfirmDb {
              " AND Nro_renglo = " + pairs[i][1]);
     }
     exec("UPDATE DOCULI SET DocuBrutoL = 0, DLinCapita = 0 WHERE " + doc("FC", invoice));
+  }
+
+  // Each note of `invoice_of` (a document's number: its invoice's) whose
+  // family `refunded` takes, with money given back at the till pending on
+  // it, refunded against a payment order of that amount, twice: the first
+  // refund pays the note's pending and takes the money back onto the
+  // customer's account, so its invoice's instalments owe what the account
+  // nets over the invoice, its notes and their refunds; the second says the
+  // sale was refunded and books nothing.
+  void refund_given_back_twice(const std::map<long, long>& invoice_of, const std::function<bool(long)>& refunded) {
+    exec("DELETE FROM KPAGO");
+    exec("DELETE FROM OPFI");
+    exec("DELETE FROM OFMOV");
+    exec("DELETE FROM OFSTIM");
+    exec("INSERT INTO OFSTIM (OpFiStatus, OpFiTipo, Cod_moneda, OFSt_imput) VALUES (3, 'EFEC', 1, 1101)");
+    std::map<long, Decimal> refunded_on;  // an invoice: what its notes' refunds took back
+    Decimal all_refunded;
+    std::vector<long> notes;
+    for (const auto& [number, invoice] : invoice_of) {
+      if (number == invoice || !refunded(number)) continue;
+      const std::string pending = one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", number), 'd');
+      if (pending == "(none)" || Decimal::from_text(pending) <= Decimal()) continue;
+      const std::string n = std::to_string(number);
+      exec("INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, DocuAfcTip, DocuAfcNro, Nro_deudor, DocuMoneda, "
+           "DocuStatus, DocuPend, DocuTotal, DocuNeto, DocuIva, SucuCod, DocuNAsie, DocuSector) VALUES ('OPAGO1 ', " +
+           n + ", '2026-03-10', 'NC     ', " + n + ", 500, 1, 0, " + pending + ", " + pending + ", " + pending +
+           ", 0, 1, 0, 0)");
+      line("NC", number, 99, 0, "0", "0", "0", k_sample_cash_profile, 0, "0", "X");
+      exec("UPDATE KVENTA1 SET kvenasotip = 'OPAGO1 ', kvenasonro = " + n + " WHERE " +
+           "kventip = 'NC     ' AND kvennro = " + n + " AND kvennrolin = 99");
+      exec("INSERT INTO KPAGO (kventip, kvennro, OpFiTipo, kOpFiNro, kOpFiEmitN, kCod_moned, kOpFiImpor) VALUES "
+           "('NC     ', " + n + ", 'EFEC', '" + n + "', 0, 1, -" + pending + ")");
+      const RefundOutcome r = pdaem98("NC", number, Date(2026, 3, 10));
+      EXPECT_GT(r.refund_number, 0) << "NC " << number << ": " << r.message;
+      refunded_on[invoice] += r.amount;
+      all_refunded += r.amount;
+      notes.push_back(number);
+      EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", number), 'd'), "0") << "NC " << number;
+    }
+    for (const auto& [invoice, back] : refunded_on) {
+      std::string vouchers;
+      for (const auto& [other, its_invoice] : invoice_of)
+        if (its_invoice == invoice)
+          vouchers += std::string(vouchers.empty() ? "'" : ", '") + voucher(other == invoice ? "FC" : "NC", other) +
+                      "'";
+      const std::string net = one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) "
+                                  "FROM LINAST WHERE Cod_imputa = 1201 AND Asto_compr IN (" + vouchers + ")",
+                                  'd');
+      EXPECT_EQ(Decimal::from_text(net) + back, Decimal::from_text(owed(invoice)))
+          << "FC " << invoice << " after its notes' refunds";
+    }
+    // The refunds' cash entries take back on the customer's account what
+    // they refunded (their lines of one day's entry merge).
+    EXPECT_EQ(Decimal::from_text(one("SELECT COALESCE(ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn "
+                                     "END), 2), 0) FROM LINAST WHERE Cod_imputa = 1201 AND Nro_asient IN (SELECT "
+                                     "DocuNAsie FROM DOCUME WHERE DocuTip = 'DEVO')",
+                                     'd')),
+              all_refunded);
+    const long refunds = count("DOCUME WHERE DocuTip = 'DEVO'"), lines = count("LINAST");
+    for (long number : notes) {
+      const RefundOutcome again = pdaem98("NC", number, Date(2026, 3, 10));
+      EXPECT_EQ(again.refund_number, 0) << "NC " << number;
+      EXPECT_FALSE(again.earlier_refund.empty()) << "NC " << number << ": " << again.message;
+    }
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), refunds);
+    EXPECT_EQ(count("LINAST"), lines);
+    std::printf("refunds of money given back at the till: %zu notes, each refunded once\n", notes.size());
   }
 
   std::vector<std::string> order_;
@@ -1998,7 +2066,12 @@ TEST_P(Books, NoteOfAnInvoiceWaitingForItsRateFollowsItBeyondTheLookBack) {
 // and its rounding account nets to 0 too. The cost of sales is posted and
 // compared with the rest, some invoices sell a line again alike in all but
 // its quantity, and the queues of several seeds are confirmed one after
-// the other. BREVANT_RANDOM_DOCUMENTS sets how many documents a seed's
+// the other. Some notes' lines have money given back at the till (part of
+// the line, all of it, more, or with cents), which the notes keep pending:
+// after every document the invoice's instalments owe what the customer's
+// account nets plus what its notes keep, and the notes of pesos are then
+// refunded against payment orders, twice, the second refund booking
+// nothing. BREVANT_RANDOM_DOCUMENTS sets how many documents a seed's
 // queue holds (both orders together; 40 unless set), BREVANT_RANDOM_SEED
 // the first seed (93), BREVANT_RANDOM_SEEDS how many seeds (100).
 // First in first out over layers dated and bought in order, as the
@@ -2054,6 +2127,7 @@ std::vector<Layer> family_layers(const UnitCosts& c, CostShape shape, const Date
 TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   BOOKS_ACCOUNT(4102, "VENTAS AZUCAR");
   BOOKS_ACCOUNT(2103, "IVA BASICA 2");
+  BOOKS_ACCOUNT(1101, "CAJA");  // the till's cash, which refunds go out of
   exec("UPDATE PRODPR SET Lista_impu = 4102 WHERE Cod_prod = 1002");
   exec("INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (4, 'Basica2')");
   exec("INSERT INTO IVAS2 (Cod_iva, ItemIVA, Cod_imputa) VALUES (4, 'IV', 2103)");
@@ -2139,6 +2213,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     bool small = false;          // a charge of 0.10 or less, either sign
     bool discount_line = false;  // a negative charge, returned whole with its line
     bool own = false;            // a note's own rounding
+    std::string given = "0";     // what the till gave back of a note's line
   };
   struct Doc {
     bool note;
@@ -2152,6 +2227,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     bool next_day = false;  // returned whole, with no document of rounding only
     bool own_cents = false;  // a note that is a document has a rounding of its own
     bool due_dates_only = true;  // every line of its invoice plans due dates
+    bool given_back = false;     // a note of it was given money back at the till
   };
   std::vector<Doc> docs;
   std::vector<Family> families;
@@ -2329,6 +2405,37 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     }
     if (pick(10) == 0) docs.push_back(Doc{true, family, invoice.currency, {own_rounding()}, invoice.profile});
   }
+  // Money a till gives back on a note's line that plans due dates: part of
+  // it, all of it, more than it, or part with cents of no tenth; from a
+  // stream of its own, so each seed's documents are what they were.
+  {
+    std::mt19937 tills(static_cast<std::mt19937::result_type>(seed * 104729 + 5));
+    auto till = [&](size_t n) { return static_cast<size_t>(tills() % n); };
+    for (Doc& d : docs) {
+      if (!d.note || till(4) != 0) continue;
+      std::vector<Line*> paying;
+      for (Line& l : d.lines)
+        if (l.kind != "R" && l.kind != "E") paying.push_back(&l);
+      if (paying.empty()) continue;
+      Line& l = *paying[till(paying.size())];
+      const Decimal hundred(100);
+      const Decimal amount = (Decimal::from_text(l.price) * (hundred - Decimal::from_text(l.bonus)) / hundred *
+                              (hundred - Decimal::from_text(l.discount)) / hundred * l.quantity *
+                              (hundred + Decimal::from_text(l.vat)) / hundred)
+                                 .round_cents();
+      if (amount <= Decimal()) continue;
+      Decimal given;
+      switch (till(4)) {
+        case 0: given = (amount / Decimal(2)).round_tenths(); break;
+        case 1: given = amount; break;
+        case 2: given = amount + Decimal::from_text("28.50"); break;
+        default: given = (amount * Decimal::from_text("0.37")).round_cents() + Decimal::from_text("0.04"); break;
+      }
+      if (given <= Decimal()) continue;
+      l.given = (till(2) == 0 ? "-" : "") + given.to_string();
+      families[d.family].given_back = true;
+    }
+  }
   // A document of direct lines of 0.10 or little more may be confirmed as
   // rounding only (no entry): its family stays on the first day.
   auto rounding_only = [](const Doc& d) {
@@ -2379,7 +2486,7 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     int n = 0;
     for (const Line& l : d.lines)
       line(type, number, ++n, l.product, l.quantity.to_string(), l.price, l.vat, d.profile,
-           d.note ? invoice : 0, "0", l.kind, l.bonus, l.discount, l.surcharge, l.list);
+           d.note ? invoice : 0, l.given, l.kind, l.bonus, l.discount, l.surcharge, l.list);
   }
   // Before each invoice its family's costs: the average cost of 1001, or
   // the first-in-first-out layer its lines are valued at.
@@ -2405,10 +2512,19 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
     if (cost_case == 0) set_costs({{1001, c}});
     fifo_layer = c;
   };
+  // What the notes of an invoice confirmed so far keep pending.
+  auto kept_pending = [&](long invoice) {
+    std::string notes;
+    for (const auto& [other, its_invoice] : invoice_of)
+      if (its_invoice == invoice && other != invoice) notes += (notes.empty() ? "" : ", ") + std::to_string(other);
+    return Decimal::from_text(one("SELECT COALESCE(ROUND(SUM(DocuPend), 2), 0) FROM DOCUME WHERE DocuTip = 'NC     ' AND "
+                                  "DocuNro IN (" + notes + ")",
+                                  'd'));
+  };
   // After each document: what its invoice's instalments owe is what the
   // customer's account nets over the invoice and its notes confirmed so
   // far, to the cent, in the invoice's currency (every note books what it
-  // pays).
+  // pays), and what its notes keep pending of what the till gave back.
   long unpaid = 0, overpaid = 0;
   after_ = [&](const std::string& type, long number) {
     const long invoice = invoice_of[number];
@@ -2436,10 +2552,12 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
         one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN " + column + " ELSE -" + column +
                 " END), 2) FROM LINAST WHERE Cod_imputa = 1201 AND Asto_compr IN (" + vouchers + ")",
             'd');
-    if (Decimal::from_text(owed(invoice)) != Decimal::from_text(net)) {
+    // What the till gave back stays pending on its notes.
+    const Decimal kept = families[family_of[number]].given_back ? kept_pending(invoice) : Decimal();
+    if (Decimal::from_text(owed(invoice)) != Decimal::from_text(net) + kept) {
       ++unpaid;
       ADD_FAILURE() << "after " << number << " FC " << invoice << " owes " << owed(invoice)
-                    << " where the customer's account nets " << net;
+                    << " where the customer's account nets " << net << " and its notes keep " << kept;
     }
   };
   if (seed % 2 == 0) {
@@ -2525,16 +2643,29 @@ TEST_P(Books, RandomQueuesReturnWholeInvoicesToZeroInEitherOrder) {
   for (size_t copy = 0; copy < 2; ++copy)
     for (size_t at = 0; at < docs.size(); ++at)
       if (!docs[at].note && families[docs[at].family].whole) whole_invoices.insert(number_of(copy, at));
+  // An invoice whose notes were given money back at the till owes what
+  // they keep pending of it (beside lines of kind E, which its notes keep
+  // pending too, no more than that).
+  auto given_apart = [&](long invoice, const std::string& owes) {
+    const Family& f = families[by_number[invoice].second];
+    if (!f.given_back) return false;
+    return f.due_dates_only ? Decimal::from_text(owes) == kept_pending(invoice)
+                            : Decimal::from_text(owes) <= kept_pending(invoice);
+  };
   long owing = 0;
   for (const auto& r : rows("SELECT DocuNro, ROUND(SUM(DocuMonto) - SUM(DocuPagado), 2) FROM VENCIM "
                             "WHERE DocuTip = 'FC     ' GROUP BY DocuNro",
                             "id"))
     if (whole_invoices.count(std::stol(r[0])) && r[1] != "0" &&
-        !families[by_number[std::stol(r[0])].second].own_cents) {
+        !families[by_number[std::stol(r[0])].second].own_cents && !given_apart(std::stol(r[0]), r[1])) {
       ++owing;
       ADD_FAILURE() << "FC " << r[0] << " returned whole still owes " << r[1];
     }
   expect_entries_balance("random queues");
+  refund_given_back_twice(invoice_of, [&](long number) {
+    const Family& f = families[family_of[number]];
+    return f.given_back && f.due_dates_only && currency_of[number] == 1;
+  });
   // The next day's entry holds only invoices returned whole and their
   // notes: its rounding account nets to 0 in every column.
   for (const auto& r : rows("SELECT FechaAsien, ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2), "
@@ -3497,6 +3628,255 @@ TEST_P(Books, NotesOwnRoundingsTogetherAreOneRounding) {
     }
     EXPECT_EQ(count("DOCUME WHERE " + doc("NC", 201)), c.document ? 1 : 0);
     EXPECT_EQ(owed(101), c.document ? "243.95" : "366");
+  }
+}
+
+// Money a till gives back on a note's line (klinPagoHo) is the note's to
+// keep pending, at the cent, however much of the line it is: the note pays
+// on its invoice's instalments only what was not given back (nothing when
+// the whole line was, or more; what a discount it returns took off the
+// invoice counting as paid), so after every note what the invoice's
+// instalments owe is what the customer's account nets over the invoice and
+// the note plus what the note keeps pending, and the invoice's pending
+// amount follows its instalments.
+TEST_P(Books, MoneyGivenBackAtTheTillIsKeptPendingOnTheNote) {
+  struct Given {
+    SoldLine line;
+    const char* given;  // klinPagoHo as the till wrote it
+  };
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> invoice;
+    std::vector<Given> note;
+    const char* owes;     // what the invoice's instalments owe after the note
+    const char* pending;  // what the note keeps pending
+  };
+  const SoldLine two{1001, "2", "100", "22"}, unit{1001, "1", "100", "22"}, sugar{1002, "1", "50", "10"},
+      discount{0, "1", "-30", "0", "R"};
+  SoldLine two_by_3 = two, one_by_3 = unit;
+  two_by_3.profile = one_by_3.profile = 3;
+  const Case cases[] = {
+      {"the whole line given back", {two}, {{unit, "122"}}, "244", "122"},
+      {"the whole line given back, as the till signs it", {two}, {{unit, "-122"}}, "244", "122"},
+      {"more than the line given back", {two}, {{unit, "150"}}, "244", "122"},
+      {"the whole line given back, on two instalments", {two_by_3}, {{one_by_3, "122"}}, "244", "122"},
+      {"one of the note's two lines given back whole", {unit, sugar}, {{unit, "122"}, {sugar, "0"}}, "122", "122"},
+      {"part of the line given back, with cents", {two}, {{unit, "50.04"}}, "172.04", "50.04"},
+      {"part of the line given back, on two instalments", {two_by_3}, {{one_by_3, "50"}}, "172", "50"},
+      {"part of the line given back beside the discount it returns", {unit, discount},
+       {{unit, "50"}, {discount, "0"}}, "50", "50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    head("FC", 101, "09:00:00");
+    BOOKS_PUT("FC", 101, c.invoice, 0);
+    ASSERT_EQ(confirm("FC", 101), 0);
+    head("NC", 201, "09:01:00");
+    int n = 0;
+    for (const Given& g : c.note)
+      line("NC", 201, ++n, g.line.product, g.line.quantity, g.line.price, g.line.vat, g.line.profile, 101, g.given,
+           g.line.kind);
+    ASSERT_EQ(confirm("NC", 201), 0);
+    EXPECT_EQ(owed(101), c.owes);
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), c.pending);
+    EXPECT_EQ(one("SELECT DocuStatus FROM DOCUME WHERE " + doc("NC", 201)), "0");
+    const std::vector<std::pair<std::string, long>> docs{{"FC", 101}, {"NC", 201}};
+    EXPECT_EQ(Decimal::from_text(BOOKS_CUSTOMER_NET(docs, 1)) + Decimal::from_text(c.pending),
+              Decimal::from_text(c.owes));
+    expect_pending_follows_instalments(101, c.what);
+    BOOKS_NO_INSTALMENT_OVERPAID(c.what);
+    expect_entries_balance(c.what);
+  }
+}
+
+// The refund books what the till gave back on a note once. FC 101 of 1001 x
+// 2; NC 201 of one unit, 50 given back at the till (its payment row a plain
+// cash row). Settled neither by a collection nor by a payment order, the
+// note is none of the refund's: it is said so, nothing is drawn or booked,
+// and the note keeps the 50 pending. With a payment order of the note (a
+// DOCUME OPAGO1 naming NC 201, and a line of the note naming the order) the
+// refund makes DEVO 1, which takes the 50 back onto the customer's account
+// against the till's cash, so what the instalments owe is what the account
+// nets; run again, it says the sale was refunded and books nothing more.
+TEST_P(Books, RefundBooksWhatWasGivenBackOnce) {
+  BOOKS_ACCOUNT(1101, "CAJA");
+  exec("INSERT INTO OFSTIM (OpFiStatus, OpFiTipo, Cod_moneda, OFSt_imput) VALUES (3, 'EFEC', 1, 1101)");
+  for (const bool by_order : {false, true}) {
+    SCOPED_TRACE(by_order ? "with a payment order" : "paid in plain cash");
+    clear_documents();
+    for (const char* table : {"KPAGO", "OPFI", "OFMOV"}) exec(std::string("DELETE FROM ") + table);
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, "2", "100", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    head("NC", 201, "09:01:00");
+    line("NC", 201, 1, 1001, "1", "100", "22", k_sample_cash_profile, 101, "50");
+    exec("INSERT INTO KPAGO (kventip, kvennro, OpFiTipo, kOpFiNro, kOpFiEmitN, kCod_moned, kOpFiImpor) "
+         "VALUES ('NC     ', 201, 'EFEC', '1', 0, 1, -50)");
+    if (by_order) {
+      line("NC", 201, 2, 0, "0", "0", "0", k_sample_cash_profile, 0, "0", "X");
+      exec("UPDATE KVENTA1 SET kvenasotip = 'OPAGO1 ', kvenasonro = 1 WHERE kventip = 'NC     ' AND kvennro = 201 "
+           "AND kvennrolin = 2");
+      exec("INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, DocuAfcTip, DocuAfcNro, Nro_deudor, DocuMoneda, "
+           "DocuStatus, DocuPend, DocuTotal, DocuNeto, DocuIva, SucuCod, DocuNAsie, DocuSector) VALUES ('OPAGO1 ', 1, "
+           "'2026-03-10', 'NC     ', 201, 500, 1, 0, 50, 50, 50, 0, 1, 0, 0)");
+    }
+    ASSERT_EQ(confirm("NC", 201), 0);
+    EXPECT_EQ(owed(101), "172");
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), "50");
+    const long lines_before = count("LINAST");
+    RefundOutcome r = pdaem98("NC", 201, Date(2026, 3, 10));
+    EXPECT_EQ(r.error, 0) << r.message;
+    // What the customer's account nets over every journal line (the
+    // invoice's, the note's and the refund's).
+    auto customer_net = [&] {
+      return one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) FROM LINAST "
+                 "WHERE Cod_imputa = 1201",
+                 'd');
+    };
+    if (!by_order) {
+      EXPECT_EQ(r.refund_number, 0);
+      EXPECT_EQ(r.message,
+                "nada que devolver: no se liquidó con una cobranza ni con una orden de pago; NC 201 queda con 50.00 "
+                "pendiente");
+      EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 0);
+      EXPECT_EQ(count("LINAST"), lines_before);
+      EXPECT_EQ(customer_net(), "122");
+      continue;
+    }
+    ASSERT_EQ(r.refund_number, 1) << r.message;
+    // The refund's lines in its cash entry: the customer's account takes the
+    // money back against the till's cash.
+    EXPECT_EQ(rows("SELECT Cod_imputa, Debe_haber, Imp_mn FROM LINAST WHERE Nro_asient = (SELECT DocuNAsie FROM "
+                   "DOCUME WHERE DocuTip = 'DEVO' AND DocuNro = 1) ORDER BY Debe_haber",
+                   "dsd"),
+              (Rows{{"1201", "D", "50"}, {"1101", "H", "50"}}));
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), "0");
+    EXPECT_EQ(customer_net(), owed(101));
+    const long lines_after = count("LINAST");
+    const std::string balance_after = balance();
+    RefundOutcome again = pdaem98("NC", 201, Date(2026, 3, 11));
+    EXPECT_EQ(again.error, 0) << again.message;
+    EXPECT_EQ(again.refund_number, 0);
+    EXPECT_EQ(again.earlier_refund, "DEVO 1");
+    EXPECT_EQ(again.message, "ya se devolvió con DEVO 1");
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 1);
+    EXPECT_EQ(count("LINAST"), lines_after);
+    EXPECT_EQ(count("VENCIM WHERE DocuTip = 'DEVO' OR DocuAsoTip = 'DEVO'"), 2);
+    EXPECT_EQ(balance(), balance_after);
+    EXPECT_EQ(customer_net(), owed(101));
+  }
+}
+
+// Notes an earlier daemon confirmed, before a note's own roundings were
+// marked on its lines, are replayed in the order they were confirmed: FC
+// 101 of 1001 x 2 and a charge of 0.05; NC 202 of the charge confirmed
+// first, then NC 201 of 1001 and two charges of 0.05 (its own 0.10, in one
+// line or two), their lines unmarked; NC 203 of the last 1001 is
+// confirmed, one note per run or in one pass, and the invoice owes the own
+// 0.10 paid. The same with a charge of 0.02 and NC 201's own 3 x 0.02, and
+// with the audit records of the confirmations gone (a shop that purged
+// them): an own rounding of one line past the charges left is read as its
+// note's own all the same.
+TEST_P(Books, NotesAnEarlierDaemonConfirmedReplayInTheirOrder) {
+  auto charge = [](const char* quantity, const char* price) { return SoldLine{0, quantity, price, "0", "R"}; };
+  const SoldLine unit{1001, "1", "100", "22"}, two{1001, "2", "100", "22"};
+  struct Case {
+    const char* what;
+    const char* price;
+    std::vector<SoldLine> own;  // NC 201's, beside its unit
+    std::vector<SoldLine> last;  // NC 203's, beside its unit
+    const char* owes;
+    bool audit_needed;  // the order is told by the audit alone
+  };
+  const Case cases[] = {
+      {"own 2 x 0.05 in one line", "0.05", {charge("2", "0.05")}, {}, "-0.1", false},
+      {"own 0.05 and 0.05", "0.05", {charge("1", "0.05"), charge("1", "0.05")}, {}, "-0.1", false},
+      {"own 3 x 0.02", "0.02", {charge("3", "0.02")}, {}, "-0.06", false},
+      // NC 201's own half a charge would take half of it in number order,
+      // leaving half for NC 203 to take back a second time.
+      {"own 0.5 x 0.05, and NC 203's", "0.05", {charge("0.5", "0.05")}, {charge("0.5", "0.05")}, nullptr, true},
+  };
+  for (const Case& c : cases)
+    for (const bool one_pass : {false, true})
+      for (const bool audit_gone : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (one_pass ? ", in one pass" : ", one note per run") +
+                   (audit_gone ? ", the audit gone" : ""));
+      clear_documents();
+      exec("DELETE FROM AUDITO");
+      head("FC", 101, "09:00:00");
+      BOOKS_PUT("FC", 101, (std::vector<SoldLine>{two, charge("1", c.price)}), 0);
+      ASSERT_EQ(confirm("FC", 101), 0);
+      head("NC", 202, "09:01:00");
+      BOOKS_PUT("NC", 202, (std::vector<SoldLine>{charge("1", c.price)}), 101);
+      ASSERT_EQ(confirm("NC", 202), 0);
+      std::vector<SoldLine> own_note{unit};
+      own_note.insert(own_note.end(), c.own.begin(), c.own.end());
+      head("NC", 201, "09:02:00");
+      BOOKS_PUT("NC", 201, own_note, 101);
+      ASSERT_EQ(confirm("NC", 201), 0);
+      // As the earlier daemon left them: no line marked its note's own.
+      exec("UPDATE DOCULI SET DLinDevoRe = 0");
+      if (audit_gone && c.audit_needed) continue;
+      if (audit_gone) exec("DELETE FROM AUDITO");
+      std::vector<SoldLine> last_note{unit};
+      last_note.insert(last_note.end(), c.last.begin(), c.last.end());
+      head("NC", 203, "09:03:00");
+      BOOKS_PUT("NC", 203, last_note, 101);
+      if (one_pass) {
+        run_daemon();
+      } else {
+        EXPECT_EQ(confirm("NC", 203), 0);
+      }
+      EXPECT_EQ(queue_status("NC", 203), 2);
+      if (c.owes) {
+        EXPECT_EQ(owed(101), c.owes);
+      }
+      const std::vector<std::pair<std::string, long>> docs{{"FC", 101}, {"NC", 201}, {"NC", 202}, {"NC", 203}};
+      EXPECT_EQ(BOOKS_CUSTOMER_NET(docs, 1), owed(101));
+      // The goods and the invoice's charge went back once: its sales
+      // account nets to nothing, the own roundings on the rounding account.
+      for (const auto& r : nets_of(docs, false)) EXPECT_NE(r[0], "4101") << r[1];
+      BOOKS_NO_INSTALMENT_OVERPAID(c.what);
+      expect_entries_balance(c.what);
+    }
+}
+
+// A direct line priced at a rounding that comes to more than 0.10 (0.10
+// with a 10 % surcharge, 3 x 0.04) and finds no charge of its price on the
+// invoice is the note's own rounding past what a note may round: refused
+// (13) in the words of the note's roundings, nothing written, also beside a
+// rounding of the other sign that would bring the note's within 0.10.
+TEST_P(Books, DirectLinePastARoundingIsRefusedAsTheNotesRoundings) {
+  struct Case {
+    const char* what;
+    std::vector<SoldLine> note;
+    const char* amount;  // in the reason
+  };
+  SoldLine with_surcharge{0, "1", "0.10", "0", "R"};
+  with_surcharge.surcharge = "10";
+  const SoldLine thrice{0, "3", "0.04", "0", "R"}, back{0, "1", "-0.05", "0", "R"}, unit{1001, "1", "100", "22"};
+  const Case cases[] = {
+      {"0.10 with a 10 % surcharge", {with_surcharge}, "0.11"},
+      {"3 x 0.04 beside goods", {unit, thrice}, "0.12"},
+      {"3 x 0.04 and an own -0.05", {unit, thrice, back}, "0.12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    exec("DELETE FROM AUDITO");
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, "2", "100", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    head("NC", 201, "09:01:00");
+    BOOKS_PUT("NC", 201, c.note, 101);
+    run_daemon();
+    EXPECT_EQ(queue_status("NC", 201), -6);
+    EXPECT_EQ(traces("NC", 201), 0);
+    EXPECT_EQ(rows("SELECT AudiTexto FROM AUDITO WHERE AudiTexto LIKE 'Error Demonio POS:%'", "s"),
+              (Rows{{"Error Demonio POS: 13 " + fit_width("NC", 7) + qv_rjust(201, 8) +
+                     " sus redondeos exceden 0.10 (importe " + c.amount + ")"}}));
+    EXPECT_EQ(owed(101), "244");
   }
 }
 

@@ -100,6 +100,20 @@ const StatementDef P074321 = {"P074321",
                               {},
                               {b_char(7), b_long(7), b_int(3)}};
 
+// When a credit note was confirmed, for replaying its invoice's notes in
+// that order: its DOCUME row's date and customer, and the first audit
+// record of its confirmation ("Confirma: NC      201    500") on or after
+// that date (by the audit's key, which begins with the date).
+const StatementDef P074322 = {"P074322",
+                              "SELECT DocuFchEmi, Nro_deudor FROM DOCUME WHERE DocuTip = ? AND DocuNro = ?",
+                              {b_date(), b_long(6)},
+                              {b_char(7), b_long(7)}};
+const StatementDef P074323 = {"P074323",
+                              "SELECT AudiFecha, AudiHora FROM AUDITO WHERE AudiFecha >= ? AND AudiTexto = ? "
+                              "ORDER BY AudiFecha, AudiHora",
+                              {b_date(), b_char(12)},
+                              {b_date(), b_char(80)}};
+
 // What one credit note credits on one invoice: its lines' quantities by
 // product, their amount (unrounded) and how many lines.
 struct Credit {
@@ -148,6 +162,12 @@ bool rounding_sized(const QueueLine& l) {
   return is_direct_kind(l.kind) && credited_amount(l).abs() <= k_rounding_only_total;
 }
 
+// A till's rounding in kind: one of its size, or a direct line priced at
+// one that comes to more (0.10 with a surcharge, 3 x 0.04).
+bool rounding_kind(const QueueLine& l) {
+  return rounding_sized(l) ||
+         (is_direct_kind(l.kind) && l.price > Decimal() && l.price <= k_rounding_only_total);
+}
 
 char line_class(const QueueLine& l) {
   return is_direct_kind(l.kind) ? 'R' : plans_due_dates(l.kind) ? 'V' : 'E';
@@ -261,7 +281,7 @@ bool RunningBooks::sold_alike(const QueueLine& a, const QueueLine& b) {
 // returned is not in its way): the till's rounding of the note, not a
 // return of the invoice's lines.
 bool RunningBooks::own_rounding(const QueueLine& l) const {
-  if (!holds || !rounding_sized(l)) return false;
+  if (!holds || !rounding_kind(l)) return false;
   for (size_t i = 0; i < sold.size(); ++i) {
     const QueueLine& s = sold[i];
     if (is_direct_kind(s.kind) && s.product == l.product && s.price == l.price && s.surcharge == l.surcharge &&
@@ -557,6 +577,58 @@ InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in
   return h;
 }
 
+// Where a confirmed note stands in the order its invoice's notes were
+// confirmed: the moment of its confirmation's audit record (its date alone
+// when the record is gone), then its number.
+using ReplayKey = std::tuple<Date, std::string, long>;
+using ReplayOrder = std::map<DocumentKey, ReplayKey>;
+ReplayKey confirmed_at(Procedure& p, const DocumentKey& note) {
+  Date date;
+  long customer = 0;
+  Statement row = p.statement(P074322);
+  row.set(1, note.first).set(2, note.second);
+  p.first_row(row, [&](Statement& r) {
+    date = r.date(1);
+    customer = r.i(2);
+  });
+  ReplayKey key{date, std::string(), note.second};
+  Statement audit = p.statement(P074323);
+  audit.set(1, date).set(2, fit_width("Confirma: " + fit_width(note.first, 7) + " " + qv_rjust(note.second, 7) +
+                                          " " + qv_rjust(customer, 6),
+                                      80));
+  p.first_row(audit, [&](Statement& r) { key = {r.date(1), r.s(2), note.second}; });
+  return key;
+}
+// The order of an invoice's earlier notes, read only where it tells: two
+// notes or more, and a line among theirs that may have been its note's own
+// rounding, unmarked (one confirmed before the marks were kept); else the
+// numbers' order.
+ReplayOrder replay_order(Procedure& p, const InvoiceReturns& h) {
+  ReplayOrder order;
+  std::set<DocumentKey> notes;
+  bool unmarked = false;
+  for (const QueueLine& l : h.credited_lines) {
+    notes.insert(key_of(l.affected_type, l.affected_number));
+    unmarked = unmarked || (rounding_kind(l) && !h.own_roundings.count(own_key(l.affected_type, l.affected_number,
+                                                                                  l.product, l.quantity, l.price)));
+  }
+  if (notes.size() < 2 || !unmarked) return order;
+  for (const DocumentKey& note : notes) order[note] = confirmed_at(p, note);
+  return order;
+}
+
+// An earlier note's till rounding, unmarked, that would take more of the
+// invoice's charges of its price than the replay has left of them: it
+// can't have been confirmed as a return (it would have been refused), so
+// it was its note's own, whichever order the notes are replayed in.
+bool past_what_is_left(const RunningBooks& books, const QueueLine& l) {
+  if (!books.holds || !rounding_kind(l)) return false;
+  RunningBooks trial = books;
+  bool over = false;
+  trial.take(l, over);
+  return over;
+}
+
 // The running books of a credited invoice: the invoice as it was booked,
 // from its queued lines in their order, each on the accounts its entry
 // posted it on, worked out as its entry did (at its date, in its currency,
@@ -568,9 +640,12 @@ InvoiceReturns invoice_returns(Procedure& p, const DocumentKey& invoice, bool in
 // their numbers' order on what each invoice line kept, for the accounts
 // they credited (on what it sold when its rows keep nothing, or less than
 // the notes' lines returned: rows another program wrote, notes confirmed
-// before the lines kept it).
+// before the lines kept it), in the order the notes were confirmed where
+// their own roundings are not all marked (`order`), else their numbers'; an
+// unmarked rounding that the replay finds more of than is left was its
+// note's own.
 void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStanding& s, const DocumentKey& invoice,
-                    AccountChain& chain) {
+                    AccountChain& chain, const ReplayOrder& order) {
   std::sort(h.sold_lines.begin(), h.sold_lines.end(),
             [](const QueueLine& a, const QueueLine& b) { return a.number < b.number; });
   {
@@ -586,10 +661,13 @@ void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStandin
   books.date = s.date;
   if (!h.sold_lines.empty()) books.whole = books_of(h.sold_lines);
   books.keep(h.kept);
-  std::sort(h.credited_lines.begin(), h.credited_lines.end(), [](const QueueLine& a, const QueueLine& b) {
-    return std::tie(a.affected_type, a.affected_number, a.number) <
-           std::tie(b.affected_type, b.affected_number, b.number);
-  });
+  auto rank = [&](const QueueLine& l) {
+    const DocumentKey note = key_of(l.affected_type, l.affected_number);
+    const auto at = order.find(note);
+    return std::make_tuple(at == order.end() ? ReplayKey{} : at->second, note, l.number);
+  };
+  std::stable_sort(h.credited_lines.begin(), h.credited_lines.end(),
+                   [&](const QueueLine& a, const QueueLine& b) { return rank(a) < rank(b); });
   // The lines that were their notes' own roundings at their confirmation
   // stay so: they took nothing of the invoice.
   std::vector<bool> own(h.credited_lines.size());
@@ -617,6 +695,7 @@ void follow_invoice(RunningBooks& books, InvoiceReturns& h, const InvoiceStandin
       books.last_returned = -1;
     chain.carry(Decimal());
     chain.next(l);
+    own[i] = own[i] || past_what_is_left(books, l);
     bool over = false;
     const std::vector<QueueLine> parts = own[i] ? std::vector<QueueLine>{} : books.take(l, over);
     // An earlier note's own rounding took nothing of the invoice.
@@ -771,7 +850,7 @@ long check_credited_invoices(Procedure& p, const std::vector<QueueLine>& lines, 
     InvoiceReturns h = invoice_returns(p, invoice, s.in_docume);
     RunningBooks& books = before[invoice];
     books = RunningBooks();
-    follow_invoice(books, h, s, invoice, chain);
+    follow_invoice(books, h, s, invoice, chain, replay_order(p, h));
     Credit credit;
     if (const long refusal = credit_on(lines, invoice, books, credit, reason); refusal != 0) return refusal;
     if (!s.queued) continue;  // never queued: nothing to hold the note to

@@ -16,7 +16,8 @@
 // - A direct line of 0.10 or less that finds no charge of its price left is
 //   the note's own rounding: it returns nothing of the invoice. A note's own
 //   roundings together are one rounding, 0.10 or less either way, or the
-//   note is refused (13). A line that was its note's own rounding stays so
+//   note is refused (13); so is one line of them past 0.10 (priced 0.10
+//   with a surcharge, or 3 x 0.04), whatever the others. A line that was its note's own rounding stays so
 //   for the invoice's later notes (marked on its DOCULI row), so replaying
 //   the notes in another order never turns a return into a rounding.
 // - What a note pays goes instalment by instalment up to what each owes;
@@ -87,6 +88,10 @@ bool credits_invoice(const QueueLine& l);
 std::vector<DocumentKey> credited_invoices(const std::vector<QueueLine>& lines);
 // A till's rounding: a direct line of 0.10 or less, either way.
 bool rounding_sized(const QueueLine& l);
+// A till's rounding in kind: one of its size, or a direct line priced at one
+// (0.10 or less) that comes to more, which as a note's own rounding is past
+// the rounding a note may have.
+bool rounding_kind(const QueueLine& l);
 // "FC 101".
 std::string shown_document(const std::string& type, long number);
 

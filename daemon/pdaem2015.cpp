@@ -476,8 +476,9 @@ class DocumentConfirmation {
   bool lines_fit(const std::vector<QueueLine>& queue_lines);
   bool invoices_allow(const std::vector<QueueLine>& queue_lines, AccountChain& chain);
   bool account_lines(std::vector<QueueLine>& queue_lines, AccountChain& chain);
-  // What a note's own roundings add up to, unrounded.
-  Decimal own_roundings;
+  // What a note's own roundings add up to, unrounded, and one line of them
+  // past a rounding.
+  Decimal own_roundings, own_line_past;
   void keep_returns(const std::vector<QueueLine>& queue_lines);
   ReturnedCost returned_cost(const RunningBooks& books, const QueueLine& part) const;
   void refuse(long number, const std::string& reason);
@@ -532,6 +533,11 @@ class DocumentConfirmation {
   };
   std::vector<Plan> plans;
   long last_plan = -1;
+  // What the till gave back of a credit note's lines that credit a
+  // document: the note's to keep pending, paid on no instalment; and what
+  // its negative shares planned back on its invoices' instalments instead
+  // of paying them.
+  Decimal given_back, planned_back_total;
   // A note's line returns a booked invoice's line.
   bool takes_back_booked = false;
   // The invoices a credit note's lines credit, each settled after it, and
@@ -786,6 +792,7 @@ bool DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, Ac
       if (part.own_rounding) {
         booked.roundings.insert(doc_line);
         own_roundings += credited_amount(part);
+        if (credited_amount(part).abs() > k_rounding_only_total) own_line_past = credited_amount(part);
       }
       if (part.returns >= 0) booked.accounts[doc_line] = part.sales_account;
       if (part.returns >= 0 && books.booked) {
@@ -799,9 +806,11 @@ bool DocumentConfirmation::account_lines(std::vector<QueueLine>& queue_lines, Ac
   // A note's own roundings together are the till's one rounding of it: past
   // 0.10 either way they are no rounding, and nothing of the invoice to
   // return either.
-  if (own_roundings.abs() > k_rounding_only_total) {
+  // One line of them past it is no rounding whatever the others.
+  const Decimal past = own_roundings.abs() > k_rounding_only_total ? own_roundings : own_line_past;
+  if (!past.is_zero()) {
     refuse(k_error_credits_too_much, "sus redondeos exceden " + k_rounding_only_total.to_string(2) + " (importe " +
-                                         own_roundings.round_cents().to_string() + ")");
+                                         past.round_cents().to_string() + ")");
     return false;
   }
   queue_lines = std::move(lines);
@@ -961,6 +970,7 @@ void DocumentConfirmation::plan_lines() {
     std::string type = plan.affected_type;
     long number = plan.affected_number;
     Decimal back = -plan.amount;
+    planned_back_total += back;
     pkplanif(type, number, back, plan.profile, plan.instalment_class, books->date, type, number, Decimal(), Decimal(),
              q.customer, unit.instalments());
     backed.insert(key_of(type, number));
@@ -971,10 +981,15 @@ void DocumentConfirmation::plan_lines() {
   if (!backed.empty() && unit.instalments()) unit.instalments()->write();
   for (const auto& [type, number] : backed) pkfitpaid(type, number, unit.instalments());
   for (const auto& [type, number] : backed) pajust2(type, number, PendingOf::OpenAndSettled);
-  for (Plan& plan : plans)
-    if (!planned_back(plan))
-      pkplanif(doc_type, doc_number, plan.amount, plan.profile, plan.instalment_class, doc_date, plan.affected_type,
-               plan.affected_number, plan.down_payment, Decimal(), q.customer, unit.instalments());
+  for (Plan& plan : plans) {
+    if (planned_back(plan)) continue;
+    // What the till gave back of a note's line the note keeps pending to
+    // the cent, never more than the line: the planner pays only the rest.
+    if (credit_note && plan.affected_number != 0 && plan.amount > Decimal())
+      given_back += std::min(plan.down_payment, plan.amount);
+    pkplanif(doc_type, doc_number, plan.amount, plan.profile, plan.instalment_class, doc_date, plan.affected_type,
+             plan.affected_number, plan.down_payment, Decimal(), q.customer, unit.instalments());
+  }
   // The affected document the last line leaves, as the planner left it.
   if (last_plan >= 0) {
     affected_type = plans[static_cast<size_t>(last_plan)].affected_type;
@@ -1034,7 +1049,10 @@ void DocumentConfirmation::write_document() {
         checkpoint("pending");
         Decimal paid;
         pgetpagad(doc_type, doc_number, paid);
-        pending = (total - paid).round_tenths();
+        // What the lines did not pay to the tenth, as ever (what a negative
+        // share planned back took off the invoice counts as paid); what the
+        // till gave back to the cent, for the refund to settle.
+        pending = (total - paid + planned_back_total - given_back).round_tenths() + given_back;
         status = pending.is_zero() ? 2 : 0;
       } else {
         pending = total;

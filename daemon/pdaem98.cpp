@@ -18,6 +18,7 @@
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/text.h"
 
 namespace brevant {
 
@@ -515,6 +516,70 @@ void take_away_instalment_rows(Procedure& p, const std::string& refunded_type, l
   }
 }
 
+// The refund a sale already has: each refund names the sale at the head of
+// its comment ("FC         900/#...") and the refunded document as the one
+// it affects.
+const StatementDef P0751YA = {"P0751YA",
+                              "SELECT DocuTip, DocuNro, DocuComent FROM DOCUME WHERE DocuAfcTip = ? AND "
+                              "DocuAfcNro = ? ORDER BY DocuAfcTip, DocuAfcNro, DocuTip, DocuNro",
+                              {b_char(7), b_long(7), b_char(60)},
+                              {b_char(7), b_long(7)},
+                              10};
+
+std::string sale_mark(const std::string& sale_type, long sale_number) {
+  return fit_width(sale_type, 7) + right_aligned(sale_number, 7) + "/#";
+}
+
+// "DEVO 1" when the sale was refunded already against the refunded
+// document; empty otherwise.
+std::string earlier_refund(Procedure& p, const std::string& sale_type, long sale_number,
+                           const std::string& refunded_type, long refunded_number) {
+  const std::string mark = sale_mark(sale_type, sale_number);
+  std::string found;
+  Statement s = p.statement(P0751YA);
+  s.set(1, refunded_type).set(2, refunded_number);
+  p.for_each(s, [&](Statement& row) {
+    if (row.s(3).rfind(mark, 0) != 0) return Row::Next;
+    found = qv_rtrim(row.s(1)) + " " + std::to_string(row.i(2));
+    return Row::Leave;
+  });
+  return found;
+}
+
+// Why a sale has nothing to refund. One settled neither by a collection nor
+// by a payment order (paid in plain cash at the till) is none of the
+// refund's: a credit note keeps pending on itself what the till gave back.
+std::string nothing_to_refund(Procedure& p, const Settlement& settled, const std::string& sale_type,
+                              long sale_number) {
+  if (settled.order_number > 0 || settled.collection_number > 0) return "nada que devolver";
+  std::string said = "nada que devolver: no se liquidó con una cobranza ni con una orden de pago";
+  Statement s = p.statement(P07518());
+  s.set(1, fit_width(sale_type, 7)).set(2, sale_number);
+  p.first_row(s, [&](Statement& row) {
+    const Decimal pending = read_header(row, 2)["DocuPend"].decimal;
+    if (pending > Decimal())
+      said += "; " + qv_rtrim(sale_type) + " " + std::to_string(sale_number) + " queda con " +
+              pending.to_string(2) + " pendiente";
+  });
+  return said;
+}
+
+// The refund's header, a copy of the refunded document's, dated the refund
+// date, naming the sale at the head of its comment.
+Header refund_header(Header refund, const std::string& refunded_type, long refunded_number,
+                     const std::string& refund_type, long refund_number, const Date& refund_date,
+                     const std::string& sale_type, long sale_number) {
+  const std::string comment = refund["DocuComent"].text;
+  refund["DocuTip"].text = refund_type;
+  refund["DocuNro"].number = refund_number;
+  refund["DocuFchEmi"].date = refund_date;
+  refund["DocuAfcFch"].date = refund_date;
+  refund["DocuAfcTip"].text = refunded_type;
+  refund["DocuAfcNro"].number = refunded_number;
+  refund["DocuComent"].text = fit_width(sale_mark(sale_type, sale_number) + comment.substr(0, 35), 60);
+  return refund;
+}
+
 }  // namespace
 
 RefundNumberSource set_refund_number_source(RefundNumberSource source) {
@@ -580,7 +645,15 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
 
   if (!found) {
     mark_order("", 0);
-    out.message = "nada que devolver";
+    out.message = nothing_to_refund(p, settled, sale_type, sale_number);
+    p.end();
+    return out;
+  }
+  // A sale refunded once is not refunded again: its money was booked.
+  if (const std::string before = earlier_refund(p, sale_type, sale_number, refunded_type, refunded_number);
+      !before.empty()) {
+    out.earlier_refund = before;
+    out.message = "ya se devolvió con " + before;
     p.end();
     return out;
   }
@@ -603,17 +676,8 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
   qv_msgw("Confirmando: " + std::string(k_refund_type) + right_aligned(refund_number, 10) + " contra " +
           fit_width(refunded_type, 7) + " " + right_aligned(refunded_number, 6));
 
-  // The refund's header, a copy of the refunded document's.
-  Header refund = refunded;
-  refund["DocuTip"].text = refund_type;
-  refund["DocuNro"].number = refund_number;
-  refund["DocuFchEmi"].date = refund_date;
-  refund["DocuAfcFch"].date = refund_date;
-  refund["DocuAfcTip"].text = refunded_type;
-  refund["DocuAfcNro"].number = refunded_number;
-  refund["DocuComent"].text = fit_width(fit_width(sale_type, 7) + right_aligned(sale_number, 7) + "/#" +
-                                            refunded["DocuComent"].text.substr(0, 35),
-                                        60);
+  Header refund = refund_header(refunded, refunded_type, refunded_number, refund_type, refund_number, refund_date,
+                                sale_type, sale_number);
   if (by_order) as_order_refund(refund, source, refund_amount, session_user);
   {
     Statement s = p.statement(P07519());

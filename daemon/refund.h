@@ -23,12 +23,15 @@ struct RefundOutcome {
   long movements = 0;      // instrument movements written for the refund
   bool payment_order_marked = false;
   long error = 0;          // 1: the refund's DOCUME row already existed
-  std::string message;     // the error's text, empty on success
+  std::string message;     // the error's text, or why nothing was refunded
+  std::string earlier_refund;  // "DEVO 1": the sale was refunded already, nothing done
 };
 
 // Makes the refund of the queued sale `sale_type`/`sale_number` dated
-// `refund_date`. Nothing is drawn or posted when there is nothing to refund;
-// a payment order found for the sale is still marked confirmed. Commits on
+// `refund_date`. Nothing is drawn or posted when there is nothing to refund
+// (a sale settled neither by a collection nor by a payment order) or when
+// the sale was refunded already; a payment order found for the sale with no
+// document to refund is still marked confirmed. Commits on
 // the way (the receivables recomputation and the cash entry commit) and at
 // its end.
 RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date& refund_date);

@@ -394,12 +394,15 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
   if (instalment_class[2] == ' ') instalment_class = instalment_class.substr(0, 1) + " " + payment_class;
 
   const Decimal zero;
-  if (down_payment > zero && down_payment < amount && plan_type != "X") {
-    if (!credit_note) {
-      const std::string down_class = instalment_class.substr(0, 1) + "  ";
-      plan_row(p, f, {doc_type, doc_number, doc_date, doc_type, doc_number, down_class}, down_payment, zero,
-               k_down_payment_profile, k_insert_down);
-    }
+  if (credit_note && down_payment > zero) {
+    // What the till gave back of a note's line is the note's to keep pending
+    // (its refund settles it): only the rest is paid, nothing past it.
+    amount = down_payment >= amount ? zero : amount - down_payment;
+    if (amount <= zero) return;
+  } else if (down_payment > zero && down_payment < amount && plan_type != "X") {
+    const std::string down_class = instalment_class.substr(0, 1) + "  ";
+    plan_row(p, f, {doc_type, doc_number, doc_date, doc_type, doc_number, down_class}, down_payment, zero,
+             k_down_payment_profile, k_insert_down);
     amount -= down_payment;
   }
 
@@ -432,7 +435,7 @@ void pkplanif(const std::string& doc_type, long doc_number, Decimal& amount, lon
 
   // A fixed-day plan takes the down payment as its first instalment and
   // spreads what remains over the later lines in proportion to their shares.
-  const bool fixed_day_down = plan_type == "X" && down_payment > zero;
+  const bool fixed_day_down = !credit_note && plan_type == "X" && down_payment > zero;
   Decimal spread;  // the factor of the later lines' shares
   const Decimal hundred(100);
 

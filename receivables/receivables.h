@@ -25,7 +25,9 @@ constexpr long k_down_payment_profile = 999;
 // writes payment rows on that document instead, each share of a due date on
 // that document's instalment of the date and profile up to what it still
 // owes, the rest on its next owing instalments in due order (on the share's
-// own date only what none owes). Rows hold cents, and the row
+// own date only what none owes); a credit note's down payment (what the till
+// gave back of the line) is paid on no document: the rest of the amount is,
+// nothing when the down payment is the amount or more. Rows hold cents, and the row
 // that brings the profile's shares to 100 % takes the rest: the rows of one
 // call add up to the amount rounded to the cent. `amount` comes back as the
 // amount planned (after the down payment, with interest), or 0 when a credit
