@@ -18,6 +18,7 @@
 #include "testing/forms/formdriver.h"
 #include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
+#include "testing/screens/stored_rows.h"
 
 namespace brevant {
 namespace {
@@ -33,14 +34,7 @@ class WaysOut : public lists_testing::ScreenTest {
   bool sqlite() const { return GetParam() == Backend::SQLite; }
   // Payment mode 2 and profile 7 "SIETE" with its lines 0/30, 30/30, 60/40.
   void store_profile_seven() {
-    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
-                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
-                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) "
-                            "VALUES (7, 'F', 2, 'SIETE', 3)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
-      db_->exec(sql);
+    for (const char* sql : screens_testing::k_profile_seven_rows) db_->exec(sql);
   }
   // Policy 5 with its key 1/3/10 and that key's profile 2, nothing
   // suggested, no discount.

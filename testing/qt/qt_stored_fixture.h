@@ -21,6 +21,7 @@
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
 #include "testing/qt/qt_screen_test.h"
+#include "testing/screens/stored_rows.h"
 
 namespace brevant {
 class QtStored : public QtScreenTest {
@@ -87,14 +88,7 @@ class QtRefusedWrite : public QtStored, public ::testing::WithParamInterface<tes
   // Payment mode 2 (modality "C") and profile 7 "SIETE" under it, with
   // its lines 0/30, 30/30 and 60/40.
   void store_profile_seven() {
-    for (const char* sql : {"INSERT INTO KMPAG (MPagCod, MPagDesc, MPagTipo, MPagClase, MPagAbre, MPagVenc) "
-                            "VALUES (2, 'DOCUMENTADA', 'C', 'C', 'S', 'S')",
-                            "INSERT INTO PERFIL (PlazCod, PlazTip, MPagCod, PlazDesc, MPagCuot) "
-                            "VALUES (7, 'F', 2, 'SIETE', 3)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 0, 30)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 30, 30)",
-                            "INSERT INTO PLAZOS (PlazCod, PlazDias, PlazPorcen) VALUES (7, 60, 40)"})
-      db_->exec(sql);
+    for (const char* sql : screens_testing::k_profile_seven_rows) db_->exec(sql);
   }
   // A profile as another workstation reads it: its description, then its
   // lines in days' order, "days/percent" each ("SIETE|0/30,30/30,60/40").
