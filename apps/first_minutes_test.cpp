@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ Outcome run(const std::string& env, const std::string& program, const std::strin
   return r;
 }
 
+// The exit codes a help lists after its heading at `from`: each a line of
+// its own, the code two blanks in and a blank after it.
+std::vector<int> listed_codes(const std::string& help, size_t from) {
+  std::vector<int> listed;
+  for (size_t at = help.find("\n  ", from); at != std::string::npos; at = help.find("\n  ", at + 1)) {
+    size_t end = at + 3;
+    while (end < help.size() && help[end] >= '0' && help[end] <= '9') ++end;
+    if (end > at + 3 && end < help.size() && help[end] == ' ') listed.push_back(std::stoi(help.substr(at + 3, end - at - 3)));
+  }
+  return listed;
+}
+
 // Each in its one language, with every exit code it ends with, one a line.
 TEST(FirstMinutes, EveryProgramAnswersHelpWithItsUsageAndExitCodes) {
   struct Case {
@@ -58,7 +71,7 @@ TEST(FirstMinutes, EveryProgramAnswersHelpWithItsUsageAndExitCodes) {
     std::vector<int> listed;
   };
   const Case cases[] = {
-      {BREVANT_UDEMONIO, "uso: udemonio", "Códigos de salida:", {0, 1, 2, 3, 4, 5, 7, 8, 9}},
+      {BREVANT_UDEMONIO, "uso: udemonio", "Códigos de salida:", {0, 1, 2, 3, 4, 5, 7, 8, 9, 127}},
       {BREVANT_REFUND, "uso: brevant-refund", "Códigos de salida:", {0, 1, 2, 4, 5, 6, 7, 8, 9}},
       {BREVANT_PROGRAM, "uso: brevant", "Códigos de salida:", {0, 1, 2, 3, 5, 8, 9}},
       {BREVANT_DB, "usage: brevant-db", "Exit codes:", {0, 1, 2, 3, 5, 8, 9}},
@@ -70,17 +83,50 @@ TEST(FirstMinutes, EveryProgramAnswersHelpWithItsUsageAndExitCodes) {
     EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << r.all;
     const size_t heading = r.out.find(std::string("\n") + c.codes + "\n");
     ASSERT_NE(heading, std::string::npos) << r.out;
-    std::vector<int> listed;
-    for (size_t at = r.out.find("\n  ", heading); at != std::string::npos; at = r.out.find("\n  ", at + 1))
-      if (at + 4 < r.out.size() && r.out[at + 3] >= '0' && r.out[at + 3] <= '9' && r.out[at + 4] == ' ')
-        listed.push_back(r.out[at + 3] - '0');
-    EXPECT_EQ(listed, c.listed) << r.out;
+    EXPECT_EQ(listed_codes(r.out, heading), c.listed) << r.out;
     EXPECT_EQ(r.out.find("lock file"), std::string::npos) << r.out;
   }
   // The usage a wrong call gets is the same text, on standard error.
   Outcome wrong = run("", BREVANT_UDEMONIO, "--no-such-switch");
   EXPECT_EQ(wrong.code, 2) << wrong.all;
   EXPECT_EQ(wrong.all.rfind("uso: udemonio", 0), 0u) << wrong.all;
+}
+
+// The daemon's codes a person must mend are the ones the README's service
+// unit does not restart on, and the ones its help and the README's sentence
+// on the codes name: every code but 0 and the two that end by themselves
+// (1, 5); a missing program beside the starter (127) among them, or a
+// broken installation is started again for ever.
+TEST(FirstMinutes, TheUnitRestartsTheDaemonOnlyOnTheCodesThatEndByThemselves) {
+  Outcome help = run("", BREVANT_UDEMONIO, "--help");
+  const size_t heading = help.out.find("\nCódigos de salida:\n");
+  ASSERT_NE(heading, std::string::npos) << help.out;
+  std::vector<int> person;
+  for (int code : listed_codes(help.out, heading))
+    if (code != 0 && code != 1 && code != 5) person.push_back(code);
+  ASSERT_FALSE(person.empty());
+  std::string said;
+  for (int code : person) said += (said.empty() ? "" : ", ") + std::to_string(code);
+  const size_t last = said.rfind(", ");
+  const std::string listed = said.substr(0, last) + " y " + said.substr(last + 2);
+  std::string flat = help.out;
+  for (char& ch : flat)
+    if (ch == '\n') ch = ' ';
+  EXPECT_NE(flat.find("en " + listed + " no"), std::string::npos) << help.out;
+
+  std::ifstream readme(BREVANT_SOURCE_DIR "/README.md");
+  ASSERT_TRUE(readme) << BREVANT_SOURCE_DIR;
+  std::string unit_codes, text;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("RestartPreventExitStatus=", 0) == 0) unit_codes = line.substr(25);
+    text += line + ' ';
+  }
+  std::string wanted;
+  for (int code : person) wanted += (wanted.empty() ? "" : " ") + std::to_string(code);
+  EXPECT_EQ(unit_codes, wanted);
+  const std::string sentence = "A supervisor must not start the daemon again on " +
+                               said.substr(0, last) + " and " + said.substr(last + 2) + ":";
+  EXPECT_NE(text.find(sentence), std::string::npos) << sentence;
 }
 
 // A settings mistake is said in the program's own language, by each of the

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -38,6 +40,7 @@
 #include "runtime/data/schema.h"
 #include "runtime/data/statement.h"
 #include "testing/common/ci.h"
+#include "testing/common/test_port.h"
 #include "testing/common/unique_name.h"
 #include "testing/daemon/live_daemon_hold.h"
 #include "testing/db/fake_server.h"
@@ -128,8 +131,32 @@ class NobodysFolder {
   bool made() const { return !top_.empty(); }
   std::filesystem::path odbc() const { return top_ / "odbc"; }
   std::filesystem::path data() const { return top_ / "data"; }  // nobody's, 0755
+  // `program` where nobody reaches it, laid out as an installation lays it
+  // out: in the folder's bin/, with the program of its own name it starts
+  // from ../libexec/brevant/ beside it (the daemon's starter), so that
+  // nothing it runs lies in a checkout only its owner can enter. Each file
+  // is linked, or copied where it can't be.
+  std::filesystem::path reachable(const std::string& program) const {
+    namespace fs = std::filesystem;
+    const fs::path from(program);
+    const fs::path there = top_ / "bin" / from.filename();
+    place(from, there);
+    const fs::path started = from.parent_path() / ".." / "libexec" / "brevant" / from.filename();
+    if (fs::exists(started)) place(started, top_ / "libexec" / "brevant" / from.filename());
+    return there;
+  }
 
  private:
+  void place(const std::filesystem::path& from, const std::filesystem::path& to) const {
+    namespace fs = std::filesystem;
+    if (fs::exists(to)) return;
+    fs::create_directories(to.parent_path());
+    for (fs::path dir = to.parent_path(); dir != top_ && dir.has_relative_path(); dir = dir.parent_path())
+      ::chmod(dir.c_str(), 0755);
+    std::error_code ec;
+    if (::link(from.c_str(), to.c_str()) != 0) fs::copy_file(from, to, ec);
+    ::chmod(to.c_str(), 0755);
+  }
   std::filesystem::path top_;
 };
 
@@ -180,25 +207,26 @@ Outcome child_outcome(pid_t pid, const int out[2], bool signal_code) {
 }
 
 // Runs `program` with `args` as the user nobody (no other group), from /,
-// on the ODBC set-up of `folder`: the program's file is opened first and run
-// through that handle, so a build in a checkout only its owner can enter
-// still serves. `keys` gives it a stream of keys, as run() does.
+// on the ODBC set-up of `folder`: the program as `folder` lays it out where
+// nobody reaches it (with the daemon's program its starter runs), so a build
+// in a checkout only its owner can enter still serves. `keys` gives it a
+// stream of keys, as run() does.
 Outcome run_as_nobody(const NobodysFolder& folder, const std::string& program, const std::vector<std::string>& args,
                       bool keys = false) {
+  const std::string reachable = folder.reachable(program).string();
   int out[2];
   if (::pipe(out) != 0) return {-1, ""};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(out[0]);
-    const int exe = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
     child_streams(out[1], keys);
     setenv("ODBCSYSINI", folder.odbc().c_str(), 1);
     setenv("ODBCINI", (folder.odbc() / "odbc.ini").c_str(), 1);
     const gid_t none[1] = {65534};
-    if (exe < 0 || ::chdir("/") != 0 || ::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+    if (::chdir("/") != 0 || ::setgroups(1, none) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
       std::_Exit(126);
     std::vector<char*> argv = argv_of(program, args);
-    ::fexecve(exe, argv.data(), environ);
+    ::execv(reachable.c_str(), argv.data());
     std::_Exit(127);
   }
   return child_outcome(pid, out, false);
@@ -470,9 +498,13 @@ TEST_P(Programs, EveryWayOfEndingLetsTheNextStartRun) {
     int signal;
     int exit_code;       // of the daemon signalled
     bool gives_it_back;  // by its own leaving steps
+    int then = 0;        // a second signal sent right after the first
   } cases[] = {
       {"SIGTERM", SIGTERM, 0, true},
       {"SIGHUP", SIGHUP, 0, true},
+      // A unit with SendSIGHUP=yes: the same stop.
+      {"SIGTERM then SIGHUP at once", SIGTERM, 0, true, SIGHUP},
+      {"SIGINT then SIGTERM at once", SIGINT, 0, true, SIGTERM},
       {"kill -9", SIGKILL, 128 + SIGKILL, false},
   };
   for (const Case& c : cases) {
@@ -487,7 +519,11 @@ TEST_P(Programs, EveryWayOfEndingLetsTheNextStartRun) {
     EXPECT_NE(refused.output.find("Otro demonio corre sobre esta base de datos"), std::string::npos) << refused.output;
     EXPECT_EQ(registered("CAJA02"), 0);
 
-    EXPECT_EQ(daemon.stop(c.signal), c.exit_code) << daemon.output();
+    if (c.then) {
+      ::kill(daemon.pid(), c.signal);
+      ::kill(daemon.pid(), c.then);
+    }
+    EXPECT_EQ(c.then ? daemon.wait() : daemon.stop(c.signal), c.exit_code) << daemon.output();
     EXPECT_EQ(registered("CAJA01"), c.gives_it_back ? 0 : 1) << daemon.output();
     EXPECT_EQ(daemon.output().find("El Demonio es Expulsado") != std::string::npos, c.gives_it_back);
 
@@ -574,6 +610,51 @@ TEST_P(Programs, AStopFromTheFirstInstantEndsWith0) {
   }
 }
 
+// The daemon is udemonio to pgrep -x, ps -C and /proc/PID/comm from its
+// first instant: its name, read again and again from before the starter's
+// exec to the program's end, never reads otherwise, also while the
+// program's libraries load, before any of its code runs.
+TEST(Starter, TheDaemonIsNamedUdemonioFromItsFirstInstant) {
+  std::map<std::string, int> names;
+  for (int start = 0; start < 20; ++start) {
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // The caller's own name until the exec, so that every look reads one.
+      ::prctl(PR_SET_NAME, "udemonio");
+      const int null_fd = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(null_fd, fd);
+      const char c = 0;
+      if (::write(ready[1], &c, 1) != 1) std::_Exit(126);
+      ::execl(BREVANT_UDEMONIO, BREVANT_UDEMONIO, "--help", static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
+    for (siginfo_t ended{};;) {
+      char name[32];
+      const int fd = ::open(comm.c_str(), O_RDONLY);
+      const ssize_t n = fd >= 0 ? ::read(fd, name, sizeof name) : -1;
+      if (fd >= 0) ::close(fd);
+      if (n > 0) ++names[std::string(name, static_cast<size_t>(n) - (name[n - 1] == '\n' ? 1 : 0))];
+      ended.si_pid = 0;
+      if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid)
+        break;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::string seen;
+  for (const auto& [name, looks] : names) seen += name + ": " + std::to_string(looks) + " looks; ";
+  EXPECT_EQ(names.size(), 1u) << seen;
+  EXPECT_GT(names["udemonio"], 0) << seen;
+}
+
 // Four starts at once beside a live daemon are each refused (exit 3) while
 // another connection holds the daemon's USUARI row (on SQLite the
 // database's write lock) all along: a start that waits for the live
@@ -649,7 +730,13 @@ TEST_P(Programs, HeldRowsAtTheStartAndAtTheLeavingEndNothing) {
   ASSERT_TRUE(holder->exec(sqlite ? "BEGIN IMMEDIATE" : "SELECT 1")) << holder->last_error();
   ASSERT_TRUE(holder->exec("UPDATE LOGIN SET WkstUsua = WkstUsua WHERE LogiWkSt = 'CAJA01'")) << holder->last_error();
   EXPECT_EQ(daemon.stop(SIGTERM), 0) << daemon.output();
-  EXPECT_NE(daemon.output().find("El paso al devolver el puesto queda para la próxima pasada"), std::string::npos)
+  // No next pass comes: what the next start takes over is said.
+  EXPECT_NE(daemon.output().find("El paso al devolver el puesto no se hizo ("), std::string::npos) << daemon.output();
+  EXPECT_NE(daemon.output().find("): el Puesto CAJA01 queda registrado a nombre del Demonio hasta el próximo "
+                                 "arranque, que toma ese registro"),
+            std::string::npos)
+      << daemon.output();
+  EXPECT_EQ(daemon.output().find("El paso al devolver el puesto queda para la próxima pasada"), std::string::npos)
       << daemon.output();
   if (sqlite) holder->exec("ROLLBACK");
   holder.reset();
@@ -2446,7 +2533,8 @@ class TlsOnlyServer {
                          "hostssl all all 127.0.0.1/32 trust\\n' >" + d + "/db/pg_hba.conf";
     if (std::system(script.c_str()) != 0) return;
     for (int attempt = 0; attempt < 8 && port_ == 0; ++attempt) {
-      const int port = 20000 + static_cast<int>(std::hash<std::string>{}(dir_ + std::to_string(attempt)) % 20000);
+      const int port = brevant::testing::test_server_port();
+      if (port == 0) break;
       const std::string start = as_pg + "'" + bin + "/pg_ctl' -D " + d + "/db -l " + d + "/server.log -w -t 60 -o " +
                                 "\"-p " + std::to_string(port) + " -k " + dir_ +
                                 " -c listen_addresses=127.0.0.1 -c ssl=on -c fsync=off\" start >/dev/null 2>&1";

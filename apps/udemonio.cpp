@@ -59,7 +59,10 @@ int usage(FILE* to = stderr) {
                "     base, usuario o contraseña, TLS, archivo SQLite)\n"
                "  9  el archivo de ajustes no es seguro, o el archivo SQLite no puede abrirse para el bloqueo\n"
                "     del demonio o podría reemplazarlo otro usuario\n"
-               "Un supervisor lo arranca de nuevo solo en 1 y 5.\n");
+               "  127 no está el programa del Demonio junto a udemonio (../libexec/brevant/udemonio): una\n"
+               "     instalación a la que le falta su parte\n"
+               "Un supervisor lo arranca de nuevo solo en 1 y 5; en 2, 3, 4, 7, 8, 9 y 127 no, que piden a una\n"
+               "persona.\n");
   return 2;
 }
 
@@ -138,7 +141,7 @@ void standard_descriptors() {
 // are in place before any static object of the program is made, not only
 // once the settings are read. The starter (udemonio) holds the signals
 // until here; taking them now delivers one that came meanwhile. The
-// process keeps the starter's name in the process lists.
+// program's file bears the starter's name, and the process keeps it.
 __attribute__((constructor(101))) void stop_signals_first() {
   brevant::install_stop_signals();
   ::prctl(PR_SET_NAME, "udemonio");

@@ -3,8 +3,10 @@
 // the program takes them once its handlers are in place, not while the
 // loader is still mapping the window toolkit's libraries, when the signal
 // would kill it. Linked on its own, statically, so that nothing runs before
-// the signals are held. The program lies at ../libexec/brevant/udemonio-program
-// from this one, in the build folder as where it is installed.
+// the signals are held. The program lies at ../libexec/brevant/udemonio
+// from this one, in the build folder as where it is installed; its file's
+// name is this one's, which the kernel gives the process at the exec, so
+// pgrep, ps and /proc/PID/comm say udemonio throughout.
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,7 +39,7 @@ int main(int, char** argv) {
   self[length] = '\0';
   if (char* slash = std::strrchr(self, '/')) *slash = '\0';
   char program[PATH_MAX + 64];
-  const int written = std::snprintf(program, sizeof program, "%s/../libexec/brevant/udemonio-program", self);
+  const int written = std::snprintf(program, sizeof program, "%s/../libexec/brevant/udemonio", self);
   if (written < 0 || static_cast<size_t>(written) >= sizeof program) {
     std::fprintf(stderr, "udemonio: la carpeta de este programa es demasiado larga: %s\n", self);
     return k_exit_program_missing;

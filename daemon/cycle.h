@@ -84,6 +84,10 @@ bool with_reconnect(const std::string& doing, const std::function<void()>& step)
 // (...)") and leaves the step, false; a fault of the server still stops it.
 enum class OnFault { Stop, Say };
 bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault = OnFault::Stop);
+// outside_document() for a step after which the run ends (the leaving): a
+// held row is said as "El paso <step> no se hizo (...): <left>", `left`
+// saying what the next start takes over, since no next pass comes.
+bool last_outside_document(const std::string& step, const std::string& left, const std::function<void()>& work);
 
 // After a new connection: the LOGIN row of this daemon's workstation must
 // still name it. One given back meanwhile (`brevant-db release` while the

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +43,7 @@
 #include "runtime/support/stop_signal.h"
 #include "testing/common/file_signal.h"
 #include "testing/common/scripted_operator.h"
+#include "testing/common/test_port.h"
 #include "testing/common/unique_name.h"
 
 using namespace brevant;
@@ -1992,20 +1995,129 @@ struct PrivateServer {
     script(cluster + "PG_DATA=\"" + pg_data + "\"; pg_stop");
     pg_data.clear();
   }
-  // Runs pg_ctl on it with `args`; true when it succeeded.
+  // Runs pg_ctl on it with `args`; true when it succeeded, else `why` holds
+  // what pg_ctl said and the server's own log (no quote in `args`: the
+  // line runs inside the single quotes of script()). Its standard output,
+  // which a server started without -l keeps, goes to a file: a pipe would
+  // stay open for as long as that server runs.
   bool ctl(const std::string& args) const {
-    return script(cluster + "PG_DATA=\"" + pg_data + "\"; pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -w -t 60 " + args +
-                  " >/dev/null && echo ok")
-               .find("ok") != std::string::npos;
+    static const std::string k_done = "brevant-pg-ctl-done";
+    const std::string out =
+        script(cluster + "PG_DATA=\"" + pg_data + "\"; if pg_as \"$PG_BIN/pg_ctl\" -D \"$PG_DATA/db\" -w -t 60 " + args +
+               " >\"$PG_DATA/ctl.out\"; then echo " + k_done + "; else cat \"$PG_DATA/ctl.out\"; " +
+               "echo \"--- $PG_DATA/server.log:\"; tail -n 40 \"$PG_DATA/server.log\"; fi");
+    const bool done = out.find(k_done) != std::string::npos;
+    why = done ? "" : "pg_ctl " + args + ":\n" + out;
+    return done;
   }
-  // Starts it again after a stop, on its own port and socket folder.
+  // Starts it again after a stop, on its own port (kept claimed meanwhile)
+  // and socket folder.
   bool start_again() const {
     return ctl("-l \"$PG_DATA/server.log\" -o \"-p " + std::to_string(port) +
                " -k $PG_DATA -c listen_addresses=127.0.0.1 -c fsync=off\" start");
   }
   std::string main_server, started, pg_data, cluster;
+  mutable std::string why;  // the last ctl() that failed
   int port = 0;
 };
+
+// The kernel's range for the local ports of clients' connections.
+std::pair<int, int> local_port_range() {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  int lo = 0, hi = 0;
+  range >> lo >> hi;
+  return {lo, hi};
+}
+
+// The port of an ODBC connection string's Port key, 0 without one.
+int port_of(const std::string& connect) {
+  const size_t at = connect.find("Port=");
+  return at == std::string::npos ? 0 : std::atoi(connect.c_str() + at + 5);
+}
+
+// A test server's port lies outside the kernel's range for local ports,
+// whatever that range: no client's connection can take it while its server
+// is down for a restart. A range that leaves none is said, not met at random.
+TEST(TestServers, PortsAreDrawnOutsideTheKernelsRangeForLocalPorts) {
+  const auto [lo, hi] = local_port_range();
+  ASSERT_GT(lo, 0);
+  struct Case {
+    std::string range;  // given to test_port; empty: the kernel's
+    int lo, hi;
+  } cases[] = {
+      {"", lo, hi},
+      {"32768 60999", 32768, 60999},
+      {"1024 60999", 1024, 60999},
+      {"10000 65535", 10000, 65535},
+      {"15000 30000", 15000, 30000},
+      {"49152 65535", 49152, 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("range " + std::to_string(c.lo) + "-" + std::to_string(c.hi));
+    std::istringstream drawn(script("for i in $(seq 400); do test_port " + c.range + " || echo failed; done"));
+    int n = 0, below = 0, above = 0;
+    for (std::string line; std::getline(drawn, line); ++n) {
+      const int port = std::atoi(line.c_str());
+      ASSERT_TRUE(port >= 1024 && port <= 65535 && (port < c.lo || port > c.hi)) << line;
+      (port < c.lo ? below : above)++;
+    }
+    EXPECT_EQ(n, 400);
+    // Both sides of the range serve where each leaves room from 10000 up.
+    if (c.lo > 11000 && c.hi < 64535) {
+      EXPECT_TRUE(below > 0 && above > 0) << below << " " << above;
+    }
+  }
+  EXPECT_NE(script("test_port 1024 65535 || echo refused").find("leaves no port for a test server"),
+            std::string::npos);
+  // The tests' own servers draw theirs alike.
+  for (int i = 0; i < 200; ++i) {
+    const int port = brevant::testing::test_server_port();
+    ASSERT_TRUE(port >= 1024 && (port < lo || port > hi)) << port;
+  }
+  // The servers the tests run on: the run's own and a private one.
+  if (const char* main = std::getenv("BREVANT_TEST_PG")) {
+    const int port = port_of(main);
+    EXPECT_TRUE(port < lo || port > hi) << main;
+  }
+  if (const char* bin = std::getenv("PG_BIN"); bin && *bin && std::getenv("BREVANT_TEST_PG")) {
+    PrivateServer server(bin);
+    ASSERT_NE(server.port, 0) << server.started;
+    EXPECT_TRUE(server.port < lo || server.port > hi) << server.port;
+  }
+}
+
+// A test server's port is claimed from its start to its pg_stop, through a
+// stop and a start again: another server never takes it meanwhile. A claim
+// whose server's folder is gone (a run that ended without pg_stop) is
+// taken over.
+TEST(TestServers, APortStaysItsServersUntilItStops) {
+  const std::string first = ::testing::TempDir() + "claims_" + brevant::testing::unique_suffix();
+  const std::string second = first + "_other";
+  std::filesystem::create_directories(first);
+  std::filesystem::create_directories(second);
+  std::string port;
+  auto claimed_by = [&](const std::string& data) {
+    return script("PG_DATA=\"" + data + "\"; pg_claim_port " + port + " && echo claimed").find("claimed") !=
+           std::string::npos;
+  };
+  // A port of its own, as a server draws it (one a server holds is drawn again).
+  bool mine = false;
+  for (int i = 0; i < 5 && !mine; ++i) {
+    port = std::to_string(std::atoi(script("test_port").c_str()));
+    mine = claimed_by(first);
+  }
+  ASSERT_TRUE(mine);
+  const std::string claim = "/tmp/brevant-pg-port." + port;
+  EXPECT_FALSE(claimed_by(second)) << "a live server's port taken by another";
+  EXPECT_EQ(std::filesystem::read_symlink(claim).string(), first);
+  // Its folder gone, the claim is taken over; pg_release_port lets it go.
+  std::filesystem::remove_all(first);
+  EXPECT_TRUE(claimed_by(second));
+  script("PG_DATA=\"" + second + "\"; pg_release_port");
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::is_symlink(claim, ec));
+  std::filesystem::remove_all(second);
+}
 
 // Tests on a private server of their own.
 class ServerRestart : public ::testing::Test {
@@ -2053,7 +2165,7 @@ TEST_F(ServerRestart, DaemonReconnectsAndConfirmsEveryDocumentOnce) {
     };
     for (int i = 0; i < 600 && confirmed() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_LT(confirmed(), k_docs) << "the pass ended before the restart";
-    EXPECT_TRUE(server_->ctl("-m fast restart"));
+    EXPECT_TRUE(server_->ctl("-m fast restart")) << server_->why;
 
     int status = 0;
     bool ended = false;
@@ -2100,7 +2212,7 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
   pid_t first = start_daemon(db, [](long) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }, connect);
   for (int i = 0; i < 600 && confirmed() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_LT(confirmed(), k_docs) << "the pass ended before the server stopped";
-  EXPECT_TRUE(server_->ctl("-m fast stop"));
+  EXPECT_TRUE(server_->ctl("-m fast stop")) << server_->why;
   EXPECT_EQ(exit_code_of(first), k_exit_fatal);
 
   // The next daemon starts before the server is back.
@@ -2130,7 +2242,7 @@ TEST_F(ServerRestart, ServerLostPastTheBoundThenTakenOverByTheNextStart) {
   }
   ASSERT_TRUE(file_appears(said_file + ".failed"));  // its first attempt has failed
   std::remove((said_file + ".failed").c_str());
-  EXPECT_TRUE(server_->start_again());
+  EXPECT_TRUE(server_->start_again()) << server_->why;
   EXPECT_EQ(exit_code_of(next), 0);
   const std::string said = taken_text(said_file);
   EXPECT_NE(said.find("Sin conexión al servidor ("), std::string::npos) << said;
@@ -2169,10 +2281,10 @@ TEST_F(ServerRestart, ADaemonWhoseHoldWasTakenMeanwhileStopsAfterTheRestart) {
       {"nuevo intento en 8 s", paused});
   for (int i = 0; i < 600 && confirmed() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_LT(confirmed(), k_docs) << "the pass ended before the server stopped";
-  EXPECT_TRUE(server_->ctl("-m fast stop"));
+  EXPECT_TRUE(server_->ctl("-m fast stop")) << server_->why;
   ASSERT_TRUE(file_appears(paused));
   std::remove(paused.c_str());
-  EXPECT_TRUE(server_->start_again());
+  EXPECT_TRUE(server_->start_again()) << server_->why;
   long before = 0;
   {
     RawConnection other(db.connect_string(), db.session_setup(), true);
@@ -2279,10 +2391,10 @@ TEST_F(ServerRestart, AnOutageWhileTheDaemonRestsIsSurvivedInEveryStep) {
       std::_Exit(outcome);
     }
     ASSERT_TRUE(file_appears(files + ".resting"));
-    EXPECT_TRUE(server_->ctl("-m fast stop"));
+    EXPECT_TRUE(server_->ctl("-m fast stop")) << server_->why;
     make_file(files + ".stopped");
     std::this_thread::sleep_for(std::chrono::seconds(10));  // the outage
-    EXPECT_TRUE(server_->start_again());
+    EXPECT_TRUE(server_->start_again()) << server_->why;
     db.reconnect();
     queue_sample_invoice(doc, 2, c.clock.add_seconds(30));
     qv_commit();

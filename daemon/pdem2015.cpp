@@ -325,8 +325,11 @@ namespace {
 // outside_document() for one part of a step said as `step`: each part is
 // held, and let go, on its own, so a step whose first part goes through
 // and whose next is held at every pass is said once while it stays so.
+// `last`, for the last step of a run, says what a held row leaves to the
+// next start, in place of the next pass.
 bool outside_document_part(const std::string& part, const std::string& step, const std::function<void()>& work,
-                           OnFault on_fault = OnFault::Stop, std::string* held_table = nullptr) {
+                           OnFault on_fault = OnFault::Stop, std::string* held_table = nullptr,
+                           const std::string* last = nullptr) {
   try {
     FaultScope scope(FaultScope::Document);
     work();
@@ -337,7 +340,8 @@ bool outside_document_part(const std::string& part, const std::string& step, con
     qv_rollback();
     if (e.fault == DataFault::Lock) {
       if (held_table) *held_table = e.table;
-      if (steps_held().insert(part).second)
+      if (last) qv_msgw("El paso " + step + " no se hizo (" + fault_text(e) + "): " + *last);
+      else if (steps_held().insert(part).second)
         qv_msgw("El paso " + step + " queda para la próxima pasada (" + fault_text(e) + ")");
       return false;
     }
@@ -356,6 +360,10 @@ bool outside_document_part(const std::string& part, const std::string& step, con
 
 bool outside_document(const std::string& step, const std::function<void()>& work, OnFault on_fault) {
   return outside_document_part(step, step, work, on_fault);
+}
+
+bool last_outside_document(const std::string& step, const std::string& left, const std::function<void()>& work) {
+  return outside_document_part(step, step, work, OnFault::Stop, nullptr, &left);
 }
 
 bool connect_at_start() {

@@ -63,11 +63,15 @@ bool g_registered = false;
 
 // The leaving step: the workstation given back, then the hold let go of. A
 // row held past the lock wait (or any lock once a stop is asked for) leaves
-// the workstation registered: the hold goes with the process all the same,
-// so the next start finds the registration nobody holds and takes it over.
+// the workstation registered, said so: the hold goes with the process all
+// the same, so the next start finds the registration nobody holds and
+// takes it over.
 void give_workstation_back() {
   g_registered = false;
-  outside_document("al devolver el puesto", [] { plogin(0); });
+  last_outside_document("al devolver el puesto",
+                        "el Puesto " + qv_rtrim(station_name()) +
+                            " queda registrado a nombre del Demonio hasta el próximo arranque, que toma ese registro",
+                        [] { plogin(0); });
   release_registration_hold();
 }
 

@@ -1,7 +1,8 @@
 // The stop request of SIGTERM, SIGINT and SIGHUP: the handlers only set a flag, which
 // the console operator's poll_key reports as k_key_stop, so the daemon leaves
 // through its own leaving steps instead of dying mid-step. A second signal
-// ends the program at once.
+// of a kind already received ends the program at once; one of another kind
+// is the same stop.
 #pragma once
 
 #include <csignal>

@@ -21,6 +21,7 @@ command so that a test can change it under a session; a FETCH moves
 import email.utils
 import os
 import pathlib
+import random
 import socket
 import socketserver
 import ssl
@@ -250,9 +251,22 @@ class TlsServer(socketserver.ThreadingTCPServer):
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port nobody listens on, outside the kernel's range for the local
+    ports of clients' connections (as the scripts' test_port draws one), so
+    no connection takes it before the controller listens."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+        lo, hi = (int(v) for v in f.read().split())
+    floor = 10000 if lo > 10000 or hi < 65535 else 1024
+    ports = list(range(floor, lo)) + list(range(hi + 1, 65536))
+    for _ in range(50):
+        port = random.choice(ports)
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+    raise OSError("no free port outside the local ports' range")
 
 
 # The port found free may be taken by another test before the controller

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "testing/common/test_port.h"
 #include "testing/common/unique_name.h"
 
 extern char** environ;
@@ -23,17 +24,7 @@ namespace brevant::testing {
 
 namespace fs = std::filesystem;
 
-int SmtpSink::free_port() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
+int SmtpSink::free_port() { return test_server_port(); }
 
 SmtpSink::SmtpSink() {
   const char* tmp = std::getenv("BREVANT_TEST_TMP");

@@ -40,7 +40,7 @@ class SmtpSink {
   std::string text(size_t n) const;
   std::vector<std::string> attachment_names(size_t n) const;
 
-  // A port nobody listens on at the moment.
+  // A port nobody listens on at the moment (test_server_port()).
   static int free_port();
 
  private:
