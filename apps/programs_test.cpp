@@ -2718,9 +2718,12 @@ TEST(ConnectRefused, AFileUriOptionOrPathTheProgramsDontKeepToEndsWith8) {
   const std::filesystem::path there = dir / "shop.db", fresh = dir / "nueva.db";
   std::filesystem::copy_file(schema_file_of(db), there);
   ASSERT_EQ(::chmod(there.c_str(), 0600), 0);
-  // Folders deep enough for a Database of 553 bytes, and for one of 508.
+  // Folders deep enough for a Database of 553 bytes, and for one of 508,
+  // whose file names stay within the 255 bytes of a name: the folder's path
+  // between 300 and 450 bytes, however deep the checkout lies.
   std::filesystem::path deep = dir;
-  for (int i = 0; i < 4; ++i) deep /= std::string(100, 'c');
+  while (deep.string().size() + 1 < 300) deep /= std::string(std::min<size_t>(100, 300 - deep.string().size()), 'c');
+  if (deep.string().size() + 1 > 450) GTEST_SKIP() << "the test folder's path is too long: " << dir;
   std::filesystem::create_directories(deep);
   auto in_deep = [&](size_t bytes) {
     const std::string head = deep.string() + "/";
