@@ -671,8 +671,11 @@ void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const 
     unit.mn = unit.mn.round_price();
     unit.us = unit.us.round_price();
     // (A note's part of a booked line books a share of that line's cost.)
-    const bool own = returned == booked_.costs.end();
-    const Decimal kept_mn = own ? total_mn.round_cents() : Decimal(), kept_us = own ? total_us.round_cents() : Decimal();
+    // A total past the columns' ten integer digits is kept as none: its
+    // notes then read it from the cost line in the journal.
+    const Decimal column_bound = Decimal(10000000000LL);
+    const bool kept = returned == booked_.costs.end() && total_mn.abs() < column_bound && total_us.abs() < column_bound;
+    const Decimal kept_mn = kept ? total_mn.round_cents() : Decimal(), kept_us = kept ? total_us.round_cents() : Decimal();
     if (unit.mn != dl.cost_mn || unit.us != dl.cost_us || !kept_mn.is_zero() || !kept_us.is_zero())
       p_.statement(P011419).set(1, unit.mn).set(2, unit.us).set(3, kept_mn).set(4, kept_us).set(5, type_)
           .set(6, number_).set(7, dl.number).execute();
