@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "library/files.h"
 #include "library/text.h"
 
 namespace brevant::xkernel {
@@ -63,10 +65,23 @@ std::string cell_text(const Field& f, char source_type, const Value& v) {
   }
 }
 
-std::string dbf_name(const std::string& name) {
-  std::string n = upper(name).substr(0, 10);
+std::string dbf_name(const std::string& name, size_t length = 10) {
+  std::string n = upper(name).substr(0, length);
   for (char& c : n)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
+  return n;
+}
+
+// A field name not yet in `taken`: cut to 10 characters, and one met before
+// numbered at its end (DESCRIPCIO, DESCRIPCI2), as the spreadsheet import
+// names its columns.
+std::string unique_dbf_name(const std::string& name, std::set<std::string>& taken) {
+  std::string n = dbf_name(name);
+  for (int k = 2; taken.count(n); ++k) {
+    std::string suffix = std::to_string(k);
+    n = dbf_name(name, 10 - suffix.size()) + suffix;
+  }
+  taken.insert(n);
   return n;
 }
 
@@ -76,9 +91,10 @@ bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vec
                std::string& error) {
   std::vector<Field> fields;
   std::vector<char> sources;
+  std::set<std::string> names;
   for (size_t k : columns) {
     const CursorColumn& c = rows.columns().at(k);
-    Field f{dbf_name(c.name), c.type == 'T' ? 'C' : c.type, c.width, 0};
+    Field f{unique_dbf_name(c.name, names), c.type == 'T' ? 'C' : c.type, c.width, 0};
     if (f.type != 'N' && f.type != 'D' && f.type != 'L') f.type = 'C';
     if (f.type == 'N') f.decimals = std::clamp(c.decimals, 0, 15);
     if (f.type == 'D') f.width = 8;
@@ -87,61 +103,74 @@ bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vec
     fields.push_back(f);
     sources.push_back(c.type);
   }
-  // Widths wide enough for every value, within the format's limits.
+  // Widths grow to the widest value; a value wider than the format's field
+  // (a number of 20 characters, a text of 254) refuses the file.
   for (size_t i = 0; i < fields.size(); ++i) {
     Field& f = fields[i];
     if (f.type == 'N') f.width = std::max(f.width, f.decimals + (f.decimals ? 2 : 1));
     if (f.type == 'C') f.width = std::max(f.width, 1);
     if (f.type != 'N' && f.type != 'C') continue;
-    for (size_t r = 0; r < rows.row_count(); ++r)
-      f.width = std::max<int>(f.width, static_cast<int>(cell_text(f, sources[i], rows.row(r)[columns[i]]).size()));
-    f.width = std::min(f.width, f.type == 'N' ? 20 : 254);
+    const int limit = f.type == 'N' ? 20 : 254;
+    f.width = std::min(f.width, limit);
+    for (size_t r = 0; r < rows.row_count(); ++r) {
+      std::string t = cell_text(f, sources[i], rows.row(r)[columns[i]]);
+      if (t.size() > static_cast<size_t>(limit)) {
+        std::string what =
+            f.type == 'N' ? "the number " + t + " is wider than the 20 characters a dBASE number field holds"
+                          : "a text of " + std::to_string(t.size()) +
+                                " characters is longer than the 254 characters a dBASE character field holds";
+        error = "column " + f.name + ", row " + std::to_string(r + 1) + ": " + what;
+        return false;
+      }
+      f.width = std::max<int>(f.width, static_cast<int>(t.size()));
+    }
   }
-  unsigned record = 1;
+  unsigned long record = 1;
   for (const Field& f : fields) record += static_cast<unsigned>(f.width);
-  unsigned header_len = static_cast<unsigned>(32 + 32 * fields.size() + 1);
-
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot create " + path;
+  unsigned long header_len = 32 + 32 * fields.size() + 1;
+  if (record > 65535) {
+    error = "a record of " + std::to_string(record) + " bytes is longer than the 65,535 a dBASE table holds";
     return false;
   }
-  std::string header(32, '\0');
-  header[0] = 0x03;
+  if (header_len > 65535) {
+    error = std::to_string(fields.size()) + " fields are more than the 2,046 a dBASE table's header holds";
+    return false;
+  }
+
+  std::string out(32, '\0');
+  out[0] = 0x03;
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  header[1] = static_cast<char>(tm.tm_year % 100);
-  header[2] = static_cast<char>(tm.tm_mon + 1);
-  header[3] = static_cast<char>(tm.tm_mday);
-  put32(header, 4, rows.row_count());
-  put16(header, 8, header_len);
-  put16(header, 10, record);
-  header[29] = 0x03;  // language driver: Windows ANSI (code page 1252)
+  out[1] = static_cast<char>(tm.tm_year % 100);
+  out[2] = static_cast<char>(tm.tm_mon + 1);
+  out[3] = static_cast<char>(tm.tm_mday);
+  put32(out, 4, rows.row_count());
+  put16(out, 8, static_cast<unsigned>(header_len));
+  put16(out, 10, static_cast<unsigned>(record));
+  out[29] = 0x03;  // language driver: Windows ANSI (code page 1252)
   for (const Field& f : fields) {
     std::string d(32, '\0');
     std::copy(f.name.begin(), f.name.end(), d.begin());
     d[11] = f.type;
     d[16] = static_cast<char>(f.width);
     d[17] = static_cast<char>(f.decimals);
-    header += d;
+    out += d;
   }
-  header += '\x0D';
-  out.write(header.data(), static_cast<std::streamsize>(header.size()));
-  std::string rec;
+  out += '\x0D';
+  out.reserve(out.size() + rows.row_count() * record + 1);
   for (size_t r = 0; r < rows.row_count(); ++r) {
-    rec.assign(1, ' ');
+    out += ' ';
     for (size_t i = 0; i < fields.size(); ++i) {
       const Field& f = fields[i];
-      std::string t = cell_text(f, sources[i], rows.row(r)[columns[i]]).substr(0, static_cast<size_t>(f.width));
+      std::string t = cell_text(f, sources[i], rows.row(r)[columns[i]]);
       std::string pad(static_cast<size_t>(f.width) - t.size(), ' ');
-      rec += f.type == 'N' ? pad + t : t + pad;
+      out += f.type == 'N' ? pad + t : t + pad;
     }
-    out.write(rec.data(), static_cast<std::streamsize>(rec.size()));
   }
-  out.put('\x1A');
-  out.close();
-  if (!out) {
+  out += '\x1A';
+  // Written beside the name and renamed to it: a link there is replaced.
+  if (WriteFileFromString(path, out) != static_cast<long>(out.size())) {
     error = "cannot write " + path;
     return false;
   }

@@ -12,9 +12,12 @@
 namespace brevant::xkernel {
 
 // Writes the listed columns (positions in the cursor) of every row, in the
-// cursor's order. Widths grow to the widest value (at most 254 characters,
-// 20 digits) so nothing is cut. False, with the reason, when the file cannot
-// be written.
+// cursor's order. Field names are cut to 10 characters, a name met twice
+// numbered at its end (DESCRIPCIO, DESCRIPCI2). Widths grow to the widest
+// value so nothing is cut. The file replaces whatever stood at its name (a
+// link is not followed). False, with the reason, when the file cannot be
+// written, a number is wider than 20 characters, a text longer than 254,
+// or a record longer than 65,535 bytes.
 bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vector<size_t>& columns,
                std::string& error);
 // The table's rows, deleted ones left out; nullopt when the file is missing

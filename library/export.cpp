@@ -125,6 +125,14 @@ std::string padded(const std::string& t, size_t width, bool right) {
   return right ? pad + t : t + pad;
 }
 
+// A text's line ends as blanks, one for each CR and each LF, so that a
+// fixed-width row stays one line of its width.
+std::string on_one_line(std::string t) {
+  for (char& ch : t)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  return t;
+}
+
 // Fixed width: numbers to the right of their column, the rest to the left.
 std::string fixed_width(const ResultCursor& c, const std::vector<size_t>& cols, bool names, const std::string& gap) {
   std::vector<size_t> w = text_widths(c, cols, names);
@@ -136,7 +144,7 @@ std::string fixed_width(const ResultCursor& c, const std::vector<size_t>& cols, 
   for (size_t r = 0; r < c.row_count(); ++r) {
     for (size_t k = 0; k < cols.size(); ++k) {
       const CursorColumn& col = c.columns()[cols[k]];
-      out += (k ? gap : "") + padded(file_text(col, c.row(r)[cols[k]]), w[k], col.type == 'N');
+      out += (k ? gap : "") + padded(on_one_line(file_text(col, c.row(r)[cols[k]])), w[k], col.type == 'N');
     }
     out += "\r\n";
   }
@@ -157,6 +165,18 @@ ResultCursor only_columns(const ResultCursor& c, const std::vector<size_t>& cols
 
 bool write_failed(const std::string& what) {
   qv_errmw(what);
+  return false;
+}
+
+// Gives a file made in the private folder the export's name: it is written
+// beside that name and renamed to it, so a link standing there is replaced,
+// never followed. The made file is removed.
+bool take_name(const std::string& made, const std::string& file, std::string& error) {
+  std::string bytes = ReadStringfromFile(made);
+  std::error_code ec;
+  std::filesystem::remove(made, ec);
+  if (!bytes.empty() && WriteFileFromString(file, bytes) == static_cast<long>(bytes.size())) return true;
+  error = "cannot write " + file;
   return false;
 }
 
@@ -606,14 +626,19 @@ void build_plain(Book& book, const ResultCursor& c, const std::vector<size_t>& c
 }
 
 // The plain sheet of the old file formats: a row of column names, then the
-// rows, dates as day numbers.
+// rows, dates as day numbers and datetimes as day numbers with the time as
+// the day's fraction.
 FlatRows sheet_rows(const ResultCursor& c, const std::vector<size_t>& cols) {
   FlatRows rows(1);
   for (size_t k : cols) rows[0].push_back({.kind = FlatCell::Text, .text = upper(c.columns()[k].name)});
+  // The formats count 1 January 1900 as day 1 and hold a 29 February 1900
+  // (day 60): from 1 March 1900 on a day is its distance from 30 December
+  // 1899, before it one less.
   auto day_number = [](const Date& d) {
     using namespace std::chrono;
-    return static_cast<double>((sys_days(year(d.year) / month(static_cast<unsigned>(d.month)) / day(static_cast<unsigned>(d.day))) -
-                                sys_days(year(1899) / December / 30)).count());
+    auto n = static_cast<double>((sys_days(year(d.year) / month(static_cast<unsigned>(d.month)) / day(static_cast<unsigned>(d.day))) -
+                                  sys_days(year(1899) / December / 30)).count());
+    return n < 61 ? n - 1 : n;
   };
   for (size_t r = 0; r < c.row_count(); ++r) {
     auto& out = rows.emplace_back();
@@ -622,8 +647,10 @@ FlatRows sheet_rows(const ResultCursor& c, const std::vector<size_t>& cols) {
       FlatCell cell;
       if (v.is_number()) cell = {.kind = FlatCell::Number, .number = v.number().to_double()};
       else if (v.is_date() && !v.date().empty()) cell = {.kind = FlatCell::Date, .number = day_number(v.date())};
-      else if (v.is_datetime() && !v.datetime().empty())
-        cell = {.kind = FlatCell::Date, .number = day_number(v.datetime().date)};
+      else if (v.is_datetime() && !v.datetime().empty()) {
+        const DateTime& t = v.datetime();
+        cell = {.kind = FlatCell::DateTime, .number = day_number(t.date) + static_cast<double>(t.seconds_of_day()) / 86'400};
+      }
       else if (v.is_logical()) cell = {.kind = FlatCell::Number, .number = v.logical() ? 1.0 : 0.0};
       else if (v.is_text() && !rtrim_blanks(v.text()).empty()) cell = {.kind = FlatCell::Text, .text = rtrim_blanks(v.text())};
       out.push_back(cell);
@@ -727,7 +754,7 @@ bool xexport(const std::string& file, const std::string& format, const std::stri
   if (fmt.rfind("DAT", 0) == 0) return to_file(to_cp1252(fixed_width(*c, cols, false, "")));
   if (fmt.rfind("DBF", 0) == 0) {
     std::string error;
-    if (!write_dbf(file, *c, cols, error)) return write_failed("No se pudo escribir el archivo " + file);
+    if (!write_dbf(file, *c, cols, error)) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
     return true;
   }
   if (fmt.rfind("PRN", 0) == 0) return xxprint(fixed_width(*c, cols, true, " "));
@@ -745,9 +772,22 @@ bool xexport(const std::string& file, const std::string& format, const std::stri
   // XLSX is the format the workbook writer writes itself (the exact code,
   // before "XLS" as a prefix would take it for an Excel 97 worksheet).
   if (fmt == "XLSX") {
-    Book book(file);
-    build_plain(book, *c, cols);
-    if (!book.close()) return write_failed("No se pudo escribir el archivo " + file + " (" + book.error() + ")");
+    std::string made = create_private_file("libro", "xlsx");
+    if (made.empty()) return write_failed("No se pudo escribir el archivo " + file);
+    bool ok = false;
+    {
+      Book book(made);
+      build_plain(book, *c, cols);
+      ok = book.close();
+      error = book.error();
+    }
+    if (ok) {
+      ok = take_name(made, file, error);
+    } else {
+      std::error_code ec;
+      std::filesystem::remove(made, ec);
+    }
+    if (!ok) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
     return true;
   }
   // XLS, and any other type: the workbook is written in Office Open XML and
@@ -764,15 +804,22 @@ bool xexport(const std::string& file, const std::string& format, const std::stri
   build_plain(book, *c, cols);
   bool ok = book.close();
   if (!ok) error = book.error();
+  std::string saved = ok ? create_private_file("libro", type) : "";
+  if (ok && saved.empty()) {
+    ok = false;
+    error = "no private file to save into";
+  }
   if (ok) {
     QvExcel& x = QvExcelApp();
     long h = 0;
-    ok = x.open(path, h) == 0 && x.saveas(h, file, type) == 0;
+    ok = x.open(path, h) == 0 && x.saveas(h, saved, type) == 0;
     if (!ok) error = x.error_text;
     if (h) x.close(h);
+    if (ok) ok = take_name(saved, file, error);
   }
   std::error_code ec;
   std::filesystem::remove(path, ec);
+  if (!saved.empty()) std::filesystem::remove(saved, ec);
   if (!ok) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
   return true;
 }

@@ -22,7 +22,9 @@ namespace brevant::xkernel {
 // (names separated by commas) limits every format but MSE. Formats:
 //   TXT  tab-delimited text, character values in double quotes, CR LF lines
 //   TXB  the same with one blank as separator
-//   DAT  fixed-width text without delimiters, each column at its width
+//   DAT  fixed-width text without delimiters, each column at its width (a
+//        text's line ends written as blanks, one for each CR and LF, so a
+//        row stays one line)
 //   DBF  dBASE table file
 //   PRN  a listing of every row on the printer the user chooses
 //   SCR  the browse window titled "Reporte"
@@ -33,8 +35,11 @@ namespace brevant::xkernel {
 //        (the exact code; any other code beginning with XLS an Excel 97
 //        worksheet)
 // Texts in text and table files are in code page 1252. An existing file is
-// replaced. False, after an error box, when nothing or not everything could
-// be written (an unknown field, a file that cannot be created).
+// replaced: the new one is written beside it and takes its name, so a link
+// at the name is replaced, never followed. False, after an error box that
+// gives the reason, when nothing or not everything could be written (an
+// unknown field, a file that cannot be created, a value or a sheet the
+// format cannot hold).
 bool xexport(const std::string& file, const std::string& format = "", const std::string& fields = "");
 
 // The full workbook layout of micursor and its definitions, written to a new

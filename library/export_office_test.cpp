@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
+#include "library/cursor.h"
 #include "library/export.h"
 #include "library/pivot.h"
 #include "library/resultdef.h"
@@ -136,6 +139,125 @@ TEST(SpreadsheetFiles, AWorksheetLargerThanTheFormatIsRefused) {
   qvXGet(h, 2049, 1, v);
   EXPECT_EQ(v, OfficeValue(2047.0));
   qvXClose(h);
+  xuse();
+}
+
+// 16,000 rows of 30 numbers: a workbook stream longer than the 109
+// allocation sectors the compound file's header lists can reach.
+TEST(SpreadsheetFiles, AnExcel5WorkbookOfSeveralMegabytesReadsBackWhole) {
+  PrivateRuntimeDir runtime;
+  TempFolder dir;
+  std::vector<CursorColumn> cols;
+  for (int k = 0; k < 30; ++k) cols.push_back({"c" + std::to_string(k), 'N', 8, 0});
+  ResultCursor rows(cols);
+  for (int r = 0; r < 16000; ++r) {
+    std::vector<Value> row;
+    for (int k = 0; k < 30; ++k) row.emplace_back(r * 30 + k);
+    rows.append(std::move(row));
+  }
+  set_micursor(std::move(rows));
+  std::string file = dir / "big.xls";
+  ASSERT_TRUE(xexport(file, "XL5"));
+  EXPECT_GT(std::filesystem::file_size(file), 109u * 128 * 512);
+  long h = 0;
+  ASSERT_EQ(qvXOpen(file, h), 0);
+  const struct {
+    int row, column;
+    OfficeValue value;
+  } cells[] = {{1, 30, std::string("C29")}, {2, 1, 0.0}, {8001, 15, 7999.0 * 30 + 14}, {16001, 30, 15999.0 * 30 + 29},
+               {16002, 1, std::monostate{}}};
+  for (const auto& c : cells) {
+    OfficeValue v;
+    EXPECT_EQ(qvXGet(h, c.row, c.column, v), 0);
+    EXPECT_EQ(v, c.value) << c.row << "," << c.column;
+  }
+  qvXClose(h);
+  xuse();
+}
+
+// Dates as the formats count them (1 is 1 January 1900, and they hold a 29
+// February 1900), a datetime as a day and its fraction, and texts as long as
+// a cell holds; a longer text or an earlier date refuses the file with the
+// reason. LibreOffice reads the day numbers as they stand (a Lotus number
+// to eight digits).
+TEST(SpreadsheetFiles, DatesTimesAndTextsAreWrittenWholeOrRefused) {
+  PrivateRuntimeDir runtime;
+  TempFolder dir;
+  const struct {
+    const char* code;
+    const char* file;
+    size_t longest;    // characters of a cell's text
+    double precision;  // of a number read back
+  } formats[] = {{"XL5", "a.xls", 255, 1e-9}, {"WK1", "b.wk1", 239, 1e-3}, {"WKS", "c.wks", 239, 1e-3},
+                 {"XLSX", "d.xlsx", 255, 1e-9}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.code);
+    ResultCursor rows({{"d", 'D', 8, 0}, {"t", 'T', 8, 0}, {"c", 'C', 10, 0}});
+    std::string longest = std::string(f.longest - 1, 'x') + "é";
+    rows.append({Value(Date(1900, 1, 2)), Value(DateTime(Date(2024, 3, 1), 12)), Value(longest)});
+    rows.append({Value(Date(1900, 2, 28)), Value(DateTime(Date(1900, 1, 1), 6)), Value("b")});
+    rows.append({Value(Date(1900, 3, 1)), Value(DateTime(Date(1999, 12, 31), 18, 0, 36)), Value("c")});
+    set_micursor(std::move(rows));
+    std::string file = dir / f.file;
+    ASSERT_TRUE(xexport(file, f.code));
+    long h = 0;
+    ASSERT_EQ(qvXOpen(file, h), 0);
+    const struct {
+      int row, column;
+      OfficeValue value;
+    } cells[] = {{2, 1, 2.0},
+                 {3, 1, 59.0},
+                 {4, 1, 61.0},
+                 {2, 2, 45352.5},
+                 {3, 2, 1.25},
+                 {4, 2, 36525.0 + (18 * 3600 + 36) / 86400.0},
+                 {2, 3, longest}};
+    for (const auto& c : cells) {
+      OfficeValue v;
+      EXPECT_EQ(qvXGet(h, c.row, c.column, v), 0);
+      if (const double* d = std::get_if<double>(&c.value)) {
+        ASSERT_TRUE(std::holds_alternative<double>(v)) << c.row << "," << c.column;
+        EXPECT_NEAR(std::get<double>(v), *d, f.precision) << c.row << "," << c.column;
+      } else {
+        EXPECT_EQ(v, c.value) << c.row << "," << c.column;
+      }
+    }
+    qvXClose(h);
+    if (std::string(f.code) == "XLSX") continue;  // its own limits are its writer's
+    const struct {
+      Value value;
+      std::string reason;
+    } refused[] = {{Value(longest + "y"), std::to_string(f.longest)}, {Value(Date(1899, 12, 31)), "1900"}};
+    for (const auto& r : refused) {
+      auto op = std::make_shared<ScriptedOperator>();
+      OperatorScope scope(op);
+      ResultCursor one({{"v", r.value.is_date() ? 'D' : 'C', 10, 0}});
+      one.append({Value(r.value)});
+      set_micursor(std::move(one));
+      std::string refused_file = dir / (std::string("refused-") + f.file);
+      EXPECT_FALSE(xexport(refused_file, f.code));
+      EXPECT_FALSE(std::filesystem::exists(refused_file));
+      ASSERT_EQ(op->boxes().size(), 1u);
+      EXPECT_NE(op->boxes()[0].text.find(r.reason), std::string::npos) << op->boxes()[0].text;
+      EXPECT_NE(op->boxes()[0].text.find("row 2, column 1"), std::string::npos) << op->boxes()[0].text;
+    }
+  }
+  xuse();
+}
+
+// An XLS file, which LibreOffice writes, replaces a link at its name as the
+// export's own formats do.
+TEST(SpreadsheetFiles, AnXlsFileReplacesALinkAtItsName) {
+  PrivateRuntimeDir runtime;
+  TempFolder dir;
+  sample();
+  std::string victim = dir / "victim", link = dir / "out.xls";
+  { std::ofstream(victim) << "keep"; }
+  std::filesystem::create_symlink(victim, link);
+  ASSERT_TRUE(xexport(link, "XLS"));
+  EXPECT_TRUE(read_file(victim) == "keep") << "written through the link";
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_file(link).substr(0, 4), "\xD0\xCF\x11\xE0");
   xuse();
 }
 

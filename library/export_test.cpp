@@ -167,6 +167,106 @@ TEST_F(Export, WidthsGrowSoNoValueIsCut) {
   EXPECT_EQ(back->row(0)[1], Value("larger text"));
 }
 
+// What a dBASE table cannot hold refuses the file with the reason, leaving
+// no file behind; a value at the format's limits reads back whole.
+TEST_F(Export, TableFileRefusesWhatItCannotHoldAndKeepsWhatItCan) {
+  struct Case {
+    const char* what;
+    std::vector<CursorColumn> columns;
+    std::vector<Value> row;
+    const char* reason;  // "" when it fits
+  } cases[] = {
+      {"a number of 20 digits", {{"n", 'N', 20, 0}}, {Value(*Decimal::parse("99999999999999999999"))}, ""},
+      {"a number past 20 digits", {{"n", 'N', 20, 0}}, {Value(*Decimal::parse("100000000000000000000"))},
+       "20 characters"},
+      {"a negative number past 20 characters", {{"n", 'N', 12, 2}}, {Value(*Decimal::parse("-12345678901234567.5"))},
+       "20 characters"},
+      {"a text of 254 characters", {{"t", 'C', 10, 0}}, {Value(std::string(254, 'x'))}, ""},
+      {"a text of 255 characters", {{"t", 'C', 10, 0}}, {Value(std::string(250, 'x') + "ñññññ")}, "254 characters"},
+      {"a record past 65,535 bytes", std::vector<CursorColumn>(260, {"c", 'C', 254, 0}), {}, "65,535"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file = at("limits.dbf");
+    fs::remove(file);
+    auto op = std::make_shared<ScriptedOperator>();
+    OperatorScope scope(op);
+    std::vector<CursorColumn> cols = c.columns;
+    for (size_t i = 0; i < cols.size(); ++i) cols[i].name = "c" + std::to_string(i);
+    ResultCursor rows(cols);
+    rows.append(c.row);
+    rows.append({});
+    set_micursor(std::move(rows));
+    if (*c.reason == '\0') {
+      ASSERT_TRUE(xexport(file, "DBF"));
+      auto back = read_dbf(file);
+      ASSERT_TRUE(back);
+      ASSERT_EQ(back->row_count(), 2u);
+      EXPECT_EQ(back->row(0)[0], c.row[0]);
+      continue;
+    }
+    EXPECT_FALSE(xexport(file, "DBF"));
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(op->boxes().size(), 1u);
+    EXPECT_NE(op->boxes()[0].text.find(c.reason), std::string::npos) << op->boxes()[0].text;
+    if (!c.row.empty()) {
+      EXPECT_NE(op->boxes()[0].text.find("C0"), std::string::npos) << op->boxes()[0].text;
+    }
+  }
+}
+
+// Field names are cut to 10 characters; one met twice gets a number at its
+// end, as the spreadsheet import names its columns.
+TEST_F(Export, TableFileFieldNamesStayUnique) {
+  ResultCursor rows({{"descripcion1", 'C', 4, 0}, {"descripcion2", 'C', 4, 0}, {"descripcion3", 'N', 2, 0},
+                     {"DESCRIPCI2", 'C', 4, 0}, {"codigo", 'N', 2, 0}});
+  rows.append({Value("uno"), Value("dos"), Value(3), Value("cua"), Value(5)});
+  set_micursor(std::move(rows));
+  ASSERT_TRUE(xexport(at("n.dbf"), "DBF"));
+  auto back = read_dbf(at("n.dbf"));
+  ASSERT_TRUE(back);
+  std::vector<std::string> names;
+  for (const auto& c : back->columns()) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"DESCRIPCIO", "DESCRIPCI2", "DESCRIPCI3", "DESCRIPCI4", "CODIGO"}));
+  EXPECT_EQ(back->row(0)[1], Value("dos "));
+  EXPECT_EQ(back->row(0)[2], Value(3));
+}
+
+// A link planted at the export's name is replaced by the file, and what it
+// pointed to is left as it was.
+TEST_F(Export, EveryFileFormatReplacesALinkAtItsName) {
+  sample();
+  const std::string ole2("\xD0\xCF\x11\xE0", 4);
+  const struct {
+    const char* format;
+    std::string magic;
+  } formats[] = {{"TXT", "1\t"},  {"TXB", "1 "},      {"DAT", "     1"},
+                 {"DBF", "\x03"}, {"XL5", ole2},      {"WK1", std::string("\x00\x00\x02\x00\x06\x04", 6)},
+                 {"WKS", std::string("\x00\x00\x02\x00\x04\x04", 6)},   {"XLSX", "PK"}};
+  std::string victim = at("victim");
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    ASSERT_EQ(WriteFileFromString(victim, "keep"), 4);
+    std::string link = at(std::string("out.") + f.format);
+    fs::create_symlink(victim, link);
+    ASSERT_TRUE(xexport(link, f.format));
+    EXPECT_TRUE(ReadStringfromFile(victim) == "keep") << "written through the link";
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(ReadStringfromFile(link).substr(0, f.magic.size()), f.magic);
+  }
+}
+
+// A text's line ends are blanks in a fixed-width row, so the row stays one
+// line of its width and the columns after the text stay in place.
+TEST_F(Export, AFixedWidthRowHoldsATextsLineEndsAsBlanks) {
+  ResultCursor rows({{"t", 'C', 4, 0}, {"n", 'N', 3, 0}});
+  rows.append({Value("a\r\nb"), Value(1)});
+  rows.append({Value("c\nd\re"), Value(22)});
+  set_micursor(std::move(rows));
+  ASSERT_TRUE(xexport(at("f.dat"), "DAT"));
+  EXPECT_EQ(ReadStringfromFile(at("f.dat")), "a  b   1\r\nc d e 22\r\n");
+}
+
 TEST_F(Export, BrowseWindowIsTitledReporteWithTheListedColumns) {
   sample();
   std::string title;

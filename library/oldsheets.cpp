@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
+#include "library/files.h"
 #include "library/text.h"
 
 namespace brevant::xkernel {
@@ -40,12 +40,31 @@ void record(Bytes& out, unsigned type, const Bytes& body) {
   out.raw(body.b);
 }
 
+// The file is written beside its name and then takes it, so a link planted
+// at the name is replaced, never written through.
 bool save(const std::string& file, const std::string& bytes, std::string& error) {
-  std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  if (!f) error = "cannot write " + file;
-  return static_cast<bool>(f);
+  if (WriteFileFromString(file, bytes) == static_cast<long>(bytes.size())) return true;
+  error = "cannot write " + file;
+  return false;
+}
+
+std::string at_cell(size_t r, size_t c) { return "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1); }
+
+// What a cell of the format cannot hold, as the reason the file is refused:
+// a text longer than `longest` bytes once in the file's code page, or a
+// date before the first day the format counts (1 January 1900).
+bool cell_fits(const FlatCell& cell, const std::string& encoded, size_t longest, size_t r, size_t c,
+               const char* format, std::string& error) {
+  if (cell.kind == FlatCell::Text && encoded.size() > longest) {
+    error = at_cell(r, c) + ": a text of " + std::to_string(encoded.size()) + " characters is longer than the " +
+            std::to_string(longest) + " " + format + " cell holds";
+    return false;
+  }
+  if ((cell.kind == FlatCell::Date || cell.kind == FlatCell::DateTime) && cell.number < 1) {
+    error = at_cell(r, c) + ": a date before 1 January 1900 has no day number in " + format + " worksheet";
+    return false;
+  }
+  return true;
 }
 
 size_t widest(const FlatRows& rows) {
@@ -56,9 +75,10 @@ size_t widest(const FlatRows& rows) {
 
 // --- Excel 5 ---------------------------------------------------------------
 
-constexpr unsigned k_xf_general = 15, k_xf_date = 16;
+constexpr unsigned k_xf_general = 15, k_xf_date = 16, k_xf_datetime = 17;
 
-std::string workbook_stream(const FlatRows& rows) {
+// The workbook stream; "" with the reason when a cell can't be written.
+std::string workbook_stream(const FlatRows& rows, std::string& error) {
   auto bof = [](Bytes& out, unsigned kind) {
     Bytes b;
     b.u16(0x0500);
@@ -87,15 +107,16 @@ std::string workbook_stream(const FlatRows& rows) {
     f.raw("Arial");
     record(globals, 0x0031, f);
   }
-  // Fifteen style formats, the general cell format and the date one
-  // (built-in number format 14).
-  for (unsigned i = 0; i <= k_xf_date; ++i) {
+  // Fifteen style formats, the general cell format, the date one (built-in
+  // number format 14) and the date and time one (22).
+  for (unsigned i = 0; i <= k_xf_datetime; ++i) {
     Bytes x;
     bool style = i < k_xf_general;
+    unsigned number_format = i == k_xf_date ? 14 : i == k_xf_datetime ? 22 : 0;
     x.u16(0);
-    x.u16(i == k_xf_date ? 14 : 0);
+    x.u16(number_format);
     x.u16(style ? 0xFFF5 : 0x0001);
-    x.u16(0x0020 | (style ? 0 : (i == k_xf_date ? 0x0400 : 0)));
+    x.u16(0x0020 | (number_format ? 0x0400 : 0));
     x.u32(0x000020C0);
     x.u32(0);
     record(globals, 0x00E0, x);
@@ -127,19 +148,20 @@ std::string workbook_stream(const FlatRows& rows) {
   for (size_t r = 0; r < rows.size(); ++r) {
     for (size_t c = 0; c < rows[r].size(); ++c) {
       const FlatCell& cell = rows[r][c];
+      std::string t = cell.kind == FlatCell::Text ? to_cp1252(cell.text) : "";
+      if (!cell_fits(cell, t, 255, r, c, "an Excel 5", error)) return "";
       Bytes b;
       b.u16(static_cast<unsigned>(r));
       b.u16(static_cast<unsigned>(c));
-      if (cell.kind == FlatCell::Number || cell.kind == FlatCell::Date) {
-        b.u16(cell.kind == FlatCell::Date ? k_xf_date : k_xf_general);
-        b.f64(cell.number);
-        record(sheet, 0x0203, b);
-      } else if (cell.kind == FlatCell::Text) {
-        std::string t = to_cp1252(cell.text).substr(0, 255);
+      if (cell.kind == FlatCell::Text) {
         b.u16(k_xf_general);
         b.u16(static_cast<unsigned>(t.size()));
         b.raw(t);
         record(sheet, 0x0204, b);
+      } else if (cell.kind != FlatCell::Empty) {
+        b.u16(cell.kind == FlatCell::Date ? k_xf_date : cell.kind == FlatCell::DateTime ? k_xf_datetime : k_xf_general);
+        b.f64(cell.number);
+        record(sheet, 0x0203, b);
       }
     }
   }
@@ -151,16 +173,23 @@ std::string workbook_stream(const FlatRows& rows) {
 }
 
 // An OLE2 compound file of 512-byte sectors holding one stream "Book": the
-// allocation table first, then the directory, then the stream. A stream
-// under 4,096 bytes would belong in the small-block stream, so it is padded
-// to that size (readers stop at the workbook's last EOF record).
+// allocation table first, then the sectors that list the allocation
+// table's sectors past the 109 the header lists, then the directory, then
+// the stream. A stream under 4,096 bytes would belong in the small-block
+// stream, so it is padded to that size (readers stop at the workbook's last
+// EOF record).
 std::string compound_file(std::string stream) {
-  constexpr uint32_t k_free = 0xFFFFFFFF, k_end = 0xFFFFFFFE, k_fat = 0xFFFFFFFD;
+  constexpr uint32_t k_free = 0xFFFFFFFF, k_end = 0xFFFFFFFE, k_fat = 0xFFFFFFFD, k_difat = 0xFFFFFFFC;
+  constexpr size_t k_in_header = 109, k_per_difat = 127;
   if (stream.size() < 4096) stream.resize(4096, '\0');
   size_t stream_sectors = (stream.size() + 511) / 512;
-  size_t fat_sectors = 1;
-  while (fat_sectors * 128 < fat_sectors + 1 + stream_sectors) ++fat_sectors;
-  uint32_t dir_sector = static_cast<uint32_t>(fat_sectors);
+  size_t fat_sectors = 1, difat_sectors = 0;
+  for (;; ++fat_sectors) {
+    difat_sectors = fat_sectors > k_in_header ? (fat_sectors - k_in_header + k_per_difat - 1) / k_per_difat : 0;
+    if (fat_sectors * 128 >= fat_sectors + difat_sectors + 1 + stream_sectors) break;
+  }
+  auto first_difat = static_cast<uint32_t>(fat_sectors);
+  auto dir_sector = static_cast<uint32_t>(fat_sectors + difat_sectors);
   uint32_t first = dir_sector + 1;
   Bytes h;
   h.raw(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
@@ -178,11 +207,20 @@ std::string compound_file(std::string stream) {
   h.u32(4096);
   h.u32(k_end);
   h.u32(0);
-  h.u32(k_end);
-  h.u32(0);
-  for (size_t i = 0; i < 109; ++i) h.u32(i < fat_sectors ? static_cast<uint32_t>(i) : k_free);
+  h.u32(difat_sectors ? first_difat : k_end);
+  h.u32(static_cast<uint32_t>(difat_sectors));
+  for (size_t i = 0; i < k_in_header; ++i) h.u32(i < fat_sectors ? static_cast<uint32_t>(i) : k_free);
+  Bytes difat;  // 127 allocation sectors each, then the next such sector
+  for (size_t d = 0; d < difat_sectors; ++d) {
+    for (size_t j = 0; j < k_per_difat; ++j) {
+      size_t fat = k_in_header + d * k_per_difat + j;
+      difat.u32(fat < fat_sectors ? static_cast<uint32_t>(fat) : k_free);
+    }
+    difat.u32(d + 1 < difat_sectors ? first_difat + static_cast<uint32_t>(d) + 1 : k_end);
+  }
   Bytes fat;
   for (size_t i = 0; i < fat_sectors; ++i) fat.u32(k_fat);
+  for (size_t i = 0; i < difat_sectors; ++i) fat.u32(k_difat);
   fat.u32(k_end);  // the directory
   for (size_t i = 0; i < stream_sectors; ++i)
     fat.u32(i + 1 < stream_sectors ? first + static_cast<uint32_t>(i) + 1 : k_end);
@@ -216,8 +254,8 @@ std::string compound_file(std::string stream) {
   }
   std::string out = h.b;
   out.resize(512, '\0');
-  out += fat.b + dir.b + stream;
-  out.resize(512 + (fat_sectors + 1 + stream_sectors) * 512, '\0');
+  out += fat.b + difat.b + dir.b + stream;
+  out.resize(512 + (fat_sectors + difat_sectors + 1 + stream_sectors) * 512, '\0');
   return out;
 }
 
@@ -228,7 +266,9 @@ bool write_excel5(const std::string& file, const FlatRows& rows, std::string& er
     error = "the sheet is larger than an Excel 5 worksheet (16,384 rows, 256 columns)";
     return false;
   }
-  return save(file, compound_file(workbook_stream(rows)), error);
+  std::string stream = workbook_stream(rows, error);
+  if (stream.empty()) return false;
+  return save(file, compound_file(std::move(stream)), error);
 }
 
 // --- Lotus 1-2-3 -----------------------------------------------------------
@@ -278,13 +318,18 @@ bool write_lotus(const std::string& file, const FlatRows& rows, bool wk1, std::s
     for (size_t c = 0; c < rows[r].size(); ++c) {
       const FlatCell& cell = rows[r][c];
       if (cell.kind == FlatCell::Empty) continue;
-      Bytes b;
       bool text = cell.kind == FlatCell::Text;
+      std::string t = text ? dos_text(cell.text, wk1 ? "CP850" : "CP437") : "";
+      if (!cell_fits(cell, t, 239, r, c, wk1 ? "a WK1" : "a WKS", error)) return false;
+      Bytes b;
+      // No format of the file shows a date with its time: a datetime is its
+      // day number with the time as the fraction, in the general format (a
+      // date format would have readers keep the day alone).
       b.u8(cell.kind == FlatCell::Date ? k_date : k_general);
       b.u16(static_cast<unsigned>(c));
       b.u16(static_cast<unsigned>(r));
       if (text) {
-        b.raw("'" + dos_text(cell.text, wk1 ? "CP850" : "CP437").substr(0, 239));  // a left-aligned label
+        b.raw("'" + t);  // a left-aligned label
         b.u8(0);
         record(out, 0x000F, b);
       } else {
