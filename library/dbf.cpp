@@ -228,7 +228,8 @@ std::optional<std::string> memo_file(const std::string& table, bool foxpro, std:
   std::string ext = p.extension().string();
   bool capitals = !ext.empty() && std::isupper(static_cast<unsigned char>(ext.back()));
   const std::string lower = foxpro ? ".fpt" : ".dbt", higher = foxpro ? ".FPT" : ".DBT";
-  for (const std::string& e : capitals ? std::vector<std::string>{higher, lower} : std::vector<std::string>{lower, higher}) {
+  const std::string first = capitals ? higher : lower, second = capitals ? lower : higher;
+  for (const std::string& e : {first, second}) {
     fs::path m = p;
     m.replace_extension(e);
     std::error_code ec;
@@ -236,7 +237,7 @@ std::optional<std::string> memo_file(const std::string& table, bool foxpro, std:
     name = m.filename().string();
     return whole_file(m.string());
   }
-  name = fs::path(p).replace_extension(lower).filename().string();
+  name = fs::path(p).replace_extension(first).filename().string();
   return std::nullopt;
 }
 
