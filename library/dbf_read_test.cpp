@@ -222,6 +222,18 @@ TEST_F(DbfRead, AMemoFieldIsReadFromItsMemoFile) {
     EXPECT_FALSE(read_dbf(path, reason));
     EXPECT_NE(reason.find("memo field NOTAS has no memo file"), std::string::npos) << reason;
   }
+
+  // Binary memo fields are refused by name, never read as block numbers.
+  for (char type : {'B', 'G', 'P'}) {
+    Table t;
+    t.version = 0x83;
+    t.fields = {{"COD", 'C', 3}, {"FOTO", type, 10}};
+    t.records = {" 001         1"};
+    write("t.dbt", std::string(512, '\0') + "x\x1A\x1A");
+    std::string reason;
+    EXPECT_FALSE(read_dbf(write("t.dbf", t.bytes()), reason)) << type;
+    EXPECT_NE(reason.find("field FOTO"), std::string::npos) << reason;
+  }
 }
 
 TEST_F(DbfRead, TextsAreReadInTheCodePageTheHeaderNames) {
