@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <iconv.h>
 
 #include "library/files.h"
 #include "library/text.h"
@@ -177,56 +181,239 @@ bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vec
   return true;
 }
 
-std::optional<ResultCursor> read_dbf(const std::string& path) {
+namespace {
+
+// The code page of the header's language driver byte. 0 (none given) and
+// the bytes not listed read as Windows Western, as the tables written here
+// are.
+int code_page(unsigned char driver) {
+  static const struct {
+    unsigned char driver;
+    int page;
+  } pages[] = {
+      {0x01, 437},  {0x02, 850},  {0x03, 1252}, {0x08, 865},  {0x09, 437},  {0x0A, 850},  {0x0B, 437},
+      {0x0D, 437},  {0x0E, 850},  {0x0F, 437},  {0x10, 850},  {0x11, 437},  {0x12, 850},  {0x13, 932},
+      {0x14, 850},  {0x15, 437},  {0x16, 850},  {0x17, 865},  {0x18, 437},  {0x19, 437},  {0x1A, 850},
+      {0x1B, 437},  {0x1C, 863},  {0x1D, 850},  {0x1F, 852},  {0x22, 852},  {0x23, 852},  {0x24, 860},
+      {0x25, 850},  {0x26, 866},  {0x37, 850},  {0x40, 852},  {0x4D, 936},  {0x4E, 949},  {0x4F, 950},
+      {0x50, 874},  {0x57, 1252}, {0x58, 1252}, {0x59, 1252}, {0x64, 852},  {0x65, 866},  {0x66, 865},
+      {0x67, 861},  {0x6A, 737},  {0x6B, 857},  {0x6C, 863},  {0x78, 950},  {0x79, 949},  {0x7A, 936},
+      {0x7B, 932},  {0x7C, 874},  {0x86, 737},  {0x87, 852},  {0x88, 857},  {0xC8, 1250}, {0xC9, 1251},
+      {0xCA, 1254}, {0xCB, 1253}, {0xCC, 1257},
+  };
+  for (const auto& p : pages)
+    if (p.driver == driver) return p.page;
+  return 1252;
+}
+
+// The table's bytes as UTF-8; a byte the code page leaves undefined reads
+// as "?".
+std::string decode(const std::string& bytes, int page) {
+  if (page == 1252) return from_cp1252(bytes);
+  bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return bytes;
+  iconv_t cd = iconv_open("UTF-8", ("CP" + std::to_string(page)).c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return from_cp1252(bytes);
+  std::string out;
+  std::string in_bytes = bytes;
+  char* in = in_bytes.data();
+  size_t left = in_bytes.size();
+  char buf[1024];
+  while (left > 0) {
+    char* o = buf;
+    size_t room = sizeof buf;
+    size_t rc = iconv(cd, &in, &left, &o, &room);
+    out.append(buf, static_cast<size_t>(o - buf));
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      out += '?';
+      ++in;
+      --left;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+unsigned long get_be(const std::string& s, size_t at, int bytes) {
+  unsigned long v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+std::optional<std::string> whole_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream s;
   s << in.rdbuf();
-  std::string b = s.str();
-  if (b.size() < 33 || (b[0] & 0x07) != 0x03) return std::nullopt;
-  unsigned long count = get(b, 4, 4);
-  size_t header_len = get(b, 8, 2), record = get(b, 10, 2);
-  if (header_len > b.size() || record == 0) return std::nullopt;
+  if (in.bad()) return std::nullopt;
+  return s.str();
+}
+
+// The memo file beside the table: the table's name with .dbt (dBASE) or
+// .fpt (FoxPro), its extension in the table's capitals or the other ones.
+std::optional<std::string> memo_file(const std::string& table, bool foxpro, std::string& name) {
+  namespace fs = std::filesystem;
+  fs::path p(table);
+  std::string ext = p.extension().string();
+  bool capitals = !ext.empty() && std::isupper(static_cast<unsigned char>(ext.back()));
+  const std::string lower = foxpro ? ".fpt" : ".dbt", higher = foxpro ? ".FPT" : ".DBT";
+  const std::string first = capitals ? higher : lower, second = capitals ? lower : higher;
+  for (const std::string& e : {first, second}) {
+    fs::path m = p;
+    m.replace_extension(e);
+    std::error_code ec;
+    if (!fs::is_regular_file(m, ec)) continue;
+    name = m.filename().string();
+    return whole_file(m.string());
+  }
+  name = fs::path(p).replace_extension(first).filename().string();
+  return std::nullopt;
+}
+
+// The text of memo block `block`: dBASE III ends it with 0x1A; dBASE IV
+// opens it with FF FF 08 00 and its length (the eight bytes included);
+// FoxPro opens it with its type and length, both big-endian, after a header
+// that gives the block size. nullopt when the memo runs past the file.
+std::optional<std::string> memo_text(const std::string& m, bool foxpro, size_t dbase_block, unsigned long block) {
+  if (foxpro) {
+    if (m.size() < 8) return std::nullopt;
+    size_t size = get_be(m, 6, 2);
+    size_t at = block * size;
+    if (size == 0 || at > m.size() || m.size() - at < 8) return std::nullopt;
+    size_t length = get_be(m, at + 4, 4);
+    if (m.size() - at - 8 < length) return std::nullopt;
+    return m.substr(at + 8, length);
+  }
+  size_t at = block * dbase_block;
+  if (at >= m.size()) return std::nullopt;
+  if (m.size() - at >= 8 && m.compare(at, 4, "\xFF\xFF\x08\x00", 4) == 0) {
+    size_t length = get(m, at + 4, 4);
+    if (length < 8 || m.size() - at < length) return std::nullopt;
+    return m.substr(at + 8, length - 8);
+  }
+  size_t stop = m.find('\x1A', at);
+  if (stop == std::string::npos) return std::nullopt;
+  return m.substr(at, stop - at);
+}
+
+bool digits_only(const std::string& t) {
+  return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// yyyymmdd; anything else (blanks, 20240230, 2024-3-1) is the empty date.
+Date dbf_date(const std::string& t) {
+  if (t.size() != 8 || !digits_only(t)) return Date();
+  Date d(std::stoi(t.substr(0, 4)), std::stoi(t.substr(4, 2)), std::stoi(t.substr(6, 2)));
+  return d.valid() ? d : Date();
+}
+
+std::optional<ResultCursor> refused(std::string& reason, std::string why) {
+  reason = std::move(why);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ResultCursor> read_dbf(const std::string& path) {
+  std::string reason;
+  return read_dbf(path, reason);
+}
+
+std::optional<ResultCursor> read_dbf(const std::string& path, std::string& reason) {
+  reason.clear();
+  std::optional<std::string> file = whole_file(path);
+  if (!file) return refused(reason, "cannot read " + path);
+  const std::string& b = *file;
+  const unsigned char version = b.empty() ? 0 : static_cast<unsigned char>(b[0]);
+  const bool foxpro = version == 0xF5;
+  if (b.size() < 32 || ((version & 0x07) != 0x03 && !foxpro)) return refused(reason, path + " is not a dBASE table");
+  const unsigned long count = get(b, 4, 4);
+  const size_t header_len = get(b, 8, 2), record = get(b, 10, 2);
+  const int page = code_page(static_cast<unsigned char>(b[29]));
+  if (header_len < 33 || header_len > b.size())
+    return refused(reason, "the header's length " + std::to_string(header_len) + " does not fit the file's " +
+                               std::to_string(b.size()) + " bytes");
   std::vector<Field> fields;
   std::vector<CursorColumn> cols;
-  for (size_t at = 32; at + 32 <= header_len && b[at] != '\x0D'; at += 32) {
+  size_t at = 32, used = 1;
+  for (; at < header_len && b[at] != '\x0D'; at += 32) {
+    if (header_len - at < 32) return refused(reason, "a field's description runs past the header");
     std::string name(b.data() + at, 11);
-    name = name.substr(0, name.find('\0'));
+    name = decode(name.substr(0, name.find('\0')), page);
     Field f{name, b[at + 11], static_cast<unsigned char>(b[at + 16]), static_cast<unsigned char>(b[at + 17])};
+    if (f.type == 'B' || f.type == 'G' || f.type == 'P')
+      return refused(reason, "the field " + name + " holds binary data of the memo file, which is not read");
     fields.push_back(f);
+    used += static_cast<size_t>(f.width);
     char type = (f.type == 'N' || f.type == 'F') ? 'N' : (f.type == 'D' || f.type == 'L') ? f.type : 'C';
     cols.push_back({name, type, f.width, type == 'N' ? f.decimals : 0});
   }
-  ResultCursor c(cols);
+  if (at >= header_len) return refused(reason, "the header has no end of its fields");
+  if (record < used)
+    return refused(reason, "the record length " + std::to_string(record) + " is shorter than its fields' " +
+                               std::to_string(used));
+  const size_t held = (b.size() - header_len) / record;
+  if (held < count)
+    return refused(reason, "the header counts " + std::to_string(count) + " records and the file holds " +
+                               std::to_string(held));
+
+  std::optional<std::string> memos;
+  std::string memo_name;
+  size_t dbase_block = 512;
+  for (const Field& f : fields) {
+    if (f.type != 'M' || memos) continue;
+    memos = memo_file(path, foxpro, memo_name);
+    if (!memos) return refused(reason, "the memo field " + f.name + " has no memo file " + memo_name);
+    // dBASE IV gives its block size in the memo file's header.
+    if (version == 0x8B && memos->size() >= 22 && get(*memos, 20, 2) != 0) dbase_block = get(*memos, 20, 2);
+  }
+
+  std::vector<std::vector<Value>> rows;
   for (unsigned long r = 0; r < count; ++r) {
-    size_t at = header_len + r * record;
-    if (at + record > b.size()) break;
-    if (b[at] == '*') continue;
-    size_t pos = at + 1;
+    size_t rec = header_len + r * record;
+    if (b[rec] == '*') continue;
+    size_t pos = rec + 1;
     std::vector<Value> row;
     for (size_t i = 0; i < fields.size(); ++i) {
       std::string t = b.substr(pos, static_cast<size_t>(fields[i].width));
       pos += static_cast<size_t>(fields[i].width);
+      if (fields[i].type == 'M') {
+        std::string block = trim_blanks(t);
+        if (block.empty()) {
+          row.emplace_back(std::string());
+          continue;
+        }
+        std::optional<std::string> text;
+        if (digits_only(block) && block.size() <= 10) {
+          unsigned long n = std::stoul(block);
+          text = n == 0 ? std::string() : memo_text(*memos, foxpro, dbase_block, n);
+        }
+        if (!text)
+          return refused(reason, "the memo field " + fields[i].name + " of record " + std::to_string(r + 1) +
+                                     " is not in " + memo_name);
+        row.emplace_back(decode(*text, page));
+        cols[i].width = std::max<int>(cols[i].width, static_cast<int>(char_count(row.back().text())));
+        continue;
+      }
       switch (cols[i].type) {
         case 'N':
           row.emplace_back(Decimal::from_text(trim_blanks(t)));
           break;
-        case 'D': {
-          int y = 0, m = 0, d = 0;
-          Date date;
-          if (std::sscanf(t.c_str(), "%4d%2d%2d", &y, &m, &d) == 3) date = Date(y, m, d);
-          row.emplace_back(date);
+        case 'D':
+          row.emplace_back(dbf_date(t));
           break;
-        }
         case 'L':
           row.emplace_back(t == "T" || t == "t" || t == "Y" || t == "y");
           break;
         default:
-          row.emplace_back(from_cp1252(t));
+          row.emplace_back(decode(t, page));
       }
     }
-    c.append(std::move(row));
+    rows.push_back(std::move(row));
   }
+  // A memo column is as wide as its longest text.
+  ResultCursor c(std::move(cols));
+  for (std::vector<Value>& row : rows) c.append(std::move(row));
   c.go_top();
   return c;
 }

@@ -20,8 +20,13 @@ namespace brevant::xkernel {
 // or a record longer than 65,535 bytes.
 bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vector<size_t>& columns,
                std::string& error);
-// The table's rows, deleted ones left out; nullopt when the file is missing
-// or is not a dBASE table.
+// The table's rows, deleted ones left out, its texts (memo fields read from
+// the memo file beside it, .dbt or .fpt) in the code page its header names.
+// A date that is no date reads as the empty date. nullopt, with the reason,
+// when the file is missing, is not a dBASE table or cannot be read whole: a
+// header whose lengths disagree with its fields or the file, fewer records
+// than the header counts, a memo file missing or without a field's text.
+std::optional<ResultCursor> read_dbf(const std::string& path, std::string& reason);
 std::optional<ResultCursor> read_dbf(const std::string& path);
 
 }  // namespace brevant::xkernel

@@ -19,6 +19,11 @@ namespace brevant::xkernel {
 
 namespace {
 
+std::vector<UnreadCell>& unread() {
+  static std::vector<UnreadCell> cells;
+  return cells;
+}
+
 using Sheet = std::vector<std::vector<std::string>>;
 
 bool valid_utf8(const std::string& s) {
@@ -96,7 +101,10 @@ const std::string& at(const Sheet& s, size_t r, size_t c) {
 
 }  // namespace
 
+const std::vector<UnreadCell>& fromexcel_unread() { return unread(); }
+
 bool fromexcel(const std::string& file) {
+  unread().clear();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) {
     qv_errmw("No existe el archivo " + file);
@@ -113,6 +121,7 @@ bool fromexcel(const std::string& file) {
   struct Column {
     size_t source;
     char type;
+    std::string name;
   };
   std::vector<Column> columns;
   std::set<std::string> names;
@@ -129,13 +138,13 @@ bool fromexcel(const std::string& file) {
     const std::string& sample = at(sheet, 1, c);
     if (number_of(sample)) {
       xnewatt(name, 'N', 14, 4);
-      columns.push_back({c, 'N'});
+      columns.push_back({c, 'N', name});
     } else if (!date_of(sample).empty()) {
       xnewatt(name, 'D', 8);
-      columns.push_back({c, 'D'});
+      columns.push_back({c, 'D', name});
     } else {
       xnewatt(name, 'C', std::max<int>(30, static_cast<int>(char_count(sample))));
-      columns.push_back({c, 'C'});
+      columns.push_back({c, 'C', name});
     }
   }
   xend();
@@ -154,12 +163,17 @@ bool fromexcel(const std::string& file) {
     bool any = false;
     for (const Column& col : columns) {
       const std::string& cell = at(sheet, r, col.source);
+      // A cell that is no number (no date) is taken as its column's empty
+      // value, and said.
+      const bool written = !trim_blanks(cell).empty();
       if (col.type == 'N') {
-        const Decimal n = number_of(cell).value_or(Decimal(0));
-        any = any || !n.is_zero();
-        row.push_back(Value(n));
+        const std::optional<Decimal> n = number_of(cell);
+        if (!n && written) unread().push_back({r + 1, col.name, cell});
+        any = any || (n && !n->is_zero());
+        row.push_back(Value(n.value_or(Decimal(0))));
       } else if (col.type == 'D') {
         const Date d = date_of(cell);
+        if (d.empty() && written) unread().push_back({r + 1, col.name, cell});
         any = any || !d.empty();
         row.push_back(Value(d));
       } else {
@@ -171,6 +185,14 @@ bool fromexcel(const std::string& file) {
     cursor->append(std::move(row));
   }
   cursor->go_top();
+  if (!unread().empty()) {
+    const UnreadCell& first = unread().front();
+    const size_t n = unread().size();
+    const std::string what = n == 1 ? " celda que no es número ni fecha se tomó vacía"
+                                    : " celdas que no son número ni fecha se tomaron vacías";
+    qv_msgw("fromexcel: " + std::to_string(n) + what + " (fila " + std::to_string(first.row) + ", columna " +
+            first.column + ": \"" + first.text + "\")");
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace brevant::xkernel {
 
@@ -18,7 +19,21 @@ namespace brevant::xkernel {
 // column keeps the cell's text as written. Values between double quotes may
 // hold tabs and line ends. False, after an error box, when the file cannot
 // be read; micursor is then left as it was.
+// A cell of a number column that is no number written with "." as its
+// decimal point (N/A, 1.234,56, 1,5), or of a date column that is no date
+// (31/02/2024), is taken as the column's empty value (0, the empty date);
+// the import answers true all the same and says on the status line how
+// many such cells it met and where the first is.
 bool fromexcel(const std::string& file);
+
+// Those cells of the last fromexcel: the sheet's row (the headings are row
+// 1), the cursor's column and the cell's text.
+struct UnreadCell {
+  size_t row;
+  std::string column;
+  std::string text;
+};
+const std::vector<UnreadCell>& fromexcel_unread();
 
 // Converts the .rtf document (any case of the extension) to PDF in the
 // user's temporary folder, named like the document in lower case with

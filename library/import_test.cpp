@@ -8,6 +8,7 @@
 
 #include "library/files.h"
 #include "library/resultdef.h"
+#include "library/text.h"
 #include "testing/library/test_runtime_dir.h"
 #include "runtime/support/qvdocument.h"
 #include "testing/common/scripted_operator.h"
@@ -87,6 +88,38 @@ TEST_F(Import, TheFirstRowWithoutAValueEndsTheImport) {
     for (xgoTop(); !xeof(); xskip()) notes.push_back(xvalue("nota").text());
     EXPECT_EQ(notes, (std::vector<std::string>{"a", "b"}));
   }
+}
+
+// A number column's cell that is no number, and a date column's that is no
+// date, is taken as the column's empty value and said: the status line
+// counts them and names the first, fromexcel_unread gives each. Its row
+// stays in the cursor when another of its cells holds a value.
+TEST_F(Import, ACellThatIsNoNumberOrNoDateIsTakenEmptyAndSaid) {
+  auto op = std::make_shared<ScriptedOperator>();
+  OperatorScope scope(op);
+  ASSERT_TRUE(fromexcel(file("Nota\tCant\tAlta\n"
+                             "a\t10\t01/02/2024\n"
+                             "b\tN/A\t31/02/2024\n"
+                             "c\t1.234,56\t\n"
+                             "d\t1,5\t2024-02-29\n"
+                             "e\t-2.5\t\n")));
+  std::vector<std::string> rows;
+  for (xgoTop(); !xeof(); xskip())
+    rows.push_back(xvalue("nota").text() + "/" + plain_text(xvalue("cant")) + "/" + date_dmy(xvalue("alta").date()));
+  EXPECT_EQ(rows, (std::vector<std::string>{"a/10/01/02/2024", "b/0/  /  /    ", "c/0/  /  /    ", "d/0/29/02/2024",
+                                            "e/-2.5/  /  /    "}));
+  std::vector<std::string> said;
+  for (const UnreadCell& c : fromexcel_unread()) said.push_back(std::to_string(c.row) + " " + c.column + " " + c.text);
+  EXPECT_EQ(said, (std::vector<std::string>{"3 CANT N/A", "3 ALTA 31/02/2024", "4 CANT 1.234,56", "5 CANT 1,5"}));
+  ASSERT_FALSE(op->statuses().empty());
+  EXPECT_EQ(op->statuses().back(),
+            "fromexcel: 4 celdas que no son número ni fecha se tomaron vacías (fila 3, columna CANT: \"N/A\")");
+
+  // A sheet whose cells all read leaves nothing said.
+  const size_t lines = op->statuses().size();
+  ASSERT_TRUE(fromexcel(file("Cant\n1.5\n")));
+  EXPECT_TRUE(fromexcel_unread().empty());
+  EXPECT_EQ(op->statuses().size(), lines);
 }
 
 // A sheet longer than the old format's 65,536 rows is read whole.

@@ -95,9 +95,24 @@ bool read_text(SQLHSTMT st, SQLUSMALLINT col, std::optional<std::string>& out) {
   return true;
 }
 
+bool floating(SQLSMALLINT sql_type) {
+  return sql_type == SQL_REAL || sql_type == SQL_FLOAT || sql_type == SQL_DOUBLE;
+}
+
+// The decimal places a number is written with at the fewest.
+int places(const Decimal& n) {
+  const std::string t = n.to_string();
+  const size_t point = t.find('.');
+  return point == std::string::npos ? 0 : static_cast<int>(t.size() - point - 1);
+}
+
 // The current result set, described and read to its end. False on a driver
 // error.
 bool read_result(SQLHSTMT st, SQLSMALLINT ncols, ResultCursor& out) {
+  // A number column's scale is the one the driver describes, raised to the
+  // one every value read needs: a floating column has none, and SQLite's
+  // driver describes DECIMAL and NUMERIC with none (as text or as a double),
+  // and no export may round what the query gave.
   std::vector<CursorColumn> cols;
   for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(ncols); ++i) {
     SQLCHAR name[256] = {0};
@@ -118,23 +133,26 @@ bool read_result(SQLHSTMT st, SQLSMALLINT ncols, ResultCursor& out) {
       if (t == "BOOL" || t == "BOOLEAN") c.type = 'L';
     }
     c.width = static_cast<int>(std::min<SQLULEN>(size, 1u << 30));
-    c.decimals = c.type == 'N' ? std::max<int>(digits, 0) : 0;
+    c.decimals = c.type == 'N' && !floating(sql_type) ? std::max<int>(digits, 0) : 0;
     cols.push_back(std::move(c));
   }
-  ResultCursor cursor(std::move(cols));
+  std::vector<std::vector<Value>> rows;
   for (;;) {
     SQLRETURN rc = SQLFetch(st);
     if (rc == SQL_NO_DATA) break;
     if (!SQL_SUCCEEDED(rc)) return false;
     std::vector<Value> row;
     for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(ncols); ++i) {
-      char type = cursor.columns()[i - 1].type;
+      char type = cols[i - 1].type;
       std::optional<std::string> text;
       if (!read_text(st, i, text)) return false;
       row.push_back(text ? to_value(type, *text) : empty_value(type));
+      if (type == 'N') cols[i - 1].decimals = std::max(cols[i - 1].decimals, places(row.back().number()));
     }
-    cursor.append(std::move(row));
+    rows.push_back(std::move(row));
   }
+  ResultCursor cursor(std::move(cols));
+  for (std::vector<Value>& row : rows) cursor.append(std::move(row));
   out = std::move(cursor);
   return true;
 }

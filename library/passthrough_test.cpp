@@ -2,15 +2,21 @@
 // result cursor, statements without rows, failures, units of work and the
 // table browse.
 #include "library/passthrough.h"
+#include "library/dbf.h"
+#include "library/export.h"
+#include "library/files.h"
 #include "library/letterfmt.h"
 #include "library/resultdef.h"
+#include "library/text.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "runtime/data/qvlib.h"
 #include "runtime/data/statement.h"
+#include "testing/common/unique_name.h"
 #include "testing/db/test_db.h"
 
 namespace brevant::xkernel {
@@ -114,6 +120,55 @@ TEST_P(PassThrough, PreparedQueryDeliversEveryTypeIntoMicursor) {
   ASSERT_EQ(execSQL("insert into PTPROD (codigo) values (4)"), 1);
   ASSERT_EQ(execSQL(""), 1);
   EXPECT_EQ(micursor()->row_count(), 4u);
+}
+
+// A column whose driver tells no scale (SQLite's DECIMAL and NUMERIC, any
+// REAL) is described with the decimals its values have, so that the text
+// and table exports, which write numbers at their column's decimals, give
+// back every value as the query read it.
+TEST_P(PassThrough, ExportsKeepTheDecimalsOfEveryNumberColumn) {
+  db_->exec("CREATE TABLE PTSCALE (n INTEGER, a DECIMAL(12,2), b NUMERIC, c REAL)");
+  db_->exec("INSERT INTO PTSCALE VALUES (1, 12.25, 12.345, 1.5)");
+  db_->exec("INSERT INTO PTSCALE VALUES (2, 3, -0.5, -2.75)");
+  ASSERT_EQ(execSQL("select a, b, c from PTSCALE order by n"), 1);
+  const char* const expected[][3] = {{"12.25", "12.345", "1.5"}, {"3", "-0.5", "-2.75"}};
+  const int least_decimals[] = {2, 3, 2};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(micursor()->columns()[k].type, 'N') << k;
+    EXPECT_GE(micursor()->columns()[k].decimals, least_decimals[k]) << micursor()->columns()[k].name;
+  }
+  if (pg()) {
+    EXPECT_EQ(micursor()->columns()[0].decimals, 2) << "the declared scale";
+  }
+
+  const std::filesystem::path dir = brevant::testing::scratch_path("passthrough-scale");
+  std::filesystem::create_directories(dir);
+  const std::string txt = (dir / "r.txt").string(), dbf = (dir / "r.dbf").string();
+  ASSERT_TRUE(xexport(txt, "TXT"));
+  ASSERT_TRUE(xexport(dbf, "DBF"));
+  std::vector<std::vector<std::string>> text_rows;
+  for (const std::string& line : trimmed_lines(ReadStringfromFile(txt))) {
+    if (line.empty()) continue;
+    text_rows.emplace_back();
+    for (size_t from = 0, tab;; from = tab + 1) {
+      tab = line.find('\t', from);
+      text_rows.back().push_back(line.substr(from, tab - from));
+      if (tab == std::string::npos) break;
+    }
+  }
+  std::optional<ResultCursor> table = read_dbf(dbf);
+  ASSERT_TRUE(table);
+  ASSERT_EQ(text_rows.size(), 2u);
+  ASSERT_EQ(table->row_count(), 2u);
+  for (size_t r = 0; r < 2; ++r) {
+    for (size_t k = 0; k < 3; ++k) {
+      const Decimal want = *Decimal::parse(expected[r][k]);
+      ASSERT_EQ(text_rows[r].size(), 3u);
+      EXPECT_EQ(Decimal::parse(text_rows[r][k]), want) << "TXT row " << r << " column " << k << ": " << text_rows[r][k];
+      EXPECT_EQ(table->row(r)[k], Value(want)) << "DBF row " << r << " column " << k;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_P(PassThrough, StatementsWithoutRowsSucceedAndLeaveMicursorAlone) {
