@@ -17,7 +17,8 @@ namespace {
 // to be signed: in text `&`, `<`, `>` and a carriage return (a reader would
 // take it for a line feed); in an attribute `&`, `<`, the quote, and the
 // tab, line feed and carriage return, which readers otherwise normalise to
-// blanks.
+// blanks. An attribute's `>` stays escaped, unlike Canonical XML: the
+// fiscal-document library cuts a start tag at its first `>`.
 std::string escape(std::string_view text, bool attribute) {
   std::string out;
   out.reserve(text.size());
@@ -25,7 +26,7 @@ std::string escape(std::string_view text, bool attribute) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
-      case '>': out += attribute ? ">" : "&gt;"; break;
+      case '>': out += "&gt;"; break;
       case '\r': out += "&#xD;"; break;
       case '"': out += attribute ? "&quot;" : "\""; break;
       case '\t': out += attribute ? "&#x9;" : "\t"; break;

@@ -58,7 +58,9 @@ TEST(XmlWriter, WritesTheCanonicalFormOfEveryText) {
     xmlFreeDoc(doc);
     return text;
   };
-  for (const std::string text : {"uno\r\ndos\rtres", "a\tb\nc", "\"q\" 'a' <x> & y", "\r", "Pe\xC3\xB1" "a >"}) {
+  // (An attribute's ">" stays "&gt;": the fiscal-document library cuts a
+  // start tag at its first ">".)
+  for (const std::string text : {"uno\r\ndos\rtres", "a\tb\nc", "\"q\" 'a' <x & y", "\r", "Pe\xC3\xB1" "a"}) {
     SCOPED_TRACE(text);
     QVXMLWriter w;
     w.opentostring();
