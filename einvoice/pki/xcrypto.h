@@ -5,8 +5,11 @@
 // certificate (B + ".pem") with its RSA private key (B + ".pfx"). Signing and
 // the signed calls use it while it is valid on the program's clock.
 //
-// Texts handed to the signature are Latin-1, as the program holds them; the
-// signed text is UTF-8 (plain ASCII after the cleaning of `SignXML`).
+// The cleaning of `SignXML` reads a text as UTF-8 when it is well-formed
+// UTF-8, else as Latin-1, and works on its characters (an escape as the
+// character it stands for); what it signs is plain ASCII. Every signature's
+// digest is the element's Canonical XML, so an element that is not
+// well-formed UTF-8 XML is not signed (a box says why).
 //
 // Settings:
 //   BREVANT_PFX_BASE_AS_PASSWORD  "1" (default): an empty password opens the
@@ -73,7 +76,8 @@ std::optional<std::string> xencripta(const std::string& text);
 
 // Signs a fiscal document with the loaded certificate. Mode 2 signs the text
 // as one element, untouched; any other mode cleans it and signs every element
-// `tag`. The empty text when no valid certificate is loaded.
+// `tag`. The empty text when no valid certificate is loaded or an element is
+// not well-formed XML.
 std::string xCryptoSign(int mode, const std::string& xml, const std::string& tag,
                         int include_certificate);
 

@@ -1,11 +1,15 @@
-// The enveloped XML signature of fiscal documents, built as text. Callers
-// hand in text already in canonical form; the digest and the signature are
-// taken over the bytes exactly as built, so nothing here parses XML.
+// The enveloped XML signature of fiscal documents, built as text. The
+// digest is taken over the element's Canonical XML, as the SignedInfo
+// declares and a verifier computes it: for text already canonical (what the
+// document builders write) that is the text's own bytes, and any other
+// well-formed text verifies too.
 #include <array>
 
 #include "einvoice/pki/pki.h"
 #include "einvoice/pki/xcrypto.h"
+#include "einvoice/pki/xmlcanon.h"
 #include "einvoice/pki/xmltext.h"
+#include "runtime/support/operator.h"
 #include "runtime/support/xmlwriter.h"
 
 namespace brevant {
@@ -40,12 +44,79 @@ std::array<char, 256> cleaning_table() {
   return t;  // 180 and every other code from 128 on stay '\0': removed
 }
 
+// The character an escape at `at` stands for ("&amp;", "&lt;", "&gt;",
+// "&quot;", "&apos;", "&#237;", "&#xED;") and the escape's length; length 0
+// when no escape begins there.
+unsigned unescape(const std::string& s, size_t at, size_t& length) {
+  length = 0;
+  size_t semi = s.find(';', at);
+  if (semi == std::string::npos || semi - at > 12) return 0;
+  std::string name = s.substr(at + 1, semi - at - 1);
+  static const std::pair<const char*, unsigned> named[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& [n, c] : named) {
+    if (name == n) {
+      length = semi - at + 1;
+      return c;
+    }
+  }
+  if (name.size() < 2 || name[0] != '#') return 0;
+  bool hex = name[1] == 'x';
+  std::string digits = name.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+    return 0;
+  unsigned long cp = std::stoul(digits, nullptr, hex ? 16 : 10);
+  if (cp > 0x10FFFF) return 0;
+  length = semi - at + 1;
+  return static_cast<unsigned>(cp);
+}
+
+// A text holding a byte above 127 is read as UTF-8 when it is well-formed
+// UTF-8 (a Latin-1 text almost never is), else as Latin-1. The code point at
+// `at` and its length.
+unsigned next_character(const std::string& s, size_t at, bool utf8, size_t& length) {
+  unsigned char c = static_cast<unsigned char>(s[at]);
+  length = 1;
+  if (!utf8 || c < 0x80) return c;
+  length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+  unsigned cp = c & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[at + i]) & 0x3F);
+  return cp;
+}
+
+// The cleaning works on the document's characters: an escape is cleaned as
+// the character it stands for and, when that stays, written again as the
+// escape XML needs for it (markup characters and a line feed, which an
+// attribute would otherwise lose); every other character is cleaned as it
+// stands. Characters beyond Latin-1 go, like those the table drops.
 std::string clean(const std::string& text) {
   static const std::array<char, 256> table = cleaning_table();
+  const bool utf8 = is_utf8(text);
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (table[c] != '\0') out += table[c];
+  for (size_t at = 0; at < text.size();) {
+    size_t length = 0;
+    unsigned cp = 0;
+    bool escaped = false;
+    if (text[at] == '&') {
+      cp = unescape(text, at, length);
+      escaped = length > 0;
+    }
+    if (!escaped) cp = next_character(text, at, utf8, length);
+    at += length;
+    char kept = cp < 256 ? table[cp] : '\0';
+    if (kept == '\0') continue;
+    if (!escaped) {
+      out += kept;
+      continue;
+    }
+    switch (kept) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\n': out += "&#xA;"; break;
+      default: out += kept;
+    }
   }
   return out;
 }
@@ -91,8 +162,14 @@ std::string xCryptoUtils::SignTag2(const std::string& element, const std::string
     if (text.empty()) return "";  // never signed with the data in the clear
   }
 
+  CanonicalText canonical = canonical_xml(text, CanonicalMethod::c14n_1_0);
+  if (!canonical.ok) {
+    op().message_box("El elemento " + tag + " no es XML bien formado (" + canonical.error + "): no se firma.", "",
+                     Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    return "";
+  }
   std::string digest;
-  if (HASH_Bytes(digest, text) != 20) return "";
+  if (HASH_Bytes(digest, canonical.text) != 20) return "";
   std::string info = signed_info(cnvB64StrFromBytes(digest));
 
   // A failed step must not yield a signature that merely looks right.

@@ -113,7 +113,7 @@ TEST_F(XmlSignature, TextIsCleanedToAsciiBeforeSigning) {
       {"\xEC\xED\xCC\xCD", "iiII"},
       {"\xF2\xF3\xD2\xD3", "ooOO"},
       {"\xF9\xFA\xFC\xD9\xDA", "uuuUU"},
-      {"a&amp;b", "aamp;b"},                        // an entity loses its ampersand
+      {"a&amp;b", "ab"},                            // an escaped ampersand goes as the character
       {"it's ^`\xB4", "its "},
       {"x\ty\r\nz", "xy\nz"},                       // line feeds stay
       {"\x80\xA9\xFF\xDF", ""},
@@ -121,6 +121,80 @@ TEST_F(XmlSignature, TextIsCleanedToAsciiBeforeSigning) {
   for (const Case& c : cases) {
     std::string signed_text = xCryptoSign(1, cfe("<CFE>", "<Adenda>" + c.latin1 + "</Adenda>"), "CFE", 1);
     EXPECT_EQ(pki_text::getValue(pki_text::gettoken(signed_text, "Adenda", 1)), c.expected) << c.latin1;
+  }
+}
+
+// The cleaning reads the document's characters: an escape is cleaned as the
+// character it stands for and written again as XML needs it; UTF-8 is read
+// as the letters it holds. What comes out still verifies.
+TEST_F(XmlSignature, EscapesAndUtf8AreCleanedAsTheirCharacters) {
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"Cliente A&amp;B S.A.", "Cliente AB S.A."},       // the table drops "&"
+      {"a &lt; b &gt; c", "a &lt; b &gt; c"},            // kept, escaped again
+      {"El &quot;Sol&quot; O&apos;Neil", "El &quot;Sol&quot; ONeil"},
+      {"l1&#13;\nl2&#9;.", "l1\nl2."},
+      {"Art&#237;culo &#xD1;and&#250;", "Articulo Nandu"},
+      {"&#60;x&#62;&#38;", "&lt;x&gt;"},
+      {"10 &#8364; &#x1F600;", "10  "},                  // beyond Latin-1: gone
+      {"Pe\xC3\xB1" "a \xC3\x81rbol \xC3\x8A \xE2\x82\xAC", "Pena Arbol  "},
+      {"&nbsp;", "nbsp;"},                               // no escape: "&" as itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string signed_text = xCryptoSign(1, cfe("<CFE>", "<Adenda>" + c.text + "</Adenda>"), "CFE", 1);
+    EXPECT_EQ(pki_text::getValue(pki_text::gettoken(signed_text, "Adenda", 1)), c.expected);
+    EXPECT_TRUE(xmlsec_verifies(signed_text));
+  }
+  // In an attribute too: a line feed stays one.
+  std::string signed_text =
+      xCryptoSign(1, cfe("<CFE>", "<Adenda n=\"a&#10;&quot;&amp;b&#237;\">x</Adenda>"), "CFE", 1);
+  EXPECT_NE(signed_text.find("<Adenda n=\"a&#xA;&quot;bi\">x</Adenda>"), std::string::npos) << signed_text;
+  EXPECT_TRUE(xmlsec_verifies(signed_text));
+}
+
+// The digest is the element's canonical form: escapes, references, carriage
+// returns, single quotes, short-form elements and attributes in any order
+// verify; text already canonical keeps the digest of its own bytes.
+TEST_F(XmlSignature, ModeTwoVerifiesWhateverTheElementsText) {
+  const std::string start = "<CFE xmlns=\"http://cfe.dgi.gub.uy\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+                            " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+  const std::string cases[] = {
+      "<CFE><A>El &quot;Sol&quot;</A></CFE>",
+      "<CFE><A b=\"&quot;\"/></CFE>",
+      "<CFE><A>O&apos;Neil</A></CFE>",
+      "<CFE><A>Art&#237;culo</A></CFE>",
+      "<CFE><A>l1&#13;\nl2</A></CFE>",
+      "<CFE><A>l1\r\nl2</A></CFE>",
+      "<CFE><A z='1'  b=\"x\ty\r\nz\"/></CFE>",
+      "<CFE><A>&gt; > &#x3E;</A><!-- nota --></CFE>",
+  };
+  for (const std::string& element : cases) {
+    SCOPED_TRACE(element);
+    std::string signed_text = xCryptoSign(2, element, "CFE", 0);
+    ASSERT_FALSE(signed_text.empty());
+    EXPECT_TRUE(xmlsec_verifies(kDecl + signed_text));
+  }
+  std::string canonical = "<A>x &amp; y</A><B c=\"&quot;\"></B>";
+  std::string digest;
+  ASSERT_EQ(HASH_Bytes(digest, start + canonical + "</CFE>"), 20);
+  EXPECT_EQ(pki_text::getValue(pki_text::gettoken(xCryptoSign(2, "<CFE>" + canonical + "</CFE>", "CFE", 0),
+                                                  "DigestValue", 1)),
+            cnvB64StrFromBytes(digest));
+}
+
+// An element that is not well-formed XML has no canonical form: it is not
+// signed, and the box says why.
+TEST_F(XmlSignature, AnElementThatIsNotXmlIsNotSigned) {
+  for (const std::string& element : {std::string("<CFE><A>x\x01</A></CFE>"), std::string("<CFE><A>A & B</A></CFE>"),
+                                     std::string("<CFE><A>Pe\xF1" "a</A></CFE>"), std::string("<CFE><A></CFE>")}) {
+    SCOPED_TRACE(element);
+    scene.op->boxes.clear();
+    EXPECT_EQ(xCryptoSign(2, element, "CFE", 0), "");
+    ASSERT_EQ(scene.op->boxes.size(), 1u);
+    EXPECT_NE(scene.op->boxes[0].find("no es XML bien formado"), std::string::npos) << scene.op->boxes[0];
   }
 }
 

@@ -42,6 +42,7 @@ dgiws::~dgiws() {
 
 std::string dgiws::callws(const std::string& soap_action, const std::string&, const std::string& envelope) {
   error_.clear();
+  status_ = 0;
   CURL* c = static_cast<CURL*>(curl_);
   if (!c) {
     error_ = "no transport";
@@ -84,6 +85,7 @@ std::string dgiws::callws(const std::string& soap_action, const std::string&, co
     error_ = errbuf[0] ? errbuf : curl_easy_strerror(rc);
     return "";
   }
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
   // An answer that is not UTF-8 (or holds characters beyond Latin-1) is
   // handed back as it came.
   std::string latin1 = ConvertLatin1(answer);

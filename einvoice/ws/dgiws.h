@@ -29,18 +29,21 @@ class dgiws {
 
   std::string wsurl;
 
-  // The answer's text (whatever its HTTP status: a SOAP fault is an answer
-  // too); the empty text when no answer came. Callers pass their tax
+  // The answer's text (whatever its HTTP status, which status() tells);
+  // the empty text when no answer came. Callers pass their tax
   // identifier; this transport has no use for it.
   std::string callws(const std::string& soap_action, const std::string& taxid, const std::string& envelope);
 
   // Why the last call got no answer ("" after an answer), for diagnosis.
   const std::string& error() const { return error_; }
   bool ready() const { return curl_ != nullptr; }
+  // The HTTP status of the last answer; 0 when none came.
+  long status() const { return status_; }
 
  private:
   void* curl_ = nullptr;
   std::string error_;
+  long status_ = 0;
 };
 
 // The status-line text shown when the component cannot be created.

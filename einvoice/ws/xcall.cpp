@@ -6,9 +6,11 @@
 #include <cctype>
 
 #include "einvoice/pki/pki.h"
+#include "einvoice/pki/xmlcanon.h"
 #include "einvoice/ws/dgiws.h"
 #include "library/elements.h"
 #include "library/text.h"
+#include "runtime/support/operator.h"
 #include "runtime/support/qvlocation.h"
 #include "runtime/support/settings.h"
 
@@ -90,6 +92,54 @@ std::string element(const std::string& name, const std::string& value) {
 
 std::string integer_text(const Decimal& n) { return std::to_string(n.round_whole().to_integer()); }
 
+bool name_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// Where the first start tag of that local name (any prefix) begins, from
+// `from` on; npos when there is none.
+size_t start_tag(const std::string& s, const std::string& local, size_t from) {
+  for (size_t at = s.find(local, from); at != std::string::npos; at = s.find(local, at + 1)) {
+    size_t end = at + local.size();
+    if (end >= s.size()) break;
+    char after = s[end];
+    if (after != '>' && after != '/' && !std::isspace(static_cast<unsigned char>(after))) continue;
+    if (at > 0 && s[at - 1] == '<') return at - 1;
+    if (at > 1 && s[at - 1] == ':') {
+      size_t p = at - 1;
+      while (p > 0 && name_char(s[p - 1])) --p;
+      if (p > 0 && p < at - 1 && s[p - 1] == '<') return p - 1;
+    }
+  }
+  return std::string::npos;
+}
+
+// The SOAP Fault of an answer (SOAP 1.1 or 1.2, any prefix): "Fault" and its
+// faultstring (or Reason text); "" when the answer holds none. Found in the
+// text, which comes as Latin-1: an escaped document's "&lt;Fault&gt;" is
+// none.
+std::string soap_fault(const std::string& answer) {
+  size_t fault = start_tag(answer, "Fault", 0);
+  if (fault == std::string::npos) return "";
+  size_t reason = start_tag(answer, "faultstring", fault);
+  if (reason == std::string::npos) reason = start_tag(answer, "Text", fault);
+  std::string text;
+  if (reason != std::string::npos) {
+    size_t open = answer.find('>', reason);
+    size_t close = open == std::string::npos ? open : answer.find('<', open);
+    if (close != std::string::npos) text = xkernel::trim_blanks(answer.substr(open + 1, close - open - 1));
+  }
+  if (text.size() > 200) text = text.substr(0, 200);
+  return text.empty() ? "Fault" : "Fault " + text;
+}
+
+// A body that can't be sent as signed: the box says why, no envelope.
+std::string refused(const std::string& action, const std::string& why) {
+  op().message_box("El cuerpo de la llamada \"" + lower(action) + "\" " + why + ": no se envía.", "",
+                   Icon::Exclamation, Buttons::Ok, Answer::Ok);
+  return "";
+}
+
 }  // namespace
 
 const DgiAction* dgi_action(const std::string& action) {
@@ -109,8 +159,22 @@ std::string SignSoap(const xCryptoUtils& crypto, const std::string& body, const 
                           "\" u:Id=\"TheBody\"><" + a->operation + ">" + a->inner_open + payload + a->inner_close +
                           "</" + a->operation + "></s:Body>";
 
+  // What goes on the wire is UTF-8 (the transport converts the envelope),
+  // and an e-invoice body crosses the envelope's Latin-1 on the way: a body
+  // that can't make the crossing, or that no reader takes as XML, can't be
+  // sent as signed, so no envelope is made.
+  std::string wire_body = a->query ? ConvertUTF8(body_text) : body_text;
+  if (!a->query) {
+    std::string beyond = first_beyond_latin1(body_text);
+    if (!beyond.empty()) return refused(action, "tiene " + beyond + ", que Latin-1 no admite");
+  }
+  // The reference has no transforms, so a verifier digests the Body by
+  // Canonical XML 1.0 in its place in the envelope; the Body declares every
+  // namespace in scope there, so its own canonical form is the same.
+  CanonicalText canonical = canonical_xml(wire_body, CanonicalMethod::c14n_1_0);
+  if (!canonical.ok) return refused(action, "no es XML bien formado (" + canonical.error + ")");
   std::string digest;
-  HASH_Bytes(digest, body_text);
+  if (HASH_Bytes(digest, canonical.text) != 20) return "";
   std::string signed_info = std::string("<SignedInfo xmlns=\"") + k_dsig +
                             "\"><CanonicalizationMethod Algorithm=\"" + k_exc_c14n +
                             "\"></CanonicalizationMethod><SignatureMethod Algorithm=\"" + k_rsa_sha1 +
@@ -174,6 +238,16 @@ std::string xcall(const std::string& action, const std::string& body) {
   if (!component) return "";
   if (auto endpoint = dgi_endpoint(action)) component->wsurl = *endpoint;
   std::string answer = component->callws(dgi_soap_action(action), taxid, envelope);
+  // A refusal is no answer, whatever it carries in its detail.
+  if (component->status() != 0) {
+    std::string fault = soap_fault(answer);
+    if (component->status() != 200 || !fault.empty()) {
+      op().message_box("El servicio rechazó la llamada \"" + lower(action) + "\": " +
+                           (fault.empty() ? "estado HTTP " + std::to_string(component->status()) : fault) + ".",
+                       "", Icon::Exclamation, Buttons::Ok, Answer::Ok);
+      return "";
+    }
+  }
   if (a->query) return xkernel::gettoken(answer, a->answer_element, 1);
   std::string unescaped = replace_all(answer, "&lt;", "<");
   return ConvertUTF8(xkernel::gettoken(unescaped, a->answer_element, 1));

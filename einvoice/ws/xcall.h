@@ -41,7 +41,10 @@ struct DgiAction {
 const DgiAction* dgi_action(const std::string& action);
 
 // The signed envelope of a call with the certificate's key, or the empty text
-// for an unknown action or when the signing itself fails.
+// for an unknown action, when the signing itself fails, or (after a box that
+// says why) for a body that can't be sent as signed: not well-formed XML, or
+// for an e-invoice action a character the envelope's Latin-1 can't hold.
+// The digest is the Body's Canonical XML, as a verifier computes it.
 std::string SignSoap(const xCryptoUtils& crypto, const std::string& body, const std::string& action);
 
 // The endpoint of an action: nullopt when the component's own default is
@@ -51,7 +54,8 @@ std::optional<std::string> dgi_endpoint(const std::string& action);
 std::string dgi_soap_action(const std::string& action);
 
 // A call with the loaded certificate: the answer element (an e-invoice answer
-// unescaped and in UTF-8), or the empty text.
+// unescaped and in UTF-8), or the empty text. An HTTP status other than 200,
+// or a SOAP Fault, is a refusal and never an answer: a box says it.
 std::string xcall(const std::string& action, const std::string& body);
 
 // The query service's questions.

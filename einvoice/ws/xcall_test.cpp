@@ -139,12 +139,13 @@ TEST_F(Envelope, ElevenLinesSignedOverTheBodyAsBuilt) {
   EXPECT_EQ(SignSoap(*_xCryptoPub, "<a/>", "desconocida"), "");
 }
 
-TEST_F(Envelope, BodyThatIsNotUtf8LeavesLineTenEmpty) {
-  std::string env = SignSoap(*_xCryptoPub, "<CFE>Pe\xF1" "a</CFE>", "sobre");
-  ASSERT_EQ(line_feeds(env), 10);
-  size_t line10 = 0;
-  for (int i = 0; i < 9; ++i) line10 = env.find('\n', line10) + 1;
-  EXPECT_EQ(env.substr(line10), "\n</s:Envelope>");
+// A body that is not UTF-8 can't cross the envelope's Latin-1: no envelope
+// is made (rather than one with an empty body line under its signature), and
+// the box says why.
+TEST_F(Envelope, BodyThatIsNotUtf8MakesNoEnvelope) {
+  EXPECT_EQ(SignSoap(*_xCryptoPub, "<CFE>Pe\xF1" "a</CFE>", "sobre"), "");
+  ASSERT_EQ(scene.op->boxes.size(), 1u);
+  EXPECT_NE(scene.op->boxes[0].find("0xF1"), std::string::npos) << scene.op->boxes[0];
 }
 
 // The calls, against the loopback server.
@@ -219,6 +220,108 @@ TEST_F(Calls, EnvelopeWithAccentsArrivesAsUtf8AndVerifies) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_NE(got[0].body.find("Pe\xC3\xB1" "a"), std::string::npos);
   EXPECT_TRUE(xmlsec_verifies(got[0].body));
+}
+
+// Whatever its text, the body the service receives verifies: the digest is
+// the Body's canonical form, which is what a verifier digests, not the text
+// as it was typed (escapes, character references, a carriage return).
+TEST_F(Calls, EveryBodyTheServiceReceivesVerifies) {
+  std::string long_body = "<CFE>";
+  for (int i = 0; i < 2000; ++i) long_body += "<L n=\"" + std::to_string(i) + "\">l&#237;nea &amp; &quot;" +
+                                              std::to_string(i) + "&quot;\r\n</L>";
+  long_body += "</CFE>";
+  const std::pair<const char*, std::string> cases[] = {
+      {"sobre", "<CFE><A>El &quot;Sol&quot;</A></CFE>"},
+      {"sobre", "<CFE a=\"&quot;\"/>"},
+      {"sobre", "<CFE><A>O&apos;Neil</A></CFE>"},
+      {"sobre", "<CFE><A>Art&#237;culo</A></CFE>"},
+      {"sobre", "<CFE><A>l1&#13;\nl2</A></CFE>"},
+      {"reporte", "<CFE><A>l1\r\nl2</A></CFE>"},
+      {"sobre", "<CFE a=\"x\ty\r\nz\" b='1'/>"},
+      {"sobre", "<CFE><A>Pe\xC3\xB1" "a &amp; &lt;x&gt;</A></CFE>"},
+      {"sobre", "<CFE><A>El \"Sol\" O'Neil</A></CFE>"},
+      {"estado", long_body},
+      {"resprep", "<dgi:IdReceptor>&quot;7&#13;&#x41;</dgi:IdReceptor>"},
+      {"statcfe", "<dgi:Serie a='&apos;'>O'Neil \r\n\xD1</dgi:Serie>"},
+  };
+  for (const auto& [action, body] : cases) xcall(action, body);
+  auto got = server.requests();
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_TRUE(xmlsec_verifies(got[i].body)) << cases[i].first << " " << cases[i].second.substr(0, 80);
+}
+
+// A body that can't be sent as signed (a character the envelope's Latin-1
+// can't hold, bytes that are not UTF-8, text that is not well-formed XML)
+// makes no request; the box names what is wrong.
+TEST_F(Calls, ABodyThatCantBeSentAsSignedMakesNoRequest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<CFE><A>10 \xE2\x82\xAC</A></CFE>", "U+20AC"},
+      {"<CFE><A>\xE2\x80\x9CSol\xE2\x80\x9D</A></CFE>", "U+201C"},
+      {"<CFE><A>\xF0\x9F\x98\x80</A></CFE>", "U+1F600"},
+      {"<CFE><A>\xEF\xBF\xBE</A></CFE>", "U+FFFE"},
+      {"<CFE><A>Pe\xF1" "a</A></CFE>", "0xF1"},
+      {"<CFE><A>x\x01y</A></CFE>", "XML"},
+      {"<CFE><A>A & B</A></CFE>", "XML"},
+      {"<CFE><A>&nbsp;</A></CFE>", "XML"},
+  };
+  for (const auto& [body, named] : cases) {
+    scene.op->boxes.clear();
+    EXPECT_EQ(xcall("sobre", body), "") << body;
+    ASSERT_EQ(scene.op->boxes.size(), 1u) << body;
+    EXPECT_NE(scene.op->boxes[0].find(named), std::string::npos) << scene.op->boxes[0];
+  }
+  // A query body is checked alike.
+  scene.op->boxes.clear();
+  EXPECT_EQ(xcall("resprep", "<dgi:IdReceptor>7</dgi:Otro>"), "");
+  EXPECT_EQ(scene.op->boxes.size(), 1u);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// A refusal of the service is the call's failure, said as such, even when it
+// carries an acknowledgement: never an answer.
+TEST_F(Calls, ARefusalOfTheServiceIsNeverAnAnswer) {
+  const std::string ack = "<Dataout><xmlData>&lt;ACKSobre&gt;AS&lt;/ACKSobre&gt;</xmlData></Dataout>";
+  const std::string query_ack = "<Ackconsultaestadocfe><Estado>AE</Estado></Ackconsultaestadocfe>";
+  struct Case {
+    const char* action;
+    int status;
+    std::string answer;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"sobre", 500, soap(ack), "HTTP 500"},
+      {"sobre", 503, soap(ack), "HTTP 503"},
+      {"reporte", 404, soap(ack), "HTTP 404"},
+      {"estado", 401, soap(ack), "HTTP 401"},
+      {"sobre", 302, soap(ack), "HTTP 302"},
+      {"statcfe", 500, soap(query_ack), "HTTP 500"},
+      {"sobre", 200,
+       soap("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>Firma invalida</faultstring>"
+            "<detail>" + ack + "</detail></SOAP-ENV:Fault>"),
+       "Firma invalida"},
+      {"statcfe", 200, soap("<soap:Fault xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Reason>"
+                            "<soap:Text xml:lang=\"es\">Rechazado</soap:Text></soap:Reason><soap:Detail>" +
+                            query_ack + "</soap:Detail></soap:Fault>"),
+       "Rechazado"},
+  };
+  for (const Case& c : cases) {
+    scene.op->boxes.clear();
+    server.answer(c.status, c.answer);
+    EXPECT_EQ(xcall(c.action, "<X>1</X>"), "") << c.action << " " << c.status;
+    ASSERT_EQ(scene.op->boxes.size(), 1u) << c.action << " " << c.status;
+    EXPECT_NE(scene.op->boxes[0].find(c.said), std::string::npos) << scene.op->boxes[0];
+  }
+  // The same acknowledgements under a 200 are answers; a document that only
+  // names a Fault in its escaped text is one too.
+  scene.op->boxes.clear();
+  server.answer(200, soap(ack));
+  EXPECT_EQ(xcall("sobre", "<X>1</X>"), "<xmlData><ACKSobre&gt;AS</ACKSobre&gt;</xmlData>");
+  server.answer(200, soap("<Dataout><xmlData>&lt;Fault&gt;x&lt;/Fault&gt;</xmlData></Dataout>"));
+  EXPECT_EQ(xcall("sobre", "<X>1</X>"), "<xmlData><Fault&gt;x</Fault&gt;</xmlData>");
+  server.answer(200, soap(query_ack));
+  EXPECT_EQ(xcall("statcfe", "<X>1</X>"), query_ack);
+  EXPECT_TRUE(scene.op->boxes.empty());
 }
 
 struct AnswerCase {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/support/qvmailin.h"
+#include "runtime/support/settings.h"
 #include "runtime/support/text.h"
 
 namespace brevant {
@@ -463,6 +464,12 @@ int qvMSend(const std::string& to, const std::string& cc, const std::string& bcc
     curl_easy_setopt(curl, CURLOPT_PASSWORD, l.password.c_str());
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
   }
+  // The server is trusted as the mailboxes are: the system's authorities or
+  // those of BREVANT_MAIL_CA_FILE.
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (std::optional<std::string> ca = setting("BREVANT_MAIL_CA_FILE"); ca && !ca->empty())
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca->c_str());
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(l.timeout));
   Upload upload{&mail};
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);

@@ -2,7 +2,9 @@
 // kept for the run, then messages with To, Cc, Bcc, subject, text and file
 // attachments. With a user name the connection must be encrypted (SMTPS or
 // STARTTLS), so a password never crosses the network in the clear; the
-// server's certificate is checked. The password is never logged or shown.
+// server's certificate is checked against the system's authorities, or
+// those in BREVANT_MAIL_CA_FILE (as for the mailboxes). The password is
+// never logged or shown.
 #pragma once
 
 #include <string>

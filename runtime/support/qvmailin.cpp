@@ -361,6 +361,8 @@ std::string controls_as_underscores(std::string text) {
   return text;
 }
 
+std::string base64_fault(const std::string& body);
+
 // An encoded word's text ("=?charset?B?…?=" or "?Q?") in the charset's
 // bytes; false when it does not decode.
 bool encoded_word_bytes(char encoding, const std::string& text, std::string& bytes) {
@@ -381,8 +383,10 @@ bool encoded_word_bytes(char encoding, const std::string& text, std::string& byt
 }
 
 // A value with its encoded words decoded to UTF-8 (blanks between two
-// words dropped); nothing when one does not decode.
-std::optional<std::string> without_encoded_words(const std::string& value) {
+// words dropped); nothing when one does not decode, or, given `kept`, that
+// word kept as it came (base64 read strictly then) and `kept` set.
+std::optional<std::string> without_encoded_words(const std::string& value, bool* kept = nullptr) {
+  const bool keep = kept != nullptr;
   std::string out, gap;
   bool after_word = false;
   for (size_t i = 0; i < value.size();) {
@@ -404,11 +408,21 @@ std::optional<std::string> without_encoded_words(const std::string& value) {
     }
     std::string charset = value.substr(i + 2, q1 - i - 2), bytes;
     charset = charset.substr(0, charset.find('*'));  // a language after "*"
-    if (!encoded_word_bytes(static_cast<char>(std::toupper(static_cast<unsigned char>(value[q1 + 1]))),
-                            value.substr(q1 + 3, close - q1 - 3), bytes))
-      return std::nullopt;
-    std::optional<std::string> text = utf8_from(bytes, charset);
-    if (!text) return std::nullopt;
+    char encoding = static_cast<char>(std::toupper(static_cast<unsigned char>(value[q1 + 1])));
+    std::string encoded = value.substr(q1 + 3, close - q1 - 3);
+    std::optional<std::string> text;
+    if ((!keep || encoding != 'B' || base64_fault(encoded).empty()) && encoded_word_bytes(encoding, encoded, bytes))
+      text = utf8_from(bytes, charset);
+    if (!text && !keep) return std::nullopt;
+    if (!text) {
+      // Kept as it came, with the blanks before it.
+      *kept = true;
+      out += gap + value.substr(i, close + 2 - i);
+      gap.clear();
+      after_word = false;
+      i = close + 2;
+      continue;
+    }
     out += controls_as_underscores(*text);
     gap.clear();
     after_word = true;
@@ -1108,6 +1122,31 @@ int qvMChangeFolder(const std::string& folder, int skip_read, int mark_read) {
   return rc;
 }
 
+namespace {
+
+// The subject as GMime decodes it, but an encoded word that does not decode
+// (base64 outside its alphabet or cut, a charset unknown here) is kept as it
+// came, where GMime drops it unsaid.
+std::string subject_of(GMimeMessage* message) {
+  const char* decoded = g_mime_message_get_subject(message);
+  GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(message)), "Subject");
+  const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+  if (raw && std::strstr(raw, "=?")) {
+    std::string unfolded;
+    for (const char* c = raw; *c; ++c)
+      if (*c != '\r' && *c != '\n') unfolded += *c;
+    size_t first = unfolded.find_first_not_of(" \t");
+    unfolded = first == std::string::npos ? "" : unfolded.substr(first);
+    while (!unfolded.empty() && (unfolded.back() == ' ' || unfolded.back() == '\t')) unfolded.pop_back();
+    bool kept = false;
+    std::optional<std::string> text = without_encoded_words(unfolded, &kept);
+    if (kept && text) return *text;
+  }
+  return decoded ? decoded : "";
+}
+
+}  // namespace
+
 int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string& subject, std::string& text,
                const std::string&, std::string& date_sent, std::string& date_received) {
   Mailbox& b = box();
@@ -1164,8 +1203,7 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
     from = addresses(g_mime_message_get_from(message));
     to = addresses(g_mime_message_get_to(message));
     cc = addresses(g_mime_message_get_cc(message));
-    const char* s = g_mime_message_get_subject(message);
-    subject = s ? s : "";
+    subject = subject_of(message);
     date_sent = date_text(g_mime_message_get_date(message));
     date_received = received_date(message);
     if (date_received.empty()) date_received = date_sent;
@@ -1231,6 +1269,10 @@ int qvMReceive(std::string& from, std::string& to, std::string& cc, std::string&
   }
   if (result != 0)
     for (const fs::path& f : parsed.saved) fs::remove(f, ec);
+  // A message that could not be read whole is not received: nothing of
+  // what was read of it is given as if it were.
+  if (result == k_not_mime)
+    for (std::string* field : {&from, &to, &cc, &subject, &text, &date_sent, &date_received}) field->clear();
   return fail(result, why);
 }
 

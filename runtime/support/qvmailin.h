@@ -86,11 +86,13 @@ int qvMLoginPOP3(const std::string& server, const std::string& user, const std::
 // UTF-16 one) gives "_", never cutting the name; its stem is cut to fit the
 // file system's name limit with its extension kept; a name taken already
 // gets " (2)", " (3)" … before its extension. The attachments argument is
-// left as it was. 0, or 21 when none is left. Only a message taken apart
+// left as it was. A subject's encoded word that does not decode is kept as
+// it came. 0, or 21 when none is left. Only a message taken apart
 // with all its parts saved counts as received (deleted from POP3 when
 // asked); one that is not (26, 29, or a DELE the server did not take,
 // 100 + libcurl's code) is left on the server as it was, its saved parts
-// removed again, and comes again at the next login. On IMAP a message not
+// removed again, and comes again at the next login; one that can't be read
+// whole (29) fills nothing: every field comes back empty. On IMAP a message not
 // kept, or one received with marking read off, is set unread again; a
 // server that refuses that (100 + libcurl's code) makes the message one
 // not received either.

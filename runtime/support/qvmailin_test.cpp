@@ -496,7 +496,7 @@ TEST_F(ReceivedMail, AMessageIsKeptWholeOrStaysOnTheServer) {
       SCOPED_TRACE(r.subject);
       Received got = receive();
       EXPECT_EQ(got.rc, 29);
-      EXPECT_EQ(got.subject, r.subject);
+      EXPECT_EQ(got.subject, "");  // not received: nothing filled
       EXPECT_NE(qvMErrorText().find(r.why), std::string::npos) << qvMErrorText();
       EXPECT_NE(qvMErrorText().find("queda en el buzón"), std::string::npos) << qvMErrorText();
       EXPECT_TRUE(fs::is_empty(dir_ / "files"));
@@ -606,7 +606,7 @@ TEST_F(ReceivedMail, EveryPartIsSavedOrTheMessageStaysOnTheServer) {
       SCOPED_TRACE(c.subject);
       empty_files();
       Received r = receive();
-      EXPECT_EQ(r.subject, c.subject);
+      EXPECT_EQ(r.subject, c.why.empty() ? c.subject : "");  // 29 fills nothing
       if (!c.why.empty()) {
         EXPECT_EQ(r.rc, 29);
         EXPECT_NE(qvMErrorText().find(c.why), std::string::npos) << qvMErrorText();
@@ -708,7 +708,7 @@ TEST_F(ReceivedMail, AUuencodedPartIsSavedWholeOrStaysOnTheServer) {
     SCOPED_TRACE(c.subject);
     empty_files();
     Received r = receive();
-    EXPECT_EQ(r.subject, c.subject);
+    EXPECT_EQ(r.subject, c.why.empty() ? c.subject : "");  // 29 fills nothing
     if (c.why.empty()) {
       ASSERT_EQ(r.rc, 0) << qvMErrorText();
       EXPECT_EQ(saved(), std::set<std::string>{"f.bin"});
@@ -775,7 +775,7 @@ TEST_F(ReceivedMail, AUuencodedLineGivesTheBytesItsLengthSays) {
     SCOPED_TRACE(c.subject);
     empty_files();
     Received r = receive();
-    EXPECT_EQ(r.subject, c.subject);
+    EXPECT_EQ(r.subject, c.received ? c.subject : "");  // 29 fills nothing
     if (c.received) {
       ASSERT_EQ(r.rc, 0) << qvMErrorText();
       EXPECT_EQ(read_file(dir_ / "files" / "f.bin"), bytes);
@@ -821,7 +821,7 @@ TEST_F(ReceivedMail, APartHoldsOneBlockAndAProseBeginIsText) {
     SCOPED_TRACE(c.subject);
     empty_files();
     Received r = receive();
-    EXPECT_EQ(r.subject, c.subject);
+    EXPECT_EQ(r.subject, c.saved ? c.subject : "");  // 29 fills nothing
     if (c.saved) {
       ASSERT_EQ(r.rc, 0) << qvMErrorText();
       EXPECT_EQ(saved(), std::set<std::string>{"f.bin"});
@@ -1127,6 +1127,91 @@ TEST_F(ReceivedMail, LoginsThatWouldExposeThePasswordAreRefused) {
   }
   EXPECT_EQ(commands().find("PASS s3creta"), std::string::npos);
   EXPECT_EQ(commands().find("s3creta"), std::string::npos);
+}
+
+// Mail goes out trusting what it comes in with: a server whose certificate
+// BREVANT_MAIL_CA_FILE trusts takes the message over SMTPS as the mailbox
+// takes the login; without that file both are refused alike (160).
+TEST_F(ReceivedMail, MailIsSentTrustingTheCaFileItIsReceivedWith) {
+  const char* script = R"(
+import pathlib, socket, ssl, sys, time
+from aiosmtpd.controller import Controller
+class Keep:
+    async def handle_DATA(self, server, session, envelope):
+        pathlib.Path(sys.argv[3], "smtps.eml").write_bytes(envelope.content)
+        return "250 OK"
+probe = socket.socket()
+probe.bind(("127.0.0.1", 0))
+port = probe.getsockname()[1]
+probe.close()
+context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+controller = Controller(Keep(), hostname="127.0.0.1", port=port, ssl_context=context, ready_timeout=30)
+controller.start()
+pathlib.Path(sys.argv[3], "smtps.port").write_text(str(port))
+time.sleep(120)
+)";
+  pid_t sink = 0;
+  ASSERT_EQ(run({"/usr/bin/python3", "-c", script, (dir_ / "cert.pem").string(), (dir_ / "key.pem").string(),
+                 dir_.string()},
+                &sink),
+            0);
+  for (int i = 0; i < 2400 && !fs::exists(dir_ / "smtps.port"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  std::string port = fs::exists(dir_ / "smtps.port") ? read_file(dir_ / "smtps.port") : "";
+  struct Case {
+    const char* what;
+    bool trusted;
+    int expected;
+  } cases[] = {{"not trusted", false, 100 + 60}, {"trusted through the setting", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (port.empty()) break;
+    env_.set("BREVANT_MAIL_CA_FILE", c.trusted ? (dir_ / "cert.pem").string() : "/etc/ssl/certs/ca-certificates.crt");
+    EXPECT_EQ(qvMLoginPOP3(url("pop3s", pop3_), "caja", "s3creta"), c.expected) << qvMErrorText();
+    ASSERT_EQ(qvMLoginSMTP("smtps://127.0.0.1:" + port, "Caja", "caja@example.com"), 0) << qvMErrorText();
+    EXPECT_EQ(qvMSend("ventas@example.com", "", "", "Por TLS", "Hola"), c.expected) << qvMErrorText();
+    EXPECT_EQ(fs::exists(dir_ / "smtps.eml"), c.trusted);
+    qvMLogout();
+  }
+  ::kill(sink, SIGTERM);
+  ::waitpid(sink, nullptr, 0);
+  ASSERT_FALSE(port.empty()) << "the SMTPS sink (python3-aiosmtpd) did not start";
+  EXPECT_NE(read_file(dir_ / "smtps.eml").find("Por TLS"), std::string::npos);
+}
+
+// A subject's encoded word that does not decode is kept as it came, never
+// dropped unsaid; one that decodes is decoded. A message not received
+// (29) fills nothing.
+TEST_F(ReceivedMail, AnUndecodableEncodedWordIsKeptAndAMessageNotReceivedFillsNothing) {
+  const std::string head = "From: ventas@example.com\nTo: caja@example.com\nMIME-Version: 1.0\n";
+  const std::pair<std::string, std::string> subjects[] = {
+      {"=?UTF-8?B?***?= tail", "=?UTF-8?B?***?= tail"},
+      {"=?UTF-8?B?w7E=?= y =?X-NINGUNO?Q?a?=", "\xC3\xB1 y =?X-NINGUNO?Q?a?="},
+      {"=?UTF-8?B?w7E=?= =?UTF-8?B?w7E?= fin", "\xC3\xB1 =?UTF-8?B?w7E?= fin"},
+      {"=?ISO-8859-1?Q?Pe=F1a?=", "Pe\xC3\xB1" "a"},
+  };
+  for (const auto& [sent, got] : subjects) send_text(head + "Subject: " + sent + "\n\nTexto.\n");
+  send_text(head + "Subject: Roto\nContent-Type: multipart/mixed; boundary=\"b1\"\n\n"
+                   "--b1\nContent-Type: text/plain\n\nTexto roto.\n");
+  for (const auto& [scheme, port] : both_protocols()) {
+    SCOPED_TRACE(scheme);
+    ASSERT_EQ(qvMLoginPOP3(url(scheme.c_str(), port), "caja", "s3creta", 1, 0), 0) << qvMErrorText();
+    for (const auto& [sent, got] : subjects) {
+      Received r = receive();
+      ASSERT_EQ(r.rc, 0) << qvMErrorText();
+      EXPECT_EQ(r.subject, got) << sent;
+    }
+    Received broken;
+    broken.subject = "antes";
+    broken.rc = qvMReceive(broken.from, broken.to, broken.cc, broken.subject, broken.text, "", broken.sent,
+                           broken.received);
+    EXPECT_EQ(broken.rc, 29) << qvMErrorText();
+    for (const std::string* field : {&broken.from, &broken.to, &broken.cc, &broken.subject, &broken.text,
+                                     &broken.sent, &broken.received})
+      EXPECT_EQ(*field, "");
+    qvMLogout();
+  }
 }
 
 TEST_F(ReceivedMail, ProfilesTheOlderLoginAndTheEditWindow) {

@@ -13,9 +13,12 @@
 namespace brevant {
 namespace {
 
-// `&`, `<`, `>` and a bare carriage return (a reader would take it for a
-// line feed) always; in an attribute also the quote, and the tab and line
-// feed, which readers otherwise normalise to blanks.
+// As Canonical XML writes them, so what the writer gives needs no rewriting
+// to be signed: in text `&`, `<`, `>` and a carriage return (a reader would
+// take it for a line feed); in an attribute `&`, `<`, the quote, and the
+// tab, line feed and carriage return, which readers otherwise normalise to
+// blanks. An attribute's `>` stays escaped, unlike Canonical XML: the
+// fiscal-document library cuts a start tag at its first `>`.
 std::string escape(std::string_view text, bool attribute) {
   std::string out;
   out.reserve(text.size());
@@ -24,10 +27,10 @@ std::string escape(std::string_view text, bool attribute) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;
+      case '\r': out += "&#xD;"; break;
       case '"': out += attribute ? "&quot;" : "\""; break;
-      case '\t': out += attribute ? "&#9;" : "\t"; break;
-      case '\n': out += attribute ? "&#10;" : "\n"; break;
+      case '\t': out += attribute ? "&#x9;" : "\t"; break;
+      case '\n': out += attribute ? "&#xA;" : "\n"; break;
       default: out += c;
     }
   }

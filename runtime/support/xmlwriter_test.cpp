@@ -3,6 +3,8 @@
 #include "runtime/support/xmlwriter.h"
 
 #include <gtest/gtest.h>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
 
 #include <filesystem>
 #include <functional>
@@ -37,9 +39,40 @@ TEST(XmlWriter, BuildsElementsAttributesAndEscapedContent) {
   w.writerawtext("<Ya>&amp;</Ya>");
   w.close();  // ends CFE
   EXPECT_EQ(w.resultingstring(),
-            "<CFE version=\"1.0 &quot;a&quot;\" nota=\"a&#9;b&#10;c\"><Nombre>A &amp; B &lt;S.A.&gt;</Nombre>"
-            "<Obs>uno&#13;\n\"dos\"</Obs><Ya>&amp;</Ya></CFE>");
+            "<CFE version=\"1.0 &quot;a&quot;\" nota=\"a&#x9;b&#xA;c\"><Nombre>A &amp; B &lt;S.A.&gt;</Nombre>"
+            "<Obs>uno&#xD;\n\"dos\"</Obs><Ya>&amp;</Ya></CFE>");
   EXPECT_EQ(w.errorcode(), 0);
+}
+
+// What the writer writes is already what Canonical XML makes of it, so a
+// signature's digest of it is the digest of its own bytes: carriage returns,
+// tabs and line feeds, quotes and markup, in text and in attributes.
+TEST(XmlWriter, WritesTheCanonicalFormOfEveryText) {
+  auto canonical = [](const std::string& xml) {
+    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+    if (!doc) return std::string("(not XML)");
+    xmlChar* out = nullptr;
+    int n = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 0, &out);
+    std::string text = n < 0 ? "(no canonical form)" : std::string(reinterpret_cast<char*>(out), n);
+    xmlFree(out);
+    xmlFreeDoc(doc);
+    return text;
+  };
+  // (An attribute's ">" stays "&gt;": the fiscal-document library cuts a
+  // start tag at its first ">".)
+  for (const std::string text : {"uno\r\ndos\rtres", "a\tb\nc", "\"q\" 'a' <x & y", "\r", "Pe\xC3\xB1" "a"}) {
+    SCOPED_TRACE(text);
+    QVXMLWriter w;
+    w.opentostring();
+    w.writestartelement("CFE");
+    w.writeattribute("a", text);
+    w.writeelement("B", text);
+    w.writestartelement("C");
+    w.writetext(text);
+    w.close();
+    ASSERT_EQ(w.errorcode(), 0);
+    EXPECT_EQ(canonical(w.resultingstring()), w.resultingstring());
+  }
 }
 
 // Every write refuses what XML can't carry, writing nothing of it, with the
