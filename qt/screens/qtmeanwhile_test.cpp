@@ -849,6 +849,82 @@ TEST_P(QtMeanwhile, ALineAnotherStationDeletedIsSaidGoneOnceAndEliminarTakesItAl
   }
 }
 
+// Another station deletes a line the clerk then clicks: profile 7's line
+// 60, or map 600's line from size 1; the clerk types over it or not, then
+// Eliminar, Si. The line leaves the screen alone, said gone, the others as
+// they stand, and nothing of it is stored again.
+TEST_P(QtMeanwhile, EliminarOnALineAnotherStationDeletedTakesItOffTheScreen) {
+  struct Case {
+    const char* what;
+    bool map;
+    bool typed;
+  };
+  const std::vector<Case> cases = {
+      {"the profile's line, untouched", false, false},
+      {"the profile's line, typed over", false, true},
+      {"the map's line, untouched", true, false},
+      {"the map's line, typed over", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::unique_ptr<QVTransaction> screen;
+    if (c.map) {
+      for (const char* sql : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (5, 'XL', 'EXTRA')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (7, 'XXL', 'DOBLE EXTRA')",
+                              "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (600, 'GRANDES', 'E')",
+                              "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) "
+                              "VALUES (600, 1, 2, 30, 0)",
+                              "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) "
+                              "VALUES (600, 5, 7, 20, 0)"})
+        db_->exec(sql);
+      screen = std::make_unique<CT311>();
+    } else {
+      store_profile_seven();
+      screen = std::make_unique<CT284>(7);
+    }
+    const char* lines_sql = c.map ? "SELECT COUNT(*) FROM MAPTAL" : "SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7";
+    {
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, *screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* grid = nullptr;
+      if (c.map) {
+        field(*view, "CT311A857", "600");
+        grid = view->findChild<QtGridView*>("cCT311S33");
+      } else {
+        grid = to_lines(*view);
+      }
+      ASSERT_NE(grid, nullptr) << first_box();
+      const int row = c.map ? 0 : 2, column = c.map ? 4 : 1;
+      const int rows = grid->model()->rowCount();
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other({c.map ? "DELETE FROM MAPTAL WHERE MapaCod = 600 AND TalleNro1 = 1"
+                   : "DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 60"});
+      QLineEdit* cell = click_cell(*grid, row, column);
+      if (c.typed) {
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cell, "25");
+      }
+      salir(*view, c.map ? "cCT311B5" : "cCT284B5", Answer::Yes);
+      QTest::qWait(10);
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_not_found_text});
+      EXPECT_EQ(grid->model()->rowCount(), rows - 1);
+      for (int r = 0; r < grid->model()->rowCount(); ++r)
+        EXPECT_NE(grid->model()->index(r, 0).data().toString().trimmed().toInt(), c.map ? 1 : 60);
+      EXPECT_EQ(stored(lines_sql), c.map ? "1" : "2");
+      screen->ReleaseAll();
+    }
+    EXPECT_EQ(stored(lines_sql), c.map ? "1" : "2");
+    if (!c.map) {
+      EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30");
+    }
+  }
+}
+
 // On PostgreSQL, where a row is locked only as the unit writes it: profile
 // 7's lines 0 to 20 and 60 to 50 written (100 on screen), another station
 // takes line 30, which the clerk left alone, to 35. Salir's sum counts 105:

@@ -458,7 +458,10 @@ void CQvSubTrn::DeleteRow() {
     back_to_grid();
     return;
   }
-  if (trn_.qv_mode == Mode::insert || on_insert_row() || table->eof()) {
+  // A line the grid shows as stored is deleted as such, whatever the mode
+  // its arrival found: one another station deleted meanwhile is found gone
+  // by the delete and taken off the screen alone.
+  if (on_insert_row() || table->eof()) {
     back_to_grid();
     return;
   }

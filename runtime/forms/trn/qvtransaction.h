@@ -343,6 +343,8 @@ class QVTransaction : public QVForm {
   // record kept as typed, or a level's writes undone): leaving it, by
   // Salir, Esc or the close box, asks first.
   bool holds_typed() const;
+  // Whether a rollback took back a delete of the clerk's, not made again.
+  bool holds_undone_delete() const;
   // Whether a refused write took back something the clerk typed: the
   // header typed differently from what was read, a sub-level's record, a
   // grid's lines.
@@ -458,6 +460,9 @@ class QVTransaction : public QVForm {
   bool key_exists();
   bool delete_record();
   void close();
+  // Whether the clerk may leave what the screen holds unsaved: asked once
+  // where something he typed or deleted would be dropped.
+  bool may_leave();
   // False when the commit failed (its message shown).
   bool commit();
   // Commits a pending write and runs the screen's step after it.
