@@ -202,6 +202,13 @@ void QVTransaction::MetOvertaken() {
   say(record_gone || below_gone ? k_trn_not_found_text : k_trn_locked_text);
 }
 
+bool QVTransaction::LookMeanwhile() {
+  if (qv_after_trn == 0 || !lock_.made() || gone_) return false;
+  if (lock_.look() != k_qv_locked || !lock_.look_overtaken()) return false;
+  MetOvertaken();
+  return true;
+}
+
 bool QVTransaction::MetGone() {
   if (!lock_.made()) return false;
   int r = lock_.look();

@@ -531,6 +531,7 @@ bool QVTransaction::WriteLevel() {
   // lock is not kept while the user works in the grid.
   if ((!grids.empty() || !sublevels.empty()) && qvconnected) QV_DB_HoldWritesToCommit(hconn_default);
   if (!WriteToTbl(qv_mode)) {
+    ++header_refusals;
     qv_level_insert = qv_insert = false;
     qv_lastvld = 0;
     qv_after_trn = 0;
