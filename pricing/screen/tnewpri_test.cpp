@@ -367,7 +367,7 @@ TEST_P(TnewpriPrices, RepricedAndDeletedDatedPricesMoveThePriceInForce) {
 
 // Entering the grid reads whether the current row's dated price is stored
 // now: one another station removed meanwhile is a new record, which the
-// delete leaves alone; a stored one is updated.
+// delete says gone and takes off the screen alone; a stored one is updated.
 TEST_P(TnewpriPrices, EnteringTheGridReadsWhetherTheRowsDatedPriceIsStored) {
   priced(100, "10", {{"2026-01-01", "80"}, {"2026-02-01", "85"}});
   run({.list = 3, .product = Decimal(100)}, [&](CT344& s, FormDriver& d) {
@@ -379,8 +379,8 @@ TEST_P(TnewpriPrices, EnteringTheGridReadsWhetherTheRowsDatedPriceIsStored) {
     CQvSubTrn& grid = *s.grids.front();
     ASSERT_EQ(grid.ActiveRow(), 1);
     EXPECT_EQ(s.qv_mode, "INS");
-    s.DoDelete();  // nothing stored to delete: nothing asked
-    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    s.DoDelete();  // nothing stored to delete: said gone, nothing asked
+    EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_not_found_text});
     EXPECT_EQ(dated(100), "1");
     // Left (a click on the held product goes back to the product), then
     // entered again: the rows are read anew, the first one stored: update.

@@ -849,6 +849,230 @@ TEST_P(QtMeanwhile, ALineAnotherStationDeletedIsSaidGoneOnceAndEliminarTakesItAl
   }
 }
 
+// Another station deletes a line the clerk then clicks: profile 7's line
+// 60, or map 600's line from size 1; the clerk types over it or not, then
+// Eliminar, Si. The line leaves the screen alone, said gone, the others as
+// they stand, and nothing of it is stored again.
+TEST_P(QtMeanwhile, EliminarOnALineAnotherStationDeletedTakesItOffTheScreen) {
+  struct Case {
+    const char* what;
+    bool map;
+    bool typed;
+  };
+  const std::vector<Case> cases = {
+      {"the profile's line, untouched", false, false},
+      {"the profile's line, typed over", false, true},
+      {"the map's line, untouched", true, false},
+      {"the map's line, typed over", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::unique_ptr<QVTransaction> screen;
+    if (c.map) {
+      for (const char* sql : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (5, 'XL', 'EXTRA')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (7, 'XXL', 'DOBLE EXTRA')",
+                              "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (600, 'GRANDES', 'E')",
+                              "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) "
+                              "VALUES (600, 1, 2, 30, 0)",
+                              "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) "
+                              "VALUES (600, 5, 7, 20, 0)"})
+        db_->exec(sql);
+      screen = std::make_unique<CT311>();
+    } else {
+      store_profile_seven();
+      screen = std::make_unique<CT284>(7);
+    }
+    const char* lines_sql = c.map ? "SELECT COUNT(*) FROM MAPTAL" : "SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7";
+    {
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, *screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* grid = nullptr;
+      if (c.map) {
+        field(*view, "CT311A857", "600");
+        grid = view->findChild<QtGridView*>("cCT311S33");
+      } else {
+        grid = to_lines(*view);
+      }
+      ASSERT_NE(grid, nullptr) << first_box();
+      const int row = c.map ? 0 : 2, column = c.map ? 4 : 1;
+      const int rows = grid->model()->rowCount();
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other({c.map ? "DELETE FROM MAPTAL WHERE MapaCod = 600 AND TalleNro1 = 1"
+                   : "DELETE FROM PLAZOS WHERE PlazCod = 7 AND PlazDias = 60"});
+      QLineEdit* cell = click_cell(*grid, row, column);
+      if (c.typed) {
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cell, "25");
+      }
+      salir(*view, c.map ? "cCT311B5" : "cCT284B5", Answer::Yes);
+      QTest::qWait(10);
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_not_found_text});
+      EXPECT_EQ(grid->model()->rowCount(), rows - 1);
+      for (int r = 0; r < grid->model()->rowCount(); ++r)
+        EXPECT_NE(grid->model()->index(r, 0).data().toString().trimmed().toInt(), c.map ? 1 : 60);
+      EXPECT_EQ(stored(lines_sql), c.map ? "1" : "2");
+      screen->ReleaseAll();
+    }
+    EXPECT_EQ(stored(lines_sql), c.map ? "1" : "2");
+    if (!c.map) {
+      EXPECT_EQ(stored_profile(7), "SIETE|0/30,30/30");
+    }
+  }
+}
+
+// The clerk in the lines has written one (map 600's line 5 at 28 %, profile
+// 7's line 0 at 34 %) when another station renames the map or the profile;
+// a click on a line's % then types over it ("18", "26") and Tab. The word
+// the other's work calls for ("Registro reservado por otro", once) comes at
+// the click, before the clerk types, and what is stored is what he typed.
+TEST_P(QtMeanwhile, TheWordAnotherStationsWorkCallsForComesBeforeTheClerkTypes) {
+  if (!sqlite()) GTEST_SKIP() << "the header read for update is held there";
+  struct Case {
+    const char* what;
+    bool map;
+  };
+  const std::vector<Case> cases = {{"the map", true}, {"the profile", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::unique_ptr<QVTransaction> screen;
+    if (c.map) {
+      for (const char* sql : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (5, 'XL', 'EXTRA')",
+                              "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (7, 'XXL', 'DOBLE EXTRA')",
+                              "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (600, 'GRANDES', 'E')",
+                              "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) "
+                              "VALUES (600, 1, 2, 30, 0)",
+                              "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) "
+                              "VALUES (600, 5, 7, 20, 0)"})
+        db_->exec(sql);
+      screen = std::make_unique<CT311>();
+    } else {
+      store_profile_seven();
+      screen = std::make_unique<CT284>(7);
+    }
+    {
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, *screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* grid = nullptr;
+      if (c.map) {
+        field(*view, "CT311A857", "600");
+        grid = view->findChild<QtGridView*>("cCT311S33");
+      } else {
+        grid = to_lines(*view);
+      }
+      ASSERT_NE(grid, nullptr) << first_box();
+      const int column = c.map ? 4 : 1;
+      cells(click_cell(*grid, c.map ? 1 : 0, column), {c.map ? "28" : "34"});
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other({c.map ? "UPDATE MAPA SET MapaDes = 'MX1' WHERE MapaCod = 600"
+                   : "UPDATE PERFIL SET PlazDesc = 'OTRO' WHERE PlazCod = 7"});
+      QLineEdit* cell = click_cell(*grid, 1, column);
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_locked_text});
+      ASSERT_NE(cell, nullptr);
+      cells(cell, {c.map ? "18" : "26"});
+      EXPECT_EQ(grid->model()->index(1, column).data().toString().trimmed().toDouble(), c.map ? 18 : 26);
+      static_cast<ScriptedOperator&>(*operator_).answer(Answer::No);
+      if (c.map) {
+        click(*view, "cCT311B3");  // Confirmar
+        QCloseEvent close;
+        QApplication::sendEvent(&window, &close);
+      } else {
+        click(*view, "cCT284B4");
+      }
+      QTest::qWait(10);
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_locked_text});
+      EXPECT_TRUE(screen->released);
+      if (!screen->released) screen->ReleaseAll();
+    }
+    if (c.map) {
+      EXPECT_EQ(stored("SELECT RTRIM(MapaDes) || '|' || (SELECT GROUP_CONCAT(CAST(CAST(TallePct AS INTEGER) AS "
+                       "VARCHAR(5)), ',') FROM (SELECT TallePct FROM MAPTAL WHERE MapaCod = 600 ORDER BY "
+                       "TalleNro1)) FROM MAPA WHERE MapaCod = 600"),
+                "MX1|30,18");
+    } else {
+      EXPECT_EQ(stored_profile(7), "OTRO|0/34,30/26,60/40");
+    }
+  }
+}
+
+// Map 600 renamed by another station; the clerk, who typed nothing, clicks
+// into line 1's cell (the header's write meets the change and says so),
+// presses a key that types nothing, then leaves: no question, the screen
+// closes, the map as the other left it.
+TEST_P(QtMeanwhile, AKeyThatTypesNothingLeavesNothingToAskAbout) {
+  if (!sqlite()) GTEST_SKIP() << "the map read for update is held there";
+  enum class Out { esc, close_box, salir };
+  struct Case {
+    const char* what;
+    int column;
+    Qt::Key key;
+    Out out;
+  };
+  const std::vector<Case> cases = {
+      {"the code, Home, Esc", 0, Qt::Key_Home, Out::esc},
+      {"the code, Home, the close box", 0, Qt::Key_Home, Out::close_box},
+      {"the code, Home, Salir", 0, Qt::Key_Home, Out::salir},
+      {"the code, Right, Esc", 0, Qt::Key_Right, Out::esc},
+      {"the %, Left, Salir", 4, Qt::Key_Left, Out::salir},
+      {"the code, End, the close box", 0, Qt::Key_End, Out::close_box},
+      {"the code, Tab, Esc", 0, Qt::Key_Tab, Out::esc},
+      {"the code, Down, Esc", 0, Qt::Key_Down, Out::esc},
+      {"the code, Up, Salir", 0, Qt::Key_Up, Out::salir},
+      {"the size's code, Home, Esc", 1, Qt::Key_Home, Out::esc},
+      {"the destination, Home, Esc", 2, Qt::Key_Home, Out::esc},
+      {"the %, Tab, Esc", 4, Qt::Key_Tab, Out::esc},
+      {"the %, Home, Esc", 4, Qt::Key_Home, Out::esc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+                            "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
+                            "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (600, 'GRANDES', 'E')",
+                            "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) "
+                            "VALUES (600, 1, 2, 30, 0)"})
+      db_->exec(sql);
+    {
+      CT311 screen;
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      field(*view, "CT311A857", "600");
+      auto* grid = view->findChild<QtGridView*>("cCT311S33");
+      ASSERT_NE(grid, nullptr);
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      other({"UPDATE MAPA SET MapaDes = 'MX1' WHERE MapaCod = 600"});
+      click_cell(*grid, 0, c.column);
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_locked_text});
+      QTest::keyClick(QApplication::focusWidget(), c.key);
+      QTest::qWait(10);
+      static_cast<ScriptedOperator&>(*operator_).answer(Answer::No);
+      if (c.out == Out::esc) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      if (c.out == Out::salir) click(*view, "cCT311B4");
+      if (c.out == Out::close_box) {
+        QCloseEvent close;
+        QApplication::sendEvent(&window, &close);
+      }
+      QTest::qWait(10);
+      EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_locked_text});
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT RTRIM(MapaDes) FROM MAPA WHERE MapaCod = 600"), "MX1");
+    EXPECT_EQ(stored("SELECT CAST(CAST(TallePct AS INTEGER) AS VARCHAR(5)) FROM MAPTAL WHERE MapaCod = 600"), "30");
+  }
+}
+
 // On PostgreSQL, where a row is locked only as the unit writes it: profile
 // 7's lines 0 to 20 and 60 to 50 written (100 on screen), another station
 // takes line 30, which the clerk left alone, to 35. Salir's sum counts 105:

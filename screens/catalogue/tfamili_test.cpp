@@ -484,6 +484,107 @@ TEST_P(Families, TheMastersRangeEndsAtOrAboveItsStart) {
   }
 }
 
+// A subfamily's delete waits for the family's commit: it is the clerk's
+// work. Another station changes the subfamily or renames the family before
+// it; the commit at Salir meets it, says so once and keeps the screen, and
+// every later way out (Salir, Esc, the close box) asks before the delete is
+// dropped: No stays, Si leaves with the subfamily stored as the other left
+// it. (PostgreSQL holds the deleted row: the other station waits instead.)
+TEST_P(Families, ADeleteMetAtTheCommitIsSaidAndAskedAboutAtEveryWayOut) {
+  if (GetParam() != Backend::SQLite) GTEST_SKIP() << "the deleted row is held there";
+  enum class Out { salir, esc, close_box };
+  struct Case {
+    const char* change;
+    Out out;
+    const char* left;  // subfamily 10 as stored afterwards
+  };
+  const Case cases[] = {
+      {"UPDATE SUBFAM SET SFamDesc = 'OTRA' WHERE Cod_famili = 1 AND SFamCod = 10", Out::salir, "OTRA N 4.001"},
+      {"UPDATE SUBFAM SET SFamDesc = 'OTRA' WHERE Cod_famili = 1 AND SFamCod = 10", Out::esc, "OTRA N 4.001"},
+      {"UPDATE FAMILI SET Des_famili = 'OTRA' WHERE Cod_famili = 1", Out::close_box, "ARROZ N 4.001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.change) + " " + std::to_string(static_cast<int>(c.out)));
+    CT215 screen(0);
+    FormDriver d(screen);
+    into_subfamilies(d, screen, 1);
+    d.run("type 10; tab");
+    d.answer(Answer::Yes);
+    d.click("cCT215B5");
+    ASSERT_EQ(d.boxes(), (std::vector<std::string>{k_trn_delete_question}));
+    other_->exec(c.change);
+    d.recorder().shown.clear();
+    d.click("cCT215B4");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text}));
+    ASSERT_FALSE(screen.released);
+    auto out = [&](Answer a) {
+      d.recorder().shown.clear();
+      d.answer(a);
+      if (c.out == Out::salir) d.click("cCT215B4");
+      if (c.out == Out::esc) d.esc();
+      if (c.out == Out::close_box) screen.QueryUnload();
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_discard_text}));
+    };
+    out(Answer::No);
+    ASSERT_FALSE(screen.released);
+    out(Answer::Yes);
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+    EXPECT_EQ(stored(1, 10), c.left);
+    EXPECT_EQ(stored(1, 20), "FIDEOS N 0.000");
+    // As it was, for the next case.
+    other_->exec("UPDATE SUBFAM SET SFamDesc = 'ARROZ' WHERE Cod_famili = 1 AND SFamCod = 10");
+    other_->exec("UPDATE FAMILI SET Des_famili = 'ALMACEN' WHERE Cod_famili = 1");
+  }
+}
+
+// A delete a rollback took back is made again with the clerk's next work:
+// subfamily 10 deleted, waiting for the commit; then either the delete of
+// 20 over another station's change (said reserved, then Si), or, after the
+// commit met a renamed family and said so, a write of 20. Salir stores both.
+TEST_P(Families, ADeleteTakenBackIsMadeAgainWithTheNextWork) {
+  if (GetParam() != Backend::SQLite) GTEST_SKIP() << "the deleted row is held there";
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "a write of 20" : "a delete of 20");
+    if (write) {
+      subfamily(1, 10, "ARROZ", "4.001");
+      subfamily(1, 20, "FIDEOS", "0");
+    }
+    CT215 screen(0);
+    FormDriver d(screen);
+    into_subfamilies(d, screen, 1);
+    d.run("type 10; tab");
+    d.answer(Answer::Yes);
+    d.click("cCT215B5");
+    ASSERT_EQ(d.boxes(), (std::vector<std::string>{k_trn_delete_question}));
+    ASSERT_EQ(screen.number(subfam_var("SFamCod")), Decimal(20));
+    d.recorder().shown.clear();
+    if (!write) {
+      other_->exec("UPDATE SUBFAM SET SFamDesc = 'OTRA' WHERE Cod_famili = 1 AND SFamCod = 20");
+      d.answer(Answer::Ok);
+      d.answer(Answer::Yes);
+      d.click("cCT215B5");
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text, k_trn_delete_question}));
+    } else {
+      other_->exec("UPDATE FAMILI SET Des_famili = 'OTRA' WHERE Cod_famili = 1");
+      d.click("cCT215B4");
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text}));
+      ASSERT_FALSE(screen.released);
+      d.recorder().shown.clear();
+      screen.control("CT215A253")->SetFocus();
+      d.run("type 20; tab; tab; type fideos finos; tab");
+      d.click("cCT215B3");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    }
+    d.click("cCT215B4");
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+    EXPECT_EQ(stored(1, 10), "");
+    EXPECT_EQ(stored(1, 20), write ? "FIDEOS FINOS N 0.000" : "");
+    EXPECT_EQ(qv_rtrim(seen("SELECT Des_famili FROM FAMILI WHERE Cod_famili = 1")), write ? "OTRA" : "ALMACEN");
+  }
+}
+
 // Rows another workstation holds or has just written (PostgreSQL answers a
 // held row at once).
 class FamiliesLocks : public Families {};

@@ -591,7 +591,9 @@ void CQvSubFile::ClickInto(int row, int column, bool twice) {
     return;
   }
   std::function<int()> found = row >= 1 ? arrival(row) : nullptr;
+  clicked_from = from;
   form->ClickControl(*this);
+  clicked_from = nullptr;
   if (!found || form->released || form->focused() != this) return;
   const int now = found();
   if (now == 0) {

@@ -244,6 +244,8 @@ class CQvSubFile : public QVControl {
   // once it is entered (entering may read the rows again); when that is
   // gone, to no row.
   void ClickInto(int row, int column, bool twice);
+  // While a click from outside enters the grid: the control the focus was on.
+  QVControl* clicked_from = nullptr;
   // A key in a cell: the grid's moves; any other key goes to the form.
   int KeyPress(int key) override;
 

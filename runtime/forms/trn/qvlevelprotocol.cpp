@@ -545,12 +545,17 @@ bool qv_level_delete(const QVLevelDelete& d) {
     if (r == k_qv_no_data) return false;
     if (r != k_qv_ok) return refused();
   }
-  if (!delete_cascades(d)) return refused();
+  if (!qv_level_delete_writes(d)) return refused();
+  return true;
+}
+
+bool qv_level_delete_writes(const QVLevelDelete& d) {
+  if (!delete_cascades(d)) return false;
   for (const StatementDef* remove_all : d.remove_alls)
-    if (remove_all && !delete_rows(d, *remove_all)) return refused();
+    if (remove_all && !delete_rows(d, *remove_all)) return false;
   // Where the store locks only as it writes, the row itself may still be
   // held elsewhere: it is waited for, or the delete given up whole.
-  r = qv_level_while_held(d.table, [&d] {
+  int r = qv_level_while_held(d.table, [&d] {
     Statement s(*d.remove, d.module, 0);
     d.bind_key(s);
     QVWriteRefusals returned;
@@ -560,7 +565,7 @@ bool qv_level_delete(const QVLevelDelete& d) {
   });
   if (r != k_qv_ok) {
     if (r != k_qv_locked) qv_errmw(k_trn_delete_failed_text);
-    return refused();
+    return false;
   }
   return true;
 }

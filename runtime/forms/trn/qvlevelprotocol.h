@@ -274,6 +274,10 @@ struct QVLevelDelete {
 // True when the row went (uncommitted); otherwise the mode is back to update
 // after the refusal's message, and nothing of the delete is kept.
 bool qv_level_delete(const QVLevelDelete& level);
+// The delete's writes alone, as qv_level_delete makes them once agreed to
+// (what goes with the row, then the row): a delete a rollback took back,
+// made again. False after the refusal's message.
+bool qv_level_delete_writes(const QVLevelDelete& level);
 
 // Runs `attempt` again while it answers k_qv_locked and the user chooses to
 // wait ("<TABLE>   reservado por otro"); its last answer, k_qv_locked when

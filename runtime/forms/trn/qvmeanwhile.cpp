@@ -9,6 +9,7 @@
 #include "runtime/forms/trn/qvsublevel.h"
 #include "runtime/forms/trn/qvsubtrn.h"
 #include "runtime/forms/trn/qvtransaction.h"
+#include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant {
@@ -37,6 +38,26 @@ bool QVTransaction::undone_typed() const {
   for (CQvSubTrn* g : grids)
     if (g->has_undone()) return true;
   return false;
+}
+
+bool QVTransaction::holds_undone_delete() const {
+  for (const QVSubLevel* s : sublevels)
+    if (s->holds_undone_delete()) return true;
+  return false;
+}
+
+bool QVTransaction::may_leave() {
+  if (!holds_typed() && !typed_unsaved(def_.level)) return true;
+  if (!HoldsUnsaved(def_.level) && holds_undone_delete()) {
+    // A delete that went back holds no field: it is asked about all the same.
+    if (op().message_box(k_trn_discard_text, active_window_title(), Icon::Question, Buttons::YesNo, Answer::No) !=
+        Answer::Yes)
+      return false;
+  } else if (!CanExitRec(def_.level, k_trn_discard_text, false)) {
+    return false;
+  }
+  for (QVSubLevel* s : sublevels) s->drop_undone_deletes();
+  return true;
 }
 
 bool QVTransaction::typed_unsaved(int level) const {
@@ -179,6 +200,13 @@ void QVTransaction::MetOvertaken() {
   for (QVSubLevel* s : sublevels) below_gone = s->MetOvertaken() || below_gone;
   for (CQvSubTrn* g : grids) below_gone = g->MetOvertaken() || below_gone;
   say(record_gone || below_gone ? k_trn_not_found_text : k_trn_locked_text);
+}
+
+bool QVTransaction::LookMeanwhile() {
+  if (qv_after_trn == 0 || !lock_.made() || gone_) return false;
+  if (lock_.look() != k_qv_locked || !lock_.look_overtaken()) return false;
+  MetOvertaken();
+  return true;
 }
 
 bool QVTransaction::MetGone() {

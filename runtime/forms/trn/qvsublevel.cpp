@@ -391,7 +391,7 @@ bool QVSubLevel::WriteLevel() {
   // What a refused write rolled back is written again first; a refusal
   // rolls back the earlier writes of the record with it, and their commit
   // with them.
-  if (!trn_.WriteUndone(nullptr, this) || !write_to_tbl(mode)) {
+  if (!trn_.WriteUndone(nullptr, this) || !redo_deletes() || !write_to_tbl(mode)) {
     // Validation starts again after the key, which stays as read.
     trn_.qv_lastvld = std::min(trn_.qv_lastvld, key_fields.back()->qvobjorder);
     return false;
@@ -425,6 +425,9 @@ void QVSubLevel::written(Mode mode) {
 }
 
 void QVSubLevel::Undone() {
+  // The clerk's deletes went back with it: made again with the next write.
+  for (std::vector<QVValue>& k : unit_deletes_) undone_deletes_.push_back(std::move(k));
+  unit_deletes_.clear();
   if (!unit_mode_) return;
   undone_mode_ = unit_mode_;
   unit_mode_.reset();
@@ -441,7 +444,38 @@ void QVSubLevel::Undone() {
   for (QVControl* c : fields) c->qv_field_saved = false;
 }
 
+bool QVSubLevel::redo_deletes() {
+  std::vector<const StatementDef*> remove_alls;
+  for (CQvSubTrn* g : grids) remove_alls.push_back(g->definition().remove_all);
+  while (!undone_deletes_.empty()) {
+    const std::vector<QVValue> k = undone_deletes_.front();
+    auto bind = [this, &k](Statement& s) {
+      for (size_t i = 0; i < k.size(); ++i) qv_trn_bind(s, 1 + static_cast<int>(i), def_.attrs[i], k[i]);
+    };
+    // A record another station deleted meanwhile has nothing left to delete.
+    Statement exists(*def_.existence, trn_.definition().module, 0);
+    bind(exists);
+    if (qv_level_exists(exists) && !qv_level_delete_writes({.trn = trn_,
+                                                            .lock = lock_,
+                                                            .checks = def_.checks,
+                                                            .module = trn_.definition().module,
+                                                            .table = def_.table,
+                                                            .bind_key = bind,
+                                                            .key_columns = k.size(),
+                                                            .cascades = def_.cascades,
+                                                            .remove_alls = remove_alls,
+                                                            .remove = def_.remove}))
+      return false;
+    undone_deletes_.erase(undone_deletes_.begin());
+    unit_deletes_.push_back(k);
+    if (trn_.qv_after_trn == 0) trn_.qv_atrn_mode = Mode::remove;
+    trn_.qv_after_trn = 1;
+  }
+  return true;
+}
+
 bool QVSubLevel::WriteUndone() {
+  if (!redo_deletes()) return false;
   if (!undone_mode_) return true;
   if (!EnsureKeyValidated()) return false;
   const Mode mode = *undone_mode_;
@@ -584,8 +618,12 @@ int QVSubLevel::MV(Move op) {
 }
 
 void QVSubLevel::Load(int type) {
-  // The header's record read: the level has shown none of its records yet.
-  if (type == 3) seen_.clear();
+  // The header's record read: the level has shown none of its records yet,
+  // and a delete of the record left is no longer the clerk's.
+  if (type == 3) {
+    seen_.clear();
+    undone_deletes_.clear();
+  }
   forget_gone();
   hold_key();
   int r = MV(def_.held_key || type != 3 ? Move::from_key : Move::first);
@@ -716,11 +754,14 @@ bool QVSubLevel::Delete() {
                         // as the clerk went on to its subfamily) is written
                         // again first: the delete joins it.
                         .before_write = [this] {
-                          return trn_.record_gone() || !trn_.holds_undone() || trn_.WriteUndone(nullptr, this);
+                          return trn_.record_gone() || !trn_.holds_undone() ||
+                                 (trn_.WriteUndone(nullptr, this) && redo_deletes());
                         },
                         .anew_on_retry = true}))
     return false;
-  // The delete is committed at the screen's next commit point, closing included.
+  // The delete is committed at the screen's next commit point, closing
+  // included; until then it is the clerk's work, asked about at a way out.
+  unit_deletes_.push_back(key());
   trn_.qv_after_trn = 1;
   trn_.qv_atrn_mode = Mode::remove;
   for (QVControl* c : key_fields) c->qv_field_saved = true;

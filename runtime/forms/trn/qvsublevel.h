@@ -68,8 +68,11 @@ class QVSubLevel {
   // before its next write, which is refused when another station changed
   // it meanwhile.
   void LockLost() { relock_ = true; }
-  // The level's write since the last commit is committed.
-  void Committed() { unit_mode_.reset(); }
+  // The level's write since the last commit is committed, its deletes too.
+  void Committed() {
+    unit_mode_.reset();
+    unit_deletes_.clear();
+  }
   // The level's write since the last commit was rolled back: the record
   // stays as typed, in the mode it was written in, and is written again
   // before the record's next write.
@@ -77,11 +80,17 @@ class QVSubLevel {
   // Writes the record a rollback undid; false when it is refused again
   // (after its message).
   bool WriteUndone();
-  bool has_undone() const { return undone_mode_.has_value(); }
-  // The level's write since the last commit holds what the clerk typed: a
-  // new record, or one stored differently from what was read.
+  bool has_undone() const { return undone_mode_.has_value() || !undone_deletes_.empty(); }
+  // A delete of the clerk's that a rollback took back: made again before
+  // the record's next write, asked about before the screen drops it.
+  bool holds_undone_delete() const { return !undone_deletes_.empty(); }
+  // The clerk leaves without them: nothing of them is made again.
+  void drop_undone_deletes() { undone_deletes_.clear(); }
+  // The level's work since the last commit holds what the clerk did: a
+  // delete, a new record, or one stored differently from what was read.
   bool unit_typed() const {
-    return unit_mode_ && (!unwritten_stored_ || !qv_level_as_read(def_.attrs, trn_.a, unwritten_base_));
+    return !unit_deletes_.empty() ||
+           (unit_mode_ && (!unwritten_stored_ || !qv_level_as_read(def_.attrs, trn_.a, unwritten_base_)));
   }
   // The key typed names a record the level showed that another station has
   // deleted since: the clerk was told, and nothing is stored under it unless
@@ -138,6 +147,9 @@ class QVSubLevel {
   bool relock();
   // What follows a write of the level in `mode`.
   void written(Mode mode);
+  // Makes again the deletes a rollback took back; false after the refusal's
+  // message.
+  bool redo_deletes();
   // The record as it now is, what was typed over it kept: what its next
   // write compares with and stores.
   void take_typed_over_now();
@@ -158,6 +170,9 @@ class QVSubLevel {
   std::optional<Mode> unit_mode_, undone_mode_;
   std::map<std::string, QVValue> unwritten_base_;
   bool unwritten_stored_ = false;
+  // The whole keys of the records the clerk deleted since the last commit,
+  // and of those whose delete a rollback took back.
+  std::vector<std::vector<QVValue>> unit_deletes_, undone_deletes_;
   QVLevelLock lock_{trn_, [this](Statement& s) { bind_key(s, 1); }};
   std::map<std::string, QVValue> nav_row_;
   std::map<std::string, QVValue> old_key_;

@@ -458,7 +458,24 @@ void CQvSubTrn::DeleteRow() {
     back_to_grid();
     return;
   }
-  if (trn_.qv_mode == Mode::insert || on_insert_row() || table->eof()) {
+  if (on_insert_row() || table->eof()) {
+    back_to_grid();
+    return;
+  }
+  if (trn_.qv_mode == Mode::insert) {
+    // A line the grid shows as stored that its arrival found no row for:
+    // another station deleted it meanwhile. Said gone, and taken off the
+    // screen alone, the other lines as they stand.
+    RestoreKey();
+    if (def_.existence) {
+      Statement exists(*def_.existence, trn_.definition().module, 0);
+      bind_key(exists, 1);
+      if (!qv_level_exists(exists)) {
+        qv_errmw(k_trn_not_found_text);
+        trn_.SaveMode(Mode::update);
+        drop_from_screen();
+      }
+    }
     back_to_grid();
     return;
   }

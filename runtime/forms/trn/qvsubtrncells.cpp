@@ -238,6 +238,9 @@ void CQvSubTrn::ArriveByClick(int column) {
     if (ActiveColumn == 1) qv_goto = true;
   }
   qv_lastkey = 0;
+  // Another station's work the unit meets is said at the click, before the
+  // clerk types on the line.
+  if (trn_.LookMeanwhile() && (trn_.released || !form || form->focused() != this)) return;
   arrive(target);
 }
 
@@ -347,7 +350,17 @@ bool CQvSubTrn::GotFocus() {
       // validated (the header is written) and the level left is ended.
       // On a page of the tab frame, up to the frame's place and through its
       // pages to this grid; the frame then completes the level left.
-      if (!form->ValidateUpTo(qv_ctrl_frmno, qvobjorder)) return false;
+      QVControl* from = clicked_from;
+      const int refusals = trn_.header_refusals;
+      if (!form->ValidateUpTo(qv_ctrl_frmno, qvobjorder)) {
+        // A click whose way in the header's write itself refused (another
+        // station's work met, or the store refused it), not a field's rule:
+        // the focus goes back where the clerk was, so that no key he
+        // presses next lands on a field he did not choose.
+        if (trn_.header_refusals != refusals && from && !trn_.released && from->CanActivate())
+          form->focus_control(*from);
+        return false;
+      }
     }
     if (parent && !parent->stored()) {
       // Rows go under a stored record of the level above only.

@@ -531,6 +531,7 @@ bool QVTransaction::WriteLevel() {
   // lock is not kept while the user works in the grid.
   if ((!grids.empty() || !sublevels.empty()) && qvconnected) QV_DB_HoldWritesToCommit(hconn_default);
   if (!WriteToTbl(qv_mode)) {
+    ++header_refusals;
     qv_level_insert = qv_insert = false;
     qv_lastvld = 0;
     qv_after_trn = 0;
@@ -1019,7 +1020,7 @@ void QVTransaction::DoEscape() {
   // What a refused write left on screen as typed, not stored: Esc is Salir
   // wherever the focus is, the one question and what Salir does on each
   // answer.
-  if (holds_typed() && HoldsUnsaved(def_.level)) {
+  if (holds_typed() && (HoldsUnsaved(def_.level) || holds_undone_delete())) {
     close();
     return;
   }
@@ -1080,7 +1081,7 @@ void QVTransaction::close() {
   if (released) return;
   // A record a refused write left on screen, not stored, or a value the
   // clerk typed and never stored: leaving drops it only when he agrees.
-  if ((holds_typed() || typed_unsaved(def_.level)) && !CanExitRec(def_.level, k_trn_discard_text, false)) return;
+  if (!may_leave()) return;
   closing_ = true;
   bool ended = AfterLevel2(qv_curr_level, -1);
   closing_ = false;

@@ -183,6 +183,7 @@ class QVTransaction : public QVForm {
   Date qv_date;                      // the workstation's date, shown in the panel
   bool qv_level_insert = false;      // qv_<L>insert
   bool qvinlvl = true;               // the level has been entered
+  int header_refusals = 0;           // the header's writes refused so far
   std::map<std::string, std::string> tooltips;
 
   // Controls.
@@ -322,6 +323,11 @@ class QVTransaction : public QVForm {
   // message says it: "No se encontró el registro" for the record gone,
   // "Registro reservado por otro" otherwise.
   void MetOvertaken();
+  // Before the clerk types where he clicked: a unit of writes another
+  // station's commit overtook is met now (a look at the record's row needs
+  // the unit's work), said once, rather than at his first key, where the
+  // box would take the keys he typed after it. True when it was met.
+  bool LookMeanwhile();
   // A row of a level below found gone: when the record itself is gone
   // too (another station deleted it), what the screen wrote for it is
   // rolled back, the record stays on screen as typed, "No se encontró el
@@ -343,6 +349,8 @@ class QVTransaction : public QVForm {
   // record kept as typed, or a level's writes undone): leaving it, by
   // Salir, Esc or the close box, asks first.
   bool holds_typed() const;
+  // Whether a rollback took back a delete of the clerk's, not made again.
+  bool holds_undone_delete() const;
   // Whether a refused write took back something the clerk typed: the
   // header typed differently from what was read, a sub-level's record, a
   // grid's lines.
@@ -458,6 +466,9 @@ class QVTransaction : public QVForm {
   bool key_exists();
   bool delete_record();
   void close();
+  // Whether the clerk may leave what the screen holds unsaved: asked once
+  // where something he typed or deleted would be dropped.
+  bool may_leave();
   // False when the commit failed (its message shown).
   bool commit();
   // Commits a pending write and runs the screen's step after it.
