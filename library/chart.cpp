@@ -19,6 +19,9 @@ void CQVGraph::init() {
 
 void CQVGraph::setChartData(const ArrayRef& data, long tope, std::optional<long> labels,
                             std::optional<long> series_count, const Value& nulos) {
+  // A row count the array does not have fails as the array's own read of
+  // that row, before the chart changes.
+  if (tope < 0 || tope > data->rows) data->get(tope, 1);
   long label_columns = labels.value_or(1);
   bool flags = !nulos.empty();
   long n = series_count.value_or(data->columns - label_columns - (flags ? 1 : 0));

@@ -41,6 +41,36 @@ TEST(Chart, DataComesFromTheArrayWithMissingPointsByFlagBits) {
   EXPECT_TRUE(g.series_list[0].points[2] && g.series_list[1].points[2]);
 }
 
+// A row count the array does not have fails as the array's own read of that
+// row, and the chart keeps the data it had.
+TEST(Chart, ARowCountOutsideTheArrayIsTheArraysOwnError) {
+  ArrayRef a = xarray(3, 3);
+  for (long i = 1; i <= 3; ++i) a->assign(i, {Value("m" + std::to_string(i)), Value(i * 10), Value(i)});
+  for (long tope : {-1L, 4L, 1000000000000L}) {
+    SCOPED_TRACE(tope);
+    CQVGraph g;
+    g.setChartData(a, 2);
+    std::string expected;
+    try {
+      a->get(tope, 1);
+    } catch (const ArrayError& e) {
+      expected = e.what();
+    }
+    ASSERT_FALSE(expected.empty());
+    try {
+      g.setChartData(a, tope);
+      ADD_FAILURE() << "no error";
+    } catch (const ArrayError& e) {
+      EXPECT_EQ(e.what(), expected);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not the array's error: " << e.what();
+    }
+    EXPECT_EQ(g.row_labels.size(), 2u);
+    ASSERT_EQ(g.series_list.size(), 2u);
+    EXPECT_EQ(g.series_list[1].points.size(), 2u);
+  }
+}
+
 TEST(Chart, SeriesAttributesColoursMarkersAndAxes) {
   struct Colour {
     long number;

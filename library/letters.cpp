@@ -85,7 +85,10 @@ std::string in_words(const Decimal& amount, Style style) {
         if (group[4] != 0) w.word("mil ");
         break;
       case 3:
-        if (group[3] != 0 || group[4] != 0) w.word(group[3] == 1 ? w.singular("mill") : "millones, ");
+        // One million alone is singular; after thousands of millions the
+        // word stays plural ("un mil un millones").
+        if (group[3] != 0 || group[4] != 0)
+          w.word(group[3] == 1 && group[4] == 0 ? w.singular("mill") : "millones, ");
         break;
       case 2:
         if (group[2] != 0) w.word("mil ");

@@ -53,6 +53,37 @@ TEST(Letters, LowerCaseTable) {
   for (const Case& c : cases) EXPECT_EQ(lower(D(c.amount)), c.words) << c.amount;
 }
 
+// Each group once singular (001) and once plural (002), alone and under the
+// groups above it: the million word is singular only when no thousands of
+// millions stand before it.
+TEST(Letters, EachGroupSingularAndPluralUnderTheGroupsAboveIt) {
+  struct Case {
+    const char *amount, *words;
+  } cases[] = {
+      {"1", "uno con  0/100."},
+      {"2", "dos con  0/100."},
+      {"1001", "un mil uno con  0/100."},
+      {"2002", "dos mil dos con  0/100."},
+      {"1001000", "un mill\xC3\xB3n, un mil con  0/100."},
+      {"2002000", "dos millones, dos mil con  0/100."},
+      {"1000000000", "un mil millones, con  0/100."},
+      {"1001000000", "un mil un millones, con  0/100."},
+      {"2001000000", "dos mil un millones, con  0/100."},
+      {"2002000000", "dos mil dos millones, con  0/100."},
+      {"21001000001", "veintiun mil un millones, uno con  0/100."},
+      {"1000001000000", "un bill\xC3\xB3n, un mill\xC3\xB3n, con  0/100."},
+      {"1001001000000", "un bill\xC3\xB3n, un mil un millones, con  0/100."},
+      {"2002002000000", "dos billones, dos mil dos millones, con  0/100."},
+      {"2000000001000", "dos billones, un mil con  0/100."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lower(D(c.amount)), c.words) << c.amount;
+  // The other two writings follow the same grammar.
+  EXPECT_EQ(xLetra(D("2001000000")), "dos mil un millones, con  0/100.");
+  std::string upper;
+  xUpperLetter(D("1001000000"), upper);
+  EXPECT_EQ(upper, "UN MIL UN MILLONES, con  0/100.");
+}
+
 TEST(Letters, AmountsBelowOneAreWrittenAsCero) {
   struct Case {
     const char *amount, *words;

@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QTimer>
 #include <QFontDatabase>
@@ -27,6 +28,7 @@
 
 #include "testing/common/ci.h"
 #include "testing/qt/qt_test_environment.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "qt/periphery/qtcalendar.h"
@@ -529,6 +531,97 @@ TEST(ReportOutputs, ConfigurationFormatsAndRawCharacters) {
 
   // Drawing outside a page draws nothing.
   EXPECT_EQ(out.QvDwLine(hdc, 0, 0, 10, 10, 1, 0, 0, 0), 0);
+}
+
+// Every report file (the PDF output's, the printer's into a file, the Rich
+// Text one) takes its name only once it is whole: a report abandoned before
+// its end, or one whose file cannot be written, leaves the old file as it
+// was, and a link planted at the name is replaced, never written through.
+TEST(ReportFiles, AreReplacedWholeAndNeverWrittenThroughALink) {
+  const std::string font = dejavu();
+  // Starts a one-page report on the file; ends it when asked. The result of
+  // the end (1 when not ended), or -1 when the output refused the name.
+  struct Output {
+    const char* name;
+    const char* header;
+    std::function<int(const std::string& file, bool end)> run;
+  };
+  auto draw = [&](QVRptOutput& out, long hdc) {
+    out.QvStartPg(hdc);
+    out.QvDwText(hdc, "Ventas", 720, 720, 9000, 1000, font, 10, 0, false, false, false, false, 1, 0, 0, 0);
+    out.QvEndPg(hdc);
+  };
+  const Output outputs[] = {
+      {"the PDF output", "%PDF",
+       [&](const std::string& file, bool end) {
+         QVRptPDF pdf;
+         long hdc = 0, x = 1440, y = 1440;
+         pdf.QvPrInit(hdc, x, y, 9, 0, 0);
+         if (pdf.QvSetDocName(hdc, file) != 1) return -1;
+         draw(pdf, hdc);
+         return end ? pdf.QvEndDoc(hdc) : 1;
+       }},
+      {"the printer into a file", "%PDF",
+       [&](const std::string& file, bool end) {
+         QVRptDLL out;
+         long hdc = 0, x = 1440, y = 1440;
+         if (out.QvPrnCfg("file=" + file) != 1) return -1;
+         out.QvPrInit(hdc, QVRptDLL::Printer, x, y, "", "", "", "", 0, 1, 9, 0, 0, 100, 1, 0, 0, 0, 0);
+         draw(out, hdc);
+         return end ? out.QvEndDoc(hdc) : 1;
+       }},
+      {"the Rich Text file", "{\\rtf1",
+       [&](const std::string& file, bool end) {
+         QVRptDLL out;
+         long hdc = 0, x = 1440, y = 1440;
+         out.QvPrInit(hdc, QVRptDLL::Printer, x, y, "", "", "", "", 0, 1, 9, 0, 0, 100, 1, 0, 0, 0, 0);
+         if (out.QvSetDocName(hdc, file) != 1 || out.QvSetDocFormat(hdc, 1) != 1) return -1;
+         draw(out, hdc);
+         return end ? out.QvEndDoc(hdc) : 1;
+       }},
+  };
+  auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<none>");
+  };
+  auto write = [](const QString& path, const char* text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  QDir dir(QDir::temp().filePath(QString("brevant-reportfiles-%1").arg(QString::fromStdString(brevant::testing::unique_suffix()))));
+  ASSERT_TRUE(dir.mkpath("."));
+  for (const Output& o : outputs) {
+    SCOPED_TRACE(o.name);
+    const QString report = dir.filePath("report"), victim = dir.filePath("victim.txt");
+    // Abandoned before its end: the old report stays whole.
+    write(report, "OLD REPORT");
+    ASSERT_EQ(o.run(report.toStdString(), false), 1);
+    EXPECT_EQ(read(report), "OLD REPORT");
+    // Ended: the new report replaces it, keeping the old file's mode.
+    QFile::setPermissions(report, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(o.run(report.toStdString(), true), 1);
+    EXPECT_EQ(read(report).rfind(o.header, 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat(report.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A link at the name is replaced by the report; its target is untouched.
+    QFile::remove(report);
+    write(victim, "victim");
+    ASSERT_TRUE(QFile::link(victim, report));
+    ASSERT_EQ(o.run(report.toStdString(), true), 1);
+    EXPECT_TRUE(read(victim) == "victim") << "the link was written through";
+    EXPECT_FALSE(QFileInfo(report).isSymLink());
+    EXPECT_EQ(read(report).rfind(o.header, 0), 0u);
+    // A folder at the name can't be replaced: refused, nothing left beside it.
+    QFile::remove(report);
+    ASSERT_TRUE(dir.mkdir("report"));
+    EXPECT_NE(o.run(report.toStdString(), true), 1);
+    ASSERT_TRUE(dir.rmdir("report"));
+    QFile::remove(victim);
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList()) << o.name;
+  }
+  dir.removeRecursively();
 }
 
 TEST(PdfOutput, OperationsWithoutAViewerOrPrinter) {

@@ -4,10 +4,15 @@
 // screen viewer through QPrinter and QPrintPreviewDialog.
 #include "qt/periphery/qtreport.h"
 
+#include "runtime/support/private_files.h"
 #include "runtime/support/qvshell.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QValidator>
 #include <QPushButton>
@@ -19,6 +24,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace brevant {
@@ -307,15 +313,6 @@ int QVRptPDF::QvPrTextInit(long& /*hdc*/, long& xpage, long& ypage, long page_le
   return 1;
 }
 
-int QVRptPDF::QvSetDocName(long, const std::string& file) {
-  QFile probe(QString::fromStdString(file));
-  if (!probe.open(QIODevice::WriteOnly)) return 0;
-  probe.close();
-  file_ = file;
-  start_document();
-  return 1;
-}
-
 namespace {
 
 // A PDF of the page's size in points, without margins.
@@ -324,19 +321,49 @@ void fit_page(QPagedPaintDevice& device, const QVRptPage& page) {
   device.setPageMargins(QMarginsF(0, 0, 0, 0));
 }
 
+// Whether a file can be made at the name: a new file is made beside it and
+// removed again, so whatever stands at the name is not touched.
+bool file_can_be_made(const std::string& file) {
+  struct stat st {};
+  if (file.empty() || (::lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return false;
+  std::filesystem::path target(file);
+  std::string probe = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
 }  // namespace
+
+bool QVRptOutput::write_pdf(const std::string& file) const {
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return false;
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    fit_page(writer, page);
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    render(painter, writer);
+    if (!painter.end()) return false;
+  }
+  return replace_file(file, bytes.toStdString(), 0666);
+}
+
+int QVRptPDF::QvSetDocName(long, const std::string& file) {
+  if (!file_can_be_made(file)) return 0;
+  file_ = file;
+  start_document();
+  return 1;
+}
 
 int QVRptPDF::QvEndDoc(long) {
   if (file_.empty()) return 0;
-  QPdfWriter writer(QString::fromStdString(file_));
-  writer.setResolution(72);
-  fit_page(writer, page);
-  QPainter painter;
-  if (!painter.begin(&writer)) return 0;
-  render(painter, writer);
-  painter.end();
-  file_.clear();
-  return 1;
+  const std::string file = std::exchange(file_, std::string());
+  return write_pdf(file) ? 1 : 0;
 }
 
 namespace {
@@ -505,8 +532,6 @@ QString QVRptDLL::viewer_title() const {
 
 bool QVRptDLL::write_rtf() const {
   if (doc_name_.empty()) return false;
-  QFile file(QString::fromStdString(doc_name_));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Helvetica;}}\n";
   std::vector<std::vector<std::string>> all = texts();
   for (size_t p = 0; p < all.size(); ++p) {
@@ -514,7 +539,7 @@ bool QVRptDLL::write_rtf() const {
     for (const std::string& t : all[p]) rtf += rtf_escaped(t) + "\\par\n";
   }
   rtf += "}\n";
-  return file.write(rtf.data(), static_cast<qint64>(rtf.size())) == static_cast<qint64>(rtf.size());
+  return replace_file(doc_name_, rtf, 0666);
 }
 
 int QVRptDLL::QvEndDoc(long) {
@@ -522,6 +547,8 @@ int QVRptDLL::QvEndDoc(long) {
   drawing_ = false;
   if (format_ == 1) return write_rtf() ? 1 : 0;
   bool printer_there = make_printer();
+  // Printed into a file: written whole, as the PDF output writes its file.
+  if (output_ == Printer && !settings_.file.empty()) return write_pdf(settings_.file) ? 1 : 0;
   if (output_ == Printer) {
     if (!printer_there) return 0;
     QPainter painter;

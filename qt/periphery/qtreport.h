@@ -97,6 +97,11 @@ class QVRptOutput : public QVPrintObject {
  protected:
   // Forgets the pages of an earlier document.
   void start_document();
+  // Writes the pages as a PDF of the page's size into a new file that then
+  // takes the name, as every report file is written: what stood there (a
+  // file, a link) stays as it was until the document is whole, and a link
+  // is replaced, never followed. False when it could not be written.
+  bool write_pdf(const std::string& file) const;
 
  private:
   using Step = std::function<void(QPainter&)>;
@@ -119,11 +124,14 @@ class QVRptPDF : public QVRptOutput {
   int QvPrTextInit(long& hdc, long& xpage, long& ypage, long page_length_twips, long page_width_twips);
   // A PDF file has no printer to configure: nothing is applied, 0.
   int QvPrnCfg(const std::string&) { return 0; }
-  // Opens the PDF file: 1, or 0 when it cannot be written.
+  // Names the PDF file: 1, or 0 when no file can be made there. A file
+  // already at the name is left as it is until QvEndDoc replaces it whole,
+  // so a report that fails or is abandoned leaves it unchanged.
   int QvSetDocName(long hdc, const std::string& file) override;
   // The file is a PDF whatever the format asked; 1.
   int QvSetDocFormat(long, int) override { return 1; }
-  // Writes the pages into the file named by QvSetDocName; 0 without one.
+  // Writes the pages into the file named by QvSetDocName; 0 without one,
+  // or when it could not be written (the file there then as it was).
   int QvEndDoc(long hdc);
   int QvEndPrn(long) { return 1; }
   int QvRptMng() { return 1; }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "runtime/office/qvexcel.h"
+#include "runtime/office/qvword.h"
 #include "runtime/support/text.h"
 #include "testing/office/office_test_support.h"
 
@@ -149,6 +150,58 @@ TEST(OfficeLifetime, AStartRemovesTheFoldersOfProgramsThatAreGone) {
   EXPECT_TRUE(fs::exists(other));  // not a program's folder
   fs::remove_all(alive);
   fs::remove_all(other);
+}
+
+// LibreOffice killed under a live worker: the call that meets it says the
+// office ended (a save keeps its own error and leaves the file at its name
+// as it was), and the next call starts a new office, whose handles go on
+// from the old ones.
+TEST(OfficeLifetime, AnOfficeThatDiedIsStartedAgainAtTheNextCall) {
+  office_testing::TempFolder dir;
+  long h = 0;
+  ASSERT_EQ(qvWOpen(dir / "carta.odt", h), 0);
+  ASSERT_EQ(qvWPut(h, "Estimado cliente"), 0);
+  std::ofstream(dir / "carta.pdf") << "OLD LETTER";
+  const std::string folder = OfficeProcess::instance().private_dir();
+  // The office's own processes (the worker names the profile too).
+  std::vector<pid_t> office;
+  for (pid_t p : processes_naming(folder + "/profile")) {
+    std::ifstream comm("/proc/" + std::to_string(p) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("soffice", 0) == 0 || name == "oosplash") office.push_back(p);
+  }
+  ASSERT_FALSE(office.empty());
+  for (pid_t p : office) ::kill(p, SIGKILL);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto alive = [&] {
+    for (pid_t p : office)
+      if (::kill(p, 0) == 0) {
+        std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        if (line.find(") Z") == std::string::npos) return true;  // not yet a zombie
+      }
+    return false;
+  };
+  while (alive() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  EXPECT_EQ(qvWSaveAs(h, dir / "carta.pdf", "pdf"), k_office_save);
+  EXPECT_EQ(QvWordApp().error_text.rfind("LibreOffice ended (killed or crashed)", 0), 0u) << QvWordApp().error_text;
+  EXPECT_EQ(office_testing::read_file(dir / "carta.pdf"), "OLD LETTER");
+  EXPECT_FALSE(fs::exists(folder));  // the worker went with its office
+
+  long again = 0;
+  ASSERT_EQ(qvWOpen(dir / "otra.odt", again), 0) << QvWordApp().error_text;
+  EXPECT_GT(again, h);
+  ASSERT_EQ(qvWPut(again, "Saludos"), 0);
+  std::string text;
+  ASSERT_EQ(qvWGet(again, text), 0);
+  EXPECT_EQ(text, "Saludos");
+  EXPECT_EQ(qvWPut(h, "x"), k_office_handle);  // the old document went with the old office
+  ASSERT_EQ(qvWSaveAs(again, dir / "carta.pdf", "pdf"), 0);
+  EXPECT_EQ(office_testing::read_file(dir / "carta.pdf").substr(0, 4), "%PDF");
+  qvWClose(again);
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ from com.sun.star.beans import PropertyValue
 # Error codes; the component's header documents them.
 E_NO_OFFICE, E_OPEN, E_HANDLE, E_SAVE, E_SHEET, E_ARG, E_READONLY, E_MACRO, E_PRINT, E_UNSUPPORTED = 1, 3, 4, 5, 6, 7, 8, 9, 10, 11
 E_UNTRUSTED = 13
+E_LOST = 2
+
+# What the call that meets an office that ended says (the component starts
+# a new one at the next call).
+OFFICE_ENDED = ("LibreOffice ended (killed or crashed) and its open documents with it; it is started again at "
+                "the next call")
 
 # The setting that lists the folders whose documents' macros may run.
 TRUSTED_SETTING = "BREVANT_OFFICE_TRUSTED_DIRS"
@@ -158,7 +164,7 @@ def extension(path):
 
 
 class Office:
-    def __init__(self, pipe, process):
+    def __init__(self, pipe, process, first_handle=1):
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         ctx = None
@@ -176,7 +182,9 @@ class Office:
         self.smgr = ctx.ServiceManager
         self.desktop = self.smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
         self.docs = {}
-        self.next_handle = 1
+        # Handles go on from those of an office of the run that ended, so
+        # an old handle never names a document of this one.
+        self.next_handle = first_handle
         self.readonly = False
         self.template = ""
         self.delimiter = ","
@@ -246,7 +254,11 @@ class Office:
         self.docs[h] = entry
         return h
 
-    def store(self, e, path=None, filt=None, options=None):
+    def store(self, e, path=None, filt=None, options=None, into=""):
+        """Stores the document for `path` (its own file when none), written
+        into the file `into` when one is given: the component then puts it
+        in place whole, so the file at `path` (or a link there) is never
+        written through. Gives the full path it was stored for."""
         d = e["doc"]
         path = path or e["path"]
         if not path:
@@ -265,13 +277,14 @@ class Office:
             args["FilterOptions"] = options
         elif e["kind"] == "calc" and filt == CALC_FILTERS["csv"]:
             args["FilterOptions"] = "%d,34,76,1" % ord(e["delimiter"][:1] or ",")
+        written = into or path
         try:
-            d.storeToURL(url(path), props(**args))
+            d.storeToURL(url(written), props(**args))
             if filt == CALC_FILTERS["xlsx"] and e.get("panes"):
-                store_panes(path, e["panes"])
+                store_panes(written, e["panes"])
         except Exception as ex:
             raise Fail(E_SAVE, "cannot save %s: %s" % (path, ex))
-        return path
+        return os.path.abspath(path)
 
     def sheet(self, e):
         if e["kind"] != "calc":
@@ -328,16 +341,16 @@ class Office:
     def op_path(self, h):
         return [self.doc(h)["path"]]
 
-    def op_save(self, h):
-        return [self.store(self.doc(h))]
+    def op_save(self, h, into=""):
+        return [self.store(self.doc(h), into=into)]
 
-    def op_saveas(self, h, path, ftype="", options=""):
+    def op_saveas(self, h, path, ftype="", options="", into=""):
         e = self.doc(h)
         table = CALC_FILTERS if e["kind"] == "calc" else WRITER_FILTERS
         filt = table.get(ftype.lower()) if ftype else None
         if ftype and not filt:
             raise Fail(E_ARG, "unknown file type " + ftype)
-        return [self.store(e, path, filt, options or None)]
+        return [self.store(e, path, filt, options or None, into)]
 
     def op_clear(self, h):
         e = self.doc(h)
@@ -917,6 +930,21 @@ def end_office(process, seconds):
         pass
 
 
+def office_ended(office, process):
+    """Whether LibreOffice is gone under the worker: its launcher ended (seen
+    without reaping it, see end_office), or the bridge to it is disposed."""
+    try:
+        if os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None:
+            return True
+    except ChildProcessError:
+        return True
+    try:
+        office.desktop.getFrames().getCount()
+        return False
+    except Exception:
+        return True
+
+
 def decode_fields(raw):
     """The request's fields as texts; a field that is not UTF-8 is an
     argument error that says which one and where (the position counts the
@@ -935,6 +963,7 @@ def decode_fields(raw):
 
 def main():
     pipe, parent, folder, profile_url = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+    first_handle = int(sys.argv[5]) if len(sys.argv) > 5 else 1
     out = sys.stdout.buffer
 
     def say(line):
@@ -955,7 +984,7 @@ def main():
             say("err\t%d\t%s" % (E_NO_OFFICE, escape("LibreOffice (soffice) could not be started: %s" % ex)))
             return 1
         try:
-            office = Office(pipe, running[0])
+            office = Office(pipe, running[0], first_handle)
         except Exception as ex:
             say("err\t%d\t%s" % (E_NO_OFFICE, escape("LibreOffice did not answer: %s" % ex)))
             return 1
@@ -965,15 +994,23 @@ def main():
                 fields = decode_fields(raw.rstrip(b"\n"))
                 values = office.do(fields[0], fields[1:])
                 say("\t".join(["ok"] + [escape(v) for v in values]))
-            except Fail as f:
-                say("err\t%d\t%s" % (f.code, escape(str(f))))
             except SystemExit:
                 finish(20)
                 say("ok")
                 return 0
             except Exception as ex:
-                sys.stderr.write(traceback.format_exc())
-                say("err\t%d\t%s" % (E_UNSUPPORTED, escape("%s: %s" % (type(ex).__name__, ex))))
+                failed = ex if isinstance(ex, Fail) else None
+                text = str(ex) if failed else "%s: %s" % (type(ex).__name__, ex)
+                if office_ended(office, running[0]):
+                    # The call keeps its own code where it had one (a save
+                    # that could not end is 5, the file at its name as it
+                    # was); the worker ends, and the component starts a new
+                    # office at the next call.
+                    say("ended\t%d\t%s" % (failed.code if failed else E_LOST, escape("%s: %s" % (OFFICE_ENDED, text))))
+                    return 0
+                if not failed:
+                    sys.stderr.write(traceback.format_exc())
+                say("err\t%d\t%s" % (failed.code if failed else E_UNSUPPORTED, escape(text)))
         # The requests ended without a quit: the program is gone, and the
         # office goes with it.
         try:

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "runtime/support/operator.h"
+#include "runtime/support/private_files.h"
 #include "runtime/support/qvshell.h"
 #include "runtime/support/settings.h"
 #include "runtime/support/text.h"
@@ -159,8 +160,9 @@ int OfficeProcess::start(std::string& text) {
   // starts LibreOffice and ends it with itself; it stands in a process group
   // of its own and watches this process, so the office ends however this
   // program or its group ends.
-  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe, std::to_string(getpid()), dir_, profile_url(dir_)}, worker_,
-                      to_, from_, true)) {
+  if (!qv_spawn_piped({"/usr/bin/python3", "-c", k_office_worker_script, pipe, std::to_string(getpid()), dir_,
+                       profile_url(dir_), std::to_string(next_handle_)},
+                      worker_, to_, from_, true)) {
     text = "the office worker (python3-uno) could not be started";
     stop();
     return k_office_no_office;
@@ -228,11 +230,21 @@ int OfficeProcess::call(const std::vector<std::string>& request, std::vector<std
   auto answer = qv_fields_of(answer_line);
   if (answer[0] == "ok") {
     out.assign(answer.begin() + 1, answer.end());
+    // Handles are never reused within the run, by a later office either.
+    if (request[0] == "open" && !out.empty()) next_handle_ = std::max(next_handle_, std::atol(out[0].c_str()) + 1);
     return 0;
   }
   int code = answer.size() > 1 ? std::atoi(answer[1].c_str()) : k_office_lost;
   text = answer.size() > 2 ? answer[2] : answer_line;
+  // LibreOffice ended under the worker, which ended with it: the next call
+  // starts both again, as after a lost worker.
+  if (answer[0] == "ended") stop();
   return code ? code : k_office_lost;
+}
+
+int OfficeProcess::ensure(std::string& text) {
+  text.clear();
+  return running() ? 0 : start(text);
 }
 
 void OfficeProcess::stop() {
@@ -270,8 +282,41 @@ int OfficeObject::request(const std::vector<std::string>& req, std::vector<std::
   std::vector<std::string> values;
   error = OfficeProcess::instance().call(req, values, error_text);
   if (out) *out = std::move(values);
+  return said();
+}
+
+int OfficeObject::said() {
   if (error && displaymessages == 1)
     op().message_box(error_text, "LibreOffice", Icon::Exclamation, Buttons::Ok, Answer::Ok);
+  return error;
+}
+
+int OfficeObject::store(std::vector<std::string> req) {
+  // The office writes into a file of the run's private folder; that file
+  // then takes the document's name whole, as every file of the system is
+  // replaced: the file there stays as it was until then, and a link at
+  // the name is replaced, never written through.
+  OfficeProcess& office = OfficeProcess::instance();
+  if ((error = office.ensure(error_text))) return said();
+  static long stores = 0;
+  const std::string into = office.private_dir() + "/store-" + std::to_string(++stores);
+  req.push_back(into);
+  std::vector<std::string> out;
+  if (request(req, &out) == 0) {
+    const std::string target = out.empty() ? "" : out[0];
+    std::ifstream in(into, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (target.empty() || !in.is_open() || in.bad()) {
+      error = k_office_save;
+      error_text = "cannot save " + target + ": the office wrote nothing";
+    } else if (!replace_file(target, bytes, 0666)) {
+      error = k_office_save;
+      error_text = "cannot save " + target + ": " + std::strerror(errno);
+    }
+    said();
+  }
+  std::error_code ec;
+  std::filesystem::remove(into, ec);
   return error;
 }
 
@@ -303,7 +348,7 @@ int OfficeObject::open_document(const std::string& file, long& handle, const std
 
 int OfficeObject::close(long h) { return request({"close", std::to_string(h)}); }
 int OfficeObject::hide(long h) { return request({"visible", std::to_string(h), "0"}); }
-int OfficeObject::save(long h) { return request({"save", std::to_string(h)}); }
+int OfficeObject::save(long h) { return store({"save", std::to_string(h)}); }
 int OfficeObject::clear(long h) { return request({"clear", std::to_string(h)}); }
 
 int OfficeObject::show(long h) {
@@ -312,7 +357,7 @@ int OfficeObject::show(long h) {
   std::string name = out.empty() || out[0].empty() ? "documento" : std::filesystem::path(out[0]).filename().string();
   if (std::filesystem::path(name).extension().empty()) name += kind_ == std::string("calc") ? ".ods" : ".odt";
   std::string copy = OfficeProcess::instance().private_dir() + "/" + std::to_string(h) + "-" + name;
-  if (request({"saveas", std::to_string(h), copy}, nullptr)) return error;
+  if (store({"saveas", std::to_string(h), copy, "", ""})) return error;
   if (!op().open_url("file://" + copy)) {
     error = k_office_show;
     error_text = "the desktop could not show " + copy;
@@ -323,7 +368,7 @@ int OfficeObject::show(long h) {
 int OfficeObject::printout(long h, int preview, int background) {
   if (preview != 1) return request({"print", std::to_string(h), "", background == 1 ? "0" : "1"});
   std::string pdf = OfficeProcess::instance().private_dir() + "/" + std::to_string(h) + "-vista.pdf";
-  if (request({"saveas", std::to_string(h), pdf, "pdf"})) return error;
+  if (store({"saveas", std::to_string(h), pdf, "pdf", ""})) return error;
   if (!op().open_url("file://" + pdf)) {
     error = k_office_show;
     error_text = "the desktop could not show " + pdf;
@@ -446,7 +491,7 @@ std::string QvExcel::formula(long h, int row, int column) {
 }
 
 int QvExcel::saveas(long h, const std::string& file, const std::string& type) {
-  return request({"saveas", std::to_string(h), file, type});
+  return store({"saveas", std::to_string(h), file, type, ""});
 }
 
 int QvExcel::datapilot(long h, const Pilot& p, PilotPlace* place) {
@@ -517,7 +562,7 @@ int QvWord::saveas(long h, const std::string& file, const std::string& type, int
   for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   // Character set, line end, font, language, byte-order mark.
   if (t == "txt") options = std::string(dos_text == 1 ? "IBM_850" : "UTF8") + (line_breaks == 1 ? ",CRLF" : ",LF") + ",,,false";
-  return request({"saveas", std::to_string(h), file, t, options});
+  return store({"saveas", std::to_string(h), file, t, options});
 }
 
 int QvWord::spellcheck(long h, int* unknown) {

@@ -21,11 +21,24 @@
 // document from a template is judged by the template. The office's own
 // libraries' macros ("app:") always run.
 //
+// LibreOffice that ends under the worker (killed, crashed) ends the worker
+// too: the call that meets it fails with its own error (5 for a save, the
+// file at its name as it was) or else 2, its text beginning "LibreOffice
+// ended (killed or crashed)", and the next call starts a new office, as
+// after a lost worker. Its documents are gone with it; their handles give 4.
+// A call the office does not answer is waited for up to 5 minutes, then the
+// office is ended (up to half a minute more) and the call gives 2.
+// Every file the office saves (save, save as, the copies shown) is written
+// into the run's private folder first and then takes its name whole: the
+// file there stays as it was until the new one is complete, and a link at
+// the name is replaced, never written through.
+//
 // Handles: whole numbers from 1, one per open document, never reused within
-// a run; 0 is no document.
+// a run (by an office started again either); 0 is no document.
 // Error codes (the objects' `error`, 0 when the last operation succeeded):
 //   1 LibreOffice or its UNO bridge could not be started
-//   2 the worker was lost in the middle of a request
+//   2 the worker was lost in the middle of a request, or LibreOffice ended
+//     under it
 //   3 a file could not be opened (missing folder, not a document of that kind)
 //   4 no open document has that handle, or it is not of the object's kind
 //   5 the document could not be saved (no file name, no filter for the type)
@@ -79,6 +92,8 @@ class OfficeProcess {
   int call(const std::vector<std::string>& request, std::vector<std::string>& out, std::string& text);
   // Ends the worker and LibreOffice (the next call starts them again).
   void stop();
+  // Starts them when they are not running: 0, or the error with its text.
+  int ensure(std::string& text);
   bool running() const { return worker_ > 0; }
   // The folder of the run's private copies (shown and previewed documents).
   const std::string& private_dir() const { return dir_; }
@@ -92,6 +107,7 @@ class OfficeProcess {
   int start(std::string& text);
   bool read_line(std::string& line);
   int worker_ = -1, to_ = -1, from_ = -1;
+  long next_handle_ = 1;  // the first handle a new worker gives
   std::string buffer_, dir_, template_;
 };
 
@@ -129,6 +145,12 @@ class OfficeObject {
  protected:
   explicit OfficeObject(const char* kind) : kind_(kind) {}
   int request(const std::vector<std::string>& request, std::vector<std::string>* out = nullptr);
+  // A save request (the worker's "save" or "saveas" with all its fields):
+  // the office writes the document into a private file, which then takes
+  // the document's name whole.
+  int store(std::vector<std::string> request);
+  // Shows the last error in a message box when messages are on; the error.
+  int said();
   int open_document(const std::string& file, long& handle, const std::string& delimiter = "");
   const char* kind_;
 };

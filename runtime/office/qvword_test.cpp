@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "testing/office/office_test_support.h"
 
 namespace brevant {
@@ -67,6 +71,41 @@ TEST(WordProcessor, TextIsWrittenReplacedAndSavedInEveryType) {
   qvWGet(again, text);
   EXPECT_EQ(text, "Estimado cliente: su importe es 1.500. Saludos, importe.");  // saved before the last put
   qvWClose(again);
+}
+
+// What the office saves takes its name only once whole: a link at the name
+// (of "save as", or of the document's own file for "save") is replaced by
+// the document and its target left as it was; nothing is left behind.
+TEST(WordProcessor, SavingReplacesTheFileAndNeverWritesThroughALink) {
+  namespace fs = std::filesystem;
+  TempFolder dir;
+  std::ofstream(dir / "victim.txt") << "victim";
+  fs::create_symlink(dir / "victim.txt", dir / "carta.pdf");
+  long h = 0;
+  ASSERT_EQ(qvWOpen(dir / "carta.odt", h), 0);
+  ASSERT_EQ(qvWPut(h, "Estimado cliente"), 0);
+  ASSERT_EQ(qvWSaveAs(h, dir / "carta.pdf", "pdf"), 0);
+  EXPECT_TRUE(read_file(dir / "victim.txt") == "victim") << "written through the link";
+  EXPECT_FALSE(fs::is_symlink(dir / "carta.pdf"));
+  EXPECT_EQ(read_file(dir / "carta.pdf").substr(0, 4), "%PDF");
+  // The document's own file.
+  fs::remove(dir / "carta.odt");
+  fs::create_symlink(dir / "victim.txt", dir / "carta.odt");
+  ASSERT_EQ(qvWSave(h), 0);
+  EXPECT_TRUE(read_file(dir / "victim.txt") == "victim") << "written through the link";
+  EXPECT_FALSE(fs::is_symlink(dir / "carta.odt"));
+  EXPECT_EQ(read_file(dir / "carta.odt").substr(0, 2), "PK");
+  // A folder at the name can't be replaced: error 5, the folder as it was.
+  fs::create_directory(dir / "carpeta.doc");
+  EXPECT_EQ(qvWSaveAs(h, dir / "carpeta.doc", "doc"), k_office_save);
+  EXPECT_TRUE(fs::is_directory(dir / "carpeta.doc"));
+  ASSERT_EQ(qvWClose(h), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"carpeta.doc", "carta.odt", "carta.pdf", "victim.txt"}));
+  for (const auto& entry : fs::directory_iterator(OfficeProcess::instance().private_dir()))
+    EXPECT_NE(entry.path().filename().string().rfind("store-", 0), 0u) << entry.path();
 }
 
 TEST(WordProcessor, TemplateReadOnlyMessagesAndErrors) {
