@@ -19,6 +19,13 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
@@ -361,6 +368,109 @@ class Books : public ConfirmDb {
     EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), refunds);
     EXPECT_EQ(count("LINAST"), lines);
     std::printf("refunds of money given back at the till: %zu notes, each refunded once\n", notes.size());
+  }
+
+  // FC 101 of 1001 x 2 at 100 (VAT 22), confirmed; then each note of
+  // `notes` of one unit on it, 50.04 given back at the till, confirmed, with
+  // a payment order OPAGO1 of the same number naming it (50.04), a line of
+  // the note naming the order and the till's cash row (instrument EFEC of
+  // the note's number): each note a sale the refund takes back against its
+  // order.
+  void notes_refunded_by_order(const std::vector<long>& notes) {
+    clear_documents();
+    for (const char* table : {"KPAGO", "OPFI", "OFMOV", "OFSTIM", "CABAST", "AUDITO"})
+      exec(std::string("DELETE FROM ") + table);
+    exec("INSERT INTO OFSTIM (OpFiStatus, OpFiTipo, Cod_moneda, OFSt_imput) VALUES (3, 'EFEC', 1, 1101)");
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, std::to_string(notes.size() + 1), "100", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    for (long number : notes) {
+      const std::string n = std::to_string(number);
+      head("NC", number, "09:01:00");
+      line("NC", number, 1, 1001, "1", "100", "22", k_sample_cash_profile, 101, "50.04");
+      line("NC", number, 2, 0, "0", "0", "0", k_sample_cash_profile, 0, "0", "X");
+      exec("UPDATE KVENTA1 SET kvenasotip = 'OPAGO1 ', kvenasonro = " + n + " WHERE kventip = 'NC     ' AND "
+           "kvennro = " + n + " AND kvennrolin = 2");
+      exec("INSERT INTO KPAGO (kventip, kvennro, OpFiTipo, kOpFiNro, kOpFiEmitN, kCod_moned, kOpFiImpor) VALUES "
+           "('NC     ', " + n + ", 'EFEC', '" + n + "', 0, 1, -50.04)");
+      exec("INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, DocuAfcTip, DocuAfcNro, Nro_deudor, DocuMoneda, "
+           "DocuStatus, DocuPend, DocuTotal, DocuNeto, DocuIva, SucuCod, DocuNAsie, DocuSector) VALUES ('OPAGO1 ', " +
+           n + ", '2026-03-10', 'NC     ', " + n + ", 500, 1, 0, 50.04, 50.04, 50.04, 0, 1, 0, 0)");
+      ASSERT_EQ(confirm("NC", number), 0);
+    }
+  }
+  // What a refund run ended with, as a child's exit code.
+  enum RefundEnd { k_booked = 10, k_found_earlier = 11, k_failed = 12 };
+  static int end_of(const RefundOutcome& r) {
+    if (r.error == 0 && r.refund_number > 0) return k_booked;
+    if (r.error == 0 && !r.earlier_refund.empty()) return k_found_earlier;
+    std::fprintf(stderr, "refund: %s\n", r.message.c_str());
+    return k_failed;
+  }
+  // Each of `sales` refunded by a process of its own, on its own
+  // connection, as runs of brevant-refund beside each other are, all let go
+  // at once; `at_point`, when given, is each child's refund checkpoint.
+  // Gives each one's exit code, or -signal when a signal ended it. The
+  // processes begun, `while_running` is called (with their ids) before they
+  // are waited for.
+  std::vector<int> refunds_at_once(const std::vector<long>& sales, const RefundCheckpoint& at_point = nullptr,
+                                   const std::function<void(const std::vector<pid_t>&)>& while_running = nullptr) {
+    qv_commit();
+    qv_csend();  // the children make their own connections
+    int gate[2];
+    EXPECT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (long sale : sales) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(gate[1]);
+        reconnect();
+        set_refund_checkpoint(at_point);
+        char c;
+        while (read(gate[0], &c, 1) < 0) {
+        }
+        const int code = end_of(pdaem98("NC", sale, Date(2026, 3, 10)));
+        qv_csend();
+        std::_Exit(code);
+      }
+      children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);  // every child goes on
+    if (while_running) while_running(children);
+    std::vector<int> ends;
+    for (pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ends.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1);
+    }
+    reconnect();
+    return ends;
+  }
+  // Each note of `notes` refunded once and whole: one DEVO naming it, whose
+  // cash entry takes its 50.04 back onto the customer's account; the note
+  // pays nothing more; nothing is booked on account 0; and what FC 101's
+  // instalments owe is what the customer's account nets.
+  void expect_refunded_once_and_whole(const std::vector<long>& notes, const std::string& what) {
+    for (long number : notes) {
+      const std::string mark = "'NC     " + qv_rjust(number, 7) + "/#%'";
+      EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO' AND DocuComent LIKE " + mark), 1) << what << ", NC " << number;
+      EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", number), 'd'), "0") << what << ", NC " << number;
+    }
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), static_cast<long>(notes.size())) << what;
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO' AND DocuNAsie = 0"), 0) << what;
+    EXPECT_EQ(count("LINAST WHERE Cod_imputa = 0"), 0) << what;
+    EXPECT_EQ(one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) FROM LINAST "
+                  "WHERE Cod_imputa = 1201 AND Nro_asient IN (SELECT DocuNAsie FROM DOCUME WHERE DocuTip = 'DEVO')",
+                  'd'),
+              (Decimal::from_text("50.04") * Decimal(static_cast<long>(notes.size()))).to_string())
+        << what;
+    EXPECT_EQ(one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) FROM LINAST "
+                  "WHERE Cod_imputa = 1201",
+                  'd'),
+              owed(101))
+        << what;
+    expect_entries_balance(what);
   }
 
   std::vector<std::string> order_;
@@ -3765,6 +3875,76 @@ TEST_P(Books, RefundBooksWhatWasGivenBackOnce) {
     EXPECT_EQ(count("VENCIM WHERE DocuTip = 'DEVO' OR DocuAsoTip = 'DEVO'"), 2);
     EXPECT_EQ(balance(), balance_after);
     EXPECT_EQ(customer_net(), owed(101));
+  }
+}
+
+// Two refunds of one sale started together (the program run by hand
+// beside a scheduled run) make one refund: NC 201's payment order is
+// refunded by DEVO 1, and the other run waits for it, says the sale was
+// refunded with DEVO 1 and books nothing; over many pairs, on each driver.
+// Refunds of two sales started together both book, each under a number of
+// its own, the number one took meanwhile drawn again by the other.
+TEST_P(Books, RefundsStartedTogetherBookEachSaleOnce) {
+  BOOKS_ACCOUNT(1101, "CAJA");
+  for (int pair = 0; pair < 12; ++pair) {
+    const std::string what = "pair " + std::to_string(pair);
+    notes_refunded_by_order({201});
+    std::vector<int> ends = refunds_at_once({201, 201});
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<int>{k_booked, k_found_earlier})) << what;
+    expect_refunded_once_and_whole({201}, what);
+  }
+  for (int pair = 0; pair < 6; ++pair) {
+    const std::string what = "two sales, pair " + std::to_string(pair);
+    notes_refunded_by_order({201, 202});
+    // Once with no refund yet, once after one (whose row the draw locks).
+    if (pair % 2 == 1)
+      exec("INSERT INTO DOCUME (DocuTip, DocuNro, DocuAfcTip, DocuAfcNro) VALUES ('DEVO', 1, 'FC', 1)");
+    EXPECT_EQ(refunds_at_once({201, 202}), (std::vector<int>{k_booked, k_booked})) << what;
+    exec("DELETE FROM DOCUME WHERE DocuTip = 'DEVO' AND DocuAfcTip = 'FC'");
+    expect_refunded_once_and_whole({201, 202}, what);
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO' AND DocuNro IN (" + std::string(pair % 2 ? "2, 3" : "1, 2") + ")"),
+              2)
+        << what;
+  }
+}
+
+// A refund stopped at any instant leaves nothing of it, and the next run
+// makes it whole: killed at each point its steps reach (the note's pending
+// paid, the order marked, the cash entry's number drawn, the entry posted,
+// the balance moved) and at random moments, the run after it books DEVO 1
+// once, its cash entry taking the 50.04 onto the customer's account.
+TEST_P(Books, ARefundKilledAnywhereIsMadeWholeByTheNextRun) {
+  BOOKS_ACCOUNT(1101, "CAJA");
+  for (const char* point : {"instalments", "order", "entry number", "entry", "balance"}) {
+    SCOPED_TRACE(point);
+    notes_refunded_by_order({201});
+    const std::string at = point;
+    const std::vector<int> ends = refunds_at_once({201}, [at](const std::string& reached) {
+      if (reached == at) kill(getpid(), SIGKILL);
+    });
+    EXPECT_EQ(ends, std::vector<int>{-SIGKILL});
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 0);
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), "50.04");
+    const RefundOutcome r = pdaem98("NC", 201, Date(2026, 3, 10));
+    EXPECT_EQ(r.refund_number, 1) << r.message;
+    expect_refunded_once_and_whole({201}, point);
+  }
+  std::mt19937 random(GetParam() == Backend::SQLite ? 137 : 731);
+  std::uniform_int_distribution<int> delay_ms(0, 75);
+  for (int round = 0; round < 10; ++round) {
+    const std::string what = "killed at random, round " + std::to_string(round);
+    notes_refunded_by_order({201, 202, 203});
+    const int delay = delay_ms(random);
+    refunds_at_once({201}, nullptr, [&](const std::vector<pid_t>& children) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      for (pid_t pid : children) kill(pid, SIGKILL);
+    });
+    for (long number : {201L, 202L, 203L}) {
+      const RefundOutcome r = pdaem98("NC", number, Date(2026, 3, 10));
+      EXPECT_TRUE(r.error == 0 && (r.refund_number > 0 || !r.earlier_refund.empty())) << what << ": " << r.message;
+    }
+    expect_refunded_once_and_whole({201, 202, 203}, what);
   }
 }
 
