@@ -4301,6 +4301,96 @@ TEST_P(Books, FirstInFirstOutLineGivesBackWhatItsEntryBookedWhateverWasBoughtSin
   exec("UPDATE SPRF SET PrefCriter = 'POND'");
 }
 
+// What 5101 and 5201 net over every journal line, in pesos and dollars:
+// the accounts where a column is not 0 (summarised entries merge the
+// documents' lines, so no voucher tells them).
+#define BOOKS_COST_NETS()                                                                                    \
+  rows("SELECT Cod_imputa, ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2), "         \
+       "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Dol_ajusta ELSE -Dol_ajusta END), 2) FROM LINAST WHERE "  \
+       "Cod_imputa IN (5101, 5201) GROUP BY Cod_imputa HAVING "                                             \
+       "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0 OR "                     \
+       "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Dol_ajusta ELSE -Dol_ajusta END), 2) <> 0",               \
+       "ddd")
+
+// A line's cost goes back as its entry booked it in every column. FC 101
+// of 1001 x 3 over a layer at 10.01 (0.2502) books 30.03 and 0.75; as an
+// earlier build left the line (its gross 30.03 where the entry keeps its
+// pesos, 0 where it keeps its dollars) a note of all of it takes back 0.75
+// in dollars too: the pesos agree with LogCosMN, the dollars not with
+// LogCosUS, so the journal tells, and where it can't (the product renamed)
+// the unit costs kept. A line past the columns' ten integer digits (45,000
+// over layers of 30,000 at 500,000.0001 / 12,500.0001 and 30,000 at
+// 499,999.9999 / 12,499.9999) gives back what its entry booked to the
+// cent by notes of 1, 22,499 and 22,500, its product renamed after the
+// invoice, or two lines of 22,500 (over 10,000 at 500,000.0001 and the
+// rest at 499,999.9999) whose cost lines a summarised entry merges: no
+// journal line tells them. A line of
+// 10 at 999,999,999.9995 (10,000,000,000.00 at the cent) is confirmed as
+// one at 999,999,999.9994, and given back whole.
+TEST_P(Books, EveryColumnOfALinesCostGoesBackAsBooked) {
+  post_cost_of_sales({{1001, UnitCosts{}}});
+  exec("UPDATE SPRF SET PrefCriter = 'FIFO'");
+  std::vector<Layer> bought;
+  const std::optional<SaleCostSource> before = set_sale_cost_source(
+      {.fifo = [&](long, const Date& date, const Decimal& quantity) { return first_in_first_out(bought, date, quantity); },
+       .by_criterion = {}});
+  auto layer = [](const char* quantity, const char* mn, const char* us) {
+    return Layer{Date(2026, 3, 1), Decimal::from_text(quantity), Decimal::from_text(mn), Decimal::from_text(us)};
+  };
+  enum class After { Nothing, EarlierBuild, EarlierBuildRenamed, Renamed, Summarised };
+  struct Case {
+    const char* what;
+    std::vector<Layer> layers;
+    const char* sold;
+    std::vector<const char*> returned;
+    After after;
+    int lines = 1;  // of the product, each of `sold`
+  };
+  const std::vector<Layer> large{layer("30000", "500000.0001", "12500.0001"),
+                                 layer("30000", "499999.9999", "12499.9999")};
+  const Case cases[] = {
+      {"an earlier build's line at its own cost", {layer("1000", "10.01", "0.2502")}, "3", {"3"}, After::EarlierBuild},
+      {"an earlier build's line, renamed", {layer("1000", "10.01", "0.2502")}, "3", {"1", "2"},
+       After::EarlierBuildRenamed},
+      {"a large line, renamed", large, "45000", {"1", "22499", "22500"}, After::Renamed},
+      {"two large lines, summarised into one",
+       {layer("10000", "500000.0001", "12500.0001"), layer("50000", "499999.9999", "12499.9999")},
+       "22500",
+       {"22500", "1", "22499"},
+       After::Summarised,
+       2},
+      {"a large line returned whole, renamed", large, "45000", {"45000"}, After::Renamed},
+      {"half a cent short of the columns", {layer("10", "999999999.9994", "25000000.0001")}, "10", {"4", "6"},
+       After::Renamed},
+      {"at the columns' bound by half a cent", {layer("10", "999999999.9995", "25000000.0001")}, "10", {"4", "6"},
+       After::Renamed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    bought = c.layers;
+    exec(std::string("UPDATE PREFVE SET PrefAsient = '") + (c.after == After::Summarised ? "R" : "N") + "'");
+    exec("UPDATE PRODUC SET Des_prod = 'YERBA' WHERE Cod_prod = 1001");
+    head("FC", 101, "09:00:00");
+    for (int n = 1; n <= c.lines; ++n) line("FC", 101, n, 1001, c.sold, "1", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    if (c.after == After::EarlierBuild || c.after == After::EarlierBuildRenamed)
+      exec("UPDATE DOCULI SET DocuBrutoL = 30.03, DLinCapita = 0 WHERE " + doc("FC", 101));
+    if (c.after == After::Renamed || c.after == After::EarlierBuildRenamed)
+      exec("UPDATE PRODUC SET Des_prod = 'YERBA NUEVA' WHERE Cod_prod = 1001");
+    for (size_t k = 0; k < c.returned.size(); ++k) {
+      const long note = 201 + static_cast<long>(k);
+      head("NC", note, "09:01:00");
+      line("NC", note, 1, 1001, c.returned[k], "1", "22", k_sample_cash_profile, 101);
+      ASSERT_EQ(confirm("NC", note), 0);
+    }
+    EXPECT_EQ(BOOKS_COST_NETS(), Rows{});
+    expect_entries_balance(c.what);
+  }
+  set_sale_cost_source(*before);
+  exec("UPDATE SPRF SET PrefCriter = 'POND'");
+}
+
 BREVANT_ALL_BACKENDS(Books);
 
 }  // namespace
