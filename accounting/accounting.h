@@ -246,13 +246,25 @@ struct ReturnedCost {
 // What a booked sale's entry put on its line's cost of sales, at the cent,
 // in pesos (mn) and dollars (us), for all the line sold: what the entry
 // keeps on the line (DOCULI DocuBrutoL and DLinCapita, which the
-// confirmation writes 0), or, for a line an earlier daemon or another
+// confirmation writes 0), taken only when both agree with the unit costs
+// kept beside them (LogCosMN, LogCosUS), or, for a line an earlier daemon or another
 // program booked, its cost line in the day's cost-of-sales entry (by the
 // document's voucher, the product's description and cost account, line by
 // line in their order). None when neither tells (a summarised entry, a
 // line whose kept unit costs disagree with what is found): the caller then
 // values it at its kept unit costs, as the old entry did.
 std::optional<UnitCosts> booked_sale_cost(const std::string& type, long number, long line);
+// What a line keeps in one of those columns for `booked`, what its cost
+// lines booked in that currency at the cent, beside `unit`, the unit cost it
+// keeps at four decimals: the booked cost itself; or, where the unit times
+// the quantity comes past the column's ten integer digits, the cents the
+// booked cost lies from it (a few, which the column holds); or 0 (none
+// kept) where only the booked cost is past them.
+Decimal kept_sale_cost(const Decimal& booked, const Decimal& unit, const Decimal& quantity);
+// What the line booked, read back from what a column keeps beside its unit;
+// none when the figure is not one the entry keeps there (another program's,
+// or none kept).
+std::optional<Decimal> sale_cost_kept(const Decimal& kept, const Decimal& unit, const Decimal& quantity);
 // What a document's confirmation booked of it: its VAT per rate and VAT
 // account (the tax line of that account and rate posts it, also when the
 // document's own base there is 0), where its lines (by DocuNroLin) and its

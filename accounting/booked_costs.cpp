@@ -1,7 +1,7 @@
 // What a booked sale's entry put on each line's cost of sales, as its credit
-// notes take it back: what the entry keeps on the line, or, for a line booked
-// before the entry kept it, the line's cost line in the day's cost-of-sales
-// entry.
+// notes take it back: what the entry keeps on the line, in pesos and in
+// dollars, or, for a line booked before the entry kept it, the line's cost
+// line in the day's cost-of-sales entry.
 #include "accounting/accounting.h"
 
 #include <map>
@@ -21,8 +21,9 @@ using accounting::right;
 const StatementDef P011420 = {
     "P011420",
     "SELECT FIRST 1 COALESCE(DocuBrutoL, 0), COALESCE(DLinCapita, 0), COALESCE(DocuCantid, 0), "
-    "COALESCE(LogCosMN, 0), COALESCE(Precio2, 0) FROM DOCULI WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
-    {b_dec(12, 2), b_dec(12, 2), b_dec(12, 4), b_dec(13, 4), b_dec(14, 5)},
+    "COALESCE(LogCosMN, 0), COALESCE(Precio2, 0), COALESCE(LogCosUS, 0) FROM DOCULI "
+    "WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
+    {b_dec(12, 2), b_dec(12, 2), b_dec(12, 4), b_dec(13, 4), b_dec(14, 5), b_dec(13, 4)},
     {b_char(7), b_long(7), b_short(3)}};
 // The document's customer, date and folder, which its entry's voucher and
 // cost-of-sales entry go by.
@@ -54,12 +55,18 @@ const StatementDef P011423 = {
     10,
     true};
 
+// What the unit's rounding to four decimals can put between a line's cost
+// at the cent and its unit times its quantity.
+Decimal unit_slack(const Decimal& quantity) {
+  return quantity.abs() * Decimal(5) / Decimal(100000) + Decimal(5) / Decimal(1000);
+}
 // A line's cost at the cent agrees with a unit cost it keeps when the unit's
 // rounding to four decimals explains the difference.
 bool agrees(const Decimal& booked, const Decimal& quantity, const Decimal& unit) {
-  const Decimal slack = quantity.abs() * Decimal(5) / Decimal(100000) + Decimal(5) / Decimal(1000);
-  return (booked - unit * quantity).abs() <= slack;
+  return (booked - unit * quantity).abs() <= unit_slack(quantity);
 }
+// The cost columns' bound: ten integer digits.
+const Decimal k_cost_column_bound = Decimal(10000000000LL);
 bool agrees_with_kept(const Decimal& booked, const Decimal& quantity, const Decimal& cost_mn, const Decimal& precio2) {
   return agrees(booked, quantity, cost_mn) || (precio2 > Decimal() && agrees(booked, quantity, precio2));
 }
@@ -128,23 +135,47 @@ std::map<long, UnitCosts> journal_costs(Procedure& p, const std::string& type, l
 
 }  // namespace
 
+Decimal kept_sale_cost(const Decimal& booked, const Decimal& unit, const Decimal& quantity) {
+  const Decimal valued = (unit * quantity).round_cents();
+  if (valued.abs() >= k_cost_column_bound) return booked.round_cents() - valued;
+  return booked.round_cents().abs() < k_cost_column_bound ? booked.round_cents() : Decimal();
+}
+
+std::optional<Decimal> sale_cost_kept(const Decimal& kept, const Decimal& unit, const Decimal& quantity) {
+  const Decimal valued = (unit * quantity).round_cents();
+  if (valued.abs() >= k_cost_column_bound) {
+    // The cents from the unit's valuation: no more than the unit's
+    // rounding and the two roundings to the cent put there.
+    if (kept.abs() <= unit_slack(quantity) + Decimal(5) / Decimal(1000)) return valued + kept;
+    return std::nullopt;
+  }
+  if (agrees(kept, quantity, unit)) return kept;
+  return std::nullopt;
+}
+
 std::optional<UnitCosts> booked_sale_cost(const std::string& type, long number, long line) {
   Procedure p("PASIVEN2", {});
   Statement kept = p.statement(P011420);
   kept.set(1, type).set(2, number).set(3, line);
-  Decimal mn, us, quantity, cost_mn, precio2;
+  Decimal mn, us, quantity, cost_mn, precio2, cost_us;
   if (!p.first_row(kept, [&](Statement& r) {
         mn = r.d(1);
         us = r.d(2);
         quantity = r.d(3);
         cost_mn = r.d(4);
         precio2 = r.d(5);
+        cost_us = r.d(6);
       }))
     return std::nullopt;
-  // Kept by the entry: it agrees with the unit it keeps beside it (another
-  // program's figure in those columns would not).
-  if ((!mn.is_zero() || !us.is_zero()) && agrees_with_kept(mn, quantity, cost_mn, precio2))
-    return UnitCosts{mn, Decimal(), us};
+  // Kept by the entry: each column agrees with the unit it keeps beside it
+  // (another program's figure in those columns, or an earlier build's gross
+  // beside a dollar column it left 0, would not).
+  if (!mn.is_zero() || !us.is_zero()) {
+    std::optional<Decimal> kept_mn = sale_cost_kept(mn, cost_mn, quantity);
+    if (!kept_mn && precio2 > Decimal() && agrees(mn, quantity, precio2)) kept_mn = mn;
+    const std::optional<Decimal> kept_us = sale_cost_kept(us, cost_us, quantity);
+    if (kept_mn && kept_us) return UnitCosts{*kept_mn, Decimal(), *kept_us};
+  }
   // A line of no cost booked none.
   if (cost_mn.is_zero() && precio2 <= Decimal()) return UnitCosts{};
   const std::map<long, UnitCosts> journal = journal_costs(p, type, number);

@@ -22,6 +22,7 @@
 #include "costing/costing.h"
 #include "currency/procedures/currency.h"
 #include "daemon/session/session.h"
+#include "runtime/data/bulk_update.h"
 #include "runtime/data/procedure.h"
 #include "runtime/support/switches.h"
 #include "runtime/support/text.h"
@@ -110,19 +111,18 @@ const StatementDef P011415 = {"P011415", "SELECT Cod_imputa FROM IMPUTA WHERE Co
 const StatementDef P011418 = {"P011418",
                               "SELECT Cod_imputa FROM CONAUT WHERE Con_pre = 0 AND ConNroPant = 75",
                               {b_dec(8, 3)}, {}};
-const StatementDef P011412 = {"P011412",
-                              "UPDATE DOCULI SET Precio2 = ? WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
-                              {}, {b_dec(14, 5), b_char(7), b_long(7), b_short(3)}};
 // The unit costs a line's cost of sales was valued at, kept on the line,
-// and what its cost lines booked for all it sold, at the cent, in pesos
-// (DocuBrutoL) and dollars (DLinCapita), columns the confirmation writes 0:
-// its credit notes take back what was booked (see booked_sale_cost).
+// with Precio2 (the first in first out unit it takes when it has none) and
+// what its cost lines booked for all it sold, in pesos (DocuBrutoL) and
+// dollars (DLinCapita), columns the confirmation writes 0: its credit notes
+// take back what was booked (see booked_sale_cost). One write per line that
+// changes, the document's lines together.
 const StatementDef P011419 = {"P011419",
-                              "UPDATE DOCULI SET LogCosMN = ?, LogCosUS = ?, DocuBrutoL = ?, DLinCapita = ? "
-                              "WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
+                              "UPDATE DOCULI SET Precio2 = ?, LogCosMN = ?, LogCosUS = ?, DocuBrutoL = ?, "
+                              "DLinCapita = ? WHERE DocuTip = ? AND DocuNro = ? AND DocuNroLin = ?",
                               {},
-                              {b_dec(13, 4), b_dec(13, 4), b_dec(12, 2), b_dec(12, 2), b_char(7), b_long(7),
-                               b_short(3)}};
+                              {b_dec(14, 5), b_dec(13, 4), b_dec(13, 4), b_dec(12, 2), b_dec(12, 2), b_char(7),
+                               b_long(7), b_short(3)}};
 const StatementDef P011413 = {"P011413",
                               "UPDATE DOCUME SET DocuNAsie = ?, DocuDUA = ? WHERE DocuTip = ? AND DocuNro = ?",
                               {}, {b_long(6), b_char(10), b_char(7), b_long(7)}};
@@ -152,8 +152,17 @@ class SalesEntry {
   void folder_rules();
   void post_lines();
   void post_line(const SalesLine& dl);
+  // What a line keeps of its cost of sales, as post_costs leaves it.
+  struct KeptCosts {
+    Decimal unit_mn, unit_us, booked_mn, booked_us;
+    bool valued = false;  // the line was valued here (not a note's part of a booked line)
+  };
   void post_costs(const SalesLine& dl, const std::string& side, const std::string& description,
-                  const Decimal& merchandise_account, const Decimal& cost_account, Decimal& precio2);
+                  const Decimal& merchandise_account, const Decimal& cost_account, Decimal& precio2,
+                  KeptCosts& kept);
+  // Writes what the line keeps, when it changes: with the document's other
+  // lines at the end of post_lines() when they are posted at once.
+  void keep_costs(const SalesLine& dl, const Decimal& precio2, const KeptCosts& kept);
   // What the lines' accounts go by, as the folder rules leave the document.
   SaleAccountRules rules() const;
   void post_single_line();
@@ -191,6 +200,7 @@ class SalesEntry {
   std::string type_;
   long number_;
   PostingFold* fold_;  // null: each posting written as it comes
+  BulkUpdate line_costs_{P011419, "PASIVEN2"};  // the lines' kept costs, written together
   StockFold* stock_;   // the unit's stock postings, kept until written
   const SalesDocument* given_;  // the document as its caller holds it; null: read by key
   BookedRunning booked_;  // what its confirmation booked; empty: on the bases, each line on its own
@@ -553,6 +563,7 @@ void SalesEntry::post_lines() {
       post_line(dl);
     }
   }
+  line_costs_.update();
   for (int code = 1; code <= 20; ++code) taxes_.at(code, 2) = taxes_.at(code, 2) * doc_factor_;
 }
 
@@ -609,7 +620,8 @@ void SalesEntry::post_line(const SalesLine& dl) {
   Decimal precio2 = dl.precio2;
   const bool qualifies = cost_switch_ == "S" && !begins(doc_.folder_type, "CE") && subfamily_type != "CT" &&
                          subfamily_type != "OF";
-  if (qualifies) post_costs(dl, side, description, merchandise_account, cost_account, precio2);
+  KeptCosts kept{dl.cost_mn, dl.cost_us, Decimal(), Decimal(), false};
+  if (qualifies) post_costs(dl, side, description, merchandise_account, cost_account, precio2, kept);
 
   if (tax_code >= 1 && tax_code <= 20) taxes_.at(static_cast<int>(tax_code), 2) += sale_line_base(dl.kind, dl.net);
 
@@ -629,9 +641,19 @@ void SalesEntry::post_line(const SalesLine& dl) {
     }
   }
 
-  // The line keeps its unit cost; the same value written again would change nothing.
-  if (precio2 != dl.precio2)
-    p_.statement(P011412).set(1, precio2).set(2, type_).set(3, number_).set(4, dl.number).execute();
+  keep_costs(dl, precio2, kept);
+}
+
+void SalesEntry::keep_costs(const SalesLine& dl, const Decimal& precio2, const KeptCosts& kept) {
+  // The same values written again would change nothing.
+  const bool changes = precio2 != dl.precio2 ||
+                       (kept.valued && (kept.unit_mn != dl.cost_mn || kept.unit_us != dl.cost_us ||
+                                        !kept.booked_mn.is_zero() || !kept.booked_us.is_zero()));
+  if (!changes) return;
+  line_costs_.row().set(1, precio2).set(2, kept.unit_mn).set(3, kept.unit_us).set(4, kept.booked_mn)
+      .set(5, kept.booked_us).set(6, type_).set(7, number_).set(8, dl.number);
+  // A line read after the commits of the lines before it is written at once.
+  if (!given_ && !in_unit()) line_costs_.update();
 }
 
 // The line's cost of sales: a pair of lines of the cost-of-sales entry at
@@ -639,7 +661,8 @@ void SalesEntry::post_line(const SalesLine& dl) {
 // out cost it has none); a note's part of a booked invoice's line takes
 // back the running sum of the cost that line booked (see ReturnedCost).
 void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const std::string& description,
-                            const Decimal& merchandise_account, const Decimal& cost_account, Decimal& precio2) {
+                            const Decimal& merchandise_account, const Decimal& cost_account, Decimal& precio2,
+                            KeptCosts& kept) {
   const auto returned = booked_.costs.find(dl.number);
   UnitCosts unit;
   // What the line's cost comes to: its unit costs as valued times its
@@ -670,15 +693,12 @@ void SalesEntry::post_costs(const SalesLine& dl, const std::string& side, const 
     // then and whatever was bought since.
     unit.mn = unit.mn.round_price();
     unit.us = unit.us.round_price();
-    // (A note's part of a booked line books a share of that line's cost.)
-    // A total past the columns' ten integer digits is kept as none: its
-    // notes then read it from the cost line in the journal.
-    const Decimal column_bound = Decimal(10000000000LL);
-    const bool kept = returned == booked_.costs.end() && total_mn.abs() < column_bound && total_us.abs() < column_bound;
-    const Decimal kept_mn = kept ? total_mn.round_cents() : Decimal(), kept_us = kept ? total_us.round_cents() : Decimal();
-    if (unit.mn != dl.cost_mn || unit.us != dl.cost_us || !kept_mn.is_zero() || !kept_us.is_zero())
-      p_.statement(P011419).set(1, unit.mn).set(2, unit.us).set(3, kept_mn).set(4, kept_us).set(5, type_)
-          .set(6, number_).set(7, dl.number).execute();
+    // (A note's part of a booked line books a share of that line's cost and
+    // keeps none.) Past the columns' ten integer digits the line keeps the
+    // cents its booked cost lies from its unit times its quantity.
+    const bool own = returned == booked_.costs.end();
+    kept = {unit.mn, unit.us, own ? kept_sale_cost(total_mn, unit.mn, dl.quantity) : Decimal(),
+            own ? kept_sale_cost(total_us, unit.us, dl.quantity) : Decimal(), true};
   }
   if (returned != booked_.costs.end() && !returned->second.sold.is_zero()) {
     const ReturnedCost& r = returned->second;

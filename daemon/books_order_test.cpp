@@ -19,6 +19,13 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "accounting/accounting.h"
@@ -361,6 +368,109 @@ class Books : public ConfirmDb {
     EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), refunds);
     EXPECT_EQ(count("LINAST"), lines);
     std::printf("refunds of money given back at the till: %zu notes, each refunded once\n", notes.size());
+  }
+
+  // FC 101 of 1001 x 2 at 100 (VAT 22), confirmed; then each note of
+  // `notes` of one unit on it, 50.04 given back at the till, confirmed, with
+  // a payment order OPAGO1 of the same number naming it (50.04), a line of
+  // the note naming the order and the till's cash row (instrument EFEC of
+  // the note's number): each note a sale the refund takes back against its
+  // order.
+  void notes_refunded_by_order(const std::vector<long>& notes) {
+    clear_documents();
+    for (const char* table : {"KPAGO", "OPFI", "OFMOV", "OFSTIM", "CABAST", "AUDITO"})
+      exec(std::string("DELETE FROM ") + table);
+    exec("INSERT INTO OFSTIM (OpFiStatus, OpFiTipo, Cod_moneda, OFSt_imput) VALUES (3, 'EFEC', 1, 1101)");
+    head("FC", 101, "09:00:00");
+    line("FC", 101, 1, 1001, std::to_string(notes.size() + 1), "100", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    for (long number : notes) {
+      const std::string n = std::to_string(number);
+      head("NC", number, "09:01:00");
+      line("NC", number, 1, 1001, "1", "100", "22", k_sample_cash_profile, 101, "50.04");
+      line("NC", number, 2, 0, "0", "0", "0", k_sample_cash_profile, 0, "0", "X");
+      exec("UPDATE KVENTA1 SET kvenasotip = 'OPAGO1 ', kvenasonro = " + n + " WHERE kventip = 'NC     ' AND "
+           "kvennro = " + n + " AND kvennrolin = 2");
+      exec("INSERT INTO KPAGO (kventip, kvennro, OpFiTipo, kOpFiNro, kOpFiEmitN, kCod_moned, kOpFiImpor) VALUES "
+           "('NC     ', " + n + ", 'EFEC', '" + n + "', 0, 1, -50.04)");
+      exec("INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, DocuAfcTip, DocuAfcNro, Nro_deudor, DocuMoneda, "
+           "DocuStatus, DocuPend, DocuTotal, DocuNeto, DocuIva, SucuCod, DocuNAsie, DocuSector) VALUES ('OPAGO1 ', " +
+           n + ", '2026-03-10', 'NC     ', " + n + ", 500, 1, 0, 50.04, 50.04, 50.04, 0, 1, 0, 0)");
+      ASSERT_EQ(confirm("NC", number), 0);
+    }
+  }
+  // What a refund run ended with, as a child's exit code.
+  enum RefundEnd { k_booked = 10, k_found_earlier = 11, k_failed = 12 };
+  static int end_of(const RefundOutcome& r) {
+    if (r.error == 0 && r.refund_number > 0) return k_booked;
+    if (r.error == 0 && !r.earlier_refund.empty()) return k_found_earlier;
+    std::fprintf(stderr, "refund: %s\n", r.message.c_str());
+    return k_failed;
+  }
+  // Each of `sales` refunded by a process of its own, on its own
+  // connection, as runs of brevant-refund beside each other are, all let go
+  // at once; `at_point`, when given, is each child's refund checkpoint.
+  // Gives each one's exit code, or -signal when a signal ended it. The
+  // processes begun, `while_running` is called (with their ids) before they
+  // are waited for.
+  std::vector<int> refunds_at_once(const std::vector<long>& sales, const RefundCheckpoint& at_point = nullptr,
+                                   const std::function<void(const std::vector<pid_t>&)>& while_running = nullptr) {
+    qv_commit();
+    qv_csend();  // the children make their own connections
+    int gate[2];
+    EXPECT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (long sale : sales) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(gate[1]);
+        reconnect();
+        set_refund_checkpoint(at_point);
+        char c;
+        while (read(gate[0], &c, 1) < 0) {
+        }
+        const int code = end_of(pdaem98("NC", sale, Date(2026, 3, 10)));
+        qv_csend();
+        std::_Exit(code);
+      }
+      children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);  // every child goes on
+    if (while_running) while_running(children);
+    std::vector<int> ends;
+    for (pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ends.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1);
+    }
+    reconnect();
+    return ends;
+  }
+  // Each note of `notes` refunded once and whole: one DEVO naming it, whose
+  // cash entry takes its 50.04 back onto the customer's account; the note
+  // pays nothing more; nothing is booked on account 0; and what FC 101's
+  // instalments owe is what the customer's account nets.
+  void expect_refunded_once_and_whole(const std::vector<long>& notes, const std::string& what) {
+    for (long number : notes) {
+      const std::string mark = "'NC     " + qv_rjust(number, 7) + "/#%'";
+      EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO' AND DocuComent LIKE " + mark), 1) << what << ", NC " << number;
+      EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", number), 'd'), "0") << what << ", NC " << number;
+    }
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), static_cast<long>(notes.size())) << what;
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO' AND DocuNAsie = 0"), 0) << what;
+    EXPECT_EQ(count("LINAST WHERE Cod_imputa = 0"), 0) << what;
+    EXPECT_EQ(one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) FROM LINAST "
+                  "WHERE Cod_imputa = 1201 AND Nro_asient IN (SELECT DocuNAsie FROM DOCUME WHERE DocuTip = 'DEVO')",
+                  'd'),
+              (Decimal::from_text("50.04") * Decimal(static_cast<long>(notes.size()))).to_string())
+        << what;
+    EXPECT_EQ(one("SELECT ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) FROM LINAST "
+                  "WHERE Cod_imputa = 1201",
+                  'd'),
+              owed(101))
+        << what;
+    expect_entries_balance(what);
   }
 
   std::vector<std::string> order_;
@@ -3768,6 +3878,76 @@ TEST_P(Books, RefundBooksWhatWasGivenBackOnce) {
   }
 }
 
+// Two refunds of one sale started together (the program run by hand
+// beside a scheduled run) make one refund: NC 201's payment order is
+// refunded by DEVO 1, and the other run waits for it, says the sale was
+// refunded with DEVO 1 and books nothing; over many pairs, on each driver.
+// Refunds of two sales started together both book, each under a number of
+// its own, the number one took meanwhile drawn again by the other.
+TEST_P(Books, RefundsStartedTogetherBookEachSaleOnce) {
+  BOOKS_ACCOUNT(1101, "CAJA");
+  for (int pair = 0; pair < 12; ++pair) {
+    const std::string what = "pair " + std::to_string(pair);
+    notes_refunded_by_order({201});
+    std::vector<int> ends = refunds_at_once({201, 201});
+    std::sort(ends.begin(), ends.end());
+    EXPECT_EQ(ends, (std::vector<int>{k_booked, k_found_earlier})) << what;
+    expect_refunded_once_and_whole({201}, what);
+  }
+  for (int pair = 0; pair < 6; ++pair) {
+    const std::string what = "two sales, pair " + std::to_string(pair);
+    notes_refunded_by_order({201, 202});
+    // Once with no refund yet, once after one (whose row the draw locks).
+    if (pair % 2 == 1)
+      exec("INSERT INTO DOCUME (DocuTip, DocuNro, DocuAfcTip, DocuAfcNro) VALUES ('DEVO', 1, 'FC', 1)");
+    EXPECT_EQ(refunds_at_once({201, 202}), (std::vector<int>{k_booked, k_booked})) << what;
+    exec("DELETE FROM DOCUME WHERE DocuTip = 'DEVO' AND DocuAfcTip = 'FC'");
+    expect_refunded_once_and_whole({201, 202}, what);
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO' AND DocuNro IN (" + std::string(pair % 2 ? "2, 3" : "1, 2") + ")"),
+              2)
+        << what;
+  }
+}
+
+// A refund stopped at any instant leaves nothing of it, and the next run
+// makes it whole: killed at each point its steps reach (the note's pending
+// paid, the order marked, the cash entry's number drawn, the entry posted,
+// the balance moved) and at random moments, the run after it books DEVO 1
+// once, its cash entry taking the 50.04 onto the customer's account.
+TEST_P(Books, ARefundKilledAnywhereIsMadeWholeByTheNextRun) {
+  BOOKS_ACCOUNT(1101, "CAJA");
+  for (const char* point : {"instalments", "order", "entry number", "entry", "balance"}) {
+    SCOPED_TRACE(point);
+    notes_refunded_by_order({201});
+    const std::string at = point;
+    const std::vector<int> ends = refunds_at_once({201}, [at](const std::string& reached) {
+      if (reached == at) kill(getpid(), SIGKILL);
+    });
+    EXPECT_EQ(ends, std::vector<int>{-SIGKILL});
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 0);
+    EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE " + doc("NC", 201), 'd'), "50.04");
+    const RefundOutcome r = pdaem98("NC", 201, Date(2026, 3, 10));
+    EXPECT_EQ(r.refund_number, 1) << r.message;
+    expect_refunded_once_and_whole({201}, point);
+  }
+  std::mt19937 random(GetParam() == Backend::SQLite ? 137 : 731);
+  std::uniform_int_distribution<int> delay_ms(0, 75);
+  for (int round = 0; round < 10; ++round) {
+    const std::string what = "killed at random, round " + std::to_string(round);
+    notes_refunded_by_order({201, 202, 203});
+    const int delay = delay_ms(random);
+    refunds_at_once({201}, nullptr, [&](const std::vector<pid_t>& children) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+      for (pid_t pid : children) kill(pid, SIGKILL);
+    });
+    for (long number : {201L, 202L, 203L}) {
+      const RefundOutcome r = pdaem98("NC", number, Date(2026, 3, 10));
+      EXPECT_TRUE(r.error == 0 && (r.refund_number > 0 || !r.earlier_refund.empty())) << what << ": " << r.message;
+    }
+    expect_refunded_once_and_whole({201, 202, 203}, what);
+  }
+}
+
 // Notes an earlier daemon confirmed, before a note's own roundings were
 // marked on its lines, are replayed in the order they were confirmed: FC
 // 101 of 1001 x 2 and a charge of 0.05; NC 202 of the charge confirmed
@@ -4117,6 +4297,96 @@ TEST_P(Books, FirstInFirstOutLineGivesBackWhatItsEntryBookedWhateverWasBoughtSin
         EXPECT_EQ(nets_of(docs), Rows{});
         expect_entries_balance(booking.what);
       }
+  set_sale_cost_source(*before);
+  exec("UPDATE SPRF SET PrefCriter = 'POND'");
+}
+
+// What 5101 and 5201 net over every journal line, in pesos and dollars:
+// the accounts where a column is not 0 (summarised entries merge the
+// documents' lines, so no voucher tells them).
+#define BOOKS_COST_NETS()                                                                                    \
+  rows("SELECT Cod_imputa, ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2), "         \
+       "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Dol_ajusta ELSE -Dol_ajusta END), 2) FROM LINAST WHERE "  \
+       "Cod_imputa IN (5101, 5201) GROUP BY Cod_imputa HAVING "                                             \
+       "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Imp_mn ELSE -Imp_mn END), 2) <> 0 OR "                     \
+       "ROUND(SUM(CASE WHEN Debe_haber = 'D' THEN Dol_ajusta ELSE -Dol_ajusta END), 2) <> 0",               \
+       "ddd")
+
+// A line's cost goes back as its entry booked it in every column. FC 101
+// of 1001 x 3 over a layer at 10.01 (0.2502) books 30.03 and 0.75; as an
+// earlier build left the line (its gross 30.03 where the entry keeps its
+// pesos, 0 where it keeps its dollars) a note of all of it takes back 0.75
+// in dollars too: the pesos agree with LogCosMN, the dollars not with
+// LogCosUS, so the journal tells, and where it can't (the product renamed)
+// the unit costs kept. A line past the columns' ten integer digits (45,000
+// over layers of 30,000 at 500,000.0001 / 12,500.0001 and 30,000 at
+// 499,999.9999 / 12,499.9999) gives back what its entry booked to the
+// cent by notes of 1, 22,499 and 22,500, its product renamed after the
+// invoice, or two lines of 22,500 (over 10,000 at 500,000.0001 and the
+// rest at 499,999.9999) whose cost lines a summarised entry merges: no
+// journal line tells them. A line of
+// 10 at 999,999,999.9995 (10,000,000,000.00 at the cent) is confirmed as
+// one at 999,999,999.9994, and given back whole.
+TEST_P(Books, EveryColumnOfALinesCostGoesBackAsBooked) {
+  post_cost_of_sales({{1001, UnitCosts{}}});
+  exec("UPDATE SPRF SET PrefCriter = 'FIFO'");
+  std::vector<Layer> bought;
+  const std::optional<SaleCostSource> before = set_sale_cost_source(
+      {.fifo = [&](long, const Date& date, const Decimal& quantity) { return first_in_first_out(bought, date, quantity); },
+       .by_criterion = {}});
+  auto layer = [](const char* quantity, const char* mn, const char* us) {
+    return Layer{Date(2026, 3, 1), Decimal::from_text(quantity), Decimal::from_text(mn), Decimal::from_text(us)};
+  };
+  enum class After { Nothing, EarlierBuild, EarlierBuildRenamed, Renamed, Summarised };
+  struct Case {
+    const char* what;
+    std::vector<Layer> layers;
+    const char* sold;
+    std::vector<const char*> returned;
+    After after;
+    int lines = 1;  // of the product, each of `sold`
+  };
+  const std::vector<Layer> large{layer("30000", "500000.0001", "12500.0001"),
+                                 layer("30000", "499999.9999", "12499.9999")};
+  const Case cases[] = {
+      {"an earlier build's line at its own cost", {layer("1000", "10.01", "0.2502")}, "3", {"3"}, After::EarlierBuild},
+      {"an earlier build's line, renamed", {layer("1000", "10.01", "0.2502")}, "3", {"1", "2"},
+       After::EarlierBuildRenamed},
+      {"a large line, renamed", large, "45000", {"1", "22499", "22500"}, After::Renamed},
+      {"two large lines, summarised into one",
+       {layer("10000", "500000.0001", "12500.0001"), layer("50000", "499999.9999", "12499.9999")},
+       "22500",
+       {"22500", "1", "22499"},
+       After::Summarised,
+       2},
+      {"a large line returned whole, renamed", large, "45000", {"45000"}, After::Renamed},
+      {"half a cent short of the columns", {layer("10", "999999999.9994", "25000000.0001")}, "10", {"4", "6"},
+       After::Renamed},
+      {"at the columns' bound by half a cent", {layer("10", "999999999.9995", "25000000.0001")}, "10", {"4", "6"},
+       After::Renamed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_documents();
+    bought = c.layers;
+    exec(std::string("UPDATE PREFVE SET PrefAsient = '") + (c.after == After::Summarised ? "R" : "N") + "'");
+    exec("UPDATE PRODUC SET Des_prod = 'YERBA' WHERE Cod_prod = 1001");
+    head("FC", 101, "09:00:00");
+    for (int n = 1; n <= c.lines; ++n) line("FC", 101, n, 1001, c.sold, "1", "22");
+    ASSERT_EQ(confirm("FC", 101), 0);
+    if (c.after == After::EarlierBuild || c.after == After::EarlierBuildRenamed)
+      exec("UPDATE DOCULI SET DocuBrutoL = 30.03, DLinCapita = 0 WHERE " + doc("FC", 101));
+    if (c.after == After::Renamed || c.after == After::EarlierBuildRenamed)
+      exec("UPDATE PRODUC SET Des_prod = 'YERBA NUEVA' WHERE Cod_prod = 1001");
+    for (size_t k = 0; k < c.returned.size(); ++k) {
+      const long note = 201 + static_cast<long>(k);
+      head("NC", note, "09:01:00");
+      line("NC", note, 1, 1001, c.returned[k], "1", "22", k_sample_cash_profile, 101);
+      ASSERT_EQ(confirm("NC", note), 0);
+    }
+    EXPECT_EQ(BOOKS_COST_NETS(), Rows{});
+    expect_entries_balance(c.what);
+  }
   set_sale_cost_source(*before);
   exec("UPDATE SPRF SET PrefCriter = 'POND'");
 }

@@ -4,7 +4,7 @@
 // whose credit is refunded, writes the "DEVO" header as its copy, the
 // refund's instalments and the application of that credit, the instrument
 // movements, marks the payment order, posts the day's cash entry and moves
-// the customer's balance.
+// the customer's balance, all in one unit of work.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -381,6 +381,14 @@ long create_order_instrument(Procedure& p, const PaymentInstrument& in, const st
   return p.insert(mov) == 0 ? 1 : 0;
 }
 
+RefundCheckpoint& checkpoint_hook() {
+  static RefundCheckpoint hook;
+  return hook;
+}
+void checkpoint(const char* point) {
+  if (checkpoint_hook()) checkpoint_hook()(point);
+}
+
 RefundNumberSource& number_source() {
   static RefundNumberSource source = pkgetnro;
   return source;
@@ -588,49 +596,149 @@ RefundNumberSource set_refund_number_source(RefundNumberSource source) {
   return before;
 }
 
-RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date& refund_date) {
+namespace {
+
+// What the refund works from: how the sale was settled and the document
+// whose credit it takes back.
+struct Start {
+  Settlement settled;
+  Refunded source;
+  bool by_order = false;
+};
+
+Start start_of(Procedure& p, const std::string& sale_type, long sale_number, RefundOutcome& out) {
+  Start s;
+  s.settled = settlement_of(p, sale_type, sale_number);
+  s.by_order = s.settled.order_number > 0;
+  // The refunded document: the one the payment order affects, or the one
+  // that paid the collected debt the collected amount, latest due date last.
+  if (s.by_order) {
+    out.settled_by = "OPAG";
+    s.source = refunded_of_order(p, s.settled.order_type, s.settled.order_number);
+  } else if (s.settled.collection_number > 0) {
+    out.settled_by = "COBR";
+    s.source = refunded_of_collection(p, s.settled.collection_type, s.settled.collection_number);
+  }
+  out.refunded_type = s.source.type;
+  out.refunded_number = s.source.number;
+  return s;
+}
+
+// The refunded document's row, locked for the rest of the refund: every
+// other refund of a sale against it (this sale's, by another run) waits
+// here and then finds this one's DEVO. On SQLite the lock read takes the
+// database's write lock, so what is read next is what the last refund
+// committed.
+const StatementDef P0751LK = {"P0751LK",
+                              "SELECT FIRST 1 DocuTip FROM DOCUME WHERE DocuTip = ? AND DocuNro = ? "
+                              "FOR UPDATE OF DocuPend",
+                              {b_char(7)},
+                              {b_char(7), b_long(7)}};
+
+// The refund's header written under a number of its own. A number another
+// refund took meanwhile is drawn again; one the source gives again (it did
+// not move past the number refused) stops the refund. Gives 0 and the
+// reason in `out` when no header was written.
+long write_refund_header(Procedure& p, const Header& refunded, const Start& s, const std::string& sale_type,
+                         long sale_number, const Date& refund_date, const Decimal& amount, long branch,
+                         std::string& refund_type, RefundOutcome& out) {
+  constexpr int k_draws = 100;  // a bound on the refunds taking numbers meanwhile
+  long refused = 0;
+  for (int draw = 0; draw < k_draws; ++draw) {
+    refund_type = k_refund_type;
+    long refund_number = 0;
+    number_source()(refund_type, refund_number, branch);
+    if (refund_number == 0) {
+      out.message = "no se pudo obtener un número de devolución";
+      return 0;
+    }
+    if (draw > 0 && refund_number <= refused) break;
+    refund_type = fit_width(refund_type, 7);
+    // Status line.
+    qv_msgw("Confirmando: " + std::string(k_refund_type) + right_aligned(refund_number, 10) + " contra " +
+            fit_width(s.source.type, 7) + " " + right_aligned(s.source.number, 6));
+    Header refund = refund_header(refunded, s.source.type, s.source.number, refund_type, refund_number,
+                                  refund_date, sale_type, sale_number);
+    if (s.by_order) as_order_refund(refund, s.source, amount, s.settled.session_user);
+    Statement ins = p.statement(P07519());
+    bind_header(ins, refund);
+    if (p.insert(ins) != k_qv_duplicate) return refund_number;
+    refused = refund_number;
+  }
+  // Another refund holds this number: nothing of this one goes on, so that
+  // one's rows stay as they are.
+  out.error = 1;
+  out.message = "el comprobante de devolución " + std::string(k_refund_type) + " " + std::to_string(refused) +
+                " ya existe: la devolución se detiene";
+  qv_msgw(out.message);
+  return 0;
+}
+
+// The refund's instalments, the application of the refunded document's
+// credit and the instrument movements.
+void apply_refund(Procedure& p, const Start& s, const std::string& refund_type, long refund_number,
+                  const Date& refund_date, const Decimal& amount, const Decimal& refunded_pending,
+                  const Decimal& account, RefundOutcome& out) {
+  const std::string& refunded_type = s.source.type;
+  const long refunded_number = s.source.number;
+  // The refund owes the refund amount, due on the refund date.
+  {
+    Decimal owed = -amount;
+    pvencim(refund_type, refund_number, refund_type, refund_number, refund_date, owed, s.source.profile,
+            k_blank_instalment, Date());
+  }
+  const std::string refund_text = right_aligned(refund_number, 14);
+  // The refunded document's credit goes to the refund: in the collection
+  // case its instalment rows are taken away first (placeholders stay), each
+  // document they belonged to recomputed.
+  if (!s.by_order) {
+    take_away_instalment_rows(p, refunded_type, refunded_number);
+    Decimal applied = amount;
+    pvencim(refund_type, refund_number, refunded_type, refunded_number, refund_date, applied, s.source.profile,
+            k_blank_instalment, Date());
+    out.movements += copy_refunded_movements(p, refunded_type, refunded_number, account, refund_type, refund_text);
+  } else if (refunded_pending > Decimal(0)) {
+    Decimal applied = amount < refunded_pending ? amount : refunded_pending;
+    pvencim(refund_type, refund_number, refunded_type, refunded_number, refund_date, applied, 0,
+            k_blank_instalment, Date());
+    out.movements += create_order_instrument(p, s.settled.instrument, refund_type, refund_text);
+    pajust2(refunded_type, refunded_number);
+  }
+}
+
+// The sale's refund, its steps' commits held by the caller.
+RefundOutcome refund_of(const std::string& sale_type, long sale_number, const Date& refund_date) {
   Procedure p("PDAEM98", {.commits = true, .cancellable = true});
   RefundOutcome out;
   long branch = 0;
-  const Settlement settled = settlement_of(p, sale_type, sale_number);
-  long session_user = settled.session_user;
-  const std::string& order_type = settled.order_type;
-  const long order_number = settled.order_number;
-  const bool by_order = order_number > 0;
+  const Start s = start_of(p, sale_type, sale_number, out);
+  const std::string& order_type = s.settled.order_type;
+  const long order_number = s.settled.order_number;
+  const std::string& refunded_type = s.source.type;
+  const long refunded_number = s.source.number;
+  long session_user = s.settled.session_user;
 
-  // The refunded document: the one the payment order affects, or the one
-  // that paid the collected debt the collected amount, latest due date last.
-  Refunded source;
-  if (by_order) {
-    out.settled_by = "OPAG";
-    source = refunded_of_order(p, order_type, order_number);
-  } else if (settled.collection_number > 0) {
-    out.settled_by = "COBR";
-    source = refunded_of_collection(p, settled.collection_type, settled.collection_number);
-  }
-  const std::string refunded_type = source.type;
-  const long refunded_number = source.number;
-  Decimal refund_amount = source.amount;
-  const long profile = source.profile;
-  out.refunded_type = refunded_type;
-  out.refunded_number = refunded_number;
-
-  // The refunded document's header, read before the number is drawn: a
-  // refund with nothing to take back draws no number and posts nothing.
+  // The refunded document, locked, then its header, read before the number
+  // is drawn: a refund with nothing to take back draws no number and posts
+  // nothing.
   Header refunded;
   Decimal account;
   bool found = false;
   if (refunded_number != 0) {
-    Statement s = p.statement(P07518());
-    s.set(1, refunded_type).set(2, refunded_number);
-    found = p.first_row(s, [&](Statement& row) {
-      account = row.d(1);
-      refunded = read_header(row, 2);
-    });
+    Statement lock = p.statement(P0751LK);
+    lock.set(1, refunded_type).set(2, refunded_number);
+    if (p.first_row(lock, [](Statement&) {})) {
+      Statement h = p.statement(P07518());
+      h.set(1, refunded_type).set(2, refunded_number);
+      found = p.first_row(h, [&](Statement& row) {
+        account = row.d(1);
+        refunded = read_header(row, 2);
+      });
+    }
   }
 
   auto mark_order = [&](const std::string& refund_type, long refund_number) {
-    if (!by_order) return;
+    if (!s.by_order) return;
     Statement queue = p.statement(P075118);
     queue.set(1, order_type).set(2, order_number);
     queue.execute();
@@ -645,7 +753,7 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
 
   if (!found) {
     mark_order("", 0);
-    out.message = nothing_to_refund(p, settled, sale_type, sale_number);
+    out.message = nothing_to_refund(p, s.settled, sale_type, sale_number);
     p.end();
     return out;
   }
@@ -657,83 +765,57 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
     p.end();
     return out;
   }
-  if (!by_order) refund_amount = refunded["DocuTotal"].decimal;
-  out.amount = refund_amount;
+  const Decimal amount = s.by_order ? s.source.amount : refunded["DocuTotal"].decimal;
+  out.amount = amount;
   const Decimal refunded_pending = refunded["DocuPend"].decimal;
 
-  // The refund's number.
-  std::string refund_type = k_refund_type;
-  long refund_number = 0;
-  number_source()(refund_type, refund_number, branch);
+  std::string refund_type;
+  const long refund_number =
+      write_refund_header(p, refunded, s, sale_type, sale_number, refund_date, amount, branch, refund_type, out);
   if (refund_number == 0) {
-    out.message = "no se pudo obtener un número de devolución";
     p.end();
     return out;
   }
-  refund_type = fit_width(refund_type, 7);
-
-  // Status line.
-  qv_msgw("Confirmando: " + std::string(k_refund_type) + right_aligned(refund_number, 10) + " contra " +
-          fit_width(refunded_type, 7) + " " + right_aligned(refunded_number, 6));
-
-  Header refund = refund_header(refunded, refunded_type, refunded_number, refund_type, refund_number, refund_date,
-                                sale_type, sale_number);
-  if (by_order) as_order_refund(refund, source, refund_amount, session_user);
-  {
-    Statement s = p.statement(P07519());
-    bind_header(s, refund);
-    if (p.insert(s) == k_qv_duplicate) {
-      // Another refund holds this number: nothing of this one goes on, so
-      // that one's rows stay as they are.
-      out.error = 1;
-      out.message = "el comprobante de devolución " + std::string(k_refund_type) + " " +
-                    std::to_string(refund_number) + " ya existe: la devolución se detiene";
-      qv_msgw(out.message);
-      p.end();
-      return out;
-    }
-  }
   out.refund_number = refund_number;
-
-  // The refund owes the refund amount, due on the refund date.
-  {
-    Decimal owed = -refund_amount;
-    pvencim(refund_type, refund_number, refund_type, refund_number, refund_date, owed, profile,
-            k_blank_instalment, Date());
-  }
-
-  const std::string refund_text = right_aligned(refund_number, 14);
-  // The refunded document's credit goes to the refund: in the collection
-  // case its instalment rows are taken away first (placeholders stay), each
-  // document they belonged to recomputed.
-  if (!by_order) {
-    take_away_instalment_rows(p, refunded_type, refunded_number);
-    Decimal applied = refund_amount;
-    pvencim(refund_type, refund_number, refunded_type, refunded_number, refund_date, applied, profile,
-            k_blank_instalment, Date());
-
-    out.movements += copy_refunded_movements(p, refunded_type, refunded_number, account, refund_type, refund_text);
-  } else if (refunded_pending > Decimal(0)) {
-    Decimal applied = refund_amount < refunded_pending ? refund_amount : refunded_pending;
-    pvencim(refund_type, refund_number, refunded_type, refunded_number, refund_date, applied, 0,
-            k_blank_instalment, Date());
-    out.movements += create_order_instrument(p, settled.instrument, refund_type, refund_text);
-    pajust2(refunded_type, refunded_number);
-  }
+  apply_refund(p, s, refund_type, refund_number, refund_date, amount, refunded_pending, account, out);
+  checkpoint("instalments");
 
   // The payment order leaves the queue confirmed.
   mark_order(refund_type, refund_number);
+  checkpoint("order");
 
   // The day's cash entry.
   long entry = 0;
   std::string form = " ";
   pcassis("CYF", "S", refund_date, branch, entry, form, session_user);
+  checkpoint("entry number");
   pjasiven(refund_type, refund_number, entry, -1, Decimal(0), "R", "S");
   out.entry = entry;
+  checkpoint("entry");
 
   // The customer's balance takes the refund as a debit.
   psaldos(refund_type, refund_number);
+  checkpoint("balance");
   p.end();
+  return out;
+}
+
+}  // namespace
+
+RefundCheckpoint set_refund_checkpoint(RefundCheckpoint hook) {
+  RefundCheckpoint before = checkpoint_hook();
+  checkpoint_hook() = std::move(hook);
+  return before;
+}
+
+RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date& refund_date) {
+  // The refund is one unit of work: its steps' commits (the receivables'
+  // recomputation, the cash entry's number) are held and made once at its
+  // end, so a refund stopped at any instant leaves nothing of it, and the
+  // next run makes it whole.
+  HeldCommits unit;
+  RefundOutcome out = refund_of(sale_type, sale_number, refund_date);
+  unit.release();
   return out;
 }
 

@@ -1,8 +1,9 @@
 // pkgetnro: the number source of back-office documents. The next number of a
 // type follows the highest one stored; the read locks that row so that two
 // drawers of the same type wait for each other until the first one's
-// document row is written and committed. The document's own key still
-// refuses a number drawn twice.
+// document row is written and committed. Where the lock met no row, or the
+// row it waited for is no longer the highest, two drawers may get the same
+// number: the document's own key refuses the second, who draws again.
 #include "daemon/refund.h"
 #include "runtime/data/procedure.h"
 

@@ -31,9 +31,9 @@ struct RefundOutcome {
 // `refund_date`. Nothing is drawn or posted when there is nothing to refund
 // (a sale settled neither by a collection nor by a payment order) or when
 // the sale was refunded already; a payment order found for the sale with no
-// document to refund is still marked confirmed. Commits on
-// the way (the receivables recomputation and the cash entry commit) and at
-// its end.
+// document to refund is still marked confirmed. Commits once, at its end:
+// the steps' own commits are held till then. Two refunds of one sale at
+// once make one refund; the other waits for it and finds it.
 RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date& refund_date);
 
 // Draws the next number of document type `type` (the highest DOCUME number
@@ -45,5 +45,11 @@ void pkgetnro(std::string& type, long& number, long& branch);
 // test) puts another source in place. Returns the source in force before.
 using RefundNumberSource = std::function<void(std::string& type, long& number, long& branch)>;
 RefundNumberSource set_refund_number_source(RefundNumberSource source);
+
+// Called by the refund at each point its steps reach ("instalments",
+// "order", "entry number", "entry", "balance"), so tests can stop the
+// program there. Returns the hook in force before.
+using RefundCheckpoint = std::function<void(const std::string& point)>;
+RefundCheckpoint set_refund_checkpoint(RefundCheckpoint hook);
 
 }  // namespace brevant
