@@ -576,6 +576,30 @@ TEST_P(TprecpaLocks, APriceTypedOverAHeldRowStaysTypedUntilItIsStored) {
   }
 }
 
+// The product's removal from list 1 refused at the commit of its first
+// dated price's delete (a deferred constraint trigger): said once in the
+// database's words, the screen stays on list 1 with its price stored.
+TEST_P(TprecpaLocks, ARemovalTheDatabaseRefusesAtItsCommitKeepsTheList) {
+  db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-03-01', 95)");
+  db_->exec("CREATE FUNCTION f_no() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'regla'; END $$");
+  db_->exec("CREATE CONSTRAINT TRIGGER t_no AFTER DELETE ON FECHAP DEFERRABLE INITIALLY DEFERRED "
+            "FOR EACH ROW EXECUTE FUNCTION f_no()");
+  CT408 screen(Decimal(1001));
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::Yes);
+  d.click("cCT408B5");
+  ASSERT_EQ(d.boxes().size(), 2u);
+  EXPECT_EQ(d.boxes().front(), k_prices_delete_question);
+  EXPECT_NE(d.boxes().back().find("regla"), std::string::npos) << d.boxes().back();
+  ASSERT_FALSE(screen.released);
+  EXPECT_EQ(value(screen, "CT408A543"), "1");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(dated(1), "2026-03-01 95.00");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_prod = 1001 AND Cod_lista = 1"), "1");
+  screen.ReleaseAll();
+}
+
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, TprecpaLocks, ::testing::Values(Backend::PostgreSQL),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
