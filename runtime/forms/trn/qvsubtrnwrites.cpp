@@ -210,7 +210,8 @@ bool CQvSubTrn::write_row() {
     // The step after the write committed the unit (the price activation)
     // and the store refused it: the row went back with the unit and stays
     // as typed, as after a write refused.
-    if (!listed) std::erase_if(undone_rows_, [&](const UnitRow& u) { return u.mode == mode && qv_same_key(u.key, key); });
+    if (!listed)
+      std::erase_if(undone_rows_, [&](const UnitRow& u) { return u.mode == mode && qv_same_key(u.key, key); });
     return refused();
   }
   refused_new_.reset();
