@@ -401,7 +401,7 @@ TEST_F(QtProfileAnswers, LinesThatDoNotAddUpStillAskForAHundred) {
     ASSERT_EQ(boxes(), std::vector<std::string>{});
     click(*view, "cCT284B4");
     EXPECT_FALSE(screen.released);
-    EXPECT_EQ(boxes(), std::vector<std::string>{k_plazo_sum_text});
+    EXPECT_EQ(boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
     ASSERT_EQ(QApplication::focusWidget(), lines->editor());
     ASSERT_NO_FATAL_FAILURE(click_cell(*lines, 0, 0));
     answer(Answer::Yes);
@@ -409,9 +409,54 @@ TEST_F(QtProfileAnswers, LinesThatDoNotAddUpStillAskForAHundred) {
     ASSERT_FALSE(screen.released);
     click(*view, "cCT284B4");
     EXPECT_TRUE(screen.released);
-    EXPECT_EQ(boxes(), (std::vector<std::string>{k_plazo_sum_text, "Realmente desea eliminar estos datos?"}));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text,
+                                                 "Realmente desea eliminar estos datos?"}));
   }
   EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 8"), "0");
+}
+
+// Profile 7's line 90 deleted with Eliminar, Sí, the rest 70 %: Salir and
+// the window's close box say the sum and ask to drop the change, No keeping
+// the clerk in the lines; Sí there, and at Esc, leaves with the profile as
+// stored, its three lines.
+TEST_F(QtProfileAnswers, AClerkHeldByTheSumMayDropTheChangeAndLeave) {
+  auto since = [this](size_t before) {
+    const std::vector<std::string> all = boxes();
+    return std::vector<std::string>(all.begin() + static_cast<long>(std::min(before, all.size())), all.end());
+  };
+  for (Leave how : {Leave::salir, Leave::close_box, Leave::esc}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    {
+      CT284 screen(7);
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      click(*view, "cCT284B3");
+      auto* lines = view->findChild<QtGridView*>("CT284S39");
+      ASSERT_TRUE(lines && QApplication::focusWidget() == lines->editor()) << first_box();
+      ASSERT_NO_FATAL_FAILURE(click_cell(*lines, 2, 0));
+      answer(Answer::Yes);
+      click(*view, "cCT284B5");
+      ASSERT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7"), "3");
+      size_t before = boxes().size();
+      if (how != Leave::esc) {
+        answer(Answer::Ok);  // the sum's words
+        answer(Answer::No);
+        leave(window, *view, screen, how, "cCT284B4");
+        EXPECT_EQ(since(before), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
+        ASSERT_FALSE(screen.released);
+        EXPECT_EQ(QApplication::focusWidget(), lines->editor());
+        before = boxes().size();
+      }
+      answer(Answer::Ok);
+      answer(Answer::Yes);
+      leave(window, *view, screen, how, "cCT284B4");
+      EXPECT_EQ(since(before), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
+      EXPECT_TRUE(screen.released);
+      if (!screen.released) screen.ReleaseAll();
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM PLAZOS WHERE PlazCod = 7"), "3");
+  }
 }
 
 // Creditor 58 on its status grid with "31/02/24 10:30" typed into a new

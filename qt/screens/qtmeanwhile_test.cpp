@@ -1092,7 +1092,7 @@ TEST_P(QtMeanwhile, TheSumRuleSaysWhatTheGridShows) {
     ASSERT_EQ(boxes(), std::vector<std::string>{});
     other({"UPDATE PLAZOS SET PlazPorcen = 35 WHERE PlazCod = 7 AND PlazDias = 30"});
     leave(window, *view, Leave::salir, Answer::Yes);
-    EXPECT_EQ(boxes(), std::vector<std::string>{k_plazo_sum_text});
+    EXPECT_EQ(boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
     EXPECT_FALSE(screen.released);
     EXPECT_EQ(grid_lines(*lines), "0/20,30/35,60/50");
     cells(click_cell(*lines, 1, 1), {"30"});

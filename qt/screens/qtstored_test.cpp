@@ -523,7 +523,7 @@ TEST_P(QtRefusedWrite, ALineThatWentBackStaysTypedThroughAMoveAndTheQuestion) {
       click(*view, "cCT284B3");
       click(*view, "cCT284B4");
       if (!c.stored) {
-        EXPECT_EQ(boxes_since(asked), std::vector<std::string>{k_plazo_sum_text});
+        EXPECT_EQ(boxes_since(asked), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
         EXPECT_FALSE(screen.released);
         EXPECT_EQ(QApplication::focusWidget(), lines->editor());
         EXPECT_EQ(grid_lines(*lines), c.shows);
@@ -833,7 +833,7 @@ TEST_P(QtRefusedWrite, StoredLinesThatDoNotAddUpHoldNobody) {
         click(*view, "cCT284B4");
       }
       if (c.typed) {
-        EXPECT_EQ(boxes(), std::vector<std::string>{k_plazo_sum_text});
+        EXPECT_EQ(boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
         EXPECT_FALSE(screen.released);
         EXPECT_EQ(QApplication::focusWidget(), lines->editor());
         screen.ReleaseAll();

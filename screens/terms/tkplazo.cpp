@@ -4,6 +4,7 @@
 
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/trn/qvsubtrn.h"
+#include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
 #include "screens/terms/wselmpag.h"
 #include "screens/terms/wselplaz.h"
@@ -293,6 +294,8 @@ bool CT284::AfterAllLevels(int level) {
   // nobody (a line another program deleted meanwhile), and no count is
   // written behind the header's back.
   if (grids.empty() || !grids.front()->holds_written()) return true;
+  // The count as it stood before lines that don't add up changed it.
+  if (!count_before_sum) count_before_sum = attr("a2074mpagc");
   psumapor(code(), av16sumpor, av24cuotas);
   // The count comes from the lines unless third-party documents take it as typed.
   if (text("a2058mpagt") != "T") attr("a2074mpagc") = Decimal(av24cuotas);
@@ -304,9 +307,22 @@ bool CT284::AfterAllLevels(int level) {
     // that another station changed meanwhile are shown as they now are.
     if (grids.front()->column_sum("a2088plazp") != av16sumpor) grids.front()->QVRefreshSf();
     qv_errmw(k_plazo_sum_text);
-    if (!grids.empty() && !released) grids.front()->SetFocus();
+    // The clerk leaving may always leave: Sí drops what he wrote or deleted
+    // in the lines since the last commit, which leaves with the profile as
+    // stored; No keeps him in the lines.
+    if (op().message_box(k_trn_discard_text, active_window_title(), Icon::Question, Buttons::YesNo, Answer::No) ==
+        Answer::Yes) {
+      attr("a2074mpagc") = *count_before_sum;
+      count_before_sum.reset();
+      ShowField("CT284A2074");
+      RollBack();
+      grids.front()->LoadObj(3);
+      return true;
+    }
+    if (!released) grids.front()->SetFocus();
     return false;
   }
+  count_before_sum.reset();
   Statement s(count_update(), "TKPLAZO", 0);
   s.set(1, qv_long(attr("a2074mpagc")));
   s.set(2, static_cast<long>(code()));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "runtime/forms/trn/qvtransaction.h"
@@ -38,6 +39,9 @@ class CT284 : public QVTransaction {
   int av24cuotas = 0;  // the last instalment count
   // The profile on screen was stored with a plan type the list lacks.
   bool stored_plan_invalid = false;
+  // The instalment count before lines that don't add up changed it on
+  // screen: what dropping their change shows again.
+  std::optional<QVValue> count_before_sum;
 
   bool AfterAllLevels(int level) override;
 

@@ -222,12 +222,12 @@ TEST_P(Tkplazo, TheLinesMustAddUpToAHundredBeforeTheGridIsLeft) {
   d.run("tab; type 20; tab");
   EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
   d.esc();
-  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_plazo_sum_text}));
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
   EXPECT_EQ(d.focused(), "CT284S39");
   EXPECT_EQ(screen.qv_curr_level, 226);
   d.recorder().shown.clear();
   d.click("cCT284B4");  // closing is refused the same way
-  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_plazo_sum_text}));
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
   EXPECT_FALSE(screen.released);
   EXPECT_EQ(lines_of(3), "30:50.0000 60:50.0000");  // nothing committed
   // A third line of 30 % makes it whole; closing commits everything.
@@ -270,7 +270,7 @@ TEST_P(Tkplazo, ADeletedLineLeavesTheSumToTheOthers) {
   EXPECT_EQ(shown_lines(g), "30:50.0000 0:0.0000");
   d.recorder().shown.clear();
   d.esc();
-  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_plazo_sum_text}));
+  EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
   // The remaining line takes the whole amount; the count follows the lines.
   d.recorder().shown.clear();
   g.KeyPress(qvkey::k_up);
@@ -282,6 +282,64 @@ TEST_P(Tkplazo, ADeletedLineLeavesTheSumToTheOthers) {
   EXPECT_EQ(stored(3, "MPagCuot"), "1");
   // The line's delete and the count went in one commit: the profile is handed on once.
   EXPECT_EQ(committed_, std::vector<int>{3});
+}
+
+// Profile 7's line 60 deleted (Eliminar, Sí), the rest 60 %: every way out
+// (Salir, the close box, Esc, a click into the header) says the sum and
+// asks to drop the change. No keeps the clerk in the lines, line 60 off the
+// screen; Sí leaves with the profile as stored, its three lines and count,
+// and nothing is left to ask about.
+TEST_P(Tkplazo, AClerkHeldByTheSumMayDropTheChangeAndLeave) {
+  profile(7, "SIETE", 1, 3);
+  line(7, 0, "30");
+  line(7, 30, "30");
+  line(7, 60, "40");
+  for (const std::string way : {"Salir", "the close box", "Esc", "a click into the header"}) {
+    SCOPED_TRACE(way);
+    CT284 screen(0);
+    FormDriver d(screen);
+    d.open();
+    d.click("cCT284B3");
+    ASSERT_EQ(d.focused(), "CT284S39");
+    CQvSubTrn& g = *screen.grids.front();
+    g.KeyPress(qvkey::k_down);
+    g.KeyPress(qvkey::k_down);
+    d.answer(Answer::Yes);
+    d.click("cCT284B5");
+    ASSERT_EQ(shown_lines(g), "0:30.0000 30:30.0000 0:0.0000");
+    auto leave = [&](Answer a) {
+      d.recorder().shown.clear();
+      d.answer(Answer::Ok);  // the sum's words
+      d.answer(a);
+      if (way == "Salir") d.click("cCT284B4");
+      if (way == "the close box") screen.QueryUnload();
+      if (way == "Esc") d.esc();
+      if (way == "a click into the header") d.click("CT284A150");
+      d.recorder().answers.clear();
+    };
+    leave(Answer::No);
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
+    ASSERT_FALSE(screen.released);
+    EXPECT_EQ(d.focused(), "CT284S39");
+    EXPECT_EQ(shown_lines(g), "0:30.0000 30:30.0000 0:0.0000");
+    leave(Answer::Yes);
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_plazo_sum_text, k_trn_discard_text}));
+    EXPECT_EQ(lines_of(7), "0:30.0000 30:30.0000 60:40.0000");
+    EXPECT_EQ(stored(7, "MPagCuot"), "3");
+    const bool closes = way == "Salir" || way == "the close box";
+    EXPECT_EQ(screen.released, closes);
+    if (!closes) {
+      EXPECT_NE(screen.qv_curr_level, 226);
+      EXPECT_EQ(shown_lines(g), "0:30.0000 30:30.0000 60:40.0000 0:0.0000");
+      EXPECT_EQ(value(screen, "CT284A2074"), "3");
+      d.recorder().shown.clear();
+      d.click("cCT284B4");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_TRUE(screen.released);
+    }
+    if (!screen.released) screen.ReleaseAll();
+  }
+  EXPECT_TRUE(committed_.empty());
 }
 
 TEST_P(Tkplazo, LineDaysAndPercentagesStayInTheirRanges) {

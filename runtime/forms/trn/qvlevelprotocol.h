@@ -114,6 +114,9 @@ class QVLevelLock {
   void forget() {
     if (lock_) lock_->forget();
   }
+  void assume(const std::map<std::string, QVValue>& shown) {
+    if (lock_) lock_->assume(shown);
+  }
   void released() {
     if (lock_) lock_->released();
   }

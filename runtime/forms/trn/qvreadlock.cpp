@@ -48,6 +48,18 @@ int QVReadForUpdate::read(const Bind& bind, bool& holds) {
   return r;
 }
 
+void QVReadForUpdate::assume(const std::map<std::string, QVValue>& shown) {
+  std::map<std::string, QVValue> row;
+  for (const QVTrnAttr& at : attrs_) {
+    auto v = shown.find(at.var);
+    if (v == shown.end()) return;
+    row[at.var] = v->second;
+  }
+  as_read_ = std::move(row);
+  unwritten_.reset();
+  released_ = true;
+}
+
 int QVReadForUpdate::verify(const Bind& bind, bool& holds) {
   if ((!optimistic_ && !released_) || !as_read_) return k_qv_ok;
   if (!verify_) verify_.emplace(lock_read_, module_, 0);

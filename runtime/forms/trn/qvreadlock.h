@@ -43,6 +43,10 @@ class QVReadForUpdate {
     as_read_.reset();
     unwritten_.reset();
   }
+  // The row could not be read (another station holds it): `shown`, the
+  // row as the screen shows it, is the one taken, and the next write reads
+  // it again for update, refused while it is held or when it changed.
+  void assume(const std::map<std::string, QVValue>& shown);
   // A commit made while the row is on screen (a procedure that commits in
   // the middle of an edit) let its lock go: the next write reads it again
   // for update and is refused when it changed meanwhile, as on a store

@@ -666,22 +666,27 @@ TEST_P(GridLevelLocks, AHeldRowIsReportedAndAViewedOneIsNotLeftLocked) {
     FormDriver d(screen);
     into_grid(d, screen, 1);
     CQvSubTrn& g = *screen.grids.front();
+    // What is typed over it stays typed; its write says it reserved.
     d.run("tab; type otro");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    d.run("tab; tab");
     EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
-    EXPECT_EQ(g.ActiveColumn, 1);
+    EXPECT_EQ(g.ActiveColumn, 3);
+    EXPECT_EQ(qv_upper(g.text("A4Descr")), "OTRO");
 
-    // The delete of a held row is refused the same way.
+    // The delete of a held row is refused the same way (the move off the
+    // line typed over says it reserved again, the line kept as typed).
     d.recorder().shown.clear();
     screen.KeyPress(qvkey::k_down);
     screen.KeyPress(qvkey::k_up);
     d.run("click cCT998B5");
-    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro"}));
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{"Registro reservado por otro", "Registro reservado por otro"}));
     holder.commit();
 
     // Row 20 is read for update by its key's validation, then the screen closes.
     d.recorder().shown.clear();
     screen.KeyPress(qvkey::k_down);
-    d.run("tab; type visto");
+    d.run("backtab; type visto");
     EXPECT_TRUE(screen.holds_lock());
     d.answer(Answer::Yes);  // the edit typed over it dropped
     d.run("click cCT998B4");

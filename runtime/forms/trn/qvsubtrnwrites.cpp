@@ -116,17 +116,24 @@ bool CQvSubTrn::valid_key() {
   if (kc.rule_before_read && kc.rule && !kc.rule(*this)) return false;
   int r = lock_read();
   gone_line_.reset();
-  if (r == k_qv_locked) {
+  const bool stored_row = !on_insert_row() && !qv_key_modif && !went_back_new();
+  // A stored line another station holds: what the clerk types over it
+  // stays typed, its write refused (and said) while the row is held, and
+  // stored by the write once the row is free.
+  const bool held = r == k_qv_locked && stored_row && !trn_.record_gone();
+  if (r == k_qv_locked && !held) {
     qv_errmw(k_trn_locked_text);
     return false;
   }
   if (r == k_qv_ok && !qv_level_read_held(trn_, lock_, def_.attrs, at_, parent ? &parent->definition() : nullptr))
     return false;
-  // A stored line found gone with its record (another station deleted
-  // both): said once, the line left as typed, in update, and nothing of
-  // the record written again.
-  const bool stored_row = !on_insert_row() && !qv_key_modif && !went_back_new();
-  if (r == k_qv_no_data && stored_row && (trn_.record_gone() || trn_.MetGone())) {
+  if (held) {
+    lock_.assume(saved_row_);
+    trn_.SaveMode(Mode::update);
+  } else if (r == k_qv_no_data && stored_row && (trn_.record_gone() || trn_.MetGone())) {
+    // A stored line found gone with its record (another station deleted
+    // both): said once, the line left as typed, in update, and nothing of
+    // the record written again.
     trn_.SaveMode(Mode::update);
   } else if (r == k_qv_no_data && stored_row) {
     // A stored line another station deleted alone: the clerk types over it
@@ -195,10 +202,20 @@ bool CQvSubTrn::write_row() {
   trn_.qv_after_trn = 1;
   Mode mode = trn_.qv_mode;
   if (!write_to_tbl(mode)) return refused();
-  refused_new_.reset();
-  refused_stored_.reset();
+  bool listed = false;
+  for (const UnitRow& u : unit_rows_) listed = listed || qv_same_key(u.key, key);
   note_written(mode);
   if (def_.after_write) def_.after_write(*this, mode);
+  if (rolled_back_) {
+    // The step after the write committed the unit (the price activation)
+    // and the store refused it: the row went back with the unit and stays
+    // as typed, as after a write refused.
+    if (!listed)
+      std::erase_if(undone_rows_, [&](const UnitRow& u) { return u.mode == mode && qv_same_key(u.key, key); });
+    return refused();
+  }
+  refused_new_.reset();
+  refused_stored_.reset();
   UpdObj(mode);
   qv_rec_modif = qv_key_modif = qv_ctrl_modif = false;
   qv_intchngfired = false;
@@ -372,6 +389,7 @@ bool CQvSubTrn::write_again(const UnitRow& u) {
     for (int i = 1; i <= def_.key_columns; ++i) a[own_key(i).var] = u.key[static_cast<size_t>(i - 1)];
   }
   bool ok = true;
+  bool wrote = false;
   const int r = lock_read();
   if (r == k_qv_locked) {
     trn_.WriteRefused();
@@ -390,12 +408,18 @@ bool CQvSubTrn::write_again(const UnitRow& u) {
       lock_.keep(u.taken);
       lock_.undone();
     }
-    ok = write_to_tbl(u.mode);
-    if (ok && def_.after_write) def_.after_write(*this, u.mode);
+    ok = wrote = write_to_tbl(u.mode);
   }
   if (ok) {
     std::erase_if(undone_rows_, [&](const UnitRow& d) { return d.mode == u.mode && qv_same_key(d.key, u.key); });
     unit_rows_.push_back(u);
+  }
+  if (wrote && def_.after_write) {
+    // A step after the write that commits: refused, the row goes back with
+    // the unit, to be written again.
+    rolled_back_ = false;
+    def_.after_write(*this, u.mode);
+    ok = !rolled_back_;
   }
   table->go_position(here);
   LoadVar();

@@ -615,10 +615,11 @@ void QVTransaction::NothingToWrite() {
   qv_mode = Mode::none;  // writes nothing; the commit sets update back
 }
 
-void QVTransaction::CommitWritten(Mode mode) {
+bool QVTransaction::CommitWritten(Mode mode) {
   qv_atrn_mode = mode;
-  commit();
+  const bool done = commit();
   qv_after_trn = 0;
+  return done;
 }
 
 bool QVTransaction::commit_write() {

@@ -378,8 +378,13 @@ class QVTransaction : public QVForm {
   // written, only the commit follows, and the record stays in update.
   void NothingToWrite();
   // What the screen wrote itself in `mode` (a delete of its own), committed
-  // at once: no commit is left due.
-  void CommitWritten(Mode mode);
+  // at once: no commit is left due. False when the commit was refused.
+  bool CommitWritten(Mode mode);
+  // A commit a step of the screen makes in the middle of its work (the
+  // price activation after each dated price's write): the screen's own, so
+  // that one the database refuses keeps the screen as typed, is said once
+  // and asked about at the next way out. False when refused.
+  bool CommitNow() { return commit(); }
   // The screen is being closed: its levels are ended without a question,
   // what was not written dropped.
   bool closing() const { return closing_; }

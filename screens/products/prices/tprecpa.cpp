@@ -66,6 +66,18 @@ bool read_one(const StatementDef& def, const std::function<void(Statement&)>& se
   return found;
 }
 
+// The price activation of the product in the list shown. Its commit is the
+// screen's own: one the database refuses (a rule of its own, a full disk)
+// keeps the screen as typed, said once and asked about at the next way out,
+// where the activation's own commit would end the program. False then.
+bool activate_prices(QVTransaction& t) {
+  {
+    HeldCommits held;
+    pfixpriz(list_of(t), product_of(t));
+  }
+  return t.CommitNow();
+}
+
 const char* const k_shown[] = {"CT408A347",  "CT408A535",  "CT408A65",  "CT408A70",
                                "CT408A2375", "CT408A2376", "CT408A2377"};
 
@@ -174,8 +186,7 @@ QVTrnGridDefinition dated_prices_grid(CT408* self) {
       // which commits.
       .after_write =
           [self](CQvSubTrn& g, Mode) {
-            pfixpriz(list_of(*self), product_of(*self));
-            self->o2280preci = g.number("a2280preci");
+            if (activate_prices(*self)) self->o2280preci = g.number("a2280preci");
           },
   };
 }
@@ -340,13 +351,21 @@ void CT408::DeleteFromList() {
       gone.set(1, product).set(2, list).set(3, date).execute();
       gone.closable();
     }
-    pfixpriz(list, product);
+    // Refused at its commit (said): the removal stops, the list keeping
+    // the prices that remain.
+    if (!activate_prices(*this)) {
+      SaveMode(Mode::update);
+      return;
+    }
   }
   Statement remove(*definition().remove, k_module, 0);
   bind_header_key(remove, 1);
   remove.execute();
   remove.closable();
-  CommitWritten(Mode::remove);
+  if (!CommitWritten(Mode::remove)) {
+    SaveMode(Mode::update);
+    return;
+  }
   // The next list of the product, or none.
   if (MV(Move::from_key) == 0) {
     take_found();

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,6 +375,92 @@ TEST_P(Tprecpa, TheDatedPricesModeFollowsWhatIsStored) {
   screen.ReleaseAll();
 }
 
+// The database refuses a dated price's commit, the price activation's, in
+// its own words: on PostgreSQL a deferred constraint trigger while MONEDA
+// holds the code 99; on SQLite a full disk (a file-size limit of one byte
+// on this process) while the clerk's Tab runs. A price changed and a new
+// price: each said once, the screen kept with the price as typed and
+// nothing stored; the close box asks, No keeps it; once the database takes it, Tab
+// stores it with its price in force and Salir closes with no question.
+TEST_P(Tprecpa, APriceWhoseCommitTheDatabaseRefusesStaysTyped) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-03-01', 95)");
+  db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-04-01', 120)");
+  if (!sqlite) {
+    db_->exec("CREATE FUNCTION f_no() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "IF EXISTS (SELECT 1 FROM MONEDA WHERE Cod_moneda = 99) THEN RAISE EXCEPTION 'regla'; END IF; "
+              "RETURN NULL; END $$");
+    db_->exec("CREATE CONSTRAINT TRIGGER t_no AFTER INSERT OR UPDATE ON FECHAP DEFERRABLE INITIALLY DEFERRED "
+              "FOR EACH ROW EXECUTE FUNCTION f_no()");
+  }
+  // `script` run while the database refuses.
+  auto refused = [&](FormDriver& d, const std::string& script) {
+    if (!sqlite) {
+      db_->exec("INSERT INTO MONEDA (Cod_moneda, Simbolo_mo) VALUES (99, 'NO')");
+      d.run(script);
+      db_->exec("DELETE FROM MONEDA WHERE Cod_moneda = 99");
+      return;
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    getrlimit(RLIMIT_FSIZE, &was);
+    rlimit full = was;
+    full.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &full);
+    d.run(script);
+    setrlimit(RLIMIT_FSIZE, &was);
+  };
+  struct Case {
+    const char* what;
+    int down;  // lines down from the first
+    const char* typed;
+    const char* shown;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"a price changed", 1, "tab; type 130; tab", "01/03/2026 95.00, 01/04/2026 130.00, _",
+       "2026-03-01 95.00, 2026-04-01 130.00"},
+      {"a new price", 2, "type 01/05/2026; tab; type 140; tab", "01/03/2026 95.00, 01/04/2026 120.00, 01/05/2026 140.00",
+       "2026-03-01 95.00, 2026-04-01 120.00, 2026-05-01 140.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("DELETE FROM FECHAP WHERE Fecha_prec = '2026-05-01'");
+    db_->exec("UPDATE FECHAP SET Precio_lis = 120 WHERE Fecha_prec = '2026-04-01'");
+    db_->exec("UPDATE PRODPR SET Precio_vig = 0 WHERE Cod_prod = 1001 AND Cod_lista = 1");
+    CT408 screen(Decimal(1001));
+    FormDriver d(screen);
+    d.open();
+    d.run("tab");
+    ASSERT_EQ(d.focused(), "CT408S36");
+    for (int i = 0; i < c.down; ++i) screen.KeyPress(qvkey::k_down);
+    ASSERT_EQ(screen.prices->ActiveRow(), c.down + 1);
+    refused(d, c.typed);
+    ASSERT_EQ(d.boxes().size(), 1u);
+    EXPECT_NE(d.boxes().front().find(sqlite ? "disk I/O error" : "regla"), std::string::npos) << d.boxes().front();
+    ASSERT_FALSE(screen.released);
+    EXPECT_EQ(shown(*screen.prices), c.shown);
+    EXPECT_EQ(dated(1), "2026-03-01 95.00, 2026-04-01 120.00");
+    EXPECT_EQ(price_in_force(1), "0.00");
+    d.answer(Answer::No);
+    screen.QueryUnload();
+    EXPECT_EQ(d.boxes().back(), k_trn_discard_text);
+    ASSERT_FALSE(screen.released);
+    EXPECT_EQ(shown(*screen.prices), c.shown);
+    EXPECT_EQ(d.focused(), "CT408S36");
+    EXPECT_EQ(screen.prices->ActiveColumn, 2);
+    d.recorder().shown.clear();
+    d.run("tab");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(dated(1), c.stored);
+    EXPECT_EQ(price_in_force(1), "95.00");
+    d.click("cCT408B4");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Tprecpa, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
@@ -427,6 +516,88 @@ TEST_P(TprecpaLocks, HeldRowsAreReportedAndTheRemovalMayBeWaitedForOrGivenUp) {
   EXPECT_EQ(price_in_force(1), "none");
   EXPECT_EQ(value(screen, "CT408A543"), "3");
   d.click("cCT408B4");
+}
+
+// A price typed over a dated price another session holds stays typed: the
+// write says it reserved once, the grid keeps 660; the close box, Esc and
+// Salir each ask, No keeping it. Once the row is free Tab stores it, and the
+// screen closes with no question; while it is held Sí at Salir closes with
+// nothing stored.
+TEST_P(TprecpaLocks, APriceTypedOverAHeldRowStaysTypedUntilItIsStored) {
+  db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-03-01', 95)");
+  db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-04-01', 120)");
+  const char* typed = "01/03/2026 660.00, 01/04/2026 120.00, _";
+  for (bool freed : {true, false}) {
+    SCOPED_TRACE(freed ? "the row freed" : "the row still held");
+    CT408 screen(Decimal(1001));
+    FormDriver d(screen);
+    d.open();
+    d.run("tab");
+    ASSERT_EQ(d.focused(), "CT408S36");
+    RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+    ASSERT_TRUE(holder.exec("SELECT Precio_lis FROM FECHAP WHERE Cod_prod = 1001 AND Fecha_prec = '2026-03-01' "
+                            "FOR UPDATE"))
+        << holder.last_error();
+    d.run("tab; type 660; tab");
+    EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text}));
+    EXPECT_EQ(shown(*screen.prices), typed);
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way);
+      d.recorder().shown.clear();
+      d.answer(Answer::No);
+      if (way == 0) screen.QueryUnload();
+      if (way == 1) d.esc();
+      if (way == 2) d.click("cCT408B4");
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_discard_text}));
+      ASSERT_FALSE(screen.released);
+      EXPECT_EQ(shown(*screen.prices), typed);
+    }
+    d.recorder().shown.clear();
+    if (freed) {
+      holder.commit();
+      d.click("CT408S36");
+      EXPECT_EQ(screen.prices->ActiveColumn, 2);
+      d.run("tab");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_EQ(dated(1), "2026-03-01 660.00, 2026-04-01 120.00");
+      EXPECT_EQ(price_in_force(1), "660.00");
+      d.click("cCT408B4");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    } else {
+      d.answer(Answer::Yes);
+      d.click("cCT408B4");
+      EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_discard_text}));
+      holder.commit();
+      EXPECT_EQ(dated(1), "2026-03-01 95.00, 2026-04-01 120.00");
+    }
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+    db_->exec("UPDATE FECHAP SET Precio_lis = 95 WHERE Fecha_prec = '2026-03-01'");
+  }
+}
+
+// The product's removal from list 1 refused at the commit of its first
+// dated price's delete (a deferred constraint trigger): said once in the
+// database's words, the screen stays on list 1 with its price stored.
+TEST_P(TprecpaLocks, ARemovalTheDatabaseRefusesAtItsCommitKeepsTheList) {
+  db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-03-01', 95)");
+  db_->exec("CREATE FUNCTION f_no() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'regla'; END $$");
+  db_->exec("CREATE CONSTRAINT TRIGGER t_no AFTER DELETE ON FECHAP DEFERRABLE INITIALLY DEFERRED "
+            "FOR EACH ROW EXECUTE FUNCTION f_no()");
+  CT408 screen(Decimal(1001));
+  FormDriver d(screen);
+  d.open();
+  d.answer(Answer::Yes);
+  d.click("cCT408B5");
+  ASSERT_EQ(d.boxes().size(), 2u);
+  EXPECT_EQ(d.boxes().front(), k_prices_delete_question);
+  EXPECT_NE(d.boxes().back().find("regla"), std::string::npos) << d.boxes().back();
+  ASSERT_FALSE(screen.released);
+  EXPECT_EQ(value(screen, "CT408A543"), "1");
+  EXPECT_EQ(screen.qv_mode, "UPD");
+  EXPECT_EQ(dated(1), "2026-03-01 95.00");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_prod = 1001 AND Cod_lista = 1"), "1");
+  screen.ReleaseAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, TprecpaLocks, ::testing::Values(Backend::PostgreSQL),
