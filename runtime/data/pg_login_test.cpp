@@ -879,6 +879,8 @@ TEST(ConnectionRefusal, EachFaultNamesWhereItsValueCameFrom) {
   const std::string only_filedsn = (dir / "solo.dsn").string(), braced_pwd = (dir / "clave.dsn").string();
   std::ofstream(only_filedsn) << "[ODBC]\nFILEDSN=" << (dir / "otro.dsn").string() << "\n";
   std::ofstream(braced_pwd) << "[ODBC]\nDriver=SQLite3\nDatabase=" << nothere << "\nPWD={ab;cd}\n";
+  const std::string names_lite2 = (dir / "lite2.dsn").string();
+  std::ofstream(names_lite2) << "[ODBC]\nDSN=lite2\n";
   struct Case {
     const char* setting;
     std::string value, said, not_said;
@@ -900,6 +902,10 @@ TEST(ConnectionRefusal, EachFaultNamesWhereItsValueCameFrom) {
        "nombra el archivo de origen de datos " + only_filedsn + ", que no da el controlador (Driver)",
        "no está registrado"},
       {"BREVANT_CONNECT", "FILEDSN=" + braced_pwd, "dé la contraseña en BREVANT_PWD", "SQLite no pudo abrir"},
+      {"BREVANT_CONNECT", "FILEDSN=" + names_lite2,
+       "que nombra el origen de datos lite2 (DSN del archivo de origen de datos " + names_lite2 +
+           ", FILEDSN de BREVANT_CONNECT) en odbc.ini",
+       "(DSN de BREVANT_CONNECT)"},
       {"BREVANT_CONNECT", "Driver=SQLite3;DSN=vacio",
        "La conexión del origen de datos vacio (DSN de BREVANT_CONNECT) en odbc.ini tiene un ajuste que no puede "
        "usarse: Database está vacío",
