@@ -307,3 +307,18 @@ TEST(FirstMinutes, SuiteProgramPrintsAModulesStatements) {
 }
 
 }  // namespace
+
+// "ninja udemonio" builds the starter the installation puts in bin/, with
+// the daemon's program it starts, never that program alone (whose file
+// bears the same name).
+TEST(FirstMinutes, TheStartersTargetBuildsTheStarter) {
+  const std::string build = BREVANT_BUILD_DIR;
+  if (!std::ifstream(build + "/build.ninja")) GTEST_SKIP() << "not a Ninja build";
+  const Outcome q = run("", "ninja", "-C '" + build + "' -t query udemonio");
+  ASSERT_EQ(q.code, 0) << q.all;
+  const size_t input = q.out.find("input:"), outputs = q.out.find("outputs:");
+  ASSERT_NE(input, std::string::npos) << q.out;
+  const std::string inputs = q.out.substr(input, outputs == std::string::npos ? std::string::npos : outputs - input);
+  EXPECT_NE(inputs.find("bin/udemonio"), std::string::npos) << q.out;
+  EXPECT_EQ(inputs.find("libexec"), std::string::npos) << q.out;
+}

@@ -43,6 +43,7 @@
 #include "testing/common/test_port.h"
 #include "testing/common/unique_name.h"
 #include "testing/daemon/live_daemon_hold.h"
+#include "testing/db/delaying_proxy.h"
 #include "testing/db/fake_server.h"
 #include "testing/db/test_db.h"
 
@@ -746,6 +747,67 @@ TEST_P(Programs, HeldRowsAtTheStartAndAtTheLeavingEndNothing) {
   EXPECT_NE(next.output.find("El demonio registrado en el Puesto CAJA01 ya no corre"), std::string::npos)
       << next.output;
   EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// A stop during the start steps ends the daemon without a pass: after the
+// connect, over a network that makes each round trip slow (a proxy adding
+// 0.05 s, then 0.3 s, to every piece it passes), SIGTERM as the start
+// begins ends it with 0 within a few round trips, nothing registered and
+// the queue left as it was; and during the start's wait for the daemon's
+// USUARI row another session holds, the words said are the stop's, never
+// a step left for a next pass.
+TEST_P(Programs, AStopDuringTheStartStepsRunsNoPass) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "the round trips and the row's wait are a server's";
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  const long queued = watched("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0");
+  ASSERT_GT(queued, 0);
+  const char* pg = std::getenv("BREVANT_CONNECT");
+  ASSERT_TRUE(pg);
+  const std::string connect = pg;
+  const int server = std::atoi(odbc_attribute(connect, "Port").c_str());
+  for (const int delay : {50, 300}) {
+    SCOPED_TRACE(std::to_string(delay) + " ms a piece");
+    brevant::testing::DelayingProxy proxy(server, std::chrono::milliseconds(delay));
+    ASSERT_NE(proxy.port(), 0);
+    setenv("BREVANT_CONNECT", proxy.through(connect).c_str(), 1);
+    Background daemon("CAJA21");
+    ASSERT_TRUE(eventually([&] { return daemon.output().find("El Demonio es Convocado") != std::string::npos; }))
+        << daemon.output();
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(daemon.stop(SIGTERM), 0) << daemon.output();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_LT(took, delay == 50 ? 5.0 : 15.0) << daemon.output();
+    EXPECT_EQ(daemon.output().find("El Demonio Despierta"), std::string::npos) << daemon.output();
+    EXPECT_NE(daemon.output().find("Detención pedida durante el arranque: el Demonio termina sin hacer ninguna pasada"),
+              std::string::npos)
+        << daemon.output();
+    EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+    EXPECT_EQ(watched("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0"), queued);
+  }
+  setenv("BREVANT_CONNECT", connect.c_str(), 1);
+
+  db_->exec("INSERT INTO USUARI (UsuaCod, UsuaNom) VALUES (666, 'DEMONIO')");
+  // The start's first look waits as long as its later ones: the stop comes
+  // while it waits, before anything of the wait was said.
+  setenv("BREVANT_LOCK_TRY_SECONDS", "60", 1);
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "60", 1);
+  brevant::testing::RawConnection holder(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(holder.exec("SELECT 1")) << holder.last_error();
+  ASSERT_TRUE(holder.exec("UPDATE USUARI SET EscaCod = EscaCod WHERE UsuaCod = 666")) << holder.last_error();
+  Background daemon("CAJA22");
+  EXPECT_TRUE(eventually([&] {
+    return watched("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+                   "current_database() AND query ILIKE '%USUARI%'") == 1;
+  })) << daemon.output();
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(daemon.stop(SIGTERM), 0) << daemon.output();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 12.0);
+  unsetenv("BREVANT_LOCK_TRY_SECONDS");
+  EXPECT_EQ(daemon.output().find("queda para la próxima pasada"), std::string::npos) << daemon.output();
+  EXPECT_NE(daemon.output().find("Detención pedida durante el arranque"), std::string::npos) << daemon.output();
+  EXPECT_EQ(daemon.output().find("El Demonio Despierta"), std::string::npos) << daemon.output();
+  holder.exec("ROLLBACK");
+  EXPECT_EQ(registered("CAJA22"), 0);
 }
 
 // The users' table locked whole by another session (LOCK TABLE USUARI, as

@@ -1365,15 +1365,18 @@ class StandInPooler {
  public:
   explicit StandInPooler(int upstream) : upstream_(upstream) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      return;
-    port_ = ntohs(a.sin_port);
-    acceptor_ = std::thread([this] { accept_loop(); });
+    // A port outside the kernel's range for clients' local ports.
+    const int port = listener_ < 0 ? 0 : brevant::testing::bind_test_server_port(listener_);
+    if (port == 0 || ::listen(listener_, 16) != 0) return;
+    port_ = port;
+    acceptor_ = std::thread([this] {
+      up_ = true;
+      accept_loop();
+    });
+    // Up before the test forks a daemon: a thread that is still starting
+    // holds the sanitizers' allocator, and the child's own threads would
+    // wait for it for ever.
+    while (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~StandInPooler() {
     ending_ = true;
@@ -1508,7 +1511,7 @@ class StandInPooler {
   int upstream_;
   int listener_ = -1;
   int port_ = 0;
-  std::atomic<bool> ending_{false};
+  std::atomic<bool> ending_{false}, up_{false};
   std::atomic<int> clients_{0};
   std::mutex mutex_;
   bool taken_ = false;

@@ -79,11 +79,31 @@ void give_workstation_back() {
 // locked whole): its first look as brief as a document's
 // (BREVANT_LOCK_TRY_SECONDS), each later one up to the lock wait. True when
 // it was done; a held step is said (once) and rolled back.
+// A stop asked for before it is never begun, and one that ends its wait
+// for a held row is the stop's, never a step left for a next pass.
 bool start_step(const std::string& step, bool first_look, const std::function<void()>& work) {
+  if (stop_requested()) return false;
   const double look = first_look ? static_cast<double>(std::min(lock_try_seconds(), lock_wait_seconds()))
                                  : static_cast<double>(lock_wait_seconds());
   const LockWaitBound bound(look, static_cast<long>(look));
-  return outside_document(step, work);
+  bool left_for_the_stop = false;
+  const bool done = outside_document(step, [&] {
+    try {
+      work();
+    } catch (const DataUnitError& e) {
+      if (e.fault != DataFault::Lock || !stop_requested()) throw;
+      qv_rollback();
+      left_for_the_stop = true;
+    }
+  });
+  return done && !left_for_the_stop && !stop_requested();
+}
+
+// What a stop asked for during the start says: the daemon ends there,
+// without a pass (the workstation given back where it was registered).
+void say_stopped_at_start(bool registered) {
+  qv_msgw(std::string("Detención pedida durante el arranque: el Demonio termina sin hacer ninguna pasada") +
+          (registered ? " y devuelve el puesto" : " y sin registrarse"));
 }
 
 // Runs `work` (see start_step) until it is done: a start held there says
@@ -291,6 +311,10 @@ void say_start(const std::string& other, long clerk, const std::string& mode) {
 }  // namespace
 
 int run_daemon(const CycleSteps& steps) {
+  if (stop_requested()) {  // asked for while connecting, or before the run
+    say_stopped_at_start(false);
+    return 0;
+  }
   set_active_window_title("Demonio");
   qv_msgw("El Demonio es Convocado...");
   Date no_day;
@@ -351,9 +375,10 @@ int run_daemon(const CycleSteps& steps) {
       said = true;
     }
   });
-  if (!tested || stopped) {  // stopped while the server was away or the row held
+  if (!tested || stopped || stop_requested()) {  // stopped while the server was away, the row held, or meanwhile
     qv_rollback();
     abandon_registration_hold();
+    if (tested) say_stopped_at_start(false);
     return 0;
   }
   if (hold == RegistrationHold::HeldElsewhere || (!other.empty() && hold == RegistrationHold::Unavailable)) {
@@ -396,6 +421,12 @@ int run_daemon(const CycleSteps& steps) {
   } forget;
 
   int answer = 6;
+  // A stop asked for while registering: the workstation given back below,
+  // and no pass.
+  if (stop_requested()) {
+    say_stopped_at_start(true);
+    answer = 7;
+  }
   while (answer != 7) {
     pdem2015(mode, no_day, steps);
     if (mode.rfind("FUGAZ", 0) == 0 || stop_requested()) {

@@ -418,6 +418,9 @@ ManagerReading manager_reading(const std::string& joined) {
     else if (v.after_brace)
       fault = "el valor de " + shown + " sigue tras la llave que lo cierra, y el administrador de controladores deja "
               "fuera lo que sigue";
+    else if (v.braced && blank_edged(v.value))
+      fault = "el valor de " + shown + " tiene un blanco en un extremo dentro de sus llaves: el administrador de "
+              "controladores le quita las llaves y el controlador deja el blanco en el valor";
     else if (v.braced && (v.value.find(';') != std::string::npos || (!v.value.empty() && v.value.front() == '{')))
       fault = "el valor de " + shown + " lleva entre llaves \";\" o una llave: el administrador de controladores le "
               "quita las llaves y el controlador lo lee cortado ahí (en un archivo de origen de datos no puede ir" +
@@ -492,7 +495,21 @@ void add_file_data_source(ConnReading& r) {
     note_fault(r, file.fault_kind, file.fault + ", en el archivo de origen de datos " + qv_visible(path) + " (FILEDSN)");
   for (ConnAttribute& a : file.attributes) {
     if (!a.raw && a.key == "FILEDSN") continue;
-    if (a.raw ? gives_attribute(r.attributes, a.written) : gives_attribute(r.attributes, a.key)) continue;
+    // The driver manager adds a file's key where the string has none of
+    // that name; the driver then takes the later of two names of one key
+    // (UID in the string, Username in the file), the file's. Two values so
+    // given are a setting to mend, named by both places; one value is one.
+    const auto same = std::find_if(r.attributes.begin(), r.attributes.end(), [&](const ConnAttribute& b) {
+      return !b.from_file && key_identity(b) == key_identity(a);
+    });
+    if (same != r.attributes.end()) {
+      if (!same_key(qv_trim(same->written, " \t"), qv_trim(a.written, " \t")) && same->value != a.value)
+        note_fault(r, "TWOVALUES",
+                   qv_visible(qv_trim(same->written, " \t")) + " en la cadena y " +
+                       qv_visible(qv_trim(a.written, " \t")) + " en el archivo de origen de datos " + qv_visible(path) +
+                       " (FILEDSN)");
+      continue;
+    }
     a.from_file = true;
     a.value_begin = a.value_end = std::string::npos;
     r.attributes.push_back(std::move(a));
@@ -886,7 +903,7 @@ ConnReading read_connection_string(const std::string& cs, const LineEnded& line_
   // is no key the driver reads may be a piece of it (a password holding
   // ";"), never shown.
   std::string after_password;
-  bool got_dsn = false, got_driver = false;
+  bool got_dsn = false, got_driver = false, got_file = false;
   while (at < n) {
     if (cs[at] == ';') {
       ++at;
@@ -979,17 +996,27 @@ ConnReading read_connection_string(const std::string& cs, const LineEnded& line_
     if (!after_password.empty() && line_ended && line_ended(qv_trim(a.written, " \t"), cs.substr(v, end - v)))
       after_password.clear();
     at = end + 1;
-    // The driver manager keeps the first it meets of DSN and of DRIVER or
-    // FILEDSN (these two go together): a DSN after either, or either after
-    // a DSN, is dropped, so it reaches no driver and no file.
+    // The driver manager loads the driver of the first it meets of DSN and
+    // of DRIVER or FILEDSN (these two go together): a DRIVER or FILEDSN
+    // after a DSN is dropped, and so is a DSN after a FILEDSN (the string
+    // it makes of the file's keys leaves it out). A DSN after a DRIVER
+    // reaches the driver in the string as given, which reads that data
+    // source for what the string lacks.
     const bool names_dsn = !a.raw && a.key == "DSN";
     const bool names_driver = !a.raw && (a.key == "Driver" || a.key == "FILEDSN");
-    if ((names_dsn && got_driver) || (names_driver && got_dsn)) {
+    const bool after_file = got_file || (line_ended && got_driver);
+    if ((names_dsn && after_file) || (names_driver && got_dsn)) {
       r.written.push_back(std::move(a));
       continue;
     }
-    got_dsn = got_dsn || names_dsn;
+    // The driver reads a DSN's braces as part of the name, and then no data
+    // source at all (the driver manager, taking them off, loads the driver).
+    if (names_dsn && braced && !line_ended)
+      note_fault(r, "UNREADABLE", "el valor de " + shown + " va entre llaves, que el controlador lee como parte del nombre: "
+                             "no lee ningún origen de datos; escriba " + shown + "=nombre, sin llaves");
+    got_dsn = got_dsn || (names_dsn && !got_driver);
     got_driver = got_driver || names_driver;
+    got_file = got_file || (!a.raw && a.key == "FILEDSN");
     add_read(r, std::move(a));
   }
   return r;
@@ -1151,9 +1178,15 @@ ConnReading store_connection(SQLHENV env, const StoreSettings& st, bool may_crea
   if (!may_create && !gives_attribute(r.attributes, "NoCreat") && reaches_sqlite(env, st))
     r.attributes.push_back(known_attribute("NoCreat", "1"));
   if (std::string m = setting_mistake(r.attributes, source.attributes, postgresql, reaches_sqlite(env, st)); !m.empty()) {
-    // Said with the key it is about, first in its words.
-    if (r.fault_kind.empty()) r.fault_file = file_of(r, m.substr(0, m.find_first_not_of(
-                                                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")));
+    // Said with the key it is about, first in its words: the file's or the
+    // data source's where the string itself does not give it.
+    const std::string key =
+        m.substr(0, m.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    if (r.fault_kind.empty()) {
+      r.fault_file = file_of(r, key);
+      if (!key.empty() && !gives_attribute(r.attributes, key) && gives_attribute(source.attributes, key))
+        r.fault_data_source = dsn;
+    }
     note_fault(r, "SETTING", m);
   }
   return r;

@@ -81,6 +81,9 @@ struct ConnReading {
   // The file data source a fault is about, when it is one of the file's
   // keys and the fault's words don't name the file already.
   std::string fault_file;
+  // The data source of odbc.ini (DSN) whose key a SETTING fault is about,
+  // when the string gives that key neither itself nor through its file.
+  std::string fault_data_source;
 };
 ConnReading read_connection_string(const std::string& cs);
 // The same for a string the driver manager joined from a file's lines:

@@ -14,32 +14,35 @@ namespace brevant::data_internal {
 namespace {
 
 constexpr const char* k_folder = "/tmp";
-constexpr off_t k_most = 4096;  // a few disconnects' lines
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Whether the file holds only the driver's disconnect lines: read through
-// a descriptor opened without following a link, checked as the file it is.
+// Whether the file holds only the driver's disconnect lines, however many:
+// read through a descriptor opened without following a link, checked as
+// the file it is, a piece at a time.
 bool only_disconnect_lines(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
-  std::string text;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-      st.st_size <= k_most) {
-    char buf[k_most + 1];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) text.assign(buf, static_cast<size_t>(n));
+  bool only = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+              st.st_size > 0;
+  static const std::string k_line = "PQfinish: ";
+  size_t in_line = 0;  // characters of the current line read so far
+  char buf[8192];
+  ssize_t n = 0;
+  char last = '\0';
+  while (only && (n = ::read(fd, buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n && only; ++i) {
+      const char ch = buf[i];
+      if (in_line < k_line.size() && ch != k_line[in_line]) only = false;
+      in_line = ch == '\n' ? 0 : in_line + 1;
+      last = ch;
+    }
   }
   ::close(fd);
-  if (text.empty() || text.back() != '\n') return false;
-  for (size_t at = 0; at < text.size();) {
-    if (text.compare(at, 10, "PQfinish: ") != 0) return false;
-    at = text.find('\n', at) + 1;
-  }
-  return true;
+  return only && n == 0 && last == '\n';
 }
 
 }  // namespace

@@ -741,6 +741,8 @@ TEST(ConnectionString, FetchRefcursorsIsActedOn) {
 // Of DSN and of Driver or FILEDSN the first given wins and the later is
 // dropped, as the driver manager reads them, in a string and in a file
 // data source: the driver checked and the file read are the ones it uses.
+// A DSN after a Driver in the string stays: the driver reads its data
+// source for what the string lacks.
 TEST(ConnectionString, TheFirstOfDsnAndDriverOrFiledsnWins) {
   const std::filesystem::path file = scratch("primero") += ".dsn";
   std::ofstream(file) << "[ODBC]\nDriver=PostgreSQL\nDatabase=brevant\n";
@@ -752,7 +754,7 @@ TEST(ConnectionString, TheFirstOfDsnAndDriverOrFiledsnWins) {
       {"DSN=tienda;FILEDSN=" + file.string(), "tienda", "", ""},
       {"FILEDSN=" + file.string() + ";DSN=tienda", "", "PostgreSQL", "brevant"},
       {"DSN=tienda;Driver=SQLite3", "tienda", "", ""},
-      {"Driver=SQLite3;DSN=tienda;Database=x.db", "", "SQLite3", "x.db"},
+      {"Driver=SQLite3;DSN=tienda;Database=x.db", "tienda", "SQLite3", "x.db"},
       {"Driver=PostgreSQL;FILEDSN=" + file.string(), "", "PostgreSQL", "brevant"},
       {"FILEDSN=" + dsn_first.string(), "tienda", "", ""},
   };
@@ -872,10 +874,13 @@ TEST(ConnectionRefusal, EachFaultNamesWhereItsValueCameFrom) {
   const std::filesystem::path dir = scratch("de_donde");
   std::filesystem::create_directories(dir);
   const std::string nothere = (dir / "nohay.db").string(), elsewhere = (dir / "otro.db").string();
-  OdbcIni ini("[lite2]\nDriver=SQLite3\nDatabase=" + nothere + "\n[sindriver]\nDriver=NoHayTalDriver\nDatabase=x\n");
+  OdbcIni ini("[lite2]\nDriver=SQLite3\nDatabase=" + nothere + "\n[sindriver]\nDriver=NoHayTalDriver\nDatabase=x\n"
+              "[vacio]\nDriver=SQLite3\nDatabase=\n");
   const std::string only_filedsn = (dir / "solo.dsn").string(), braced_pwd = (dir / "clave.dsn").string();
   std::ofstream(only_filedsn) << "[ODBC]\nFILEDSN=" << (dir / "otro.dsn").string() << "\n";
   std::ofstream(braced_pwd) << "[ODBC]\nDriver=SQLite3\nDatabase=" << nothere << "\nPWD={ab;cd}\n";
+  const std::string names_lite2 = (dir / "lite2.dsn").string();
+  std::ofstream(names_lite2) << "[ODBC]\nDSN=lite2\n";
   struct Case {
     const char* setting;
     std::string value, said, not_said;
@@ -897,6 +902,14 @@ TEST(ConnectionRefusal, EachFaultNamesWhereItsValueCameFrom) {
        "nombra el archivo de origen de datos " + only_filedsn + ", que no da el controlador (Driver)",
        "no está registrado"},
       {"BREVANT_CONNECT", "FILEDSN=" + braced_pwd, "dé la contraseña en BREVANT_PWD", "SQLite no pudo abrir"},
+      {"BREVANT_CONNECT", "FILEDSN=" + names_lite2,
+       "que nombra el origen de datos lite2 (DSN del archivo de origen de datos " + names_lite2 +
+           ", FILEDSN de BREVANT_CONNECT) en odbc.ini",
+       "(DSN de BREVANT_CONNECT)"},
+      {"BREVANT_CONNECT", "Driver=SQLite3;DSN=vacio",
+       "La conexión del origen de datos vacio (DSN de BREVANT_CONNECT) en odbc.ini tiene un ajuste que no puede "
+       "usarse: Database está vacío",
+       "corríjalo en BREVANT_CONNECT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.setting) + "=" + c.value);
@@ -917,4 +930,208 @@ TEST(ConnectionRefusal, EachFaultNamesWhereItsValueCameFrom) {
     EXPECT_FALSE(std::filesystem::exists(nothere));
   }
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The user and database of the first login a server received from
+// `from` on: "" for each when none came.
+struct Login {
+  std::string user, database;
+  bool came = false;
+};
+Login first_login(const std::string& received, size_t from) {
+  Login l;
+  const std::string part = received.substr(std::min(from, received.size()));
+  auto value = [&](const char* key) {
+    const std::string k = std::string(key) + '\0';
+    const size_t at = part.find(k);
+    if (at == std::string::npos) return std::string();
+    const size_t v = at + k.size();
+    return part.substr(v, part.find('\0', v) - v);
+  };
+  l.came = part.find(std::string("user") + '\0') != std::string::npos;
+  l.user = value("user");
+  l.database = value("database");
+  return l;
+}
+
+std::string shell_quoted(const std::string& s) {
+  std::string out = "'";
+  for (char ch : s) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+// The login isql -k sends the server for `cs`, as the driver manager and
+// the driver read the string: the reference the programs keep to.
+Login isql_login(const FakePgServer& server, const std::string& cs) {
+  const size_t before = server.received().size();
+  const std::string command = "isql -k " + shell_quoted(cs) + " -b </dev/null >/dev/null 2>&1";
+  EXPECT_NE(std::system(command.c_str()), -1);
+  return first_login(server.received(), before);
+}
+
+// The login the programs' connect sends for `cs` (BREVANT_CONNECT), and the
+// refusal it ends in.
+Login programs_login(const FakePgServer& server, const std::string& cs, std::string& refusal, std::string& said) {
+  const size_t before = server.received().size();
+  setenv("BREVANT_CONNECT", cs.c_str(), 1);
+  QV_DB_Init(0);
+  EXPECT_EQ(QV_DB_Declare_Conn("Igual", 1), 0);
+  QV_DB_ConnSetDSName("Igual", cs);
+  int handle = -1;
+  EXPECT_NE(QV_DB_Connect("Igual", handle), 0);
+  refusal = QV_DB_LastConnectRefusal();
+  said = connect_refusal_text(refusal, QV_DB_LastConnectRefusalDetail(), QV_DB_LastConnectRefusalFile(),
+                              QV_DB_LastConnectRefusalDataSource());
+  QV_DB_End();
+  unsetenv("BREVANT_CONNECT");
+  return first_login(server.received(), before);
+}
+
+}  // namespace
+
+// The programs send the login the driver manager and the driver make of a
+// string (isql -k is their reading): a DSN after a Driver fills from its
+// data source what the string lacks, in either order and in any case of
+// its key; a file data source's keys are the connection's, the string's
+// of the same name winning; a DSN after a FILEDSN is dropped; a file
+// naming a data source reaches it. Where the two would differ the
+// programs refuse, naming the places: UID in the string and Username in
+// the file with two values (the driver takes the file's), and DSN={…},
+// whose braces the driver reads as part of the name.
+TEST(ConnectionString, TheProgramsLogInAsTheDriverDoes) {
+  FakePgServer server(FakePgServer::RefusesAtOnce);
+  ASSERT_NE(server.port(), 0);
+  const std::string port = std::to_string(server.port());
+  const std::string at = "Servername=127.0.0.1\nPort=" + port + "\n";
+  OdbcIni ini("[igual]\nDriver=PostgreSQL\n" + at + "Database=ref\nUsername=refuser\n");
+  const std::filesystem::path dir = scratch("igual");
+  std::filesystem::create_directories(dir);
+  auto file = [&](const std::string& name, const std::string& keys) {
+    const std::string path = (dir / (name + ".dsn")).string();
+    std::ofstream(path) << "[ODBC]\n" << keys;
+    return path;
+  };
+  const std::string whole = file("whole", "Driver=PostgreSQL\n" + at + "Database=ref\nUsername=refuser\n");
+  const std::string no_db = file("no_db", "Driver=PostgreSQL\n" + at + "Username=refuser\n");
+  const std::string names_dsn = file("names_dsn", "DSN=igual\n");
+  const std::string cases[] = {
+      "Driver=PostgreSQL;DSN=igual;PWD=x",
+      "DSN=igual;Driver=PostgreSQL;PWD=x",
+      "Driver=PostgreSQL;dsn=igual;PWD=x",
+      "Driver=PostgreSQL;DSN=igual;Database=otra;UID=yo;PWD=x",
+      "FILEDSN=" + whole + ";PWD=x",
+      "FILEDSN=" + whole + ";Database=otra;PWD=x",
+      "FILEDSN=" + whole + ";UID=refuser;PWD=x",
+      "FILEDSN=" + no_db + ";DSN=igual;PWD=x",
+      "FILEDSN=" + names_dsn + ";PWD=x",
+  };
+  for (const std::string& cs : cases) {
+    SCOPED_TRACE(cs);
+    const Login reference = isql_login(server, cs);
+    ASSERT_TRUE(reference.came);
+    std::string refusal, said;
+    const Login programs = programs_login(server, cs, refusal, said);
+    EXPECT_TRUE(programs.came) << said;
+    EXPECT_EQ(programs.user, reference.user);
+    EXPECT_EQ(programs.database, reference.database);
+  }
+  struct Refused {
+    std::string cs;
+    bool driver_reaches;  // whether isql's login reaches the server
+    const char* said;
+  } refused[] = {
+      {"FILEDSN=" + whole + ";UID=nadie;PWD=x", true,
+       "dos valores a una misma clave del controlador: UID en la cadena y Username en el archivo de origen de datos"},
+      {"DSN={igual};PWD=x", false, "el valor de DSN va entre llaves, que el controlador lee como parte del nombre"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.cs);
+    const Login reference = isql_login(server, r.cs);
+    EXPECT_EQ(reference.came, r.driver_reaches);
+    if (r.driver_reaches) {
+      EXPECT_EQ(reference.user, "refuser");  // the file's, not the string's
+    }
+    std::string refusal, said;
+    const Login programs = programs_login(server, r.cs, refusal, said);
+    EXPECT_FALSE(programs.came);  // refused before the driver is given anything
+    EXPECT_NE(said.find(r.said), std::string::npos) << said;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A DSN after an SQLite Driver is the file the driver opens, its data
+// source's Database, never a string without one.
+TEST(ConnectionString, ADataSourceAfterTheDriverNamesTheSqliteFile) {
+  const std::filesystem::path dir = scratch("lite_dsn");
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "tienda.db").string();
+  std::ofstream{file};  // an empty file is an SQLite database
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  OdbcIni ini("[lite_dsn]\nDriver=SQLite3\nDatabase=" + file + "\n");
+  QV_DB_Init(0);
+  ASSERT_EQ(QV_DB_Declare_Conn("Lite", 1), 0);
+  QV_DB_ConnSetDSName("Lite", "Driver=SQLite3;DSN=lite_dsn");
+  int handle = -1;
+  EXPECT_EQ(QV_DB_Connect("Lite", handle), 0) << QV_DB_LastConnectError();
+  EXPECT_EQ(QV_DB_LastConnectRefusal(), "") << QV_DB_LastConnectRefusalDetail();
+  EXPECT_GE(handle, 0);
+  QV_DB_End();
+  std::filesystem::remove_all(dir);
+}
+
+// A refused login names where each of its keys came from: the string's
+// UID or PWD, the file data source's, the data source's Username or
+// Password in odbc.ini (a data source the string or its file names), both
+// at once where they are one.
+TEST(ConnectionRefusal, ALoginRefusalNamesWhereEachKeyCameFrom) {
+  FakePgServer server(FakePgServer::RefusesAtOnce);
+  ASSERT_NE(server.port(), 0);
+  const std::string port = std::to_string(server.port());
+  const std::string at = "Servername=127.0.0.1\nPort=" + port + "\nDatabase=brevant\n";
+  OdbcIni ini("[con_usuario]\nDriver=PostgreSQL\n" + at + "Username=u1\n[con_clave]\nDriver=PostgreSQL\n" + at +
+              "Username=u2\nPassword=p2\n");
+  const std::filesystem::path dir = scratch("lugares");
+  std::filesystem::create_directories(dir);
+  const std::string user_file = (dir / "usuario.dsn").string(), dsn_file = (dir / "origen.dsn").string();
+  std::ofstream(user_file) << "[ODBC]\nDriver=PostgreSQL\n" << at << "Username=u3\n";
+  std::ofstream(dsn_file) << "[ODBC]\nDSN=con_usuario\n";
+  struct Case {
+    std::string cs, said, not_said;
+  } cases[] = {
+      {"DSN=con_usuario;PWD=x", "(o Username del origen de datos con_usuario en odbc.ini y PWD en BREVANT_CONNECT)",
+       "UID en BREVANT_CONNECT"},
+      {"DSN=con_clave", "(o Username y Password del origen de datos con_clave en odbc.ini)", "en BREVANT_CONNECT"},
+      {"FILEDSN=" + user_file + ";PWD=x",
+       "(o UID en el archivo de origen de datos " + user_file + " (FILEDSN de BREVANT_CONNECT) y PWD en BREVANT_CONNECT)",
+       "UID y PWD en"},
+      {"FILEDSN=" + dsn_file + ";PWD=x",
+       "(o Username del origen de datos con_usuario en odbc.ini y PWD en BREVANT_CONNECT)", "UID y PWD en"},
+      {"Driver=PostgreSQL;Server=127.0.0.1;Port=" + port + ";Database=brevant;UID=u;PWD=x",
+       "(o UID y PWD en BREVANT_CONNECT)", "odbc.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cs);
+    std::string refusal, said;
+    programs_login(server, c.cs, refusal, said);
+    EXPECT_EQ(refusal, "28P01") << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.not_said), std::string::npos) << said;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A value in braces in a file data source with a blank at an edge: the
+// driver manager hands it on without the braces and the driver keeps the
+// blank; said so, never as blanks around "=".
+TEST(ConnectionString, ABlankInsideAFilesBracesIsSaidAsItIs) {
+  const std::filesystem::path file = scratch("blanco") += ".dsn";
+  std::ofstream(file) << "[ODBC]\nDriver=PostgreSQL\nServer=127.0.0.1\nDatabase={ tienda }\n";
+  std::string fault;
+  EXPECT_EQ(odbc_connection_text("FILEDSN=" + file.string(), "u", "p", fault), "");
+  EXPECT_NE(fault.find("el valor de Database tiene un blanco en un extremo dentro de sus llaves"), std::string::npos)
+      << fault;
+  EXPECT_EQ(fault.find("junto al"), std::string::npos) << fault;
+  std::filesystem::remove(file);
 }

@@ -88,10 +88,14 @@ ConnectionSource connection_source(const std::string& file, const std::string& d
   if (!setting("BREVANT_CONNECT").value_or("").empty() || dsn.find('=') != std::string::npos) {
     s.whole = true;
     s.where = s.in_it = setting("BREVANT_CONNECT").value_or("").empty() ? "BREVANT_DSN" : "BREVANT_CONNECT";
-    if (!data_source.empty() && file.empty()) {
-      // The key to mend is one the string's data source of odbc.ini gave.
-      s.of = "del origen de datos " + qv_visible(data_source) + " (DSN de " + s.where + ") en odbc.ini";
-      s.where = "el origen de datos " + qv_visible(data_source) + " (DSN de " + s.where + ") en odbc.ini";
+    if (!data_source.empty()) {
+      // The key to mend is one the string's data source of odbc.ini gave,
+      // named by the string or by its file data source.
+      const std::string named_by =
+          file.empty() ? "DSN de " + s.where
+                       : "DSN del archivo de origen de datos " + qv_visible(file) + ", FILEDSN de " + s.where;
+      s.of = "del origen de datos " + qv_visible(data_source) + " (" + named_by + ") en odbc.ini";
+      s.where = "el origen de datos " + qv_visible(data_source) + " (" + named_by + ") en odbc.ini";
       s.in_it = "ese origen de datos de odbc.ini";
       return s;
     }
@@ -110,6 +114,38 @@ ConnectionSource connection_source(const std::string& file, const std::string& d
   s.of = "del origen de datos " + qv_visible(dsn) + " (BREVANT_DSN) en odbc.ini";
   s.in_it = "ese origen de datos de odbc.ini";
   return s;
+}
+
+// Where a whole string's login key came from, as a refusal names it to
+// mend there: the string, its file data source or its data source (where
+// the key is Username, Password); "" when the settings gave it or none did.
+struct LoginPlace {
+  std::string key, place;
+};
+LoginPlace login_key_place(const char* key, const char* ini) {
+  const std::string from = QV_DB_LastConnectLoginPlace(key);
+  const std::string whole = setting("BREVANT_CONNECT").value_or("").empty() ? "BREVANT_DSN" : "BREVANT_CONNECT";
+  if (from == "string") return {key, "en " + whole};
+  if (from == "file")
+    return {key, "en el archivo de origen de datos " + qv_visible(QV_DB_LastConnectFile()) + " (FILEDSN de " + whole +
+                     ")"};
+  if (from == "section") return {ini, "del origen de datos " + qv_visible(QV_DB_LastConnectDataSourceName()) + " en odbc.ini"};
+  return {};
+}
+
+// The places of a whole string's user and password, both at once where
+// they are one ("UID y PWD en BREVANT_CONNECT"); where the string gives
+// neither, where they would be given in it.
+std::string login_places(bool with_password) {
+  const LoginPlace user = login_key_place("UID", "Username");
+  const LoginPlace password = with_password ? login_key_place("PWD", "Password") : LoginPlace{};
+  const std::string whole = setting("BREVANT_CONNECT").value_or("").empty() ? "BREVANT_DSN" : "BREVANT_CONNECT";
+  if (user.place.empty() && password.place.empty())
+    return with_password ? "UID y PWD en " + whole : "UID en " + whole;
+  if (user.place == password.place) return user.key + " y " + password.key + " " + user.place;
+  if (password.place.empty()) return user.key + " " + user.place;
+  if (user.place.empty()) return password.key + " " + password.place;
+  return user.key + " " + user.place + " y " + password.key + " " + password.place;
 }
 
 }  // namespace
@@ -191,8 +227,8 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
   }
   if (state == "28000")
     return "El servidor rechazó el usuario o esta conexión [28000] (un usuario que no existe, o pg_hba.conf sin "
-           "entrada para este equipo, usuario y base): revise BREVANT_UID y BREVANT_PWD (o " + user_in_it +
-           ") y pg_hba.conf del servidor";
+           "entrada para este equipo, usuario y base): revise BREVANT_UID y BREVANT_PWD (o " +
+           (src.whole ? login_places(false) : user_in_it) + ") y pg_hba.conf del servidor";
   if (state == "NOFOLDER")
     return "No existe la carpeta " + qv_visible(detail) + " del archivo SQLite que nombra " + where +
            ": créela, o revise Database en " + in_it;
@@ -219,11 +255,15 @@ std::string connect_refusal_text(const std::string& state, const std::string& de
            "registre en odbcinst.ini la biblioteca libsqlite3odbc.so misma (o un enlace a ella)";
   if (state == "UNSAFE")
     return "No se abre la base de datos SQLite que nombra " + where + ": " + detail;
+  if (state == "TWOVALUES")
+    return "La conexión " + src.of + " da dos valores a una misma clave del controlador: " + detail +
+           "; el controlador tomaría el del archivo, que el administrador de controladores añade detrás: deje uno "
+           "solo";
   if (state == "REPEATED")
     return "La cadena de conexión " + src.of + " da " + detail +
            " más de una vez (los controladores no coinciden en cuál vale): deje una sola";
   return "El servidor rechazó el usuario o la contraseña [" + state + "]: revise BREVANT_UID y BREVANT_PWD (o " +
-         (src.whole ? "UID y PWD en " + where : user_in_it + " para el usuario") + ")";
+         (src.whole ? login_places(true) : user_in_it + " para el usuario") + ")";
 }
 
 void qvinclib() {

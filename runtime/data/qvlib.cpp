@@ -261,7 +261,11 @@ std::vector<std::string> g_connect_file_keys;
 // The data source a whole connection string names (DSN), and the keys the
 // string gives itself.
 std::string g_connect_dsn;
+std::string g_connect_fault_dsn;  // the data source a fault of the reading is about
+bool g_connect_dsn_from_file = false;  // the DSN is one the file data source gave
 std::vector<std::string> g_connect_string_keys;
+// Where the login's user and password came from (see QV_DB_LastConnectLoginPlace).
+std::string g_connect_uid_place, g_connect_pwd_place;
 
 // Ends the stop watch (see QV_DB_WatchLockWaits); true when one ran.
 bool end_lock_watch();
@@ -1329,6 +1333,30 @@ int refuse_without_wal(Conn* c) {
                               ", que existe, al pedirle el diario WAL: " + sqlite_code_text(e.native) + ")");
 }
 
+namespace {
+
+// The server ports a connect reaches, for its watch: the string's Port,
+// else its data source's, else libpq's (PGPORT, else 5432); none for an
+// SQLite file.
+data_internal::ConnectTarget connect_target(const data_internal::ConnAttributes& attributes, bool sqlite) {
+  data_internal::ConnectTarget target;
+  if (sqlite) return target;
+  std::string ports = data_internal::attribute_value(attributes, "Port");
+  if (const std::string dsn = data_internal::attribute_value(attributes, "DSN"); ports.empty() && !dsn.empty())
+    ports = data_internal::odbc_ini_value(dsn, "Port");
+  if (const char* env = std::getenv("PGPORT"); ports.empty() && env) ports = env;
+  if (ports.empty()) ports = "5432";
+  for (size_t at = 0; at <= ports.size();) {
+    const size_t end = std::min(ports.find(',', at), ports.size());
+    if (const long p = std::strtol(ports.substr(at, end - at).c_str(), nullptr, 10); p > 0 && p < 65536)
+      target.ports.push_back(static_cast<int>(p));
+    at = end + 1;
+  }
+  return target;
+}
+
+}  // namespace
+
 int QV_DB_Connect(const std::string& name, int& handle) {
   handle = -1;
   StoreSettings* st = store_of(name);
@@ -1340,6 +1368,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   data_internal::ConnReading reading = data_internal::store_connection(g_env, *st, g_may_create);
   g_connect_file = reading.file_data_source;
   g_connect_fault_file = reading.fault_file;
+  g_connect_fault_dsn = reading.fault_data_source;
   g_connect_file_keys.clear();
   g_connect_string_keys.clear();
   for (const data_internal::ConnAttribute& a : reading.attributes) {
@@ -1348,6 +1377,20 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   }
   // A whole string's data source: the keys the string does not give are its.
   g_connect_dsn = st->dsn.find('=') != std::string::npos ? data_internal::attribute_value(reading.attributes, "DSN") : "";
+  g_connect_dsn_from_file = std::any_of(reading.attributes.begin(), reading.attributes.end(),
+                                        [](const data_internal::ConnAttribute& a) {
+                                          return !a.raw && a.key == "DSN" && a.from_file;
+                                        });
+  // Each of the login's keys: the string's, its file's, the setting's
+  // (BREVANT_UID, BREVANT_PWD) or, given by none of them, the data source's.
+  auto login_place = [&](const char* key, const char* ini) -> std::string {
+    for (const data_internal::ConnAttribute& a : reading.attributes)
+      if (!a.raw && a.key == key)
+        return a.from_file ? "file" : a.value_begin != std::string::npos ? "string" : "setting";
+    return !g_connect_dsn.empty() && !data_internal::odbc_ini_value(g_connect_dsn, ini).empty() ? "section" : "";
+  };
+  g_connect_uid_place = login_place("UID", "Username");
+  g_connect_pwd_place = login_place("PWD", "Password");
   auto wipe_reading = [&reading] {
     for (data_internal::ConnAttribute& a : reading.attributes) std::fill(a.value.begin(), a.value.end(), '\0');
   };
@@ -1399,9 +1442,10 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   SQLSMALLINT out_len = 0;
   // A stop asked for meanwhile cuts the connect short, and the look at the
   // server that tells a refused login from a server not up with it.
-  auto watch = std::make_unique<data_internal::ConnectWatch>();
+  auto watch = std::make_unique<data_internal::ConnectWatch>(connect_target(reading.attributes, sqlite));
   SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
                                   sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
+  watch->finish();  // nothing of the connection is cut once it is made
   if (SQL_SUCCEEDED(rc) && watch->cut()) {
     // Cut as it ended: a session whose socket is shut is no connection.
     SQLDisconnect(c->dbc);
@@ -2056,7 +2100,7 @@ namespace {
 // The keys the last refusal is about; none for a fault of the reading,
 // which names its file in its own words where it is one.
 std::vector<const char*> refusal_keys() {
-  for (const char* reading : {"", "SETTING", "PQOPT", "UNREADABLE", "UNKNOWN", "REPEATED", "TRACE"})
+  for (const char* reading : {"", "SETTING", "PQOPT", "UNREADABLE", "UNKNOWN", "REPEATED", "TWOVALUES", "TRACE"})
     if (g_connect_refusal == reading) return {};
   static const std::pair<const char*, const char*> k_about[] = {
       {"NOFILE", "Database"}, {"NOFOLDER", "Database"}, {"FOLDERACCESS", "Database"}, {"READONLY", "Database"},
@@ -2079,12 +2123,22 @@ std::string QV_DB_LastConnectRefusalFile() {
   if (!g_connect_fault_file.empty()) return g_connect_fault_file;
   for (const char* key : refusal_keys())
     if (among(g_connect_file_keys, key)) return g_connect_file;
+  // The data source to mend is the one the file names.
+  if (g_connect_dsn_from_file && !QV_DB_LastConnectRefusalDataSource().empty()) return g_connect_file;
   return "";
 }
+
+std::string QV_DB_LastConnectLoginPlace(const std::string& key) {
+  return key == "UID" ? g_connect_uid_place : key == "PWD" ? g_connect_pwd_place : "";
+}
+
+std::string QV_DB_LastConnectDataSourceName() { return g_connect_dsn; }
+std::string QV_DB_LastConnectFile() { return g_connect_file; }
 
 std::string QV_DB_LastConnectRefusalDataSource() {
   // A login is the settings' (BREVANT_UID, BREVANT_PWD) as much as the
   // data source's: its refusal names both in its own words.
+  if (!g_connect_fault_dsn.empty() && g_connect_refusal == "SETTING") return g_connect_fault_dsn;
   const std::vector<const char*> keys = refusal_keys();
   if (g_connect_dsn.empty() || keys.empty() || std::string(keys.front()) == "UID") return "";
   // A data source that is missing, or empty, is the string's own DSN to

@@ -287,6 +287,15 @@ std::string QV_DB_LastConnectRefusalFile();
 // a whole connection string names it (DSN) and gives that key neither
 // itself nor through a file data source; "" otherwise.
 std::string QV_DB_LastConnectRefusalDataSource();
+// Where the last connect's login key (UID or PWD) came from: "string" (the
+// connection string), "file" (its file data source), "setting" (BREVANT_UID,
+// BREVANT_PWD), "section" (the data source a whole string names, in
+// odbc.ini), or "" (none gives it).
+std::string QV_DB_LastConnectLoginPlace(const std::string& key);
+// The data source a whole connection string (or its file) names, "" for none.
+std::string QV_DB_LastConnectDataSourceName();
+// The file data source (FILEDSN) the last connect read, "" for none.
+std::string QV_DB_LastConnectFile();
 
 }  // namespace brevant
 

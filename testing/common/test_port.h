@@ -41,4 +41,20 @@ inline int test_server_port() {
   return 0;
 }
 
+// Binds `fd`, a TCP socket, on loopback to a port drawn as
+// test_server_port draws one (drawn again when another took it meanwhile);
+// the port, or 0 when none could be bound.
+inline int bind_test_server_port(int fd) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int port = test_server_port();
+    if (port == 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return port;
+  }
+  return 0;
+}
+
 }  // namespace brevant::testing

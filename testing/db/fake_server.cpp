@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "testing/common/test_port.h"
+
 namespace brevant::testing {
 namespace {
 
@@ -31,15 +33,17 @@ std::string message(char type, const std::string& body) {
 
 FakePgServer::FakePgServer(Mode mode) : mode_(mode) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-    return;
-  port_ = ntohs(a.sin_port);
-  thread_ = std::thread([this] { serve(); });
+  // A port outside the kernel's range for clients' local ports.
+  const int port = listener_ < 0 ? 0 : bind_test_server_port(listener_);
+  if (port == 0 || ::listen(listener_, 8) != 0) return;
+  port_ = port;
+  thread_ = std::thread([this] {
+    up_ = true;
+    serve();
+  });
+  // Up before a test forks: a thread still starting holds the sanitizers'
+  // allocator, which a forked child would wait for for ever.
+  while (!up_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakePgServer::~FakePgServer() {

@@ -33,7 +33,7 @@ class FakePgServer {
   void answer(int fd);
   Mode mode_;
   int listener_ = -1, port_ = 0;
-  std::atomic<bool> stop_{false}, cut_short_{false};
+  std::atomic<bool> stop_{false}, cut_short_{false}, up_{false};
   std::atomic<int> connections_{0};
   mutable std::mutex mutex_;
   std::string received_;

@@ -7,10 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "runtime/data/schema.h"
+#include "testing/db/delaying_proxy.h"
+#include "testing/db/fake_server.h"
 #include "testing/common/unique_name.h"
 
 namespace brevant::testing {
@@ -142,3 +145,17 @@ TEST(ThrowawaySetUp, AFailedSetUpThrowsItsReason) {
 
 }  // namespace
 }  // namespace brevant::testing
+
+// The tests' stand-in servers listen on ports outside the kernel's range for
+// the local ports of clients' connections, as the test server does: no
+// connection of another test can hold one.
+TEST(TestServers, ListenOutsideTheKernelsRangeForLocalPorts) {
+  int lo = 32768, hi = 60999;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> lo >> hi;
+  brevant::testing::FakePgServer fake(brevant::testing::FakePgServer::RefusesAtOnce);
+  brevant::testing::DelayingProxy proxy(5432, std::chrono::milliseconds(1));
+  for (const int port : {fake.port(), proxy.port()}) {
+    EXPECT_NE(port, 0);
+    EXPECT_TRUE(port < lo || port > hi) << port << " in " << lo << "-" << hi;
+  }
+}

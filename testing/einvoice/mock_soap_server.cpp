@@ -13,6 +13,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "testing/common/test_port.h"
 #include "testing/pki/testcerts.h"
 
 namespace brevant::testing_ws {
@@ -65,15 +66,10 @@ MockSoapServer::MockSoapServer(const std::string& cert_pem, const std::string& k
     ctx_ = ctx;
   }
   listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(listen_fd_, 8) != 0 || getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-    throw std::runtime_error("mock server: listen");
-  port_ = ntohs(addr.sin_port);
+  // A port outside the kernel's range for clients' local ports.
+  const int port = listen_fd_ < 0 ? 0 : brevant::testing::bind_test_server_port(listen_fd_);
+  if (port == 0 || listen(listen_fd_, 8) != 0) throw std::runtime_error("mock server: listen");
+  port_ = port;
   thread_ = std::thread([this] { serve(); });
 }
 
