@@ -12,8 +12,6 @@
 #include <set>
 #include <sstream>
 
-#include <iconv.h>
-
 #include "library/files.h"
 #include "library/text.h"
 
@@ -212,25 +210,8 @@ std::string decode(const std::string& bytes, int page) {
   if (page == 1252) return from_cp1252(bytes);
   bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) return bytes;
-  iconv_t cd = iconv_open("UTF-8", ("CP" + std::to_string(page)).c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return from_cp1252(bytes);
   std::string out;
-  std::string in_bytes = bytes;
-  char* in = in_bytes.data();
-  size_t left = in_bytes.size();
-  char buf[1024];
-  while (left > 0) {
-    char* o = buf;
-    size_t room = sizeof buf;
-    size_t rc = iconv(cd, &in, &left, &o, &room);
-    out.append(buf, static_cast<size_t>(o - buf));
-    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += '?';
-      ++in;
-      --left;
-    }
-  }
-  iconv_close(cd);
+  if (!convert_text(bytes, "UTF-8", ("CP" + std::to_string(page)).c_str(), out)) return from_cp1252(bytes);
   return out;
 }
 

@@ -2,8 +2,6 @@
 // that holds an Excel 5 workbook stream.
 #include "library/oldsheets.h"
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
@@ -275,24 +273,8 @@ bool write_excel5(const std::string& file, const FlatRows& rows, std::string& er
 
 // A text in a DOS code page; a character the page lacks becomes "?".
 std::string dos_text(const std::string& utf8, const char* page) {
-  iconv_t cd = iconv_open((std::string(page) + "//TRANSLIT").c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
   std::string out;
-  char* in = const_cast<char*>(utf8.data());
-  size_t left = utf8.size();
-  while (left > 0) {
-    char buf[256];
-    char* o = buf;
-    size_t room = sizeof buf;
-    size_t rc = iconv(cd, &in, &left, &o, &room);
-    out.append(buf, static_cast<size_t>(o - buf));
-    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += '?';
-      ++in;
-      --left;
-    }
-  }
-  iconv_close(cd);
+  if (!convert_text(utf8, (std::string(page) + "//TRANSLIT").c_str(), "UTF-8", out)) return utf8;
   return out;
 }
 

@@ -1,6 +1,9 @@
 // Text helpers of the library.
 #include "library/text.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "runtime/support/qvdates.h"
@@ -173,6 +176,29 @@ std::vector<std::string> trimmed_lines(const std::string& text) {
     start = end + 1;
   }
   return out;
+}
+
+bool convert_text(const std::string& text, const char* to, const char* from, std::string& out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
+  std::string in_bytes = text;
+  char* in = in_bytes.data();
+  size_t left = in_bytes.size();
+  char buf[1024];
+  while (left > 0) {
+    char* o = buf;
+    size_t room = sizeof buf;
+    size_t rc = iconv(cd, &in, &left, &o, &room);
+    out.append(buf, static_cast<size_t>(o - buf));
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      out += '?';
+      ++in;
+      --left;
+    }
+  }
+  iconv_close(cd);
+  return true;
 }
 
 }  // namespace brevant::xkernel

@@ -47,5 +47,9 @@ std::string to_cp1252(const std::string& utf8);
 // blanks; empty lines kept.
 std::vector<std::string> trimmed_lines(const std::string& text);
 std::string from_cp1252(const std::string& bytes);
+// A text converted with iconv from one character set to another; a byte
+// the source set can't read becomes "?". False when iconv has no such
+// conversion.
+bool convert_text(const std::string& text, const char* to, const char* from, std::string& out);
 
 }  // namespace brevant::xkernel
