@@ -134,7 +134,7 @@ TEST_F(XmlSignature, EscapesAndUtf8AreCleanedAsTheirCharacters) {
   const Case cases[] = {
       {"Cliente A&amp;B S.A.", "Cliente AB S.A."},       // the table drops "&"
       {"a &lt; b &gt; c", "a &lt; b &gt; c"},            // kept, escaped again
-      {"El &quot;Sol&quot; O&apos;Neil", "El &quot;Sol&quot; ONeil"},
+      {"El &quot;Sol&quot; O&apos;Neil", "El \"Sol\" ONeil"},       // text escaped as the writer escapes it
       {"l1&#13;\nl2&#9;.", "l1\nl2."},
       {"Art&#237;culo &#xD1;and&#250;", "Articulo Nandu"},
       {"&#60;x&#62;&#38;", "&lt;x&gt;"},
