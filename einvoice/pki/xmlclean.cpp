@@ -121,23 +121,24 @@ struct Token {
   size_t begin, end;
 };
 
-// Where a "<!...>" declaration ends, its internal subset and quotes
-// respected; npos when it has none.
-size_t declaration_end(const std::string& s, size_t at) {
+// Where the markup at `at` ends: after its first ">" outside quotes and,
+// for a "<!...>" declaration, outside its internal subset; npos when it has
+// none, or when a tag meets a "<" first.
+size_t markup_end(const std::string& s, size_t at, bool declaration) {
   int depth = 0;
   char quote = 0;
-  for (size_t i = at + 2; i < s.size(); ++i) {
+  for (size_t i = at + 1; i < s.size(); ++i) {
     char c = s[i];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '[') {
-      ++depth;
-    } else if (c == ']') {
-      --depth;
+    } else if (declaration && (c == '[' || c == ']')) {
+      depth += c == '[' ? 1 : -1;
     } else if (c == '>' && depth <= 0) {
       return i + 1;
+    } else if (c == '<' && !declaration) {
+      return std::string::npos;
     }
   }
   return std::string::npos;
@@ -159,7 +160,7 @@ Token next(const std::string& s, size_t at) {
   if (starts(s, at, "<![CDATA[")) return closed(Kind::cdata, "]]>", at + 9);
   if (starts(s, at, "<?")) return closed(Kind::pi, "?>", at + 2);
   if (starts(s, at, "<!")) {
-    size_t e = declaration_end(s, at);
+    size_t e = markup_end(s, at, true);
     return e == std::string::npos ? Token{Kind::text, at, at + 1} : Token{Kind::declaration, at, e};
   }
   if (starts(s, at, "</")) {
@@ -238,22 +239,7 @@ std::string clean_token(const std::string& s, const Token& t) {
 
 }  // namespace
 
-size_t tag_end(const std::string& text, size_t at) {
-  char quote = 0;
-  for (size_t i = at + 1; i < text.size(); ++i) {
-    char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i + 1;
-    } else if (c == '<') {
-      return std::string::npos;
-    }
-  }
-  return std::string::npos;
-}
+size_t tag_end(const std::string& text, size_t at) { return markup_end(text, at, false); }
 
 std::string clean(const std::string& text) {
   std::string out;

@@ -323,6 +323,8 @@ TEST_F(XmlSignature, CleaningLeavesTheMarkupAsItStood) {
            cfe("<CFE version='1.0'>", body) + "</Envio>",
        {"<?xml version='1.0' encoding='ISO-8859-1'?>", "<Caratula version='1.0'>"}},
       {"<Envio>" + cfe("<CFE>", "<A a='1'\tb=\"2\"\r\n  c='x'>v</A>") + "</Envio>", {"<A a='1'\tb=\"2\"\r\n  c='x'>"}},
+      {"<!DOCTYPE Envio [<!ATTLIST Envio v CDATA 'it&apos;s'>]>\n<Envio>" + cfe("<CFE>", body) + "</Envio>",
+       {"<!DOCTYPE Envio [<!ATTLIST Envio v CDATA 'it&apos;s'>]>\n<Envio><CFE "}},
       {"<Envio>" + cfe("<CFE>", "<A a='O&apos;Ne\xC3\xB1" "a'  b=\"it's\" c=\"&lt;&quot;\">v</A>") + "</Envio>",
        {"<A a='ONena'  b=\"its\" c=\"&lt;&quot;\">"}},
       {"<Envio>" + cfe("<CFE>", "<A>x</A><!-- a -'- b \xF1- --><B><![CDATA[p <&> ]]'> \xC3\xB1]]></B><?pi d'?'>?>") +
