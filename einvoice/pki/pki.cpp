@@ -152,23 +152,10 @@ Pkey key_from_text(const std::string& text, bool want_private) {
   return is_rsa(key.get()) ? std::move(key) : nullptr;
 }
 
-bool valid_utf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
-    if (extra == 9 || c == 0xC0 || c == 0xC1) return false;
-    for (size_t k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
 // OpenSSL reads passwords as UTF-8; a Latin-1 password is converted first so
 // that its characters reach the key derivation as the same code points.
 std::string password_utf8(const std::string& password) {
-  if (valid_utf8(password)) return password;
+  if (qv_valid_utf8(password)) return password;
   std::string out;
   CNV_UTF8BytesFromLatin1(out, password);
   return out;

@@ -6,6 +6,8 @@
 #include "einvoice/pki/pki.h"
 #include "testing/pki/testcerts.h"
 #include "einvoice/pki/xcrypto.h"
+#include "einvoice/pki/xmlcanon.h"
+#include "einvoice/pki/xmlclean.h"
 #include "einvoice/pki/xmltext.h"
 
 namespace brevant {
@@ -134,7 +136,7 @@ TEST_F(XmlSignature, EscapesAndUtf8AreCleanedAsTheirCharacters) {
   const Case cases[] = {
       {"Cliente A&amp;B S.A.", "Cliente AB S.A."},       // the table drops "&"
       {"a &lt; b &gt; c", "a &lt; b &gt; c"},            // kept, escaped again
-      {"El &quot;Sol&quot; O&apos;Neil", "El &quot;Sol&quot; ONeil"},
+      {"El &quot;Sol&quot; O&apos;Neil", "El \"Sol\" ONeil"},       // text escaped as the writer escapes it
       {"l1&#13;\nl2&#9;.", "l1\nl2."},
       {"Art&#237;culo &#xD1;and&#250;", "Articulo Nandu"},
       {"&#60;x&#62;&#38;", "&lt;x&gt;"},
@@ -227,6 +229,168 @@ TEST_F(XmlSignature, ModeTwoSignsTheTextUntouched) {
   std::string changed = signed_text;
   changed.replace(changed.find("Ñ"), 2, "N");
   EXPECT_FALSE(xmlsec_verifies(kDecl + changed));
+}
+
+// A text past libxml2's limits for untrusted input (ten million characters
+// in one text, deep lookups in dense markup) is signed over the whole
+// element, in both modes, and verifies.
+std::string one_text(size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 32);
+  while (text.size() < bytes) text += "linea 0123456789 &amp; &lt;x&gt; mas texto del dato\n";
+  return "<Adenda>" + text + "</Adenda>";
+}
+
+std::string dense_markup(size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 64);
+  for (int i = 0; text.size() < bytes; ++i) text += "<L n=\"" + std::to_string(i) + "\"><V>" + std::to_string(i) + "</V></L>";
+  return text;
+}
+
+// The first CFE element of a signed document, whatever the shape of its tags.
+std::string first_cfe(const std::string& text) {
+  xml_clean::Found found = xml_clean::elements(text, "CFE");
+  if (found.elements.empty()) return "";
+  return text.substr(found.elements[0].start, found.elements[0].end - found.elements[0].start);
+}
+
+TEST_F(XmlSignature, AnElementOfAnySizeIsSignedWhole) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"1 KB", one_text(1000)},
+      {"14 MB in one text", one_text(14000000)},
+      {"20 MB of dense markup", dense_markup(20000000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int mode : {2, 1}) {
+      SCOPED_TRACE(mode);
+      scene.op->boxes.clear();
+      std::string signed_text =
+          xCryptoSign(mode, cfe("<CFE version=\"1.0\">", c.body + "<Fin>ultimo</Fin>"), "CFE", 0);
+      ASSERT_FALSE(signed_text.empty()) << (scene.op->boxes.empty() ? "" : scene.op->boxes[0]);
+      EXPECT_NE(signed_text.find("<Fin>ultimo</Fin></eTck><Signature "), std::string::npos);
+      EXPECT_TRUE(xmlsec_verifies(kDecl + signed_text));
+      EXPECT_TRUE(scene.op->boxes.empty());
+    }
+  }
+}
+
+// libxml2's own messages reach the box, never standard error.
+TEST_F(XmlSignature, LibxmlSpeaksInTheBoxNotOnStandardError) {
+  ::testing::internal::CaptureStderr();
+  std::string signed_text = xCryptoSign(2, "<CFE><A xmlns:x=\"relativo\">1</A></CFE>", "CFE", 0);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(signed_text, "");
+  EXPECT_EQ(said, "");
+  ASSERT_EQ(scene.op->boxes.size(), 1u);
+  EXPECT_NE(scene.op->boxes[0].find("Relative namespace"), std::string::npos) << scene.op->boxes[0];
+}
+
+// Our own documents are read past libxml2's limits for untrusted input;
+// where those limits hold (an answer of the services) a parse they stop
+// short of the end is no document, though libxml2 still calls it
+// well-formed.
+TEST(CanonicalXml, ALimitReachedIsNoDocument) {
+  std::string huge = "<a>";
+  while (huge.size() < 14000000) huge += "0123456789 texto &lt;b&gt;\n";
+  huge += "</a>";
+  CanonicalText c = canonical_xml(huge, CanonicalMethod::c14n_1_0);
+  ASSERT_TRUE(c.ok) << c.error;
+  EXPECT_EQ(c.text, huge);
+  ::testing::internal::CaptureStderr();
+  std::string fault = whole_document_fault(huge);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(fault.find("huge text node"), std::string::npos) << fault;
+  EXPECT_EQ(whole_document_fault("<a>" + std::string(1000, 'x') + "</a>"), "");
+}
+
+// The cleaning changes only character data and attribute values: the XML
+// declaration, the quotes and the whitespace between attributes stay, so a
+// well-formed document stays well-formed and every CFE verifies.
+TEST_F(XmlSignature, CleaningLeavesTheMarkupAsItStood) {
+  struct Case {
+    std::string document;
+    std::vector<std::string> kept;  // texts found unchanged in the result
+  };
+  const std::string body = "<Monto>1</Monto>";
+  const Case cases[] = {
+      {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<Envio><Caratula version='1.0'>c</Caratula>" +
+           cfe("<CFE version='1.0'>", body) + "</Envio>",
+       {"<?xml version='1.0' encoding='ISO-8859-1'?>", "<Caratula version='1.0'>"}},
+      {"<Envio>" + cfe("<CFE>", "<A a='1'\tb=\"2\"\r\n  c='x'>v</A>") + "</Envio>", {"<A a='1'\tb=\"2\"\r\n  c='x'>"}},
+      {"<!DOCTYPE Envio [<!ATTLIST Envio v CDATA 'it&apos;s'>]>\n<Envio>" + cfe("<CFE>", body) + "</Envio>",
+       {"<!DOCTYPE Envio [<!ATTLIST Envio v CDATA 'it&apos;s'>]>\n<Envio><CFE "}},
+      {"<Envio>" + cfe("<CFE>", "<A a='O&apos;Ne\xC3\xB1" "a'  b=\"it's\" c=\"&lt;&quot;\">v</A>") + "</Envio>",
+       {"<A a='ONena'  b=\"its\" c=\"&lt;&quot;\">"}},
+      {"<Envio>" + cfe("<CFE>", "<A>x</A><!-- a -'- b \xF1- --><B><![CDATA[p <&> ]]'> \xC3\xB1]]></B><?pi d'?'>?>") +
+           "</Envio>",
+       {"<!-- a - b n- -->", "<![CDATA[p <> ]]]]><![CDATA[> n]]>", "<?pi d?" "?>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    scene.op->boxes.clear();
+    std::string signed_text = xCryptoSign(1, c.document, "CFE", 0);
+    ASSERT_FALSE(signed_text.empty()) << (scene.op->boxes.empty() ? "" : scene.op->boxes[0]);
+    for (const std::string& kept : c.kept) EXPECT_NE(signed_text.find(kept), std::string::npos) << kept << "\n" << signed_text;
+    CanonicalText whole = canonical_xml(signed_text, CanonicalMethod::c14n_1_0);
+    EXPECT_TRUE(whole.ok) << whole.error;
+    EXPECT_TRUE(xmlsec_verifies(first_cfe(signed_text)));
+  }
+}
+
+// Each character is read as UTF-8 where its bytes are UTF-8, else as
+// Latin-1: one Latin-1 letter no longer costs the UTF-8 ones.
+TEST_F(XmlSignature, MixedEncodingsAreCleanedLetterByLetter) {
+  std::string signed_text = xCryptoSign(
+      1, cfe("<CFE>", "<a>Pe\xC3\xB1" "a</a><b>Mu\xF1oz</b><c>\xC3\x81rbol \xC1gil \xE2\x82\xAC\x80</c>"), "CFE", 0);
+  EXPECT_EQ(pki_text::getValue(pki_text::gettoken(signed_text, "a", 1)), "Pena");
+  EXPECT_EQ(pki_text::getValue(pki_text::gettoken(signed_text, "b", 1)), "Munoz");
+  EXPECT_EQ(pki_text::getValue(pki_text::gettoken(signed_text, "c", 1)), "Arbol Agil ");
+  EXPECT_TRUE(xmlsec_verifies(signed_text));
+}
+
+// A start tag with any whitespace before its attributes, an end tag with
+// whitespace before its ">" and an empty element are found and signed in
+// either mode; when nothing can be signed a box says why.
+TEST_F(XmlSignature, EveryShapeOfTheTagIsFound) {
+  const std::string body = "<eTck><Monto>1</Monto></eTck>";
+  const std::string cases[] = {
+      "<CFE\nversion=\"1.0\">" + body + "</CFE>",
+      "<CFE\tId=\"x\"\r\n>" + body + "</CFE>",
+      "<CFE>" + body + "</CFE >",
+      "<CFE version=\"1.0\">" + body + "</CFE\n>",
+      "<CFE a=\">\">" + body + "</CFE>",
+      "<CFE/>",
+      "<CFE version=\"1.0\" />",
+  };
+  for (const std::string& element : cases) {
+    SCOPED_TRACE(element);
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(mode);
+      scene.op->boxes.clear();
+      std::string signed_text = xCryptoSign(mode, mode == 1 ? "<Envio>" + element + "</Envio>" : element, "CFE", 0);
+      ASSERT_FALSE(signed_text.empty()) << (scene.op->boxes.empty() ? "" : scene.op->boxes[0]);
+      std::string cfe_text = mode == 1 ? first_cfe(signed_text) : signed_text;
+      EXPECT_TRUE(xmlsec_verifies(kDecl + cfe_text));
+      EXPECT_EQ(cfe_text.find("version=\"1.0\"") != std::string::npos, element.find("version=") != std::string::npos);
+    }
+  }
+  const std::pair<std::string, std::string> nothing[] = {
+      {"<Envio><Otro>x</Otro></Envio>", "no está en el documento"},
+      {"<Envio><CFE>x</Envio>", "no se cierra"},
+      {"<Envio><!-- <CFE>x</CFE> --></Envio>", "no está en el documento"},
+  };
+  for (const auto& [document, why] : nothing) {
+    scene.op->boxes.clear();
+    EXPECT_EQ(xCryptoSign(1, document, "CFE", 0), "") << document;
+    ASSERT_EQ(scene.op->boxes.size(), 1u) << document;
+    EXPECT_NE(scene.op->boxes[0].find(why), std::string::npos) << scene.op->boxes[0];
+  }
 }
 
 TEST(XmlSignatureCertificate, NoValidCertificateNoSignature) {

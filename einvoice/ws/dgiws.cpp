@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "einvoice/pki/pki.h"
+#include "einvoice/pki/xmlcanon.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/settings.h"
 
@@ -43,6 +44,8 @@ dgiws::~dgiws() {
 std::string dgiws::callws(const std::string& soap_action, const std::string&, const std::string& envelope) {
   error_.clear();
   status_ = 0;
+  cut_ = false;
+  answer_utf8_ = false;
   CURL* c = static_cast<CURL*>(curl_);
   if (!c) {
     error_ = "no transport";
@@ -83,13 +86,38 @@ std::string dgiws::callws(const std::string& soap_action, const std::string&, co
   curl_slist_free_all(headers);
   if (rc != CURLE_OK) {
     error_ = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    // The connection closed before the announced length (or the last
+    // chunk) came: an answer began, and came cut.
+    if (rc == CURLE_PARTIAL_FILE) {
+      curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
+      cut_ = true;
+      error_ = "llegaron " + std::to_string(answer.size()) + " bytes: " + error_;
+    }
     return "";
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status_);
+  curl_off_t announced = -1;
+  curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (announced >= 0 && static_cast<curl_off_t>(answer.size()) != announced) {
+    cut_ = true;
+    error_ = "llegaron " + std::to_string(answer.size()) + " de " + std::to_string(announced) + " bytes";
+    return "";
+  }
+  // Without a length only the text tells: a SOAP answer is one XML
+  // document, whole when it closes.
+  std::string fault = whole_document_fault(answer);
+  if (!fault.empty()) {
+    cut_ = true;
+    error_ = "su documento no está entero: " + fault;
+  }
+  std::string latin1 = ConvertLatin1(answer);
   // An answer that is not UTF-8 (or holds characters beyond Latin-1) is
   // handed back as it came.
-  std::string latin1 = ConvertLatin1(answer);
-  return latin1.empty() ? answer : latin1;
+  if (latin1.empty() && !answer.empty()) {
+    answer_utf8_ = is_utf8(answer);
+    return answer;
+  }
+  return latin1;
 }
 
 std::unique_ptr<dgiws> create_dgiws() {

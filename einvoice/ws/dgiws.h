@@ -12,7 +12,8 @@
 //                               `wsurl` is set (default: the tax authority's
 //                               certification service).
 // Texts are Latin-1 on both sides, as the program holds them: the envelope
-// goes out as UTF-8 and a UTF-8 answer comes back as Latin-1.
+// goes out as UTF-8 and a UTF-8 answer comes back as Latin-1 (as it came
+// when it holds a character Latin-1 lacks; answer_utf8() tells).
 #pragma once
 
 #include <memory>
@@ -39,11 +40,20 @@ class dgiws {
   bool ready() const { return curl_ != nullptr; }
   // The HTTP status of the last answer; 0 when none came.
   long status() const { return status_; }
+  // Whether the last answer came cut short: fewer bytes than its
+  // Content-Length announced, or (with no length, the connection's close
+  // ending it) a text that is not one whole XML document. error() says how.
+  bool cut() const { return cut_; }
+  // Whether the text handed back is UTF-8 (the answer held characters
+  // Latin-1 lacks, so it came as it was) rather than Latin-1.
+  bool answer_utf8() const { return answer_utf8_; }
 
  private:
   void* curl_ = nullptr;
   std::string error_;
   long status_ = 0;
+  bool cut_ = false;
+  bool answer_utf8_ = false;
 };
 
 // The status-line text shown when the component cannot be created.

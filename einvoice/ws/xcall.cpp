@@ -68,11 +68,35 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
+// Built anew in one pass: time in proportion to the text, whatever its size.
+std::string replace_all(const std::string& text, const std::string& from, const std::string& to) {
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  for (size_t hit = text.find(from); hit != std::string::npos; hit = text.find(from, at)) {
+    out.append(text, at, hit - at);
+    out += to;
+    at = hit + from.size();
+  }
+  out.append(text, at, std::string::npos);
+  return out;
 }
+
+// The e-invoice payload as the envelope carries it: every ">" as "&gt;" and
+// every "<" as "&lt;", nothing else escaped, in one pass.
+std::string escaped_payload(const std::string& body) {
+  std::string out;
+  out.reserve(body.size() + body.size() / 4);
+  for (char c : body) {
+    if (c == '>') out += "&gt;";
+    else if (c == '<') out += "&lt;";
+    else out += c;
+  }
+  return out;
+}
+
+constexpr const char* k_body_id = "TheBody";
+constexpr const char* k_certificate_id = "TheX509Certificate";
 
 std::string service_namespace() { return setting("BREVANT_DGI_NAMESPACE", "http://dgi.gub.uy"); }
 
@@ -153,10 +177,10 @@ std::string SignSoap(const xCryptoUtils& crypto, const std::string& body, const 
   const DgiAction* a = dgi_action(action);
   if (!a) return "";
   std::string ns = service_namespace();
-  std::string payload = a->query ? body : replace_all(replace_all(body, ">", "&gt;"), "<", "&lt;");
+  std::string payload = a->query ? body : escaped_payload(body);
   std::string body_text = std::string("<s:Body xmlns=\"") + k_dsig + "\" xmlns:dgi=\"" + ns + "\" xmlns:s=\"" +
                           k_soap + "\" xmlns:u=\"" + k_wsu + "\" xmlns:xsd=\"" + k_xsd + "\" xmlns:xsi=\"" + k_xsi +
-                          "\" u:Id=\"TheBody\"><" + a->operation + ">" + a->inner_open + payload + a->inner_close +
+                          "\" u:Id=\"" + k_body_id + "\"><" + a->operation + ">" + a->inner_open + payload + a->inner_close +
                           "</" + a->operation + "></s:Body>";
 
   // What goes on the wire is UTF-8 (the transport converts the envelope),
@@ -173,12 +197,22 @@ std::string SignSoap(const xCryptoUtils& crypto, const std::string& body, const 
   // namespace in scope there, so its own canonical form is the same.
   CanonicalText canonical = canonical_xml(wire_body, CanonicalMethod::c14n_1_0);
   if (!canonical.ok) return refused(action, "no es XML bien formado (" + canonical.error + ")");
+  // An Id of the envelope's own inside the body would leave the signature's
+  // reference two targets (or the certificate's a second one): no verifier
+  // resolves it.
+  int body_ids = 0;
+  for (const std::string& id : canonical.ids) {
+    std::string value = xkernel::trim_blanks(id);
+    if (value == k_body_id) ++body_ids;
+    if (value == k_certificate_id || body_ids > 1)
+      return refused(action, "lleva el Id \"" + value + "\", que es del sobre");
+  }
   std::string digest;
   if (HASH_Bytes(digest, canonical.text) != 20) return "";
   std::string signed_info = std::string("<SignedInfo xmlns=\"") + k_dsig +
                             "\"><CanonicalizationMethod Algorithm=\"" + k_exc_c14n +
                             "\"></CanonicalizationMethod><SignatureMethod Algorithm=\"" + k_rsa_sha1 +
-                            "\"></SignatureMethod><Reference URI=\"#TheBody\"><DigestMethod Algorithm=\"" + k_sha1 +
+                            "\"></SignatureMethod><Reference URI=\"#" + k_body_id + "\"><DigestMethod Algorithm=\"" + k_sha1 +
                             "\"></DigestMethod><DigestValue>" + cnvB64StrFromBytes(digest) +
                             "</DigestValue></Reference></SignedInfo>";
 
@@ -195,12 +229,12 @@ std::string SignSoap(const xCryptoUtils& crypto, const std::string& body, const 
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + lf +
          "<s:Envelope xmlns:dgi=\"" + ns + "\" xmlns:s=\"" + k_soap + "\" xmlns:u=\"" + k_wsu + "\">" + lf +
          "<s:Header><o:Security s:mustUnderstand=\"1\" xmlns:o=\"" + k_wsse + "\">" + lf +
-         "<o:BinarySecurityToken u:Id=\"TheX509Certificate\" ValueType=\"" + k_x509v3 + "\" EncodingType=\"" +
+         "<o:BinarySecurityToken u:Id=\"" + k_certificate_id + "\" ValueType=\"" + k_x509v3 + "\" EncodingType=\"" +
          k_base64 + "\">" + crypto.x509certificate + "</o:BinarySecurityToken>" + lf +
          "<Signature xmlns=\"" + k_dsig + "\">" + signed_info + lf +
          "<SignatureValue>" + cnvB64StrFromBytes(block) + "</SignatureValue>" + lf +
          "<KeyInfo><o:SecurityTokenReference><o:Reference ValueType=\"" + k_x509v3 +
-         "\" URI=\"#TheX509Certificate\"/>" + lf +
+         "\" URI=\"#" + k_certificate_id + "\"/>" + lf +
          "</o:SecurityTokenReference></KeyInfo></Signature>" + lf +
          "</o:Security></s:Header>" + lf +
          (a->query ? body_text : ConvertLatin1(body_text)) + lf +
@@ -248,9 +282,19 @@ std::string xcall(const std::string& action, const std::string& body) {
       return "";
     }
   }
+  // An answer cut short (its announced length not read, or its envelope
+  // never closed) is no answer: what came of it could be any part of one.
+  if (component->cut()) {
+    op().message_box("La respuesta del servicio a la llamada \"" + lower(action) + "\" llegó cortada (" +
+                         component->error() + "): no se toma.",
+                     "", Icon::Exclamation, Buttons::Ok, Answer::Ok);
+    return "";
+  }
   if (a->query) return xkernel::gettoken(answer, a->answer_element, 1);
-  std::string unescaped = replace_all(answer, "&lt;", "<");
-  return ConvertUTF8(xkernel::gettoken(unescaped, a->answer_element, 1));
+  std::string element = xkernel::gettoken(replace_all(answer, "&lt;", "<"), a->answer_element, 1);
+  // The component hands back Latin-1 unless the answer held characters
+  // Latin-1 lacks; then it is UTF-8 already.
+  return component->answer_utf8() ? element : ConvertUTF8(element);
 }
 
 std::string xRutMail(const std::string& taxid) {

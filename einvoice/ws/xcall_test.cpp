@@ -357,6 +357,134 @@ TEST_F(Calls, AnswerElementOrEmpty) {
   EXPECT_EQ(server.requests().size(), std::size(cases));
 }
 
+// Bodies past libxml2's limits for untrusted input (ten million characters
+// in one text, which an e-invoice payload becomes once escaped, or dense
+// markup) are signed over the whole Body: what the service receives
+// verifies.
+std::string lines_of_text(size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) text += "linea 0123456789 &amp; &lt;x&gt; Pe\xC3\xB1" "a texto del dato\n";
+  return text;
+}
+
+std::string dense_markup(size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 64);
+  for (int i = 0; text.size() < bytes; ++i) text += "<L n=\"" + std::to_string(i) + "\"><V>" + std::to_string(i) + "</V></L>";
+  return text;
+}
+
+TEST_F(Calls, ABodyOfAnySizeIsSignedWhole) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"sobre", "<CFE><Adenda>" + lines_of_text(1000) + "</Adenda></CFE>"},
+      {"sobre", "<CFE><Adenda>" + lines_of_text(14000000) + "</Adenda></CFE>"},
+      {"sobre", "<CFE>" + dense_markup(20000000) + "</CFE>"},
+      {"resprep", "<dgi:IdReceptor>" + lines_of_text(14000000) + "</dgi:IdReceptor>"},
+      {"diacfe", "<dgi:RUCEmisor>" + dense_markup(20000000) + "</dgi:RUCEmisor>"},
+  };
+  for (const auto& [action, body] : cases) {
+    server.answer(200, soap("<Dataout><xmlData>&lt;ACKSobre&gt;AS&lt;/ACKSobre&gt;</xmlData></Dataout>"));
+    xcall(action, body);
+  }
+  EXPECT_TRUE(scene.op->boxes.empty()) << scene.op->boxes[0];
+  auto got = server.requests();
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].first) + " of " + std::to_string(cases[i].second.size()) + " bytes");
+    EXPECT_GT(got[i].body.size(), cases[i].second.size());
+    EXPECT_TRUE(xmlsec_verifies(got[i].body));
+  }
+}
+
+// An answer counts only when it came whole: a connection closed before the
+// announced length, or (with no length) before the envelope closes, is the
+// call's failure with a box, at every cut.
+TEST_F(Calls, AnAnswerCutShortIsNoAnswer) {
+  struct Action {
+    const char* name;
+    std::string answer, expected;
+  };
+  const Action actions[] = {
+      {"sobre",
+       soap("<Dataout><xmlData>&lt;ACKSobre&gt;&lt;Estado&gt;AS&lt;/Estado&gt;&lt;Motivo&gt;Recib\xC3\xAD"
+            "do&lt;/Motivo&gt;&lt;/ACKSobre&gt;</xmlData></Dataout>"),
+       "<xmlData><ACKSobre&gt;<Estado&gt;AS</Estado&gt;<Motivo&gt;Recib\xC3\xAD" "do</Motivo&gt;</ACKSobre&gt;"
+       "</xmlData>"},
+      {"resprep", soap("<Resp><Ackrepdiario><Estado>AE</Estado><Motivo>ok</Motivo></Ackrepdiario></Resp>"),
+       "<Ackrepdiario><Estado>AE</Estado><Motivo>ok</Motivo></Ackrepdiario>"},
+  };
+  struct Way {
+    const char* name;
+    const char* status_line;
+    bool length;
+  };
+  const Way ways[] = {
+      {"HTTP/1.1 with a length", "HTTP/1.1 200 OK", true},
+      {"HTTP/1.1 without a length", "HTTP/1.1 200 OK", false},
+      {"HTTP/1.0 without a length", "HTTP/1.0 200 OK", false},
+  };
+  for (const Action& a : actions) {
+    for (const Way& w : ways) {
+      SCOPED_TRACE(std::string(a.name) + ", " + w.name);
+      auto sent = [&](size_t bytes) {
+        server.answer_raw(std::string(w.status_line) + "\r\nContent-Type: text/xml; charset=utf-8\r\n" +
+                          (w.length ? "Content-Length: " + std::to_string(a.answer.size()) + "\r\n" : "") +
+                          "Connection: close\r\n\r\n" + a.answer.substr(0, bytes));
+        scene.op->boxes.clear();
+        return xcall(a.name, "<X>1</X>");
+      };
+      EXPECT_EQ(sent(a.answer.size()), a.expected);
+      EXPECT_TRUE(scene.op->boxes.empty());
+      for (size_t cut = 0; cut < a.answer.size(); cut += 10) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(sent(cut), "");
+        ASSERT_EQ(scene.op->boxes.size(), 1u);
+        EXPECT_NE(scene.op->boxes[0].find("llegó cortada"), std::string::npos) << scene.op->boxes[0];
+      }
+    }
+  }
+}
+
+// An e-invoice answer comes back in UTF-8 converted once, whether or not
+// it holds characters Latin-1 lacks.
+TEST_F(Calls, AnAnswerIsConvertedOnce) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Pe\xC3\xB1" "a", "Pe\xC3\xB1" "a"},
+      {"Pe\xC3\xB1" "a 10 \xE2\x82\xAC", "Pe\xC3\xB1" "a 10 \xE2\x82\xAC"},
+  };
+  for (const auto& [sent, expected] : cases) {
+    server.answer(200, soap("<Dataout><xmlData>&lt;M&gt;" + sent + "&lt;/M&gt;</xmlData></Dataout>"));
+    EXPECT_EQ(xcall("sobre", "<X>1</X>"), "<xmlData><M&gt;" + expected + "</M&gt;</xmlData>") << sent;
+  }
+}
+
+// A body holding an Id of the envelope's own (the Body's, the
+// certificate's) would give the signature's reference two targets: it is
+// refused before any request, the box naming the Id.
+TEST_F(Calls, ABodyHoldingTheEnvelopesIdIsRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<dgi:IdReceptor u:Id=\"TheBody\">7</dgi:IdReceptor>", "TheBody"},
+      {"<dgi:IdReceptor xmlns:w=\"urn:w\" w:Id=\" The&#66;ody \">7</dgi:IdReceptor>", "TheBody"},
+      {"<dgi:IdReceptor><X xml:id=\"TheBody\"/></dgi:IdReceptor>", "TheBody"},
+      {"<dgi:IdReceptor ID='TheX509Certificate'>7</dgi:IdReceptor>", "TheX509Certificate"},
+  };
+  for (const auto& [body, named] : cases) {
+    SCOPED_TRACE(body);
+    scene.op->boxes.clear();
+    EXPECT_EQ(xcall("resprep", body), "");
+    ASSERT_EQ(scene.op->boxes.size(), 1u);
+    EXPECT_NE(scene.op->boxes[0].find("\"" + named + "\""), std::string::npos) << scene.op->boxes[0];
+  }
+  EXPECT_TRUE(server.requests().empty());
+  // Another Id goes, and so does an e-invoice body naming it in its text.
+  xcall("resprep", "<dgi:IdReceptor u:Id=\"Otro\">7</dgi:IdReceptor>");
+  xcall("sobre", "<CFE u:Id=\"TheBody\">1</CFE>");
+  auto got = server.requests();
+  ASSERT_EQ(got.size(), 2u);
+  for (const auto& r : got) EXPECT_TRUE(xmlsec_verifies(r.body));
+}
+
 TEST_F(Calls, NoCallWithoutAValidCertificateOrForAnUnknownAction) {
   EXPECT_EQ(xcall("otra", "<X/>"), "");
   scene.clock->set(DateTime(Date(2100, 1, 1), 0, 0, 0));

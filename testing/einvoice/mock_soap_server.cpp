@@ -85,6 +85,11 @@ void MockSoapServer::answer(int status, const std::string& body) {
   answers_.push_back({status, body});
 }
 
+void MockSoapServer::answer_raw(const std::string& bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  answers_.push_back({0, bytes, true});
+}
+
 std::vector<Recorded> MockSoapServer::requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
@@ -132,7 +137,7 @@ void MockSoapServer::handle(int fd) {
     }
     if (head_end != std::string::npos && data.size() >= head_end + 4 + length) break;
     int n = receive(buf, sizeof buf);
-    if (n <= 0 || data.size() > (16u << 20)) break;
+    if (n <= 0 || data.size() > (64u << 20)) break;
     data.append(buf, n);
   }
   if (head_end != std::string::npos) {
@@ -155,7 +160,8 @@ void MockSoapServer::handle(int fd) {
         answers_.pop_front();
       }
     }
-    send("HTTP/1.1 " + std::to_string(c.status) + (c.status == 200 ? " OK" : " Error") +
+    if (c.raw) send(c.body);
+    else send("HTTP/1.1 " + std::to_string(c.status) + (c.status == 200 ? " OK" : " Error") +
          "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + std::to_string(c.body.size()) +
          "\r\nConnection: close\r\n\r\n" + c.body);
   }

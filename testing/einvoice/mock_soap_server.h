@@ -20,6 +20,7 @@ struct Recorded {
 struct Canned {
   int status = 200;
   std::string body;
+  bool raw = false;  // body is the whole answer, status line and headers too
 };
 
 class MockSoapServer {
@@ -33,6 +34,10 @@ class MockSoapServer {
   int port() const { return port_; }
   // Queues an answer; without one the server answers 404 with no body.
   void answer(int status, const std::string& body);
+  // Queues an answer sent byte for byte as given (status line, headers and
+  // body), the connection closed after it: how a server that cuts its
+  // answer short is played.
+  void answer_raw(const std::string& bytes);
   std::vector<Recorded> requests() const;
 
  private:
