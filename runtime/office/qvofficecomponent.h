@@ -105,6 +105,9 @@ class OfficeProcess {
  private:
   OfficeProcess() = default;
   int start(std::string& text);
+  // One request to the worker (call's one try).
+  int send(const std::vector<std::string>& request, std::vector<std::string>& out, std::string& text);
+  bool worker_alive() const;
   bool read_line(std::string& line);
   int worker_ = -1, to_ = -1, from_ = -1;
   long next_handle_ = 1;  // the first handle a new worker gives
