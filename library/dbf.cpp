@@ -402,8 +402,7 @@ std::optional<ResultCursor> read_dbf(const std::string& path, std::string& reaso
   }
 
   // A memo block named again is read once; the texts given together stay
-  // within the bound above.
-  // (Counted in the memo file's bytes, before the code page's.)
+  // within the bound above, counted in the memo file's bytes.
   std::map<unsigned long, std::pair<size_t, std::string>> memo_texts;
   const size_t memo_bound = memos ? std::max(memos->size(), k_memo_slack) : 0;
   size_t memo_given = 0;

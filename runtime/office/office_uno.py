@@ -1121,13 +1121,13 @@ def main():
             say("err\t%d\t%s" % (E_NO_OFFICE, escape("LibreOffice did not answer: %s" % ex)))
             return 1
         say("ok\tready")
-        answered = time.time()
+        answered = time.monotonic()
         for raw in sys.stdin.buffer:
             # An office that ended while nothing was asked of it: this
             # request has done nothing, and the component asks it again of
             # a new office. The bridge is asked only after a pause (a burst
             # of requests, rows of an export, is not slowed).
-            if office_ended(office, running[0], quick=time.time() - answered < IDLE_SECONDS):
+            if office_ended(office, running[0], quick=time.monotonic() - answered < IDLE_SECONDS):
                 say("gone\t%d\t%s" % (E_LOST, escape(OFFICE_ENDED)))
                 return 0
             try:
@@ -1151,7 +1151,7 @@ def main():
                 if not failed:
                     sys.stderr.write(traceback.format_exc())
                 say("err\t%d\t%s" % (failed.code if failed else E_UNSUPPORTED, escape(text)))
-            answered = time.time()
+            answered = time.monotonic()
         # The requests ended without a quit: the program is gone, and the
         # office goes with it.
         try:
