@@ -347,7 +347,9 @@ TEST_F(DbfRead, OnlyTheVersionsTypesAndMarksOfTheFormatsAreRead) {
 int in_bounded_child(size_t limit, int seconds, const std::function<int()>& read) {
   pid_t pid = ::fork();
   if (pid == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+    (void)limit;
+#else
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0;
     statm >> pages;
