@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -293,6 +294,53 @@ std::optional<ResultCursor> refused(std::string& reason, std::string why) {
   return std::nullopt;
 }
 
+// The version bytes read: dBASE III and IV and FoxPro 2 without memo
+// fields (0x03), dBASE III with them (0x83), dBASE IV with them (0x8B),
+// FoxPro 2 with them (0xF5).
+bool known_version(unsigned char version) {
+  return version == 0x03 || version == 0x83 || version == 0x8B || version == 0xF5;
+}
+
+// A byte as 0x7B, or as 'I' (0x49) where it is a letter or a sign.
+std::string byte_text(unsigned char c, bool as_char = true) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", c);
+  if (as_char && c > 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "' (" + buf + ")";
+  return buf;
+}
+
+// Why a field's description is none of those formats' ("" when it is one):
+// the types they define (character, numeric, float, date, logical, memo)
+// at widths a field of that type can have, none of them 0.
+std::string field_fault(const Field& f) {
+  const std::string what = "the field " + f.name + " ";
+  switch (f.type) {
+    case 'C':
+      if (f.width == 0) return what + "is a character field of width 0";
+      return "";
+    case 'N':
+    case 'F':
+      if (f.width == 0 || f.width > 20)
+        return what + "is a number field of width " + std::to_string(f.width) + " (1 to 20)";
+      return "";
+    case 'D':
+      return f.width == 8 ? "" : what + "is a date field of width " + std::to_string(f.width) + " (8)";
+    case 'L':
+      return f.width == 1 ? "" : what + "is a logical field of width " + std::to_string(f.width) + " (1)";
+    case 'M':
+      return f.width == 10 ? "" : what + "is a memo field of width " + std::to_string(f.width) + " (10)";
+    default:
+      return what + "has the type " + byte_text(static_cast<unsigned char>(f.type)) +
+             ", which no dBASE III, dBASE IV or FoxPro 2 table has (C, N, F, D, L, M)";
+  }
+}
+
+// The memo texts a table may give together: as much as its memo file
+// holds, or 64 MB when that is more. Each memo of a table has its own
+// block, so only a table whose fields name blocks over and over (a file
+// made to be read as gigabytes) passes it.
+constexpr size_t k_memo_slack = size_t{64} << 20;
+
 }  // namespace
 
 std::optional<ResultCursor> read_dbf(const std::string& path) {
@@ -307,7 +355,10 @@ std::optional<ResultCursor> read_dbf(const std::string& path, std::string& reaso
   const std::string& b = *file;
   const unsigned char version = b.empty() ? 0 : static_cast<unsigned char>(b[0]);
   const bool foxpro = version == 0xF5;
-  if (b.size() < 32 || ((version & 0x07) != 0x03 && !foxpro)) return refused(reason, path + " is not a dBASE table");
+  if (b.size() < 32) return refused(reason, path + " is not a dBASE table");
+  if (!known_version(version))
+    return refused(reason, path + " is not a dBASE table: its version byte " + byte_text(version, false) +
+                               " is none of dBASE III's, dBASE IV's or FoxPro 2's (0x03, 0x83, 0x8B, 0xF5)");
   const unsigned long count = get(b, 4, 4);
   const size_t header_len = get(b, 8, 2), record = get(b, 10, 2);
   const int page = code_page(static_cast<unsigned char>(b[29]));
@@ -324,6 +375,7 @@ std::optional<ResultCursor> read_dbf(const std::string& path, std::string& reaso
     Field f{name, b[at + 11], static_cast<unsigned char>(b[at + 16]), static_cast<unsigned char>(b[at + 17])};
     if (f.type == 'B' || f.type == 'G' || f.type == 'P')
       return refused(reason, "the field " + name + " holds binary data of the memo file, which is not read");
+    if (std::string fault = field_fault(f); !fault.empty()) return refused(reason, fault);
     fields.push_back(f);
     used += static_cast<size_t>(f.width);
     char type = (f.type == 'N' || f.type == 'F') ? 'N' : (f.type == 'D' || f.type == 'L') ? f.type : 'C';
@@ -349,10 +401,19 @@ std::optional<ResultCursor> read_dbf(const std::string& path, std::string& reaso
     if (version == 0x8B && memos->size() >= 22 && get(*memos, 20, 2) != 0) dbase_block = get(*memos, 20, 2);
   }
 
+  // A memo block named again is read once; the texts given together stay
+  // within the bound above, counted in the memo file's bytes.
+  std::map<unsigned long, std::pair<size_t, std::string>> memo_texts;
+  const size_t memo_bound = memos ? std::max(memos->size(), k_memo_slack) : 0;
+  size_t memo_given = 0;
   std::vector<std::vector<Value>> rows;
   for (unsigned long r = 0; r < count; ++r) {
     size_t rec = header_len + r * record;
     if (b[rec] == '*') continue;
+    if (b[rec] != ' ')
+      return refused(reason, "record " + std::to_string(r + 1) + " is marked " +
+                                 byte_text(static_cast<unsigned char>(b[rec])) +
+                                 ", neither live (' ') nor deleted ('*')");
     size_t pos = rec + 1;
     std::vector<Value> row;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -364,15 +425,29 @@ std::optional<ResultCursor> read_dbf(const std::string& path, std::string& reaso
           row.emplace_back(std::string());
           continue;
         }
-        std::optional<std::string> text;
+        const std::pair<size_t, std::string>* text = nullptr;
+        static const std::pair<size_t, std::string> none;
         if (digits_only(block) && block.size() <= 10) {
           unsigned long n = std::stoul(block);
-          text = n == 0 ? std::string() : memo_text(*memos, foxpro, dbase_block, n);
+          if (n == 0) {
+            text = &none;
+          } else if (auto known = memo_texts.find(n); known != memo_texts.end()) {
+            text = &known->second;
+          } else if (std::optional<std::string> read = memo_text(*memos, foxpro, dbase_block, n)) {
+            text = &memo_texts.emplace(n, std::make_pair(read->size(), decode(*read, page))).first->second;
+          }
         }
         if (!text)
           return refused(reason, "the memo field " + fields[i].name + " of record " + std::to_string(r + 1) +
                                      " is not in " + memo_name);
-        row.emplace_back(decode(*text, page));
+        memo_given += text->first;
+        if (memo_given > memo_bound)
+          return refused(reason, "the memo texts come to more than " + std::to_string(memo_bound) +
+                                     " bytes by the memo field " + fields[i].name + " of record " +
+                                     std::to_string(r + 1) + ": the table names the blocks of " + memo_name +
+                                     " over and over, and a table's memo texts are read up to the size of its "
+                                     "memo file or 64 MB");
+        row.emplace_back(text->second);
         cols[i].width = std::max<int>(cols[i].width, static_cast<int>(char_count(row.back().text())));
         continue;
       }

@@ -24,8 +24,14 @@ bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vec
 // the memo file beside it, .dbt or .fpt) in the code page its header names.
 // A date that is no date reads as the empty date. nullopt, with the reason,
 // when the file is missing, is not a dBASE table or cannot be read whole: a
-// header whose lengths disagree with its fields or the file, fewer records
-// than the header counts, a memo file missing or without a field's text.
+// version byte other than dBASE III's, dBASE IV's or FoxPro 2's (0x03,
+// 0x83, 0x8B, 0xF5), a field of another type than C, N, F, D, L, M or of a
+// width its type cannot have (0 among them), a record marked other than
+// live (' ') or deleted ('*'), a header whose lengths disagree with its
+// fields or the file, fewer records than the header counts, a memo file
+// missing or without a field's text, or memo texts that together pass the
+// memo file's size or 64 MB, whichever is more (fields naming one block
+// over and over; a block named again is read once).
 std::optional<ResultCursor> read_dbf(const std::string& path, std::string& reason);
 std::optional<ResultCursor> read_dbf(const std::string& path);
 

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
 
 #include "library/files.h"
 #include "library/resultdef.h"
@@ -277,6 +284,145 @@ TEST_F(DbfRead, ADateThatIsNoDateReadsAsTheEmptyDate) {
   std::optional<ResultCursor> read = read_dbf(write("d.dbf", t.bytes()), reason);
   ASSERT_TRUE(read) << reason;
   for (size_t r = 0; r < std::size(cases); ++r) EXPECT_EQ(read->row(r)[0], Value(cases[r].date)) << cases[r].text;
+}
+
+// The versions, field types and deletion marks of dBASE III, dBASE IV and
+// FoxPro 2 are read; any other byte in their places refuses the table with
+// the reason, never read as text of its raw bytes or as a live record.
+TEST_F(DbfRead, OnlyTheVersionsTypesAndMarksOfTheFormatsAreRead) {
+  struct Case {
+    const char* what;
+    unsigned char version;
+    FieldSpec field;
+    std::string value;  // the record after its mark
+    char mark;
+    const char* reason;  // nullptr: read, the value as `read`
+    Value read;
+  };
+  const Case cases[] = {
+      {"dBASE III", 0x03, {"A", 'C', 3}, "abc", ' ', nullptr, Value("abc")},
+      {"dBASE III, memo", 0x83, {"A", 'N', 5}, "   12", ' ', nullptr, Value(Decimal(12))},
+      {"dBASE IV, memo", 0x8B, {"A", 'F', 6}, "  12.5", ' ', nullptr, Value(*Decimal::parse("12.5"))},
+      {"FoxPro 2, memo", 0xF5, {"A", 'L', 1}, "T", ' ', nullptr, Value(true)},
+      {"a deleted record", 0x03, {"A", 'C', 3}, "abc", '*', nullptr, Value()},
+      {"version 0x7B", 0x7B, {"A", 'C', 3}, "abc", ' ', "version byte 0x7B", Value()},
+      {"version 0x0B", 0x0B, {"A", 'C', 3}, "abc", ' ', "version byte 0x0B", Value()},
+      {"Visual FoxPro", 0x30, {"A", 'C', 3}, "abc", ' ', "version byte 0x30", Value()},
+      {"type 0x00", 0x03, {"A", '\0', 4}, std::string("@\xE2\x01\0", 4), ' ', "field A has the type 0x00", Value()},
+      {"type I", 0x03, {"A", 'I', 4}, std::string("@\xE2\x01\0", 4), ' ', "field A has the type 'I'", Value()},
+      {"type X", 0x03, {"A", 'X', 3}, "abc", ' ', "field A has the type 'X'", Value()},
+      {"a character field of width 0", 0x03, {"A", 'C', 0}, "", ' ', "field A is a character field of width 0",
+       Value()},
+      {"a number field of width 0", 0x03, {"A", 'N', 0}, "", ' ', "field A is a number field of width 0", Value()},
+      {"a date field of width 7", 0x03, {"A", 'D', 7}, "2024010", ' ', "field A is a date field of width 7",
+       Value()},
+      {"a record marked 0x00", 0x03, {"A", 'C', 3}, "abc", '\0', "record 2 is marked 0x00", Value()},
+      {"a record marked X", 0x03, {"A", 'C', 3}, "abc", 'X', "record 2 is marked 'X' (0x58)", Value()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Table t;
+    t.version = c.version;
+    t.fields = {{"COD", 'C', 3}, c.field};
+    t.records = {" 001" + std::string(static_cast<size_t>(c.field.width), ' '), c.mark + ("002" + c.value)};
+    std::string reason;
+    std::optional<ResultCursor> read = read_dbf(write("v.dbf", t.bytes()), reason);
+    if (c.reason) {
+      EXPECT_FALSE(read);
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+      continue;
+    }
+    ASSERT_TRUE(read) << reason;
+    ASSERT_EQ(read->row_count(), c.mark == '*' ? 1u : 2u);
+    if (c.mark != '*') {
+      EXPECT_EQ(read->row(1)[1], c.read);
+    }
+  }
+}
+
+// Runs `read` in a child whose address space may grow by at most `limit`
+// bytes (under the address sanitizer, whose shadow memory takes terabytes
+// of it, without the limit) and `seconds` of processor time: its exit
+// status, 100 when it ran out of memory, 101 when it was killed.
+int in_bounded_child(size_t limit, int seconds, const std::function<int()>& read) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+    (void)limit;
+#else
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    const rlim_t cap = static_cast<rlim_t>(pages * static_cast<size_t>(::sysconf(_SC_PAGESIZE)) + limit);
+    rlimit as{cap, cap};
+    ::setrlimit(RLIMIT_AS, &as);
+#endif
+    rlimit cpu{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    int code = 0;
+    try {
+      code = read();
+    } catch (const std::bad_alloc&) {
+      code = 100;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+// A small table read as millions of cells or gigabytes of memo text is
+// refused with the reason before it takes more memory than its files: 2,000
+// character fields of width 0 over 20,000 one-byte records (84 KB), and
+// 1,000 memo fields of 3 records all naming one block of 1 MB (3 GB of
+// text). Fields that name one block a few times read it once, whole.
+TEST_F(DbfRead, ATableIsReadInMemoryBoundedByItsFiles) {
+  const size_t limit = size_t{768} << 20;
+  struct Case {
+    const char* what;
+    std::string table, memo;
+    const char* reason;  // nullptr: read whole
+  };
+  std::vector<Case> cases;
+  Table t;
+  t.fields.assign(2000, {"VACIO", 'C', 0});
+  t.records.assign(20000, " ");
+  cases.push_back({"2,000 fields of width 0", t.bytes(), "", "field VACIO is a character field of width 0"});
+
+  const std::string big(1 << 20, 'm');
+  const std::string memo = std::string(512, '\0') + big + "\x1A\x1A";
+  t = Table();
+  t.version = 0x83;
+  t.fields.assign(1000, {"NOTA", 'M', 10});
+  std::string record = " ";
+  for (int i = 0; i < 1000; ++i) record += "         1";
+  t.records.assign(3, record);
+  cases.push_back({"3,000 memos naming one block", t.bytes(), memo, "memo texts come to more than 67108864 bytes"});
+
+  t.fields.resize(20);
+  t.records.assign(3, record.substr(0, 1 + 20 * 10));
+  cases.push_back({"60 memos naming one block", t.bytes(), memo, nullptr});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = write("big.dbf", c.table);
+    if (!c.memo.empty()) write("big.dbt", c.memo);
+    const int code = in_bounded_child(limit, 60, [&] {
+      std::string reason;
+      std::optional<ResultCursor> read = read_dbf(path, reason);
+      if (!c.reason) {
+        if (!read) return 2;
+        for (size_t r = 0; r < read->row_count(); ++r)
+          for (size_t k = 0; k < read->columns().size(); ++k)
+            if (read->row(r)[k].text() != big) return 3;
+        return read->row_count() == 3 ? 0 : 4;
+      }
+      if (read) return 5;
+      return reason.find(c.reason) != std::string::npos ? 0 : 6;
+    });
+    EXPECT_EQ(code, 0) << "100: out of memory, 101: killed, 2-4: not read whole, 5: read, 6: another reason";
+  }
 }
 
 }  // namespace

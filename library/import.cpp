@@ -14,6 +14,7 @@
 #include "library/text.h"
 #include "runtime/support/qvdocument.h"
 #include "runtime/support/qvmsg.h"
+#include "runtime/support/text.h"
 
 namespace brevant::xkernel {
 
@@ -25,18 +26,6 @@ std::vector<UnreadCell>& unread() {
 }
 
 using Sheet = std::vector<std::vector<std::string>>;
-
-bool valid_utf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
-}
 
 // Tab-separated cells, a double quote opening a quoted cell in which "" is
 // one quote; CR LF, LF or CR end a row.
@@ -83,14 +72,35 @@ std::optional<Decimal> number_of(const std::string& cell) {
   return Decimal::parse(t);
 }
 
-// dd/mm/yyyy or yyyy-mm-dd, with an optional time after a blank.
+// The whole number of 1 to `most` digits, or -1.
+int digits_of(const std::string& t, size_t most) {
+  if (t.empty() || t.size() > most || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(t);
+}
+
+// dd/mm/yyyy, dd/mm/yy or yyyy-mm-dd (day and month of one or two digits),
+// with an optional time after a blank. A year of two digits is read as a
+// spreadsheet reads it: 30 to 99 are 1930 to 1999, 00 to 29 are 2000 to
+// 2029. A year of any other length (1, 3, 5 digits) is no date.
 Date date_of(const std::string& cell) {
   std::string t = trim_blanks(cell);
   t = t.substr(0, t.find(' '));
-  int a = 0, b = 0, c = 0;
-  char s1 = 0, s2 = 0;
-  if (std::sscanf(t.c_str(), "%d%c%d%c%d", &a, &s1, &b, &s2, &c) != 5 || s1 != s2) return Date();
-  Date d = s1 == '-' ? Date(a, b, c) : s1 == '/' ? Date(c, b, a) : Date();
+  const char sep = t.find('/') != std::string::npos ? '/' : '-';
+  const size_t first = t.find(sep);
+  const size_t second = first == std::string::npos ? first : t.find(sep, first + 1);
+  if (second == std::string::npos || t.find(sep, second + 1) != std::string::npos) return Date();
+  const std::string a = t.substr(0, first), b = t.substr(first + 1, second - first - 1), c = t.substr(second + 1);
+  int year = -1, month = digits_of(b, 2), day = -1;
+  if (sep == '-') {
+    if (a.size() == 4) year = digits_of(a, 4);
+    day = digits_of(c, 2);
+  } else {
+    day = digits_of(a, 2);
+    if (c.size() == 4) year = digits_of(c, 4);
+    if (c.size() == 2) year = digits_of(c, 2) + (digits_of(c, 2) < 30 ? 2000 : 1900);
+  }
+  if (year < 0 || month < 0 || day < 0) return Date();
+  Date d(year, month, day);
   return d.valid() ? d : Date();
 }
 
@@ -116,7 +126,7 @@ bool fromexcel(const std::string& file) {
     return false;
   }
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-  Sheet sheet = parse(valid_utf8(bytes) ? bytes : from_cp1252(bytes));
+  Sheet sheet = parse(qv_valid_utf8(bytes) ? bytes : from_cp1252(bytes));
 
   struct Column {
     size_t source;

@@ -19,9 +19,13 @@ namespace brevant::xkernel {
 // column keeps the cell's text as written. Values between double quotes may
 // hold tabs and line ends. False, after an error box, when the file cannot
 // be read; micursor is then left as it was.
+// A date is day/month/year or year-month-day; a year of two digits is read
+// as a spreadsheet reads it, 30 to 99 as 1930 to 1999 and 00 to 29 as 2000
+// to 2029 ("01/02/24" is 1 February 2024).
 // A cell of a number column that is no number written with "." as its
 // decimal point (N/A, 1.234,56, 1,5), or of a date column that is no date
-// (31/02/2024), is taken as the column's empty value (0, the empty date);
+// (31/02/2024, a year of 1 or 3 digits), is taken as the column's empty
+// value (0, the empty date);
 // the import answers true all the same and says on the status line how
 // many such cells it met and where the first is.
 bool fromexcel(const std::string& file);

@@ -122,6 +122,39 @@ TEST_F(Import, ACellThatIsNoNumberOrNoDateIsTakenEmptyAndSaid) {
   EXPECT_EQ(op->statuses().size(), lines);
 }
 
+// A two-digit year is read as a spreadsheet reads it, 30 to 99 in the
+// 1900s and 00 to 29 in the 2000s, day first: LibreOffice's tab-delimited
+// text of short dates ("02/01/24", the Spanish "01/02/24") is never the
+// year 24. A year of another length, or a part that is no whole number, is
+// no date: counted and named among the cells taken empty.
+TEST_F(Import, ATwoDigitYearIsReadAsASpreadsheetReadsIt) {
+  const struct {
+    const char* text;
+    Date date;  // empty: no date, said
+  } cases[] = {
+      {"02/01/24", Date(2024, 1, 2)},     {"01/02/24", Date(2024, 2, 1)},   {"31/12/29", Date(2029, 12, 31)},
+      {"01/01/30", Date(1930, 1, 1)},     {"1/2/99", Date(1999, 2, 1)},     {"29/02/00", Date(2000, 2, 29)},
+      {"01/02/2024 10:30", Date(2024, 2, 1)}, {"2024-02-01", Date(2024, 2, 1)}, {"01/02/0024", Date(24, 2, 1)},
+      {"01/02/124", Date()},              {"01/02/4", Date()},              {"29/02/01", Date()},
+      {"24-02-01", Date()},               {"01/+2/24", Date()},             {"01/02/24/5", Date()},
+      {"01-02/24", Date()},
+  };
+  std::string text = "Nota\tAlta\n";
+  for (const auto& c : cases) text += std::string("n\t") + c.text + "\n";
+  ASSERT_TRUE(fromexcel(file(text)));
+  ASSERT_EQ(micursor()->columns()[1].type, 'D');
+  ASSERT_EQ(micursor()->row_count(), std::size(cases));
+  std::vector<std::string> unread;
+  for (const UnreadCell& c : fromexcel_unread()) unread.push_back(c.text);
+  std::vector<std::string> want_unread;
+  for (size_t r = 0; r < std::size(cases); ++r) {
+    SCOPED_TRACE(cases[r].text);
+    EXPECT_EQ(micursor()->row(r)[1], Value(cases[r].date));
+    if (cases[r].date.empty()) want_unread.push_back(cases[r].text);
+  }
+  EXPECT_EQ(unread, want_unread);
+}
+
 // A sheet longer than the old format's 65,536 rows is read whole.
 TEST_F(Import, ASheetOf70000RowsIsReadWhole) {
   std::string text = "Codigo\tNombre\n";

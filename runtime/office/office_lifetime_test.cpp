@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "runtime/office/qvexcel.h"
@@ -54,7 +55,8 @@ struct Holder {
   pid_t pid = -1;
   std::string folder;
 
-  Holder() {
+  // `book`: the workbook it holds open ("" a new one).
+  explicit Holder(const std::string& book = "") {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -64,7 +66,7 @@ struct Holder {
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    char* argv[] = {const_cast<char*>(BREVANT_OFFICE_HOLDER), nullptr};
+    char* argv[] = {const_cast<char*>(BREVANT_OFFICE_HOLDER), const_cast<char*>(book.c_str()), nullptr};
     if (posix_spawn(&pid, BREVANT_OFFICE_HOLDER, &actions, &attributes, argv, environ) != 0) pid = -1;
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -152,10 +154,10 @@ TEST(OfficeLifetime, AStartRemovesTheFoldersOfProgramsThatAreGone) {
   fs::remove_all(other);
 }
 
-// LibreOffice killed under a live worker: the call that meets it says the
-// office ended (a save keeps its own error and leaves the file at its name
-// as it was), and the next call starts a new office, whose handles go on
-// from the old ones.
+// LibreOffice killed under a live worker: the next call starts a new
+// office, whose handles go on from the old ones; a save of a document of
+// the old one gives 4, saying it went with that office, and leaves the file
+// at its name as it was.
 TEST(OfficeLifetime, AnOfficeThatDiedIsStartedAgainAtTheNextCall) {
   office_testing::TempFolder dir;
   long h = 0;
@@ -186,8 +188,9 @@ TEST(OfficeLifetime, AnOfficeThatDiedIsStartedAgainAtTheNextCall) {
   };
   while (alive() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
-  EXPECT_EQ(qvWSaveAs(h, dir / "carta.pdf", "pdf"), k_office_save);
-  EXPECT_EQ(QvWordApp().error_text.rfind("LibreOffice ended (killed or crashed)", 0), 0u) << QvWordApp().error_text;
+  EXPECT_EQ(qvWSaveAs(h, dir / "carta.pdf", "pdf"), k_office_handle);
+  EXPECT_NE(QvWordApp().error_text.find("went with an earlier LibreOffice of the run"), std::string::npos)
+      << QvWordApp().error_text;
   EXPECT_EQ(office_testing::read_file(dir / "carta.pdf"), "OLD LETTER");
   EXPECT_FALSE(fs::exists(folder));  // the worker went with its office
 
@@ -202,6 +205,137 @@ TEST(OfficeLifetime, AnOfficeThatDiedIsStartedAgainAtTheNextCall) {
   ASSERT_EQ(qvWSaveAs(again, dir / "carta.pdf", "pdf"), 0);
   EXPECT_EQ(office_testing::read_file(dir / "carta.pdf").substr(0, 4), "%PDF");
   qvWClose(again);
+}
+
+// The processes on the office's private folder: its office (soffice,
+// oosplash), or its worker (python3).
+std::vector<pid_t> office_processes(const std::string& folder, bool worker) {
+  std::vector<pid_t> out;
+  for (pid_t p : processes_naming(folder)) {
+    std::ifstream comm("/proc/" + std::to_string(p) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (worker ? name.rfind("python", 0) == 0 : name.rfind("soffice", 0) == 0 || name == "oosplash") out.push_back(p);
+  }
+  return out;
+}
+
+// Kills the processes and waits (bounded) until each has ended: gone, or a
+// zombie its parent has not reaped yet.
+void kill_and_wait(const std::vector<pid_t>& pids) {
+  for (pid_t p : pids) ::kill(p, SIGKILL);
+  auto running = [&] {
+    for (pid_t p : pids) {
+      std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
+      std::string line;
+      if (std::getline(stat, line) && line.find(") Z") == std::string::npos) return true;
+    }
+    return false;
+  };
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (running() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+fs::path lock_of(const fs::path& book) { return book.parent_path() / (".~lock." + book.filename().string() + "#"); }
+
+// An office that died holding a user's workbook leaves no lock file that
+// keeps a later open from it: killed under its live worker, killed with its
+// worker, or killed with its program and worker (a later run opens it). The
+// book opens, takes a value and is saved, and its lock goes with its close.
+TEST(OfficeLifetime, AnOfficeKilledHoldingAWorkbookLeavesNothingThatBlocksIt) {
+  enum class Kill { office, worker_and_office, program };
+  const struct {
+    const char* what;
+    Kill kill;
+  } cases[] = {
+      {"the office killed", Kill::office},
+      {"the worker and the office killed", Kill::worker_and_office},
+      {"the program, its worker and its office killed", Kill::program},
+  };
+  office_testing::TempFolder dir;
+  const fs::path book = dir.path() / "book.xlsx";
+  long h = 0;
+  ASSERT_EQ(qvXOpen(book.string(), h), 0) << QvExcelApp().error_text;  // a new workbook under that name
+  ASSERT_EQ(qvXSave(h), 0) << QvExcelApp().error_text;
+  ASSERT_EQ(qvXClose(h), 0);
+  ASSERT_TRUE(fs::exists(book));
+  ASSERT_FALSE(fs::exists(lock_of(book)));
+  int value = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<Holder> holder;
+    std::string folder;
+    if (c.kill == Kill::program) {
+      holder.emplace(book.string());
+      ASSERT_GT(holder->pid, 0);
+      folder = holder->folder;
+      ASSERT_EQ(folder.rfind('/', 0), 0u) << folder;
+    } else {
+      ASSERT_EQ(qvXOpen(book.string(), h), 0) << QvExcelApp().error_text;
+      folder = OfficeProcess::instance().private_dir();
+    }
+    ASSERT_TRUE(fs::exists(lock_of(book)));
+    std::vector<pid_t> killed = office_processes(folder, false);
+    ASSERT_FALSE(killed.empty());
+    if (c.kill != Kill::office) {
+      const std::vector<pid_t> worker = office_processes(folder, true);
+      ASSERT_EQ(worker.size(), 1u);
+      killed.insert(killed.begin(), worker.begin(), worker.end());
+    }
+    if (holder) killed.insert(killed.begin(), holder->pid);
+    kill_and_wait(killed);
+    if (holder) {
+      ::waitpid(holder->pid, nullptr, 0);
+      holder->pid = -1;
+    }
+    ASSERT_TRUE(fs::exists(lock_of(book))) << "a lock left to be removed";
+
+    long again = 0;
+    ASSERT_EQ(qvXOpen(book.string(), again), 0) << QvExcelApp().error_text;
+    ASSERT_EQ(qvXPut(again, 1, 1, OfficeValue(double(++value))), 0) << QvExcelApp().error_text;
+    ASSERT_EQ(qvXSave(again), 0) << QvExcelApp().error_text;
+    ASSERT_EQ(qvXClose(again), 0);
+    EXPECT_FALSE(fs::exists(lock_of(book)));
+    ASSERT_EQ(qvXOpen(book.string(), again), 0) << QvExcelApp().error_text;
+    OfficeValue read;
+    ASSERT_EQ(qvXGet(again, 1, 1, read), 0);
+    EXPECT_EQ(read, OfficeValue(double(value)));
+    ASSERT_EQ(qvXClose(again), 0);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+}
+
+// An office or worker that died while nothing was asked of it is started
+// again by the next call, which does what it asks; documents of the office
+// that died are gone (their handles give 4).
+TEST(OfficeLifetime, AnOfficeThatDiedWhileIdleAnswersTheNextCall) {
+  const struct {
+    const char* what;
+    bool worker;
+  } cases[] = {{"the office killed", false}, {"the worker killed", true}};
+  office_testing::TempFolder dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    long kept = 0;
+    ASSERT_EQ(qvXOpen("", kept), 0) << QvExcelApp().error_text;
+    const std::string folder = OfficeProcess::instance().private_dir();
+    std::vector<pid_t> killed = office_processes(folder, c.worker);
+    ASSERT_FALSE(killed.empty());
+    kill_and_wait(killed);
+    // The worker sees its office gone by its launcher's end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    long h = 0;
+    ASSERT_EQ(qvXOpen(dir / "nuevo.xlsx", h), 0) << QvExcelApp().error_text;
+    EXPECT_GT(h, kept);
+    ASSERT_EQ(qvXPut(h, 2, 3, OfficeValue(std::string("hola"))), 0);
+    ASSERT_EQ(qvXSave(h), 0) << QvExcelApp().error_text;
+    EXPECT_EQ(qvXPut(kept, 1, 1, OfficeValue(1.0)), k_office_handle);
+    ASSERT_EQ(qvXClose(h), 0);
+    EXPECT_NE(OfficeProcess::instance().private_dir(), folder);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ import ctypes
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -80,6 +81,81 @@ def props(**kw):
 
 def url(path):
     return uno.systemPathToFileUrl(os.path.abspath(path))
+
+
+# LibreOffice's lock file beside a document it holds open for editing,
+# ".~lock.<name>#": one line of fields separated by commas (a backslash
+# escapes a comma, a semicolon or itself) and ended by ";": the user's name
+# in the office, the system's user, the host, the time and the URL of the
+# office's profile. An office of this system that ended (killed, crashed)
+# leaves its locks behind; a lock names such an office by the profile of a
+# private folder ("brevant-office-").
+PRIVATE_PROFILE_MARK = "/brevant-office-"
+
+
+def lock_path(path):
+    folder, name = os.path.split(os.path.abspath(path))
+    return os.path.join(folder, ".~lock." + name + "#")
+
+
+def lock_fields(lock):
+    try:
+        with open(lock, "rb") as f:
+            raw = f.read(65536).decode("utf-8", "replace")
+    except OSError:
+        return []
+    fields, field, i = [], [], 0
+    while i < len(raw):
+        c = raw[i]
+        if c == "\\" and i + 1 < len(raw):
+            field.append(raw[i + 1])
+            i += 2
+            continue
+        if c in ",;":
+            fields.append("".join(field))
+            field = []
+            if c == ";":
+                break
+        else:
+            field.append(c)
+        i += 1
+    return fields
+
+
+def profile_in_use(profile):
+    """Whether a process runs on the profile (its URL in the command line)."""
+    mark = profile.encode("utf-8")
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % name, "rb") as f:
+                if mark in f.read():
+                    return True
+        except OSError:
+            pass
+    return False
+
+
+def remove_left_lock(path, profile=None):
+    """Removes the lock beside `path` that an office of this system left on
+    this host: the one on `profile` when given (that office is known to be
+    gone), else any whose profile no process runs on. A lock of another
+    office, or of one that still runs, stays."""
+    lock = lock_path(path)
+    fields = lock_fields(lock)
+    if len(fields) < 5 or fields[2] != socket.gethostname():
+        return
+    named = fields[4]
+    if profile is not None:
+        if named.rstrip("/") != profile.rstrip("/"):
+            return
+    elif PRIVATE_PROFILE_MARK not in named or profile_in_use(named):
+        return
+    try:
+        os.unlink(lock)
+    except OSError:
+        pass
 
 
 # Filters chosen by the file's extension.
@@ -164,7 +240,7 @@ def extension(path):
 
 
 class Office:
-    def __init__(self, pipe, process, first_handle=1):
+    def __init__(self, pipe, process, first_handle=1, journal=""):
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         ctx = None
@@ -181,10 +257,14 @@ class Office:
         self.ctx = ctx
         self.smgr = ctx.ServiceManager
         self.desktop = self.smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        self.child = office_child(process.pid)
         self.docs = {}
         # Handles go on from those of an office of the run that ended, so
         # an old handle never names a document of this one.
-        self.next_handle = first_handle
+        self.next_handle = self.first_handle = first_handle
+        # The files opened, one a line, so that the locks an office killed
+        # with its worker left can be found (the component reads it).
+        self.journal = journal
         self.readonly = False
         self.template = ""
         self.delimiter = ","
@@ -194,6 +274,9 @@ class Office:
     # Documents -------------------------------------------------------------
     def doc(self, handle):
         d = self.docs.get(int(handle))
+        if d is None and int(handle) < self.first_handle:
+            raise Fail(E_HANDLE, "no document with handle %s: it went with an earlier LibreOffice of the run "
+                       "(ended, killed or crashed)" % handle)
         if d is None:
             raise Fail(E_HANDLE, "no document with handle %s" % handle)
         return d
@@ -212,6 +295,15 @@ class Office:
         # trusted is what was read.
         origin = ""
         if path and os.path.exists(path):
+            # A lock an office of the system left when it ended would have
+            # this one refuse the file (or open it read-only).
+            remove_left_lock(path)
+            if self.journal:
+                try:
+                    with open(self.journal, "a", encoding="utf-8", errors="surrogateescape") as j:
+                        j.write(os.path.abspath(path) + "\n")
+                except OSError:
+                    pass
             if self.readonly:
                 args["ReadOnly"] = True
             if kind == "calc" and extension(path) in ("csv", "txt"):
@@ -870,6 +962,10 @@ class Office:
         raise SystemExit(0)
 
 
+# Seconds without a request after which the worker asks the bridge whether
+# the office is still there before it takes the next one.
+IDLE_SECONDS = 0.25
+
 # The end of the worker -------------------------------------------------------
 PR_SET_PDEATHSIG = 1
 # The parent-death signal; a thread of the program that started the worker
@@ -930,14 +1026,48 @@ def end_office(process, seconds):
         pass
 
 
-def office_ended(office, process):
+def process_start(pid):
+    """The process's start time and state from /proc (None when it is gone)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return fields[19], fields[0]
+    except (OSError, IndexError):
+        return None
+
+
+def office_child(launcher):
+    """The office's own process under its launcher (soffice.bin under
+    oosplash), as (pid, start time), or None."""
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if int(fields[1]) == launcher:
+                return int(name), fields[19]
+        except (OSError, IndexError, ValueError):
+            pass
+    return None
+
+
+def office_ended(office, process, quick=False):
     """Whether LibreOffice is gone under the worker: its launcher ended (seen
-    without reaping it, see end_office), or the bridge to it is disposed."""
+    without reaping it, see end_office), its own process ended (gone, a
+    zombie or another process at its id), or (unless `quick`) the bridge to
+    it is disposed."""
     try:
         if os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None:
             return True
     except ChildProcessError:
         return True
+    if office.child:
+        seen = process_start(office.child[0])
+        if seen is None or seen[0] != office.child[1] or seen[1] in ("Z", "X"):
+            return True
+    if quick:
+        return False
     try:
         office.desktop.getFrames().getCount()
         return False
@@ -971,6 +1101,7 @@ def main():
         out.flush()
 
     running = []  # the office, until it is ended
+    opened = []  # the bridge to it, once it answered
 
     def finish(seconds):
         while running:
@@ -984,12 +1115,21 @@ def main():
             say("err\t%d\t%s" % (E_NO_OFFICE, escape("LibreOffice (soffice) could not be started: %s" % ex)))
             return 1
         try:
-            office = Office(pipe, running[0], first_handle)
+            opened.append(Office(pipe, running[0], first_handle, os.path.join(folder, "documents")))
+            office = opened[0]
         except Exception as ex:
             say("err\t%d\t%s" % (E_NO_OFFICE, escape("LibreOffice did not answer: %s" % ex)))
             return 1
         say("ok\tready")
+        answered = time.monotonic()
         for raw in sys.stdin.buffer:
+            # An office that ended while nothing was asked of it: this
+            # request has done nothing, and the component asks it again of
+            # a new office. The bridge is asked only after a pause (a burst
+            # of requests, rows of an export, is not slowed).
+            if office_ended(office, running[0], quick=time.monotonic() - answered < IDLE_SECONDS):
+                say("gone\t%d\t%s" % (E_LOST, escape(OFFICE_ENDED)))
+                return 0
             try:
                 fields = decode_fields(raw.rstrip(b"\n"))
                 values = office.do(fields[0], fields[1:])
@@ -1011,6 +1151,7 @@ def main():
                 if not failed:
                     sys.stderr.write(traceback.format_exc())
                 say("err\t%d\t%s" % (failed.code if failed else E_UNSUPPORTED, escape(text)))
+            answered = time.monotonic()
         # The requests ended without a quit: the program is gone, and the
         # office goes with it.
         try:
@@ -1021,8 +1162,12 @@ def main():
     except Gone:
         pass
     finally:
-        # However the worker ends, the office and its folder end with it.
+        # However the worker ends, the office and its folder end with it,
+        # and so do the locks it left beside the documents it held.
         finish(0)
+        for e in (opened[0].docs.values() if opened else []):
+            if e["path"]:
+                remove_left_lock(e["path"], profile_url)
         shutil.rmtree(folder, ignore_errors=True)
     return 0
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "runtime/support/operator.h"
@@ -36,6 +37,10 @@ constexpr int k_start_seconds = 120;
 constexpr int k_request_seconds = 300;
 
 constexpr const char* k_folder_prefix = "brevant-office-";
+
+// The worker's answer that its office had ended before the request came:
+// nothing of it was done (never a code of the objects' `error`).
+constexpr int k_office_gone = -1;
 
 std::string folder_base() {
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && std::filesystem::is_directory(run)) return run;
@@ -64,6 +69,31 @@ void end_left_offices(const std::string& folder) {
   }
 }
 
+// Removes the locks (".~lock.<name>#" beside each file) that the office
+// on the profile in `folder` left beside the files its worker opened, as
+// the worker lists them in the folder: the office and its worker were
+// killed, and nothing else removes them. A lock of another office stays.
+void remove_left_locks(const std::string& folder) {
+  const std::string profile = profile_url(folder);
+  std::ifstream journal(folder + "/documents");
+  std::set<std::string> seen;
+  for (std::string file; std::getline(journal, file);) {
+    if (file.empty() || !seen.insert(file).second) continue;
+    const std::filesystem::path path(file);
+    const std::filesystem::path lock = path.parent_path() / (".~lock." + path.filename().string() + "#");
+    std::ifstream in(lock, std::ios::binary);
+    std::string content;
+    char chunk[4096];
+    while (content.size() < 65536 && (in.read(chunk, sizeof chunk) || in.gcount() > 0))
+      content.append(chunk, static_cast<size_t>(in.gcount()));
+    if (content.find("," + profile + ";") == std::string::npos &&
+        content.find("," + profile + "/;") == std::string::npos)
+      continue;
+    std::error_code ec;
+    std::filesystem::remove(lock, ec);
+  }
+}
+
 // Removes the private folders of programs that are gone ("brevant-office-"
 // followed by the program's process id), with any office left on them.
 // Only this user's own folders are touched; a live process id keeps its
@@ -81,6 +111,7 @@ void remove_left_folders(const std::string& base) {
     const long pid = std::atol(rest.substr(0, dash).c_str());
     if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     end_left_offices(entry.path().string());
+    remove_left_locks(entry.path().string());
     std::filesystem::remove_all(entry.path(), ec);
   }
 }
@@ -205,9 +236,34 @@ bool OfficeProcess::read_line(std::string& line) {
   }
 }
 
+bool OfficeProcess::worker_alive() const {
+  if (worker_ <= 0) return false;
+  // Seen without reaping it: stop() reaps it and reads how it ended.
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(worker_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+    return false;
+  // Killed, its threads still ending: a zombie not yet to be waited for.
+  std::ifstream stat("/proc/" + std::to_string(worker_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] != 'Z';
+}
+
 int OfficeProcess::call(const std::vector<std::string>& request, std::vector<std::string>& out, std::string& text) {
+  // A worker or an office that ended while nothing was asked of it is
+  // started again, and the request goes to the new one: it had done
+  // nothing yet. Once: a new office that is gone at once fails the call.
+  for (int attempt = 0;; ++attempt) {
+    int rc = send(request, out, text);
+    if (rc != k_office_gone || attempt > 0) return rc == k_office_gone ? k_office_lost : rc;
+  }
+}
+
+int OfficeProcess::send(const std::vector<std::string>& request, std::vector<std::string>& out, std::string& text) {
   out.clear();
   text.clear();
+  if (running() && !worker_alive()) stop();
   if (!running()) {
     if (int rc = start(text)) return rc;
   }
@@ -236,6 +292,10 @@ int OfficeProcess::call(const std::vector<std::string>& request, std::vector<std
   }
   int code = answer.size() > 1 ? std::atoi(answer[1].c_str()) : k_office_lost;
   text = answer.size() > 2 ? answer[2] : answer_line;
+  if (answer[0] == "gone") {
+    stop();
+    return k_office_gone;
+  }
   // LibreOffice ended under the worker, which ended with it: the next call
   // starts both again, as after a lost worker.
   if (answer[0] == "ended") stop();
@@ -244,6 +304,7 @@ int OfficeProcess::call(const std::vector<std::string>& request, std::vector<std
 
 int OfficeProcess::ensure(std::string& text) {
   text.clear();
+  if (running() && !worker_alive()) stop();
   return running() ? 0 : start(text);
 }
 
@@ -269,7 +330,10 @@ void OfficeProcess::stop() {
   worker_ = -1;
   buffer_.clear();
   if (!dir_.empty()) {
-    if (!ended) end_left_offices(dir_);  // a worker that was killed left its office
+    if (!ended) {
+      end_left_offices(dir_);  // a worker that was killed left its office
+      remove_left_locks(dir_);  // and the locks of its documents
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     dir_.clear();

@@ -22,10 +22,17 @@
 // libraries' macros ("app:") always run.
 //
 // LibreOffice that ends under the worker (killed, crashed) ends the worker
-// too: the call that meets it fails with its own error (5 for a save, the
-// file at its name as it was) or else 2, its text beginning "LibreOffice
-// ended (killed or crashed)", and the next call starts a new office, as
-// after a lost worker. Its documents are gone with it; their handles give 4.
+// too. One that ended (or a worker that died) while nothing was asked of it
+// is started again by the next call, which is asked of the new office; one
+// that ends in the middle of a call fails that call with its own error (5
+// for a save, the file at its name as it was) or else 2, its text beginning
+// "LibreOffice ended (killed or crashed)", and the next call starts a new
+// office, as after a lost worker. Its documents are gone with it; their
+// handles give 4. The locks (".~lock.<name>#") a dead office left beside
+// its documents are removed: by its worker as it ends, by the next start
+// (from the files its worker listed in the private folder), and at any
+// open of a file whose lock names an office of this system's private
+// folders that no process runs on any more.
 // A call the office does not answer is waited for up to 5 minutes, then the
 // office is ended (up to half a minute more) and the call gives 2.
 // Every file the office saves (save, save as, the copies shown) is written
@@ -105,6 +112,9 @@ class OfficeProcess {
  private:
   OfficeProcess() = default;
   int start(std::string& text);
+  // One request to the worker (call's one try).
+  int send(const std::vector<std::string>& request, std::vector<std::string>& out, std::string& text);
+  bool worker_alive() const;
   bool read_line(std::string& line);
   int worker_ = -1, to_ = -1, from_ = -1;
   long next_handle_ = 1;  // the first handle a new worker gives
