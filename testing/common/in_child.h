@@ -1,0 +1,66 @@
+// Tests: a piece of a test run in a forked child, as another user where the
+// test may make one (root's runs give the child a user and group id and its
+// groups; the ids need no account), its text handed back to the test.
+#pragma once
+
+#include <grp.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevant::testing {
+
+struct ChildUser {
+  uid_t uid;
+  gid_t gid;
+  std::vector<gid_t> groups;  // the supplementary groups, none when empty
+};
+
+struct ChildEnd {
+  int status = -1;  // as waitpid gives it
+  std::string text;  // what the body gave back
+  bool ran() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+  int signal() const { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+};
+
+// Whether this run may start children as other users.
+inline bool may_switch_users() { return ::geteuid() == 0; }
+
+// Runs `body` in a child, as `user` when given; the child ends with 0 once
+// the body has given its text, 126 when it could not become the user.
+inline ChildEnd in_child(const std::optional<ChildUser>& user, const std::function<std::string()>& body) {
+  ChildEnd end;
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return end;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    if (user) {
+      const std::vector<gid_t>& g = user->groups;
+      if (::setgroups(g.size(), g.empty() ? nullptr : g.data()) != 0 || ::setgid(user->gid) != 0 ||
+          ::setuid(user->uid) != 0)
+        std::_Exit(126);
+    }
+    const std::string text = body();
+    for (size_t done = 0; done < text.size();) {
+      ssize_t n = ::write(pipe_fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) std::_Exit(125);
+      done += static_cast<size_t>(n);
+    }
+    std::_Exit(0);
+  }
+  ::close(pipe_fds[1]);
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) end.text.append(buf, static_cast<size_t>(n));
+  ::close(pipe_fds[0]);
+  if (pid > 0) ::waitpid(pid, &end.status, 0);
+  return end;
+}
+
+}  // namespace brevant::testing
