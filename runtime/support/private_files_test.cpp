@@ -160,38 +160,6 @@ TEST_F(PrivateFiles, ARewrittenFileKeepsItsModeAndOwner) {
 }
 
 
-// A folder under /tmp that other users may reach (the build's may lie where
-// only root enters), removed with what it holds.
-class ReachableFolder {
- public:
-  ReachableFolder() {
-    char name[] = "/tmp/brevant-files.XXXXXX";
-    if (::mkdtemp(name)) top_ = name;
-    ::chmod(top_.c_str(), 0755);
-  }
-  ~ReachableFolder() {
-    std::error_code ec;
-    fs::remove_all(top_, ec);
-  }
-  // A folder in it of the owner, group and mode given.
-  fs::path folder(const std::string& name, uid_t uid, gid_t gid, mode_t mode) const {
-    fs::path p = top_ / name;
-    fs::create_directory(p);
-    EXPECT_EQ(::chown(p.c_str(), uid, gid), 0);
-    EXPECT_EQ(::chmod(p.c_str(), mode), 0);
-    return p;
-  }
-  // A file of the owner, group and mode given, holding `text`.
-  static void file(const fs::path& p, uid_t uid, gid_t gid, mode_t mode, const std::string& text) {
-    std::ofstream(p) << text;
-    EXPECT_EQ(::chown(p.c_str(), uid, gid), 0);
-    EXPECT_EQ(::chmod(p.c_str(), mode), 0);
-  }
-
- private:
-  fs::path top_;
-};
-
 constexpr uid_t k_nobody = 65534, k_colleague = 65533;
 constexpr gid_t k_users = 100;
 
@@ -209,7 +177,7 @@ std::vector<std::string> others_in(const fs::path& dir, const std::string& keep)
 // Root may write any file, as the shell lets him.
 TEST_F(PrivateFiles, AFileTheUserMayNotWriteIsKeptAndRefusedWithTheReason) {
   if (!brevant::testing::may_switch_users()) BREVANT_NEEDS("another user for the test (the tests run as root)");
-  ReachableFolder top;
+  brevant::testing::ReachableFolder top;
   const fs::path dir = top.folder("own", k_nobody, k_nobody, 0755);
   struct Case {
     const char* what;
@@ -228,7 +196,7 @@ TEST_F(PrivateFiles, AFileTheUserMayNotWriteIsKeptAndRefusedWithTheReason) {
     SCOPED_TRACE(c.what);
     const std::string name = "f" + std::to_string(n++) + ".txt";
     const fs::path file = dir / name;
-    ReachableFolder::file(file, c.owner, c.owner, c.mode, "antes");
+    brevant::testing::ReachableFolder::file(file, c.owner, c.owner, c.mode, "antes");
     brevant::testing::ChildEnd end = brevant::testing::in_child(brevant::testing::ChildUser{k_nobody, k_nobody, {}}, [&] {
       std::string why;
       const std::string asked = may_replace(file.string());
@@ -251,7 +219,7 @@ TEST_F(PrivateFiles, AFileTheUserMayNotWriteIsKeptAndRefusedWithTheReason) {
   EXPECT_EQ(end.text, "no file can be made in its folder: Permission denied|no file can be made in its folder: Permission denied");
   // Root's own read-only file: the shell writes it, so does the program.
   const fs::path roots = dir / "root.txt";
-  ReachableFolder::file(roots, 0, 0, 0444, "antes");
+  brevant::testing::ReachableFolder::file(roots, 0, 0, 0444, "antes");
   EXPECT_EQ(may_replace(roots.string()), "");
   ASSERT_TRUE(replace_file(roots.string(), "después", 0666));
   EXPECT_EQ(read(roots), "después");
@@ -265,10 +233,10 @@ TEST_F(PrivateFiles, AFileTheUserMayNotWriteIsKeptAndRefusedWithTheReason) {
 // a file to another user, so the colleague (of the group) writes it again.
 TEST_F(PrivateFiles, AColleaguesFileInASharedFolderIsReplacedKeepingItsGroupAndMode) {
   if (!brevant::testing::may_switch_users()) BREVANT_NEEDS("other users for the test (the tests run as root)");
-  ReachableFolder top;
+  brevant::testing::ReachableFolder top;
   const fs::path shared = top.folder("shared", k_colleague, k_users, 02775);
   const fs::path file = shared / "ventas.dbf";
-  ReachableFolder::file(file, k_colleague, k_users, 0664, "de un colega");
+  brevant::testing::ReachableFolder::file(file, k_colleague, k_users, 0664, "de un colega");
   const brevant::testing::ChildUser writer{k_nobody, k_nobody, {k_users}}, colleague{k_colleague, k_colleague, {k_users}};
   struct Step {
     const char* what;

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,5 +66,37 @@ inline ChildEnd in_child(const std::optional<ChildUser>& user, const std::functi
   if (pid > 0) ::waitpid(pid, &end.status, 0);
   return end;
 }
+
+// A folder under /tmp that other users may reach (the build's may lie where
+// only root enters), removed with what it holds.
+class ReachableFolder {
+ public:
+  ReachableFolder() {
+    char name[] = "/tmp/brevant-files.XXXXXX";
+    if (::mkdtemp(name)) top_ = name;
+    ::chmod(top_.c_str(), 0755);
+  }
+  ~ReachableFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(top_, ec);
+  }
+  // A folder in it of the owner, group and mode given.
+  std::filesystem::path folder(const std::string& name, uid_t uid, gid_t gid, mode_t mode) const {
+    std::filesystem::path p = top_ / name;
+    std::filesystem::create_directory(p);
+    EXPECT_EQ(::chown(p.c_str(), uid, gid), 0);
+    EXPECT_EQ(::chmod(p.c_str(), mode), 0);
+    return p;
+  }
+  // A file of the owner, group and mode given, holding `text`.
+  static void file(const std::filesystem::path& p, uid_t uid, gid_t gid, mode_t mode, const std::string& text) {
+    std::ofstream(p) << text;
+    EXPECT_EQ(::chown(p.c_str(), uid, gid), 0);
+    EXPECT_EQ(::chmod(p.c_str(), mode), 0);
+  }
+
+ private:
+  std::filesystem::path top_;
+};
 
 }  // namespace brevant::testing
