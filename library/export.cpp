@@ -809,6 +809,9 @@ bool xexport(const std::string& file, const std::string& format, const std::stri
     if (!ok) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
     return true;
   }
+  // Every other type is written as an Office Open XML workbook first.
+  if (c->row_count() + 1 > 1'048'576 || cols.size() > 16'384)
+    return refused("the sheet is larger than an Office Open XML worksheet (1,048,576 rows, 16,384 columns)");
   // XLSX is the format the workbook writer writes itself (the exact code,
   // before "XLS" as a prefix would take it for an Excel 97 worksheet).
   if (fmt == "XLSX") {
