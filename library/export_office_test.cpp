@@ -2,6 +2,7 @@
 // opened by LibreOffice and read cell by cell, and the live workbook's pilot
 // tables.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include "library/export.h"
 #include "library/pivot.h"
 #include "library/resultdef.h"
+#include "testing/common/ci.h"
+#include "testing/common/in_child.h"
 #include "testing/library/test_runtime_dir.h"
 #include "testing/library/test_sales.h"
 #include "testing/library/test_unzip.h"
@@ -440,6 +443,41 @@ TEST(SpreadsheetFiles, AnXlsFileReplacesALinkAtItsName) {
   EXPECT_TRUE(read_file(victim) == "keep") << "written through the link";
   EXPECT_FALSE(std::filesystem::is_symlink(link));
   EXPECT_EQ(read_file(link).substr(0, 4), "\xD0\xCF\x11\xE0");
+  xuse();
+}
+
+// An office save onto a file the user may not write (read-only to him, as
+// a file of mode 0444 is to its owner) is refused with the reason and the
+// file kept, as the shell keeps it; the save as another name works.
+TEST(OfficeSaves, OfAReadOnlyFileAreRefusedWithTheReasonAndKeepIt) {
+  PrivateRuntimeDir runtime;
+  TempFolder dir;
+  sample();
+  const std::string file = dir / "libro.xlsx", other = dir / "otro.xlsx";
+  ASSERT_TRUE(xexport(file, "XLSX"));
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const std::string before = read_file(file);
+  long h = 0;
+  ASSERT_EQ(qvXOpen(file, h), 0);
+  ASSERT_EQ(qvXPut(h, 2, 2, std::string("cambiado")), 0);
+  {
+    brevant::testing::OwnerRightsOnly owner;
+    if (!owner.dropped()) BREVANT_NEEDS("root's rights to drop for the test (the tests run as root)");
+    EXPECT_EQ(qvXSave(h), 5);
+    EXPECT_EQ(QvExcelApp().error_text, "cannot save " + file + ": the file is read-only to this user");
+    EXPECT_EQ(QvExcelApp().saveas(h, file, "xlsx"), 5);
+    EXPECT_EQ(QvExcelApp().saveas(h, other, "xlsx"), 0);
+  }
+  qvXClose(h);
+  EXPECT_TRUE(read_file(file) == before) << "the read-only file was replaced";
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  ASSERT_EQ(qvXOpen(other, h), 0);
+  OfficeValue v;
+  qvXGet(h, 2, 2, v);
+  EXPECT_EQ(v, OfficeValue(std::string("cambiado")));
+  qvXClose(h);
   xuse();
 }
 

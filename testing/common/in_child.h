@@ -4,6 +4,8 @@
 #pragma once
 
 #include <grp.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -69,6 +71,32 @@ inline ChildEnd in_child(const std::optional<ChildUser>& user, const std::functi
 
 // A folder under /tmp that other users may reach (the build's may lie where
 // only root enters), removed with what it holds.
+// While it lives, the calling thread (root's) keeps only an owner's rights
+// to files: a file of root's of mode 0444 is read-only to it, as to any
+// owner, where root would write it. Other threads and processes keep theirs.
+class OwnerRightsOnly {
+ public:
+  OwnerRightsOnly() {
+    header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct dropped[2] = {saved_[0], saved_[1]};
+    const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    dropped[0].effective &= ~mask;
+    dropped_ = ::syscall(SYS_capset, &header_, dropped) == 0;
+  }
+  ~OwnerRightsOnly() {
+    if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  OwnerRightsOnly(const OwnerRightsOnly&) = delete;
+  OwnerRightsOnly& operator=(const OwnerRightsOnly&) = delete;
+  bool dropped() const { return dropped_; }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool dropped_ = false;
+};
+
 class ReachableFolder {
  public:
   ReachableFolder() {
