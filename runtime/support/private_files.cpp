@@ -149,7 +149,8 @@ bool name_it(int fd, const std::string& dir, const std::string& prefix, std::str
 
 // The old file's owner where the user may give it to him, else the
 // writer's; its group where the user belongs to it; its mode, less the
-// set-id bits a write by another user clears.
+// set-id bits a write by another user clears, and less the group's rights
+// where the group could not be kept (no other group gains them).
 bool keep_owner_group_and_mode(int fd, const struct stat& old) {
   struct stat made {};
   if (::fstat(fd, &made) != 0) return false;
@@ -160,7 +161,7 @@ bool keep_owner_group_and_mode(int fd, const struct stat& old) {
   }
   mode_t mode = old.st_mode & 07777;
   if (made.st_uid != old.st_uid) mode &= ~static_cast<mode_t>(06000);
-  if (made.st_gid != old.st_gid) mode &= ~static_cast<mode_t>(02000);
+  if (made.st_gid != old.st_gid) mode &= ~static_cast<mode_t>(02070);
   return ::fchmod(fd, mode) == 0;
 }
 

@@ -36,7 +36,8 @@ std::string may_replace(const std::string& path);
 // where the user may give the file to him (root may; another user's file
 // in a shared folder becomes the writer's, with the old group and mode, the
 // set-user and set-group bits cleared as a write by another user clears
-// them); any other file gets `mode` less the process's umask (and, as any
+// them; where the group can't be kept either, the new file's group gets no
+// rights); any other file gets `mode` less the process's umask (and, as any
 // new file, the group a set-group folder gives). False, with the reason,
 // when a step failed; nothing is left behind then.
 bool replace_file(const std::string& path, const std::string& bytes, mode_t mode, std::string& reason);

@@ -184,12 +184,14 @@ TEST_F(PrivateFiles, AFileTheUserMayNotWriteIsKeptAndRefusedWithTheReason) {
     uid_t owner;
     mode_t mode;
     const char* reason;  // "" replaced
+    mode_t after;
   } cases[] = {
-      {"his own, 0444", k_nobody, 0444, "the file is read-only to this user"},
-      {"his own, 0400", k_nobody, 0400, "the file is read-only to this user"},
-      {"root's, 0644", 0, 0644, "the file is read-only to this user"},
-      {"his own, 0644", k_nobody, 0644, ""},
-      {"root's, 0666", 0, 0666, ""},
+      {"his own, 0444", k_nobody, 0444, "the file is read-only to this user", 0444},
+      {"his own, 0400", k_nobody, 0400, "the file is read-only to this user", 0400},
+      {"root's, 0644", 0, 0644, "the file is read-only to this user", 0644},
+      {"his own, 0644", k_nobody, 0644, "", 0644},
+      // Root's group is not his: it keeps no rights on his file.
+      {"root's, 0666", 0, 0666, "", 0606},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -207,7 +209,7 @@ TEST_F(PrivateFiles, AFileTheUserMayNotWriteIsKeptAndRefusedWithTheReason) {
     const std::string expected = std::string(c.reason) + "|" + (*c.reason ? "refused|" : "ok|") + c.reason;
     EXPECT_EQ(end.text, expected);
     EXPECT_EQ(read(file), *c.reason ? "antes" : "después");
-    EXPECT_EQ(mode_of(file), c.mode);
+    EXPECT_EQ(mode_of(file), c.after);
     EXPECT_TRUE(others_in(dir, name).size() == static_cast<size_t>(n - 1)) << "something left beside it";
   }
   // A folder he may not write: refused with the reason, before anything.
@@ -237,16 +239,20 @@ TEST_F(PrivateFiles, AColleaguesFileInASharedFolderIsReplacedKeepingItsGroupAndM
   const fs::path shared = top.folder("shared", k_colleague, k_users, 02775);
   const fs::path file = shared / "ventas.dbf";
   brevant::testing::ReachableFolder::file(file, k_colleague, k_users, 0664, "de un colega");
+  brevant::testing::ReachableFolder::file(shared / "ajeno.dbf", k_colleague, 65532, 0666, "de otro grupo");
   const brevant::testing::ChildUser writer{k_nobody, k_nobody, {k_users}}, colleague{k_colleague, k_colleague, {k_users}};
   struct Step {
     const char* what;
     brevant::testing::ChildUser user;
     const char* path;
     uid_t owner;
+    mode_t mode;
   } steps[] = {
-      {"a member replaces the colleague's file", writer, "ventas.dbf", k_nobody},
-      {"the colleague replaces it again", colleague, "ventas.dbf", k_colleague},
-      {"a new file takes the folder's group", writer, "nuevo.dbf", k_nobody},
+      {"a member replaces the colleague's file", writer, "ventas.dbf", k_nobody, 0664},
+      {"the colleague replaces it again", colleague, "ventas.dbf", k_colleague, 0664},
+      {"a new file takes the folder's group", writer, "nuevo.dbf", k_nobody, 0664},
+      // Of a group he is not of: the folder's group, with no rights.
+      {"a file of another group", writer, "ajeno.dbf", k_nobody, 0606},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -261,10 +267,10 @@ TEST_F(PrivateFiles, AColleaguesFileInASharedFolderIsReplacedKeepingItsGroupAndM
     ASSERT_EQ(::stat(at.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, s.owner);
     EXPECT_EQ(st.st_gid, k_users);
-    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_mode & 07777, s.mode);
     EXPECT_EQ(read(at), s.what);
   }
-  EXPECT_EQ(others_in(shared, "ventas.dbf"), std::vector<std::string>{"nuevo.dbf"});
+  EXPECT_EQ(others_in(shared, "ventas.dbf"), (std::vector<std::string>{"ajeno.dbf", "nuevo.dbf"}));
 }
 
 // A writer killed part-way (here by the file-size limit, in the middle of
