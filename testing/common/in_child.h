@@ -1,4 +1,4 @@
-// Tests: a piece of a test run in a forked child, as another user where the
+// Tests: steps of a test run in a forked child, as another user where the
 // test may make one (root's runs give the child a user and group id and its
 // groups; the ids need no account), its text handed back to the test.
 #pragma once
