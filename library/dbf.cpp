@@ -13,8 +13,10 @@
 #include <set>
 #include <sstream>
 
+#include "library/export.h"
 #include "library/files.h"
 #include "library/text.h"
+#include "runtime/support/private_files.h"
 
 namespace brevant::xkernel {
 
@@ -50,7 +52,9 @@ std::string datetime_text(const DateTime& t) {
   return buf;
 }
 
+// A null is a field of blanks, as dBASE leaves a field never given.
 std::string cell_text(const Field& f, char source_type, const Value& v) {
+  if (v.is_null()) return "";
   switch (f.type) {
     case 'N':
       return number_text(v, f.decimals);
@@ -68,16 +72,14 @@ std::string cell_text(const Field& f, char source_type, const Value& v) {
   }
 }
 
-std::string dbf_name(const std::string& name, size_t length = 10) {
-  std::string n = upper(name).substr(0, length);
-  for (char& c : n)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) c = '_';
-  return n;
-}
+// A dBASE name: a letter first ("X" put before any other), then letters,
+// digits and "_" in capitals (anything else "_"), as a heading becomes a
+// column name; cut to `length`.
+std::string dbf_name(const std::string& name, size_t length = 10) { return xvalatt(name).substr(0, length); }
 
-// A field name not yet in `taken`: cut to 10 characters, and one met before
-// numbered at its end (DESCRIPCIO, DESCRIPCI2), as the spreadsheet import
-// names its columns.
+// A field name not yet in `taken`: made a dBASE name cut to 10 characters,
+// and one met before numbered at its end (DESCRIPCIO, DESCRIPCI2), as the
+// spreadsheet import names its columns.
 std::string unique_dbf_name(const std::string& name, std::set<std::string>& taken) {
   std::string n = dbf_name(name);
   for (int k = 2; taken.count(n); ++k) {
@@ -173,11 +175,7 @@ bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vec
   }
   out += '\x1A';
   // Written beside the name and renamed to it: a link there is replaced.
-  if (WriteFileFromString(path, out) != static_cast<long>(out.size())) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return replace_file(path, out, 0666, error);
 }
 
 namespace {

@@ -12,12 +12,15 @@
 namespace brevant::xkernel {
 
 // Writes the listed columns (positions in the cursor) of every row, in the
-// cursor's order. Field names are cut to 10 characters, a name met twice
-// numbered at its end (DESCRIPCIO, DESCRIPCI2). Widths grow to the widest
-// value so nothing is cut. The file replaces whatever stood at its name (a
-// link is not followed). False, with the reason, when the file cannot be
-// written, a number is wider than 20 characters, a text longer than 254,
-// or a record longer than 65,535 bytes.
+// cursor's order. Field names are dBASE names made as xvalatt makes a
+// column name (a letter first, "X" put before any other; letters, digits
+// and "_"), cut to 10 characters, a name met twice numbered at its end
+// (DESCRIPCIO, DESCRIPCI2; "" and "" are X and X2). Widths grow to the
+// widest value so nothing is cut; a null is a field of blanks. The file
+// replaces whatever stood at its name (a link is not followed). False, with
+// the reason, when the file cannot be written (read-only to the user among
+// them), a number is wider than 20 characters, a text longer than 254, or a
+// record longer than 65,535 bytes.
 bool write_dbf(const std::string& path, const ResultCursor& rows, const std::vector<size_t>& columns,
                std::string& error);
 // The table's rows, deleted ones left out, its texts (memo fields read from

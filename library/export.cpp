@@ -23,6 +23,7 @@
 #include "runtime/forms/periphery/qvoffice.h"
 #include "runtime/office/qvexcel.h"
 #include "runtime/support/operator.h"
+#include "runtime/support/private_files.h"
 #include "runtime/support/qvmsg.h"
 
 namespace brevant::xkernel {
@@ -65,8 +66,10 @@ std::string ymd(const Date& d) {
 
 // A value as the text files write it: numbers at the column's decimals,
 // dates yyyymmdd, datetimes yyyymmddhhmmss, logicals T or F, texts without
-// trailing blanks.
+// trailing blanks, a null as nothing (and, in a character column, without
+// the quotes a text gets).
 std::string file_text(const CursorColumn& col, const Value& v) {
+  if (v.is_null()) return "";  // an empty field, whatever the column's type
   switch (col.type) {
     case 'N':
       return v.number().round(col.decimals).to_string(col.decimals);
@@ -92,8 +95,9 @@ std::string delimited(const ResultCursor& c, const std::vector<size_t>& cols, ch
     for (size_t k = 0; k < cols.size(); ++k) {
       const CursorColumn& col = c.columns()[cols[k]];
       if (k) out += separator;
-      std::string t = file_text(col, c.row(r)[cols[k]]);
-      if (col.type == 'C') {
+      const Value& v = c.row(r)[cols[k]];
+      std::string t = file_text(col, v);
+      if (col.type == 'C' && !v.is_null()) {
         std::string q;
         for (char ch : t) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
         out += "\"" + q + "\"";
@@ -163,6 +167,29 @@ ResultCursor only_columns(const ResultCursor& c, const std::vector<size_t>& cols
   return out;
 }
 
+// The first number of the listed columns with more significant digits than
+// the 15 a sheet keeps, as the reason the sheet is refused ("" when none).
+// Rows are counted as the sheet's, the column names' row being row 1.
+std::string longer_than_a_sheet_keeps(const ResultCursor& c, const std::vector<size_t>& cols) {
+  for (size_t r = 0; r < c.row_count(); ++r) {
+    for (size_t k = 0; k < cols.size(); ++k) {
+      const Value& v = c.row(r)[cols[k]];
+      if (!v.is_number()) continue;
+      const std::string text = v.number().to_string();
+      std::string digits;
+      for (char ch : text)
+        if (ch >= '0' && ch <= '9') digits += ch;
+      const size_t first = digits.find_first_not_of('0');
+      if (first == std::string::npos) continue;
+      const size_t significant = digits.find_last_not_of('0') - first + 1;
+      if (significant > 15)
+        return "row " + std::to_string(r + 2) + ", column " + std::to_string(k + 1) + ": the number " + text + " has " +
+               std::to_string(significant) + " significant digits, more than the 15 a sheet keeps";
+    }
+  }
+  return "";
+}
+
 bool write_failed(const std::string& what) {
   qv_errmw(what);
   return false;
@@ -175,9 +202,11 @@ bool take_name(const std::string& made, const std::string& file, std::string& er
   std::string bytes = ReadStringfromFile(made);
   std::error_code ec;
   std::filesystem::remove(made, ec);
-  if (!bytes.empty() && WriteFileFromString(file, bytes) == static_cast<long>(bytes.size())) return true;
-  error = "cannot write " + file;
-  return false;
+  if (bytes.empty()) {
+    error = "the made file is empty";
+    return false;
+  }
+  return replace_file(file, bytes, 0666, error);
 }
 
 DocumentOpener& workbook_opener() {
@@ -316,6 +345,8 @@ class Book {
       }
     } else if (v.is_logical()) {
       e = worksheet_write_boolean(ws, r, c, v.logical(), f);
+    } else if (v.is_null()) {
+      e = worksheet_write_blank(ws, r, c, f);
     } else {
       std::string t = rtrim_blanks(v.is_text() ? v.text() : plain_text(v));
       e = t.empty() ? worksheet_write_blank(ws, r, c, f) : worksheet_write_string(ws, r, c, t.c_str(), f);
@@ -744,31 +775,43 @@ bool xexport(const std::string& file, const std::string& format, const std::stri
   std::vector<size_t> cols;
   std::string bad;
   if (!field_columns(*c, fields, cols, bad)) return write_failed("La columna " + bad + " no existe.");
+  auto refused = [&](const std::string& why) { return write_failed("No se pudo escribir el archivo " + file + " (" + why + ")"); };
   auto to_file = [&](const std::string& bytes) {
-    if (WriteFileFromString(file, bytes) != static_cast<long>(bytes.size()) || (bytes.empty() && !std::filesystem::exists(file)))
-      return write_failed("No se pudo escribir el archivo " + file);
-    return true;
+    std::string why;
+    return replace_file(file, bytes, 0666, why) || refused(why);
   };
+  const bool listing = fmt.rfind("PRN", 0) == 0 || fmt.rfind("SCR", 0) == 0;
+  // A file that may not be replaced (read-only to the user, a folder at the
+  // name, a folder he can't write to) is refused before anything is made.
+  if (!listing) {
+    std::string why = may_replace(file);
+    if (!why.empty()) return refused(why);
+  }
   if (fmt.rfind("TXT", 0) == 0) return to_file(delimited(*c, cols, '\t'));
   if (fmt.rfind("TXB", 0) == 0) return to_file(delimited(*c, cols, ' '));
   if (fmt.rfind("DAT", 0) == 0) return to_file(to_cp1252(fixed_width(*c, cols, false, "")));
   if (fmt.rfind("DBF", 0) == 0) {
     std::string error;
-    if (!write_dbf(file, *c, cols, error)) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
-    return true;
+    return write_dbf(file, *c, cols, error) || refused(error);
   }
   if (fmt.rfind("PRN", 0) == 0) return xxprint(fixed_width(*c, cols, true, " "));
   if (fmt.rfind("SCR", 0) == 0) {
     show_browse_window("Reporte", only_columns(*c, cols));
     return true;
   }
-  std::string error;
+  // The sheets keep a number to 15 significant digits: a longer one is
+  // refused, never rounded unsaid.
+  std::string error = longer_than_a_sheet_keeps(*c, cols);
+  if (!error.empty()) return refused(error);
   if (fmt.rfind("XL5", 0) == 0 || fmt.rfind("WK1", 0) == 0 || fmt.rfind("WKS", 0) == 0) {
     FlatRows rows = sheet_rows(*c, cols);
     bool ok = fmt.rfind("XL5", 0) == 0 ? write_excel5(file, rows, error) : write_lotus(file, rows, fmt[2] == '1', error);
     if (!ok) return write_failed("No se pudo escribir el archivo " + file + " (" + error + ")");
     return true;
   }
+  // Every other type is written as an Office Open XML workbook first.
+  if (c->row_count() + 1 > 1'048'576 || cols.size() > 16'384)
+    return refused("the sheet is larger than an Office Open XML worksheet (1,048,576 rows, 16,384 columns)");
   // XLSX is the format the workbook writer writes itself (the exact code,
   // before "XLS" as a prefix would take it for an Excel 97 worksheet).
   if (fmt == "XLSX") {
@@ -798,6 +841,8 @@ bool xexport(const std::string& file, const std::string& format, const std::stri
     type = fmt;
     for (char& ch : type) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   }
+  if (type == "xls" && (c->row_count() + 1 > 65536 || cols.size() > 256))
+    return refused("the sheet is larger than an Excel 97 worksheet (65,536 rows, 256 columns)");
   std::string path = create_private_file("libro", "xlsx");
   if (path.empty()) return write_failed("No se pudo escribir el archivo " + file);
   Book book(path);

@@ -34,12 +34,15 @@ namespace brevant::xkernel {
 //        column names and one row per cursor row; XLSX is Office Open XML
 //        (the exact code; any other code beginning with XLS an Excel 97
 //        worksheet)
-// Texts in text and table files are in code page 1252. An existing file is
-// replaced: the new one is written beside it and takes its name, so a link
-// at the name is replaced, never followed. False, after an error box that
-// gives the reason, when nothing or not everything could be written (an
-// unknown field, a file that cannot be created, a value or a sheet the
-// format cannot hold).
+// Texts in text and table files are in code page 1252; a null is an empty
+// field or cell in every format. An existing file is replaced: the new one
+// is written beside it and takes its name, so a link at the name is
+// replaced, never followed. False, after an error box that gives the
+// reason, when nothing or not everything could be written (an unknown
+// field, a file that cannot be created, a file at the name that is
+// read-only to the user, a value or a sheet the format cannot hold: an XLS
+// sheet past 65,536 rows or 256 columns, a number past the 15 significant
+// digits a sheet keeps in any sheet format).
 bool xexport(const std::string& file, const std::string& format = "", const std::string& fields = "");
 
 // The full workbook layout of micursor and its definitions, written to a new

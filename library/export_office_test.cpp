@@ -2,16 +2,24 @@
 // opened by LibreOffice and read cell by cell, and the live workbook's pilot
 // tables.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <regex>
 
 #include "library/cursor.h"
+#include "library/dbf.h"
 #include "library/export.h"
 #include "library/pivot.h"
 #include "library/resultdef.h"
+#include "testing/common/ci.h"
+#include "testing/common/in_child.h"
 #include "testing/library/test_runtime_dir.h"
 #include "testing/library/test_sales.h"
 #include "testing/library/test_unzip.h"
@@ -245,6 +253,183 @@ TEST(SpreadsheetFiles, DatesTimesAndTextsAreWrittenWholeOrRefused) {
   xuse();
 }
 
+std::string digits(double v, int significant) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*g", significant, v);
+  return buf;
+}
+
+// The number a Lotus file holds at a cell (from 1), read from its records
+// (a type and a length of two bytes each; a number: its format byte, column,
+// row and an IEEE double, little-endian).
+std::optional<double> lotus_number(const std::string& file, int row, int column) {
+  const std::string b = read_file(file);
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
+  for (size_t at = 0; at + 4 <= b.size();) {
+    const unsigned type = u16(at), length = u16(at + 2);
+    if (at + 4 + length > b.size()) break;
+    if (type == 0x0E && length == 13 && static_cast<int>(u16(at + 5)) == column - 1 &&
+        static_cast<int>(u16(at + 7)) == row - 1) {
+      double v;
+      std::memcpy(&v, b.data() + at + 9, 8);
+      return v;
+    }
+    at += 4 + length;
+  }
+  return std::nullopt;
+}
+
+// One table of every sheet format against every limit: at the limit the
+// file reads back in LibreOffice cell for cell; past it the export answers
+// false with the reason in its box and leaves no file. A number keeps 15
+// significant digits in a sheet (16 are refused), a null is an empty cell;
+// the dBASE and text files keep a number of 19 digits exactly.
+TEST(SpreadsheetFiles, EveryFormatHoldsWhatItCanAndRefusesWhatItCannotWithTheReason) {
+  PrivateRuntimeDir runtime;
+  TempFolder dir;
+  // One numeric column of n rows, 1 to n.
+  auto rows_of = [](int n) {
+    ResultCursor c({{"n", 'N', 8, 0}});
+    for (int i = 1; i <= n; ++i) c.append({Value(i)});
+    return c;
+  };
+  // One row of n numeric columns, 1 to n.
+  auto columns_of = [](int n) {
+    std::vector<CursorColumn> cols;
+    std::vector<Value> row;
+    for (int k = 1; k <= n; ++k) {
+      cols.push_back({"c" + std::to_string(k), 'N', 6, 0});
+      row.emplace_back(k);
+    }
+    ResultCursor c(cols);
+    c.append(std::move(row));
+    return c;
+  };
+  auto number = [](const char* text) {
+    ResultCursor c({{"v", 'N', 20, 4}});
+    c.append({Value(*Decimal::parse(text))});
+    return c;
+  };
+  auto text_of_length = [](size_t n) {
+    ResultCursor c({{"t", 'C', 10, 0}});
+    c.append({Value(std::string(n, 'x'))});
+    return c;
+  };
+  auto nulls = [] {
+    ResultCursor c({{"n", 'N', 6, 2}, {"c", 'C', 3, 0}, {"d", 'D', 8, 0}, {"l", 'L', 1, 0}});
+    c.append({Value::null(), Value::null(), Value::null(), Value::null()});
+    c.append({Value(1), Value("a"), Value(Date(2024, 3, 1)), Value(true)});
+    return c;
+  };
+  struct Probe {
+    int row, column;
+    OfficeValue value;
+  };
+  struct Case {
+    const char* format;
+    const char* what;
+    std::function<ResultCursor()> cursor;
+    std::string reason;  // in the box; "" when it fits
+    std::vector<Probe> probes;
+  };
+  const std::monostate empty;
+  const std::string x32767(32767, 'x');
+  std::vector<Case> cases;
+  const struct {
+    const char* format;
+    int rows, columns;  // of the sheet, the names' row included
+    size_t longest;     // text
+    std::string too_large;
+  } formats[] = {
+      {"XLS", 65536, 256, 32767, "65,536 rows, 256 columns"},
+      {"XL5", 16384, 256, 255, "16,384 rows, 256 columns"},
+      {"WK1", 8192, 256, 239, "8,192 rows, 256 columns"},
+      {"WKS", 2048, 256, 239, "2,048 rows, 256 columns"},
+      {"XLSX", 0, 16384, 32767, "1,048,576 rows, 16,384 columns"},
+  };
+  for (const auto& f : formats) {
+    const int data_rows = f.rows - 1;
+    if (f.rows > 0) {
+      cases.push_back({f.format, "as many rows as the sheet holds", [=] { return rows_of(data_rows); }, "",
+                       {{f.rows, 1, static_cast<double>(data_rows)}, {f.rows - 1, 1, static_cast<double>(data_rows - 1)}}});
+      cases.push_back({f.format, "a row more", [=] { return rows_of(data_rows + 1); }, f.too_large, {}});
+    } else {
+      cases.push_back({f.format, "a row more than 1,048,576", [=] { return rows_of(1'048'576); }, f.too_large, {}});
+    }
+    cases.push_back({f.format, "as many columns as the sheet holds", [=] { return columns_of(f.columns); }, "",
+                     {{2, f.columns, static_cast<double>(f.columns)}, {1, f.columns, "C" + std::to_string(f.columns)}}});
+    cases.push_back({f.format, "a column more", [=] { return columns_of(f.columns + 1); }, f.too_large, {}});
+    for (const char* v : {"123456789012345", "-12345.6789012345", "0.0000000001", "1000000000000000000"})
+      cases.push_back({f.format, v, [=] { return number(v); }, "", {{2, 1, std::stod(v)}}});
+    cases.push_back({f.format, "16 significant digits", [=] { return number("1234567890123456"); },
+                     "row 2, column 1: the number 1234567890123456 has 16 significant digits, more than the 15 a sheet keeps", {}});
+    cases.push_back({f.format, "19 significant digits", [=] { return number("12345678901234567.89"); },
+                     "the number 12345678901234567.89 has 19 significant digits", {}});
+    cases.push_back({f.format, "the longest text", [=] { return text_of_length(f.longest); }, "",
+                     {{2, 1, std::string(f.longest, 'x')}}});
+    cases.push_back({f.format, "a text longer", [=] { return text_of_length(f.longest + 1); },
+                     f.longest == 32767 ? "32,767" : std::to_string(f.longest), {}});
+    cases.push_back({f.format, "nulls", nulls, "",
+                     {{2, 1, empty}, {2, 2, empty}, {2, 3, empty}, {2, 4, empty}, {3, 1, 1.0}, {3, 2, std::string("a")}}});
+  }
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + ": " + c.what);
+    auto op = std::make_shared<ScriptedOperator>();
+    OperatorScope scope(op);
+    set_micursor(c.cursor());
+    const std::string file = dir / ("f" + std::to_string(++n) + "." + c.format);
+    if (!c.reason.empty()) {
+      EXPECT_FALSE(xexport(file, c.format));
+      EXPECT_FALSE(std::filesystem::exists(file));
+      std::filesystem::remove(file);
+      EXPECT_EQ(op->boxes().size(), 1u);
+      if (!op->boxes().empty()) {
+        EXPECT_NE(op->boxes()[0].text.find(c.reason), std::string::npos) << op->boxes()[0].text;
+      }
+      continue;
+    }
+    if (!xexport(file, c.format)) {
+      ADD_FAILURE() << (op->boxes().empty() ? "" : op->boxes()[0].text);
+      continue;
+    }
+    long h = 0;
+    ASSERT_EQ(qvXOpen(file, h), 0);
+    for (const Probe& p : c.probes) {
+      OfficeValue v;
+      EXPECT_EQ(qvXGet(h, p.row, p.column, v), 0);
+      // A number to the 15 significant digits a sheet keeps; LibreOffice
+      // reads a Lotus number to 8, so the file's own number is read too.
+      const double* want = std::get_if<double>(&p.value);
+      const double* got = std::get_if<double>(&v);
+      const bool lotus = c.format[0] == 'W';
+      if (want && got && lotus) {
+        EXPECT_EQ(digits(*got, 8), digits(*want, 8)) << p.row << "," << p.column;
+        std::optional<double> stored = lotus_number(file, p.row, p.column);
+        ASSERT_TRUE(stored) << p.row << "," << p.column;
+        EXPECT_EQ(digits(*stored, 15), digits(*want, 15)) << p.row << "," << p.column;
+      } else if (want && got) {
+        EXPECT_EQ(digits(*got, 15), digits(*want, 15)) << p.row << "," << p.column;
+      } else {
+        EXPECT_EQ(v, p.value) << p.row << "," << p.column;
+      }
+    }
+    qvXClose(h);
+    std::filesystem::remove(file);
+  }
+  // The dBASE table and the text file keep what no sheet keeps.
+  ResultCursor wide({{"v", 'N', 20, 2}});
+  wide.append({Value(*Decimal::parse("12345678901234567.89"))});
+  set_micursor(std::move(wide));
+  ASSERT_TRUE(xexport(dir / "n.dbf", "DBF"));
+  auto back = read_dbf(dir / "n.dbf");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->row(0)[0], Value(*Decimal::parse("12345678901234567.89")));
+  ASSERT_TRUE(xexport(dir / "n.txt", "TXT"));
+  EXPECT_EQ(read_file(dir / "n.txt"), "12345678901234567.89\r\n");
+  xuse();
+}
+
 // An XLS file, which LibreOffice writes, replaces a link at its name as the
 // export's own formats do.
 TEST(SpreadsheetFiles, AnXlsFileReplacesALinkAtItsName) {
@@ -258,6 +443,41 @@ TEST(SpreadsheetFiles, AnXlsFileReplacesALinkAtItsName) {
   EXPECT_TRUE(read_file(victim) == "keep") << "written through the link";
   EXPECT_FALSE(std::filesystem::is_symlink(link));
   EXPECT_EQ(read_file(link).substr(0, 4), "\xD0\xCF\x11\xE0");
+  xuse();
+}
+
+// An office save onto a file the user may not write (read-only to him, as
+// a file of mode 0444 is to its owner) is refused with the reason and the
+// file kept, as the shell keeps it; the save as another name works.
+TEST(OfficeSaves, OfAReadOnlyFileAreRefusedWithTheReasonAndKeepIt) {
+  PrivateRuntimeDir runtime;
+  TempFolder dir;
+  sample();
+  const std::string file = dir / "libro.xlsx", other = dir / "otro.xlsx";
+  ASSERT_TRUE(xexport(file, "XLSX"));
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const std::string before = read_file(file);
+  long h = 0;
+  ASSERT_EQ(qvXOpen(file, h), 0);
+  ASSERT_EQ(qvXPut(h, 2, 2, std::string("cambiado")), 0);
+  {
+    brevant::testing::OwnerRightsOnly owner;
+    if (!owner.dropped()) BREVANT_NEEDS("root's rights to drop for the test (the tests run as root)");
+    EXPECT_EQ(qvXSave(h), 5);
+    EXPECT_EQ(QvExcelApp().error_text, "cannot save " + file + ": the file is read-only to this user");
+    EXPECT_EQ(QvExcelApp().saveas(h, file, "xlsx"), 5);
+    EXPECT_EQ(QvExcelApp().saveas(h, other, "xlsx"), 0);
+  }
+  qvXClose(h);
+  EXPECT_TRUE(read_file(file) == before) << "the read-only file was replaced";
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  ASSERT_EQ(qvXOpen(other, h), 0);
+  OfficeValue v;
+  qvXGet(h, 2, 2, v);
+  EXPECT_EQ(v, OfficeValue(std::string("cambiado")));
+  qvXClose(h);
   xuse();
 }
 

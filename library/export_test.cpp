@@ -4,6 +4,7 @@
 #include "library/export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include "testing/library/test_runtime_dir.h"
 #include "testing/library/test_sales.h"
 #include "testing/library/test_unzip.h"
+#include "testing/common/ci.h"
+#include "testing/common/in_child.h"
 #include "testing/common/scripted_operator.h"
 #include "testing/common/unique_name.h"
 
@@ -230,6 +233,18 @@ TEST_F(Export, TableFileFieldNamesStayUnique) {
   EXPECT_EQ(names, (std::vector<std::string>{"DESCRIPCIO", "DESCRIPCI2", "DESCRIPCI3", "DESCRIPCI4", "CODIGO"}));
   EXPECT_EQ(back->row(0)[1], Value("dos "));
   EXPECT_EQ(back->row(0)[2], Value(3));
+  // A dBASE name begins with a letter: "X" before any other, as a heading
+  // becomes a column name; an empty one is X, then X2.
+  ResultCursor odd({{"", 'N', 2, 0}, {"", 'N', 2, 0}, {"1+1", 'N', 2, 0}, {"_x", 'N', 2, 0}, {"ñandú", 'N', 2, 0}});
+  odd.append({Value(1), Value(2), Value(3), Value(4), Value(5)});
+  set_micursor(std::move(odd));
+  ASSERT_TRUE(xexport(at("o.dbf"), "DBF"));
+  back = read_dbf(at("o.dbf"));
+  ASSERT_TRUE(back);
+  names.clear();
+  for (const auto& c : back->columns()) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"X", "X2", "X1_1", "X_X", "X_AND_"}));
+  EXPECT_EQ(back->row(0)[4], Value(5));
 }
 
 // A link planted at the export's name is replaced by the file, and what it
@@ -254,6 +269,108 @@ TEST_F(Export, EveryFileFormatReplacesALinkAtItsName) {
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(ReadStringfromFile(link).substr(0, f.magic.size()), f.magic);
   }
+}
+
+// A null is an empty field or cell in every file format, whatever its
+// column's type: no ".NULL.", no 0 or F in its place, no quotes.
+TEST_F(Export, ANullIsAnEmptyFieldInEveryFormat) {
+  ResultCursor rows({{"n", 'N', 6, 2}, {"c", 'C', 3, 0}, {"d", 'D', 8, 0}, {"l", 'L', 1, 0}, {"t", 'T', 14, 0}});
+  rows.append({Value::null(), Value::null(), Value::null(), Value::null(), Value::null()});
+  rows.append({Value(*Decimal::parse("1.5")), Value("ab"), Value(Date(2024, 3, 1)), Value(true),
+               Value(DateTime(Date(2024, 3, 1), 12))});
+  set_micursor(std::move(rows));
+  const std::string given_txt = "1.50\t\"ab\"\t20240301\tT\t20240301120000\r\n";
+  const struct {
+    const char* format;
+    std::string bytes;
+  } texts[] = {{"TXT", "\t\t\t\t\r\n" + given_txt},
+               {"TXB", "    \r\n1.50 \"ab\" 20240301 T 20240301120000\r\n"},
+               {"DAT", std::string(6 + 3 + 8 + 1 + 14, ' ') + "\r\n  1.50ab 20240301T20240301120000\r\n"}};
+  for (const auto& t : texts) {
+    ASSERT_TRUE(xexport(at("n.txt"), t.format)) << t.format;
+    EXPECT_EQ(ReadStringfromFile(at("n.txt")), t.bytes) << t.format;
+  }
+  // dBASE: the record of nulls is all blanks, as a field never given.
+  ASSERT_TRUE(xexport(at("n.dbf"), "DBF"));
+  const std::string dbf = ReadStringfromFile(at("n.dbf"));
+  const size_t header = 32 + 32 * 5 + 1, record = 1 + 6 + 3 + 8 + 1 + 19;
+  ASSERT_EQ(dbf.size(), header + 2 * record + 1);
+  EXPECT_EQ(dbf.substr(header, record), std::string(record, ' '));
+  auto back = read_dbf(at("n.dbf"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->row(1)[1], Value("ab "));
+  // The workbook: the row of nulls has blank cells only.
+  ASSERT_TRUE(xexport(at("n.xlsx"), "XLSX"));
+  auto cells = cells_of(unzip(at("n.xlsx"), "xl/worksheets/sheet1.xml"));
+  for (const char* ref : {"A2", "B2", "C2", "D2", "E2"}) EXPECT_EQ(cells[ref], "") << ref;
+  EXPECT_EQ(cells["A3"], "1.5");
+}
+
+// As another user (the tests run as root, who may write any file): a file
+// at the name that is read-only to him (his own, mode 0444, which the
+// shell's `>` refuses) is refused by every file format with the reason, and
+// kept; a colleague's file in a shared folder (set-group, group users) of
+// mode 0664 is replaced, keeping its group and mode, and becomes his.
+TEST_F(Export, AReadOnlyFileIsKeptAndASharedFolderFileIsReplacedByEveryFormat) {
+  if (!brevant::testing::may_switch_users()) BREVANT_NEEDS("other users for the test (the tests run as root)");
+  constexpr uid_t k_nobody = 65534, k_colleague = 65533;
+  constexpr gid_t k_users = 100;
+  brevant::testing::ReachableFolder top;
+  const fs::path own = top.folder("own", k_nobody, k_nobody, 0755);
+  const fs::path shared = top.folder("shared", k_colleague, k_users, 02775);
+  const fs::path runtime = top.folder("runtime", k_nobody, k_nobody, 0700);
+  sample();
+  const brevant::testing::ChildUser user{k_nobody, k_nobody, {k_users}};
+  // The export in a child as that user: "ok", or the box's text.
+  auto export_as = [&](const fs::path& file, const char* format) {
+    return brevant::testing::in_child(user, [&] {
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      ::umask(002);
+      auto op = std::make_shared<ScriptedOperator>();
+      OperatorScope scope(op);
+      const bool ok = xexport(file.string(), format);
+      std::string said;
+      for (const auto& b : op->boxes()) said += b.text;
+      return ok && said.empty() ? std::string("ok") : (ok ? "ok but " : "refused: ") + said;
+    });
+  };
+  const std::string ole2("\xD0\xCF\x11\xE0", 4);
+  const struct {
+    const char* format;
+    std::string magic;
+    bool shared;  // also into the shared folder (XLS needs the office as that user)
+  } formats[] = {{"TXT", "1\t", true},
+                 {"TXB", "1 ", true},
+                 {"DAT", "     1", true},
+                 {"DBF", "\x03", true},
+                 {"XL5", ole2, true},
+                 {"WK1", std::string("\x00\x00\x02\x00\x06\x04", 6), true},
+                 {"WKS", std::string("\x00\x00\x02\x00\x04\x04", 6), true},
+                 {"XLSX", "PK", true},
+                 {"XLS", ole2, false}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    const fs::path kept = own / (std::string("ventas.") + f.format);
+    brevant::testing::ReachableFolder::file(kept, k_nobody, k_nobody, 0444, "keep");
+    brevant::testing::ChildEnd end = export_as(kept, f.format);
+    ASSERT_TRUE(end.ran()) << end.status;
+    EXPECT_EQ(end.text, "refused: No se pudo escribir el archivo " + kept.string() + " (the file is read-only to this user)");
+    EXPECT_TRUE(ReadStringfromFile(kept.string()) == "keep");
+    if (!f.shared) continue;
+    const fs::path theirs = shared / (std::string("ventas.") + f.format);
+    brevant::testing::ReachableFolder::file(theirs, k_colleague, k_users, 0664, "theirs");
+    end = export_as(theirs, f.format);
+    EXPECT_EQ(end.text, "ok");
+    struct stat st {};
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, k_nobody);
+    EXPECT_EQ(st.st_gid, k_users);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(ReadStringfromFile(theirs.string()).substr(0, f.magic.size()), f.magic);
+  }
+  // Nothing beside the names in either folder.
+  for (const fs::path& dir : {own, shared})
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 // A text's line ends are blanks in a fixed-width row, so the row stays one

@@ -8,6 +8,7 @@
 
 #include "library/files.h"
 #include "library/text.h"
+#include "runtime/support/private_files.h"
 
 namespace brevant::xkernel {
 namespace {
@@ -41,9 +42,7 @@ void record(Bytes& out, unsigned type, const Bytes& body) {
 // The file is written beside its name and then takes it, so a link planted
 // at the name is replaced, never written through.
 bool save(const std::string& file, const std::string& bytes, std::string& error) {
-  if (WriteFileFromString(file, bytes) == static_cast<long>(bytes.size())) return true;
-  error = "cannot write " + file;
-  return false;
+  return replace_file(file, bytes, 0666, error);
 }
 
 std::string at_cell(size_t r, size_t c) { return "row " + std::to_string(r + 1) + ", column " + std::to_string(c + 1); }

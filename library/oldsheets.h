@@ -19,7 +19,8 @@ struct FlatCell {
 };
 using FlatRows = std::vector<std::vector<FlatCell>>;
 
-// The file replaces whatever stood at its name (a link is not followed).
+// The file replaces whatever stood at its name (a link is not followed; a
+// file read-only to the user is kept and refused).
 // False, with the reason, when the file cannot be written, the sheet is
 // larger than the format holds (Excel 5: 16,384 rows and 256 columns;
 // WK1: 8,192 rows, WKS: 2,048 rows, 256 columns), a text is longer than a

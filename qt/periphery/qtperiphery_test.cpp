@@ -27,6 +27,7 @@
 #include <functional>
 
 #include "testing/common/ci.h"
+#include "testing/common/in_child.h"
 #include "testing/qt/qt_test_environment.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -540,11 +541,12 @@ TEST(ReportOutputs, ConfigurationFormatsAndRawCharacters) {
 TEST(ReportFiles, AreReplacedWholeAndNeverWrittenThroughALink) {
   const std::string font = dejavu();
   // Starts a one-page report on the file; ends it when asked. The result of
-  // the end (1 when not ended), or -1 when the output refused the name.
+  // the end (1 when not ended), or -1 when the output refused the name; the
+  // output's reason for refusing its file in `why`.
   struct Output {
     const char* name;
     const char* header;
-    std::function<int(const std::string& file, bool end)> run;
+    std::function<int(const std::string& file, bool end, std::string& why)> run;
   };
   auto draw = [&](QVRptOutput& out, long hdc) {
     out.QvStartPg(hdc);
@@ -553,31 +555,37 @@ TEST(ReportFiles, AreReplacedWholeAndNeverWrittenThroughALink) {
   };
   const Output outputs[] = {
       {"the PDF output", "%PDF",
-       [&](const std::string& file, bool end) {
+       [&](const std::string& file, bool end, std::string& why) {
          QVRptPDF pdf;
          long hdc = 0, x = 1440, y = 1440;
          pdf.QvPrInit(hdc, x, y, 9, 0, 0);
-         if (pdf.QvSetDocName(hdc, file) != 1) return -1;
-         draw(pdf, hdc);
-         return end ? pdf.QvEndDoc(hdc) : 1;
+         int r = pdf.QvSetDocName(hdc, file) != 1 ? -1 : 1;
+         if (r == 1) draw(pdf, hdc);
+         if (r == 1 && end) r = pdf.QvEndDoc(hdc);
+         why = pdf.file_error();
+         return r;
        }},
       {"the printer into a file", "%PDF",
-       [&](const std::string& file, bool end) {
+       [&](const std::string& file, bool end, std::string& why) {
          QVRptDLL out;
          long hdc = 0, x = 1440, y = 1440;
          if (out.QvPrnCfg("file=" + file) != 1) return -1;
          out.QvPrInit(hdc, QVRptDLL::Printer, x, y, "", "", "", "", 0, 1, 9, 0, 0, 100, 1, 0, 0, 0, 0);
          draw(out, hdc);
-         return end ? out.QvEndDoc(hdc) : 1;
+         int r = end ? out.QvEndDoc(hdc) : 1;
+         why = out.file_error();
+         return r;
        }},
       {"the Rich Text file", "{\\rtf1",
-       [&](const std::string& file, bool end) {
+       [&](const std::string& file, bool end, std::string& why) {
          QVRptDLL out;
          long hdc = 0, x = 1440, y = 1440;
          out.QvPrInit(hdc, QVRptDLL::Printer, x, y, "", "", "", "", 0, 1, 9, 0, 0, 100, 1, 0, 0, 0, 0);
          if (out.QvSetDocName(hdc, file) != 1 || out.QvSetDocFormat(hdc, 1) != 1) return -1;
          draw(out, hdc);
-         return end ? out.QvEndDoc(hdc) : 1;
+         int r = end ? out.QvEndDoc(hdc) : 1;
+         why = out.file_error();
+         return r;
        }},
   };
   auto read = [](const QString& path) {
@@ -593,14 +601,15 @@ TEST(ReportFiles, AreReplacedWholeAndNeverWrittenThroughALink) {
   ASSERT_TRUE(dir.mkpath("."));
   for (const Output& o : outputs) {
     SCOPED_TRACE(o.name);
+    std::string why;
     const QString report = dir.filePath("report"), victim = dir.filePath("victim.txt");
     // Abandoned before its end: the old report stays whole.
     write(report, "OLD REPORT");
-    ASSERT_EQ(o.run(report.toStdString(), false), 1);
+    ASSERT_EQ(o.run(report.toStdString(), false, why), 1);
     EXPECT_EQ(read(report), "OLD REPORT");
     // Ended: the new report replaces it, keeping the old file's mode.
     QFile::setPermissions(report, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_EQ(o.run(report.toStdString(), true), 1);
+    ASSERT_EQ(o.run(report.toStdString(), true, why), 1);
     EXPECT_EQ(read(report).rfind(o.header, 0), 0u);
     struct stat st {};
     ASSERT_EQ(::stat(report.toLocal8Bit().constData(), &st), 0);
@@ -609,18 +618,40 @@ TEST(ReportFiles, AreReplacedWholeAndNeverWrittenThroughALink) {
     QFile::remove(report);
     write(victim, "victim");
     ASSERT_TRUE(QFile::link(victim, report));
-    ASSERT_EQ(o.run(report.toStdString(), true), 1);
+    ASSERT_EQ(o.run(report.toStdString(), true, why), 1);
     EXPECT_TRUE(read(victim) == "victim") << "the link was written through";
     EXPECT_FALSE(QFileInfo(report).isSymLink());
     EXPECT_EQ(read(report).rfind(o.header, 0), 0u);
     // A folder at the name can't be replaced: refused, nothing left beside it.
     QFile::remove(report);
     ASSERT_TRUE(dir.mkdir("report"));
-    EXPECT_NE(o.run(report.toStdString(), true), 1);
+    EXPECT_NE(o.run(report.toStdString(), true, why), 1);
+    EXPECT_EQ(why, "a folder stands at its name");
     ASSERT_TRUE(dir.rmdir("report"));
     QFile::remove(victim);
     EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList()) << o.name;
+    // A report the user may not write (his own, mode 0444, which the shell's
+    // `>` refuses; as another user, root writing any file) is refused with
+    // the reason and kept.
+    if (!brevant::testing::may_switch_users()) {
+      if (brevant::testing::in_ci()) ADD_FAILURE() << "another user for the test (CI runs the tests as root)";
+      continue;
+    }
+    brevant::testing::ReachableFolder top;
+    const std::filesystem::path own = top.folder("own", 65534, 65534, 0755), kept = own / "report.pdf";
+    brevant::testing::ReachableFolder::file(kept, 65534, 65534, 0444, "OLD REPORT");
+    brevant::testing::ChildEnd end = brevant::testing::in_child(brevant::testing::ChildUser{65534, 65534, {}}, [&] {
+      std::string reason;
+      int r = o.run(kept.string(), true, reason);
+      return std::to_string(r) + " " + reason;
+    });
+    EXPECT_TRUE(end.ran()) << end.status;
+    EXPECT_NE(end.text.rfind("1 ", 0), 0u) << end.text;
+    EXPECT_NE(end.text.find(" the file is read-only to this user"), std::string::npos) << end.text;
+    EXPECT_TRUE(read(QString::fromStdString(kept.string())) == "OLD REPORT") << "the read-only report was replaced";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(own), std::filesystem::directory_iterator()), 1);
   }
+  if (!brevant::testing::may_switch_users()) std::fprintf(stderr, "skipped: a read-only report as another user needs root\n");
   dir.removeRecursively();
 }
 

@@ -321,21 +321,11 @@ void fit_page(QPagedPaintDevice& device, const QVRptPage& page) {
   device.setPageMargins(QMarginsF(0, 0, 0, 0));
 }
 
-// Whether a file can be made at the name: a new file is made beside it and
-// removed again, so whatever stands at the name is not touched.
-bool file_can_be_made(const std::string& file) {
-  struct stat st {};
-  if (file.empty() || (::lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return false;
-  std::filesystem::path target(file);
-  std::string probe = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
-}
-
 }  // namespace
+
+bool QVRptOutput::write_file(const std::string& file, const std::string& bytes) const {
+  return replace_file(file, bytes, 0666, file_error_);
+}
 
 bool QVRptOutput::write_pdf(const std::string& file) const {
   QByteArray bytes;
@@ -350,11 +340,14 @@ bool QVRptOutput::write_pdf(const std::string& file) const {
     render(painter, writer);
     if (!painter.end()) return false;
   }
-  return replace_file(file, bytes.toStdString(), 0666);
+  return write_file(file, bytes.toStdString());
 }
 
+// Whether the file may be written at the name, whatever stands there left
+// as it is.
 int QVRptPDF::QvSetDocName(long, const std::string& file) {
-  if (!file_can_be_made(file)) return 0;
+  file_error_ = may_replace(file);
+  if (!file_error_.empty()) return 0;
   file_ = file;
   start_document();
   return 1;
@@ -539,7 +532,7 @@ bool QVRptDLL::write_rtf() const {
     for (const std::string& t : all[p]) rtf += rtf_escaped(t) + "\\par\n";
   }
   rtf += "}\n";
-  return replace_file(doc_name_, rtf, 0666);
+  return write_file(doc_name_, rtf);
 }
 
 int QVRptDLL::QvEndDoc(long) {

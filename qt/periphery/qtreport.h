@@ -93,8 +93,13 @@ class QVRptOutput : public QVPrintObject {
   // The texts drawn, page by page, each page's texts from the top down and
   // left to right.
   std::vector<std::vector<std::string>> texts() const;
+  // Why the last file of the output was refused ("" when none was): a file
+  // at the name that is read-only to the user is kept and refused, as is a
+  // folder there or a folder where no file can be made.
+  const std::string& file_error() const { return file_error_; }
 
  protected:
+  mutable std::string file_error_;
   // Forgets the pages of an earlier document.
   void start_document();
   // Writes the pages as a PDF of the page's size into a new file that then
@@ -102,6 +107,9 @@ class QVRptOutput : public QVPrintObject {
   // file, a link) stays as it was until the document is whole, and a link
   // is replaced, never followed. False when it could not be written.
   bool write_pdf(const std::string& file) const;
+  // Writes the bytes at the file's name as write_pdf does; false with the
+  // reason in file_error().
+  bool write_file(const std::string& file, const std::string& bytes) const;
 
  private:
   using Step = std::function<void(QPainter&)>;

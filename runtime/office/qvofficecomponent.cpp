@@ -373,9 +373,9 @@ int OfficeObject::store(std::vector<std::string> req) {
     if (target.empty() || !in.is_open() || in.bad()) {
       error = k_office_save;
       error_text = "cannot save " + target + ": the office wrote nothing";
-    } else if (!replace_file(target, bytes, 0666)) {
+    } else if (std::string why; !replace_file(target, bytes, 0666, why)) {
       error = k_office_save;
-      error_text = "cannot save " + target + ": " + std::strerror(errno);
+      error_text = "cannot save " + target + ": " + why;
     }
     said();
   }
