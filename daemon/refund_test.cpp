@@ -96,14 +96,14 @@ class RefundDb : public ConfirmDb {
 
   // Sale FC 901 with a line of payment order OPAGO1 55 (the first of two),
   // which refunds invoice FC 200 with 300.00 pending; the sale's last payment
-  // row is the card TARJ 000777 of 250.00.
+  // row is the card TARJ 000777 that gave back 500.00.
   void payment_order_fixture(const std::string& refunded_pending, const std::string& session = "SREF00000001") {
     queue("FC", 901, session);
     line("FC", 901, 1, "XX", 3);
     line("FC", 901, 2, "OPAGO1", 55);
     line("FC", 901, 3, "OPAGO1", 56);
     payment("FC", 901, "CHEQUE", "000111", 3, "100");
-    payment("FC", 901, "TARJ", "000777", 12, "250");
+    payment("FC", 901, "TARJ", "000777", 12, "-500");
     queue("OPAGO1", 55);
     document("OPAGO1", 55, "500", "500", ", DocuAfcTip, DocuAfcNro, CarpTipo, CarpNro, DocuRango",
              ", 'FC', 200, 'CA', 9, 'R1'");
@@ -182,12 +182,12 @@ TEST_P(RefundDb, PaymentOrderRefundCreatesTheInstrumentAndMarksTheOrder) {
   EXPECT_EQ(rows("SELECT OpFiTipo, OpFiNro, OpFiEmitNr, OpFiImport, Cod_moneda, OpFiLibrad, OpFiLibrFe, OpFiVencFe, "
                  "OpfiUltMov, OpfiUltSta, OpFiAcr, OpFiOPAG FROM OPFI",
                  "ssidisttiiii"),
-            (Rows{{"TARJ", "000777", "12", "-250", "1", "LA EMPRESA", "2026-03-10", "2026-03-10", "1", "0", "0",
+            (Rows{{"TARJ", "000777", "12", "500", "1", "LA EMPRESA", "2026-03-10", "2026-03-10", "1", "0", "0",
                    "0"}}));
   EXPECT_EQ(rows("SELECT OpFiMovimi, OpFiMoviFe, SisCod, OpFiStatus, OpFiAsocTi, OpFiAsocNr, OpFiAsocEm, Cod_imputa, "
                  "OFMvImport FROM OFMOV",
                  "itsissidd"),
-            (Rows{{"1", "2026-03-10", "VEN", "3", "DEVO", "             1", "0", "1101.5", "-250"}}));
+            (Rows{{"1", "2026-03-10", "VEN", "3", "DEVO", "             1", "0", "1101.5", "500"}}));
   EXPECT_EQ(count("OFMOV WHERE OpFiAsocNr = '             1'"), 1);
   // The payment order leaves the queue confirmed and carries sector 1; the
   // sale's own queue row is left as it was.
@@ -202,15 +202,20 @@ TEST_P(RefundDb, PaymentOrderRefundCreatesTheInstrumentAndMarksTheOrder) {
   EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE DocuTip = 'DEVO' AND DocuNro = 1", 'd'), "200");
 }
 
+// With nothing pending on the refunded document the order's money has no
+// credit to come back against: the refund is refused, nothing drawn, no
+// instrument, no entry (its customer line would face account 0).
 TEST_P(RefundDb, PaymentOrderRefundWithNothingPendingWritesNoInstrument) {
   payment_order_fixture("0");
+  const long entries_before = entries();
   RefundOutcome r = pdaem98("FC", 901, k_refund_date);
-  ASSERT_EQ(r.refund_number, 1) << r.message;
-  EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 1);
+  EXPECT_EQ(r.error, 2);
+  EXPECT_EQ(r.message, "FC 200 no tiene nada pendiente que pague la orden de pago OPAGO1 55: la devolución no se hace");
+  EXPECT_EQ(r.refund_number, 0);
+  EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 0);
   EXPECT_EQ(count("OPFI"), 0);
   EXPECT_EQ(count("OFMOV"), 0);
-  EXPECT_EQ(one("SELECT kvenstatus FROM KVENTA WHERE kventip = 'OPAGO1' AND kvennro = 55"), "2");
-  EXPECT_GT(r.entry, 0);
+  EXPECT_EQ(entries(), entries_before);
 }
 
 // Sales whose refund finds nothing to take back: no number is drawn, nothing
