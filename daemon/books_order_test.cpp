@@ -4081,6 +4081,75 @@ TEST_P(Books, ARefundAndADaemonPassWaitInEitherOrderWithoutADeadlock) {
   }
 }
 
+// Presses Esc at the cancel check numbered `esc_at` (from 1) and answers Sí
+// to the question; counts the checks.
+class CancelAtCheck : public Operator {
+ public:
+  explicit CancelAtCheck(int esc_at) : esc_at_(esc_at) {}
+  int polls = 0;
+  void status(const std::string&) override {}
+  Answer message_box(const std::string&, const std::string&, Icon, Buttons, Answer) override { return Answer::Yes; }
+  int poll_key(double seconds) override {
+    if (seconds > 0) return k_key_none;
+    return ++polls == esc_at_ ? k_key_esc : k_key_none;
+  }
+
+ private:
+  int esc_at_;
+};
+
+// A cancel confirmed while the daemon confirms a document, at any check its
+// steps' loops make, leaves the document as it was: nothing of it written,
+// still queued, and the next pass confirms it whole.
+TEST_P(Books, ACancelWhileTheDaemonConfirmsLeavesTheDocumentAsItWas) {
+  auto arrange = [&] {
+    clear_documents();
+    exec("DELETE FROM CABAST");
+    exec("DELETE FROM COSAME");
+    exec("UPDATE NUMAST SET Ult_asto = 0");
+    exec("UPDATE DEUDOR SET DeudAdeuda = 0");
+    head("FC", 102, "09:05:00");
+    line("FC", 102, 1, 1001, "2", "100", "22");
+    line("FC", 102, 2, 1002, "1", "50", "10");
+  };
+  auto state = [&] {
+    std::vector<std::string> out;
+    for (const char* q : {"DOCUME", "VENCIM", "CABAST", "LINAST", "DOCULI", "STKMOV"}) out.push_back(std::to_string(count(q)));
+    out.push_back(std::to_string(queue_status("FC", 102)));
+    out.push_back(one("SELECT COALESCE(SUM(DeudAdeuda), 0) FROM DEUDOR", 'd'));
+    out.push_back(one("SELECT COALESCE(MAX(Ult_asto), 0) FROM NUMAST"));
+    return out;
+  };
+  arrange();
+  auto counter = std::make_shared<CancelAtCheck>(0);
+  auto previous = set_operator(counter);
+  ASSERT_EQ(RefundBesideDaemon::confirm_as_a_pass(102, 5), 0);
+  set_operator(previous);
+  const std::vector<std::string> whole = state();
+  ASSERT_GT(counter->polls, 0);
+  int not_cancelled = 0;
+  for (int at = 1; at <= counter->polls; ++at) {
+    SCOPED_TRACE("cancelled at check " + std::to_string(at));
+    arrange();
+    const std::vector<std::string> before = state();
+    previous = set_operator(std::make_shared<CancelAtCheck>(at));
+    const int code = RefundBesideDaemon::confirm_as_a_pass(102, 5);
+    set_operator(previous);
+    // A rounding's look at the keyboard keeps no cancel: the document is
+    // then confirmed whole.
+    if (code == 0) {
+      ++not_cancelled;
+      EXPECT_EQ(state(), whole);
+      continue;
+    }
+    EXPECT_EQ(code, 50);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(RefundBesideDaemon::confirm_as_a_pass(102, 5), 0);
+    EXPECT_EQ(state(), whole);
+  }
+  EXPECT_LE(2 * not_cancelled, counter->polls) << counter->polls << " checks";
+}
+
 // Notes an earlier daemon confirmed, before a note's own roundings were
 // marked on its lines, are replayed in the order they were confirmed: FC
 // 101 of 1001 x 2 and a charge of 0.05; NC 202 of the charge confirmed
