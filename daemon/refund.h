@@ -54,8 +54,8 @@ using RefundNumberSource = std::function<void(std::string& type, long& number, l
 RefundNumberSource set_refund_number_source(RefundNumberSource source);
 
 // Called by the refund at each point its steps reach ("instalments",
-// "order", "entry number", "entry", "balance"), so tests can stop the
-// program there. Returns the hook in force before.
+// "order", "balance", "entry number", "entry", in that order), so tests can
+// stop the program there. Returns the hook in force before.
 using RefundCheckpoint = std::function<void(const std::string& point)>;
 RefundCheckpoint set_refund_checkpoint(RefundCheckpoint hook);
 
