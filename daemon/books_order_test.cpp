@@ -32,6 +32,7 @@
 #include "daemon/cycle.h"
 #include "daemon/refund.h"
 #include "runtime/support/text.h"
+#include "testing/daemon/cancel_operator.h"
 #include "testing/daemon/confirm_fixture.h"
 #include "testing/db/test_db.h"
 
@@ -4080,23 +4081,6 @@ TEST_P(Books, ARefundAndADaemonPassWaitInEitherOrderWithoutADeadlock) {
     expect_entries_balance(c.what);
   }
 }
-
-// Presses Esc at the cancel check numbered `esc_at` (from 1) and answers Sí
-// to the question; counts the checks.
-class CancelAtCheck : public Operator {
- public:
-  explicit CancelAtCheck(int esc_at) : esc_at_(esc_at) {}
-  int polls = 0;
-  void status(const std::string&) override {}
-  Answer message_box(const std::string&, const std::string&, Icon, Buttons, Answer) override { return Answer::Yes; }
-  int poll_key(double seconds) override {
-    if (seconds > 0) return k_key_none;
-    return ++polls == esc_at_ ? k_key_esc : k_key_none;
-  }
-
- private:
-  int esc_at_;
-};
 
 // A cancel confirmed while the daemon confirms a document, at any check its
 // steps' loops make, leaves the document as it was: nothing of it written,

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/daemon/cancel_operator.h"
 #include "testing/daemon/confirm_fixture.h"
 #include "daemon/refund.h"
 #include "runtime/data/qvconnect.h"
@@ -357,23 +358,6 @@ TEST_P(RefundDb, RefundUserComesFromTheSalesSession) {
 
 BREVANT_ALL_BACKENDS(RefundDb);
 
-// Presses Esc at the cancel check numbered `esc_at` (counting from 1) and
-// answers Sí to the question; counts the checks.
-class CancelAt : public Operator {
- public:
-  explicit CancelAt(int esc_at) : esc_at_(esc_at) {}
-  int polls = 0;
-  void status(const std::string&) override {}
-  Answer message_box(const std::string&, const std::string&, Icon, Buttons, Answer) override { return Answer::Yes; }
-  int poll_key(double seconds) override {
-    if (seconds > 0) return k_key_none;
-    return ++polls == esc_at_ ? k_key_esc : k_key_none;
-  }
-
- private:
-  int esc_at_;
-};
-
 // The refund's paths, each run twice, run together, killed at each point
 // its steps reach and cancelled at each of its loops.
 class RefundPaths : public RefundDb {
@@ -517,7 +501,7 @@ TEST_P(RefundPaths, EachPathRefundsOnceAndWholeHoweverItIsRun) {
     }
     // Cancelled at each cancel check its loops make.
     arrange(path);
-    auto counter = std::make_shared<CancelAt>(0);
+    auto counter = std::make_shared<CancelAtCheck>(0);
     auto previous = set_operator(counter);
     pdaem98("FC", path.sale, k_refund_date);
     set_operator(previous);
@@ -526,7 +510,7 @@ TEST_P(RefundPaths, EachPathRefundsOnceAndWholeHoweverItIsRun) {
     for (int at = 1; at <= counter->polls; ++at) {
       SCOPED_TRACE("cancelled at check " + std::to_string(at));
       arrange(path);
-      previous = set_operator(std::make_shared<CancelAt>(at));
+      previous = set_operator(std::make_shared<CancelAtCheck>(at));
       const RefundOutcome cancelled = pdaem98("FC", path.sale, k_refund_date);
       set_operator(previous);
       // A rounding's look at the keyboard keeps no cancel (its callers take
