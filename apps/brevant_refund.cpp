@@ -27,14 +27,19 @@ const char* const k_usage =
     "  1  falló una devolución (su mensaje dice por qué)\n"
     "  2  argumentos o ajustes que no pueden usarse: un tipo que no es texto simple de hasta 7\n"
     "     caracteres, un número o una fecha que no lo son\n"
+    "  3  una devolución queda en espera: la fecha no tiene cotización; no se hizo nada de ella\n"
     "  4  la base de datos no tiene las tablas del sistema\n"
     "  5  una falla del servidor, o una base de datos que no puede leerse\n"
     "  6  una venta nombrada no está en la cola (KVENTA)\n"
     "  7  falta un servicio del sistema; no se devuelve nada\n"
     "  8  la conexión se rechazó por un ajuste que hay que corregir\n"
-    "  9  el archivo de ajustes no es seguro, o el archivo SQLite podría reemplazarlo otro usuario\n";
+    "  9  el archivo de ajustes no es seguro, o el archivo SQLite podría reemplazarlo otro usuario\n"
+    "  10 el usuario canceló el programa (Esc y Sí): no quedó nada de la devolución en curso y no\n"
+    "     se atendieron las ventas siguientes\n";
 
+constexpr int k_exit_waits = 3;
 constexpr int k_exit_no_such_sale = 6;
+constexpr int k_exit_cancelled = 10;
 const char* const k_order_marked = "; orden de pago marcada como confirmada";
 
 // The queued sale the refund starts from.
@@ -132,7 +137,7 @@ int main(int argc, char** argv) {
   }
   if (date.empty()) date = brevant::clock().now().date;
 
-  int failures = 0, missing = 0;
+  int failures = 0, missing = 0, waiting = 0;
   for (const Sale& sale : sales) {
     if (!queued(sale.type, sale.number)) {
       ++missing;
@@ -142,7 +147,15 @@ int main(int argc, char** argv) {
       continue;
     }
     const brevant::RefundOutcome r = brevant::pdaem98(sale.type, sale.number, date);
-    if (r.error != 0) {
+    if (r.cancelled) {
+      std::fprintf(stderr, "%s %ld: %s\n", brevant::qv_visible(sale.type).c_str(), sale.number, r.message.c_str());
+      brevant::qv_csend();
+      return k_exit_cancelled;
+    }
+    if (r.waits) {
+      ++waiting;
+      std::printf("%s %ld: %s\n", sale.type.c_str(), sale.number, r.message.c_str());
+    } else if (r.error != 0) {
       ++failures;
       std::fprintf(stderr, "%s %ld: %s\n", brevant::qv_visible(sale.type).c_str(), sale.number, r.message.c_str());
     } else if (r.refund_number == 0) {
@@ -158,5 +171,5 @@ int main(int argc, char** argv) {
     }
   }
   brevant::qv_csend();
-  return failures > 0 ? 1 : missing > 0 ? k_exit_no_such_sale : 0;
+  return failures > 0 ? 1 : missing > 0 ? k_exit_no_such_sale : waiting > 0 ? k_exit_waits : 0;
 }

@@ -72,7 +72,7 @@ TEST(FirstMinutes, EveryProgramAnswersHelpWithItsUsageAndExitCodes) {
   };
   const Case cases[] = {
       {BREVANT_UDEMONIO, "uso: udemonio", "Códigos de salida:", {0, 1, 2, 3, 4, 5, 7, 8, 9, 127}},
-      {BREVANT_REFUND, "uso: brevant-refund", "Códigos de salida:", {0, 1, 2, 4, 5, 6, 7, 8, 9}},
+      {BREVANT_REFUND, "uso: brevant-refund", "Códigos de salida:", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {BREVANT_PROGRAM, "uso: brevant", "Códigos de salida:", {0, 1, 2, 3, 5, 8, 9}},
       {BREVANT_DB, "usage: brevant-db", "Exit codes:", {0, 1, 2, 3, 5, 8, 9}},
   };

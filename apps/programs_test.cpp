@@ -995,6 +995,42 @@ TEST_P(Programs, RefundOfASaleNotQueuedAndASecondSample) {
   EXPECT_EQ(watched("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'DEVO'"), 0);
 }
 
+// A refund dated a day without a dollar rate waits, as a sale does: said on
+// the standard output, nothing done, the program ends 3; dated a day with
+// the rate (today, in the sample) it books, and run again it says the sale
+// was refunded.
+TEST_P(Programs, ARefundOnADayWithoutARateWaits) {
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  for (const char* sql :
+       {"INSERT INTO KVENTA (kventip, kvennro, kvenstatus) VALUES ('FC', 901, 2)",
+        "INSERT INTO KVENTA1 (kventip, kvennro, kvennrolin, kvenasotip, kvenasonro) VALUES ('FC', 901, 1, 'OPAGO1', 55)",
+        "INSERT INTO KPAGO (kventip, kvennro, OpFiTipo, kOpFiNro, kOpFiEmitN, kCod_moned, kOpFiImpor) VALUES ('FC', 901, "
+        "'EFEC', '1', 0, 1, -50.04)",
+        "INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, DocuAfcTip, DocuAfcNro, Nro_deudor, DocuMoneda, DocuStatus, "
+        "DocuPend, DocuTotal, DocuNeto, DocuIva, SucuCod, DocuNAsie, DocuSector) VALUES ('OPAGO1', 55, '2026-03-10', "
+        "'NC', 201, 500, 1, 0, 50.04, 50.04, 50.04, 0, 1, 0, 0)",
+        "INSERT INTO DOCUME (DocuTip, DocuNro, DocuFchEmi, Nro_deudor, DocuMoneda, DocuStatus, DocuPend, DocuTotal, "
+        "DocuNeto, DocuIva, SucuCod, DocuNAsie, DocuSector) VALUES ('NC', 201, '2026-03-09', 500, 1, 0, 50.04, 122, "
+        "100, 22, 1, 0, 0)",
+        "INSERT INTO OFSTIM (OpFiStatus, OpFiTipo, Cod_moneda, OFSt_imput) VALUES (3, 'EFEC', 1, 1201)"})
+    db_->exec(sql);
+  Outcome waits = run(BREVANT_REFUND, "--date 2025-06-01 FC 901");
+  EXPECT_EQ(waits.code, 3) << waits.output;
+  EXPECT_NE(waits.output.find("FC 901: en espera (sin cotización de la moneda 2 para el 01/06/2025): queda pendiente"),
+            std::string::npos)
+      << waits.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'DEVO'"), 0);
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM CABAST"), 0);
+  Outcome booked = run(BREVANT_REFUND, "FC 901");  // today, which has the rate
+  EXPECT_EQ(booked.code, 0) << booked.output;
+  EXPECT_NE(booked.output.find("FC 901: DEVO 1 por NC 201 (orden de pago), importe 50.04"), std::string::npos)
+      << booked.output;
+  Outcome again = run(BREVANT_REFUND, "FC 901");
+  EXPECT_EQ(again.code, 0) << again.output;
+  EXPECT_NE(again.output.find("FC 901: sin devolución (ya se devolvió con DEVO 1)"), std::string::npos) << again.output;
+  EXPECT_EQ(watched("SELECT COUNT(*) FROM DOCUME WHERE DocuTip = 'DEVO'"), 1);
+}
+
 // The operator's commands on the programs' own connection: a refused
 // document put back in the queue, and a registration given back; each
 // changes only the row in that state and says when there is none.

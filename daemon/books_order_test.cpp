@@ -32,6 +32,7 @@
 #include "daemon/cycle.h"
 #include "daemon/refund.h"
 #include "runtime/support/text.h"
+#include "testing/daemon/cancel_operator.h"
 #include "testing/daemon/confirm_fixture.h"
 #include "testing/db/test_db.h"
 
@@ -3946,6 +3947,191 @@ TEST_P(Books, ARefundKilledAnywhereIsMadeWholeByTheNextRun) {
     }
     expect_refunded_once_and_whole({201, 202, 203}, what);
   }
+}
+
+// A refund beside the daemon's documents, both waiting for rows a clerk's
+// session holds (PostgreSQL: SQLite locks the whole file, so a clerk
+// holding a row there holds everything). `body` runs in a process of its
+// own on its own connection, its code the exit code.
+class RefundBesideDaemon {
+ public:
+  explicit RefundBesideDaemon(const std::function<void()>& reconnect) : reconnect_(reconnect) {}
+  pid_t start(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      reconnect_();
+      const int code = body();
+      qv_csend();
+      std::_Exit(code);
+    }
+    return pid;
+  }
+  static int end_of(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1;
+  }
+  // NC 201's refund: 10 booked, 12 anything else.
+  static int refund() {
+    const RefundOutcome r = pdaem98("NC", 201, Date(2026, 3, 10));
+    if (r.refund_number == 0) std::fprintf(stderr, "refund: %s\n", r.message.c_str());
+    return r.refund_number > 0 ? 10 : 12;
+  }
+  // FC `number` confirmed as a pass does it: a row held past `wait`
+  // seconds leaves it waiting (50).
+  static int confirm_as_a_pass(long number, double wait) {
+    try {
+      FaultScope scope(FaultScope::Document);
+      LockWaitBound bound(wait, 0);
+      long error = 0;
+      pdaem2015("FC", number, error, UnitWrites::Folded);
+      return static_cast<int>(error);
+    } catch (const DataUnitError& e) {
+      qv_rollback();
+      std::fprintf(stderr, "FC %ld: %s\n", number, e.reason.c_str());
+      return 50;
+    }
+  }
+
+ private:
+  std::function<void()> reconnect_;
+};
+
+// A clerk holds customer 501's row; the refund of NC 201 of customer 501
+// waits for it in the balance step, holding no entry counter: the daemon's
+// invoice of customer 500 is confirmed meanwhile as it is alone, and the
+// refund books once the clerk lets the row go.
+TEST_P(Books, ARefundWaitingForARowHoldsNoEntryCounter) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "no row locks";
+  BOOKS_ACCOUNT(1101, "CAJA");
+  notes_refunded_by_order({201});
+  exec("INSERT INTO DEUDOR (Nro_deudor, Nom_deudor, DeudAdeuda, DeudWindow, DeudWindMN, Deu_ult_li, DeudCapInt, "
+       "Cod_imputa, Cod_lista, HabiCod, CodCobrad, PoliCod, PlazCod, Cod_ramo) VALUES (501, 'OTRO CLIENTE', 0, 0, "
+       "100000, 0, 0, 1201, 1, 0, 0, 0, 2, 0)");
+  exec("UPDATE DOCUME SET Nro_deudor = 501 WHERE " + doc("NC", 201));
+  head("FC", 102, "09:05:00");
+  line("FC", 102, 1, 1001, "1", "100", "22");
+  qv_commit();
+  RawConnection clerk(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(clerk.connected()) << clerk.last_error();
+  ASSERT_TRUE(clerk.exec("SELECT Nro_deudor FROM DEUDOR WHERE Nro_deudor = 501 FOR UPDATE")) << clerk.last_error();
+  qv_csend();
+  RefundBesideDaemon beside([this] { reconnect(); });
+  const pid_t refund = beside.start(RefundBesideDaemon::refund);
+  // Until the refund waits for the clerk's row.
+  for (int n = 0; n < 200 && clerk.query("SELECT COUNT(*) FROM pg_locks WHERE NOT granted") == "0"; ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  reconnect();
+  EXPECT_EQ(RefundBesideDaemon::confirm_as_a_pass(102, 5), 0);
+  int status = 0;
+  EXPECT_EQ(waitpid(refund, &status, WNOHANG), 0) << "the refund no longer waits";
+  EXPECT_EQ(queue_status("FC", 102), 2);
+  ASSERT_TRUE(clerk.commit());
+  EXPECT_EQ(RefundBesideDaemon::end_of(refund), 10);
+  EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 1);
+  EXPECT_EQ(count("LINAST WHERE Cod_imputa = 0"), 0);
+  expect_entries_balance("beside the daemon");
+}
+
+// A refund and a daemon's invoice of one customer need the customer's row
+// and the entry counter, in either order of getting them: the refund
+// waiting first for the customer's row a clerk holds, or the daemon
+// holding the customer's row first and waiting for the counter a clerk
+// holds. Each goes on once the clerk lets go, neither holding what the
+// other waits for.
+TEST_P(Books, ARefundAndADaemonPassWaitInEitherOrderWithoutADeadlock) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "no row locks";
+  BOOKS_ACCOUNT(1101, "CAJA");
+  struct Case {
+    const char* what;
+    const char* held;  // what the clerk holds
+    bool refund_first;
+  };
+  const Case cases[] = {
+      {"the refund waits first for the customer", "SELECT Nro_deudor FROM DEUDOR WHERE Nro_deudor = 500 FOR UPDATE",
+       true},
+      {"the daemon holds the customer first", "SELECT Ult_asto FROM NUMAST WHERE Num_asto = 0 FOR UPDATE", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    notes_refunded_by_order({201});
+    head("FC", 102, "09:05:00");
+    line("FC", 102, 1, 1001, "1", "100", "22");
+    qv_commit();
+    RawConnection clerk(db_->connect_string(), db_->session_setup(), false);
+    ASSERT_TRUE(clerk.connected()) << clerk.last_error();
+    ASSERT_TRUE(clerk.exec(c.held)) << clerk.last_error();
+    qv_csend();
+    RefundBesideDaemon beside([this] { reconnect(); });
+    auto daemon = [] { return RefundBesideDaemon::confirm_as_a_pass(102, 30); };
+    // Each started once the one before is at its wait (the daemon's wait is
+    // a retry, which the server's lock table does not show throughout).
+    const pid_t first = c.refund_first ? beside.start(RefundBesideDaemon::refund) : beside.start(daemon);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const pid_t second = c.refund_first ? beside.start(daemon) : beside.start(RefundBesideDaemon::refund);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(clerk.commit());
+    const int first_end = RefundBesideDaemon::end_of(first), second_end = RefundBesideDaemon::end_of(second);
+    EXPECT_EQ(c.refund_first ? first_end : second_end, 10);
+    EXPECT_EQ(c.refund_first ? second_end : first_end, 0);
+    reconnect();
+    EXPECT_EQ(queue_status("FC", 102), 2);
+    EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 1);
+    EXPECT_EQ(count("LINAST WHERE Cod_imputa = 0"), 0);
+    expect_entries_balance(c.what);
+  }
+}
+
+// A cancel confirmed while the daemon confirms a document, at any check its
+// steps' loops make, leaves the document as it was: nothing of it written,
+// still queued, and the next pass confirms it whole.
+TEST_P(Books, ACancelWhileTheDaemonConfirmsLeavesTheDocumentAsItWas) {
+  auto arrange = [&] {
+    clear_documents();
+    exec("DELETE FROM CABAST");
+    exec("DELETE FROM COSAME");
+    exec("UPDATE NUMAST SET Ult_asto = 0");
+    exec("UPDATE DEUDOR SET DeudAdeuda = 0");
+    head("FC", 102, "09:05:00");
+    line("FC", 102, 1, 1001, "2", "100", "22");
+    line("FC", 102, 2, 1002, "1", "50", "10");
+  };
+  auto state = [&] {
+    std::vector<std::string> out;
+    for (const char* q : {"DOCUME", "VENCIM", "CABAST", "LINAST", "DOCULI", "STKMOV"}) out.push_back(std::to_string(count(q)));
+    out.push_back(std::to_string(queue_status("FC", 102)));
+    out.push_back(one("SELECT COALESCE(SUM(DeudAdeuda), 0) FROM DEUDOR", 'd'));
+    out.push_back(one("SELECT COALESCE(MAX(Ult_asto), 0) FROM NUMAST"));
+    return out;
+  };
+  arrange();
+  auto counter = std::make_shared<CancelAtCheck>(0);
+  auto previous = set_operator(counter);
+  ASSERT_EQ(RefundBesideDaemon::confirm_as_a_pass(102, 5), 0);
+  set_operator(previous);
+  const std::vector<std::string> whole = state();
+  ASSERT_GT(counter->polls, 0);
+  int not_cancelled = 0;
+  for (int at = 1; at <= counter->polls; ++at) {
+    SCOPED_TRACE("cancelled at check " + std::to_string(at));
+    arrange();
+    const std::vector<std::string> before = state();
+    previous = set_operator(std::make_shared<CancelAtCheck>(at));
+    const int code = RefundBesideDaemon::confirm_as_a_pass(102, 5);
+    set_operator(previous);
+    // A rounding's look at the keyboard keeps no cancel: the document is
+    // then confirmed whole.
+    if (code == 0) {
+      ++not_cancelled;
+      EXPECT_EQ(state(), whole);
+      continue;
+    }
+    EXPECT_EQ(code, 50);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(RefundBesideDaemon::confirm_as_a_pass(102, 5), 0);
+    EXPECT_EQ(state(), whole);
+  }
+  EXPECT_LE(2 * not_cancelled, counter->polls) << counter->polls << " checks";
 }
 
 // Notes an earlier daemon confirmed, before a note's own roundings were

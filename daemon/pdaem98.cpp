@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "accounting/accounting.h"
+#include "currency/procedures/currency.h"
 #include "daemon/refund.h"
 #include "receivables/receivables.h"
 #include "runtime/data/procedure.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/support/qvdates.h"
 #include "runtime/support/qvmsg.h"
 #include "runtime/support/text.h"
 
@@ -524,28 +526,30 @@ void take_away_instalment_rows(Procedure& p, const std::string& refunded_type, l
   }
 }
 
-// The refund a sale already has: each refund names the sale at the head of
-// its comment ("FC         900/#...") and the refunded document as the one
-// it affects.
+// The refund a sale already has, found by the sale: each refund names the
+// sale at the head of its comment ("FC         900/#..."), whichever
+// document it took the credit of (a second lookup may find another one
+// once the first refund took its instalment rows away).
 const StatementDef P0751YA = {"P0751YA",
-                              "SELECT DocuTip, DocuNro, DocuComent FROM DOCUME WHERE DocuAfcTip = ? AND "
-                              "DocuAfcNro = ? ORDER BY DocuAfcTip, DocuAfcNro, DocuTip, DocuNro",
+                              "SELECT DocuTip, DocuNro, DocuComent FROM DOCUME WHERE DocuTip = ? AND "
+                              "DocuComent LIKE ? ORDER BY DocuTip, DocuNro",
                               {b_char(7), b_long(7), b_char(60)},
-                              {b_char(7), b_long(7)},
+                              {b_char(7), b_char(17)},  // the sale's mark and "%", to the width
                               10};
 
 std::string sale_mark(const std::string& sale_type, long sale_number) {
   return fit_width(sale_type, 7) + right_aligned(sale_number, 7) + "/#";
 }
 
-// "DEVO 1" when the sale was refunded already against the refunded
-// document; empty otherwise.
-std::string earlier_refund(Procedure& p, const std::string& sale_type, long sale_number,
-                           const std::string& refunded_type, long refunded_number) {
+// "DEVO 1" when the sale was refunded already; empty otherwise.
+std::string earlier_refund(Procedure& p, const std::string& sale_type, long sale_number) {
   const std::string mark = sale_mark(sale_type, sale_number);
+  // A type's own "%" or "_" matches more in LIKE: the mark itself decides.
+  std::string pattern;
+  for (char c : mark) pattern += (c == '%' || c == '_' || c == '\\') ? '_' : c;
   std::string found;
   Statement s = p.statement(P0751YA);
-  s.set(1, refunded_type).set(2, refunded_number);
+  s.set(1, fit_width(k_refund_type, 7)).set(2, pattern + "%");
   p.for_each(s, [&](Statement& row) {
     if (row.s(3).rfind(mark, 0) != 0) return Row::Next;
     found = qv_rtrim(row.s(1)) + " " + std::to_string(row.i(2));
@@ -706,17 +710,122 @@ void apply_refund(Procedure& p, const Start& s, const std::string& refund_type, 
   }
 }
 
+// The currency whose rate a refund in `currency` on `date` lacks to be
+// booked in national currency and in dollars, as a sale's: the dollar's,
+// else its own; 0 when both are there.
+long currency_without_rate(long currency, const Date& date) {
+  Decimal converted;
+  if (!pxchange_found(Decimal(1), k_dollar, k_national_currency, date, "<", converted)) return k_dollar;
+  if (!pxchange_found(Decimal(1), currency, k_national_currency, date, "<", converted)) return currency;
+  return 0;
+}
+
+// The exchange-difference account of item `item`, 0 when it has none.
+const StatementDef P0751CA = {"P0751CA",
+                              "SELECT FIRST 1 Cod_imputa FROM CONAUT WHERE Con_pre = 0 AND ConNroPant = ? "
+                              "ORDER BY Con_pre, ConNroPant",
+                              {b_dec(8, 3)},
+                              {b_short(2)}};
+
+// What the cash entry takes off the refunded document's movements: those
+// the refund copies (on the customer account) that the entry posts (sales
+// movements).
+Decimal copied_movements_total(Procedure& p, const Refunded& source, const Decimal& account) {
+  Decimal total;
+  Statement read = p.statement(P075114);
+  read.set(1, source.type).set(2, right_aligned(source.number, 14)).set(3, account);
+  p.for_each(read, [&](Statement& row) {
+    if (row.s(8) == "VEN") total += row.d(6);
+    return Row::Next;
+  });
+  return total;
+}
+
+std::string shown(const std::string& type, long number) { return qv_rtrim(type) + " " + std::to_string(number); }
+
+// Why the refund of `s` against `refunded` books nothing, or empty when
+// every line of its cash entry has its account and the entry balances
+// without a difference line: the customer's account, the instrument's
+// account and an amount the instrument (payment order) or the copied
+// movements (collection) cover. A payment order above what the note gave
+// back refunds what was given back; one below it refunds the order, the
+// instrument's movement the same amount. `amount` is what is refunded.
+std::string refusal_of(Procedure& p, Start& s, Header refunded, const Decimal& account, Decimal& amount) {
+  const long currency = refunded["DocuMoneda"].number, customer = refunded["Nro_deudor"].number;
+  Decimal customer_account = account;
+  pauxrub("DXV", customer, currency, customer_account);
+  if (account.is_zero() || customer_account.is_zero())
+    return "el cliente " + std::to_string(customer) + " no tiene cuenta contable (DEUDOR.Cod_imputa)";
+  if (!s.by_order) {
+    const Decimal covered = copied_movements_total(p, s.source, account);
+    if (covered != amount)
+      return "los valores de " + shown(s.source.type, s.source.number) + " en la cuenta " + account.to_string() +
+             " suman " + covered.to_string(2) + " y su total es " + amount.to_string(2);
+    return "";
+  }
+  PaymentInstrument& in = s.settled.instrument;
+  const std::string order = "la orden de pago " + shown(s.settled.order_type, s.settled.order_number);
+  if (refunded["DocuPend"].decimal <= Decimal())
+    return shown(s.source.type, s.source.number) + " no tiene nada pendiente que pague " + order;
+  if (qv_rtrim(in.kind).empty()) return "la venta no tiene fila de pago con el valor de " + order;
+  Decimal instrument_account;
+  pofstimp(3, in.kind, in.currency, 0, "", instrument_account);
+  if (instrument_account.is_zero())
+    return "el valor " + qv_rtrim(in.kind) + " en moneda " + std::to_string(in.currency) +
+           " no tiene cuenta para el estado 3 (OFSTIM)";
+  if (in.currency != currency) {
+    // Another currency: what the conversion leaves goes on an exchange
+    // difference account, which must be there.
+    for (long item : {1L, 2L}) {
+      Decimal difference;
+      Statement c = p.statement(P0751CA);
+      c.set(1, item);
+      p.first_row(c, [&](Statement& row) { difference = row.d(1); });
+      if (difference.is_zero())
+        return "falta la cuenta de diferencia de cambio " + std::to_string(item) + " (CONAUT)";
+    }
+    return "";
+  }
+  if (in.amount <= Decimal())
+    return "el valor " + qv_rtrim(in.kind) + " " + qv_rtrim(in.number) + " no devolvió dinero (" +
+           in.amount.to_string(2) + ") para " + order + " (" + amount.to_string(2) + ")";
+  if (in.amount < amount) amount = in.amount;
+  in.amount = amount;
+  return "";
+}
+
+// The steps after the refund's own rows: the payment order marked, the
+// customer's balance, then the day's cash entry, whose number is drawn last
+// so a refund that waits for a row (the customer's, held by a clerk) holds
+// no entry counter the daemon's documents need meanwhile.
+void book_refund(Procedure& p, const Start& s, const std::string& refund_type, long refund_number,
+                 const Date& refund_date, long branch, RefundOutcome& out,
+                 const std::function<void(const std::string&, long)>& mark_order) {
+  mark_order(refund_type, refund_number);
+  checkpoint("order");
+  psaldos(refund_type, refund_number);
+  checkpoint("balance");
+  long entry = 0;
+  long session_user = s.settled.session_user;
+  std::string form = " ";
+  pcassis("CYF", "S", refund_date, branch, entry, form, session_user);
+  checkpoint("entry number");
+  pjasiven(refund_type, refund_number, entry, -1, Decimal(0), "R", "S");
+  out.entry = entry;
+  checkpoint("entry");
+  p.end();
+}
+
 // The sale's refund, its steps' commits held by the caller.
 RefundOutcome refund_of(const std::string& sale_type, long sale_number, const Date& refund_date) {
   Procedure p("PDAEM98", {.commits = true, .cancellable = true});
   RefundOutcome out;
   long branch = 0;
-  const Start s = start_of(p, sale_type, sale_number, out);
+  Start s = start_of(p, sale_type, sale_number, out);
   const std::string& order_type = s.settled.order_type;
   const long order_number = s.settled.order_number;
   const std::string& refunded_type = s.source.type;
   const long refunded_number = s.source.number;
-  long session_user = s.settled.session_user;
 
   // The refunded document, locked, then its header, read before the number
   // is drawn: a refund with nothing to take back draws no number and posts
@@ -735,6 +844,15 @@ RefundOutcome refund_of(const std::string& sale_type, long sale_number, const Da
         refunded = read_header(row, 2);
       });
     }
+  }
+  // A sale refunded once is not refunded again, whichever document its
+  // lookups find now: its money was booked. Read after the lock, so a run
+  // that waited for another finds that one's refund.
+  if (const std::string before = earlier_refund(p, sale_type, sale_number); !before.empty()) {
+    out.earlier_refund = before;
+    out.message = "ya se devolvió con " + before;
+    p.end();
+    return out;
   }
 
   auto mark_order = [&](const std::string& refund_type, long refund_number) {
@@ -757,15 +875,21 @@ RefundOutcome refund_of(const std::string& sale_type, long sale_number, const Da
     p.end();
     return out;
   }
-  // A sale refunded once is not refunded again: its money was booked.
-  if (const std::string before = earlier_refund(p, sale_type, sale_number, refunded_type, refunded_number);
-      !before.empty()) {
-    out.earlier_refund = before;
-    out.message = "ya se devolvió con " + before;
+  // No amount is booked at a rate that is not there, as for a sale.
+  if (const long lacking = currency_without_rate(refunded["DocuMoneda"].number, refund_date); lacking != 0) {
+    out.waits = true;
+    out.message = "en espera (sin cotización de la moneda " + std::to_string(lacking) + " para el " +
+                  qvdtoc(refund_date, 4) + "): queda pendiente";
     p.end();
     return out;
   }
-  const Decimal amount = s.by_order ? s.source.amount : refunded["DocuTotal"].decimal;
+  Decimal amount = s.by_order ? s.source.amount : refunded["DocuTotal"].decimal;
+  if (const std::string refusal = refusal_of(p, s, refunded, account, amount); !refusal.empty()) {
+    out.error = 2;
+    out.message = refusal + ": la devolución no se hace";
+    p.end();
+    return out;
+  }
   out.amount = amount;
   const Decimal refunded_pending = refunded["DocuPend"].decimal;
 
@@ -779,24 +903,7 @@ RefundOutcome refund_of(const std::string& sale_type, long sale_number, const Da
   out.refund_number = refund_number;
   apply_refund(p, s, refund_type, refund_number, refund_date, amount, refunded_pending, account, out);
   checkpoint("instalments");
-
-  // The payment order leaves the queue confirmed.
-  mark_order(refund_type, refund_number);
-  checkpoint("order");
-
-  // The day's cash entry.
-  long entry = 0;
-  std::string form = " ";
-  pcassis("CYF", "S", refund_date, branch, entry, form, session_user);
-  checkpoint("entry number");
-  pjasiven(refund_type, refund_number, entry, -1, Decimal(0), "R", "S");
-  out.entry = entry;
-  checkpoint("entry");
-
-  // The customer's balance takes the refund as a debit.
-  psaldos(refund_type, refund_number);
-  checkpoint("balance");
-  p.end();
+  book_refund(p, s, refund_type, refund_number, refund_date, branch, out, mark_order);
   return out;
 }
 
@@ -813,10 +920,20 @@ RefundOutcome pdaem98(const std::string& sale_type, long sale_number, const Date
   // recomputation, the cash entry's number) are held and made once at its
   // end, so a refund stopped at any instant leaves nothing of it, and the
   // next run makes it whole.
+  // A cancel the operator confirms abandons the whole unit: nothing of the
+  // refund is kept, and the program that started it stops.
   HeldCommits unit;
-  RefundOutcome out = refund_of(sale_type, sale_number, refund_date);
-  unit.release();
-  return out;
+  try {
+    RefundOutcome out = refund_of(sale_type, sale_number, refund_date);
+    unit.release();
+    return out;
+  } catch (const UnitCancelled&) {
+    qv_rollback();
+    RefundOutcome out;
+    out.cancelled = true;
+    out.message = k_cancel_text;
+    return out;
+  }
 }
 
 }  // namespace brevant

@@ -1,12 +1,22 @@
 // Refund documents of queued sales paid by a collection or against a
 // payment order: the refund's header, instalment rows, instrument movements,
 // payment-order marks and cash entry, on each backend.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "testing/daemon/cancel_operator.h"
 #include "testing/daemon/confirm_fixture.h"
 #include "daemon/refund.h"
+#include "runtime/data/qvconnect.h"
+#include "runtime/support/operator.h"
 
 namespace brevant {
 namespace {
@@ -96,14 +106,14 @@ class RefundDb : public ConfirmDb {
 
   // Sale FC 901 with a line of payment order OPAGO1 55 (the first of two),
   // which refunds invoice FC 200 with 300.00 pending; the sale's last payment
-  // row is the card TARJ 000777 of 250.00.
+  // row is the card TARJ 000777 that gave back 500.00.
   void payment_order_fixture(const std::string& refunded_pending, const std::string& session = "SREF00000001") {
     queue("FC", 901, session);
     line("FC", 901, 1, "XX", 3);
     line("FC", 901, 2, "OPAGO1", 55);
     line("FC", 901, 3, "OPAGO1", 56);
     payment("FC", 901, "CHEQUE", "000111", 3, "100");
-    payment("FC", 901, "TARJ", "000777", 12, "250");
+    payment("FC", 901, "TARJ", "000777", 12, "-500");
     queue("OPAGO1", 55);
     document("OPAGO1", 55, "500", "500", ", DocuAfcTip, DocuAfcNro, CarpTipo, CarpNro, DocuRango",
              ", 'FC', 200, 'CA', 9, 'R1'");
@@ -182,12 +192,12 @@ TEST_P(RefundDb, PaymentOrderRefundCreatesTheInstrumentAndMarksTheOrder) {
   EXPECT_EQ(rows("SELECT OpFiTipo, OpFiNro, OpFiEmitNr, OpFiImport, Cod_moneda, OpFiLibrad, OpFiLibrFe, OpFiVencFe, "
                  "OpfiUltMov, OpfiUltSta, OpFiAcr, OpFiOPAG FROM OPFI",
                  "ssidisttiiii"),
-            (Rows{{"TARJ", "000777", "12", "-250", "1", "LA EMPRESA", "2026-03-10", "2026-03-10", "1", "0", "0",
+            (Rows{{"TARJ", "000777", "12", "500", "1", "LA EMPRESA", "2026-03-10", "2026-03-10", "1", "0", "0",
                    "0"}}));
   EXPECT_EQ(rows("SELECT OpFiMovimi, OpFiMoviFe, SisCod, OpFiStatus, OpFiAsocTi, OpFiAsocNr, OpFiAsocEm, Cod_imputa, "
                  "OFMvImport FROM OFMOV",
                  "itsissidd"),
-            (Rows{{"1", "2026-03-10", "VEN", "3", "DEVO", "             1", "0", "1101.5", "-250"}}));
+            (Rows{{"1", "2026-03-10", "VEN", "3", "DEVO", "             1", "0", "1101.5", "500"}}));
   EXPECT_EQ(count("OFMOV WHERE OpFiAsocNr = '             1'"), 1);
   // The payment order leaves the queue confirmed and carries sector 1; the
   // sale's own queue row is left as it was.
@@ -202,15 +212,20 @@ TEST_P(RefundDb, PaymentOrderRefundCreatesTheInstrumentAndMarksTheOrder) {
   EXPECT_EQ(one("SELECT DocuPend FROM DOCUME WHERE DocuTip = 'DEVO' AND DocuNro = 1", 'd'), "200");
 }
 
+// With nothing pending on the refunded document the order's money has no
+// credit to come back against: the refund is refused, nothing drawn, no
+// instrument, no entry (its customer line would face account 0).
 TEST_P(RefundDb, PaymentOrderRefundWithNothingPendingWritesNoInstrument) {
   payment_order_fixture("0");
+  const long entries_before = entries();
   RefundOutcome r = pdaem98("FC", 901, k_refund_date);
-  ASSERT_EQ(r.refund_number, 1) << r.message;
-  EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 1);
+  EXPECT_EQ(r.error, 2);
+  EXPECT_EQ(r.message, "FC 200 no tiene nada pendiente que pague la orden de pago OPAGO1 55: la devolución no se hace");
+  EXPECT_EQ(r.refund_number, 0);
+  EXPECT_EQ(count("DOCUME WHERE DocuTip = 'DEVO'"), 0);
   EXPECT_EQ(count("OPFI"), 0);
   EXPECT_EQ(count("OFMOV"), 0);
-  EXPECT_EQ(one("SELECT kvenstatus FROM KVENTA WHERE kventip = 'OPAGO1' AND kvennro = 55"), "2");
-  EXPECT_GT(r.entry, 0);
+  EXPECT_EQ(entries(), entries_before);
 }
 
 // Sales whose refund finds nothing to take back: no number is drawn, nothing
@@ -342,6 +357,251 @@ TEST_P(RefundDb, RefundUserComesFromTheSalesSession) {
 }
 
 BREVANT_ALL_BACKENDS(RefundDb);
+
+// The refund's paths, each run twice, run together, killed at each point
+// its steps reach and cancelled at each of its loops.
+class RefundPaths : public RefundDb {
+ public:
+  struct Path {
+    const char* what;
+    long sale;
+    bool books;  // a refund is made
+    void (*arrange)(RefundPaths&);
+  };
+  // Whatever the paths wrote, gone, and `path`'s data arranged.
+  void arrange(const Path& path) {
+    for (const char* t : {"KPAGO", "KVENTA1", "VENCIM", "OPFI", "OFMOV", "OFSTIM", "CABAST", "LINAST", "PIEAST"})
+      exec(std::string("DELETE FROM ") + t);
+    exec("DELETE FROM KVENTA WHERE kvennro IN (55, 900, 901, 903)");
+    exec("DELETE FROM DOCUME WHERE DocuTip IN ('DEVO', 'NC', 'OPAGO1') OR (DocuTip = 'FC' AND DocuNro IN (100, 200, "
+         "201))");
+    exec("UPDATE DEUDOR SET DeudAdeuda = 0 WHERE Nro_deudor = 500");
+    exec("UPDATE NUMAST SET Ult_asto = 0");
+    path.arrange(*this);
+  }
+  // The rows a refund writes or moves, as counts and sums.
+  std::vector<std::string> state() {
+    std::vector<std::string> out;
+    for (const char* q : {"SELECT COUNT(*) FROM DOCUME", "SELECT COUNT(*) FROM VENCIM", "SELECT COUNT(*) FROM OFMOV",
+                          "SELECT COUNT(*) FROM OPFI", "SELECT COUNT(*) FROM CABAST", "SELECT COUNT(*) FROM LINAST",
+                          "SELECT COALESCE(MAX(Ult_asto), 0) FROM NUMAST", "SELECT COALESCE(SUM(kvenstatus), 0) FROM KVENTA",
+                          "SELECT COALESCE(SUM(OpfiUltMov), 0) FROM OPFI",
+                          "SELECT COUNT(*) FROM LINAST WHERE Cod_imputa = 0"})
+      out.push_back(one(q));
+    for (const char* q : {"SELECT COALESCE(SUM(DocuPend), 0) FROM DOCUME", "SELECT COALESCE(SUM(DocuPagado), 0) FROM VENCIM",
+                          "SELECT COALESCE(SUM(DeudAdeuda), 0) FROM DEUDOR", "SELECT COALESCE(SUM(Imp_mn), 0) FROM LINAST"})
+      out.push_back(one(q, 'd'));
+    return out;
+  }
+  enum End { k_booked = 10, k_found_earlier = 11, k_failed = 12, k_nothing = 13 };
+  // `runs` refunds of `sale`, each a process of its own on its own
+  // connection, let go at once; each child's checkpoint is `at`. Gives each
+  // one's end, or -signal.
+  std::vector<int> in_children(int runs, long sale, const RefundCheckpoint& at = nullptr) {
+    qv_commit();
+    qv_csend();
+    int gate[2];
+    EXPECT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int n = 0; n < runs; ++n) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(gate[1]);
+        reconnect();
+        set_refund_checkpoint(at);
+        char c;
+        while (read(gate[0], &c, 1) < 0) {
+        }
+        const RefundOutcome r = pdaem98("FC", sale, k_refund_date);
+        qv_csend();
+        std::_Exit(r.error != 0 ? k_failed : r.refund_number > 0 ? k_booked
+                                           : !r.earlier_refund.empty() ? k_found_earlier : k_nothing);
+      }
+      children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    std::vector<int> ends;
+    for (pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ends.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1);
+    }
+    reconnect();
+    std::sort(ends.begin(), ends.end());
+    return ends;
+  }
+  static const std::vector<Path>& paths() {
+    static const std::vector<Path> all = {
+        {"payment order", 901, true, [](RefundPaths& t) { t.payment_order_fixture("300"); }},
+        {"collection, one candidate", 900, true,
+         [](RefundPaths& t) {
+           t.collection_fixture();
+           t.exec("DELETE FROM VENCIM WHERE DocuTip = 'FC' AND DocuNro = 100 AND DocuAsoTip = 'NC' AND DocuAsoNro = 76");
+         }},
+        // NC 76 paid FC 100 the collected amount too: once NC 77's rows are
+        // gone a lookup finds NC 76, which could be refunded as well.
+        {"collection, several candidates", 900, true,
+         [](RefundPaths& t) {
+           t.collection_fixture();
+           t.document("NC", 76, "300", "300");
+           t.vencim("NC", 76, "2026-01-10", "NC", 76, "CUO", "0");
+           t.instrument("CHEQUE", "000124", 9, 1);
+           t.movement("CHEQUE", "000124", 9, 1, "NC", "            76", "1201", "300");
+         }},
+        {"neither", 903, false,
+         [](RefundPaths& t) {
+           t.queue("FC", 903);
+           t.payment("FC", 903, "EFEC", "1", 0, "300");
+         }},
+    };
+    return all;
+  }
+};
+
+TEST_P(RefundPaths, EachPathRefundsOnceAndWholeHoweverItIsRun) {
+  for (const Path& path : paths()) {
+    SCOPED_TRACE(path.what);
+    // What one run leaves: every other way of running it leaves the same.
+    arrange(path);
+    const std::vector<std::string> before = state();
+    const RefundOutcome first = pdaem98("FC", path.sale, k_refund_date);
+    EXPECT_EQ(first.error, 0) << first.message;
+    EXPECT_EQ(first.refund_number, path.books ? 1 : 0) << first.message;
+    const std::vector<std::string> whole = state();
+    EXPECT_EQ(whole[9], "0") << "a line on account 0";
+    {
+      SCOPED_TRACE("run twice");
+      const RefundOutcome again = pdaem98("FC", path.sale, k_refund_date);
+      EXPECT_EQ(again.error, 0);
+      EXPECT_EQ(again.refund_number, 0);
+      EXPECT_EQ(again.message, path.books ? "ya se devolvió con DEVO 1" : first.message);
+      EXPECT_EQ(state(), whole);
+    }
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("run together, round " + std::to_string(round));
+      arrange(path);
+      const std::vector<int> ends = in_children(3, path.sale);
+      EXPECT_EQ(ends, path.books ? (std::vector<int>{k_booked, k_found_earlier, k_found_earlier})
+                                 : (std::vector<int>{k_nothing, k_nothing, k_nothing}));
+      EXPECT_EQ(state(), whole);
+    }
+    for (const char* point : {"instalments", "order", "balance", "entry number", "entry"}) {
+      if (!path.books) break;
+      SCOPED_TRACE(std::string("killed at ") + point);
+      arrange(path);
+      const std::string at = point;
+      EXPECT_EQ(in_children(1, path.sale, [at](const std::string& reached) {
+                  if (reached == at) kill(getpid(), SIGKILL);
+                }),
+                std::vector<int>{-SIGKILL});
+      EXPECT_EQ(state(), before);
+      EXPECT_EQ(pdaem98("FC", path.sale, k_refund_date).refund_number, 1);
+      EXPECT_EQ(state(), whole);
+    }
+    // Cancelled at each cancel check its loops make.
+    arrange(path);
+    auto counter = std::make_shared<CancelAtCheck>(0);
+    auto previous = set_operator(counter);
+    pdaem98("FC", path.sale, k_refund_date);
+    set_operator(previous);
+    ASSERT_GT(counter->polls, 0);
+    int not_cancelled = 0;
+    for (int at = 1; at <= counter->polls; ++at) {
+      SCOPED_TRACE("cancelled at check " + std::to_string(at));
+      arrange(path);
+      previous = set_operator(std::make_shared<CancelAtCheck>(at));
+      const RefundOutcome cancelled = pdaem98("FC", path.sale, k_refund_date);
+      set_operator(previous);
+      // A rounding's look at the keyboard keeps no cancel (its callers take
+      // the result as it comes): the refund then goes on whole.
+      if (!cancelled.cancelled) {
+        ++not_cancelled;
+        EXPECT_EQ(state(), whole);
+        continue;
+      }
+      EXPECT_EQ(cancelled.message, "Programa cancelado por el usuario");
+      EXPECT_EQ(cancelled.refund_number, 0);
+      EXPECT_EQ(state(), before);
+      EXPECT_EQ(pdaem98("FC", path.sale, k_refund_date).refund_number, path.books ? 1 : 0);
+      EXPECT_EQ(state(), whole);
+    }
+    EXPECT_LE(2 * not_cancelled, counter->polls) << counter->polls << " checks";
+  }
+}
+
+// A payment order other than what the till gave back on the note refunds
+// within what the note and its instrument cover, every line of the cash
+// entry on its account; a line whose account is missing refuses the refund
+// naming it, and nothing is drawn or booked.
+TEST_P(RefundPaths, OrderAboveOrBelowTheNoteAndMissingAccounts) {
+  struct Case {
+    const char* what;
+    const char* order;
+    const char* change;  // SQL run after the arrangement, or nullptr
+    long refund_number;
+    const char* amount;
+    const char* left_pending;  // on the refunded document
+    const char* message;
+  };
+  const Case cases[] = {
+      {"order as given back", "50.04", nullptr, 1, "50.04", "0", ""},
+      {"order above what was given back", "60", nullptr, 1, "50.04", "0", ""},
+      {"order below what was given back", "40", nullptr, 1, "40", "10.04", ""},
+      {"customer without an account", "50.04", "UPDATE DEUDOR SET Cod_imputa = 0 WHERE Nro_deudor = 500", 0, "0",
+       "50.04", "el cliente 500 no tiene cuenta contable (DEUDOR.Cod_imputa): la devolución no se hace"},
+      {"instrument without its account", "50.04", "DELETE FROM OFSTIM", 0, "0", "50.04",
+       "el valor TARJ en moneda 1 no tiene cuenta para el estado 3 (OFSTIM): la devolución no se hace"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    arrange(paths()[0]);
+    exec("UPDATE DEUDOR SET Cod_imputa = 1201 WHERE Nro_deudor = 500");
+    exec("UPDATE DOCUME SET DocuPend = 50.04 WHERE DocuTip = 'FC' AND DocuNro = 200");
+    exec(std::string("UPDATE DOCUME SET DocuTotal = ") + c.order + " WHERE DocuTip = 'OPAGO1' AND DocuNro = 55");
+    exec("UPDATE KPAGO SET kOpFiImpor = -50.04 WHERE kventip = 'FC' AND kvennro = 901 AND OpFiTipo = 'TARJ'");
+    if (c.change) exec(c.change);
+    const std::vector<std::string> before = state();
+    const RefundOutcome r = pdaem98("FC", 901, k_refund_date);
+    EXPECT_EQ(r.refund_number, c.refund_number) << r.message;
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(count("LINAST WHERE Cod_imputa = 0"), 0);
+    if (c.refund_number == 0) {
+      EXPECT_EQ(r.error, 2);
+      EXPECT_EQ(state(), before);
+      continue;
+    }
+    EXPECT_EQ(r.amount.to_string(), c.amount);
+    // What the note's credit pays the refund, and what it keeps.
+    EXPECT_EQ(one("SELECT DocuPagado FROM VENCIM WHERE DocuTip = 'DEVO' AND DocuAsoTip = 'FC' AND DocuAsoNro = 200",
+                  'd'),
+              c.amount);
+    EXPECT_EQ((Decimal::from_text("50.04") - r.amount).to_string(), c.left_pending);
+    EXPECT_EQ(rows("SELECT Cod_imputa, Debe_haber, Imp_mn FROM LINAST WHERE Nro_asient = " + std::to_string(r.entry) +
+                       " ORDER BY Debe_haber",
+                   "dsd"),
+              (Rows{{"1201", "D", c.amount}, {"1101.5", "H", c.amount}}));
+  }
+}
+
+// A refund dated a day without a dollar rate waits as a sale does: nothing
+// drawn or booked, said with the currency and the day; dated a day with the
+// rate it books, its dollar column beside the pesos.
+TEST_P(RefundPaths, ADayWithoutADollarRateWaits) {
+  arrange(paths()[0]);
+  const std::vector<std::string> before = state();
+  const RefundOutcome waits = pdaem98("FC", 901, Date(2025, 6, 1));
+  EXPECT_TRUE(waits.waits);
+  EXPECT_EQ(waits.error, 0);
+  EXPECT_EQ(waits.refund_number, 0);
+  EXPECT_EQ(waits.message, "en espera (sin cotización de la moneda 2 para el 01/06/2025): queda pendiente");
+  EXPECT_EQ(state(), before);
+  const RefundOutcome booked = pdaem98("FC", 901, k_refund_date);
+  ASSERT_EQ(booked.refund_number, 1) << booked.message;
+  EXPECT_EQ(count("LINAST WHERE Dol_ajusta = 0"), 0);
+}
+
+BREVANT_ALL_BACKENDS(RefundPaths);
 
 }  // namespace
 }  // namespace brevant

@@ -65,7 +65,7 @@ int Procedure::for_each(Statement& s, const std::function<Row(Statement&)>& work
     ++rows;
     Row next = work(s);
     if (next == Row::Leave) break;
-    if (options_.cancellable && !usercancel) qv_rptcw(k_cancel_question, k_cancel_text, usercancel);
+    ask_cancel();
     if (usercancel) break;
     rc = s.fetch_next();
     if (usercancel) break;
@@ -78,9 +78,18 @@ bool Procedure::first_row(Statement& s, const std::function<void(Statement&)>& w
   return for_each(s, [&](Statement& row) {
            work(row);
            // The cancel check of a one-row loop comes after its work too.
-           if (options_.cancellable && !usercancel) qv_rptcw(k_cancel_question, k_cancel_text, usercancel);
+           ask_cancel();
            return Row::Leave;
          }) > 0;
+}
+
+void Procedure::ask_cancel() {
+  if (!options_.cancellable || usercancel) return;
+  qv_rptcw(k_cancel_question, k_cancel_text, usercancel);
+  // Inside a unit of work (a document's confirmation, a refund) the rows
+  // done so far are part of one document: ending the loop and committing
+  // at the end would keep half of it, so the whole unit is abandoned.
+  if (usercancel && qv_commits_held()) throw UnitCancelled();
 }
 
 int Procedure::insert(Statement& s) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/data/qvdatapr.h"
 #include "runtime/data/statement.h"
 #include "runtime/support/datetime.h"
 
@@ -67,7 +68,8 @@ class Procedure {
   // The model's for-each over the rows of `s`, whose parameters are set:
   // `work` gets each row until it answers Row::Leave, the rows end, or the
   // user cancelled (a later loop of a cancelled procedure still does its
-  // first row). The statement is marked closable afterwards. Returns the
+  // first row). A cancel confirmed inside a unit of work throws
+  // UnitCancelled instead. The statement is marked closable afterwards. Returns the
   // number of rows worked.
   int for_each(Statement& s, const std::function<Row(Statement&)>& work);
   // A loop for one row: the work of the first row only. True when a row was found.
@@ -93,6 +95,9 @@ class Procedure {
   const Date qv_date;  // today, taken once when the call starts
 
  private:
+  // The cancel check after a row's work, in a procedure that lets the user
+  // cancel.
+  void ask_cancel();
   std::string program_;
   Options options_;
   bool owner_ = false;
@@ -101,6 +106,15 @@ class Procedure {
 // The text of the cancel check.
 inline const char* k_cancel_question = "¿Cancela el programa? (S/N)";
 inline const char* k_cancel_text = "Programa cancelado por el usuario";
+
+// A cancel the user confirmed inside one document's unit of work (commits
+// held, qv_commits_held): the whole unit is abandoned, never committed in
+// part. Thrown from the loop that asked; a Document fault scope takes it as
+// a document left as it was (rolled back, still queued), and a program that
+// opens such a unit itself (the refund) rolls back and says k_cancel_text.
+struct UnitCancelled : DataUnitError {
+  UnitCancelled() : DataUnitError(DataFault::Lock, 0, "", k_cancel_text) {}
+};
 inline const char* k_duplicate_text = "Ya existe el registro";
 
 // `text` cut or padded with blanks to `width` characters.
