@@ -1,0 +1,308 @@
+// What the clerk typed survives a commit the database refused whatever he
+// does next, through the real widgets under the offscreen platform on each
+// driver: after the refusal any move (a click on a line, Down, a click and
+// Tab, a header click, typing) and any way out (Salir, the close box, Esc,
+// a header click) either stores what is on screen or asks before it goes;
+// and No to a way out's question keeps the clerk in the cell he was in.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qt/binding/qtform.h"
+#include "qt/lists/qtsubfile.h"
+#include "qt/screens/qttransaction.h"
+#include "screens/catalogue/tmapa.h"
+#include "screens/terms/tkplazo.h"
+#include "testing/common/scripted_operator.h"
+#include "testing/qt/qt_stored_fixture.h"
+#include "testing/qt/qt_test_environment.h"
+
+namespace brevant {
+namespace {
+
+enum class Way { salir, close_box, esc, header };
+const char* way_name(Way w) {
+  switch (w) {
+    case Way::salir: return "Salir";
+    case Way::close_box: return "the close box";
+    case Way::esc: return "Esc";
+    case Way::header: return "a header click";
+  }
+  return "";
+}
+
+enum class Move { line, down, line_tab, header, typing };
+const char* move_name(Move m) {
+  switch (m) {
+    case Move::line: return "a click on line 0";
+    case Move::down: return "Down";
+    case Move::line_tab: return "a click on line 0 and Tab";
+    case Move::header: return "a header click";
+    case Move::typing: return "typing";
+  }
+  return "";
+}
+
+class QtRefusals : public QtRefusedWrite {
+ protected:
+  // A screen of the pattern with a grid of stored lines.
+  struct Screen {
+    const char* what;
+    std::vector<const char*> setup;
+    const char* table;         // the lines' table
+    const char* other_change;  // another station's change of the record
+    const char* header;        // a header field to click
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    // Opens the record and types its lines over, each written: the grid, or
+    // null when it did not take the focus.
+    std::function<QtGridView*(QtFormView&)> type;
+    // The typed-over line: its row, and the column of the value typed.
+    int row, column;
+    const char* retyped;  // that value typed again
+    std::function<std::string(QtGridView&)> shown;
+    const char* typed;       // shown
+    const char* stored_sql;  // the lines as the database keeps them
+    const char* before;      // stored before
+    const char* after;       // stored once the database takes the lines
+  };
+  // How the database refuses the commit of a way out.
+  struct Refusal {
+    const char* what;
+    bool sqlite_only;
+    const char* said;  // in the refusal's message
+    // Before the screen opens.
+    std::function<void(QtRefusals&, const Screen&)> before;
+    // Runs the way out while the database refuses it, then lets it take the
+    // lines again.
+    std::function<void(QtRefusals&, const Screen&, const std::function<void()>&)> refuse;
+  };
+  ScriptedOperator& scripted() { return static_cast<ScriptedOperator&>(*operator_); }
+  void other(const std::string& sql) {
+    testing::RawConnection station(db_->connect_string(), db_->session_setup(), true);
+    ASSERT_TRUE(station.exec(sql)) << station.last_error() << " " << sql;
+  }
+  // The database refuses every update of `table` at the commit while
+  // MONEDA holds the code 99: on PostgreSQL a deferred constraint trigger,
+  // on SQLite (where a screen's writes reach the database at its commit) a
+  // trigger of its own.
+  void rule_on(const std::string& table) {
+    if (sqlite()) {
+      db_->exec("CREATE TRIGGER REFUSED BEFORE UPDATE ON " + table +
+                " WHEN EXISTS (SELECT 1 FROM MONEDA WHERE Cod_moneda = 99) "
+                "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
+      return;
+    }
+    db_->exec("CREATE FUNCTION refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "IF EXISTS (SELECT 1 FROM MONEDA WHERE Cod_moneda = 99) THEN RAISE EXCEPTION 'rechazado'; END IF; "
+              "RETURN NULL; END $$");
+    db_->exec("CREATE CONSTRAINT TRIGGER refused AFTER UPDATE ON " + table +
+              " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refused()");
+  }
+  // `step` run on a full disk: a file-size limit of one byte on this process.
+  static void on_full_disk(const std::function<void()>& step) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    getrlimit(RLIMIT_FSIZE, &was);
+    rlimit full = was;
+    full.rlim_cur = 1;
+    setrlimit(RLIMIT_FSIZE, &full);
+    step();
+    setrlimit(RLIMIT_FSIZE, &was);
+  }
+  static bool in_grid() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+      if (dynamic_cast<QtGridView*>(w)) return true;
+    return false;
+  }
+  static std::string cell(QtGridView& g, int row, int column) {
+    return g.model()->index(row, column).data().toString().trimmed().toStdString();
+  }
+  // One more refusal is one more row.
+  std::vector<Refusal> refusals() {
+    return {
+        {"a full disk", true, "disk I/O error", nullptr,
+         [](QtRefusals&, const Screen&, const std::function<void()>& way) { on_full_disk(way); }},
+        {"a rule of the database", false, "rechazado", [](QtRefusals& t, const Screen& s) { t.rule_on(s.table); },
+         [](QtRefusals& t, const Screen&, const std::function<void()>& way) {
+           t.other("INSERT INTO MONEDA (Cod_moneda, Simbolo_mo) VALUES (99, 'NO')");
+           way();
+           t.other("DELETE FROM MONEDA WHERE Cod_moneda = 99");
+         }},
+        // A row the screen read for update is held on PostgreSQL: another
+        // station's change waits there.
+        {"another station's change", true, k_trn_locked_text, nullptr,
+         [](QtRefusals& t, const Screen& s, const std::function<void()>& way) {
+           t.other(s.other_change);
+           way();
+         }},
+    };
+  }
+  std::vector<Screen> screens() {
+    return {
+        {"the profiles (tkplazo)",
+         {std::begin(screens_testing::k_profile_seven_rows), std::end(screens_testing::k_profile_seven_rows)},
+         "PLAZOS",
+         "UPDATE PERFIL SET PlazObs = 'obs de otro' WHERE PlazCod = 7",
+         "CT284A2076",
+         [] { return std::make_unique<CT284>(7); },
+         [](QtFormView& view) -> QtGridView* {
+           QtGridView* lines = to_lines(view);
+           if (!lines) return nullptr;
+           cells(click_cell(*lines, 0, 1), {"20"});
+           cells(click_cell(*lines, 2, 1), {"50"});
+           return lines;
+         },
+         0, 1, "20",
+         [](QtGridView& g) { return grid_lines(g); }, "0/20,30/30,60/50",
+         "SELECT (SELECT CAST(CAST(PlazPorcen AS INTEGER) AS VARCHAR(5)) FROM PLAZOS WHERE PlazCod = 7 AND "
+         "PlazDias = 0) || ',' || (SELECT CAST(CAST(PlazPorcen AS INTEGER) AS VARCHAR(5)) FROM PLAZOS WHERE "
+         "PlazCod = 7 AND PlazDias = 60)",
+         "30,40", "20,50"},
+        {"the maps (tmapa)",
+         {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+          "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
+          "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (10, 'ADULTOS', 'E')",
+          "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 1, 2, 50, 0)",
+          "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) VALUES (10, 2, 1, 40, 1)"},
+         "MAPTAL",
+         "UPDATE MAPA SET MapaDes = 'DE OTRO' WHERE MapaCod = 10",
+         "CT311A859",
+         [] { return std::make_unique<CT311>(); },
+         [](QtFormView& view) -> QtGridView* {
+           field(view, "CT311A857", "10");
+           click(view, "cCT311B3");
+           auto* sizes = view.findChild<QtGridView*>("cCT311S33");
+           if (!sizes || QApplication::focusWidget() != sizes->editor()) return nullptr;
+           cells(click_cell(*sizes, 0, 4), {"25"});
+           cells(click_cell(*sizes, 1, 4), {"35"});
+           return sizes;
+         },
+         0, 4, "25",
+         [](QtGridView& g) { return cell(g, 0, 4).substr(0, 2) + "," + cell(g, 1, 4).substr(0, 2); }, "25,35",
+         "SELECT (SELECT CAST(CAST(TallePct AS INTEGER) AS VARCHAR(5)) FROM MAPTAL WHERE MapaCod = 10 AND "
+         "TalleNro1 = 1) || ',' || (SELECT CAST(CAST(TallePct AS INTEGER) AS VARCHAR(5)) FROM MAPTAL WHERE "
+         "MapaCod = 10 AND TalleNro1 = 2)",
+         "50,40", "25,35"},
+    };
+  }
+  // The lines typed over as another station reads them.
+  std::string stored_lines(const Screen& s) {
+    return stored(s.stored_sql);
+  }
+  void leave(QtMainWindow& window, QtFormView& view, const Screen& s, QVTransaction& screen, Way way) {
+    switch (way) {
+      case Way::salir: click(view, screen.close_button->Name.c_str()); break;
+      case Way::close_box: {
+        QCloseEvent close;
+        QApplication::sendEvent(&window, &close);
+        break;
+      }
+      case Way::esc: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+      case Way::header: click(view, s.header); break;
+    }
+    QTest::qWait(10);
+  }
+  void move(QtFormView& view, QtGridView& grid, const Screen& s, Move m) {
+    switch (m) {
+      case Move::line: click_cell(grid, s.row, s.column); break;
+      case Move::down: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); break;
+      case Move::line_tab: QTest::keyClick(click_cell(grid, s.row, s.column), Qt::Key_Tab); break;
+      case Move::header: click(view, s.header); break;
+      case Move::typing: {
+        QLineEdit* editor = click_cell(grid, s.row, s.column);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, s.retyped);
+        break;
+      }
+    }
+    QTest::qWait(10);
+  }
+  // One case: the lines typed, the way out refused, the move, the way out
+  // again, every question answered No; then it is closed with Sí.
+  void run_case(const Screen& s, const Refusal& r, Move m, Way way) {
+    fresh();
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const char* sql : s.setup) db_->exec(sql);
+    if (r.before) r.before(*this, s);
+    std::unique_ptr<QVTransaction> screen = s.make();
+    {
+      QtMainWindow window;
+      QtFormView* view = show_screen(window, *screen, 830, 600);
+      ASSERT_NE(view, nullptr);
+      QtGridView* grid = s.type(*view);
+      ASSERT_NE(grid, nullptr) << first_box();
+      ASSERT_EQ(boxes(), std::vector<std::string>{});
+      ASSERT_EQ(s.shown(*grid), s.typed);
+      r.refuse(*this, s, [&] { leave(window, *view, s, *screen, way); });
+      ASSERT_EQ(boxes().size(), 1u) << first_box();
+      EXPECT_NE(first_box().find(r.said), std::string::npos) << first_box();
+      ASSERT_FALSE(screen->released);
+      EXPECT_EQ(s.shown(*grid), s.typed);
+      EXPECT_EQ(stored_lines(s), s.before);
+      move(*view, *grid, s, m);
+      if (!screen->released) leave(window, *view, s, *screen, way);
+      // Stored as on screen, or kept with a question (a header click from
+      // the header leaves nothing): never closed, nor the lines dropped,
+      // unasked.
+      const std::string left = stored_lines(s);
+      if (left != s.after) {
+        EXPECT_EQ(left, s.before);
+        EXPECT_FALSE(screen->released) << "closed over lines the database never took";
+        if (!screen->released) {
+          EXPECT_EQ(s.shown(*grid), s.typed);
+          if (way != Way::header) {
+            EXPECT_EQ(boxes().back(), k_trn_discard_text);
+          }
+        }
+      }
+      if (!screen->released) {
+        scripted().answer(Answer::Yes);
+        scripted().answer(Answer::Yes);
+        click(*view, screen->close_button->Name.c_str());
+      }
+      if (!screen->released) screen->ReleaseAll();
+    }
+  }
+};
+
+// Profile 7 (0/30, 30/30, 60/40): line 0 typed to 20 and line 60 to 50,
+// each written; map 10's size lines typed to 25 and 35. The way out's
+// commit refused (a full disk, a rule of the database, another station's
+// change), the window kept with the lines as typed; once the database takes
+// them again the clerk moves and takes the same way out: the lines are
+// stored, or the window stays with them after "¿Descarta modificaciones?
+// (S/N)". Every move and way out on the profiles; a slice on the maps.
+TEST_P(QtRefusals, AfterARefusedCommitEveryMoveAndWayOutStoresOrAsks) {
+  const std::vector<Screen> all = screens();
+  for (const Refusal& r : refusals()) {
+    if (r.sqlite_only && !sqlite()) continue;
+    for (const Screen& s : all) {
+      const bool whole = &s == &all.front();
+      for (Move m : {Move::line, Move::down, Move::line_tab, Move::header, Move::typing}) {
+        if (!whole && m != Move::line && m != Move::line_tab) continue;
+        for (Way way : {Way::salir, Way::close_box, Way::esc, Way::header}) {
+          if (!whole && way != Way::salir && way != Way::close_box) continue;
+          SCOPED_TRACE(std::string(s.what) + ", " + r.what + ", " + move_name(m) + ", " + way_name(way));
+          run_case(s, r, m, way);
+          if (HasFatalFailure() || IsSkipped()) return;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QtRefusals, ::testing::ValuesIn(testing::all_backends()),
+                         [](const auto& info) { return std::string(testing::backend_name(info.param)); });
+
+}  // namespace
+}  // namespace brevant
