@@ -21,7 +21,9 @@
 #include "qt/binding/qtform.h"
 #include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttransaction.h"
+#include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tmapa.h"
+#include "screens/products/prices/tprecpa.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
 #include "testing/qt/qt_stored_fixture.h"
@@ -296,6 +298,107 @@ TEST_P(QtRefusals, AfterARefusedCommitEveryMoveAndWayOutStoresOrAsks) {
           run_case(s, r, m, way);
           if (HasFatalFailure() || IsSkipped()) return;
         }
+      }
+    }
+  }
+}
+
+// A value typed and not left: profile 7's line 0 at 20 (a grid cell), the
+// subfamily 1 of family 5 described "tuercas" (a field), product 1001's
+// price of 10/01/2026 at 95 (a grid cell). Salir or the close box asks
+// "¿Descarta modificaciones? (S/N)"; No keeps the clerk in the cell or field
+// with his caret: what he types next goes on after what he typed.
+TEST_P(QtRefusals, NoAtAWayOutsQuestionKeepsTheClerkWhereHeWas) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> setup;
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    // Brings the clerk to the cell or field and types there: the widget that
+    // takes the keys, or null.
+    std::function<QLineEdit*(QtFormView&)> type;
+    const char* more;      // typed after No
+    const char* expected;  // the widget's text then
+  };
+  const std::vector<Case> cases = {
+      {"the profiles' line",
+       {std::begin(screens_testing::k_profile_seven_rows), std::end(screens_testing::k_profile_seven_rows)},
+       [] { return std::make_unique<CT284>(7); },
+       [](QtFormView& view) -> QLineEdit* {
+         QtGridView* lines = to_lines(view);
+         if (!lines) return nullptr;
+         QLineEdit* editor = click_cell(*lines, 0, 1);
+         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(editor, "20");
+         return editor;
+       },
+       "5", "205"},
+      {"the subfamily's description",
+       {"INSERT INTO MEDIDA VALUES (1, 'UNIDAD')", "INSERT INTO EMPAQU VALUES (0, 'SIN EMPAQUE')",
+        "INSERT INTO IVAS VALUES (0, 'EXENTO')", "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (5, 'FERRETERIA')",
+        "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamAbrv, SFamDesc, Cod_medida, EmpaCod) "
+        "VALUES (5, 1, 'TOR', 'TORNILLOS', 1, 0)"},
+       [] { return std::make_unique<CT215>(0); },
+       [](QtFormView& view) -> QLineEdit* {
+         field(view, "CT215A236", "5");
+         click(view, "cCT215B3");  // on to the subfamily
+         field(view, "CT215A253", "1");
+         auto* edit = static_cast<QLineEdit*>(view.widget("CT215A255"));
+         QTest::mouseClick(edit, Qt::LeftButton);
+         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(edit, "tuercas");
+         return edit;
+       },
+       "x", "TUERCASX"},
+      {"the prices' line",
+       {"INSERT INTO PRODUC (Cod_prod, Des_prod) VALUES (1001, 'FILTRO DE ACEITE')",
+        "INSERT INTO MONEDA (Cod_moneda, Simbolo_mo) VALUES (1, '$')",
+        "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'BASICO')",
+        "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (4.101, 410100)",
+        "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (410100, 'VENTAS')",
+        "INSERT INTO LISTA (Cod_lista, Des_lista, Cod_moneda, ListaTipo) VALUES (1, 'GENERAL', 1, ' ')",
+        "INSERT INTO PRODPR (Cod_lista, Cod_prod, Upre_venta, Lista_impu, Pcod_iva, Precio_vig) "
+        "VALUES (1, 1001, 1, 4.101, 2, 0)",
+        "INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-01-10', 90)"},
+       [] { return std::make_unique<CT408>(Decimal(1001)); },
+       [](QtFormView& view) -> QLineEdit* {
+         QTest::keyClick(view.widget("CT408A543"), Qt::Key_Tab);
+         auto* grid = view.findChild<QtGridView*>("CT408S36");
+         if (!grid) return nullptr;
+         QLineEdit* editor = click_cell(*grid, 0, 1);
+         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+         QTest::keyClicks(editor, "95");
+         return editor;
+       },
+       "5", "955"},
+  };
+  for (const Case& c : cases) {
+    for (Way way : {Way::salir, Way::close_box}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + way_name(way));
+      fresh();
+      if (HasFatalFailure() || IsSkipped()) return;
+      for (const char* sql : c.setup) db_->exec(sql);
+      std::unique_ptr<QVTransaction> screen = c.make();
+      {
+        QtMainWindow window;
+        QtFormView* view = show_screen(window, *screen, 900, 700);
+        ASSERT_NE(view, nullptr);
+        QLineEdit* edit = c.type(*view);
+        ASSERT_NE(edit, nullptr) << first_box();
+        ASSERT_EQ(QApplication::focusWidget(), edit) << first_box();
+        ASSERT_EQ(boxes(), std::vector<std::string>{});
+        scripted().answer(Answer::No);
+        Screen none{};
+        none.header = "";
+        leave(window, *view, none, *screen, way);
+        EXPECT_EQ(boxes(), std::vector<std::string>{k_trn_discard_text});
+        ASSERT_FALSE(screen->released);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+        QTest::keyClicks(QApplication::focusWidget(), c.more);
+        EXPECT_EQ(qv_upper(edit->text().trimmed().toStdString()), c.expected);
+        scripted().answer(Answer::Yes);
+        click(*view, screen->close_button->Name.c_str());
+        EXPECT_TRUE(screen->released);
+        if (!screen->released) screen->ReleaseAll();
       }
     }
   }

@@ -724,7 +724,11 @@ void QVForm::ClickControl(QVControl& control) {
   if (control.closes_form) {
     QVControl* was = focused_;
     as_user_closing(click);
-    if (!released && was && was != &control && focused_ == &control && was->CanActivate()) focus_control(*was);
+    if (!released && was && was != &control && focused_ == &control && was->CanActivate()) {
+      focus_returning = true;
+      focus_control(*was);
+      focus_returning = false;
+    }
   } else {
     click();
   }

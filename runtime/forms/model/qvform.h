@@ -44,6 +44,9 @@ class QVForm {
   bool KeyPreview = true;
   bool LockScreen = false;
   bool released = false;
+  // The focus is going back to the control the clerk was in (the form kept
+  // after a way out): no arrival, the control keeps his caret and selection.
+  bool focus_returning = false;
 
   // Form properties.
   Mode qv_mode = Mode::update;
