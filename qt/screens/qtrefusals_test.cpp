@@ -21,8 +21,10 @@
 #include "qt/binding/qtform.h"
 #include "qt/lists/qtsubfile.h"
 #include "qt/screens/qttransaction.h"
+#include "screens/accounts/tivas.h"
 #include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tmapa.h"
+#include "screens/models/tmodelo.h"
 #include "screens/products/prices/tprecpa.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
@@ -93,21 +95,22 @@ class QtRefusals : public QtRefusedWrite {
     testing::RawConnection station(db_->connect_string(), db_->session_setup(), true);
     ASSERT_TRUE(station.exec(sql)) << station.last_error() << " " << sql;
   }
-  // The database refuses every update of `table` at the commit while
+  // The database refuses every insert and update of `table` at the commit while
   // MONEDA holds the code 99: on PostgreSQL a deferred constraint trigger,
   // on SQLite (where a screen's writes reach the database at its commit) a
   // trigger of its own.
   void rule_on(const std::string& table) {
     if (sqlite()) {
-      db_->exec("CREATE TRIGGER REFUSED BEFORE UPDATE ON " + table +
-                " WHEN EXISTS (SELECT 1 FROM MONEDA WHERE Cod_moneda = 99) "
-                "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
+      for (const char* event : {"INSERT", "UPDATE"})
+        db_->exec(std::string("CREATE TRIGGER REFUSED_") + event + " BEFORE " + event + " ON " + table +
+                  " WHEN EXISTS (SELECT 1 FROM MONEDA WHERE Cod_moneda = 99) "
+                  "BEGIN SELECT RAISE(ABORT, 'rechazado'); END");
       return;
     }
     db_->exec("CREATE FUNCTION refused() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
               "IF EXISTS (SELECT 1 FROM MONEDA WHERE Cod_moneda = 99) THEN RAISE EXCEPTION 'rechazado'; END IF; "
               "RETURN NULL; END $$");
-    db_->exec("CREATE CONSTRAINT TRIGGER refused AFTER UPDATE ON " + table +
+    db_->exec("CREATE CONSTRAINT TRIGGER refused AFTER INSERT OR UPDATE ON " + table +
               " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refused()");
   }
   // `step` run on a full disk: a file-size limit of one byte on this process.
@@ -195,6 +198,51 @@ class QtRefusals : public QtRefusedWrite {
          "TalleNro1 = 1) || ',' || (SELECT CAST(CAST(TallePct AS INTEGER) AS VARCHAR(5)) FROM MAPTAL WHERE "
          "MapaCod = 10 AND TalleNro1 = 2)",
          "50,40", "25,35"},
+        {"the models (tmodelo)",
+         {"INSERT INTO MARCAS (MarkCod, MarkDes) VALUES ('FORD', 'FORD MOTOR')",
+          "INSERT INTO COMODE (Cod_modelo, Des_modelo, MarkCod) VALUES ('FIESTA', 'FIESTA 1.6', 'FORD')",
+          "INSERT INTO ANIOS (Cod_modelo, ModeAnio) VALUES ('FIESTA', 2015)"},
+         "ANIOS",
+         "UPDATE COMODE SET Des_modelo = 'FIESTA DE OTRO' WHERE Cod_modelo = 'FIESTA'",
+         "CT330A533",
+         [] { return std::make_unique<CT330>(" "); },
+         [](QtFormView& view) -> QtGridView* {
+           field(view, "CT330A532", "FIESTA");
+           click(view, "cCT330B3");
+           auto* years = view.findChild<QtGridView*>("CT330S32");
+           if (!years) return nullptr;
+           cells(click_cell(*years, 1, 0), {"2016"});
+           return years;
+         },
+         0, 0, "2015",
+         [](QtGridView& g) { return cell(g, 0, 0) + "," + cell(g, 1, 0); }, "2015,2016",
+         "SELECT CAST(COUNT(*) AS VARCHAR(5)) || '/' || CAST(MAX(ModeAnio) AS VARCHAR(5)) FROM ANIOS", "1/2015",
+         "2/2016"},
+        {"the tax codes (tivas)",
+         {"INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211010001, 'IVA VENTAS')",
+          "INSERT INTO RUBROS (Cod_rubro, Nom_rubro) VALUES (211010002, 'IVA COMPRAS')",
+          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2102, 211010001)",
+          "INSERT INTO IMPUTA (Cod_imputa, Cod_rubro) VALUES (2103, 211010002)",
+          "INSERT INTO IVAS (Cod_iva, Des_res_iv) VALUES (2, 'MINIMO')",
+          "INSERT INTO IVAS2 (Cod_iva, ItemIVA, IvaEqDGI, TipoZRN, CtaZRN, Cod_imputa) "
+          "VALUES (2, 'IV', 2, '  ', '      ', 2102)"},
+         "IVAS2",
+         "UPDATE IVAS SET Des_res_iv = 'DE OTRO' WHERE Cod_iva = 2",
+         "CT268A2014",
+         [] { return std::make_unique<CT268>(0); },
+         [](QtFormView& view) -> QtGridView* {
+           QTest::keyClick(view.widget("CT268A2020"), Qt::Key_Tab);
+           QTest::keyClick(view.widget("CT268A2014"), Qt::Key_Tab);
+           auto* lines = view.findChild<QtGridView*>("CT268S29");
+           if (!lines || QApplication::focusWidget() != lines->editor()) return nullptr;
+           cells(click_cell(*lines, 0, 1), {"2103"});
+           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // over the indicator: the write
+           QTest::qWait(10);
+           return lines;
+         },
+         0, 1, "2103",
+         [](QtGridView& g) { return cell(g, 0, 1).substr(0, 4); }, "2103",
+         "SELECT CAST(CAST(Cod_imputa AS INTEGER) AS VARCHAR(9)) FROM IVAS2 WHERE Cod_iva = 2", "2102", "2103"},
     };
   }
   // The lines typed over as another station reads them.
