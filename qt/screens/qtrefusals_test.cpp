@@ -25,6 +25,7 @@
 #include "screens/catalogue/tfamili.h"
 #include "screens/catalogue/tmapa.h"
 #include "screens/models/tmodelo.h"
+#include "screens/policies/tpoliti.h"
 #include "screens/products/prices/tprecpa.h"
 #include "screens/terms/tkplazo.h"
 #include "testing/common/scripted_operator.h"
@@ -243,6 +244,36 @@ class QtRefusals : public QtRefusedWrite {
          0, 1, "2103",
          [](QtGridView& g) { return cell(g, 0, 1).substr(0, 4); }, "2103",
          "SELECT CAST(CAST(Cod_imputa AS INTEGER) AS VARCHAR(9)) FROM IVAS2 WHERE Cod_iva = 2", "2102", "2103"},
+        {"the policies (tpoliti)",
+         {"INSERT INTO MONEDA (Cod_moneda, Nom_moneda) VALUES (1, 'PESOS')",
+          "INSERT INTO FAMILI (Cod_famili, Des_famili) VALUES (3, 'BEBIDAS')",
+          "INSERT INTO SUBFAM (Cod_famili, SFamCod, SFamDesc) VALUES (3, 10, 'GASEOSAS')",
+          "INSERT INTO PERFIL (PlazCod, PlazTip, PlazDesc) VALUES (2, 'C', 'TREINTA DIAS')",
+          "INSERT INTO POLITI (PoliCod, PoliDes, PoliStatus) VALUES (5, 'ABC MINORISTA', 0)",
+          "INSERT INTO POLMSF (PoliCod, PoliMoneda, Cod_famili, SFamCod) VALUES (5, 1, 3, 10)",
+          "INSERT INTO POLITE (PoliCod, PoliMoneda, Cod_famili, SFamCod, PlazSug, PlazRecF, PlazDesF, SFamVPct, "
+          "SFamCPct, PlazCod) VALUES (5, 1, 3, 10, 'N', 0, 0, 0, 0, 2)"},
+         "POLITE",
+         "UPDATE POLITI SET PoliDes = 'DE OTRO' WHERE PoliCod = 5",
+         "CT396A151",
+         [] { return std::make_unique<CT396>(0); },
+         [](QtFormView& view) -> QtGridView* {
+           field(view, "CT396A126", "5");
+           QTest::keyClick(view.widget("CT396A151"), Qt::Key_Tab);
+           QTest::keyClick(view.widget("CT396A1274"), Qt::Key_Tab);
+           QTest::qWait(20);
+           for (const auto& [key, value] : {std::pair{"CT396A1278", "1"}, {"CT396A236", "3"}, {"CT396A253", "10"}})
+             field(view, key, value);
+           auto* profiles = view.findChild<QtGridView*>("CT396S38");
+           if (!profiles || QApplication::focusWidget() != profiles->editor()) return nullptr;
+           cells(click_cell(*profiles, 0, 3), {"s", "5", "0", "0", "0"});
+           return profiles;
+         },
+         0, 4, "5",
+         [](QtGridView& g) { return cell(g, 0, 3) + ":" + cell(g, 0, 4).substr(0, cell(g, 0, 4).find('.')); }, "S:5",
+         "SELECT RTRIM(PlazSug) || ':' || CAST(CAST(PlazDesF AS INTEGER) AS VARCHAR(5)) FROM POLITE WHERE "
+         "PoliCod = 5 AND PlazCod = 2",
+         "N:0", "S:5"},
     };
   }
   // The lines typed over as another station reads them.
