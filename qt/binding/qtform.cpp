@@ -442,8 +442,9 @@ QtFormView::QtFormView(QVForm& form, QWidget* parent) : QWidget(parent), form_(f
     if (QWidget* w = widget(c)) {
       w->setFocus(Qt::OtherFocusReason);
       // Arriving in a field selects its text, so that typing replaces it; a
-      // click then places the caret where it lands.
-      if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->selectAll();
+      // click then places the caret where it lands. Given back to the field
+      // the clerk was in, it keeps his caret.
+      if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !form_.focus_returning) edit->selectAll();
     }
     if (on_focus) on_focus(c);
   };

@@ -200,7 +200,10 @@ void QtGridView::place_editor() {
   editor_->setGeometry(visualRect(index));
   QString text = QString::fromStdString(grid_.text());
   std::pair<int, int> cell{grid_.ActiveRow(), grid_.ActiveColumn};
-  if (cell != editor_cell_ || !editor_->isVisible()) {
+  if (grid_.form && grid_.form->focus_returning && cell == editor_cell_) {
+    // Given back to the cell the clerk was in, the editor keeps what he
+    // typed and his caret.
+  } else if (cell != editor_cell_ || !editor_->isVisible()) {
     // Arriving in a cell selects its text, so that typing replaces it.
     editor_cell_ = cell;
     editor_->setText(text);

@@ -376,6 +376,7 @@ std::vector<int> QVForm::with_sublevels(int level) const {
 }
 
 bool QVForm::HoldsUnsaved(int level) const {
+  if (HoldsUntaken(level)) return true;
   const std::vector<int> levels = with_sublevels(level);
   for (QVControl* c : all_controls())
     if (!c->qv_field_saved && std::find(levels.begin(), levels.end(), c->qv_level) != levels.end()) return true;
@@ -384,10 +385,19 @@ bool QVForm::HoldsUnsaved(int level) const {
 
 bool QVForm::CanExitRec(int level, const std::string& message, bool force) {
   if (qv_mode == Mode::remove) return true;
+  // Work the store has not taken is asked about once, as a value not saved.
+  const bool untaken = !force && HoldsUntaken(level);
   Mode mode = qv_mode;
   qv_mode = Mode::update;
   const std::vector<int> levels = with_sublevels(level);
   bool asked = false;
+  if (untaken) {
+    asked = true;
+    if (op().message_box(message, active_window_title(), Icon::Question, Buttons::YesNo, Answer::No) != Answer::Yes) {
+      qv_mode = mode;
+      return false;
+    }
+  }
   for (QVControl* c : all_controls()) {
     if (std::find(levels.begin(), levels.end(), c->qv_level) == levels.end()) continue;
     if (!c->qv_field_saved && !force && !asked) {
@@ -707,9 +717,21 @@ void QVForm::ClickControl(QVControl& control) {
     if (focused_ != &control) focus_control(control);
     if (focused_ == &control) control.Click();
   };
-  // A click on the form's close button closes as Esc does.
-  if (control.closes_form) as_user_closing(click);
-  else click();
+  // A click on the form's close button closes as Esc does. When the form
+  // stays (its question answered No, its commit refused), the clerk stays
+  // where he was, as at the close box: the keys he presses next go there,
+  // not to the button.
+  if (control.closes_form) {
+    QVControl* was = focused_;
+    as_user_closing(click);
+    if (!released && was && was != &control && focused_ == &control && was->CanActivate()) {
+      focus_returning = true;
+      focus_control(*was);
+      focus_returning = false;
+    }
+  } else {
+    click();
+  }
 }
 
 void QVForm::CloseBox() {

@@ -44,6 +44,9 @@ class QVForm {
   bool KeyPreview = true;
   bool LockScreen = false;
   bool released = false;
+  // The focus is going back to the control the clerk was in (the form kept
+  // after a way out): no arrival, the control keeps his caret and selection.
+  bool focus_returning = false;
 
   // Form properties.
   Mode qv_mode = Mode::update;
@@ -181,8 +184,14 @@ class QVForm {
   void SaveMode(Mode mode, bool to_new_row = false);
   bool CanExitRec(int level, const std::string& message, bool force);
   // Whether a control of `level`, or of a level under it (a grid under a
-  // sub-level too), holds a value not saved: what CanExitRec asks about.
+  // sub-level too), holds a value not saved, or the level holds work the
+  // data store has not taken: what CanExitRec asks about.
   bool HoldsUnsaved(int level) const;
+  // Whether `level`, or a level under it, holds work the data store has
+  // not taken whatever its controls say (a write a refusal took back, kept
+  // on screen as typed): a move that marks the controls saved leaves it
+  // asked about all the same. None in a form of no store.
+  virtual bool HoldsUntaken(int /*level*/) const { return false; }
   void UpdForm();
   void ReloadAll();
   bool CheckTables();

@@ -40,6 +40,18 @@ bool QVTransaction::undone_typed() const {
   return false;
 }
 
+bool QVTransaction::HoldsUntaken(int level) const {
+  if (qv_mode == Mode::display) return false;
+  const std::vector<int> levels = with_sublevels(level);
+  auto within = [&levels](int l) { return std::find(levels.begin(), levels.end(), l) != levels.end(); };
+  if (within(def_.level) && header_undone_ && !qv_level_as_read(def_.attrs, a, base_)) return true;
+  for (QVSubLevel* s : sublevels)
+    if (within(s->level()) && s->undone_typed()) return true;
+  for (CQvSubTrn* g : grids)
+    if (within(g->qv_level) && g->has_undone()) return true;
+  return false;
+}
+
 bool QVTransaction::holds_undone_delete() const {
   for (const QVSubLevel* s : sublevels)
     if (s->holds_undone_delete()) return true;

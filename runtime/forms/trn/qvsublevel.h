@@ -81,6 +81,9 @@ class QVSubLevel {
   // (after its message).
   bool WriteUndone();
   bool has_undone() const { return undone_mode_.has_value() || !undone_deletes_.empty(); }
+  // The write a rollback undid holds what the clerk typed: a new record, or
+  // a stored one typed differently from what the store keeps.
+  bool undone_typed() const { return undone_mode_ && !(stored_ && qv_level_as_read(def_.attrs, trn_.a, base_)); }
   // A delete of the clerk's that a rollback took back: made again before
   // the record's next write, asked about before the screen drops it.
   bool holds_undone_delete() const { return !undone_deletes_.empty(); }

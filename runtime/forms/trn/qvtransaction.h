@@ -345,6 +345,11 @@ class QVTransaction : public QVForm {
   bool WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level = nullptr);
   // Whether a level holds a write a rollback undid, not written again.
   bool holds_undone() const;
+  // Whether `level` or a level under it holds what a refused write took
+  // back of the clerk's typing (the header typed differently from what
+  // the store keeps, a sub-level's record, a grid's lines): whatever a
+  // move since did to the controls, leaving it asks first.
+  bool HoldsUntaken(int level) const override;
   // Whether the screen shows what a refused write left, not stored (the
   // record kept as typed, or a level's writes undone): leaving it, by
   // Salir, Esc or the close box, asks first.
