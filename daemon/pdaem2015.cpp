@@ -173,16 +173,6 @@ const StatementDef P074319 = {"P074319",
                               {b_char(80)},
                               {b_date(), b_char(80)}};
 
-// The currency whose rate a document in `currency` at `date` lacks to be
-// booked in national currency and in dollars: the dollar's (through which
-// every conversion goes), else its own; 0 when both are there.
-long currency_without_rate(long currency, const Date& date) {
-  Decimal converted;
-  if (!pxchange_found(Decimal(1), k_dollar, k_national_currency, date, "<", converted)) return k_dollar;
-  if (!pxchange_found(Decimal(1), currency, k_national_currency, date, "<", converted)) return currency;
-  return 0;
-}
-
 // The first refusal number the document's books call for, or 0; `reason`
 // names the line and the product of a line without product.
 long books_refusal(Procedure& p, const std::string& doc_type, long doc_number, std::string& reason) {
@@ -660,7 +650,7 @@ bool DocumentConfirmation::checks() {
     // currency that lacks it) once a day in the audit (the unit commits
     // only that record).
     if (const long lacking = currency_without_rate(q.currency, doc_date); lacking != 0) {
-      awaits_rate = "sin cotización de la moneda " + std::to_string(lacking) + " para el " + qvdtoc(doc_date, 4);
+      awaits_rate = rate_wait_text(lacking, doc_date);
       const std::string said =
           fit_width(qv_rtrim(doc_type) + " " + std::to_string(doc_number) + " " + awaits_rate + ": queda pendiente", 80);
       Statement seen = p.statement(P074319);

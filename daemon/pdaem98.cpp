@@ -710,16 +710,6 @@ void apply_refund(Procedure& p, const Start& s, const std::string& refund_type, 
   }
 }
 
-// The currency whose rate a refund in `currency` on `date` lacks to be
-// booked in national currency and in dollars, as a sale's: the dollar's,
-// else its own; 0 when both are there.
-long currency_without_rate(long currency, const Date& date) {
-  Decimal converted;
-  if (!pxchange_found(Decimal(1), k_dollar, k_national_currency, date, "<", converted)) return k_dollar;
-  if (!pxchange_found(Decimal(1), currency, k_national_currency, date, "<", converted)) return currency;
-  return 0;
-}
-
 // The exchange-difference account of item `item`, 0 when it has none.
 const StatementDef P0751CA = {"P0751CA",
                               "SELECT FIRST 1 Cod_imputa FROM CONAUT WHERE Con_pre = 0 AND ConNroPant = ? "
@@ -878,8 +868,7 @@ RefundOutcome refund_of(const std::string& sale_type, long sale_number, const Da
   // No amount is booked at a rate that is not there, as for a sale.
   if (const long lacking = currency_without_rate(refunded["DocuMoneda"].number, refund_date); lacking != 0) {
     out.waits = true;
-    out.message = "en espera (sin cotización de la moneda " + std::to_string(lacking) + " para el " +
-                  qvdtoc(refund_date, 4) + "): queda pendiente";
+    out.message = "en espera (" + rate_wait_text(lacking, refund_date) + "): queda pendiente";
     p.end();
     return out;
   }

@@ -28,6 +28,13 @@ void pxchange(const Decimal& amount, long from_currency, long to_currency, const
 // there, `result` then 0. Equal currencies and an amount of 0 need none.
 bool pxchange_found(const Decimal& amount, long from_currency, long to_currency, const Date& date,
                     const std::string& criterion, Decimal& result);
+// The currency whose rate a document in `currency` at `date` lacks to be
+// booked in national currency and in dollars: the dollar's (through which
+// every conversion goes), else its own; 0 when both are there.
+long currency_without_rate(long currency, const Date& date);
+// What a document waiting for that rate says: "sin cotización de la moneda
+// N para el DD/MM/YYYY".
+std::string rate_wait_text(long lacking, const Date& date);
 
 // Rounds `amount` to the rounding step of `currency` (MONEDA.Redondeo_m;
 // 0.01 when missing or 0): the step's first digit 1 or 5 decides.

@@ -2,6 +2,7 @@
 #include "currency/procedures/currency.h"
 
 #include "runtime/data/statement.h"
+#include "runtime/support/qvdates.h"
 
 namespace brevant {
 namespace {
@@ -127,6 +128,17 @@ bool pxchange_found(const Decimal& amount, long from, long to, const Date& date,
 void pxchange(const Decimal& amount, long from, long to, const Date& date, const std::string& criterion,
               Decimal& result) {
   pxchange_found(amount, from, to, date, criterion, result);
+}
+
+long currency_without_rate(long currency, const Date& date) {
+  Decimal converted;
+  if (!pxchange_found(Decimal(1), k_dollar, k_national_currency, date, "<", converted)) return k_dollar;
+  if (!pxchange_found(Decimal(1), currency, k_national_currency, date, "<", converted)) return currency;
+  return 0;
+}
+
+std::string rate_wait_text(long lacking, const Date& date) {
+  return "sin cotización de la moneda " + std::to_string(lacking) + " para el " + qvdtoc(date, 4);
 }
 
 }  // namespace brevant
