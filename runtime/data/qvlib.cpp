@@ -1333,30 +1333,6 @@ int refuse_without_wal(Conn* c) {
                               ", que existe, al pedirle el diario WAL: " + sqlite_code_text(e.native) + ")");
 }
 
-namespace {
-
-// The server ports a connect reaches, for its watch: the string's Port,
-// else its data source's, else libpq's (PGPORT, else 5432); none for an
-// SQLite file.
-data_internal::ConnectTarget connect_target(const data_internal::ConnAttributes& attributes, bool sqlite) {
-  data_internal::ConnectTarget target;
-  if (sqlite) return target;
-  std::string ports = data_internal::attribute_value(attributes, "Port");
-  if (const std::string dsn = data_internal::attribute_value(attributes, "DSN"); ports.empty() && !dsn.empty())
-    ports = data_internal::odbc_ini_value(dsn, "Port");
-  if (const char* env = std::getenv("PGPORT"); ports.empty() && env) ports = env;
-  if (ports.empty()) ports = "5432";
-  for (size_t at = 0; at <= ports.size();) {
-    const size_t end = std::min(ports.find(',', at), ports.size());
-    if (const long p = std::strtol(ports.substr(at, end - at).c_str(), nullptr, 10); p > 0 && p < 65536)
-      target.ports.push_back(static_cast<int>(p));
-    at = end + 1;
-  }
-  return target;
-}
-
-}  // namespace
-
 int QV_DB_Connect(const std::string& name, int& handle) {
   handle = -1;
   StoreSettings* st = store_of(name);
@@ -1442,7 +1418,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   SQLSMALLINT out_len = 0;
   // A stop asked for meanwhile cuts the connect short, and the look at the
   // server that tells a refused login from a server not up with it.
-  auto watch = std::make_unique<data_internal::ConnectWatch>(connect_target(reading.attributes, sqlite));
+  auto watch = std::make_unique<data_internal::ConnectWatch>(data_internal::connect_target(reading.attributes, sqlite));
   SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
                                   sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
   watch->finish();  // nothing of the connection is cut once it is made
