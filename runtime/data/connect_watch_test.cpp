@@ -17,8 +17,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -221,4 +224,95 @@ TEST(DriverLog, OnlyDisconnectLinesGoWhateverTheirNumber) {
     EXPECT_EQ(!std::filesystem::exists(path), c.removed);
     std::filesystem::remove(path);
   }
+}
+
+namespace {
+
+// Environment variables set for as long as it lives, each as it was after.
+class Environment {
+ public:
+  Environment(std::initializer_list<std::pair<const char*, std::string>> values) {
+    for (const char* name : {"PGHOST", "PGHOSTADDR", "PGPORT", "PGSERVICE", "PGSERVICEFILE", "PGSYSCONFDIR", "HOME"}) {
+      const char* was = std::getenv(name);
+      saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+      if (std::string(name) != "HOME") unsetenv(name);
+    }
+    for (const auto& [name, value] : values) setenv(name, value.c_str(), 1);
+  }
+  ~Environment() {
+    for (const auto& [name, value] : saved_)
+      if (value) setenv(name, value->c_str(), 1);
+      else unsetenv(name);
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+std::string places(const ConnectTarget& t) {
+  std::string out;
+  for (const ConnectEndpoint& e : t.endpoints) out += (out.empty() ? "" : " ") + e.host + ":" + std::to_string(e.port);
+  return out;
+}
+
+}  // namespace
+
+// The watch's server is the one libpq reaches: the string's Server and
+// Port, else its data source's, pqopt's host, hostaddr, port and service
+// winning over them, the service file wherever libpq looks for it, PGHOST,
+// PGPORT, libpq's default folder and port; every host of a list. None for
+// an SQLite file, or a service no file defines (the driver fails at once).
+TEST(ConnectWatch, TheServerIsTheOneLibpqReaches) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("target_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "home");
+  std::filesystem::create_directories(dir / "etc");
+  const std::string services = (dir / "services.conf").string();
+  std::ofstream(services) << "[mute]\nhost=127.0.0.6\nport=6006\n";
+  std::ofstream(dir / "home" / ".pg_service.conf") << "[mute]\nhost=127.0.0.7\nport=6007\n";
+  std::ofstream(dir / "etc" / "pg_service.conf") << "[mute]\nhost=127.0.0.8\nport=6008\n";
+  const std::string ini = (dir / "odbc.ini").string();
+  std::ofstream(ini) << "[tienda]\nDriver=PostgreSQL\nServername=127.0.0.3\nPort=6003\nDatabase=brevant\n";
+  const char* was_ini = std::getenv("ODBCINI");
+  const std::string before_ini = was_ini ? was_ini : "";
+  setenv("ODBCINI", ini.c_str(), 1);
+  const std::string home = (dir / "home").string(), etc = (dir / "etc").string();
+  const std::string pg = "Driver=PostgreSQL;Database=brevant;UID=postgres;";
+  struct Case {
+    std::string cs;
+    std::vector<std::pair<const char*, std::string>> env;
+    std::string reached;
+  } cases[] = {
+      {pg + "Server=127.0.0.1;Port=6001", {}, "127.0.0.1:6001"},
+      {"DSN=tienda;UID=postgres", {}, "127.0.0.3:6003"},
+      {"DSN=tienda;UID=postgres;Port=6013", {}, "127.0.0.3:6013"},
+      {pg + "Server=127.0.0.1;pqopt={port=6004}", {}, "127.0.0.1:6004"},
+      {pg + "Server=127.0.0.1;Port=6001;pqopt={host=127.0.0.4 port=6014}", {}, "127.0.0.4:6014"},
+      {pg + "Server=nadie.invalid;Port=6005;pqopt={hostaddr=127.0.0.5}", {}, "127.0.0.5:6005"},
+      {pg + "pqopt={service=mute}", {{"PGSERVICEFILE", services}}, "127.0.0.6:6006"},
+      {pg + "pqopt={service=mute}", {{"HOME", home}}, "127.0.0.7:6007"},
+      {pg + "pqopt={service=mute}", {{"HOME", home}, {"PGSYSCONFDIR", etc}}, "127.0.0.7:6007"},
+      {pg + "pqopt={service=mute}", {{"HOME", (dir / "etc").string()}, {"PGSYSCONFDIR", etc}}, "127.0.0.8:6008"},
+      {pg + "Server=127.0.0.1;pqopt={service=mute}", {{"PGSERVICEFILE", services}}, "127.0.0.1:6006"},
+      {pg.substr(0, pg.size() - 1), {{"PGSERVICE", "mute"}, {"PGSERVICEFILE", services}}, "127.0.0.6:6006"},
+      {pg + "Server=127.0.0.1", {{"PGPORT", "6009"}}, "127.0.0.1:6009"},
+      {pg + "Port=6010", {{"PGHOST", "127.0.0.10"}}, "127.0.0.10:6010"},
+      {pg + "Server=" + dir.string() + ";Port=6011", {}, dir.string() + ":6011"},
+      {pg + "Port=6012", {}, "/var/run/postgresql:6012"},
+      {pg + "pqopt={host=127.0.0.1,127.0.0.2 port=6015,6016}", {}, "127.0.0.1:6015 127.0.0.2:6016"},
+      {pg + "pqopt={host=127.0.0.1,/tmp port=6017}", {}, "127.0.0.1:6017 /tmp:6017"},
+      {pg + "pqopt={service=nadie}", {{"PGSERVICEFILE", services}}, ""},
+      {"Driver=SQLite3;Database=" + (dir / "x.db").string(), {}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string env;
+    for (const auto& [name, value] : c.env) env += std::string(" ") + name + "=" + value;
+    SCOPED_TRACE(c.cs + env);
+    Environment scoped({});
+    for (const auto& [name, value] : c.env) setenv(name, value.c_str(), 1);
+    const bool sqlite = c.cs.rfind("Driver=SQLite3", 0) == 0;
+    EXPECT_EQ(places(connect_target(read_connection_string(c.cs).attributes, sqlite)), c.reached);
+  }
+  if (before_ini.empty()) unsetenv("ODBCINI");
+  else setenv("ODBCINI", before_ini.c_str(), 1);
+  std::filesystem::remove_all(dir);
 }
