@@ -1177,23 +1177,52 @@ int QV_DB_Init(int) {
   return 0;
 }
 
-int QV_DB_End() {
-  end_lock_watch();
-  for (auto& s : g_stmts)
-    if (s && s->h != SQL_NULL_HSTMT) free_statement(s->h);
-  g_stmts.clear();
-  for (auto& c : g_conns) {
-    if (!c || c->dbc == SQL_NULL_HDBC) continue;
-    abandon_transaction(c.get());
+namespace {
+
+// Ends the session of the connection `handle`. Ending without a commit
+// leaves the open work uncommitted, as a program end does; the driver needs
+// the transaction ended before it lets go. A PostgreSQL session's
+// statements go with it: what the driver prepared on the server ends with
+// the session, so nothing is released statement by statement before (a
+// round trip each); a session the driver won't end as it stands has its
+// statements freed and its transaction rolled back first.
+void end_session(Conn* c, int handle) {
+  abandon_transaction(c);
+  if (c->dialect == Dialect::PostgreSQL && SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
+    std::lock_guard<std::mutex> lock(g_waiting_mutex);
+    for (auto& s : g_stmts)
+      if (s && s->conn == handle) {
+        if (g_waiting == s->h) g_waiting = SQL_NULL_HSTMT;
+        s->h = SQL_NULL_HSTMT;
+      }
+    c->aux = SQL_NULL_HSTMT;
+  } else {
+    for (auto& s : g_stmts)
+      if (s && s->conn == handle && s->h != SQL_NULL_HSTMT) {
+        free_statement(s->h);
+        s->h = SQL_NULL_HSTMT;
+      }
     if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
-    // Ending without a commit leaves the open work uncommitted, as a program
-    // end does; the driver needs the transaction ended before it lets go.
+    c->aux = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
       SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
       SQLDisconnect(c->dbc);
     }
-    SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
   }
+  SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+  c->dbc = SQL_NULL_HDBC;
+}
+
+}  // namespace
+
+int QV_DB_End() {
+  end_lock_watch();
+  for (size_t i = 0; i < g_conns.size(); ++i)
+    if (g_conns[i] && g_conns[i]->dbc != SQL_NULL_HDBC) end_session(g_conns[i].get(), static_cast<int>(i));
+  // A statement of no connection left.
+  for (auto& s : g_stmts)
+    if (s && s->h != SQL_NULL_HSTMT) free_statement(s->h);
+  g_stmts.clear();
   // What a connection made beside a second name of the file goes once every
   // connection of the program is closed, while its WAL holds nothing of the
   // database and no other program holds its -shm (each connection holds a
@@ -1890,18 +1919,9 @@ int QV_DB_OpenConnection(int handle) {
 int QV_DB_CloseConnection(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
+  end_session(c, handle);
   for (auto& s : g_stmts)
-    if (s && s->conn == handle) {
-      free_statement(s->h);
-      s.reset();
-    }
-  abandon_transaction(c);
-  if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
-  if (!SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
-    SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
-    SQLDisconnect(c->dbc);
-  }
-  SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+    if (s && s->conn == handle) s.reset();
   g_conns[handle].reset();
   return 0;
 }
