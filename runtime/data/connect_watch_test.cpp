@@ -271,7 +271,9 @@ TEST(ConnectWatch, TheServerIsTheOneLibpqReaches) {
   std::ofstream(dir / "home" / ".pg_service.conf") << "[mute]\nhost=127.0.0.7\nport=6007\n";
   std::ofstream(dir / "etc" / "pg_service.conf") << "[mute]\nhost=127.0.0.8\nport=6008\n";
   const std::string ini = (dir / "odbc.ini").string();
-  std::ofstream(ini) << "[tienda]\nDriver=PostgreSQL\nServername=127.0.0.3\nPort=6003\nDatabase=brevant\n";
+  // A name no other test gives a data source: the driver manager keeps
+  // what it read of a data source, by name, across files.
+  std::ofstream(ini) << "[vigia_destino]\nDriver=PostgreSQL\nServername=127.0.0.3\nPort=6003\nDatabase=brevant\n";
   const char* was_ini = std::getenv("ODBCINI");
   const std::string before_ini = was_ini ? was_ini : "";
   setenv("ODBCINI", ini.c_str(), 1);
@@ -283,8 +285,8 @@ TEST(ConnectWatch, TheServerIsTheOneLibpqReaches) {
     std::string reached;
   } cases[] = {
       {pg + "Server=127.0.0.1;Port=6001", {}, "127.0.0.1:6001"},
-      {"DSN=tienda;UID=postgres", {}, "127.0.0.3:6003"},
-      {"DSN=tienda;UID=postgres;Port=6013", {}, "127.0.0.3:6013"},
+      {"DSN=vigia_destino;UID=postgres", {}, "127.0.0.3:6003"},
+      {"DSN=vigia_destino;UID=postgres;Port=6013", {}, "127.0.0.3:6013"},
       {pg + "Server=127.0.0.1;pqopt={port=6004}", {}, "127.0.0.1:6004"},
       {pg + "pqopt={host=127.0.0.4 port=6014}", {}, "127.0.0.4:6014"},
       {pg + "pqopt={host=nadie.invalid hostaddr=127.0.0.5 port=6005}", {}, "127.0.0.5:6005"},
