@@ -1538,6 +1538,31 @@ bool ends_within(pid_t pid, int seconds, int& code) {
   return true;
 }
 
+// Forks a one-shot daemon that connects with `connect`, as the service
+// starts one (libpq's variables of the test's own environment left out,
+// those of `env` set), and ends with its outcome.
+pid_t fork_connecting_daemon(const std::string& connect,
+                             const std::vector<std::pair<const char*, std::string>>& env = {}) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  set_fatal_handler(nullptr);
+  install_stop_signals();
+  setenv("BREVANT_CONNECT", connect.c_str(), 1);
+  for (const char* v : {"PGPORT", "PGHOST", "PGHOSTADDR", "PGSERVICE", "PGSERVICEFILE"}) unsetenv(v);
+  for (const auto& [name, value] : env) setenv(name, value.c_str(), 1);
+  auto clock = std::make_shared<ManualClock>(k_now);
+  OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
+  setenv("DAEMON", "FUGAZ", 1);
+  int outcome = 0;
+  if (connect_at_start()) {
+    CycleSteps steps;
+    steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
+    outcome = run_daemon(steps);
+  }
+  qv_csend();
+  std::_Exit(outcome);
+}
+
 // SIGTERM while the daemon is still connecting ends it with 0 within a few
 // seconds, whatever keeps the connect waiting: a server that accepts the
 // connection and never answers, or a pooler of one connection that another
@@ -1569,23 +1594,7 @@ TEST_P(Faults, StopSignalWhileConnectingEndsWithinSeconds) {
       ASSERT_TRUE(other->connected()) << other->last_error();
     }
     const int before = pooler.clients();
-    pid_t pid = fork();
-    if (pid == 0) {
-      set_fatal_handler(nullptr);
-      install_stop_signals();
-      setenv("BREVANT_CONNECT", connect.c_str(), 1);
-      auto clock = std::make_shared<ManualClock>(k_now);
-      OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
-      setenv("DAEMON", "FUGAZ", 1);
-      int outcome = 0;
-      if (connect_at_start()) {
-        CycleSteps steps;
-        steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
-        outcome = run_daemon(steps);
-      }
-      qv_csend();
-      std::_Exit(outcome);
-    }
+    const pid_t pid = fork_connecting_daemon(connect);
     for (int i = 0; i < 500 && pooler.clients() == before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GT(pooler.clients(), before) << "the daemon never began its connect";
@@ -1673,25 +1682,7 @@ TEST_P(Faults, StopSignalWhileConnectingIsCutWhereverTheServerIsNamed) {
     SCOPED_TRACE(c.what);
     auto clients = [&] { return c.unix_socket ? mute_socket.clients() : mute.clients(); };
     const int before = clients();
-    pid_t pid = fork();
-    if (pid == 0) {
-      set_fatal_handler(nullptr);
-      install_stop_signals();
-      setenv("BREVANT_CONNECT", c.connect.c_str(), 1);
-      for (const char* v : {"PGPORT", "PGHOST", "PGHOSTADDR", "PGSERVICE", "PGSERVICEFILE"}) unsetenv(v);
-      for (const auto& [name, value] : c.env) setenv(name, value.c_str(), 1);
-      auto clock = std::make_shared<ManualClock>(k_now);
-      OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
-      setenv("DAEMON", "FUGAZ", 1);
-      int outcome = 0;
-      if (connect_at_start()) {
-        CycleSteps steps;
-        steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
-        outcome = run_daemon(steps);
-      }
-      qv_csend();
-      std::_Exit(outcome);
-    }
+    const pid_t pid = fork_connecting_daemon(c.connect, c.env);
     for (int i = 0; i < 500 && clients() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GT(clients(), before) << "the daemon never reached the silent server";
     kill(pid, SIGTERM);
