@@ -343,6 +343,29 @@ void say_start(const std::string& other, long clerk, const std::string& mode) {
     qv_msgw("DAEMON=" + qv_visible(mode) + " no empieza con FUGAZ en mayúsculas: el Demonio corre sin parar");
 }
 
+// The stale row given back and this workstation registered: one unit,
+// made again whole when the connection is lost in it. False when a stop
+// came first: while the server was away, or before the registration (then
+// said, the unit rolled back: nothing is registered).
+bool register_station(bool stale) {
+  bool left = false;
+  const bool registered = with_reconnect("al registrar el puesto", [&] {
+    if (stale) {
+      Procedure p("WDEMONIO", {});
+      p.statement(W04308).execute();
+    }
+    if ((left = stop_requested())) {
+      qv_rollback();
+      return;
+    }
+    plogin(666);  // commits, which also ends the lock
+  });
+  if (!left) return registered;
+  abandon_registration_hold();
+  say_stopped_at_start(false);
+  return false;
+}
+
 }  // namespace
 
 int run_daemon(const CycleSteps& steps) {
@@ -426,26 +449,7 @@ int run_daemon(const CycleSteps& steps) {
   std::string mode = env ? env : "";
   say_start(other, clerk, mode);
   const std::string question = std::string("Este Programa no debe ser Detenido") + '\r' + "Continuar ?";
-  // The stale row given back and this workstation registered: one unit,
-  // made again whole when the connection is lost in it.
-  bool left = false;
-  const bool registered = with_reconnect("al registrar el puesto", [&] {
-    if (stale) {
-      Procedure p("WDEMONIO", {});
-      p.statement(W04308).execute();
-    }
-    // A stop asked for meanwhile: nothing is registered.
-    if ((left = stop_requested())) {
-      qv_rollback();
-      return;
-    }
-    plogin(666);  // commits, which also ends the lock
-  });
-  if (!registered || left) {  // stopped while the server was away, or before the registration
-    abandon_registration_hold();
-    if (registered) say_stopped_at_start(false);
-    return 0;
-  }
+  if (!register_station(stale)) return 0;
   g_registered = true;
   // A fatal stop from here on still gives the workstation back when the
   // connection works, so the next start is not refused; it ends with the
