@@ -15,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -808,6 +809,76 @@ TEST_P(Programs, AStopDuringTheStartStepsRunsNoPass) {
   EXPECT_EQ(daemon.output().find("El Demonio Despierta"), std::string::npos) << daemon.output();
   holder.exec("ROLLBACK");
   EXPECT_EQ(registered("CAJA22"), 0);
+}
+
+// A stop at each step of the start, sent as the step's statement goes out
+// through a proxy that slows each piece (20 ms): the daemon ends with 0,
+// without a pass, nothing registered and the queue as it was, within a few
+// round trips after the signal: the look at the schema stops between its
+// statements, a registration under way ends its own statements and is
+// given back in one statement and its commit (the registration's hold goes
+// with the session), and nothing prepared is released statement by
+// statement before the disconnect.
+TEST_P(Programs, AStopAtEachStartStepEndsInAFewRoundTrips) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "the round trips are a server's";
+  using Message = brevant::testing::DelayingProxy::Message;
+  ASSERT_EQ(run(BREVANT_DB, "sample").code, 0);
+  const long queued = watched("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0");
+  const std::string connect = std::getenv("BREVANT_CONNECT");
+  const int server = std::atoi(odbc_attribute(connect, "Port").c_str());
+  struct Step {
+    const char* what;
+    const char* sent;  // a piece of the statement's text as it goes out (the whole text, for "COMMIT")
+    int bound;         // round trips after the signal, at most
+  } steps[] = {
+      {"the session's own statements after the connect", "SELECT pg_backend_pid()", 4},
+      {"the look at the schema", "pg_catalog.pg_class", 1},
+      {"the look for another daemon", "FROM LOGIN WHERE WkstUsua = 666", 5},
+      {"the registration's hold", "pg_try_advisory_lock", 5},
+      {"the lock of the daemon's row", "FROM USUARI WHERE UsuaCod = 666", 6},
+      {"the look at the workstation's row", "SELECT WkstUsua FROM LOGIN WHERE LogiWkSt", 5},
+      {"the registration", "FROM LOGIN WHERE LogiWkSt = $1 AND LogiWkSt = $2", 15},
+      {"the registration's row", "INSERT INTO LOGIN", 8},
+      {"the registration's commit", "COMMIT", 4},
+  };
+  int start = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    // A workstation of its own: one without its LOGIN row is added.
+    const std::string station = "CAJA3" + std::to_string(start++);
+    brevant::testing::DelayingProxy proxy(server, std::chrono::milliseconds(20));
+    ASSERT_NE(proxy.port(), 0);
+    setenv("BREVANT_CONNECT", proxy.through(connect).c_str(), 1);
+    std::atomic<pid_t> daemon_pid{0};
+    std::atomic<bool> signalled{false};
+    std::chrono::steady_clock::time_point asked{};
+    proxy.on_message([&](const Message& m) {
+      const bool whole = std::string(step.sent) == "COMMIT";
+      if (signalled || daemon_pid == 0 || (whole ? m.text != step.sent : m.text.find(step.sent) == std::string::npos))
+        return;
+      ::kill(daemon_pid, SIGTERM);
+      asked = std::chrono::steady_clock::now();
+      signalled = true;
+    });
+    Background daemon(station);
+    daemon_pid = daemon.pid();
+    const int code = daemon.wait();
+    proxy.on_message(nullptr);
+    ASSERT_TRUE(signalled) << daemon.output().substr(0, 2000);
+    EXPECT_EQ(code, 0) << daemon.output();
+    std::vector<Message> after;
+    for (const Message& m : proxy.sent())
+      if (m.at > asked) after.push_back(m);
+    std::string listed;
+    for (const Message& m : after) listed += std::string(1, m.type) + " " + m.text.substr(0, 80) + "\n";
+    EXPECT_LE(brevant::testing::DelayingProxy::round_trips(after), step.bound) << listed;
+    EXPECT_EQ(listed.find("DEALLOCATE"), std::string::npos) << listed;
+    EXPECT_EQ(daemon.output().find("El Demonio Despierta"), std::string::npos) << daemon.output();
+    EXPECT_NE(daemon.output().find("Detención pedida durante el arranque"), std::string::npos) << daemon.output();
+    EXPECT_EQ(watched("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+    EXPECT_EQ(watched("SELECT COUNT(*) FROM KVENTA WHERE kvenstatus = 0"), queued);
+  }
+  setenv("BREVANT_CONNECT", connect.c_str(), 1);
 }
 
 // The users' table locked whole by another session (LOCK TABLE USUARI, as
@@ -3437,3 +3508,4 @@ TEST(ConnectRefused, TheDriversOwnLogLeavesNoFileBehind) {
   EXPECT_EQ(logs(), earlier);
   std::filesystem::remove_all(dir);
 }
+

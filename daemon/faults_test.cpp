@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1537,6 +1538,31 @@ bool ends_within(pid_t pid, int seconds, int& code) {
   return true;
 }
 
+// Forks a one-shot daemon that connects with `connect`, as the service
+// starts one (libpq's variables of the test's own environment left out,
+// those of `env` set), and ends with its outcome.
+pid_t fork_connecting_daemon(const std::string& connect,
+                             const std::vector<std::pair<const char*, std::string>>& env = {}) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  set_fatal_handler(nullptr);
+  install_stop_signals();
+  setenv("BREVANT_CONNECT", connect.c_str(), 1);
+  for (const char* v : {"PGPORT", "PGHOST", "PGHOSTADDR", "PGSERVICE", "PGSERVICEFILE"}) unsetenv(v);
+  for (const auto& [name, value] : env) setenv(name, value.c_str(), 1);
+  auto clock = std::make_shared<ManualClock>(k_now);
+  OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
+  setenv("DAEMON", "FUGAZ", 1);
+  int outcome = 0;
+  if (connect_at_start()) {
+    CycleSteps steps;
+    steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
+    outcome = run_daemon(steps);
+  }
+  qv_csend();
+  std::_Exit(outcome);
+}
+
 // SIGTERM while the daemon is still connecting ends it with 0 within a few
 // seconds, whatever keeps the connect waiting: a server that accepts the
 // connection and never answers, or a pooler of one connection that another
@@ -1568,23 +1594,7 @@ TEST_P(Faults, StopSignalWhileConnectingEndsWithinSeconds) {
       ASSERT_TRUE(other->connected()) << other->last_error();
     }
     const int before = pooler.clients();
-    pid_t pid = fork();
-    if (pid == 0) {
-      set_fatal_handler(nullptr);
-      install_stop_signals();
-      setenv("BREVANT_CONNECT", connect.c_str(), 1);
-      auto clock = std::make_shared<ManualClock>(k_now);
-      OperatorScope scope(std::make_shared<ScriptedOperator>(clock), clock);
-      setenv("DAEMON", "FUGAZ", 1);
-      int outcome = 0;
-      if (connect_at_start()) {
-        CycleSteps steps;
-        steps.confirm = [](const std::string& type, long number, long& error) { pdaem2015(type, number, error); };
-        outcome = run_daemon(steps);
-      }
-      qv_csend();
-      std::_Exit(outcome);
-    }
+    const pid_t pid = fork_connecting_daemon(connect);
     for (int i = 0; i < 500 && pooler.clients() == before; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GT(pooler.clients(), before) << "the daemon never began its connect";
@@ -1593,6 +1603,94 @@ TEST_P(Faults, StopSignalWhileConnectingEndsWithinSeconds) {
     EXPECT_TRUE(ends_within(pid, 12, code)) << "the daemon was still connecting 12 s after SIGTERM";
     EXPECT_EQ(code, 0);
   }
+  db_->reconnect();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
+}
+
+// A Unix socket ".s.PGSQL.<port>" in `folder` that takes connections and
+// never answers.
+class MuteSocket {
+ public:
+  MuteSocket(const std::filesystem::path& folder, int port)
+      : path_((folder / (".s.PGSQL." + std::to_string(port))).string()) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (fd_ < 0 || path_.size() >= sizeof a.sun_path) return;
+    std::memcpy(a.sun_path, path_.c_str(), path_.size() + 1);
+    up_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 8) == 0;
+  }
+  ~MuteSocket() {
+    for (int fd : taken_) ::close(fd);
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  bool up() const { return up_; }
+  // Connections taken so far, each kept open, unanswered.
+  int clients() {
+    for (int c; (c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) taken_.push_back(c);
+    return static_cast<int>(taken_.size());
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool up_ = false;
+  std::vector<int> taken_;
+};
+
+// SIGTERM while the daemon connects to a server that never answers ends it
+// with 0 within a few seconds wherever its host and port are named: the
+// string's Server and Port, its data source's, pqopt's port, host, hostaddr
+// or service, a service file (PGSERVICEFILE, the home folder's), PGPORT,
+// PGHOST, a Unix socket's folder. A watch that misses the driver's socket
+// leaves the stop to the driver's login time-out of 30 seconds.
+TEST_P(Faults, StopSignalWhileConnectingIsCutWhereverTheServerIsNamed) {
+  if (GetParam() == Backend::SQLite) GTEST_SKIP() << "an SQLite file has no server to wait for";
+  qv_csend();
+  StandInPooler mute(0);
+  ASSERT_NE(mute.port(), 0);
+  const std::string p = std::to_string(mute.port());
+  const std::filesystem::path dir = ::testing::TempDir() + "mute_" + brevant::testing::unique_suffix();
+  std::filesystem::create_directories(dir / "home");
+  MuteSocket mute_socket(dir, mute.port());
+  ASSERT_TRUE(mute_socket.up());
+  const std::string services = (dir / "services.conf").string(), ini = (dir / "odbc.ini").string();
+  std::ofstream(services) << "[mute]\nhost=127.0.0.1\nport=" << p << "\n";
+  std::ofstream(dir / "home" / ".pg_service.conf") << "[mute]\nhost=127.0.0.1\nport=" << p << "\n";
+  std::ofstream(ini) << "[callado]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" << p << "\nDatabase=brevant\n";
+  const std::string pg = "Driver=PostgreSQL;Database=brevant;UID=postgres;PWD=;";
+  struct Case {
+    const char* what;
+    std::string connect;
+    std::vector<std::pair<const char*, std::string>> env;
+    bool unix_socket;
+  } cases[] = {
+      {"Port", pg + "Server=127.0.0.1;Port=" + p, {}, false},
+      {"the data source", "DSN=callado;UID=postgres;PWD=", {{"ODBCINI", ini}}, false},
+      {"pqopt's port", pg + "Server=127.0.0.1;pqopt={port=" + p + "}", {}, false},
+      {"pqopt's host", pg + "pqopt={host=127.0.0.1 port=" + p + "}", {}, false},
+      {"pqopt's hostaddr", pg + "pqopt={host=nadie.invalid hostaddr=127.0.0.1 port=" + p + "}", {}, false},
+      {"pqopt's service", pg + "pqopt={service=mute}", {{"PGSERVICEFILE", services}}, false},
+      {"the service file of the home folder", pg + "pqopt={service=mute}", {{"HOME", (dir / "home").string()}},
+       false},
+      {"PGPORT", pg + "Server=127.0.0.1", {{"PGPORT", p}}, false},
+      {"PGHOST", pg + "Port=" + p, {{"PGHOST", "127.0.0.1"}}, false},
+      {"a Unix socket's folder", pg + "Server=" + dir.string() + ";Port=" + p, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto clients = [&] { return c.unix_socket ? mute_socket.clients() : mute.clients(); };
+    const int before = clients();
+    const pid_t pid = fork_connecting_daemon(c.connect, c.env);
+    for (int i = 0; i < 500 && clients() == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(clients(), before) << "the daemon never reached the silent server";
+    kill(pid, SIGTERM);
+    int code = -1;
+    EXPECT_TRUE(ends_within(pid, 12, code)) << "the daemon was still connecting 12 s after SIGTERM";
+    EXPECT_EQ(code, 0);
+  }
+  std::filesystem::remove_all(dir);
   db_->reconnect();
   EXPECT_EQ(number("SELECT COUNT(*) FROM LOGIN WHERE WkstUsua = 666"), 0);
 }

@@ -75,6 +75,24 @@ void give_workstation_back() {
   release_registration_hold();
 }
 
+// The leaving of a stop during the start, before any pass: only the
+// registration is given back, in one statement and its commit (every row
+// under the daemon's user: this start holds the registration, and gave any
+// other back in its own registration's transaction); nothing else of the
+// row was changed by this run. The hold is let go of with the session, at
+// the disconnect that follows, without a statement of its own.
+void give_registration_back() {
+  g_registered = false;
+  last_outside_document("al devolver el puesto",
+                        "el Puesto " + qv_rtrim(station_name()) +
+                            " queda registrado a nombre del Demonio hasta el próximo arranque, que toma ese registro",
+                        [] {
+                          qv_data_call([] { return QV_DB_ExecDirect(hconn_default, W04308.sql); });
+                          qv_commit();
+                        });
+  abandon_registration_hold();
+}
+
 // A step of the start on what another session may hold (a row, or a table
 // locked whole): its first look as brief as a document's
 // (BREVANT_LOCK_TRY_SECONDS), each later one up to the lock wait. True when
@@ -226,15 +244,31 @@ constexpr const char* k_login_columns[] = {"LogiWkSt",   "WkStDesc",   "WkstUsua
                                            "WkStFProPa", "WkstDGIPat"};
 }  // namespace
 
-std::vector<std::string> missing_daemon_tables() {
+namespace {
+// The daemon's tables the database lacks; with `stoppable`, a stop asked
+// for meanwhile leaves the look (each table a round trip), `stopped` then.
+std::vector<std::string> missing_tables_of_daemon(bool stoppable, bool& stopped) {
   std::vector<std::string> missing;
-  for (const char* table : k_daemon_tables)
+  stopped = false;
+  for (const char* table : k_daemon_tables) {
+    if (stoppable && (stopped = stop_requested())) return {};
     if (!schema_table_exists(table)) missing.push_back(table);
+  }
   return missing;
+}
+}  // namespace
+
+std::vector<std::string> missing_daemon_tables() {
+  bool stopped = false;
+  return missing_tables_of_daemon(false, stopped);
 }
 
 int daemon_schema_check() {
-  std::vector<std::string> missing = missing_daemon_tables();
+  // A stop asked for during the check leaves it: the start ends on the
+  // stop, before any of its steps.
+  bool stopped = false;
+  std::vector<std::string> missing = missing_tables_of_daemon(true, stopped);
+  if (stopped) return 0;
   auto names = [](const std::vector<std::string>& list) {
     std::string out;
     for (const auto& t : list) out += (out.empty() ? "" : ", ") + t;
@@ -246,6 +280,7 @@ int daemon_schema_check() {
     return k_exit_no_tables;
   }
   if (std::find(missing.begin(), missing.end(), "LOGIN") == missing.end()) {
+    if (stop_requested()) return 0;
     const std::vector<std::string> there = QV_DB_TableColumns(hconn_default, "LOGIN");
     for (const char* column : k_login_columns)
       if (std::find(there.begin(), there.end(), qv_ascii_upper(column)) == there.end())
@@ -306,6 +341,29 @@ void say_start(const std::string& other, long clerk, const std::string& mode) {
   // says so rather than surprise whoever set it.
   if (mode.rfind("FUGAZ", 0) != 0 && qv_ascii_upper(mode.substr(0, 5)) == "FUGAZ")
     qv_msgw("DAEMON=" + qv_visible(mode) + " no empieza con FUGAZ en mayúsculas: el Demonio corre sin parar");
+}
+
+// The stale row given back and this workstation registered: one unit,
+// made again whole when the connection is lost in it. False when a stop
+// came first: while the server was away, or before the registration (then
+// said, the unit rolled back: nothing is registered).
+bool register_station(bool stale) {
+  bool left = false;
+  const bool registered = with_reconnect("al registrar el puesto", [&] {
+    if (stale) {
+      Procedure p("WDEMONIO", {});
+      p.statement(W04308).execute();
+    }
+    if ((left = stop_requested())) {
+      qv_rollback();
+      return;
+    }
+    plogin(666);  // commits, which also ends the lock
+  });
+  if (!left) return registered;
+  abandon_registration_hold();
+  say_stopped_at_start(false);
+  return false;
 }
 
 }  // namespace
@@ -391,16 +449,7 @@ int run_daemon(const CycleSteps& steps) {
   std::string mode = env ? env : "";
   say_start(other, clerk, mode);
   const std::string question = std::string("Este Programa no debe ser Detenido") + '\r' + "Continuar ?";
-  // The stale row given back and this workstation registered: one unit,
-  // made again whole when the connection is lost in it.
-  const bool registered = with_reconnect("al registrar el puesto", [&] {
-    if (stale) {
-      Procedure p("WDEMONIO", {});
-      p.statement(W04308).execute();
-    }
-    plogin(666);  // commits, which also ends the lock
-  });
-  if (!registered) return 0;  // stopped while the server was away
+  if (!register_station(stale)) return 0;
   g_registered = true;
   // A fatal stop from here on still gives the workstation back when the
   // connection works, so the next start is not refused; it ends with the
@@ -421,9 +470,10 @@ int run_daemon(const CycleSteps& steps) {
   } forget;
 
   int answer = 6;
-  // A stop asked for while registering: the workstation given back below,
+  // A stop asked for while registering: the registration given back below,
   // and no pass.
-  if (stop_requested()) {
+  const bool no_pass = stop_requested();
+  if (no_pass) {
     say_stopped_at_start(true);
     answer = 7;
   }
@@ -444,14 +494,15 @@ int run_daemon(const CycleSteps& steps) {
   set_leaving_steps(nullptr);
   // The workstation is given back over a working connection: one closed by
   // the Sunday pause, or lost meanwhile, is made anew within the bound.
-  with_reconnect("al devolver el puesto", [] {
+  with_reconnect("al devolver el puesto", [no_pass] {
     if (!qvconnected) {
       qv_csc01();
       // A session made anew (after the Sunday pause closed the last one)
       // holds no lock of the old one: there is none to let go of.
       registration_hold_lost();
     }
-    give_workstation_back();
+    if (no_pass) give_registration_back();
+    else give_workstation_back();
   });
   // Releases the e-invoice library's globals, the loaded certificate among them.
   einvoice::xBye();

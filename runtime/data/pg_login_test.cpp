@@ -1107,7 +1107,9 @@ TEST(ConnectionRefusal, ALoginRefusalNamesWhereEachKeyCameFrom) {
        "(o UID en el archivo de origen de datos " + user_file + " (FILEDSN de BREVANT_CONNECT) y PWD en BREVANT_CONNECT)",
        "UID y PWD en"},
       {"FILEDSN=" + dsn_file + ";PWD=x",
-       "(o Username del origen de datos con_usuario en odbc.ini y PWD en BREVANT_CONNECT)", "UID y PWD en"},
+       "(o Username del origen de datos con_usuario (DSN del archivo de origen de datos " + dsn_file +
+           ", FILEDSN de BREVANT_CONNECT) en odbc.ini y PWD en BREVANT_CONNECT)",
+       "con_usuario en odbc.ini"},
       {"Driver=PostgreSQL;Server=127.0.0.1;Port=" + port + ";Database=brevant;UID=u;PWD=x",
        "(o UID y PWD en BREVANT_CONNECT)", "odbc.ini"},
   };

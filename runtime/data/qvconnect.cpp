@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -129,8 +130,20 @@ LoginPlace login_key_place(const char* key, const char* ini) {
   if (from == "file")
     return {key, "en el archivo de origen de datos " + qv_visible(QV_DB_LastConnectFile()) + " (FILEDSN de " + whole +
                      ")"};
-  if (from == "section") return {ini, "del origen de datos " + qv_visible(QV_DB_LastConnectDataSourceName()) + " en odbc.ini"};
-  return {};
+  if (from != "section") return {};
+  // A data source the string's file data source names is said as the
+  // file's, as every other refusal says it.
+  data_internal::StoreSettings st;
+  st.dsn = setting("BREVANT_CONNECT").value_or("").empty() ? setting("BREVANT_DSN", "") : setting("BREVANT_CONNECT", "");
+  const data_internal::ConnReading given = data_internal::given_connection(st);
+  const bool file_named_it = std::any_of(given.attributes.begin(), given.attributes.end(),
+                                         [](const data_internal::ConnAttribute& a) {
+                                           return !a.raw && a.key == "DSN" && a.from_file;
+                                         });
+  const std::string named_by = file_named_it ? " (DSN del archivo de origen de datos " +
+                                                   qv_visible(QV_DB_LastConnectFile()) + ", FILEDSN de " + whole + ")"
+                                             : "";
+  return {ini, "del origen de datos " + qv_visible(QV_DB_LastConnectDataSourceName()) + named_by + " en odbc.ini"};
 }
 
 // The places of a whole string's user and password, both at once where

@@ -1177,23 +1177,52 @@ int QV_DB_Init(int) {
   return 0;
 }
 
-int QV_DB_End() {
-  end_lock_watch();
-  for (auto& s : g_stmts)
-    if (s && s->h != SQL_NULL_HSTMT) free_statement(s->h);
-  g_stmts.clear();
-  for (auto& c : g_conns) {
-    if (!c || c->dbc == SQL_NULL_HDBC) continue;
-    abandon_transaction(c.get());
+namespace {
+
+// Ends the session of the connection `handle`. Ending without a commit
+// leaves the open work uncommitted, as a program end does; the driver needs
+// the transaction ended before it lets go. A PostgreSQL session's
+// statements go with it: what the driver prepared on the server ends with
+// the session, so nothing is released statement by statement before (a
+// round trip each); a session the driver won't end as it stands has its
+// statements freed and its transaction rolled back first.
+void end_session(Conn* c, int handle) {
+  abandon_transaction(c);
+  if (c->dialect == Dialect::PostgreSQL && SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
+    std::lock_guard<std::mutex> lock(g_waiting_mutex);
+    for (auto& s : g_stmts)
+      if (s && s->conn == handle) {
+        if (g_waiting == s->h) g_waiting = SQL_NULL_HSTMT;
+        s->h = SQL_NULL_HSTMT;
+      }
+    c->aux = SQL_NULL_HSTMT;
+  } else {
+    for (auto& s : g_stmts)
+      if (s && s->conn == handle && s->h != SQL_NULL_HSTMT) {
+        free_statement(s->h);
+        s->h = SQL_NULL_HSTMT;
+      }
     if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
-    // Ending without a commit leaves the open work uncommitted, as a program
-    // end does; the driver needs the transaction ended before it lets go.
+    c->aux = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
       SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
       SQLDisconnect(c->dbc);
     }
-    SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
   }
+  SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+  c->dbc = SQL_NULL_HDBC;
+}
+
+}  // namespace
+
+int QV_DB_End() {
+  end_lock_watch();
+  for (size_t i = 0; i < g_conns.size(); ++i)
+    if (g_conns[i] && g_conns[i]->dbc != SQL_NULL_HDBC) end_session(g_conns[i].get(), static_cast<int>(i));
+  // A statement of no connection left.
+  for (auto& s : g_stmts)
+    if (s && s->h != SQL_NULL_HSTMT) free_statement(s->h);
+  g_stmts.clear();
   // What a connection made beside a second name of the file goes once every
   // connection of the program is closed, while its WAL holds nothing of the
   // database and no other program holds its -shm (each connection holds a
@@ -1333,30 +1362,6 @@ int refuse_without_wal(Conn* c) {
                               ", que existe, al pedirle el diario WAL: " + sqlite_code_text(e.native) + ")");
 }
 
-namespace {
-
-// The server ports a connect reaches, for its watch: the string's Port,
-// else its data source's, else libpq's (PGPORT, else 5432); none for an
-// SQLite file.
-data_internal::ConnectTarget connect_target(const data_internal::ConnAttributes& attributes, bool sqlite) {
-  data_internal::ConnectTarget target;
-  if (sqlite) return target;
-  std::string ports = data_internal::attribute_value(attributes, "Port");
-  if (const std::string dsn = data_internal::attribute_value(attributes, "DSN"); ports.empty() && !dsn.empty())
-    ports = data_internal::odbc_ini_value(dsn, "Port");
-  if (const char* env = std::getenv("PGPORT"); ports.empty() && env) ports = env;
-  if (ports.empty()) ports = "5432";
-  for (size_t at = 0; at <= ports.size();) {
-    const size_t end = std::min(ports.find(',', at), ports.size());
-    if (const long p = std::strtol(ports.substr(at, end - at).c_str(), nullptr, 10); p > 0 && p < 65536)
-      target.ports.push_back(static_cast<int>(p));
-    at = end + 1;
-  }
-  return target;
-}
-
-}  // namespace
-
 int QV_DB_Connect(const std::string& name, int& handle) {
   handle = -1;
   StoreSettings* st = store_of(name);
@@ -1442,7 +1447,7 @@ int QV_DB_Connect(const std::string& name, int& handle) {
   SQLSMALLINT out_len = 0;
   // A stop asked for meanwhile cuts the connect short, and the look at the
   // server that tells a refused login from a server not up with it.
-  auto watch = std::make_unique<data_internal::ConnectWatch>(connect_target(reading.attributes, sqlite));
+  auto watch = std::make_unique<data_internal::ConnectWatch>(data_internal::connect_target(reading.attributes, sqlite));
   SQLRETURN rc = SQLDriverConnect(c->dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, out,
                                   sizeof out, &out_len, SQL_DRIVER_NOPROMPT);
   watch->finish();  // nothing of the connection is cut once it is made
@@ -1914,18 +1919,9 @@ int QV_DB_OpenConnection(int handle) {
 int QV_DB_CloseConnection(int handle) {
   Conn* c = conn_of(handle);
   if (!c) return k_fail;
+  end_session(c, handle);
   for (auto& s : g_stmts)
-    if (s && s->conn == handle) {
-      free_statement(s->h);
-      s.reset();
-    }
-  abandon_transaction(c);
-  if (c->aux != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, c->aux);
-  if (!SQL_SUCCEEDED(SQLDisconnect(c->dbc))) {
-    SQLEndTran(SQL_HANDLE_DBC, c->dbc, SQL_ROLLBACK);
-    SQLDisconnect(c->dbc);
-  }
-  SQLFreeHandle(SQL_HANDLE_DBC, c->dbc);
+    if (s && s->conn == handle) s.reset();
   g_conns[handle].reset();
   return 0;
 }

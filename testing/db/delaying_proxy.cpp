@@ -71,12 +71,18 @@ void DelayingProxy::serve(int client) {
     return;
   }
   char buf[65536];
+  std::string pending;
+  bool started = false;
   while (!ending_) {
     pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
     if (::poll(p, 2, 50) < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (!p[i].revents) continue;
       const ssize_t n = ::recv(p[i].fd, buf, sizeof buf, 0);
+      if (n > 0 && i == 0) {
+        pending.append(buf, static_cast<size_t>(n));
+        take_messages(pending, started);
+      }
       if (n > 0) std::this_thread::sleep_for(delay_);
       if (n <= 0 || ::send(p[1 - i].fd, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) {
         ::shutdown(p[1 - i].fd, SHUT_RDWR);
@@ -85,6 +91,65 @@ void DelayingProxy::serve(int client) {
       }
     }
   }
+}
+
+namespace {
+
+uint32_t word_at(const std::string& s, size_t at) {
+  uint32_t w = 0;
+  for (size_t i = 0; i < 4; ++i) w = (w << 8) | static_cast<unsigned char>(s[at + i]);
+  return w;
+}
+
+}  // namespace
+
+void DelayingProxy::take_messages(std::string& pending, bool& started) {
+  for (;;) {
+    Message m;
+    m.at = std::chrono::steady_clock::now();
+    size_t whole = 0;
+    if (!started) {
+      // Untyped: its length, then its code (the protocol's version, or a
+      // request of its own).
+      if (pending.size() < 8) return;
+      whole = word_at(pending, 0);
+      if (whole < 8 || pending.size() < whole) return;
+      const uint32_t code = word_at(pending, 4);
+      m.type = code == 80877102 ? 'c' : code == 80877103 || code == 80877104 ? 't' : 's';
+      started = m.type == 's';
+    } else {
+      if (pending.size() < 5) return;
+      whole = 1 + word_at(pending, 1);
+      if (whole < 5 || pending.size() < whole) return;
+      m.type = pending[0];
+      // A query's text; a prepared statement's after its name.
+      size_t text = 5;
+      if (m.type == 'P') text = pending.find('\0', 5) + 1;
+      if (m.type == 'Q' || m.type == 'P') m.text = pending.substr(text, pending.find('\0', text) - text);
+    }
+    pending.erase(0, whole);
+    {
+      std::lock_guard<std::mutex> lock(hook_mutex_);
+      if (hook_) hook_(m);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    sent_.push_back(std::move(m));
+  }
+}
+
+std::vector<DelayingProxy::Message> DelayingProxy::sent() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return sent_;
+}
+
+void DelayingProxy::on_message(std::function<void(const Message&)> hook) {
+  std::lock_guard<std::mutex> lock(hook_mutex_);
+  hook_ = std::move(hook);
+}
+
+int DelayingProxy::round_trips(const std::vector<Message>& messages) {
+  return static_cast<int>(
+      std::count_if(messages.begin(), messages.end(), [](const Message& m) { return m.type == 'Q' || m.type == 'S'; }));
 }
 
 }  // namespace brevant::testing
