@@ -255,6 +255,21 @@ int qv_trn_commit() {
   return qv_data_call([] { return QV_DB_ConnCommit(hconn_default); }, kind == k_dbms_sqlite ? 1 : 0);
 }
 
+bool qv_trn_own_step(QVTransaction& trn, const std::function<void()>& step) {
+  std::string refused;
+  {
+    HeldCommits held;
+    QVWriteRefusals returned;
+    QVLockWait waits;
+    step();
+    refused = waits.handed_back() ? std::string(k_trn_locked_text) : returned.refusal();
+  }
+  if (refused.empty()) return trn.CommitNow();
+  trn.WriteRefused();
+  qv_errmw(refused);
+  return false;
+}
+
 std::string qv_trn_waiting_text(long waited, long bound) {
   return std::string(k_trn_locked_text) + ", esperando: " + std::to_string(waited) + " de " + std::to_string(bound) +
          " segundos (Esc deja de esperar)";

@@ -208,6 +208,15 @@ class QVWriteRefusals {
 // transaction, and a commit made again would store nothing and answer
 // success.
 int qv_trn_commit();
+// A step of the screen's own work that runs statements of its own and
+// commits them (the prices' price activation, a map's correspondences
+// emptied): its commits are held and made once as the screen's commit. A
+// statement of it the database refuses, or a row or the database held past
+// the lock wait, refuses the step as a refused commit is: nothing of the
+// unit stored, the screen kept as typed, said once in the database's words
+// ("Registro reservado por otro" for what another holds). False then.
+bool qv_trn_own_step(QVTransaction& trn, const std::function<void()>& step);
+
 // The status line while a commit waits, `waited` seconds of `bound`:
 // "Registro reservado por otro, esperando: 3 de 300 segundos (Esc deja de
 // esperar)".

@@ -66,25 +66,14 @@ bool read_one(const StatementDef& def, const std::function<void(Statement&)>& se
   return found;
 }
 
-// The price activation of the product in the list shown. Its statements
-// and its commit are the screen's own: one the database refuses (a rule of
-// its own, a full disk, a row or the database held past the lock wait)
-// keeps the screen as typed, nothing of the unit stored, said once and
-// asked about at the next way out, where the activation would end the
+// The price activation of the product in the list shown, a step of the
+// screen's own: a statement of it or its commit the database refuses (a
+// rule of its own, a full disk, a row or the database held past the lock
+// wait) keeps the screen as typed, nothing of the unit stored, said once
+// and asked about at the next way out, where the activation would end the
 // program. False then.
 bool activate_prices(QVTransaction& t) {
-  std::string refused;
-  {
-    HeldCommits held;
-    QVWriteRefusals returned;
-    QVLockWait waits;
-    pfixpriz(list_of(t), product_of(t));
-    refused = waits.handed_back() ? std::string(k_trn_locked_text) : returned.refusal();
-  }
-  if (refused.empty()) return t.CommitNow();
-  t.WriteRefused();
-  qv_errmw(refused);
-  return false;
+  return qv_trn_own_step(t, [&t] { pfixpriz(list_of(t), product_of(t)); });
 }
 
 // One of the list removal's own deletes, refused by the database as a
