@@ -15,6 +15,7 @@
 #include "screens/catalogue/tmapa.h"
 #include "screens/policies/tpoliti.h"
 #include "screens/terms/tkplazo.h"
+#include "runtime/support/qvmsg.h"
 #include "testing/forms/formdriver.h"
 #include "testing/forms/mode_codes.h"
 #include "testing/screens/list_test.h"
@@ -24,6 +25,7 @@ namespace brevant {
 namespace {
 
 using brevant::testing::Backend;
+using brevant::testing::RawConnection;
 
 enum class Way { salir, close_box, esc };
 
@@ -74,6 +76,15 @@ class WaysOut : public lists_testing::ScreenTest {
               "RAISE EXCEPTION 'bloqueado'; END $$");
     db_->exec("CREATE CONSTRAINT TRIGGER refused AFTER UPDATE ON " + table +
               " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refused()");
+  }
+  // Map 10 "ADULTOS" with its size line 1 → 2 at 50 %.
+  void store_map_ten() {
+    for (const char* sql : {"INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (1, 'S', 'CHICO')",
+                            "INSERT INTO TALLES (TalleNro, TalleCod, TalleDes) VALUES (2, 'M', 'MEDIANO')",
+                            "INSERT INTO MAPA (MapaCod, MapaDes, MapaTipo) VALUES (10, 'ADULTOS', 'E')",
+                            "INSERT INTO MAPTAL (MapaCod, TalleNro1, TalleNro2, TallePct, TalleSeq) "
+                            "VALUES (10, 1, 2, 50, 0)"})
+      db_->exec(sql);
   }
   // Leaves by `way`, a question answered `answer`.
   static void leave(FormDriver& d, QVTransaction& screen, Way way, Answer answer) {
@@ -186,6 +197,111 @@ TEST_P(WaysOut, ACommitTheDatabaseRefusesKeepsTheScreenAsTyped) {
       EXPECT_EQ(sc.stored(*this), sc.before);
     }
   }
+}
+
+// The screens whose way out commits their lines, on SQLite with another
+// program holding the database's write lock (BEGIN IMMEDIATE) past the lock
+// wait (1 s here) as the clerk leaves: the profiles' lines 0 and 60 typed
+// to 20 and 50 %, the policies' profile 2 typed to suggested with 5, the
+// maps' size line typed to 25 %, each written, and family 5's subfamily 1
+// deleted, its delete waiting for the commit. Each way out (and a click on
+// the profiles' Obs, which commits the lines): while it waits the status
+// line says so, then "Registro reservado por otro" once; the screen stays
+// with what was typed and nothing is stored; the status line says again
+// what it said before. The lock let go, the next way out asks once, No
+// keeping the screen; Sí closes it with nothing stored.
+TEST_P(WaysOut, ADatabaseBusyAtTheCommitIsARefusalLikeTheOthers) {
+  if (!sqlite()) GTEST_SKIP() << "only SQLite's database is held whole";
+  enum class Out { salir, close_box, esc, header };
+  struct Screen {
+    const char* what;
+    std::function<std::unique_ptr<QVTransaction>()> make;
+    std::function<void(WaysOut&)> store;
+    const char* steps;
+    std::function<std::string(QVTransaction&)> shown;
+    const char* stored_sql;
+    const char* typed;
+    const char* before;
+    std::vector<Out> outs;
+  };
+  auto cell = [](const char* var) {
+    return [var](QVTransaction& s) {
+      CQvSubTrn& g = *s.grids.front();
+      return std::get<Decimal>(g.table->cell(1, g.table->field_index(var))).to_string(0);
+    };
+  };
+  const std::vector<Screen> screens = {
+      {"the profiles", [] { return std::make_unique<CT284>(0); }, [](WaysOut& t) { t.store_profile_seven(); },
+       "type 7; tab; click cCT284B3; tab; type 20; tab; tab; tab; tab; type 50; tab",
+       [](QVTransaction& s) { return profile_lines(*s.grids.front()); },
+       "SELECT CAST(SUM(PlazPorcen * PlazDias) AS INTEGER) FROM PLAZOS WHERE PlazCod = 7", "0:20 30:30 60:50",
+       "3300", {Out::salir, Out::close_box, Out::esc, Out::header}},
+      {"the policies", [] { return std::make_unique<CT396>(0); }, [](WaysOut& t) { t.store_policy_five(); },
+       "type 5; tab; tab; tab; type 1; tab; type 3; tab; type 10; tab; tab; type s; tab; type 5; tab; tab; tab; tab",
+       [](QVTransaction& s) { return policy_row(*s.grids.front()); },
+       "SELECT RTRIM(PlazSug) FROM POLITE WHERE PoliCod = 5 AND PlazCod = 2", "S:5", "N",
+       {Out::salir, Out::close_box, Out::esc}},
+      {"the maps", [] { return std::make_unique<CT311>(); },
+       [](WaysOut& t) { t.store_map_ten(); },
+       "type 10; tab; click cCT311S33; tab; tab; type 25; tab", cell("A2287Talle"),
+       "SELECT CAST(TallePct AS INTEGER) FROM MAPTAL WHERE MapaCod = 10 AND TalleNro1 = 1", "25", "50",
+       {Out::salir, Out::close_box}},
+      {"the families", [] { return std::make_unique<CT215>(0); }, [](WaysOut& t) { t.store_family_five(); },
+       "type 5; tab; click cCT215B3; type 1; tab; answer yes; click cCT215B5",
+       [this](QVTransaction& s) { return qv_rtrim(value(s, "CT215A989")); },
+       "SELECT COUNT(*) FROM SUBFAM WHERE Cod_famili = 5", "FERRETERIA", "1", {Out::salir, Out::close_box, Out::esc}},
+  };
+  setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+  for (const Screen& sc : screens) {
+    for (Out out : sc.outs) {
+      SCOPED_TRACE(std::string(sc.what) + " " + std::to_string(static_cast<int>(out)));
+      TearDown();
+      SetUp();
+      if (HasFatalFailure() || IsSkipped()) break;
+      sc.store(*this);
+      {
+        std::unique_ptr<QVTransaction> screen = sc.make();
+        FormDriver d(*screen);
+        d.open();
+        d.run(sc.steps);
+        // The subfamily's delete asks first.
+        ASSERT_TRUE(d.boxes().empty() || d.boxes() == std::vector<std::string>{k_trn_delete_question}) << first(d);
+        ASSERT_EQ(sc.shown(*screen), sc.typed);
+        qv_msgw("escrito");
+        d.recorder().shown.clear();
+        RawConnection holder(db_->connect_string(), db_->session_setup(), true);
+        ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE")) << holder.last_error();
+        d.answer(Answer::Yes);
+        if (out == Out::salir) d.click(screen->close_button->Name);
+        if (out == Out::close_box) screen->QueryUnload();
+        if (out == Out::esc) d.esc();
+        // Esc goes back level by level to the header, whose arrival commits.
+        if (out == Out::esc && sc.what != std::string("the profiles") && d.boxes().empty()) d.esc();
+        if (out == Out::header) d.click("CT284A2076");
+        EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_locked_text});
+        std::vector<std::string> statuses;
+        for (const Shown& s : d.recorder().shown)
+          if (s.kind == "status") statuses.push_back(s.text);
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.front(), qv_trn_waiting_text(0, 1));
+        EXPECT_EQ(statuses.back(), "escrito");
+        ASSERT_FALSE(screen->released);
+        EXPECT_EQ(sc.shown(*screen), sc.typed);
+        EXPECT_EQ(seen(sc.stored_sql), sc.before);
+        ASSERT_TRUE(holder.exec("ROLLBACK")) << holder.last_error();
+        d.recorder().answers.clear();
+        leave(d, *screen, Way::salir, Answer::No);
+        EXPECT_EQ(d.boxes(), (std::vector<std::string>{k_trn_locked_text, k_trn_discard_text}));
+        ASSERT_FALSE(screen->released);
+        EXPECT_EQ(sc.shown(*screen), sc.typed);
+        leave(d, *screen, Way::salir, Answer::Yes);
+        EXPECT_TRUE(screen->released);
+        if (!screen->released) screen->ReleaseAll();
+      }
+      EXPECT_EQ(seen(sc.stored_sql), sc.before);
+    }
+  }
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
 }
 
 // A stored line typed over and not written (no Tab): on the due-date

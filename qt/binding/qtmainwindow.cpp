@@ -2,9 +2,13 @@
 // a stack, and the status bar with the mode and message panels.
 #include "qt/binding/qtmainwindow.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -14,6 +18,62 @@
 #include "runtime/forms/model/qvtoolbar.h"
 
 namespace brevant {
+
+namespace {
+
+// Keeps the clerk's input off the windows while the program waits at its
+// work: keys, clicks, the wheel and the close box are swallowed (Esc noted),
+// painting and resizing go on.
+class BusyFilter : public QObject {
+ public:
+  bool esc = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) esc = true;
+        return true;
+      case QEvent::Close:
+        event->ignore();
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::InputMethod:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+bool busy_pause(double seconds) {
+  BusyFilter filter;
+  qApp->installEventFilter(&filter);
+  QEventLoop loop;
+  QTimer done;
+  done.setSingleShot(true);
+  QObject::connect(&done, &QTimer::timeout, &loop, &QEventLoop::quit);
+  // Esc ends the pause at once.
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (filter.esc) loop.quit();
+  });
+  done.start(std::max(0, static_cast<int>(seconds * 1000)));
+  look.start(10);
+  loop.exec();
+  qApp->removeEventFilter(&filter);
+  return filter.esc;
+}
+
+}  // namespace
 
 QtMainWindow::QtMainWindow() {
   stack_ = new QStackedWidget(this);
@@ -43,6 +103,7 @@ QtMainWindow::QtMainWindow() {
   };
   app.on_form_released = [this](QVForm& f) { form_released(f); };
   app.process_events = [] { QApplication::processEvents(); };
+  app.busy_pause = busy_pause;
   QVToolBar& tb = qvtb_make();
   tb.Init(width());
   tb.on_changed = [this] { refresh_status(); };
@@ -54,6 +115,7 @@ QtMainWindow::~QtMainWindow() {
   app.menubar.on_changed = nullptr;
   app.on_form_released = nullptr;
   app.process_events = nullptr;
+  app.busy_pause = nullptr;
   if (QVToolBar* tb = qvtb()) tb->on_changed = nullptr;
 }
 

@@ -244,6 +244,48 @@ TEST_P(Drivers, LockRetryIsBoundedAndEndsAsAnError) {
   unsetenv("BREVANT_LOCK_WAIT_SECONDS");
 }
 
+// Inside a LockHandedBack a row held past the wait comes back as a lock
+// (the database's words kept for the caller), not as the program's stop;
+// its waiting is told each pause of the wait in force, and giving the wait
+// up hands the lock back at once, long before a wait of 60 seconds.
+TEST_P(Drivers, ALockHandedBackEndsTheWaitAsALock) {
+  ASSERT_EQ(insert(1, "HELD"), 0);
+  ASSERT_EQ(qv_commit(), 0);
+  RawConnection other(db_->connect_string(), db_->session_setup(), false);
+  ASSERT_TRUE(other.exec("UPDATE qvt_item SET qty = 5 WHERE code = 1")) << other.last_error();
+  for (bool give_up : {false, true}) {
+    SCOPED_TRACE(give_up ? "given up" : "waited out");
+    setenv("BREVANT_LOCK_WAIT_SECONDS", give_up ? "60" : "1", 1);
+    std::vector<double> bounds;
+    const auto began = std::chrono::steady_clock::now();
+    int r;
+    bool handed;
+    {
+      LockHandedBack back([&](double waited, double bound, double pause) {
+        bounds.push_back(bound);
+        if (give_up && waited > 0.2) return true;
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+        return false;
+      });
+      Statement upd(k_upd, "TEST", 1);
+      r = upd.set(1, 1).set(2, 1L).execute();
+      handed = back.handed();
+    }
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(r, k_qv_locked);
+    EXPECT_TRUE(handed);
+    EXPECT_NE(qv_error_line(), "") << qv_error_line();
+    ASSERT_FALSE(bounds.empty());
+    EXPECT_EQ(bounds.front(), give_up ? 60 : 1);
+    EXPECT_LT(took, give_up ? 5 : 10);
+    if (!give_up) {
+      EXPECT_GE(took, 1);
+    }
+    qv_rollback();
+  }
+  unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+}
+
 // Inside a document's unit a shorter bound of the lock wait holds: the row
 // still held then is handed to the unit as a held row, naming the table of
 // the statement that waited and the wait it says (none at a first look),

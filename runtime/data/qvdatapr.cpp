@@ -473,6 +473,15 @@ void QVSQLRETD(int connection, std::string& text) {
   text = qv_bld_errstr(message, state);
 }
 
+namespace {
+LockHandedBack* g_lock_handed_back = nullptr;
+}
+
+LockHandedBack::LockHandedBack(Waiting waiting) : before_(g_lock_handed_back), waiting_(std::move(waiting)) {
+  g_lock_handed_back = this;
+}
+LockHandedBack::~LockHandedBack() { g_lock_handed_back = before_; }
+
 int qv_data_call(const std::function<int()>& call, int lock_action, int connection) {
   double bound = -1, pause = 0.02;
   // Real time, the calls' own included: a call may have waited for the row
@@ -488,13 +497,26 @@ int qv_data_call(const std::function<int()>& call, int lock_action, int connecti
       // for the row is left for the next run.
       if (stop_requested()) hand_to_scope(DataFault::Lock, k_stop_while_held);
       const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      LockHandedBack* handed_back = g_lock_handed_back;
       if (waited >= bound) {
         hand_to_scope(DataFault::Lock, held_row_text(), true);
-        qv_csabn(error_line(qv_dbe, qv_dbt));
+        if (!handed_back) qv_csabn(error_line(qv_dbe, qv_dbt));
+        handed_back->handed_ = true;
+        qv_eop = 0;
+        return k_qv_locked;
       }
       // Real time: the other connection lives outside the program's clock.
       qv_idle();
-      std::this_thread::sleep_for(std::chrono::duration<double>(std::min(pause, bound - waited)));
+      const double step = std::min(pause, bound - waited);
+      if (handed_back && handed_back->waiting_) {
+        if (handed_back->waiting_(waited, bound, step)) {
+          handed_back->handed_ = true;
+          qv_eop = 0;
+          return k_qv_locked;
+        }
+      } else {
+        std::this_thread::sleep_for(std::chrono::duration<double>(step));
+      }
       pause = std::min(pause * 2, 0.5);
     }
   }

@@ -73,9 +73,36 @@ QvMapped qv_map_error(int kind, long native, const std::string& state, const std
 // locked row with lock action 1), pausing between attempts. The repeats are
 // bounded by the lock wait in force (BREVANT_LOCK_WAIT_SECONDS, default 300,
 // or a shorter LockWaitBound); at the bound the program stops with the
-// lock's error, since callers with lock action 1 take any return as success.
+// lock's error, since callers with lock action 1 take any return as success,
+// but inside a LockHandedBack, whose callers answer a lock.
 int qv_data_call(const std::function<int()>& call, int lock_action = 1,
                  int connection = k_default_connection);
+
+// While it lives, a database or a row another program still holds when the
+// data call's retry reaches the lock wait in force is handed back to the
+// caller as k_qv_locked, what the database said kept (qv_error_line), where
+// outside it the program stops: a screen's commit, which keeps the window
+// with what the clerk typed and says it. `waiting`, when given, takes the
+// pauses between the tries: it is told the seconds waited so far, the wait
+// in force and the pause to make, makes it (a window's binding keeps the
+// window painted meanwhile), and answers true when the wait is given up,
+// which hands the lock back at once. Scopes nest; the innermost counts.
+class LockHandedBack {
+ public:
+  using Waiting = std::function<bool(double waited, double bound, double pause)>;
+  explicit LockHandedBack(Waiting waiting = {});
+  ~LockHandedBack();
+  LockHandedBack(const LockHandedBack&) = delete;
+  LockHandedBack& operator=(const LockHandedBack&) = delete;
+  // A lock was handed back while it lived.
+  bool handed() const { return handed_; }
+
+ private:
+  LockHandedBack* before_;
+  Waiting waiting_;
+  bool handed_ = false;
+  friend int qv_data_call(const std::function<int()>&, int, int);
+};
 
 // What a failed data call means beyond its statement.
 enum class DataFault {

@@ -220,9 +220,15 @@ QVTrnDefinition map_screen(CT311& screen) {
                    t.attr("A2283MapaT") = screen.o2283mapat;
                    if (auto* field = dynamic_cast<QVTrnCombo*>(t.control("CT311A2283"))) field->Show(screen.o2283mapat);
                  } else if (screen.av11res == 1) {
-                   pmapasimple(qv_long(t.attr("A857MapaCo")));
-                   t.LockReleased();
-                   for (CQvSubTrn* g : t.grids) g->LoadObj(3);
+                   // Refused by the database (said once), nothing goes and
+                   // the stored type comes back, as at Cancel.
+                   if (qv_trn_own_step(t, [&t] { pmapasimple(qv_long(t.attr("A857MapaCo"))); })) {
+                     t.LockReleased();
+                     for (CQvSubTrn* g : t.grids) g->LoadObj(3);
+                   } else {
+                     t.attr("A2283MapaT") = screen.o2283mapat;
+                     if (auto* field = dynamic_cast<QVTrnCombo*>(t.control("CT311A2283"))) field->Show(screen.o2283mapat);
+                   }
                  }
                  grids_follow_type(t);
                  return true;

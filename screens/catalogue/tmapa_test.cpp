@@ -659,6 +659,47 @@ TEST_P(Tmapa, TheKeyReadAgainWarnsBeforeAMapLosesItsBreakdown) {
   }
 }
 
+// The map turned simple, the warning answered OK, and the database
+// refusing by a rule of its own (an immediate trigger) the delete of the
+// map's colour correspondences, the last of the three: said once in its
+// words, nothing of the map emptied (the sizes and variants deleted before
+// it go back with it), the stored type back on screen and the window open;
+// Salir then closes it with the map as stored.
+TEST_P(Tmapa, CorrespondencesTheDatabaseRefusesToEmptyStayWithTheirType) {
+  if (GetParam() == brevant::testing::Backend::SQLite) {
+    db_->exec("CREATE TRIGGER t_no BEFORE DELETE ON MAPCOL BEGIN SELECT RAISE(ABORT, 'regla'); END");
+  } else {
+    db_->exec("CREATE FUNCTION f_no() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'regla'; END $$");
+    db_->exec("CREATE TRIGGER t_no BEFORE DELETE ON MAPCOL FOR EACH ROW EXECUTE FUNCTION f_no()");
+  }
+  CT311 screen;
+  FormDriver d(screen);
+  d.open();
+  d.run("tab; tab");
+  auto* type = dynamic_cast<CQvComboBox*>(screen.control("CT311A2283"));
+  ASSERT_NE(type, nullptr);
+  type->pick(1);
+  d.run("backtab; backtab");
+  ASSERT_EQ(d.focused(), "CT311A857");
+  d.answer(Answer::No);  // the change is kept
+  d.answer(Answer::Ok);
+  d.run("tab");
+  ASSERT_EQ(d.boxes().size(), 2u);
+  d.run("tab; tab");
+  ASSERT_EQ(d.boxes().size(), 3u);
+  EXPECT_NE(d.boxes().back().find("regla"), std::string::npos) << d.boxes().back();
+  ASSERT_FALSE(screen.released);
+  EXPECT_EQ(screen.text("A2283MapaT"), "E");
+  for (const char* table : {"MAPTAL", "MAPVAR", "MAPCOL"})
+    EXPECT_NE(seen(std::string("SELECT COUNT(*) FROM ") + table + " WHERE MapaCod = 10"), "0") << table;
+  d.answer(Answer::Yes);
+  d.run("click cCT311B4");
+  EXPECT_TRUE(screen.released);
+  if (!screen.released) screen.ReleaseAll();
+  EXPECT_EQ(seen("SELECT MapaTipo FROM MAPA WHERE MapaCod = 10"), "E");
+  EXPECT_EQ(seen("SELECT COUNT(*) FROM MAPTAL WHERE MapaCod = 10"), "2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Tmapa, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 

@@ -129,6 +129,7 @@ void QVApplication::reset() {
   quit_requested = false;
   help_topic = 0;
   process_events = nullptr;
+  busy_pause = nullptr;
   on_form_opened = nullptr;
   on_form_released = nullptr;
   on_form_activated = nullptr;

@@ -79,6 +79,11 @@ class QVApplication {
 
   // Set by a binding: handles pending toolkit events (repaints, timers).
   std::function<void()> process_events;
+  // Set by a binding: waits `seconds` while the program is at work (a
+  // commit waiting for a database another program holds), the windows kept
+  // painted and no click, key or close taken meanwhile; true when the clerk
+  // pressed Esc to give the wait up.
+  std::function<bool(double seconds)> busy_pause;
   // Observers for a binding.
   std::function<void(QVForm&)> on_form_opened;
   std::function<void(QVForm&)> on_form_released;

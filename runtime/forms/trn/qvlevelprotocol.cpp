@@ -3,10 +3,15 @@
 // write and value conversion.
 #include "runtime/forms/trn/qvlevelprotocol.h"
 
+#include <chrono>
+#include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "runtime/data/held_writes.h"
 #include "runtime/data/qvdatapr.h"
+#include "runtime/forms/model/qvapp.h"
+#include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/forms/trn/qvtransaction.h"
 #include "runtime/support/operator.h"
 #include "runtime/support/qvmsg.h"
@@ -212,9 +217,11 @@ bool qv_trn_write_row(Mode mode, const StatementDef* statement, const std::strin
 
 namespace {
 const char* const k_refusals_hook = "QV_TRN_WRITE_REFUSED";
+QVWriteRefusals* g_refusals = nullptr;  // the innermost scope
 }
 
-QVWriteRefusals::QVWriteRefusals() : before_(qvcserh) {
+QVWriteRefusals::QVWriteRefusals() : before_(qvcserh), outer_(g_refusals) {
+  g_refusals = this;
   static const bool registered = [] {
     qv_register_error_procedure(k_refusals_hook, [] {
       if (qv_eop != 2) return;
@@ -224,6 +231,7 @@ QVWriteRefusals::QVWriteRefusals() : before_(qvcserh) {
       QV_DB_GetFirstConnError(hconn_default, 200, message, 200, state, native);
       QV_DB_GetDBMS(hconn_default, kind);
       if (qv_fault_of(kind, qv_trim(state), native, message) == DataFault::Connection) return;
+      if (g_refusals && g_refusals->refusal_.empty()) g_refusals->refusal_ = qv_error_line();
       qv_eop = 0;
       qv_err = k_qv_other;
     });
@@ -233,14 +241,58 @@ QVWriteRefusals::QVWriteRefusals() : before_(qvcserh) {
   qvcserh = k_refusals_hook;
 }
 
-QVWriteRefusals::~QVWriteRefusals() { qvcserh = before_; }
+QVWriteRefusals::~QVWriteRefusals() {
+  qvcserh = before_;
+  g_refusals = outer_;
+}
 
 int qv_trn_commit() {
   if (hconn_default < 0 || !qvconnected || qv_commits_held()) return qv_commit();
   int kind = 0;
   QV_DB_GetDBMS(hconn_default, kind);
   QVWriteRefusals returned;
+  QVLockWait waits;
   return qv_data_call([] { return QV_DB_ConnCommit(hconn_default); }, kind == k_dbms_sqlite ? 1 : 0);
+}
+
+bool qv_trn_own_step(QVTransaction& trn, const std::function<void()>& step) {
+  std::string refused;
+  {
+    HeldCommits held;
+    QVWriteRefusals returned;
+    QVLockWait waits;
+    step();
+    refused = waits.handed_back() ? std::string(k_trn_locked_text) : returned.refusal();
+  }
+  if (refused.empty()) return trn.CommitNow();
+  trn.WriteRefused();
+  qv_errmw(refused);
+  return false;
+}
+
+std::string qv_trn_waiting_text(long waited, long bound) {
+  return std::string(k_trn_locked_text) + ", esperando: " + std::to_string(waited) + " de " + std::to_string(bound) +
+         " segundos (Esc deja de esperar)";
+}
+
+QVLockWait::QVLockWait()
+    : before_(qvtb() ? qvtb()->GetMessageValue() : std::string()),
+      handed_back_([this](double waited, double bound, double pause) {
+        const long seconds = static_cast<long>(waited);
+        if (seconds != shown_) {
+          shown_ = seconds;
+          op().status(qv_trn_waiting_text(seconds, std::lround(bound)));
+        }
+        // The window's binding keeps it painted and hears Esc; without one
+        // the program sleeps.
+        const auto& pause_in_window = QVApplication::get().busy_pause;
+        if (pause_in_window) return pause_in_window(pause);
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+        return false;
+      }) {}
+
+QVLockWait::~QVLockWait() {
+  if (shown_ >= 0) op().status(before_);
 }
 
 // The lock.

@@ -186,9 +186,14 @@ class QVWriteRefusals {
   ~QVWriteRefusals();
   QVWriteRefusals(const QVWriteRefusals&) = delete;
   QVWriteRefusals& operator=(const QVWriteRefusals&) = delete;
+  // The first refusal met while the scope lived, in the database's words
+  // (qv_error_line); "" while none was.
+  const std::string& refusal() const { return refusal_; }
 
  private:
   std::string before_;
+  std::string refusal_;
+  QVWriteRefusals* outer_;
 };
 
 // The screen's commit of the connection: a commit the data store refuses
@@ -196,9 +201,44 @@ class QVWriteRefusals {
 // deadlock, a held unit overtaken) answers its result, the unit rolled back
 // by the store, instead of ending the program; a lost connection still
 // ends it. Only SQLite's busy database is waited for, its unit kept for the
-// retry; elsewhere a lock at the commit has ended the transaction, and a
-// commit made again would store nothing and answer success.
+// retry, up to the lock wait (BREVANT_LOCK_WAIT_SECONDS): the status line
+// says the wait each second (qv_trn_waiting_text), the window stays painted,
+// Esc gives the wait up, and a database still held then answers
+// k_qv_locked like any lock. Elsewhere a lock at the commit has ended the
+// transaction, and a commit made again would store nothing and answer
+// success.
 int qv_trn_commit();
+// A step of the screen's own work that runs statements of its own and
+// commits them (the prices' price activation, a map's correspondences
+// emptied): its commits are held and made once as the screen's commit. A
+// statement of it the database refuses, or a row or the database held past
+// the lock wait, refuses the step as a refused commit is: nothing of the
+// unit stored, the screen kept as typed, said once in the database's words
+// ("Registro reservado por otro" for what another holds). False then.
+bool qv_trn_own_step(QVTransaction& trn, const std::function<void()>& step);
+
+// The status line while a commit waits, `waited` seconds of `bound`:
+// "Registro reservado por otro, esperando: 3 de 300 segundos (Esc deja de
+// esperar)".
+std::string qv_trn_waiting_text(long waited, long bound);
+// The screens' own waits for a database another program holds (a commit,
+// the price activation's statements): a held database or row is handed
+// back as k_qv_locked once the wait is over or given up, and the status
+// line says the wait meanwhile; what it said before comes back after.
+class QVLockWait {
+ public:
+  QVLockWait();
+  ~QVLockWait();
+  QVLockWait(const QVLockWait&) = delete;
+  QVLockWait& operator=(const QVLockWait&) = delete;
+  // A lock was handed back while it lived.
+  bool handed_back() const { return handed_back_.handed(); }
+
+ private:
+  std::string before_;
+  long shown_ = -1;  // the whole seconds the status line says; -1 nothing said
+  LockHandedBack handed_back_;
+};
 
 // A row of a level written in mode insert, update or remove with the given
 // statement, its parameters set by `bind`. An update or a delete first asks

@@ -66,16 +66,28 @@ bool read_one(const StatementDef& def, const std::function<void(Statement&)>& se
   return found;
 }
 
-// The price activation of the product in the list shown. Its commit is the
-// screen's own: one the database refuses (a rule of its own, a full disk)
-// keeps the screen as typed, said once and asked about at the next way out,
-// where the activation's own commit would end the program. False then.
+// The price activation of the product in the list shown, a step of the
+// screen's own: a statement of it or its commit the database refuses (a
+// rule of its own, a full disk, a row or the database held past the lock
+// wait) keeps the screen as typed, nothing of the unit stored, said once
+// and asked about at the next way out, where the activation would end the
+// program. False then.
 bool activate_prices(QVTransaction& t) {
+  return qv_trn_own_step(t, [&t] { pfixpriz(list_of(t), product_of(t)); });
+}
+
+// One of the list removal's own deletes, refused by the database as a
+// commit is (said once, the list kept as typed, asked about at the next way
+// out). True when the row went (or was gone already).
+bool delete_own(QVTransaction& t, Statement& s) {
+  int r;
   {
-    HeldCommits held;
-    pfixpriz(list_of(t), product_of(t));
+    QVWriteRefusals returned;
+    r = s.execute();
   }
-  return t.CommitNow();
+  if (r != k_qv_ok && r != k_qv_no_data) t.CommitRefused(r);
+  s.closable();
+  return r == k_qv_ok || r == k_qv_no_data;
 }
 
 const char* const k_shown[] = {"CT408A347",  "CT408A535",  "CT408A65",  "CT408A70",
@@ -348,8 +360,11 @@ void CT408::DeleteFromList() {
     }
     if (r == k_qv_ok) {
       Statement gone(*prices->definition().remove, k_module, 0);
-      gone.set(1, product).set(2, list).set(3, date).execute();
-      gone.closable();
+      gone.set(1, product).set(2, list).set(3, date);
+      if (!delete_own(*this, gone)) {
+        SaveMode(Mode::update);
+        return;
+      }
     }
     // Refused at its commit (said): the removal stops, the list keeping
     // the prices that remain.
@@ -360,9 +375,7 @@ void CT408::DeleteFromList() {
   }
   Statement remove(*definition().remove, k_module, 0);
   bind_header_key(remove, 1);
-  remove.execute();
-  remove.closable();
-  if (!CommitWritten(Mode::remove)) {
+  if (!delete_own(*this, remove) || !CommitWritten(Mode::remove)) {
     SaveMode(Mode::update);
     return;
   }

@@ -461,6 +461,111 @@ TEST_P(Tprecpa, APriceWhoseCommitTheDatabaseRefusesStaysTyped) {
   }
 }
 
+// The database refuses a statement the screen runs itself, by a rule of
+// its own (an immediate trigger): the price activation's update of PRODPR
+// after a price typed on line 01/04/2026 (130), or one of the list
+// removal's own deletes (PRODPR's row, or the first dated price). Each is
+// said once, in the database's words; the screen stays with the price as
+// typed (the close box asks, No keeping it) or on the list, nothing of the
+// unit stored. The rule gone, the next write stores it: Tab the price with
+// its price in force, Eliminar the product's removal from the list.
+TEST_P(Tprecpa, AStatementOfItsOwnTheDatabaseRefusesKeepsTheScreenAsTyped) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  struct Case {
+    const char* what;
+    const char* table;
+    const char* event;
+    bool removal;
+  };
+  const Case cases[] = {
+      {"the price activation's update", "PRODPR", "UPDATE", false},
+      {"the removal's delete of the list", "PRODPR", "DELETE", true},
+      {"the removal's delete of a dated price", "FECHAP", "DELETE", true},
+  };
+  auto refuse = [&](const Case& c) {
+    if (sqlite) {
+      db_->exec(std::string("CREATE TRIGGER t_no BEFORE ") + c.event + " ON " + c.table +
+                " BEGIN SELECT RAISE(ABORT, 'regla'); END");
+      return;
+    }
+    db_->exec("CREATE OR REPLACE FUNCTION f_no() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+              "RAISE EXCEPTION 'regla'; END $$");
+    db_->exec(std::string("CREATE TRIGGER t_no BEFORE ") + c.event + " ON " + c.table +
+              " FOR EACH ROW EXECUTE FUNCTION f_no()");
+  };
+  auto allow = [&](const Case& c) {
+    db_->exec(sqlite ? std::string("DROP TRIGGER t_no") : std::string("DROP TRIGGER t_no ON ") + c.table);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->exec("DELETE FROM FECHAP");
+    db_->exec("DELETE FROM PRODPR WHERE Cod_prod = 1001");
+    prodpr(1, "4.101", 2);
+    prodpr(3, "4.101", 2);
+    db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-03-01', 95)");
+    db_->exec("INSERT INTO FECHAP (Cod_lista, Cod_prod, Fecha_prec, Precio_lis) VALUES (1, 1001, '2026-04-01', 120)");
+    CT408 screen(Decimal(1001));
+    FormDriver d(screen);
+    d.open();
+    ASSERT_EQ(value(screen, "CT408A543"), "1");
+    if (!c.removal) {
+      d.run("tab");
+      ASSERT_EQ(d.focused(), "CT408S36");
+      screen.KeyPress(qvkey::k_down);
+    }
+    refuse(c);
+    if (c.removal) {
+      d.answer(Answer::Yes);
+      d.click("cCT408B5");
+      ASSERT_EQ(d.boxes().size(), 2u) << d.boxes().front();
+      EXPECT_EQ(d.boxes().front(), k_prices_delete_question);
+    } else {
+      d.run("tab; type 130; tab");
+      ASSERT_EQ(d.boxes().size(), 1u);
+    }
+    EXPECT_NE(d.boxes().back().find("regla"), std::string::npos) << d.boxes().back();
+    ASSERT_FALSE(screen.released);
+    EXPECT_EQ(value(screen, "CT408A543"), "1");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_prod = 1001 AND Cod_lista = 1"), "1");
+    EXPECT_EQ(price_in_force(1), "0.00");
+    // The removal's dated prices go one by one, each with its activation.
+    const bool prices_gone = c.removal && c.table == std::string("PRODPR");
+    EXPECT_EQ(dated(1), prices_gone ? "" : "2026-03-01 95.00, 2026-04-01 120.00");
+    if (!c.removal) {
+      EXPECT_EQ(shown(*screen.prices), "01/03/2026 95.00, 01/04/2026 130.00, _");
+    }
+    // A price typed is asked about; a removal refused left nothing typed.
+    if (!c.removal) {
+      d.recorder().shown.clear();
+      d.answer(Answer::No);
+      screen.QueryUnload();
+      EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_discard_text});
+      ASSERT_FALSE(screen.released);
+    }
+    allow(c);
+    d.recorder().shown.clear();
+    if (c.removal) {
+      d.answer(Answer::Yes);
+      d.click("cCT408B5");
+      EXPECT_EQ(d.boxes(), std::vector<std::string>{k_prices_delete_question});
+      EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_prod = 1001 AND Cod_lista = 1"), "0");
+      EXPECT_EQ(dated(1), "");
+      EXPECT_EQ(value(screen, "CT408A543"), "3");
+    } else {
+      EXPECT_EQ(shown(*screen.prices), "01/03/2026 95.00, 01/04/2026 130.00, _");
+      d.run("tab");
+      EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+      EXPECT_EQ(dated(1), "2026-03-01 95.00, 2026-04-01 130.00");
+      EXPECT_EQ(price_in_force(1), "95.00");
+    }
+    d.recorder().shown.clear();
+    d.click("cCT408B4");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_TRUE(screen.released);
+    if (!screen.released) screen.ReleaseAll();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Tprecpa, ::testing::ValuesIn(brevant::testing::all_backends()),
                          [](const auto& info) { return std::string(brevant::testing::backend_name(info.param)); });
 
