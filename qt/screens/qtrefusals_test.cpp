@@ -151,6 +151,17 @@ class QtRefusals : public QtRefusedWrite {
            t.other(s.other_change);
            way();
          }},
+        // Another program holds the whole database past the lock wait (one
+        // second here): SQLite's busy database at the commit.
+        {"a busy database", true, k_trn_locked_text, nullptr,
+         [](QtRefusals& t, const Screen&, const std::function<void()>& way) {
+           testing::RawConnection holder(t.db_->connect_string(), t.db_->session_setup(), true);
+           ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE")) << holder.last_error();
+           setenv("BREVANT_LOCK_WAIT_SECONDS", "1", 1);
+           way();
+           unsetenv("BREVANT_LOCK_WAIT_SECONDS");
+           ASSERT_TRUE(holder.exec("ROLLBACK")) << holder.last_error();
+         }},
     };
   }
   std::vector<Screen> screens() {
@@ -359,8 +370,9 @@ class QtRefusals : public QtRefusedWrite {
 // Profile 7 (0/30, 30/30, 60/40): line 0 typed to 20 and line 60 to 50,
 // each written; map 10's size lines typed to 25 and 35. The way out's
 // commit refused (a full disk, a rule of the database, another station's
-// change), the window kept with the lines as typed; once the database takes
-// them again the clerk moves and takes the same way out: the lines are
+// change, on SQLite a database another program holds past the lock wait),
+// the window kept with the lines as typed; once the database takes them
+// again the clerk moves and takes the same way out: the lines are
 // stored, or the window stays with them after "¿Descarta modificaciones?
 // (S/N)". Every move and way out on the profiles; a slice on the maps.
 TEST_P(QtRefusals, AfterARefusedCommitEveryMoveAndWayOutStoresOrAsks) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "daemon/session/session.h"
+#include "runtime/forms/trn/qvlevelprotocol.h"
 #include "runtime/forms/panels/qvmodules.h"
 #include "runtime/forms/model/qvtoolbar.h"
 #include "runtime/support/operator.h"
@@ -535,12 +536,20 @@ QVTrnDefinition product_screen(CT403* self, const Decimal& entry) {
     if (mode != Mode::insert) return;
     ProductSteps& s = steps();
     Decimal code = self->code();
-    if (s.pfildepo) s.pfildepo(code);
-    if (t.text("a993venact") == "S") {
-      int tax = static_cast<int>(qv_long(t.attr("a930prodiv")));
-      Decimal unit = t.number("a932pridup");
-      Decimal imputation = t.number("a1000ven_i");
-      if (s.pfillist) s.pfillist(code, tax, unit, imputation);
+    const bool sold = t.text("a993venact") == "S";
+    int tax = static_cast<int>(qv_long(t.attr("a930prodiv")));
+    Decimal unit = t.number("a932pridup");
+    Decimal imputation = t.number("a1000ven_i");
+    // The depot and price rows go with the product in one commit: a
+    // statement of theirs the database refuses, or the database held past
+    // the lock wait, keeps the screen on the new product as typed, nothing
+    // of it stored, said once (the write then answers false).
+    if (!qv_trn_own_step(t, [&] {
+          if (s.pfildepo) s.pfildepo(code);
+          if (sold && s.pfillist) s.pfillist(code, tax, unit, imputation);
+        }))
+      return;
+    if (sold) {
       t.attr("a930prodiv") = Decimal(tax);
       t.attr("a932pridup") = unit;
       t.attr("a1000ven_i") = imputation;

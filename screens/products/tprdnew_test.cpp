@@ -20,6 +20,7 @@
 #include "testing/forms/formdriver.h"
 #include "runtime/support/datetime.h"
 #include "screens/products/master_tools.h"
+#include "screens/products/prices/new_product_rows.h"
 #include "testing/forms/mode_codes.h"
 #include "testing/products/zero_code_rows.h"
 #include "screens/products/wfiltro.h"
@@ -253,6 +254,83 @@ TEST_P(Tprdnew, ANewProductIsStoredWithItsDefaultsAuditAndFollowUps) {
   // A blank record follows.
   EXPECT_EQ(screen.qv_mode, "INS");
   EXPECT_EQ(value(screen, "CT403A333"), "0");
+}
+
+// The depot and price rows of a new product refused by the database, by a
+// rule of its own on STKDEP or PRODPR (an immediate trigger). (On SQLite
+// the screen holds the database's write lock from the product's insert to
+// the commit: no other program takes it between.) Said once, the
+// screen stays on the new product as typed, nothing of it stored (the close
+// box asks, No keeping it), the prices screen not opened; the rule gone,
+// Confirmar stores the product with its rows.
+TEST_P(Tprdnew, ANewProductsRowsRefusedKeepTheProductAsTyped) {
+  const bool sqlite = GetParam() == Backend::SQLite;
+  db_->exec("INSERT INTO DEPOSI (Cod_deposi, Des_deposi) VALUES (1, 'CENTRAL')");
+  db_->exec("INSERT INTO LISTA (Cod_lista, ListaTipo) VALUES (1, ' ')");
+  set_product_steps({.pfildepo = [this](Decimal& c) {
+                       steps_.push_back("pfildepo");
+                       pfildepo(c);
+                     },
+                     .pfillist =
+                         [this](Decimal& c, int& tax, Decimal& unit, Decimal& imp) {
+                           steps_.push_back("pfillist");
+                           pfillist(c, tax, unit, imp);
+                         },
+                     .tprecpa = [this](Decimal&) { steps_.push_back("tprecpa"); }});
+  struct Case {
+    const char* what;
+    const char* table;  // the rule's
+  };
+  const Case cases[] = {{"the depot rows", "STKDEP"}, {"the price rows", "PRODPR"}};
+  auto refuse = [&](const Case& c) {
+    if (sqlite) {
+      db_->exec(std::string("CREATE TRIGGER t_no BEFORE INSERT ON ") + c.table +
+                " BEGIN SELECT RAISE(ABORT, 'regla'); END");
+    } else {
+      db_->exec("CREATE OR REPLACE FUNCTION f_no() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "RAISE EXCEPTION 'regla'; END $$");
+      db_->exec(std::string("CREATE TRIGGER t_no BEFORE INSERT ON ") + c.table +
+                " FOR EACH ROW EXECUTE FUNCTION f_no()");
+    }
+  };
+  auto allow = [&](const Case& c) {
+    db_->exec(sqlite ? std::string("DROP TRIGGER t_no") : std::string("DROP TRIGGER t_no ON ") + c.table);
+  };
+  int code = 600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string key = std::to_string(++code);
+    steps_.clear();
+    CT403 screen(Decimal(0));
+    FormDriver d(screen);
+    d.open();
+    fill_new(d, screen, key, "AGUA", 10);
+    refuse(c);
+    d.click("cCT403B3");
+    ASSERT_EQ(d.boxes().size(), 1u);
+    EXPECT_NE(d.boxes().front().find("regla"), std::string::npos) << d.boxes().front();
+    ASSERT_FALSE(screen.released);
+    EXPECT_EQ(value(screen, "CT403A333"), key);
+    EXPECT_EQ(value(screen, "CT403A347"), "AGUA");
+    EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "tprecpa"), 0);
+    allow(c);
+    EXPECT_EQ(stored(code, "COUNT(*)"), "0");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM STKDEP WHERE Cod_prod = " + key), "0");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_prod = " + key), "0");
+    d.recorder().shown.clear();
+    d.answer(Answer::No);
+    screen.QueryUnload();
+    EXPECT_EQ(d.boxes(), std::vector<std::string>{k_trn_discard_text});
+    ASSERT_FALSE(screen.released);
+    d.recorder().shown.clear();
+    d.click("cCT403B3");
+    EXPECT_TRUE(d.boxes().empty()) << d.boxes().front();
+    EXPECT_EQ(stored(code, "COUNT(*)"), "1");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM STKDEP WHERE Cod_prod = " + key), "1");
+    EXPECT_EQ(seen("SELECT COUNT(*) FROM PRODPR WHERE Cod_prod = " + key), "1");
+    EXPECT_EQ(steps_.back(), "tprecpa");
+    if (!screen.released) screen.ReleaseAll();
+  }
 }
 
 TEST_P(Tprdnew, AProductOfAnUnsoldSubfamilyGetsOnlyItsDepots) {

@@ -154,6 +154,7 @@ bool QVTransaction::WriteUndone(CQvSubTrn* writing, QVSubLevel* writing_level) {
     qv_after_trn = 1;
     qv_atrn_mode = mode;
     if (def_.after_write) def_.after_write(*this, mode);
+    if (header_undone_) return false;
     for (QVControl* c : all_controls())
       if (c->qv_level == def_.level) c->qv_field_saved = true;
   }

@@ -544,6 +544,9 @@ bool QVTransaction::WriteLevel() {
   kept_key_.reset();
   UpdForm();
   if (def_.after_write) def_.after_write(*this, qv_atrn_mode);
+  // A step of the screen's own after the write refused the unit: the
+  // header goes back with it, kept as typed.
+  if (header_undone_) return false;
   for (QVControl* c : all_controls()) c->qv_field_saved = true;
   // The levels below whose writes a rollback undid go with the header.
   return WriteUndone(nullptr);
