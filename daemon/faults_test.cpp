@@ -36,6 +36,7 @@
 #include "daemon/sample/sample_data.h"
 #include "daemon/services.h"
 #include "runtime/data/procedure.h"
+#include "testing/common/short_folder.h"
 #include "runtime/data/qvconnect.h"
 #include "runtime/data/qvdatapr.h"
 #include "runtime/data/schema.h"
@@ -1653,8 +1654,11 @@ TEST_P(Faults, StopSignalWhileConnectingIsCutWhereverTheServerIsNamed) {
   const std::string p = std::to_string(mute.port());
   const std::filesystem::path dir = ::testing::TempDir() + "mute_" + brevant::testing::unique_suffix();
   std::filesystem::create_directories(dir / "home");
-  MuteSocket mute_socket(dir, mute.port());
-  ASSERT_TRUE(mute_socket.up());
+  // The socket's folder is short wherever the checkout lives: its path must
+  // fit in a Unix socket's address.
+  const brevant::testing::ShortFolder socket_dir("brevant-mute");
+  MuteSocket mute_socket(socket_dir.path(), mute.port());
+  ASSERT_TRUE(mute_socket.up()) << socket_dir.path();
   const std::string services = (dir / "services.conf").string(), ini = (dir / "odbc.ini").string();
   std::ofstream(services) << "[mute]\nhost=127.0.0.1\nport=" << p << "\n";
   std::ofstream(dir / "home" / ".pg_service.conf") << "[mute]\nhost=127.0.0.1\nport=" << p << "\n";
@@ -1676,7 +1680,7 @@ TEST_P(Faults, StopSignalWhileConnectingIsCutWhereverTheServerIsNamed) {
        false},
       {"PGPORT", pg + "Server=127.0.0.1", {{"PGPORT", p}}, false},
       {"PGHOST", pg + "Port=" + p, {{"PGHOST", "127.0.0.1"}}, false},
-      {"a Unix socket's folder", pg + "Server=" + dir.string() + ";Port=" + p, {}, true},
+      {"a Unix socket's folder", pg + "Server=" + socket_dir.path().string() + ";Port=" + p, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

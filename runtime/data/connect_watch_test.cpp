@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/data/driver_log.h"
+#include "testing/common/short_folder.h"
 #include "testing/common/test_port.h"
 
 using namespace brevant::data_internal;
@@ -150,7 +151,10 @@ TEST(ConnectWatch, TellsTheSocketsOfTheServer) {
   // A Unix socket named as PostgreSQL names its own, in the folder given
   // (however the folder is written), in another folder, and one named
   // otherwise.
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("watch_" + std::to_string(::getpid()));
+  // Under a short folder wherever the checkout lives: a socket's path must
+  // fit in its address.
+  const brevant::testing::ShortFolder made("brevant-watch");
+  const std::filesystem::path dir = made.path();
   const std::filesystem::path other = dir / "other";
   std::filesystem::create_directories(other);
   struct UnixCase {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/common/short_folder.h"
+
 namespace brevant::testing {
 
 struct ChildUser {
@@ -99,15 +101,7 @@ class OwnerRightsOnly {
 
 class ReachableFolder {
  public:
-  ReachableFolder() {
-    char name[] = "/tmp/brevant-files.XXXXXX";
-    if (::mkdtemp(name)) top_ = name;
-    ::chmod(top_.c_str(), 0755);
-  }
-  ~ReachableFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(top_, ec);
-  }
+  ReachableFolder() : made_("brevant-files"), top_(made_.path()) { ::chmod(top_.c_str(), 0755); }
   // A folder in it of the owner, group and mode given.
   std::filesystem::path folder(const std::string& name, uid_t uid, gid_t gid, mode_t mode) const {
     std::filesystem::path p = top_ / name;
@@ -124,6 +118,7 @@ class ReachableFolder {
   }
 
  private:
+  ShortFolder made_;
   std::filesystem::path top_;
 };
 
